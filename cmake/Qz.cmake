@@ -1,0 +1,40 @@
+# Helpers that keep each folder's CMakeLists short: one static library per source folder,
+# one test executable per tst_*.cpp.
+
+set(QZ_WARNINGS -Wall -Wextra)
+
+# qz_library(<target> DEPS <targets...>)
+# Builds every .cpp/.h of the calling folder into one static library.
+function(qz_library target)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB _srcs CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  add_library(${target} STATIC ${_srcs})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_compile_options(${target} PRIVATE ${QZ_WARNINGS})
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# qz_test(<name> [SOURCES <extra...>] DEPS <targets...>)
+# Builds tst_<name>.cpp of the calling folder and registers it with ctest.
+function(qz_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  set(_target tst_${name})
+  add_executable(${_target} tst_${name}.cpp ${ARG_SOURCES})
+  target_compile_options(${_target} PRIVATE ${QZ_WARNINGS})
+  target_include_directories(${_target} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(${_target} PRIVATE Qt6::Test ${ARG_DEPS})
+  set_target_properties(${_target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  add_test(NAME ${name} COMMAND ${_target})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8")
+endfunction()
+
+# qz_subdirs(<dir...>): adds the listed sub-folders that have a CMakeLists.txt.
+macro(qz_subdirs)
+  foreach(_d ${ARGN})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_d}/CMakeLists.txt)
+      add_subdirectory(${_d})
+    endif()
+  endforeach()
+endmacro()

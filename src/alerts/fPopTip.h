@@ -1,0 +1,118 @@
+// One alert toast: a small frameless window at the bottom right of the screen that slides
+// up, shows a message over a gradient, waits its duration and slides away. Made by
+// cMsg::DisplayAlert; it deletes itself once it has slid away.
+#pragma once
+
+#include "alerts/cPop.h"
+
+#include <QPixmap>
+#include <QPoint>
+#include <QPointer>
+#include <QWidget>
+
+class QEventLoop;
+class QLabel;
+class QPushButton;
+class QTimer;
+
+namespace qz::alerts {
+
+class PictureBox;
+
+class fPopTip : public QWidget {
+    Q_OBJECT
+
+public:
+    fPopTip();
+    ~fPopTip() override;
+
+    // Prepares, sounds, shows and slides in the toast; returns when it is in place. While a
+    // modal window is open it runs ModalShow instead and returns only once the toast is
+    // closed. Errors of its own steps end it silently; errors of ModalShow are thrown.
+    void Display(const QString& MessageText, int Duration, int Sound);
+
+    // The fallback while a modal window is open: the toast, with its OK button, is shown
+    // modally over the main window and blocks until it is hidden or gone.
+    void ModalShow();
+
+    // The window that asked for the alert; kept, not used.
+    QPointer<QObject> objHost;
+
+    QTimer* tmrAlert = nullptr;
+    PictureBox* picBackground = nullptr;
+    QLabel* lblAlert = nullptr;
+    QPushButton* cmdOk = nullptr;
+    QLabel* Image1 = nullptr; // the close glyph
+    QPixmap Image2;           // its hover picture
+    QPixmap Image3;           // its normal picture
+
+    // Where the toast stands, in twips (15 per pixel at 96 dpi).
+    int slot() const { return m_slot; }
+    int pictureWidthTwips() const { return m_picW; }
+    int pictureHeightTwips() const { return m_picH; }
+    int labelTopTwips() const { return m_lblTop; }
+    int labelWidthTwips() const { return m_lblW; }
+    int labelHeightTwips() const { return m_lblH; }
+    int windowHeightTwips() const { return m_winH; }
+    int topTwips() const { return m_top; }
+
+    // For tests, which never wait on real time: with instant slides each slide finishes in
+    // one step; fireTimerForTesting runs the close timer now when it is running.
+    static void setInstantSlides(bool instant);
+    bool fireTimerForTesting();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void SlideUp();
+    void SlideAway();
+    void onTimer();
+    void closeByUser();
+    void unload();
+    void paintBackground();
+    void readScreen();
+    void applyGeometry();
+    QRect pixelRect(int left, int top, int width, int height) const;
+    void setLabelHover(bool hover);
+
+    static bool s_instantSlides;
+
+    cPop m_pop;
+    QPointer<QEventLoop> m_modalLoop;
+    qsizetype m_record = -1;
+    int m_duration = 0;
+    int m_slot = 0;
+
+    // Screen: origin and size of the full-screen client area in pixels, twips per pixel.
+    QPoint m_origin;
+    int m_fullWidth = 0;
+    int m_fullHeight = 0;
+    double m_tppX = 15.0;
+    double m_tppY = 15.0;
+    int m_frameWidth = 0;
+    int m_frameHeight = 0;
+
+    // Layout in twips.
+    int m_winW = 2550;
+    int m_winH = 2025;
+    int m_left = 0;
+    int m_top = 0;
+    int m_picW = 2355;
+    int m_picH = 1875;
+    int m_lblLeft = 150;
+    int m_lblTop = 300;
+    int m_lblW = 1995;
+    int m_lblH = 375;
+    int m_imgLeft = 1980;
+    int m_imgTop = 60;
+    int m_imgW = 195;
+    int m_imgH = 180;
+    int m_cmdLeft = 720;
+    int m_cmdTop = 960;
+    int m_cmdW = 795;
+    int m_cmdH = 315;
+};
+
+} // namespace qz::alerts

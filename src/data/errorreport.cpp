@@ -1,0 +1,99 @@
+#include "data/errorreport.h"
+
+#include "alerts/cMsg.h"
+#include "data/mainframe.h"
+#include "data/shareddata.h"
+#include "platform/dao/engineerror.h"
+#include "platform/runtime/overflowerror.h"
+#include "platform/settings/settingsstore.h"
+#include "platform/ui/messagebox.h"
+
+#include <exception>
+
+namespace qz::data {
+
+namespace {
+constexpr int UnloadedObject = 364; // never asked about: the window it concerns is gone
+constexpr int InternalError = 5;
+} // namespace
+
+ErrorInfo CurrentError()
+{
+    const std::exception_ptr current = std::current_exception();
+    if (!current)
+        return {};
+    try {
+        std::rethrow_exception(current);
+    } catch (const dao::EngineError& e) {
+        return {e.number(), e.text()};
+    } catch (const rt::OverflowError& e) {
+        return {e.number(), e.text()};
+    } catch (const std::exception& e) {
+        return {InternalError, QString::fromLocal8Bit(e.what())};
+    } catch (...) {
+        return {InternalError, QStringLiteral("未知错误")};
+    }
+}
+
+QString ErrorText(const ErrorInfo& error)
+{
+    switch (error.number) {
+    case 94:
+        return QStringLiteral("数据为空值,不完整的数据! ");
+    case 3017:
+        return QStringLiteral("记录内容太多!");
+    case 3021:
+        return QStringLiteral("没有当前记录!");
+    case 3022:
+        return QStringLiteral("重复的记录,请检查编号或名称等!");
+    case 3078:
+    case 3126:
+    case 3265:
+        return QStringLiteral("此数据库不是本系统标准数据库，请升级为最新的数据库。如有问题，请与技术支持商联系！");
+    case 3421:
+        return QStringLiteral("由于数据类型不同或转换错误，导致更新数据失败!");
+    default:
+        return error.description;
+    }
+}
+
+int ShowError(int ask)
+{
+    return ShowError(ask, CurrentError());
+}
+
+int ShowError(int ask, const ErrorInfo& error)
+{
+    if (error.number == 0)
+        return 0;
+    int result = 0;
+    try {
+        const QString report = QStringLiteral("错误号：") + QString::number(error.number) + QLatin1Char('\n') + ErrorText(error);
+        if (ask != 0 && error.number != UnloadedObject) {
+            const auto answer = ui::MsgBox(report + QStringLiteral(" 继续吗？"),
+                                           ui::YesNo | ui::Exclamation | ui::DefaultButton1, QString(), fMain());
+            result = answer == ui::Answer::Yes ? 1 : 0;
+        } else {
+            alerts::DisplayAlert(fMain(), report, 3000, alerts::AlertSoundWarning);
+        }
+    } catch (const std::exception& e) {
+        alerts::DisplayAlert(fMain(), QString::fromLocal8Bit(e.what()), 3000, alerts::AlertSoundStop);
+    }
+    return result;
+}
+
+void StopForRepair()
+{
+    alerts::DisplayAlert(fMain(),
+                         QStringLiteral("系统发现上次操作异常，请退出所有连接本系统的软件，并重新启动系统，系统将自动修复。"
+                                        "亦可在下次登陆系统时，在登陆窗口中点击‘∨’，选择压缩修复数据库，点确定后再进入系统！"),
+                         3000, alerts::AlertSoundNotice);
+    settings::SaveSetting(session().SettingsAppName, QStringLiteral("Options"), QStringLiteral("Repair"),
+                          QStringLiteral("0"));
+    if (MainFrame* frame = GetMainFrame()) {
+        frame->setUnload(true);
+        frame->runShutdown();
+    }
+}
+
+} // namespace qz::data

@@ -1,0 +1,30 @@
+// The one report of a trapped error: the engine's common numbers become fixed texts behind
+// "错误号：", shown as an alert or asked as a continue question. Call ShowError from a catch
+// block: it reads the exception being handled, as the old "current error" was read.
+#pragma once
+
+#include <QString>
+
+namespace qz::data {
+
+struct ErrorInfo {
+    int number = 0; // 0: no error
+    QString description;
+};
+
+// The error being handled in the enclosing catch block (number 0 outside one).
+// EngineError keeps its number; OverflowError is 6; any other exception is 5 with its text.
+ErrorInfo CurrentError();
+
+// ask 0: an alert; any other value: a Yes/No question ending in " 继续吗？". 1 when the
+// user answered Yes, else 0. Never throws.
+int ShowError(int ask);
+int ShowError(int ask, const ErrorInfo& error);
+
+// The fixed text for a number, or the description when it has none.
+QString ErrorText(const ErrorInfo& error);
+
+// The damaged-file stop: tells the user, asks the next login to repair, forces the shutdown.
+void StopForRepair();
+
+} // namespace qz::data

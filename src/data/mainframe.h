@@ -1,0 +1,27 @@
+// What the rules below the main window need of it: the owner of dialogs and alerts, the shared
+// progress bar, and the forced shutdown. The main window registers itself; tests may register
+// a stand-in. Absent a main window, each use does nothing.
+#pragma once
+
+#include <QPointer>
+
+class QProgressBar;
+class QWidget;
+
+namespace qz::data {
+
+class MainFrame {
+public:
+    virtual ~MainFrame() = default;
+    virtual QWidget* window() = 0;
+    virtual QProgressBar* progressBar() = 0;       // `Prb`, hidden at rest
+    virtual void setUnload(bool forced) = 0;       // `bUnload`
+    virtual void runShutdown() = 0;                // `MDIForm_Unload` with Cancel = 0
+};
+
+void SetMainFrame(MainFrame* frame);
+MainFrame* GetMainFrame();
+// The main window as a widget, or nullptr.
+QWidget* fMain();
+
+} // namespace qz::data

@@ -1,0 +1,394 @@
+#include "data/schema.h"
+
+#include "data/passwords.h"
+#include "platform/dao/database.h"
+#include "platform/dao/transaction.h"
+
+#include <QVariantList>
+
+namespace qz::data {
+
+namespace {
+
+// Declared types: the dao layer reads field types and sizes back from these texts.
+constexpr const char* Text = "TEXT(50) COLLATE NOCASE";
+constexpr const char* Text20 = "TEXT(20) COLLATE NOCASE";
+constexpr const char* Text255 = "TEXT(255) COLLATE NOCASE";
+constexpr const char* DrugCode = "TEXT(7) COLLATE NOCASE";
+constexpr const char* Memo = "LONGTEXT COLLATE NOCASE";
+constexpr const char* Number = "DOUBLE";
+constexpr const char* Single = "FLOAT";
+constexpr const char* Whole = "INTEGER";
+constexpr const char* Counter = "INTEGER NOT NULL DEFAULT 0";
+constexpr const char* Date = "DATETIME";
+constexpr const char* YesNo = "BOOLEAN NOT NULL DEFAULT 0";
+
+struct Column {
+    QString name;
+    QString type;
+    QString since; // the version that added the column; empty = every version
+};
+
+struct Index {
+    QString name;    // the name table recordsets seek by; empty for indexes only queries use
+    QStringList columns;
+    bool unique;
+};
+
+struct Table {
+    QString name;
+    QList<Column> columns;
+    QList<Index> indexes;
+};
+
+double versionNumber(const QString& v) { return v.toDouble(); }
+
+bool columnInVersion(const Column& c, const QString& version)
+{
+    return c.since.isEmpty() || versionNumber(version) >= versionNumber(c.since);
+}
+
+QString q(const QString& ident)
+{
+    QString s = ident;
+    s.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + s + QLatin1Char('"');
+}
+
+const QStringList& rightColumns()
+{
+    static const QStringList r = {
+        QStringLiteral("基本资料"), QStringLiteral("药品名录"), QStringLiteral("计划单"),
+        QStringLiteral("入库单"), QStringLiteral("请领单"), QStringLiteral("报损单"),
+        QStringLiteral("调拨单"), QStringLiteral("盘点单"), QStringLiteral("销售单"),
+        QStringLiteral("资料查看"), QStringLiteral("月结数据"), QStringLiteral("打印操作")};
+    return r;
+}
+
+// A drug code in a line or batch row: renaming a drug follows; deleting one still named fails.
+QString drugReference()
+{
+    return QStringLiteral(" REFERENCES \"药品名录\"(\"编号\") ON UPDATE CASCADE");
+}
+
+QList<Table> buildTables()
+{
+    QList<Table> t;
+    const auto idx = [](const QString& name, QStringList cols, bool unique) {
+        return Index{name, std::move(cols), unique};
+    };
+
+    t.append({QStringLiteral("System"),
+              {{QStringLiteral("Ver"), Text20, {}}, {QStringLiteral("Month"), Text20, {}},
+               {QStringLiteral("Date"), Date, {}}},
+              {}});
+
+    Table autoNum{QStringLiteral("AutoNum"), {{QStringLiteral("Date"), Date, {}}}, {}};
+    for (const auto& c : {"采购计划", "入库资料", "药品请领", "库存损耗", "库存调拨", "库存退货", "库存盘点",
+                          "药品销售", "库存变动"})
+        autoNum.columns.append({QString::fromUtf8(c), Counter, {}});
+    t.append(autoNum);
+
+    Table users{QStringLiteral("Users"),
+                {{QStringLiteral("编号"), Text20, {}}, {QStringLiteral("姓名"), Text, {}},
+                 {QStringLiteral("职务"), Text, {}}, {QStringLiteral("备注"), Text255, {}},
+                 {QStringLiteral("PWD"), Text20, {}}, {QStringLiteral("是操作员"), YesNo, {}}},
+                {idx(QStringLiteral("编号"), {QStringLiteral("编号")}, true),
+                 idx(QStringLiteral("姓名"), {QStringLiteral("姓名")}, true)}};
+    for (const auto& r : rightColumns())
+        users.columns.append({r, YesNo, {}});
+    t.append(users);
+
+    t.append({QStringLiteral("NetUser"),
+              {{QStringLiteral("UserName"), Text, {}}, {QStringLiteral("Time"), Date, {}},
+               {QStringLiteral("Computer"), Text, {}}},
+              {idx({}, {QStringLiteral("UserName"), QStringLiteral("Computer")}, false)}});
+
+    // Our own layout for the list printer's saved page settings, one row per list title.
+    t.append({QStringLiteral("PrintSetup"),
+              {{QStringLiteral("报表"), Text255, {}}, {QStringLiteral("纸张"), Whole, {}},
+               {QStringLiteral("方向"), Whole, {}}, {QStringLiteral("上边距"), Number, {}},
+               {QStringLiteral("下边距"), Number, {}}, {QStringLiteral("左边距"), Number, {}},
+               {QStringLiteral("右边距"), Number, {}}, {QStringLiteral("字体"), Text, {}},
+               {QStringLiteral("字号"), Number, {}}, {QStringLiteral("设置"), Memo, {}}},
+              {idx(QStringLiteral("报表"), {QStringLiteral("报表")}, false)}});
+
+    t.append({QStringLiteral("Chain_Store"),
+              {{QStringLiteral("连锁店名"), Text, {}}, {QStringLiteral("上级店名"), Text, {}},
+               {QStringLiteral("级别"), Whole, {}}, {QStringLiteral("创建日期"), Date, {}}},
+              {}});
+
+    t.append({QStringLiteral("药品名录"),
+              {{QStringLiteral("编号"), DrugCode, {}},
+               {QStringLiteral("名称"), Text, {}},
+               {QStringLiteral("商品名"), "TEXT(50) COLLATE NOCASE", QStringLiteral("4.7")},
+               {QStringLiteral("拼音码"), Text, {}},
+               {QStringLiteral("剂型"), "TEXT(35) COLLATE NOCASE", QStringLiteral("4.3")},
+               {QStringLiteral("规格"), Text, {}},
+               {QStringLiteral("包装规格"), Text, {}},
+               {QStringLiteral("批准文号"), Text, {}},
+               {QStringLiteral("生产企业"), Text, {}},
+               {QStringLiteral("产地"), Text, {}},
+               {QStringLiteral("整量单位"), Text20, {}},
+               {QStringLiteral("散量单位"), Text20, {}},
+               {QStringLiteral("整散比"), "DOUBLE DEFAULT 1", {}},
+               {QStringLiteral("中包装"), Number, {}},
+               {QStringLiteral("进价"), Number, {}},
+               {QStringLiteral("售价"), Number, {}},
+               {QStringLiteral("售价2"), Number, {}},
+               {QStringLiteral("零售价"), Number, {}},
+               {QStringLiteral("上限"), Number, {}},
+               {QStringLiteral("下限"), Number, {}},
+               {QStringLiteral("无批号"), YesNo, {}}},
+              {idx(QStringLiteral("编号"), {QStringLiteral("编号")}, true),
+               idx(QStringLiteral("名称"), {QStringLiteral("名称")}, false),
+               idx(QStringLiteral("拼音码"), {QStringLiteral("拼音码")}, false)}});
+
+    const Column note{QStringLiteral("备注"), Text255, {}};
+    t.append({QStringLiteral("Prod_Dept"),
+              {{QStringLiteral("编号"), "TEXT(1) COLLATE NOCASE", {}}, {QStringLiteral("名称"), Text, {}}, note},
+              {idx(QStringLiteral("编号"), {QStringLiteral("编号")}, true)}});
+    t.append({QStringLiteral("Prod_Type"),
+              {{QStringLiteral("Dept_No"), "TEXT(1) COLLATE NOCASE", {}},
+               {QStringLiteral("编号"), "TEXT(1) COLLATE NOCASE", {}},
+               {QStringLiteral("名称"), Text, {}},
+               note},
+              {idx(QStringLiteral("编号"), {QStringLiteral("Dept_No"), QStringLiteral("编号")}, true)}});
+    t.append({QStringLiteral("Prod_Seek"),
+              {{QStringLiteral("Dept_No"), "TEXT(1) COLLATE NOCASE", {}},
+               {QStringLiteral("Prod_Type"), "TEXT(1) COLLATE NOCASE", {}},
+               {QStringLiteral("编号"), "TEXT(2) COLLATE NOCASE", {}},
+               {QStringLiteral("名称"), Text, {}},
+               note},
+              {idx(QStringLiteral("编号"),
+                   {QStringLiteral("Dept_No"), QStringLiteral("Prod_Type"), QStringLiteral("编号")}, true)}});
+
+    t.append({QStringLiteral("库房资料"),
+              {{QStringLiteral("编号"), Text20, {}}, {QStringLiteral("名称"), Text, {}},
+               {QStringLiteral("位置"), Text, {}}, note},
+              {idx(QStringLiteral("编号"), {QStringLiteral("编号")}, true),
+               idx(QStringLiteral("名称"), {QStringLiteral("名称")}, true)}});
+
+    t.append({QStringLiteral("计量单位"),
+              {{QStringLiteral("名称"), Text20, {}}, note},
+              {idx(QStringLiteral("名称"), {QStringLiteral("名称")}, true)}});
+
+    const QList<Column> partner = {
+        {QStringLiteral("编号"), Text20, {}}, {QStringLiteral("名称"), Text, {}},
+        {QStringLiteral("电话"), Text, {}},   {QStringLiteral("联系人"), Text, {}},
+        {QStringLiteral("地址"), Text255, {}}, {QStringLiteral("发生金额"), "DOUBLE DEFAULT 0", {}},
+        note};
+    const QList<Index> partnerIndexes = {idx(QStringLiteral("编号"), {QStringLiteral("编号")}, true),
+                                         idx(QStringLiteral("名称"), {QStringLiteral("名称")}, true)};
+    t.append({QStringLiteral("供货单位"), partner, partnerIndexes});
+    Table customers{QStringLiteral("分销客户"), partner, partnerIndexes};
+    customers.columns.append({QStringLiteral("折扣系数"), Single, QStringLiteral("4.6")});
+    t.append(customers);
+
+    t.append({QStringLiteral("FCKC"),
+              {{QStringLiteral("Index"), Text255, {}},
+               {QStringLiteral("库房"), Text20, {}},
+               {QStringLiteral("编号"), QString::fromLatin1(DrugCode) + drugReference(), {}},
+               {QStringLiteral("名称"), Text, {}},
+               {QStringLiteral("规格"), Text, {}},
+               {QStringLiteral("产地"), Text, {}},
+               {QStringLiteral("批准文号"), Text, {}},
+               {QStringLiteral("生产企业"), Text, {}},
+               {QStringLiteral("剂型"), "TEXT(35) COLLATE NOCASE", {}},
+               {QStringLiteral("包装规格"), Text, {}},
+               {QStringLiteral("单位"), Text20, {}},
+               {QStringLiteral("数量"), "DOUBLE DEFAULT 0", {}},
+               {QStringLiteral("进价"), Number, {}},
+               {QStringLiteral("售价"), Number, {}},
+               {QStringLiteral("售价2"), Number, {}},
+               {QStringLiteral("零售价"), Number, {}},
+               {QStringLiteral("批号"), Text, {}},
+               {QStringLiteral("效期"), Date, {}},
+               {QStringLiteral("进货日期"), Date, {}},
+               {QStringLiteral("条码"), Text, {}},
+               note},
+              {idx(QStringLiteral("Index"), {QStringLiteral("Index")}, true),
+               idx(QStringLiteral("编号"), {QStringLiteral("Index")}, true),
+               idx({}, {QStringLiteral("库房")}, false),
+               idx({}, {QStringLiteral("编号")}, false),
+               idx({}, {QStringLiteral("效期")}, false),
+               idx({}, {QStringLiteral("进货日期")}, false)}});
+
+    // Documents.
+    const QString docNo = QString::fromLatin1(Text20);
+    for (const auto& kind : DocumentKinds()) {
+        const QString header = QString::fromUtf8(kind.header);
+        const QString lines = QString::fromUtf8(kind.lines);
+        const bool stockTaking = header == QStringLiteral("库存盘点");
+        const bool sale = header == QStringLiteral("药品销售");
+
+        Table h{header, {{QStringLiteral("单号"), docNo, {}}, {QStringLiteral("日期"), Date, {}}}, {}};
+        if (stockTaking) {
+            for (const auto& c : {"盘点库房", "负责人"})
+                h.columns.append({QString::fromUtf8(c), Text, {}});
+            h.columns.append({QStringLiteral("盘点行数"), Whole, {}});
+            for (const auto& c : {"盘点前货值", "盘点后货值", "损益合计"})
+                h.columns.append({QString::fromUtf8(c), Number, {}});
+        } else {
+            h.columns.append({QStringLiteral("行数"), Whole, {}});
+            for (const auto& c : {"进价合计", "售价合计", "差价合计"})
+                h.columns.append({QString::fromUtf8(c), Number, {}});
+        }
+        if (!sale) {
+            h.columns.append({QStringLiteral("药品会计"), Text, {}});
+            h.columns.append({QStringLiteral("仓管员"), Text, {}});
+        }
+        QStringList extra;
+        if (header == QStringLiteral("采购计划"))
+            extra = {QStringLiteral("采购员")};
+        else if (header == QStringLiteral("入库资料"))
+            extra = {QStringLiteral("供货商"), QStringLiteral("库房"), QStringLiteral("采购员"), QStringLiteral("发票号")};
+        else if (header == QStringLiteral("药品请领"))
+            extra = {QStringLiteral("库房"), QStringLiteral("请领人")};
+        else if (header == QStringLiteral("库存损耗"))
+            extra = {QStringLiteral("库房"), QStringLiteral("审核")};
+        else if (header == QStringLiteral("库存调拨"))
+            extra = {QStringLiteral("源库房"), QStringLiteral("目标库房"), QStringLiteral("接收人")};
+        else if (header == QStringLiteral("库存退货"))
+            extra = {QStringLiteral("库房"), QStringLiteral("退货单位"), QStringLiteral("单据类型"), QStringLiteral("监督人")};
+        else if (sale)
+            extra = {QStringLiteral("客户"), QStringLiteral("库房"), QStringLiteral("制单人"), QStringLiteral("发货人"),
+                     QStringLiteral("签收人")};
+        for (const auto& c : extra)
+            h.columns.append({c, Text, {}});
+        h.columns.append(note);
+        h.indexes = {idx(QStringLiteral("单号"), {QStringLiteral("单号")}, true),
+                     idx({}, {QStringLiteral("日期")}, false)};
+        t.append(h);
+
+        Table l{lines,
+                {{QStringLiteral("单号"),
+                  docNo + QStringLiteral(" REFERENCES ") + q(header) + QStringLiteral("(\"单号\") ON DELETE CASCADE"),
+                  {}},
+                 {QStringLiteral("Dindex"), Whole, {}},
+                 {QStringLiteral("编号"), QString::fromLatin1(DrugCode) + drugReference(), {}},
+                 {QStringLiteral("名称"), Text, {}},
+                 {QStringLiteral("规格"), Text, {}},
+                 {QStringLiteral("单位"), Text20, {}},
+                 {QStringLiteral("进价"), Number, {}}},
+                {idx({}, {QStringLiteral("单号"), QStringLiteral("Dindex")}, false),
+                 idx({}, {QStringLiteral("编号")}, false)}};
+        if (stockTaking) {
+            l.columns.append({QStringLiteral("批号"), Text, {}});
+            for (const auto& c : {"盘点前库存数", "盘点后库存数", "盘点库存损益", "盘点损益金额"})
+                l.columns.append({QString::fromUtf8(c), Number, {}});
+        } else {
+            if (!sale)
+                l.columns.append({QStringLiteral("售价"), Number, {}});
+            l.columns.append({QString::fromUtf8(kind.quantityColumn), Number, {}});
+            for (const auto& c : {"进价合计", "售价合计", "进销差价"})
+                l.columns.append({QString::fromUtf8(c), Number, {}});
+            if (kind.linesCarryBatch)
+                l.columns.append({QStringLiteral("批号"), Text, {}});
+            if (header == QStringLiteral("入库资料")) {
+                l.columns.append({QStringLiteral("售价2"), Number, {}});
+                l.columns.append({QStringLiteral("零售价"), Number, {}});
+            }
+            if (sale) {
+                l.columns.append({QStringLiteral("单价"), Number, {}});
+                l.columns.append({QStringLiteral("金额"), Number, {}});
+                l.columns.append({QStringLiteral("零售价"), Number, {}});
+            }
+            if (header == QStringLiteral("入库资料") || sale) {
+                l.columns.append({QStringLiteral("效期"), Date, {}});
+                for (const auto& c : {"产地", "批准文号", "生产企业"})
+                    l.columns.append({QString::fromUtf8(c), Text, {}});
+                l.columns.append({QStringLiteral("剂型"), "TEXT(35) COLLATE NOCASE", {}});
+                l.columns.append({QStringLiteral("包装规格"), Text, {}});
+            }
+        }
+        t.append(l);
+    }
+    return t;
+}
+
+const QList<Table>& tables()
+{
+    static const QList<Table> t = buildTables();
+    return t;
+}
+
+} // namespace
+
+const QList<DocumentTables>& DocumentKinds()
+{
+    static const QList<DocumentTables> kinds = {
+        {"采购计划", "采购药品", "采购数量", false}, {"入库资料", "入库药品", "数量", true},
+        {"药品请领", "请领药品", "请领数量", true},   {"库存损耗", "损耗药品", "损耗数量", true},
+        {"库存调拨", "调拨药品", "调拨数量", true},   {"库存退货", "退货药品", "退货数量", true},
+        {"库存盘点", "盘点明细", "", true},           {"药品销售", "销售药品", "数量", true},
+    };
+    return kinds;
+}
+
+QString NamedIndex(const QString& table, const QString& indexName)
+{
+    return table + QLatin1Char('.') + indexName;
+}
+
+QStringList SchemaStatements(const QString& version)
+{
+    QStringList out;
+    int speed = 0;
+    for (const Table& t : tables()) {
+        QStringList cols;
+        for (const Column& c : t.columns)
+            if (columnInVersion(c, version))
+                cols << q(c.name) + QLatin1Char(' ') + c.type;
+        out << QStringLiteral("CREATE TABLE %1 (%2)").arg(q(t.name), cols.join(QStringLiteral(", ")));
+        for (const Index& i : t.indexes) {
+            QStringList ic;
+            for (const auto& c : i.columns)
+                ic << q(c);
+            const QString name = i.name.isEmpty() ? QStringLiteral("ix%1_%2").arg(++speed).arg(t.name)
+                                                  : NamedIndex(t.name, i.name);
+            out << QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                       .arg(i.unique ? QStringLiteral("UNIQUE ") : QString(), q(name), q(t.name),
+                            ic.join(QStringLiteral(", ")));
+        }
+    }
+    return out;
+}
+
+void WriteSchema(dao::Database& db, const QString& version, const QDate& today)
+{
+    dao::Transaction tx(db);
+    for (const QString& s : SchemaStatements(version))
+        db.execute(s);
+
+    db.execute(QStringLiteral("INSERT INTO \"System\" (\"Ver\", \"Month\", \"Date\") VALUES (?, ?, ?)"),
+               {version, today.toString(QStringLiteral("yyMM")), today});
+    db.execute(QStringLiteral("INSERT INTO \"AutoNum\" (\"Date\") VALUES (?)"), {today});
+
+    QStringList cols = {QStringLiteral("编号"), QStringLiteral("姓名"), QStringLiteral("职务"), QStringLiteral("PWD"),
+                        QStringLiteral("是操作员")};
+    QVariantList values = {QStringLiteral("admin"), QStringLiteral("admin"), QStringLiteral("系统管理员"),
+                           QString::fromLatin1(InitialAdminPassword), true};
+    for (const auto& r : rightColumns()) {
+        cols << r;
+        values << true;
+    }
+    QStringList quoted, marks;
+    for (const auto& c : cols) {
+        quoted << q(c);
+        marks << QStringLiteral("?");
+    }
+    db.execute(QStringLiteral("INSERT INTO \"Users\" (%1) VALUES (%2)")
+                   .arg(quoted.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+               values);
+    tx.commit();
+}
+
+void WriteNewDataFile(const QString& path, const QString& version, const QString& key, const QDate& today)
+{
+    auto db = dao::Database::create(path, key.isEmpty() ? MainPassword() : key);
+    WriteSchema(*db, version, today);
+    db->close();
+}
+
+} // namespace qz::data

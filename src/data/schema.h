@@ -1,0 +1,41 @@
+// The layout of the data file: every table, column, key, named index and relation, by version,
+// and the writer of a new data file. Tools and tests make their data files with this code.
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+namespace qz::dao { class Database; }
+
+namespace qz::data {
+
+inline constexpr const char* CurrentSchemaVersion = "4.7";
+
+// The eight document kinds: header table, line table and the quantity column of the lines.
+struct DocumentTables {
+    const char* header;
+    const char* lines;
+    const char* quantityColumn;
+    bool linesCarryBatch;
+};
+const QList<DocumentTables>& DocumentKinds();
+
+// Names the dao layer resolves a table recordset's named index to ("药品名录" + "编号" -> "药品名录.编号").
+QString NamedIndex(const QString& table, const QString& indexName);
+
+// CREATE statements of a data file of `version` ("4.0", "4.3", "4.6" or "4.7"): the columns that
+// later upgrades add are left out of older versions.
+QStringList SchemaStatements(const QString& version = QString::fromLatin1(CurrentSchemaVersion));
+
+// Creates the tables of `version` in an empty database and writes its one-row tables
+// (`System`, `AutoNum`) and the operator "admin" with every right. `today` stamps the rows.
+void WriteSchema(dao::Database& db, const QString& version, const QDate& today);
+
+// Writes a new encrypted data file at `path`. Fails (throws qz::dao::EngineError) when the file exists.
+void WriteNewDataFile(const QString& path,
+                      const QString& version = QString::fromLatin1(CurrentSchemaVersion),
+                      const QString& key = QString(),
+                      const QDate& today = QDate::currentDate());
+
+} // namespace qz::data

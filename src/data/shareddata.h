@@ -1,0 +1,48 @@
+// The program-wide state of a logged-in seat, in one place with one owner: the open data file
+// and its shared recordsets (opened by OpenDataFile, released by the exit), and the session
+// values every window reads (settings name, data-file path, operator, login day, open windows).
+// Touched only on the user-interface thread.
+#pragma once
+
+#include "platform/dao/database.h"
+#include "platform/dao/recordset.h"
+#include "platform/dao/workspace.h"
+
+#include <QDate>
+#include <QString>
+#include <memory>
+
+namespace qz::data {
+
+// The shared data objects. A new OpenDataFile builds a complete set and swaps it in whole.
+struct DataObjects {
+    std::unique_ptr<dao::Workspace> MainWorkspace;
+    dao::Database* MainDatabase = nullptr; // owned by MainWorkspace
+    std::unique_ptr<dao::Recordset> SystemRs;
+    std::unique_ptr<dao::Recordset> PrintSetupRs;
+    std::unique_ptr<dao::Recordset> UsersRs;
+    std::unique_ptr<dao::Recordset> OperatorListRs;
+    std::unique_ptr<dao::Recordset> AutoNumRs;
+    std::unique_ptr<dao::Recordset> DrugCatalogRs;
+    std::unique_ptr<dao::Recordset> StoreRoomRs;
+    std::unique_ptr<dao::Recordset> StockRs;
+    std::unique_ptr<dao::Recordset> SupplierRs;
+    std::unique_ptr<dao::Recordset> CustomerRs;
+
+    bool isOpen() const { return MainDatabase != nullptr && MainDatabase->isOpen(); }
+    // Closes the recordsets, then the database and the workspace (the exit's order).
+    void release();
+};
+
+struct Session {
+    QString SettingsAppName;   // product title immediately followed by the program folder
+    QString DataFilePath;      // full path of the data file in use
+    QString CurrentOperator;   // 姓名 of the logged-in operator
+    QDate LoginDay;            // day of login or of this seat's last counter reset
+    int OpenWindowCount = 0;   // open counted data windows
+};
+
+DataObjects& Shared();
+Session& session();
+
+} // namespace qz::data

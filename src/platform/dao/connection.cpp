@@ -1,0 +1,736 @@
+#include "connection_p.h"
+
+#include "sqltext.h"
+
+#include <unicode/ucol.h>
+
+#include <QDate>
+#include <QDateTime>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace qz::dao::detail {
+
+// ---------------------------------------------------------------------------------------
+// Cell
+
+void Cell::assign(sqlite3_stmt *st, int col)
+{
+    // One call into the statement per column; the value functions need no lock.
+    sqlite3_value *v = sqlite3_column_value(st, col);
+    type = sqlite3_value_type(v);
+    switch (type) {
+    case SQLITE_INTEGER:
+        i = sqlite3_value_int64(v);
+        break;
+    case SQLITE_FLOAT:
+        d = sqlite3_value_double(v);
+        break;
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: {
+        const void *p = type == SQLITE_TEXT ? static_cast<const void *>(sqlite3_value_text(v)) : sqlite3_value_blob(v);
+        const int n = sqlite3_value_bytes(v);
+        bytes.resize(n);
+        if (n)
+            std::memcpy(bytes.data(), p, size_t(n));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void Cell::assign(const Cell &other)
+{
+    type = other.type;
+    i = other.i;
+    d = other.d;
+    if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
+        bytes.resize(other.bytes.size());
+        if (!other.bytes.isEmpty())
+            std::memcpy(bytes.data(), other.bytes.constData(), size_t(other.bytes.size()));
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Errors
+
+void throwError(int number, const QString &text)
+{
+    throw EngineError(number, text);
+}
+
+namespace {
+
+// Reads one identifier (quoted or bare) at pos of a statement's text.
+QString readIdentifier(const QString &s, int &pos)
+{
+    while (pos < s.size() && s.at(pos).isSpace())
+        ++pos;
+    if (pos >= s.size())
+        return {};
+    const QChar open = s.at(pos);
+    QChar close;
+    if (open == QLatin1Char('"'))
+        close = QLatin1Char('"');
+    else if (open == QLatin1Char('['))
+        close = QLatin1Char(']');
+    else if (open == QLatin1Char('`'))
+        close = QLatin1Char('`');
+    QString out;
+    if (!close.isNull()) {
+        ++pos;
+        while (pos < s.size()) {
+            if (s.at(pos) == close) {
+                if (close != QLatin1Char(']') && pos + 1 < s.size() && s.at(pos + 1) == close) {
+                    out += close;
+                    pos += 2;
+                    continue;
+                }
+                ++pos;
+                break;
+            }
+            out += s.at(pos++);
+        }
+        return out;
+    }
+    while (pos < s.size()) {
+        const QChar c = s.at(pos);
+        if (c.isSpace() || c == QLatin1Char('(') || c == QLatin1Char(',') || c == QLatin1Char(';')
+            || c == QLatin1Char('.'))
+            break;
+        out += c;
+        ++pos;
+    }
+    return out;
+}
+
+// The number of a foreign-key failure: deleting (or re-keying) a row others still name is
+// 3200; writing a row whose parent does not exist is 3201.
+int foreignKeyNumber(sqlite3 *db, const char *sql)
+{
+    if (!sql)
+        return ErrorNumber::NoRelatedRecord;
+    const QString s = QString::fromUtf8(sql);
+    int pos = 0;
+    const QString verb = readIdentifier(s, pos).toUpper();
+    if (verb == QLatin1String("DELETE"))
+        return ErrorNumber::RelatedRecords;
+    if (verb != QLatin1String("UPDATE"))
+        return ErrorNumber::NoRelatedRecord;
+    QString table = readIdentifier(s, pos);
+    if (table.compare(QLatin1String("OR"), Qt::CaseInsensitive) == 0) {
+        readIdentifier(s, pos);
+        table = readIdentifier(s, pos);
+    }
+    // An update of a table that names no parent can only fail as the parent.
+    sqlite3_stmt *st = nullptr;
+    const QByteArray q = (QStringLiteral("PRAGMA foreign_key_list(") + quoteIdentifier(table) + QLatin1Char(')')).toUtf8();
+    bool child = true;
+    if (sqlite3_prepare_v2(db, q.constData(), int(q.size()), &st, nullptr) == SQLITE_OK)
+        child = sqlite3_step(st) == SQLITE_ROW;
+    sqlite3_finalize(st);
+    return child ? ErrorNumber::NoRelatedRecord : ErrorNumber::RelatedRecords;
+}
+
+} // namespace
+
+EngineError engineError(sqlite3 *db, int rc, const char *sql)
+{
+    const int ext = db ? sqlite3_extended_errcode(db) : rc;
+    const QString text = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    int number = ErrorNumber::GenericEngine;
+    switch (ext & 0xff) {
+    case SQLITE_CONSTRAINT:
+        switch (ext) {
+        case SQLITE_CONSTRAINT_UNIQUE:
+        case SQLITE_CONSTRAINT_PRIMARYKEY:
+            number = ErrorNumber::DuplicateKey;
+            break;
+        case SQLITE_CONSTRAINT_FOREIGNKEY:
+            number = foreignKeyNumber(db, sql);
+            break;
+        case SQLITE_CONSTRAINT_NOTNULL:
+            number = ErrorNumber::FieldRequired;
+            break;
+        case SQLITE_CONSTRAINT_CHECK:
+            number = ErrorNumber::ConversionError;
+            break;
+        default:
+            break;
+        }
+        break;
+    case SQLITE_NOTADB:
+        number = ErrorNumber::WrongPassword;
+        break;
+    case SQLITE_CORRUPT:
+        number = ErrorNumber::UnrecognizedFormat;
+        break;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        number = ErrorNumber::Locked;
+        break;
+    case SQLITE_READONLY:
+        number = ErrorNumber::ReadOnly;
+        break;
+    case SQLITE_CANTOPEN:
+        number = ErrorNumber::FileNotFound;
+        break;
+    case SQLITE_MISMATCH:
+    case SQLITE_TOOBIG:
+        number = ErrorNumber::ConversionError;
+        break;
+    case SQLITE_ERROR:
+        if (text.startsWith(QLatin1String("no such table")))
+            number = ErrorNumber::TableNotFound;
+        else if (text.startsWith(QLatin1String("no such column")))
+            number = ErrorNumber::ItemNotFound;
+        else if (text.contains(QLatin1String("syntax error")))
+            number = ErrorNumber::SyntaxError;
+        break;
+    default:
+        break;
+    }
+    return EngineError(number, text);
+}
+
+void throwEngine(sqlite3 *db, int rc, const char *sql)
+{
+    throw engineError(db, rc, sql);
+}
+
+// ---------------------------------------------------------------------------------------
+// Statement cache
+
+StatementCache::StatementCache(sqlite3 *db, int capacity)
+    : m_db(db)
+    , m_capacity(capacity)
+{
+}
+
+StatementCache::~StatementCache()
+{
+    clear();
+}
+
+void StatementCache::clear()
+{
+    for (Entry &e : m_lru)
+        sqlite3_finalize(e.stmt);
+    m_lru.clear();
+    m_index.clear();
+}
+
+StatementCache::Entry *StatementCache::take(const QString &sql, sqlite3_stmt **uncached, bool *hasTail)
+{
+    *uncached = nullptr;
+    auto it = m_index.constFind(sql);
+    if (it != m_index.constEnd()) {
+        auto node = it.value();
+        if (!node->inUse) {
+            node->inUse = true;
+            m_lru.splice(m_lru.begin(), m_lru, node);
+            if (hasTail)
+                *hasTail = node->hasTail;
+            return &*node;
+        }
+    }
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt *st = nullptr;
+    const char *tail = nullptr;
+    const int rc = sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()) + 1, &st, &tail);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(st);
+        throwEngine(m_db, rc, nullptr);
+    }
+    if (!st) // only blanks or comments
+        throwError(ErrorNumber::SyntaxError, QStringLiteral("empty statement"));
+    bool more = false;
+    for (const char *p = tail; p && *p; ++p) {
+        if (*p != ' ' && *p != '\t' && *p != '\n' && *p != '\r' && *p != ';') {
+            more = true;
+            break;
+        }
+    }
+    if (hasTail)
+        *hasTail = more;
+    if (it != m_index.constEnd()) {
+        *uncached = st; // the cached one is busy: this use gets its own
+        return nullptr;
+    }
+    m_lru.push_front(Entry{sql, st, true, more});
+    m_index.insert(sql, m_lru.begin());
+    // Drop the least recently used statements that nobody holds.
+    auto victim = m_lru.end();
+    while (int(m_lru.size()) > m_capacity && victim != m_lru.begin()) {
+        --victim;
+        if (victim->inUse)
+            continue;
+        sqlite3_finalize(victim->stmt);
+        m_index.remove(victim->sql);
+        victim = m_lru.erase(victim);
+    }
+    return &m_lru.front();
+}
+
+void StatementCache::give(Entry *entry)
+{
+    sqlite3_reset(entry->stmt);
+    sqlite3_clear_bindings(entry->stmt);
+    entry->inUse = false;
+}
+
+// ---------------------------------------------------------------------------------------
+// Stmt
+
+Stmt::Stmt(Connection &conn, const QString &sql)
+    : m_conn(conn)
+{
+    if (!conn.db)
+        throwError(ErrorNumber::ObjectInvalid, QStringLiteral("对象无效或不再被设置。"));
+    sqlite3_stmt *own = nullptr;
+    m_entry = conn.cache->take(sql, &own, &m_hasTail);
+    if (m_entry) {
+        m_stmt = m_entry->stmt;
+    } else {
+        m_stmt = own;
+        m_uncached = true;
+    }
+    m_writes = !sqlite3_stmt_readonly(m_stmt);
+}
+
+Stmt::~Stmt()
+{
+    if (m_uncached)
+        sqlite3_finalize(m_stmt);
+    else if (m_entry)
+        m_conn.cache->give(m_entry);
+}
+
+void Stmt::bind(int index, const QVariant &value)
+{
+    bindValue(m_stmt, index, value);
+}
+
+void Stmt::bind(int index, const Cell &c)
+{
+    switch (c.type) {
+    case SQLITE_INTEGER:
+        sqlite3_bind_int64(m_stmt, index, c.i);
+        break;
+    case SQLITE_FLOAT:
+        sqlite3_bind_double(m_stmt, index, c.d);
+        break;
+    case SQLITE_TEXT:
+        sqlite3_bind_text(m_stmt, index, c.bytes.constData(), int(c.bytes.size()), SQLITE_TRANSIENT);
+        break;
+    case SQLITE_BLOB:
+        sqlite3_bind_blob(m_stmt, index, c.bytes.constData(), int(c.bytes.size()), SQLITE_TRANSIENT);
+        break;
+    default:
+        sqlite3_bind_null(m_stmt, index);
+        break;
+    }
+}
+
+void Stmt::bindAll(const QVariantList &params)
+{
+    const int expected = sqlite3_bind_parameter_count(m_stmt);
+    if (params.size() != expected)
+        throwError(ErrorNumber::GenericEngine,
+                   QStringLiteral("参数个数不符：需要 %1 个，给出 %2 个").arg(expected).arg(params.size()));
+    for (int i = 0; i < params.size(); ++i)
+        bindValue(m_stmt, i + 1, params.at(i));
+}
+
+bool Stmt::step()
+{
+    if (m_writes)
+        ++m_conn.writes;
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    EngineError e = engineError(m_conn.db, rc, sqlite3_sql(m_stmt));
+    sqlite3_reset(m_stmt);
+    throw e;
+}
+
+// ---------------------------------------------------------------------------------------
+// Values
+
+void bindValue(sqlite3_stmt *st, int index, const QVariant &value)
+{
+    if (value.isNull()) {
+        sqlite3_bind_null(st, index);
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        sqlite3_bind_int(st, index, value.toBool() ? 1 : 0);
+        return;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        sqlite3_bind_int64(st, index, value.toLongLong());
+        return;
+    case QMetaType::ULongLong:
+        sqlite3_bind_int64(st, index, qint64(value.toULongLong()));
+        return;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        sqlite3_bind_double(st, index, value.toDouble());
+        return;
+    case QMetaType::QDate: {
+        const QByteArray t = dateText(value.toDate()).toLatin1();
+        sqlite3_bind_text(st, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    case QMetaType::QDateTime: {
+        const QByteArray t = dateTimeText(value.toDateTime()).toLatin1();
+        sqlite3_bind_text(st, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    case QMetaType::QTime: {
+        // A time without a day sits on the zero day of the old date serials.
+        const QByteArray t = (QStringLiteral("1899-12-30 ") + value.toTime().toString(QStringLiteral("HH:mm:ss"))).toLatin1();
+        sqlite3_bind_text(st, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    case QMetaType::QByteArray: {
+        const QByteArray b = value.toByteArray();
+        sqlite3_bind_blob(st, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    case QMetaType::QString: {
+        const QByteArray t = value.toString().toUtf8();
+        sqlite3_bind_text(st, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    default: {
+        const QByteArray t = value.toString().toUtf8();
+        sqlite3_bind_text(st, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    }
+}
+
+void variantToCell(const QVariant &value, Cell &cell)
+{
+    if (value.isNull()) {
+        cell.type = SQLITE_NULL;
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        cell.type = SQLITE_INTEGER;
+        cell.i = value.toBool() ? 1 : 0;
+        return;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        cell.type = SQLITE_INTEGER;
+        cell.i = value.toLongLong();
+        return;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        cell.type = SQLITE_FLOAT;
+        cell.d = value.toDouble();
+        return;
+    case QMetaType::QDate:
+        cell.type = SQLITE_TEXT;
+        cell.bytes = dateText(value.toDate()).toUtf8();
+        return;
+    case QMetaType::QDateTime:
+        cell.type = SQLITE_TEXT;
+        cell.bytes = dateTimeText(value.toDateTime()).toUtf8();
+        return;
+    case QMetaType::QByteArray:
+        cell.type = SQLITE_BLOB;
+        cell.bytes = value.toByteArray();
+        return;
+    default:
+        cell.type = SQLITE_TEXT;
+        cell.bytes = value.toString().toUtf8();
+        return;
+    }
+}
+
+namespace {
+
+QVariant wholeNumber(qint64 v)
+{
+    if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
+        return QVariant(int(v));
+    return QVariant(qlonglong(v));
+}
+
+QVariant untypedValue(const Cell &c)
+{
+    switch (c.type) {
+    case SQLITE_INTEGER: return wholeNumber(c.i);
+    case SQLITE_FLOAT: return QVariant(c.d);
+    case SQLITE_TEXT: return QVariant(QString::fromUtf8(c.bytes));
+    case SQLITE_BLOB: return QVariant(c.bytes);
+    default: return {};
+    }
+}
+
+} // namespace
+
+QVariant cellToVariant(const Cell &c, FieldType type, bool typed)
+{
+    if (c.type == SQLITE_NULL)
+        return {};
+    if (!typed)
+        return untypedValue(c);
+    switch (type) {
+    case FieldType::Text:
+    case FieldType::Memo:
+        switch (c.type) {
+        case SQLITE_INTEGER: return QVariant(QString::number(c.i));
+        case SQLITE_FLOAT: return QVariant(QString::number(c.d, 'g', 15));
+        default: return QVariant(QString::fromUtf8(c.bytes));
+        }
+    case FieldType::Long:
+    case FieldType::Integer:
+    case FieldType::Byte:
+        return untypedValue(c);
+    case FieldType::BigInt:
+        return c.type == SQLITE_INTEGER ? QVariant(qlonglong(c.i)) : untypedValue(c);
+    case FieldType::Double:
+    case FieldType::Single:
+    case FieldType::Currency:
+        return c.type == SQLITE_INTEGER ? QVariant(double(c.i)) : untypedValue(c);
+    case FieldType::Date:
+        if (c.type == SQLITE_TEXT) {
+            const QDateTime dt = parseDateTimeText(c.bytes.constData(), int(c.bytes.size()));
+            if (dt.isValid())
+                return QVariant(dt);
+        }
+        return untypedValue(c);
+    case FieldType::Boolean:
+        if (c.type == SQLITE_INTEGER)
+            return QVariant(c.i != 0);
+        if (c.type == SQLITE_FLOAT)
+            return QVariant(c.d != 0);
+        return untypedValue(c);
+    case FieldType::Binary:
+    case FieldType::LongBinary:
+        return QVariant(c.bytes);
+    }
+    return untypedValue(c);
+}
+
+QVariant columnValue(sqlite3_stmt *st, int col)
+{
+    Cell c;
+    c.assign(st, col);
+    const char *decl = sqlite3_column_decltype(st, col);
+    if (!decl)
+        return cellToVariant(c, FieldType::Text, false);
+    const FieldInfo info = fieldInfoFromDeclaredType(QString::fromUtf8(decl));
+    return cellToVariant(c, info.type, true);
+}
+
+namespace {
+
+[[noreturn]] void refuse(const FieldInfo &field, const QVariant &value)
+{
+    throwError(ErrorNumber::ConversionError,
+               QStringLiteral("数据类型转换错误：字段 %1 不接受值 '%2'").arg(field.name, value.toString()));
+}
+
+bool isNumberType(int typeId)
+{
+    switch (typeId) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        return true;
+    default:
+        return false;
+    }
+}
+
+double toNumber(const QVariant &value, const FieldInfo &field)
+{
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool() ? 1 : 0;
+    if (isNumberType(value.typeId()))
+        return value.toDouble();
+    if (value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray) {
+        bool ok = false;
+        const double d = value.toString().trimmed().toDouble(&ok);
+        if (ok && std::isfinite(d))
+            return d;
+    }
+    refuse(field, value);
+}
+
+} // namespace
+
+QVariant normalizeForField(const QVariant &value, const FieldInfo &field)
+{
+    if (value.isNull())
+        return {};
+    switch (field.type) {
+    case FieldType::Text:
+    case FieldType::Memo: {
+        QString s;
+        if (value.typeId() == QMetaType::QDate)
+            s = dateText(value.toDate());
+        else if (value.typeId() == QMetaType::QDateTime)
+            s = dateTimeText(value.toDateTime());
+        else if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
+            s = QString::number(value.toDouble(), 'g', 15);
+        else
+            s = value.toString();
+        if (field.type == FieldType::Text && field.size > 0 && s.size() > field.size)
+            throwError(ErrorNumber::ConversionError,
+                       QStringLiteral("数据类型转换错误：字段 %1 最多 %2 个字符").arg(field.name).arg(field.size));
+        return QVariant(s);
+    }
+    case FieldType::Byte:
+    case FieldType::Integer:
+    case FieldType::Long:
+    case FieldType::BigInt: {
+        qint64 v;
+        if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int
+            || value.typeId() == QMetaType::ULongLong || value.typeId() == QMetaType::UInt) {
+            v = value.toLongLong();
+        } else {
+            const double d = std::nearbyint(toNumber(value, field));
+            if (d < -9.2e18 || d > 9.2e18)
+                refuse(field, value);
+            v = qint64(d);
+        }
+        const bool fits = field.type == FieldType::Byte      ? (v >= 0 && v <= 255)
+                          : field.type == FieldType::Integer ? (v >= -32768 && v <= 32767)
+                          : field.type == FieldType::Long    ? (v >= std::numeric_limits<qint32>::min()
+                                                             && v <= std::numeric_limits<qint32>::max())
+                                                             : true;
+        if (!fits)
+            refuse(field, value);
+        return field.type == FieldType::BigInt ? QVariant(qlonglong(v)) : QVariant(int(v));
+    }
+    case FieldType::Double:
+    case FieldType::Single:
+        return QVariant(toNumber(value, field));
+    case FieldType::Currency:
+        return QVariant(std::round(toNumber(value, field) * 10000.0) / 10000.0);
+    case FieldType::Date: {
+        if (value.typeId() == QMetaType::QDate)
+            return QVariant(QDateTime(value.toDate(), QTime(0, 0)));
+        if (value.typeId() == QMetaType::QDateTime) {
+            const QDateTime dt = value.toDateTime();
+            if (!dt.isValid())
+                refuse(field, value);
+            return QVariant(QDateTime(dt.date(), QTime(dt.time().hour(), dt.time().minute(), dt.time().second())));
+        }
+        if (value.typeId() == QMetaType::QString) {
+            const QDateTime dt = parseDateTimeText(value.toString());
+            if (dt.isValid())
+                return QVariant(dt);
+        }
+        refuse(field, value);
+    }
+    case FieldType::Boolean:
+        if (value.typeId() == QMetaType::Bool)
+            return value;
+        if (value.typeId() == QMetaType::QString) {
+            const QString s = value.toString().trimmed();
+            if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+                return QVariant(true);
+            if (s.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+                return QVariant(false);
+        }
+        return QVariant(toNumber(value, field) != 0);
+    case FieldType::Binary:
+    case FieldType::LongBinary:
+        return QVariant(value.toByteArray());
+    }
+    return value;
+}
+
+// ---------------------------------------------------------------------------------------
+// Collations
+
+namespace {
+
+int zhCompare(void *arg, int n1, const void *s1, int n2, const void *s2)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const UCollationResult r = ucol_strcollUTF8(static_cast<UCollator *>(arg), static_cast<const char *>(s1), n1,
+                                                static_cast<const char *>(s2), n2, &status);
+    if (U_FAILURE(status)) {
+        const int c = std::memcmp(s1, s2, size_t(std::min(n1, n2)));
+        return c ? c : n1 - n2;
+    }
+    return int(r);
+}
+
+void zhDestroy(void *arg)
+{
+    ucol_close(static_cast<UCollator *>(arg));
+}
+
+} // namespace
+
+void registerZhCollation(sqlite3 *db)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    UCollator *coll = ucol_open("zh@collation=pinyin", &status);
+    if (U_FAILURE(status)) {
+        status = U_ZERO_ERROR;
+        coll = ucol_open("zh", &status);
+    }
+    if (U_FAILURE(status) || !coll)
+        throwError(ErrorNumber::GenericEngine, QStringLiteral("ICU collator for zh is not available"));
+    const int rc = sqlite3_create_collation_v2(db, "ZH", SQLITE_UTF8, coll, zhCompare, zhDestroy);
+    if (rc != SQLITE_OK) {
+        ucol_close(coll);
+        throwEngine(db, rc, nullptr);
+    }
+}
+
+int compareNoCase(const QByteArray &a, const QByteArray &b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype k = 0; k < n; ++k) {
+        unsigned char x = uchar(a.at(k)), y = uchar(b.at(k));
+        if (x >= 'A' && x <= 'Z')
+            x = uchar(x + 32);
+        if (y >= 'A' && y <= 'Z')
+            y = uchar(y + 32);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+} // namespace qz::dao::detail

@@ -1,0 +1,133 @@
+#pragma once
+
+// Internals shared by Database and Recordset: the engine handle, the statement cache,
+// one fetched value (Cell), binding and the mapping of engine failures to error numbers.
+
+#include "engineerror.h"
+#include "fieldinfo.h"
+
+#include <sqlcipher/sqlite3.h>
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QVariant>
+#include <list>
+#include <memory>
+#include <vector>
+
+namespace qz::dao::detail {
+
+// One value of a fetched row, kept in the engine's form so that rows can be copied out
+// of a statement without converting every column; buffers are reused between rows.
+struct Cell
+{
+    int type = SQLITE_NULL;
+    qint64 i = 0;
+    double d = 0;
+    QByteArray bytes; // text (UTF-8) or blob
+
+    void assign(sqlite3_stmt *st, int col);
+    void assign(const Cell &other);
+    bool isNull() const { return type == SQLITE_NULL; }
+};
+
+using Row = std::vector<Cell>;
+
+// Prepared statements of one connection, least recently used dropped first. A statement
+// is checked out while in use; a second user of the same text gets its own statement.
+class StatementCache
+{
+public:
+    struct Entry
+    {
+        QString sql;
+        sqlite3_stmt *stmt = nullptr;
+        bool inUse = false;
+        bool hasTail = false; // more statements follow the first in the text
+    };
+
+    StatementCache(sqlite3 *db, int capacity);
+    ~StatementCache();
+    StatementCache(const StatementCache &) = delete;
+    StatementCache &operator=(const StatementCache &) = delete;
+
+    // Returns an entry (cached) or nullptr with *uncached set (prepared for this use only).
+    Entry *take(const QString &sql, sqlite3_stmt **uncached, bool *hasTail = nullptr);
+    void give(Entry *entry);
+    void clear();
+
+private:
+    sqlite3 *m_db;
+    int m_capacity;
+    std::list<Entry> m_lru; // front: most recently used
+    QHash<QString, std::list<Entry>::iterator> m_index;
+};
+
+struct Connection
+{
+    sqlite3 *db = nullptr;
+    std::unique_ptr<StatementCache> cache;
+    QString path;
+    bool readOnly = false;
+    // Raised by every statement that may change rows (and by rollbacks): recordsets compare
+    // it with the value at which they read their rows, without a call into the engine.
+    quint64 writes = 0;
+};
+
+// Builds the error for the engine's last failure on db; sql (may be null) tells a foreign
+// key failure of a delete from one of an insert.
+EngineError engineError(sqlite3 *db, int rc, const char *sql);
+
+[[noreturn]] void throwError(int number, const QString &text);
+[[noreturn]] void throwEngine(sqlite3 *db, int rc, const char *sql);
+
+// A statement checked out of the cache for one use: bound, stepped, reset when done.
+class Stmt
+{
+public:
+    Stmt(Connection &conn, const QString &sql);
+    ~Stmt();
+    Stmt(const Stmt &) = delete;
+    Stmt &operator=(const Stmt &) = delete;
+
+    sqlite3_stmt *get() const { return m_stmt; }
+    void bind(int index, const QVariant &value);
+    void bind(int index, const Cell &value);
+    void bindInt(int index, qint64 value) { sqlite3_bind_int64(m_stmt, index, value); }
+    void bindAll(const QVariantList &params);
+    bool step(); // true: a row; false: done; throws on failure
+    void reset() { sqlite3_reset(m_stmt); }
+    int columnCount() const { return sqlite3_column_count(m_stmt); }
+    bool hasTail() const { return m_hasTail; }
+
+private:
+    Connection &m_conn;
+    StatementCache::Entry *m_entry = nullptr;
+    sqlite3_stmt *m_stmt = nullptr;
+    bool m_uncached = false;
+    bool m_hasTail = false;
+    bool m_writes = false;
+};
+
+void bindValue(sqlite3_stmt *st, int index, const QVariant &value);
+
+// The engine form of a value as a bound parameter would have it (dates as text, bool 1/0).
+void variantToCell(const QVariant &value, Cell &cell);
+
+// The value of a cell for a field of the given type: dates as QDateTime, yes/no as bool,
+// whole numbers as int (qlonglong beyond 32 bits), Null as a null QVariant.
+QVariant cellToVariant(const Cell &cell, FieldType type, bool typed);
+
+// The value of a column of a stepped statement, typed by its declared type.
+QVariant columnValue(sqlite3_stmt *st, int col);
+
+// Checks and converts a value for a field; throws 3421 when the field refuses it.
+QVariant normalizeForField(const QVariant &value, const FieldInfo &field);
+
+void registerZhCollation(sqlite3 *db);
+
+// The utf-8 text of a cell compared as the engine's NOCASE does.
+int compareNoCase(const QByteArray &a, const QByteArray &b);
+
+} // namespace qz::dao::detail

@@ -1,0 +1,454 @@
+#include "database.h"
+
+#include "connection_p.h"
+#include "recordset.h"
+#include "sqltext.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <cstdio>
+
+namespace qz::dao {
+
+using namespace detail;
+
+namespace {
+
+constexpr int BusyTimeoutMs = 15000;
+constexpr int StatementCacheSize = 128;
+constexpr qint64 PageSize = 1024; // the engine's page for these files; any page size is a multiple of 512
+
+const QString NotFoundText = QStringLiteral("找不到文件");
+const QString WrongKeyText = QStringLiteral("不是有效的密码。");
+const QString BadFormatText = QStringLiteral("无法识别的数据库格式");
+const QString ClosedText = QStringLiteral("对象无效或不再被设置。");
+
+// A wrong key and a file that is no database look the same to the engine; the file tells.
+bool looksLikeEncryptedDatabase(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 size = f.size();
+    if (size < PageSize || size % 512 != 0)
+        return false;
+    const QByteArray head = f.read(16);
+    return head != QByteArray("SQLite format 3\0", 16);
+}
+
+QVariant parseDefault(const QString &text)
+{
+    if (text.isEmpty() || text.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0)
+        return {};
+    if (text.size() >= 2 && text.startsWith(QLatin1Char('\'')) && text.endsWith(QLatin1Char('\''))) {
+        QString inner = text.mid(1, text.size() - 2);
+        inner.replace(QStringLiteral("''"), QStringLiteral("'"));
+        return inner;
+    }
+    bool ok = false;
+    const qlonglong i = text.toLongLong(&ok);
+    if (ok)
+        return i >= INT_MIN && i <= INT_MAX ? QVariant(int(i)) : QVariant(i);
+    const double d = text.toDouble(&ok);
+    if (ok)
+        return d;
+    return text; // an expression such as CURRENT_TIMESTAMP
+}
+
+} // namespace
+
+Database::Database()
+    : m_conn(std::make_unique<Connection>())
+    , m_writes(&m_conn->writes)
+{
+}
+
+Database::~Database()
+{
+    close();
+}
+
+std::unique_ptr<Database> Database::open(const QString &path, const QString &key, bool readOnly)
+{
+    const QFileInfo fi(path);
+    if (!fi.exists() || !fi.isFile())
+        throwError(ErrorNumber::FileNotFound, NotFoundText);
+    if (fi.size() == 0) // the engine would take an empty file for a new database
+        throwError(ErrorNumber::UnrecognizedFormat, BadFormatText);
+    std::unique_ptr<Database> db(new Database);
+    db->openConnection(path, key, false, readOnly);
+    return db;
+}
+
+std::unique_ptr<Database> Database::create(const QString &path, const QString &key)
+{
+    if (QFileInfo::exists(path))
+        throwError(ErrorNumber::DatabaseExists, QStringLiteral("数据库已存在。"));
+    std::unique_ptr<Database> db(new Database);
+    try {
+        db->openConnection(path, key, true, false);
+        // Writes the first page, so that the file exists encrypted from now on.
+        db->run(QStringLiteral("PRAGMA user_version = 0"));
+    } catch (...) {
+        db.reset();
+        QFile::remove(path);
+        throw;
+    }
+    return db;
+}
+
+void Database::openConnection(const QString &path, const QString &key, bool create, bool readOnly)
+{
+    m_path = path;
+    m_readOnly = readOnly;
+    sqlite3 *handle = nullptr;
+    // One connection belongs to one thread (the program has only the UI thread), so the
+    // engine's per-call connection mutex is left out.
+    const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | (create ? SQLITE_OPEN_CREATE : 0)
+                      | SQLITE_OPEN_NOMUTEX;
+    const QByteArray file = QFile::encodeName(path);
+    int rc = sqlite3_open_v2(file.constData(), &handle, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const EngineError e = (rc & 0xff) == SQLITE_CANTOPEN ? EngineError(ErrorNumber::FileNotFound, NotFoundText)
+                                                              : engineError(handle, rc, nullptr);
+        sqlite3_close(handle);
+        throw e;
+    }
+    sqlite3_extended_result_codes(handle, 1);
+    const QByteArray k = key.toUtf8();
+    rc = k.isEmpty() ? SQLITE_OK : sqlite3_key(handle, k.constData(), int(k.size())); // empty: a plain file
+    if (rc != SQLITE_OK) {
+        const EngineError e = engineError(handle, rc, nullptr);
+        sqlite3_close(handle);
+        throw e;
+    }
+    // Set before the first read: a seat that opens the file while another one commits waits
+    // for it like every later statement does, instead of failing with "database is locked".
+    sqlite3_busy_timeout(handle, BusyTimeoutMs);
+    // The first read tells whether the key fits.
+    rc = sqlite3_exec(handle, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        EngineError e = engineError(handle, rc, nullptr);
+        sqlite3_close(handle);
+        if ((rc & 0xff) == SQLITE_NOTADB)
+            e = looksLikeEncryptedDatabase(path) ? EngineError(ErrorNumber::WrongPassword, WrongKeyText)
+                                                 : EngineError(ErrorNumber::UnrecognizedFormat, BadFormatText);
+        throw e;
+    }
+    // A rollback journal, not WAL: the file may sit on a shared folder.
+    rc = sqlite3_exec(handle,
+                      "PRAGMA foreign_keys=ON; PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;",
+                      nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        const EngineError e = engineError(handle, rc, nullptr);
+        sqlite3_close(handle);
+        throw e;
+    }
+    try {
+        registerZhCollation(handle);
+    } catch (...) {
+        sqlite3_close(handle);
+        throw;
+    }
+    m_conn->db = handle;
+    m_conn->path = path;
+    m_conn->readOnly = readOnly;
+    m_conn->cache = std::make_unique<StatementCache>(handle, StatementCacheSize);
+}
+
+bool Database::isOpen() const
+{
+    return m_conn && m_conn->db;
+}
+
+void Database::ensureOpen() const
+{
+    if (!isOpen())
+        throwError(ErrorNumber::ObjectInvalid, ClosedText);
+}
+
+Connection &Database::connection()
+{
+    ensureOpen();
+    return *m_conn;
+}
+
+void Database::attach(Recordset *rs)
+{
+    m_recordsets.push_back(rs);
+}
+
+void Database::detach(Recordset *rs)
+{
+    std::erase(m_recordsets, rs);
+}
+
+void Database::close()
+{
+    if (!isOpen())
+        return;
+    const auto recordsets = m_recordsets;
+    for (Recordset *rs : recordsets)
+        rs->invalidate();
+    m_recordsets.clear();
+    if (!sqlite3_get_autocommit(m_conn->db))
+        sqlite3_exec(m_conn->db, "ROLLBACK", nullptr, nullptr, nullptr);
+    m_level = 0;
+    m_conn->cache.reset();
+    sqlite3_close_v2(m_conn->db);
+    m_conn->db = nullptr;
+}
+
+void Database::run(const QString &sql)
+{
+    Stmt st(connection(), sql);
+    while (st.step()) {
+    }
+}
+
+void Database::execute(const QString &sql, const QVariantList &params)
+{
+    Connection &conn = connection();
+    ++conn.writes; // the text may be a ROLLBACK or DDL, which the engine counts as read-only
+    {
+        Stmt st(conn, sql);
+        if (!st.hasTail() || !params.isEmpty()) {
+            if (st.hasTail())
+                throwError(ErrorNumber::GenericEngine, QStringLiteral("带参数时只能执行一条语句"));
+            st.bindAll(params);
+            while (st.step()) {
+            }
+            m_recordsAffected = sqlite3_changes(conn.db);
+            return;
+        }
+    }
+    // Several statements without parameters: a script, run once, not cached.
+    const QByteArray utf8 = sql.toUtf8();
+    const char *rest = utf8.constData();
+    while (rest && *rest) {
+        sqlite3_stmt *st = nullptr;
+        const char *tail = nullptr;
+        int rc = sqlite3_prepare_v2(conn.db, rest, -1, &st, &tail);
+        if (rc != SQLITE_OK)
+            throwEngine(conn.db, rc, nullptr);
+        if (!st)
+            break;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        }
+        if (rc != SQLITE_DONE) {
+            const EngineError e = engineError(conn.db, rc, sqlite3_sql(st));
+            sqlite3_finalize(st);
+            throw e;
+        }
+        sqlite3_finalize(st);
+        rest = tail;
+    }
+    m_recordsAffected = sqlite3_changes(conn.db);
+}
+
+QVariant Database::scalar(const QString &sql, const QVariantList &params)
+{
+    Stmt st(connection(), sql);
+    st.bindAll(params);
+    if (!st.step() || st.columnCount() == 0)
+        return {};
+    return columnValue(st.get(), 0);
+}
+
+// ---------------------------------------------------------------------------------------
+// Transactions
+
+void Database::beginTrans()
+{
+    if (m_level == 0)
+        run(QStringLiteral("BEGIN IMMEDIATE"));
+    else
+        run(QStringLiteral("SAVEPOINT qz_level_%1").arg(m_level));
+    ++m_level;
+}
+
+void Database::commitTrans()
+{
+    ensureOpen();
+    if (m_level == 0)
+        throwError(ErrorNumber::NoTransaction, QStringLiteral("在没有开始事务的情况下试图提交或回滚事务。"));
+    if (sqlite3_get_autocommit(m_conn->db)) {
+        // The engine rolled everything back on its own (disk full, I/O): a commit now
+        // would report success for work that is gone.
+        m_level = 0;
+        ++m_conn->writes;
+        throwError(ErrorNumber::GenericEngine, QStringLiteral("事务已被数据库引擎回滚"));
+    }
+    if (m_level == 1)
+        run(QStringLiteral("COMMIT"));
+    else
+        run(QStringLiteral("RELEASE qz_level_%1").arg(m_level - 1));
+    --m_level;
+}
+
+void Database::rollback()
+{
+    ensureOpen();
+    if (m_level == 0)
+        throwError(ErrorNumber::NoTransaction, QStringLiteral("在没有开始事务的情况下试图提交或回滚事务。"));
+    ++m_conn->writes;
+    if (sqlite3_get_autocommit(m_conn->db)) {
+        m_level = 0; // already undone by the engine; nothing is left to roll back
+        return;
+    }
+    if (m_level == 1) {
+        run(QStringLiteral("ROLLBACK"));
+    } else {
+        const QString sp = QStringLiteral("qz_level_%1").arg(m_level - 1);
+        run(QStringLiteral("ROLLBACK TO ") + sp);
+        run(QStringLiteral("RELEASE ") + sp);
+    }
+    --m_level;
+}
+
+// ---------------------------------------------------------------------------------------
+// Recordsets and schema
+
+std::unique_ptr<Recordset> Database::openRecordset(const QString &sqlOrTable, RecordsetType type,
+                                                   const QVariantList &params)
+{
+    ensureOpen();
+    return std::unique_ptr<Recordset>(new Recordset(this, sqlOrTable, type, params));
+}
+
+QStringList Database::tableNames()
+{
+    Stmt st(connection(), QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
+                                         "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid"));
+    QStringList out;
+    while (st.step())
+        out << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.get(), 0)));
+    return out;
+}
+
+QList<FieldInfo> Database::columns(const QString &table)
+{
+    Stmt st(connection(), QStringLiteral("PRAGMA table_info(") + quoteIdentifier(table) + QLatin1Char(')'));
+    QList<FieldInfo> out;
+    while (st.step()) {
+        const auto text = [&](int col) {
+            return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.get(), col)));
+        };
+        FieldInfo f = fieldInfoFromDeclaredType(text(2));
+        f.name = text(1);
+        f.required = sqlite3_column_int(st.get(), 3) != 0;
+        f.defaultValue = parseDefault(text(4));
+        out << f;
+    }
+    if (out.isEmpty())
+        throwError(ErrorNumber::TableNotFound, QStringLiteral("no such table: ") + table);
+    return out;
+}
+
+QList<IndexInfo> Database::indexes(const QString &table)
+{
+    Connection &conn = connection();
+    QList<IndexInfo> out;
+    {
+        Stmt st(conn, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = ? "
+                                     "ORDER BY rowid"));
+        st.bind(1, table);
+        const QString prefix = table + QLatin1Char('.');
+        while (st.step()) {
+            IndexInfo info;
+            info.sqlName = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.get(), 0)));
+            info.name = info.sqlName.startsWith(prefix) ? info.sqlName.mid(prefix.size()) : info.sqlName;
+            out << info;
+        }
+    }
+    {
+        Stmt st(conn, QStringLiteral("PRAGMA index_list(") + quoteIdentifier(table) + QLatin1Char(')'));
+        while (st.step()) {
+            const QString name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.get(), 1)));
+            for (IndexInfo &info : out)
+                if (info.sqlName == name)
+                    info.unique = sqlite3_column_int(st.get(), 2) != 0;
+        }
+    }
+    for (IndexInfo &info : out) {
+        Stmt st(conn, QStringLiteral("PRAGMA index_info(") + quoteIdentifier(info.sqlName) + QLatin1Char(')'));
+        while (st.step())
+            info.columns << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.get(), 2)));
+    }
+    return out;
+}
+
+void Database::addColumn(const QString &table, const FieldInfo &field)
+{
+    run(QStringLiteral("ALTER TABLE ") + quoteIdentifier(table) + QStringLiteral(" ADD COLUMN ")
+        + quoteIdentifier(field.name) + QLatin1Char(' ') + field.declaredType());
+}
+
+void Database::compactTo(const QString &targetPath, const QString &key)
+{
+    Connection &conn = connection();
+    if (m_level > 0)
+        throwError(ErrorNumber::GenericEngine, QStringLiteral("不能在事务中压缩数据库"));
+    const QFileInfo target(targetPath);
+    if (target.exists() && target.canonicalFilePath() == QFileInfo(m_path).canonicalFilePath())
+        throwError(ErrorNumber::FileInUse, QStringLiteral("文件已在使用中：") + targetPath);
+
+    const QString staging = targetPath + QStringLiteral(".compacting");
+    QFile::remove(staging);
+    const auto discard = [&] { QFile::remove(staging); };
+    try {
+        {
+            Stmt st(conn, QStringLiteral("ATTACH DATABASE ? AS qz_compact KEY ?"));
+            st.bind(1, staging);
+            st.bind(2, key);
+            st.step();
+        }
+        try {
+            run(QStringLiteral("SELECT sqlcipher_export('qz_compact')"));
+            const qint64 version = scalar(QStringLiteral("PRAGMA main.user_version")).toLongLong();
+            run(QStringLiteral("PRAGMA qz_compact.user_version = %1").arg(version));
+        } catch (...) {
+            sqlite3_exec(conn.db, "DETACH DATABASE qz_compact", nullptr, nullptr, nullptr);
+            throw;
+        }
+        run(QStringLiteral("DETACH DATABASE qz_compact"));
+        // Only a copy that opens with its key and reads replaces the target.
+        {
+            auto check = Database::open(staging, key, true);
+            check->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        }
+    } catch (...) {
+        discard();
+        throw;
+    }
+    if (std::rename(QFile::encodeName(staging).constData(), QFile::encodeName(targetPath).constData()) != 0) {
+        discard();
+        throwError(ErrorNumber::GenericEngine, QStringLiteral("不能替换文件：") + targetPath);
+    }
+}
+
+QStringList Database::integrityCheck()
+{
+    Connection &conn = connection();
+    QStringList problems;
+    {
+        Stmt st(conn, QStringLiteral("PRAGMA integrity_check"));
+        while (st.step()) {
+            const QString line = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.get(), 0)));
+            if (line != QLatin1String("ok"))
+                problems << line;
+        }
+    }
+    {
+        Stmt st(conn, QStringLiteral("PRAGMA foreign_key_check"));
+        while (st.step()) {
+            const auto text = [&](int col) {
+                return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.get(), col)));
+            };
+            problems << QStringLiteral("%1 rowid %2: no row in %3").arg(text(0), text(1), text(2));
+        }
+    }
+    return problems;
+}
+
+} // namespace qz::dao

@@ -1,0 +1,105 @@
+#pragma once
+
+// One open data file: one engine connection with its key, pragmas, ZH collation and
+// prepared-statement cache. Runs statements with bound parameters, nests transactions
+// (BEGIN IMMEDIATE outermost, savepoints inside), opens recordsets, describes its tables,
+// compacts itself into a new file and checks itself. Every failure is an EngineError.
+//
+// Opening: a missing file is error 3024 ("找不到文件"); a wrong key 3031 ("不是有效的密码。");
+// a file that is not an encrypted database of this engine (a plaintext database, an empty
+// file, a size no page layout gives) 3343 ("无法识别的数据库格式"). An empty key means an
+// unencrypted file. A Database is used from one thread at a time.
+// Values: bound dates are stored as "YYYY-MM-DD HH:MM:SS"; DATETIME columns read back as
+// QDateTime (local, 00:00:00 for a day). A NOT NULL column left Null is error 3314.
+
+#include "fieldinfo.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+namespace qz::dao {
+
+namespace detail {
+struct Connection;
+}
+
+class Recordset;
+
+enum class RecordsetType {
+    Table = 1,    // a whole table in the order of a named index; seek()
+    Dynaset = 2,  // updatable rows of a SELECT on one table, keyset taken at open/requery
+    Snapshot = 4, // read-only copy of any SELECT
+};
+
+class Database
+{
+public:
+    static std::unique_ptr<Database> open(const QString &path, const QString &key, bool readOnly = false);
+    // A new, empty, encrypted file; error 3204 when the file exists.
+    static std::unique_ptr<Database> create(const QString &path, const QString &key);
+
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    QString name() const { return m_path; }
+    bool isOpen() const;
+    bool isReadOnly() const { return m_readOnly; }
+    // Rolls back an open transaction, invalidates the recordsets (3420 afterwards).
+    void close();
+
+    // One statement with bound parameters (?); without parameters the text may hold
+    // several statements separated by semicolons.
+    void execute(const QString &sql, const QVariantList &params = {});
+    int recordsAffected() const { return m_recordsAffected; }
+    // The first column of the first row, typed by its declared column type; Null when no row.
+    QVariant scalar(const QString &sql, const QVariantList &params = {});
+
+    void beginTrans();
+    void commitTrans();
+    void rollback();
+    int transactionLevel() const { return m_level; }
+
+    std::unique_ptr<Recordset> openRecordset(const QString &sqlOrTable, RecordsetType type,
+                                             const QVariantList &params = {});
+
+    QStringList tableNames();
+    QList<FieldInfo> columns(const QString &table); // 3078 when the table is not there
+    QList<IndexInfo> indexes(const QString &table);
+    void addColumn(const QString &table, const FieldInfo &field);
+
+    // Writes a compacted copy encrypted with key beside targetPath and renames it over
+    // targetPath once it is complete and opens with the key. Not inside a transaction,
+    // and not onto this database's own file (3045).
+    void compactTo(const QString &targetPath, const QString &key);
+
+    // Problems found by the engine's integrity and foreign-key checks; empty when sound.
+    QStringList integrityCheck();
+
+    // For the dao layer itself.
+    detail::Connection &connection();
+    quint64 dataStamp() const { return *m_writes; } // changes whenever rows may have changed here
+
+private:
+    Database();
+    void openConnection(const QString &path, const QString &key, bool create, bool readOnly);
+    void ensureOpen() const;
+    void run(const QString &sql);
+    friend class Recordset;
+    void attach(Recordset *rs);
+    void detach(Recordset *rs);
+
+    std::unique_ptr<detail::Connection> m_conn;
+    const quint64 *m_writes; // the connection's write counter
+    QString m_path;
+    bool m_readOnly = false;
+    int m_level = 0;
+    int m_recordsAffected = 0;
+    std::vector<Recordset *> m_recordsets;
+};
+
+} // namespace qz::dao

@@ -1,0 +1,58 @@
+#pragma once
+
+// A failure of the database engine or of the dao layer, carrying the error number the
+// windows act on (3022 duplicate key, 3031 wrong password …) and the engine's own text.
+
+#include <QString>
+#include <QByteArray>
+#include <exception>
+
+namespace qz::dao {
+
+// The numbers the rest of the program tests for.
+namespace ErrorNumber {
+constexpr int TypeMismatch = 13;             // a strict accessor on a value of another kind
+constexpr int InvalidUseOfNull = 94;         // a Null read into a value that cannot be Null
+constexpr int GenericEngine = 3000;          // anything the engine reports that has no number of its own
+constexpr int InvalidArgument = 3001;        // a position or seek key that cannot be
+constexpr int NoCurrentIndex = 3019;         // seek() on a table recordset without setIndex()
+constexpr int UpdateWithoutEdit = 3020;      // update()/setValue() without addNew()/edit()
+constexpr int NoCurrentRecord = 3021;        // BOF, EOF, or a deleted row
+constexpr int DuplicateKey = 3022;           // unique index or primary key
+constexpr int FileNotFound = 3024;           // open() of a file that is not there
+constexpr int ReadOnly = 3027;               // snapshot, or a read-only database
+constexpr int WrongPassword = 3031;
+constexpr int NoTransaction = 3034;          // commit or rollback with no transaction open
+constexpr int FileInUse = 3045;              // compaction onto the open file itself
+constexpr int TableNotFound = 3078;
+constexpr int SyntaxError = 3075;
+constexpr int InvalidBookmark = 3159;
+constexpr int RelatedRecords = 3200;         // delete (or key change) of a row still referenced
+constexpr int NoRelatedRecord = 3201;        // insert/update naming a parent that does not exist
+constexpr int DatabaseExists = 3204;         // create() over an existing file
+constexpr int Locked = 3218;                 // another seat holds the lock beyond the busy timeout
+constexpr int InvalidOperation = 3219;       // a table recordset on an SQL text
+constexpr int NotSupported = 3251;           // seek()/setIndex() on a dynaset or snapshot
+constexpr int ItemNotFound = 3265;           // unknown table column, field or index name
+constexpr int FieldRequired = 3314;          // NOT NULL column left Null
+constexpr int UnrecognizedFormat = 3343;     // not a database file
+constexpr int ObjectInvalid = 3420;          // closed database or recordset
+constexpr int ConversionError = 3421;        // a value the column refuses
+}
+
+class EngineError : public std::exception
+{
+public:
+    EngineError(int number, const QString &text);
+
+    int number() const noexcept { return m_number; }
+    QString text() const { return m_text; }
+    const char *what() const noexcept override { return m_what.constData(); }
+
+private:
+    int m_number;
+    QString m_text;
+    QByteArray m_what;
+};
+
+} // namespace qz::dao

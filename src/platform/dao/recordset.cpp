@@ -1,0 +1,1565 @@
+#include "recordset.h"
+
+#include "connection_p.h"
+#include "sqltext.h"
+
+#include <QHash>
+#include <algorithm>
+#include <cstring>
+
+namespace qz::dao {
+
+using namespace detail;
+
+namespace {
+
+const QString ClosedText = QStringLiteral("对象无效或不再被设置。");
+const QString NoCurrentText = QStringLiteral("无当前记录。");
+const QString ReadOnlyText = QStringLiteral("不能更新。数据库或对象为只读。");
+
+constexpr int FirstPage = 16;   // rows fetched when a position is first taken
+constexpr int LargestPage = 1024; // pages grow to this while the caller keeps moving
+constexpr int FindPage = 256;
+
+// A table recordset copies only the columns read so far (and the index keys); the others
+// hold this type until first read, which fetches the row again with them.
+constexpr int NotLoaded = 0;
+
+enum Cmp { CmpNone, CmpGt, CmpLt, CmpNotNull, CmpIsNull, CmpRowidGt, CmpRowidLt };
+
+struct Range
+{
+    int eq;   // leading key columns equal to the probe
+    Cmp cmp;  // condition on the next key column (or the rowid)
+    bool desc;
+};
+
+struct FieldDef
+{
+    FieldInfo info;
+    bool typed = true;   // has a declared type; expressions read by their stored class
+    QString column;      // quoted column of the base table when updatable
+    bool updatable = false;
+};
+
+struct KeyCol
+{
+    int field;
+    QString term; // "col" COLLATE coll
+};
+
+struct Cond
+{
+    int field;
+    CompareOp op;
+    Cell value;
+    bool nullTest;
+    bool textField;
+};
+
+bool isSqlText(const QString &source)
+{
+    const QString t = source.trimmed();
+    for (const char *kw : {"SELECT", "WITH", "VALUES"}) {
+        const QLatin1String k(kw);
+        if (t.startsWith(k, Qt::CaseInsensitive) && (t.size() == k.size() || !t.at(k.size()).isLetterOrNumber()))
+            return true;
+    }
+    return false;
+}
+
+// Adds the rowid as the first result column of a plain SELECT; empty when it cannot.
+QString withRowid(const QString &sql)
+{
+    int pos = 0;
+    while (pos < sql.size() && sql.at(pos).isSpace())
+        ++pos;
+    if (sql.mid(pos, 6).compare(QLatin1String("SELECT"), Qt::CaseInsensitive) != 0)
+        return {};
+    pos += 6;
+    if (pos < sql.size() && !sql.at(pos).isSpace() && sql.at(pos) != QLatin1Char('*')
+        && sql.at(pos) != QLatin1Char('"'))
+        return {};
+    const QString rest = sql.mid(pos);
+    const QString next = rest.trimmed().section(QLatin1Char(' '), 0, 0);
+    if (next.compare(QLatin1String("DISTINCT"), Qt::CaseInsensitive) == 0
+        || next.compare(QLatin1String("ALL"), Qt::CaseInsensitive) == 0)
+        return {};
+    return QStringLiteral("SELECT _rowid_ AS \"qz$rowid\",") + rest;
+}
+
+int compareCells(const Cell &a, const Cell &b, bool noCase)
+{
+    const auto rank = [](int t) {
+        switch (t) {
+        case SQLITE_NULL: return 0;
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT: return 1;
+        case SQLITE_TEXT: return 2;
+        default: return 3;
+        }
+    };
+    const int ra = rank(a.type), rb = rank(b.type);
+    if (ra != rb)
+        return ra < rb ? -1 : 1;
+    if (ra == 1) {
+        if (a.type == SQLITE_INTEGER && b.type == SQLITE_INTEGER)
+            return a.i < b.i ? -1 : (a.i > b.i ? 1 : 0);
+        const double x = a.type == SQLITE_INTEGER ? double(a.i) : a.d;
+        const double y = b.type == SQLITE_INTEGER ? double(b.i) : b.d;
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    if (ra == 2 && noCase)
+        return compareNoCase(a.bytes, b.bytes);
+    const int c = std::memcmp(a.bytes.constData(), b.bytes.constData(), size_t(std::min(a.bytes.size(), b.bytes.size())));
+    if (c)
+        return c < 0 ? -1 : 1;
+    return a.bytes.size() < b.bytes.size() ? -1 : (a.bytes.size() > b.bytes.size() ? 1 : 0);
+}
+
+inline uchar fold(uchar c)
+{
+    return (c >= 'A' && c <= 'Z') ? uchar(c + 32) : c;
+}
+
+// Literal text search, ASCII letters without regard to case, as the engine's LIKE.
+bool textMatches(const QByteArray &hay, const QByteArray &needle, bool prefixOnly)
+{
+    const qsizetype n = needle.size(), h = hay.size();
+    if (n > h)
+        return false;
+    const qsizetype last = prefixOnly ? 0 : h - n;
+    for (qsizetype s = 0; s <= last; ++s) {
+        qsizetype k = 0;
+        while (k < n && fold(uchar(hay.at(s + k))) == fold(uchar(needle.at(k))))
+            ++k;
+        if (k == n)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+enum class Kind { Table, Keyset, Rows };
+
+struct Recordset::Impl
+{
+    Kind kind = Kind::Rows;
+    QVariantList params;
+    QString table;        // base table when rows can be written
+    QString quotedTable;
+    bool readOnly = true;
+    std::vector<FieldDef> fields;
+    int ncols = 0;        // cells per row: rowid + fields
+
+    bool bof = true, eof = true, deleted = false;
+
+    // Table
+    QString selectBase;   // SELECT _rowid_, cols FROM t
+    QString selectOrdered; // … INDEXED BY the current index
+    std::vector<KeyCol> keys;
+    std::vector<Row> page, spare;
+    int pageCount = 0, pagePos = 0, nextPage = FirstPage;
+    quint64 pageStamp = 0;
+    QHash<int, QString> rangeSql;
+    qint64 countCache = -1;
+    quint64 countStamp = 0;
+    std::vector<const Cell *> keyVals;
+    Row anchorCopy;
+    std::vector<char> used; // per field: copied into pages
+
+    // Keyset and Rows
+    std::vector<qint64> keyset;
+    std::vector<Row> rows;
+    int idx = -1;
+    Row keyRow;
+    bool keyRowLoaded = false;
+    quint64 keyRowStamp = 0;
+    QString fetchSql;
+    bool fetchWithParams = false;
+    QString keysetSql;
+
+    // Editing
+    std::vector<QVariant> buffer;
+    std::vector<char> dirty;
+    QHash<QByteArray, QString> insertSql, updateSql;
+    QByteArray lastInsertMask; // the changed-field set of the last insert, to skip the lookup
+    QString lastInsertSql;
+    qint64 lastModified = 0;
+    bool hasLastModified = false;
+
+    int count() const { return kind == Kind::Keyset ? int(keyset.size()) : int(rows.size()); }
+};
+
+// ---------------------------------------------------------------------------------------
+// Opening
+
+Recordset::Recordset(Database *db, const QString &source, RecordsetType type, const QVariantList &params)
+    : m_db(db)
+    , m_source(source)
+    , m_type(type)
+    , d(std::make_unique<Impl>())
+{
+    d->params = params;
+    db->attach(this);
+    try {
+        Connection &conn = db->connection();
+        if (type == RecordsetType::Table) {
+            if (isSqlText(source))
+                throwError(ErrorNumber::InvalidOperation, QStringLiteral("表类型的记录集只能打开一个表"));
+            const QList<FieldInfo> cols = db->columns(source);
+            d->kind = Kind::Table;
+            d->table = source;
+            d->quotedTable = quoteIdentifier(source);
+            d->readOnly = db->isReadOnly();
+            QString select = QStringLiteral("SELECT _rowid_");
+            for (const FieldInfo &c : cols) {
+                FieldDef f;
+                f.info = c;
+                f.column = quoteIdentifier(c.name);
+                f.updatable = true;
+                select += QLatin1Char(',') + f.column;
+                d->fields.push_back(f);
+            }
+            d->selectBase = select + QStringLiteral(" FROM ") + d->quotedTable;
+            d->selectOrdered = d->selectBase;
+        } else {
+            const QString sql = isSqlText(source) ? source : QStringLiteral("SELECT * FROM ") + quoteIdentifier(source);
+            if (!isSqlText(source))
+                db->columns(source); // 3078 for a missing table
+            // Column metadata of the caller's statement decides what can be written.
+            QString baseTable;
+            bool single = true;
+            std::vector<QString> origins;
+            {
+                Stmt st(conn, sql);
+                const int n = st.columnCount();
+                for (int c = 0; c < n; ++c) {
+                    FieldDef f;
+                    const char *decl = sqlite3_column_decltype(st.get(), c);
+                    const char *tab = sqlite3_column_table_name(st.get(), c);
+                    const char *orig = sqlite3_column_origin_name(st.get(), c);
+                    f.info = fieldInfoFromDeclaredType(decl ? QString::fromUtf8(decl) : QString());
+                    f.typed = decl != nullptr;
+                    f.info.name = QString::fromUtf8(sqlite3_column_name(st.get(), c));
+                    if (tab) {
+                        const QString t = QString::fromUtf8(tab);
+                        if (baseTable.isEmpty())
+                            baseTable = t;
+                        else if (baseTable.compare(t, Qt::CaseInsensitive) != 0)
+                            single = false;
+                    }
+                    origins.push_back(orig ? QString::fromUtf8(orig) : QString());
+                    d->fields.push_back(f);
+                }
+            }
+            QString keyed;
+            if (type == RecordsetType::Dynaset && single && !baseTable.isEmpty() && !db->isReadOnly())
+                keyed = withRowid(sql);
+            if (!keyed.isEmpty()) {
+                try {
+                    Stmt probe(conn, keyed);
+                } catch (const EngineError &) {
+                    keyed.clear(); // a view, a join or a clause the rowid does not fit
+                }
+            }
+            if (!keyed.isEmpty()) {
+                d->kind = Kind::Keyset;
+                d->table = baseTable;
+                d->quotedTable = quoteIdentifier(baseTable);
+                d->readOnly = false;
+                d->keysetSql = keyed;
+                const QList<FieldInfo> cols = db->columns(baseTable);
+                bool allColumns = true;
+                QString select = QStringLiteral("SELECT _rowid_");
+                for (size_t i = 0; i < d->fields.size(); ++i) {
+                    FieldDef &f = d->fields[i];
+                    const auto it = std::find_if(cols.begin(), cols.end(), [&](const FieldInfo &c) {
+                        return !origins[i].isEmpty() && c.name.compare(origins[i], Qt::CaseInsensitive) == 0;
+                    });
+                    if (it == cols.end()) {
+                        allColumns = false;
+                        continue;
+                    }
+                    const QString name = f.info.name;
+                    f.info = *it;
+                    f.info.name = name;
+                    f.typed = true;
+                    f.column = quoteIdentifier(it->name);
+                    f.updatable = true;
+                    select += QLatin1Char(',') + f.column;
+                }
+                if (allColumns) {
+                    d->fetchSql = select + QStringLiteral(" FROM ") + d->quotedTable + QStringLiteral(" WHERE _rowid_ = ?");
+                } else {
+                    d->fetchSql = QStringLiteral("SELECT * FROM (") + keyed + QStringLiteral(") WHERE \"qz$rowid\" = ?");
+                    d->fetchWithParams = true;
+                }
+            } else {
+                d->kind = Kind::Rows;
+                d->readOnly = true;
+                d->keysetSql = sql;
+            }
+        }
+        d->ncols = int(d->fields.size()) + 1;
+        d->buffer.resize(d->fields.size());
+        d->used.assign(d->fields.size(), 0);
+        d->dirty.assign(d->fields.size(), 0);
+        requery();
+    } catch (...) {
+        db->detach(this);
+        throw;
+    }
+}
+
+Recordset::~Recordset()
+{
+    if (m_db)
+        m_db->detach(this);
+}
+
+void Recordset::invalidate()
+{
+    m_db = nullptr;
+    d->page.clear();
+    d->spare.clear();
+    d->rows.clear();
+    d->keyset.clear();
+    m_mode = EditMode::None;
+}
+
+void Recordset::close()
+{
+    if (m_db)
+        m_db->detach(this);
+    invalidate();
+}
+
+bool Recordset::isOpen() const
+{
+    return m_db && m_db->isOpen();
+}
+
+void Recordset::ensureOpen() const
+{
+    if (!m_db || !m_db->m_conn->db)
+        throwError(ErrorNumber::ObjectInvalid, ClosedText);
+}
+
+bool Recordset::updatable() const
+{
+    return isOpen() && !d->readOnly;
+}
+
+// ---------------------------------------------------------------------------------------
+// Table: pages of rows in index order
+
+namespace {
+
+const QString &rangeSqlFor(Recordset::Impl &d, const Range &r, bool count)
+{
+    const int key = r.eq | (int(r.cmp) << 8) | (r.desc ? 1 << 12 : 0) | (count ? 1 << 13 : 0);
+    auto it = d.rangeSql.find(key);
+    if (it != d.rangeSql.end())
+        return it.value();
+    QString sql;
+    if (count) {
+        sql = QStringLiteral("SELECT count(*) FROM ") + d.selectOrdered.mid(d.selectBase.indexOf(QLatin1String(" FROM ")) + 6);
+    } else {
+        sql = d.selectOrdered;
+    }
+    QStringList where;
+    for (int i = 0; i < r.eq; ++i)
+        where << d.keys[size_t(i)].term + QStringLiteral(" IS ?");
+    switch (r.cmp) {
+    case CmpGt: where << d.keys[size_t(r.eq)].term + QStringLiteral(" > ?"); break;
+    case CmpLt: where << d.keys[size_t(r.eq)].term + QStringLiteral(" < ?"); break;
+    case CmpNotNull: where << d.keys[size_t(r.eq)].term + QStringLiteral(" IS NOT NULL"); break;
+    case CmpIsNull: where << d.keys[size_t(r.eq)].term + QStringLiteral(" IS NULL"); break;
+    case CmpRowidGt: where << QStringLiteral("_rowid_ > ?"); break;
+    case CmpRowidLt: where << QStringLiteral("_rowid_ < ?"); break;
+    case CmpNone: break;
+    }
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    if (!count) {
+        const QString dir = r.desc ? QStringLiteral(" DESC") : QString();
+        QStringList order;
+        const int start = r.eq + (r.cmp == CmpIsNull ? 1 : 0);
+        for (int i = start; i < int(d.keys.size()); ++i)
+            order << d.keys[size_t(i)].term + dir;
+        order << QStringLiteral("_rowid_") + dir;
+        sql += QStringLiteral(" ORDER BY ") + order.join(QLatin1Char(',')) + QStringLiteral(" LIMIT ?");
+    }
+    return *d.rangeSql.insert(key, sql);
+}
+
+void bindRange(Stmt &st, const Range &r, const std::vector<const Cell *> &keyVals, qint64 rowid, int &b)
+{
+    for (int i = 0; i < r.eq; ++i)
+        st.bind(b++, *keyVals[size_t(i)]);
+    if (r.cmp == CmpGt || r.cmp == CmpLt)
+        st.bind(b++, *keyVals[size_t(r.eq)]);
+    else if (r.cmp == CmpRowidGt || r.cmp == CmpRowidLt)
+        st.bindInt(b++, rowid);
+}
+
+void copyRow(const Recordset::Impl &d, sqlite3_stmt *st, Row &row)
+{
+    row[0].assign(st, 0);
+    const bool table = d.kind == Kind::Table;
+    for (int c = 1; c < d.ncols; ++c) {
+        if (!table || d.used[size_t(c - 1)])
+            row[size_t(c)].assign(st, c);
+        else
+            row[size_t(c)].type = NotLoaded;
+    }
+}
+
+int runRange(Recordset::Impl &d, Connection &conn, const Range &r, qint64 rowid, int limit, std::vector<Row> &out,
+             int &used)
+{
+    Stmt st(conn, rangeSqlFor(d, r, false));
+    int b = 1;
+    bindRange(st, r, d.keyVals, rowid, b);
+    st.bindInt(b, limit);
+    int n = 0;
+    while (n < limit && st.step()) {
+        if (used >= int(out.size()))
+            out.emplace_back(size_t(d.ncols));
+        copyRow(d, st.get(), out[size_t(used++)]);
+        ++n;
+    }
+    return n;
+}
+
+// The ranges, in order, that together hold every row after (or before) the anchor.
+void rangesAround(const Recordset::Impl &d, const Row *anchor, bool forward, std::vector<Range> &ranges)
+{
+    ranges.clear();
+    const int m = int(d.keys.size());
+    if (!anchor) {
+        ranges.push_back({0, CmpNone, !forward});
+        return;
+    }
+    ranges.push_back({m, forward ? CmpRowidGt : CmpRowidLt, !forward});
+    for (int j = m - 1; j >= 0; --j) {
+        const bool null = d.keyVals[size_t(j)]->isNull();
+        if (forward) {
+            ranges.push_back({j, null ? CmpNotNull : CmpGt, false});
+        } else if (!null) {
+            ranges.push_back({j, CmpLt, true});
+            ranges.push_back({j, CmpIsNull, true});
+        }
+    }
+}
+
+void pointKeysAt(Recordset::Impl &d, const Row &row)
+{
+    d.keyVals.resize(d.keys.size());
+    for (size_t i = 0; i < d.keys.size(); ++i)
+        d.keyVals[i] = &row[size_t(d.keys[i].field + 1)];
+}
+
+// Rows after/before the anchor (from the start/end without one) into out, ascending.
+int fetchTable(Recordset::Impl &d, Connection &conn, const Row *anchor, bool forward, int limit, std::vector<Row> &out)
+{
+    if (anchor)
+        pointKeysAt(d, *anchor);
+    std::vector<Range> ranges;
+    rangesAround(d, anchor, forward, ranges);
+    const qint64 rowid = anchor ? (*anchor)[0].i : 0;
+    int used = 0;
+    for (const Range &r : ranges) {
+        if (used >= limit)
+            break;
+        runRange(d, conn, r, rowid, limit - used, out, used);
+    }
+    if (!forward)
+        std::reverse(out.begin(), out.begin() + used);
+    return used;
+}
+
+} // namespace
+
+namespace {
+
+void takePage(Recordset::Impl &d, int count, int pos, quint64 stamp)
+{
+    std::swap(d.page, d.spare);
+    d.pageCount = count;
+    d.pagePos = pos;
+    d.pageStamp = stamp;
+    d.bof = d.eof = false;
+    d.deleted = false;
+}
+
+bool fetchTableRowById(Recordset::Impl &d, Connection &conn, qint64 rowid, Row &row)
+{
+    Stmt st(conn, d.selectBase + QStringLiteral(" WHERE _rowid_ = ?"));
+    st.bindInt(1, rowid);
+    if (!st.step())
+        return false;
+    row.resize(size_t(d.ncols));
+    copyRow(d, st.get(), row);
+    return true;
+}
+
+bool fetchKeysetRow(Recordset::Impl &d, Connection &conn, qint64 rowid, Row &row)
+{
+    Stmt st(conn, d.fetchSql);
+    int b = 1;
+    if (d.fetchWithParams)
+        for (const QVariant &p : d.params)
+            st.bind(b++, p);
+    st.bindInt(b, rowid);
+    if (!st.step())
+        return false;
+    row.resize(size_t(d.ncols));
+    for (int c = 0; c < d.ncols; ++c)
+        row[size_t(c)].assign(st.get(), c);
+    return true;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// Position
+
+bool Recordset::bof() const
+{
+    ensureOpen();
+    return d->bof;
+}
+
+bool Recordset::eof() const
+{
+    ensureOpen();
+    return d->eof;
+}
+
+namespace {
+
+// Rows/Keyset: stand on row i (or BOF/EOF beyond the ends).
+void setIndexPos(Recordset::Impl &d, int i)
+{
+    const int n = d.count();
+    d.deleted = false;
+    d.keyRowLoaded = false;
+    if (n == 0) {
+        d.idx = -1;
+        d.bof = d.eof = true;
+    } else if (i < 0) {
+        d.idx = -1;
+        d.bof = true;
+        d.eof = false;
+    } else if (i >= n) {
+        d.idx = n;
+        d.eof = true;
+        d.bof = false;
+    } else {
+        d.idx = i;
+        d.bof = d.eof = false;
+    }
+}
+
+} // namespace
+
+void Recordset::moveFirst()
+{
+    ensureOpen();
+    m_mode = EditMode::None;
+    if (d->kind == Kind::Table) {
+        Connection &conn = m_db->connection();
+        const quint64 stamp = m_db->dataStamp();
+        const int n = fetchTable(*d, conn, nullptr, true, FirstPage, d->spare);
+        d->nextPage = FirstPage;
+        if (n == 0) {
+            d->bof = d->eof = true;
+            d->deleted = false;
+            throwError(ErrorNumber::NoCurrentRecord, NoCurrentText);
+        }
+        takePage(*d, n, 0, stamp);
+        return;
+    }
+    setIndexPos(*d, 0);
+    if (d->count() == 0)
+        throwError(ErrorNumber::NoCurrentRecord, NoCurrentText);
+}
+
+void Recordset::moveLast()
+{
+    ensureOpen();
+    m_mode = EditMode::None;
+    if (d->kind == Kind::Table) {
+        Connection &conn = m_db->connection();
+        const quint64 stamp = m_db->dataStamp();
+        const int n = fetchTable(*d, conn, nullptr, false, FirstPage, d->spare);
+        d->nextPage = FirstPage;
+        if (n == 0) {
+            d->bof = d->eof = true;
+            d->deleted = false;
+            throwError(ErrorNumber::NoCurrentRecord, NoCurrentText);
+        }
+        takePage(*d, n, n - 1, stamp);
+        return;
+    }
+    setIndexPos(*d, d->count() - 1);
+    if (d->count() == 0)
+        throwError(ErrorNumber::NoCurrentRecord, NoCurrentText);
+}
+
+void Recordset::moveNext()
+{
+    ensureOpen();
+    if (d->eof)
+        throwError(ErrorNumber::NoCurrentRecord, NoCurrentText);
+    m_mode = EditMode::None;
+    if (d->bof) {
+        if (d->kind == Kind::Table) {
+            try {
+                moveFirst();
+            } catch (const EngineError &) {
+            }
+        } else {
+            setIndexPos(*d, 0);
+        }
+        return;
+    }
+    if (d->kind != Kind::Table) {
+        setIndexPos(*d, d->deleted ? d->idx : d->idx + 1);
+        return;
+    }
+    const quint64 stamp = m_db->dataStamp();
+    if (stamp == d->pageStamp && d->pagePos + 1 < d->pageCount) {
+        ++d->pagePos;
+        d->deleted = false;
+        return;
+    }
+    Connection &conn = m_db->connection();
+    const int n = fetchTable(*d, conn, &d->page[size_t(d->pagePos)], true, d->nextPage, d->spare);
+    d->nextPage = std::min(d->nextPage * 2, LargestPage);
+    if (n == 0) {
+        d->eof = true;
+        d->deleted = false;
+        return;
+    }
+    takePage(*d, n, 0, stamp);
+}
+
+void Recordset::movePrevious()
+{
+    ensureOpen();
+    if (d->bof)
+        throwError(ErrorNumber::NoCurrentRecord, NoCurrentText);
+    m_mode = EditMode::None;
+    if (d->eof) {
+        if (d->kind == Kind::Table) {
+            try {
+                moveLast();
+            } catch (const EngineError &) {
+            }
+        } else {
+            setIndexPos(*d, d->count() - 1);
+        }
+        return;
+    }
+    if (d->kind != Kind::Table) {
+        setIndexPos(*d, d->idx - 1);
+        return;
+    }
+    const quint64 stamp = m_db->dataStamp();
+    if (stamp == d->pageStamp && d->pagePos > 0) {
+        --d->pagePos;
+        d->deleted = false;
+        return;
+    }
+    Connection &conn = m_db->connection();
+    const int n = fetchTable(*d, conn, &d->page[size_t(d->pagePos)], false, d->nextPage, d->spare);
+    d->nextPage = std::min(d->nextPage * 2, LargestPage);
+    if (n == 0) {
+        d->bof = true;
+        d->deleted = false;
+        return;
+    }
+    takePage(*d, n, n - 1, stamp);
+}
+
+void Recordset::move(int rows)
+{
+    ensureOpen();
+    if (rows == 0) {
+        if (d->bof || d->eof)
+            throwError(ErrorNumber::NoCurrentRecord, NoCurrentText);
+        return;
+    }
+    if (d->kind != Kind::Table) {
+        if (d->bof || d->eof || d->deleted)
+            throwError(ErrorNumber::NoCurrentRecord, NoCurrentText);
+        m_mode = EditMode::None;
+        setIndexPos(*d, d->idx + rows);
+        return;
+    }
+    for (int i = 0; i < rows && !d->eof; ++i)
+        moveNext();
+    for (int i = 0; i > rows && !d->bof; --i)
+        movePrevious();
+}
+
+namespace {
+
+// The current row, read again when this connection changed data since it was read.
+const Row &currentRow(Recordset::Impl &d, Database &db)
+{
+    if (d.bof || d.eof || d.deleted)
+        throwError(ErrorNumber::NoCurrentRecord, NoCurrentText);
+    switch (d.kind) {
+    case Kind::Rows:
+        return d.rows[size_t(d.idx)];
+    case Kind::Keyset: {
+        const quint64 stamp = db.dataStamp();
+        if (!d.keyRowLoaded || d.keyRowStamp != stamp) {
+            if (!fetchKeysetRow(d, db.connection(), d.keyset[size_t(d.idx)], d.keyRow)) {
+                d.deleted = true;
+                throwError(ErrorNumber::NoCurrentRecord, NoCurrentText);
+            }
+            d.keyRowLoaded = true;
+            d.keyRowStamp = stamp;
+        }
+        return d.keyRow;
+    }
+    case Kind::Table: {
+        const quint64 stamp = db.dataStamp();
+        if (d.pageStamp != stamp) {
+            const qint64 rowid = d.page[size_t(d.pagePos)][0].i;
+            if (d.spare.empty())
+                d.spare.emplace_back(size_t(d.ncols));
+            if (!fetchTableRowById(d, db.connection(), rowid, d.spare[0])) {
+                d.deleted = true;
+                throwError(ErrorNumber::NoCurrentRecord, NoCurrentText);
+            }
+            takePage(d, 1, 0, stamp);
+            d.nextPage = FirstPage;
+        }
+        return d.page[size_t(d.pagePos)];
+    }
+    }
+    Q_UNREACHABLE();
+}
+
+} // namespace
+
+namespace {
+
+// A cell of the current row, fetching the row again when this column was not copied.
+const Cell &currentCell(Recordset::Impl &d, Database &db, int field)
+{
+    const Cell *c = &currentRow(d, db)[size_t(field + 1)];
+    if (c->type == NotLoaded) {
+        d.used[size_t(field)] = 1;
+        const qint64 rowid = d.page[size_t(d.pagePos)][0].i;
+        if (d.spare.empty())
+            d.spare.emplace_back(size_t(d.ncols));
+        const quint64 stamp = db.dataStamp();
+        if (!fetchTableRowById(d, db.connection(), rowid, d.spare[0])) {
+            d.deleted = true;
+            throwError(ErrorNumber::NoCurrentRecord, NoCurrentText);
+        }
+        takePage(d, 1, 0, stamp);
+        d.nextPage = FirstPage;
+        c = &d.page[0][size_t(field + 1)];
+    }
+    return *c;
+}
+
+} // namespace
+
+int Recordset::recordCount()
+{
+    ensureOpen();
+    if (d->kind != Kind::Table)
+        return d->count();
+    const quint64 stamp = m_db->dataStamp();
+    if (d->countCache < 0 || d->countStamp != stamp) {
+        Stmt st(m_db->connection(), QStringLiteral("SELECT count(*) FROM ") + d->quotedTable);
+        st.step();
+        d->countCache = sqlite3_column_int64(st.get(), 0);
+        d->countStamp = stamp;
+    }
+    return int(d->countCache);
+}
+
+int Recordset::absolutePosition()
+{
+    ensureOpen();
+    if (d->bof || d->eof || d->deleted)
+        return -1;
+    if (d->kind != Kind::Table)
+        return d->idx;
+    const Row &row = currentRow(*d, *m_db);
+    Row anchor = row; // the count queries below must not see the page change under them
+    pointKeysAt(*d, anchor);
+    std::vector<Range> ranges;
+    rangesAround(*d, &anchor, false, ranges);
+    qint64 before = 0;
+    Connection &conn = m_db->connection();
+    for (const Range &r : ranges) {
+        Stmt st(conn, rangeSqlFor(*d, r, true));
+        int b = 1;
+        bindRange(st, r, d->keyVals, anchor[0].i, b);
+        st.step();
+        before += sqlite3_column_int64(st.get(), 0);
+    }
+    return int(before);
+}
+
+void Recordset::setAbsolutePosition(int position)
+{
+    ensureOpen();
+    m_mode = EditMode::None;
+    if (position < 0 || position >= recordCount())
+        throwError(ErrorNumber::InvalidArgument, QStringLiteral("无效的参数。"));
+    if (d->kind != Kind::Table) {
+        setIndexPos(*d, position);
+        return;
+    }
+    const quint64 stamp = m_db->dataStamp();
+    QString sql = rangeSqlFor(*d, Range{0, CmpNone, false}, false);
+    Stmt st(m_db->connection(), sql + QStringLiteral(" OFFSET ?"));
+    st.bindInt(1, FirstPage);
+    st.bindInt(2, position);
+    int used = 0;
+    while (used < FirstPage && st.step()) {
+        if (used >= int(d->spare.size()))
+            d->spare.emplace_back(size_t(d->ncols));
+        copyRow(*d, st.get(), d->spare[size_t(used++)]);
+    }
+    if (used == 0)
+        throwError(ErrorNumber::InvalidArgument, QStringLiteral("无效的参数。"));
+    takePage(*d, used, 0, stamp);
+    d->nextPage = FirstPage;
+}
+
+Bookmark Recordset::bookmark()
+{
+    ensureOpen();
+    const Row &row = currentRow(*d, *m_db);
+    return Bookmark(d->kind == Kind::Rows ? qint64(d->idx) : row[0].i);
+}
+
+void Recordset::setBookmark(const Bookmark &bookmark)
+{
+    ensureOpen();
+    if (!bookmark.isValid())
+        throwError(ErrorNumber::InvalidBookmark, QStringLiteral("无效的书签。"));
+    m_mode = EditMode::None;
+    switch (d->kind) {
+    case Kind::Rows:
+        if (bookmark.m_value < 0 || bookmark.m_value >= qint64(d->rows.size()))
+            throwError(ErrorNumber::InvalidBookmark, QStringLiteral("无效的书签。"));
+        setIndexPos(*d, int(bookmark.m_value));
+        return;
+    case Kind::Keyset: {
+        const auto it = std::find(d->keyset.begin(), d->keyset.end(), bookmark.m_value);
+        if (it == d->keyset.end())
+            throwError(ErrorNumber::InvalidBookmark, QStringLiteral("无效的书签。"));
+        setIndexPos(*d, int(it - d->keyset.begin()));
+        return;
+    }
+    case Kind::Table: {
+        const quint64 stamp = m_db->dataStamp();
+        if (d->spare.empty())
+            d->spare.emplace_back(size_t(d->ncols));
+        if (!fetchTableRowById(*d, m_db->connection(), bookmark.m_value, d->spare[0]))
+            throwError(ErrorNumber::InvalidBookmark, QStringLiteral("无效的书签。"));
+        takePage(*d, 1, 0, stamp);
+        d->nextPage = FirstPage;
+        return;
+    }
+    }
+}
+
+Bookmark Recordset::lastModified() const
+{
+    ensureOpen();
+    return d->hasLastModified ? Bookmark(d->lastModified) : Bookmark();
+}
+
+// ---------------------------------------------------------------------------------------
+// Index and seek
+
+void Recordset::setIndex(const QString &name)
+{
+    ensureOpen();
+    if (d->kind != Kind::Table)
+        throwError(ErrorNumber::NotSupported, QStringLiteral("此类型的对象不支持该操作。"));
+    m_mode = EditMode::None;
+    std::vector<KeyCol> keys;
+    QString ordered = d->selectBase;
+    if (!name.isEmpty()) {
+        const QList<IndexInfo> indexes = m_db->indexes(d->table);
+        const auto it = std::find_if(indexes.begin(), indexes.end(), [&](const IndexInfo &i) {
+            return i.name.compare(name, Qt::CaseInsensitive) == 0;
+        });
+        const auto it2 = it != indexes.end() ? it : std::find_if(indexes.begin(), indexes.end(), [&](const IndexInfo &i) {
+            return i.sqlName.compare(name, Qt::CaseInsensitive) == 0;
+        });
+        if (it2 == indexes.end())
+            throwError(ErrorNumber::ItemNotFound, QStringLiteral("在此集合中找不到项目：") + name);
+        Stmt st(m_db->connection(), QStringLiteral("PRAGMA index_xinfo(") + quoteIdentifier(it2->sqlName) + QLatin1Char(')'));
+        while (st.step()) {
+            if (sqlite3_column_int(st.get(), 5) == 0 || sqlite3_column_int(st.get(), 1) < 0)
+                continue; // the rowid, which every position ends with anyway
+            const QString col = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.get(), 2)));
+            const QString coll = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.get(), 4)));
+            const int f = fieldIndex(col);
+            if (f < 0)
+                throwError(ErrorNumber::ItemNotFound, QStringLiteral("在此集合中找不到项目：") + col);
+            keys.push_back({f, quoteIdentifier(col) + QStringLiteral(" COLLATE ") + coll});
+            d->used[size_t(f)] = 1;
+        }
+        ordered += QStringLiteral(" INDEXED BY ") + quoteIdentifier(it2->sqlName);
+        m_indexName = it2->name;
+    } else {
+        m_indexName.clear();
+    }
+    d->keys = std::move(keys);
+    d->selectOrdered = ordered;
+    d->rangeSql.clear();
+    try {
+        moveFirst();
+    } catch (const EngineError &e) {
+        if (e.number() != ErrorNumber::NoCurrentRecord)
+            throw;
+    }
+}
+
+bool Recordset::seek(const QString &op, const QVariantList &keyValues)
+{
+    ensureOpen();
+    if (d->kind != Kind::Table)
+        throwError(ErrorNumber::NotSupported, QStringLiteral("此类型的对象不支持该操作。"));
+    if (d->keys.empty())
+        throwError(ErrorNumber::NoCurrentIndex, QStringLiteral("没有当前索引时该操作无效。"));
+    const int n = int(keyValues.size());
+    if (n == 0 || n > int(d->keys.size()))
+        throwError(ErrorNumber::InvalidArgument, QStringLiteral("无效的参数。"));
+    const QString o = op.trimmed();
+    bool forward;
+    bool inclusive;
+    if (o == QLatin1String("="))
+        forward = true, inclusive = true;
+    else if (o == QLatin1String(">="))
+        forward = true, inclusive = true;
+    else if (o == QLatin1String(">"))
+        forward = true, inclusive = false;
+    else if (o == QLatin1String("<="))
+        forward = false, inclusive = true;
+    else if (o == QLatin1String("<"))
+        forward = false, inclusive = false;
+    else
+        throwError(ErrorNumber::InvalidArgument, QStringLiteral("无效的参数：") + op);
+    m_mode = EditMode::None;
+
+    std::vector<Cell> probe(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        variantToCell(keyValues.at(i), probe[size_t(i)]);
+    d->keyVals.resize(d->keys.size());
+    for (int i = 0; i < n; ++i)
+        d->keyVals[size_t(i)] = &probe[size_t(i)];
+
+    std::vector<Range> ranges;
+    if (inclusive)
+        ranges.push_back({n, CmpNone, !forward});
+    if (o != QLatin1String("=")) {
+        for (int j = n - 1; j >= 0; --j) {
+            const bool null = probe[size_t(j)].isNull();
+            if (forward) {
+                ranges.push_back({j, null ? CmpNotNull : CmpGt, false});
+            } else if (!null) {
+                ranges.push_back({j, CmpLt, true});
+                ranges.push_back({j, CmpIsNull, true});
+            }
+        }
+    }
+    Connection &conn = m_db->connection();
+    const quint64 stamp = m_db->dataStamp();
+    int used = 0;
+    for (const Range &r : ranges) {
+        if (runRange(*d, conn, r, 0, 1, d->spare, used) > 0)
+            break;
+    }
+    m_noMatch = used == 0;
+    if (m_noMatch) {
+        d->eof = true;
+        d->bof = false;
+        d->deleted = false;
+        return false;
+    }
+    takePage(*d, 1, 0, stamp);
+    d->nextPage = FirstPage;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Find
+
+namespace {
+
+std::vector<Cond> compileCriteria(const Recordset &rs, const std::vector<FieldDef> &fields, std::vector<char> &used,
+                                  const Criteria &criteria)
+{
+    std::vector<Cond> conds;
+    conds.reserve(size_t(criteria.size()));
+    for (const Criterion &c : criteria) {
+        const int f = rs.fieldIndex(c.field);
+        if (f < 0)
+            throwError(ErrorNumber::ItemNotFound, QStringLiteral("在此集合中找不到项目：") + c.field);
+        const FieldDef &def = fields[size_t(f)];
+        used[size_t(f)] = 1;
+        Cond cond;
+        cond.field = f;
+        cond.op = c.op;
+        cond.nullTest = c.value.isNull();
+        const bool textual = def.info.type == FieldType::Text || def.info.type == FieldType::Memo;
+        cond.textField = def.typed && textual;
+        if (cond.nullTest) {
+        } else if (c.op == CompareOp::BeginsWith || c.op == CompareOp::Contains) {
+            cond.value.type = SQLITE_TEXT;
+            cond.value.bytes = c.value.toString().toUtf8();
+        } else if (!def.typed) {
+            variantToCell(c.value, cond.value);
+        } else {
+            FieldInfo loose = def.info;
+            loose.size = 0; // a longer text is no error here, it simply matches nothing
+            variantToCell(normalizeForField(c.value, loose), cond.value);
+        }
+        conds.push_back(std::move(cond));
+    }
+    return conds;
+}
+
+bool rowMatches(const Row &row, const std::vector<Cond> &conds)
+{
+    for (const Cond &c : conds) {
+        const Cell &v = row[size_t(c.field + 1)];
+        if (c.nullTest) {
+            const bool ok = c.op == CompareOp::Equal ? v.isNull() : (c.op == CompareOp::NotEqual && !v.isNull());
+            if (!ok)
+                return false;
+            continue;
+        }
+        if (v.isNull())
+            return false;
+        if (c.op == CompareOp::BeginsWith || c.op == CompareOp::Contains) {
+            QByteArray text;
+            if (v.type == SQLITE_INTEGER)
+                text = QByteArray::number(v.i);
+            else if (v.type == SQLITE_FLOAT)
+                text = QByteArray::number(v.d, 'g', 15);
+            const QByteArray &hay = (v.type == SQLITE_TEXT || v.type == SQLITE_BLOB) ? v.bytes : text;
+            if (!textMatches(hay, c.value.bytes, c.op == CompareOp::BeginsWith))
+                return false;
+            continue;
+        }
+        const int r = compareCells(v, c.value, c.textField);
+        bool ok = false;
+        switch (c.op) {
+        case CompareOp::Equal: ok = r == 0; break;
+        case CompareOp::NotEqual: ok = r != 0; break;
+        case CompareOp::Less: ok = r < 0; break;
+        case CompareOp::LessEqual: ok = r <= 0; break;
+        case CompareOp::Greater: ok = r > 0; break;
+        case CompareOp::GreaterEqual: ok = r >= 0; break;
+        default: break;
+        }
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+namespace {
+
+enum class FindFrom { First, Last, Next, Previous };
+
+} // namespace
+
+static bool findRow(Recordset &rs, Recordset::Impl &d, Database &db, const std::vector<Cond> &conds, FindFrom from,
+                    bool &noMatch)
+{
+    const bool forward = from == FindFrom::First || from == FindFrom::Next;
+    if (d.kind != Kind::Table) {
+        int start;
+        switch (from) {
+        case FindFrom::First: start = 0; break;
+        case FindFrom::Last: start = d.count() - 1; break;
+        case FindFrom::Next: start = d.bof ? 0 : (d.deleted ? d.idx : d.idx + 1); break;
+        case FindFrom::Previous: start = d.eof ? d.count() - 1 : d.idx - 1; break;
+        }
+        Row scratch;
+        for (int i = start; i >= 0 && i < d.count(); i += forward ? 1 : -1) {
+            const Row *row = nullptr;
+            if (d.kind == Kind::Rows) {
+                row = &d.rows[size_t(i)];
+            } else {
+                if (!fetchKeysetRow(d, db.connection(), d.keyset[size_t(i)], scratch))
+                    continue;
+                row = &scratch;
+            }
+            if (rowMatches(*row, conds)) {
+                setIndexPos(d, i);
+                noMatch = false;
+                return true;
+            }
+        }
+        noMatch = true;
+        return false;
+    }
+    (void)rs;
+    Connection &conn = db.connection();
+    const Row *anchor = nullptr;
+    if (from == FindFrom::Next || from == FindFrom::Previous) {
+        if ((from == FindFrom::Next && d.eof) || (from == FindFrom::Previous && d.bof)) {
+            noMatch = true;
+            return false;
+        }
+        if (!(d.bof || d.eof)) {
+            d.anchorCopy.resize(size_t(d.ncols));
+            const Row &cur = d.page[size_t(d.pagePos)];
+            for (int c = 0; c < d.ncols; ++c)
+                d.anchorCopy[size_t(c)].assign(cur[size_t(c)]);
+            anchor = &d.anchorCopy;
+        }
+    }
+    const quint64 stamp = db.dataStamp();
+    for (;;) {
+        const int n = fetchTable(d, conn, anchor, forward, FindPage, d.spare);
+        for (int k = 0; k < n; ++k) {
+            const int i = forward ? k : n - 1 - k;
+            if (rowMatches(d.spare[size_t(i)], conds)) {
+                takePage(d, n, i, stamp);
+                d.nextPage = LargestPage;
+                noMatch = false;
+                return true;
+            }
+        }
+        if (n < FindPage)
+            break;
+        const Row &last = d.spare[size_t(forward ? n - 1 : 0)];
+        d.anchorCopy.resize(size_t(d.ncols));
+        for (int c = 0; c < d.ncols; ++c)
+            d.anchorCopy[size_t(c)].assign(last[size_t(c)]);
+        anchor = &d.anchorCopy;
+    }
+    noMatch = true;
+    return false;
+}
+
+bool Recordset::findFirst(const Criteria &criteria)
+{
+    ensureOpen();
+    m_mode = EditMode::None;
+    return findRow(*this, *d, *m_db, compileCriteria(*this, d->fields, d->used, criteria), FindFrom::First, m_noMatch);
+}
+
+bool Recordset::findLast(const Criteria &criteria)
+{
+    ensureOpen();
+    m_mode = EditMode::None;
+    return findRow(*this, *d, *m_db, compileCriteria(*this, d->fields, d->used, criteria), FindFrom::Last, m_noMatch);
+}
+
+bool Recordset::findNext(const Criteria &criteria)
+{
+    ensureOpen();
+    m_mode = EditMode::None;
+    return findRow(*this, *d, *m_db, compileCriteria(*this, d->fields, d->used, criteria), FindFrom::Next, m_noMatch);
+}
+
+bool Recordset::findPrevious(const Criteria &criteria)
+{
+    ensureOpen();
+    m_mode = EditMode::None;
+    return findRow(*this, *d, *m_db, compileCriteria(*this, d->fields, d->used, criteria), FindFrom::Previous, m_noMatch);
+}
+
+// ---------------------------------------------------------------------------------------
+// Fields
+
+int Recordset::fieldCount() const
+{
+    ensureOpen();
+    return int(d->fields.size());
+}
+
+int Recordset::fieldIndex(const QString &name) const
+{
+    const auto &f = d->fields;
+    for (size_t i = 0; i < f.size(); ++i)
+        if (f[i].info.name == name)
+            return int(i);
+    for (size_t i = 0; i < f.size(); ++i)
+        if (f[i].info.name.compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+Field Recordset::field(const QString &name)
+{
+    ensureOpen();
+    const int i = fieldIndex(name);
+    if (i < 0)
+        throwError(ErrorNumber::ItemNotFound, QStringLiteral("在此集合中找不到项目：") + name);
+    return Field(this, i);
+}
+
+Field Recordset::field(int index)
+{
+    ensureOpen();
+    if (index < 0 || index >= int(d->fields.size()))
+        throwError(ErrorNumber::ItemNotFound, QStringLiteral("在此集合中找不到项目：%1").arg(index));
+    return Field(this, index);
+}
+
+const FieldInfo &Recordset::fieldInfo(int index) const
+{
+    ensureOpen();
+    return d->fields[size_t(index)].info;
+}
+
+bool Recordset::fieldUpdatable(int index) const
+{
+    ensureOpen();
+    return !d->readOnly && d->fields[size_t(index)].updatable;
+}
+
+QVariant Recordset::fieldValue(int index)
+{
+    ensureOpen();
+    const FieldDef &f = d->fields[size_t(index)];
+    if (m_mode != EditMode::None && d->dirty[size_t(index)])
+        return d->buffer[size_t(index)];
+    if (m_mode == EditMode::AddNew)
+        return f.info.defaultValue;
+    return cellToVariant(currentCell(*d, *m_db, index), f.info.type, f.typed);
+}
+
+bool Recordset::storedNumber(int index, double &out)
+{
+    ensureOpen();
+    if (m_mode != EditMode::None)
+        return false;
+    const Cell &c = currentCell(*d, *m_db, index);
+    if (c.type == SQLITE_INTEGER) {
+        out = double(c.i);
+        return true;
+    }
+    if (c.type == SQLITE_FLOAT) {
+        out = c.d;
+        return true;
+    }
+    return false;
+}
+
+bool Recordset::storedText(int index, QString &out)
+{
+    ensureOpen();
+    if (m_mode != EditMode::None)
+        return false;
+    const FieldDef &f = d->fields[size_t(index)];
+    const Cell &c = currentCell(*d, *m_db, index);
+    if (c.type != SQLITE_TEXT || (f.typed && f.info.type != FieldType::Text && f.info.type != FieldType::Memo))
+        return false;
+    out = QString::fromUtf8(c.bytes);
+    return true;
+}
+
+void Recordset::setFieldValue(int index, const QVariant &value)
+{
+    ensureOpen();
+    if (m_mode == EditMode::None)
+        throwError(ErrorNumber::UpdateWithoutEdit, QStringLiteral("没有使用 AddNew 或 Edit 而进行更新或取消更新。"));
+    const FieldDef &f = d->fields[size_t(index)];
+    if (!f.updatable)
+        throwError(ErrorNumber::ReadOnly, ReadOnlyText);
+    d->buffer[size_t(index)] = normalizeForField(value, f.info);
+    d->dirty[size_t(index)] = 1;
+}
+
+// ---------------------------------------------------------------------------------------
+// Editing
+
+void Recordset::addNew()
+{
+    ensureOpen();
+    if (d->readOnly)
+        throwError(ErrorNumber::ReadOnly, ReadOnlyText);
+    std::fill(d->dirty.begin(), d->dirty.end(), 0);
+    m_mode = EditMode::AddNew;
+}
+
+void Recordset::edit()
+{
+    ensureOpen();
+    if (d->readOnly)
+        throwError(ErrorNumber::ReadOnly, ReadOnlyText);
+    currentRow(*d, *m_db);
+    std::fill(d->dirty.begin(), d->dirty.end(), 0);
+    m_mode = EditMode::Edit;
+}
+
+void Recordset::cancelUpdate()
+{
+    ensureOpen();
+    if (m_mode == EditMode::None)
+        throwError(ErrorNumber::UpdateWithoutEdit, QStringLiteral("没有使用 AddNew 或 Edit 而进行更新或取消更新。"));
+    m_mode = EditMode::None;
+}
+
+void Recordset::update()
+{
+    ensureOpen();
+    if (m_mode == EditMode::None)
+        throwError(ErrorNumber::UpdateWithoutEdit, QStringLiteral("没有使用 AddNew 或 Edit 而进行更新或取消更新。"));
+    Connection &conn = m_db->connection();
+    const size_t n = d->fields.size();
+    if (m_mode == EditMode::AddNew) {
+        const bool sameAsLast = d->lastInsertMask.size() == qsizetype(n)
+            && std::memcmp(d->lastInsertMask.constData(), d->dirty.data(), n) == 0;
+        if (!sameAsLast) {
+            d->lastInsertMask = QByteArray(d->dirty.data(), qsizetype(n));
+            const QByteArray &mask = d->lastInsertMask;
+            auto it = d->insertSql.find(mask);
+            if (it == d->insertSql.end()) {
+            QStringList cols, marks;
+            for (size_t i = 0; i < n; ++i)
+                if (d->dirty[i]) {
+                    cols << d->fields[i].column;
+                    marks << QStringLiteral("?");
+                }
+            const QString sql = cols.isEmpty()
+                ? QStringLiteral("INSERT INTO ") + d->quotedTable + QStringLiteral(" DEFAULT VALUES")
+                : QStringLiteral("INSERT INTO ") + d->quotedTable + QStringLiteral(" (") + cols.join(QLatin1Char(','))
+                    + QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+            it = d->insertSql.insert(mask, sql);
+            }
+            d->lastInsertSql = it.value();
+        }
+        Stmt st(conn, d->lastInsertSql);
+        int b = 1;
+        for (size_t i = 0; i < n; ++i)
+            if (d->dirty[i])
+                st.bind(b++, d->buffer[i]);
+        st.step();
+        const qint64 rowid = sqlite3_last_insert_rowid(conn.db);
+        d->lastModified = rowid;
+        d->hasLastModified = true;
+        if (d->kind == Kind::Keyset) {
+            d->keyset.push_back(rowid);
+            if (d->eof && !d->bof)
+                d->idx = int(d->keyset.size()); // still after the last row
+        }
+        m_mode = EditMode::None;
+        return;
+    }
+    const Row &row = currentRow(*d, *m_db);
+    const qint64 rowid = row[0].i;
+    if (std::find(d->dirty.begin(), d->dirty.end(), 1) != d->dirty.end()) {
+        const QByteArray mask(d->dirty.data(), qsizetype(n));
+        auto it = d->updateSql.find(mask);
+        if (it == d->updateSql.end()) {
+            QStringList sets;
+            for (size_t i = 0; i < n; ++i)
+                if (d->dirty[i])
+                    sets << d->fields[i].column + QStringLiteral(" = ?");
+            it = d->updateSql.insert(mask, QStringLiteral("UPDATE ") + d->quotedTable + QStringLiteral(" SET ")
+                                               + sets.join(QLatin1Char(',')) + QStringLiteral(" WHERE _rowid_ = ?"));
+        }
+        Stmt st(conn, it.value());
+        int b = 1;
+        for (size_t i = 0; i < n; ++i)
+            if (d->dirty[i])
+                st.bind(b++, d->buffer[i]);
+        st.bindInt(b, rowid);
+        st.step();
+        if (sqlite3_changes(conn.db) == 0) {
+            d->deleted = true;
+            m_mode = EditMode::None;
+            throwError(ErrorNumber::NoCurrentRecord, NoCurrentText);
+        }
+    }
+    d->lastModified = rowid;
+    d->hasLastModified = true;
+    m_mode = EditMode::None;
+}
+
+void Recordset::deleteRow()
+{
+    ensureOpen();
+    if (d->readOnly)
+        throwError(ErrorNumber::ReadOnly, ReadOnlyText);
+    const Row &row = currentRow(*d, *m_db);
+    m_mode = EditMode::None;
+    Stmt st(m_db->connection(), QStringLiteral("DELETE FROM ") + d->quotedTable + QStringLiteral(" WHERE _rowid_ = ?"));
+    st.bindInt(1, row[0].i);
+    st.step();
+    if (d->kind == Kind::Keyset)
+        d->keyset.erase(d->keyset.begin() + d->idx);
+    d->deleted = true;
+}
+
+void Recordset::requery()
+{
+    ensureOpen();
+    m_mode = EditMode::None;
+    m_noMatch = false;
+    Connection &conn = m_db->connection();
+    if (d->kind == Kind::Keyset) {
+        d->keyset.clear();
+        Stmt st(conn, d->keysetSql);
+        st.bindAll(d->params);
+        while (st.step())
+            d->keyset.push_back(sqlite3_column_int64(st.get(), 0));
+    } else if (d->kind == Kind::Rows) {
+        d->rows.clear();
+        Stmt st(conn, d->keysetSql);
+        st.bindAll(d->params);
+        const int n = st.columnCount();
+        while (st.step()) {
+            Row row(size_t(n + 1));
+            for (int c = 0; c < n; ++c)
+                row[size_t(c + 1)].assign(st.get(), c);
+            d->rows.push_back(std::move(row));
+        }
+        // An expression column takes the kind of its first value.
+        for (size_t f = 0; f < d->fields.size(); ++f) {
+            FieldDef &def = d->fields[f];
+            if (def.typed)
+                continue;
+            for (const Row &row : d->rows) {
+                const int t = row[f + 1].type;
+                if (t == SQLITE_NULL)
+                    continue;
+                def.info.type = t == SQLITE_INTEGER ? FieldType::Long
+                              : t == SQLITE_FLOAT   ? FieldType::Double
+                              : t == SQLITE_BLOB    ? FieldType::LongBinary
+                                                    : FieldType::Text;
+                def.info.size = fixedSizeOf(def.info.type);
+                break;
+            }
+        }
+    }
+    if (d->kind == Kind::Table) {
+        try {
+            moveFirst();
+        } catch (const EngineError &e) {
+            if (e.number() != ErrorNumber::NoCurrentRecord)
+                throw;
+        }
+    } else {
+        setIndexPos(*d, 0);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Field and Fields
+
+QString Field::name() const { return m_rs->fieldInfo(m_index).name; }
+FieldType Field::type() const { return m_rs->fieldInfo(m_index).type; }
+int Field::size() const { return m_rs->fieldInfo(m_index).size; }
+bool Field::required() const { return m_rs->fieldInfo(m_index).required; }
+bool Field::updatable() const { return m_rs->fieldUpdatable(m_index); }
+QVariant Field::value() const { return m_rs->fieldValue(m_index); }
+void Field::setValue(const QVariant &value) { m_rs->setFieldValue(m_index, value); }
+
+QVariant Field::strictValue() const
+{
+    QVariant v = value();
+    if (v.isNull())
+        throwError(ErrorNumber::InvalidUseOfNull, QStringLiteral("无效使用 Null：") + name());
+    return v;
+}
+
+namespace {
+[[noreturn]] void mismatch(const QString &name)
+{
+    throwError(ErrorNumber::TypeMismatch, QStringLiteral("类型不匹配：") + name);
+}
+} // namespace
+
+double Field::toDouble() const
+{
+    double fast;
+    if (m_rs->storedNumber(m_index, fast))
+        return fast;
+    bool ok = false;
+    const QVariant v = strictValue();
+    const double r = v.typeId() == QMetaType::QString ? v.toString().trimmed().toDouble(&ok) : v.toDouble(&ok);
+    if (!ok)
+        mismatch(name());
+    return r;
+}
+
+qint64 Field::toLongLong() const
+{
+    const double r = toDouble();
+    return qint64(std::nearbyint(r));
+}
+
+int Field::toInt() const
+{
+    const qint64 r = toLongLong();
+    if (r < INT_MIN || r > INT_MAX)
+        mismatch(name());
+    return int(r);
+}
+
+bool Field::toBool() const
+{
+    const QVariant v = strictValue();
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool();
+    return toDouble() != 0;
+}
+
+QString Field::toString() const
+{
+    QString fast;
+    if (m_rs->storedText(m_index, fast))
+        return fast;
+    const QVariant v = strictValue();
+    if (v.typeId() == QMetaType::QDateTime)
+        return dateTimeText(v.toDateTime());
+    return v.toString();
+}
+
+QDateTime Field::toDateTime() const
+{
+    const QVariant v = strictValue();
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime();
+    const QDateTime dt = parseDateTimeText(v.toString());
+    if (!dt.isValid())
+        mismatch(name());
+    return dt;
+}
+
+QDate Field::toDate() const
+{
+    return toDateTime().date();
+}
+
+int Fields::count() const { return m_rs->fieldCount(); }
+Field Fields::operator[](int index) const { return m_rs->field(index); }
+Field Fields::operator[](const QString &name) const { return m_rs->field(name); }
+bool Fields::contains(const QString &name) const
+{
+    m_rs->ensureOpen();
+    return m_rs->fieldIndex(name) >= 0;
+}
+
+} // namespace qz::dao

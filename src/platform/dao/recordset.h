@@ -1,0 +1,137 @@
+#pragma once
+
+// Rows to navigate and edit, in the three kinds the windows use:
+//  - Table: a whole table, in rowid order or in the order of a named index (setIndex);
+//    seek() is one index lookup and moveNext()/movePrevious() continue in index order,
+//    fetched a page at a time, so a table of any size costs only the rows visited.
+//  - Dynaset: the rows of a SELECT on one table; the keyset (rowids) is taken at open and
+//    requery, each row is read when it becomes current, and rows can be edited. A SELECT
+//    the layer cannot key (joins, DISTINCT, views) opens read-only.
+//  - Snapshot: a read-only copy of any SELECT.
+// An empty recordset is at BOF and EOF. A field at BOF/EOF or on a deleted row is error
+// 3021; anything after close() (or the database's) is 3420. Dates come back as
+// QDateTime, yes/no as bool.
+
+#include "criteria.h"
+#include "database.h"
+#include "field.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <memory>
+
+namespace qz::dao {
+
+// Returns to the same row of the same recordset.
+class Bookmark
+{
+public:
+    Bookmark() = default;
+    bool isValid() const { return m_valid; }
+    bool operator==(const Bookmark &) const = default;
+
+private:
+    friend class Recordset;
+    explicit Bookmark(qint64 value)
+        : m_value(value)
+        , m_valid(true)
+    {
+    }
+    qint64 m_value = 0;
+    bool m_valid = false;
+};
+
+enum class EditMode { None = 0, Edit = 1, AddNew = 2 };
+
+class Recordset
+{
+public:
+    ~Recordset();
+    Recordset(const Recordset &) = delete;
+    Recordset &operator=(const Recordset &) = delete;
+
+    RecordsetType type() const { return m_type; }
+    QString name() const { return m_source; }
+    bool isOpen() const;
+    bool updatable() const;
+    void close();
+
+    bool bof() const;
+    bool eof() const;
+    void moveFirst();
+    void moveLast();
+    void moveNext();
+    void movePrevious();
+    void move(int rows);
+
+    int recordCount();
+    int absolutePosition();             // 0-based; -1 without a current row
+    void setAbsolutePosition(int position);
+
+    Bookmark bookmark();
+    void setBookmark(const Bookmark &bookmark);
+    Bookmark lastModified() const;      // the row last added or changed here
+
+    // Table recordsets: the index by the name the schema gives it ("编号" for the engine
+    // index "药品名录.编号"); an empty name orders by rowid. Moves to the first row.
+    void setIndex(const QString &name);
+    QString index() const { return m_indexName; }
+    // op is "=", ">=", ">", "<=" or "<"; the values are the leading index columns.
+    // Found: the current row; not found: noMatch() and no current row.
+    bool seek(const QString &op, const QVariantList &keys);
+    bool seek(const QString &op, const QVariant &key) { return seek(op, QVariantList{key}); }
+
+    bool findFirst(const Criteria &criteria);
+    bool findLast(const Criteria &criteria);
+    bool findNext(const Criteria &criteria);
+    bool findPrevious(const Criteria &criteria);
+    bool noMatch() const { return m_noMatch; }
+
+    Fields fields() { return Fields(this); }
+    Field field(const QString &name);
+    Field field(int index);
+    int fieldCount() const;
+    int fieldIndex(const QString &name) const; // -1 when absent
+
+    void addNew();
+    void edit();
+    // Writes the changed fields. After an addNew() the current row stays where it was and
+    // lastModified() names the new row.
+    void update();
+    void cancelUpdate();
+    void deleteRow();
+    EditMode editMode() const { return m_mode; }
+
+    void requery();
+
+    struct Impl; // the kind-specific state, in recordset.cpp
+
+private:
+    friend class Database;
+    friend class Field;
+    friend class Fields;
+
+    Recordset(Database *db, const QString &source, RecordsetType type, const QVariantList &params);
+    void invalidate();
+    void ensureOpen() const;
+
+    QVariant fieldValue(int index);
+    // The stored number of a field when it holds one (no edit pending): the strict
+    // accessors read it without building a QVariant.
+    bool storedNumber(int index, double &out);
+    bool storedText(int index, QString &out);
+    void setFieldValue(int index, const QVariant &value);
+    const FieldInfo &fieldInfo(int index) const;
+    bool fieldUpdatable(int index) const;
+
+    Database *m_db;
+    QString m_source;
+    RecordsetType m_type;
+    QString m_indexName;
+    EditMode m_mode = EditMode::None;
+    bool m_noMatch = false;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace qz::dao

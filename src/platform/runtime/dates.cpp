@@ -1,0 +1,78 @@
+#include "dates.h"
+
+#include "format.h"
+
+#include <QRegularExpression>
+
+namespace qz::rt {
+
+namespace {
+
+std::optional<QDate> &TestToday()
+{
+    static std::optional<QDate> day;
+    return day;
+}
+
+} // namespace
+
+QDate Today()
+{
+    const auto &day = TestToday();
+    return day ? *day : QDate::currentDate();
+}
+
+void SetTodayForTesting(const QDate &day)
+{
+    TestToday() = day;
+}
+
+void ResetToday()
+{
+    TestToday().reset();
+}
+
+QString ShortDateText(const QDate &date)
+{
+    return Format(date, ShortDateFormat);
+}
+
+std::optional<QDate> ParseExpiryText(const QString &text)
+{
+    // [0-9], not \d: \d would also take full-width and other scripts' digits.
+    static const QRegularExpression separated(
+        QStringLiteral("^([0-9]{4}|[0-9]{2})([-/.])([0-9]{1,2})\\2([0-9]{1,2})$"));
+    static const QRegularExpression compact(QStringLiteral("^([0-9]{4})([0-9]{2})([0-9]{2})$"));
+    static const QRegularExpression chinese(
+        QStringLiteral("^([0-9]{4}|[0-9]{2})年([0-9]{1,2})月([0-9]{1,2})日$"));
+
+    const QString s = text.trimmed();
+    QString year;
+    QString month;
+    QString day;
+    if (const auto m = separated.match(s); m.hasMatch()) {
+        year = m.captured(1);
+        month = m.captured(3);
+        day = m.captured(4);
+    } else if (const auto m = compact.match(s); m.hasMatch()) {
+        year = m.captured(1);
+        month = m.captured(2);
+        day = m.captured(3);
+    } else if (const auto m = chinese.match(s); m.hasMatch()) {
+        year = m.captured(1);
+        month = m.captured(2);
+        day = m.captured(3);
+    } else {
+        return std::nullopt;
+    }
+
+    int y = year.toInt();
+    if (year.size() == 2)
+        y += 2000;
+    const QDate date(y, month.toInt(), day.toInt());
+    if (!date.isValid())
+        return std::nullopt;
+    return date;
+}
+
+} // namespace qz::rt

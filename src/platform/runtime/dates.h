@@ -1,0 +1,47 @@
+#pragma once
+
+// Today's date, the date that stands for "no expiry", the system's short date
+// form and the reading of an expiry date typed into a grid or box.
+//
+// Today() is the one clock every rule asks for the day, so a test can move the
+// day (back, or over midnight) with SetTodayForTesting and put the real clock
+// back with ResetToday.
+
+#include <QDate>
+#include <QLatin1String>
+#include <QString>
+
+#include <optional>
+
+namespace qz::rt {
+
+// The local calendar day, or the day set for a test.
+QDate Today();
+void SetTodayForTesting(const QDate &day);
+void ResetToday();
+
+// 2050-01-01: the expiry stored for a drug kept without an expiry date.
+inline QDate NoExpiryDate()
+{
+    return QDate(2050, 1, 1);
+}
+
+// The system's short date form, as a Format pattern ("2026-03-09").
+inline constexpr QLatin1String ShortDateFormat{"yyyy-MM-dd"};
+
+// A date as text in the short date form; a null date gives "".
+QString ShortDateText(const QDate &date);
+
+// A typed expiry date, blanks around it allowed. Accepted forms:
+//   "2026-12-31", "2026/12/31", "2026.12.31" (one separator used twice;
+//   month and day with one or two digits: "2026-1-5"),
+//   "20261231" (eight digits), "2026年12月31日" (also "2026年1月5日"),
+//   and a two-digit year in the separated and 年月日 forms ("26-12-31").
+// A two-digit year always means 20yy: an expiry lies ahead, and reading
+// "30-06-30" as 1930 would turn a good drug into one long expired.
+// A day that does not exist (2026-02-30) and every other text give nothing;
+// only ASCII digits count.
+// Example: ParseExpiryText("2026/1/5") == QDate(2026, 1, 5).
+std::optional<QDate> ParseExpiryText(const QString &text);
+
+} // namespace qz::rt

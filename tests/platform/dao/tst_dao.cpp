@@ -1,0 +1,426 @@
+// The database object: opening and its failures, error numbers, transactions, dates,
+// collation, schema description, compaction and the check, and the file as other tools see it.
+
+#include "daofixture.h"
+
+#include "platform/dao/engineerror.h"
+#include "platform/dao/sqltext.h"
+#include "platform/dao/transaction.h"
+#include "platform/dao/workspace.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+#include <functional>
+
+using namespace qz::dao;
+using daotest::errorOf;
+using daotest::Fixture;
+
+using Action = std::function<void(Database &)>;
+Q_DECLARE_METATYPE(Action)
+
+class tst_Dao : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void openFailures_data();
+    void openFailures();
+    void statementErrors_data();
+    void statementErrors();
+    void engineTextIsKept();
+    void nestedTransactions();
+    void failedStatementLeavesFileUnchanged();
+    void transactionGuard();
+    void workspaceForwardsTransactions();
+    void datesRoundTripAndCompare();
+    void zhCollationOrdersByPinyin();
+    void likeEscapingMatchesLiterally();
+    void quoteIdentifier_data();
+    void quoteIdentifier();
+    void schemaDescription();
+    void addColumnUsesDeclaredType();
+    void compaction();
+    void integrityCheck();
+    void readableBySqlcipherClient();
+};
+
+void tst_Dao::openFailures_data()
+{
+    QTest::addColumn<QByteArray>("content"); // empty: no file
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("number");
+
+    QTest::newRow("wrong key") << QByteArray("fixture") << QStringLiteral("wrong") << ErrorNumber::WrongPassword;
+    QTest::newRow("missing file") << QByteArray() << daotest::Key << ErrorNumber::FileNotFound;
+    QTest::newRow("empty file") << QByteArray("empty") << daotest::Key << ErrorNumber::UnrecognizedFormat;
+    QTest::newRow("plaintext database") << QByteArray("plain") << daotest::Key << ErrorNumber::UnrecognizedFormat;
+    QTest::newRow("text file") << QByteArray("text") << daotest::Key << ErrorNumber::UnrecognizedFormat;
+}
+
+void tst_Dao::openFailures()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, key);
+    QFETCH(int, number);
+
+    Fixture f;
+    f.db->close();
+    QString path = f.path;
+    if (content.isEmpty()) {
+        path = f.dir.filePath(QStringLiteral("none.dat"));
+    } else if (content != "fixture") {
+        path = f.dir.filePath(QStringLiteral("other.dat"));
+        if (content == "plain") {
+            // An unencrypted database of the same engine.
+            auto plain = Database::create(path, QString());
+            plain->execute(QStringLiteral("CREATE TABLE t(a)"));
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            if (content == "text")
+                file.write("编号,名称\n1010001,阿莫西林\n");
+        }
+    }
+    QCOMPARE(errorOf([&] { Database::open(path, key); }), number);
+}
+
+void tst_Dao::statementErrors_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QVariantList>("params");
+    QTest::addColumn<int>("number");
+
+    const QString insertDrug = QStringLiteral("INSERT INTO \"药品名录\"(\"编号\",\"名称\") VALUES(?,?)");
+    QTest::newRow("duplicate code") << insertDrug << QVariantList{QStringLiteral("1010001"), QStringLiteral("x")}
+                                    << ErrorNumber::DuplicateKey;
+    QTest::newRow("duplicate code, other case")
+        << QStringLiteral("INSERT INTO \"入库资料\"(\"单号\") VALUES(?)") << QVariantList{QStringLiteral("rk2403050")}
+        << ErrorNumber::DuplicateKey;
+    QTest::newRow("delete a drug still on a line")
+        << QStringLiteral("DELETE FROM \"药品名录\" WHERE \"编号\" = ?") << QVariantList{QStringLiteral("1010001")}
+        << ErrorNumber::RelatedRecords;
+    QTest::newRow("re-key a header that has lines")
+        << QStringLiteral("UPDATE \"入库资料\" SET \"单号\" = ? WHERE \"单号\" = ?")
+        << QVariantList{QStringLiteral("RK9"), QStringLiteral("RK2403050")} << ErrorNumber::RelatedRecords;
+    QTest::newRow("line naming no drug")
+        << QStringLiteral("INSERT INTO \"入库药品\" VALUES(?,?,?,?)")
+        << QVariantList{QStringLiteral("RK2403050"), QStringLiteral("9999999"), 1, 2} << ErrorNumber::NoRelatedRecord;
+    QTest::newRow("line moved to no drug")
+        << QStringLiteral("UPDATE \"入库药品\" SET \"编号\" = ?") << QVariantList{QStringLiteral("9999999")}
+        << ErrorNumber::NoRelatedRecord;
+    QTest::newRow("no table") << QStringLiteral("SELECT * FROM \"AutoNum\"") << QVariantList{} << ErrorNumber::TableNotFound;
+    // (A double-quoted unknown name in a SELECT list is taken as a string by this engine.)
+    QTest::newRow("no column") << QStringLiteral("UPDATE \"药品名录\" SET \"商品名\" = ?") << QVariantList{1}
+                               << ErrorNumber::ItemNotFound;
+    QTest::newRow("no column in a condition") << QStringLiteral("SELECT * FROM \"药品名录\" WHERE 商品名 = 1")
+                                              << QVariantList{} << ErrorNumber::ItemNotFound;
+    QTest::newRow("required left null") << insertDrug << QVariantList{QVariant(), QStringLiteral("x")}
+                                        << ErrorNumber::FieldRequired;
+}
+
+void tst_Dao::statementErrors()
+{
+    QFETCH(QString, sql);
+    QFETCH(QVariantList, params);
+    QFETCH(int, number);
+
+    Fixture f;
+    const QStringList before = f.dump();
+    QCOMPARE(errorOf([&] { f.db->execute(sql, params); }), number);
+    QCOMPARE(f.dump(), before);
+}
+
+void tst_Dao::engineTextIsKept()
+{
+    Fixture f;
+    try {
+        f.db->execute(QStringLiteral("INSERT INTO \"入库资料\"(\"单号\") VALUES(?)"), {QStringLiteral("RK2403050")});
+        QFAIL("no error");
+    } catch (const EngineError &e) {
+        QCOMPARE(e.number(), 3022);
+        QCOMPARE(e.text(), QStringLiteral("UNIQUE constraint failed: 入库资料.单号"));
+        QVERIFY(QString::fromUtf8(e.what()).contains(QStringLiteral("3022")));
+    }
+    f.db->close();
+    QCOMPARE(errorOf([&] { f.db->execute(QStringLiteral("SELECT 1")); }), ErrorNumber::ObjectInvalid);
+    QCOMPARE(errorOf([&] { f.db->beginTrans(); }), ErrorNumber::ObjectInvalid);
+}
+
+void tst_Dao::nestedTransactions()
+{
+    Fixture f;
+    const QString setLimit = QStringLiteral("UPDATE \"药品名录\" SET \"上限\" = ? WHERE \"编号\" = ?");
+    const QString limitOf = QStringLiteral("SELECT \"上限\" FROM \"药品名录\" WHERE \"编号\" = ?");
+
+    f.db->beginTrans();
+    f.db->execute(setLimit, {1, QStringLiteral("1010001")});
+    f.db->beginTrans();
+    f.db->execute(setLimit, {2, QStringLiteral("1010002")});
+    f.db->rollback(); // inner level only
+    QCOMPARE(f.db->transactionLevel(), 1);
+    f.db->commitTrans();
+    f.reopen();
+    QCOMPARE(f.db->scalar(limitOf, {QStringLiteral("1010001")}).toInt(), 1);
+    QCOMPARE(f.db->scalar(limitOf, {QStringLiteral("1010002")}).toInt(), 50);
+
+    const QStringList before = f.dump();
+    f.db->beginTrans();
+    f.db->execute(setLimit, {7, QStringLiteral("1010001")});
+    f.db->beginTrans();
+    f.db->execute(setLimit, {8, QStringLiteral("1010002")});
+    f.db->commitTrans(); // inner work joins the outer transaction
+    f.db->rollback();    // and goes with it
+    QCOMPARE(f.db->transactionLevel(), 0);
+    f.reopen();
+    QCOMPARE(f.dump(), before);
+
+    QCOMPARE(errorOf([&] { f.db->commitTrans(); }), ErrorNumber::NoTransaction);
+    QCOMPARE(errorOf([&] { f.db->rollback(); }), ErrorNumber::NoTransaction);
+}
+
+void tst_Dao::failedStatementLeavesFileUnchanged()
+{
+    Fixture f;
+    const QStringList before = f.dump();
+    f.db->beginTrans();
+    f.db->execute(QStringLiteral("INSERT INTO \"入库资料\"(\"单号\") VALUES(?)"), {QStringLiteral("RK2403051")});
+    f.db->execute(QStringLiteral("INSERT INTO \"入库药品\" VALUES(?,?,?,?)"),
+                  {QStringLiteral("RK2403051"), QStringLiteral("1010002"), 5, 1});
+    f.db->execute(QStringLiteral("DELETE FROM \"入库资料\" WHERE \"单号\" = ?"), {QStringLiteral("RK2403050")});
+    QCOMPARE(errorOf([&] {
+                 f.db->execute(QStringLiteral("INSERT INTO \"入库药品\" VALUES(?,?,?,?)"),
+                               {QStringLiteral("RK2403051"), QStringLiteral("nope"), 5, 2});
+             }),
+             ErrorNumber::NoRelatedRecord);
+    f.db->rollback();
+    f.reopen();
+    QCOMPARE(f.dump(), before);
+}
+
+void tst_Dao::transactionGuard()
+{
+    Fixture f;
+    const QStringList before = f.dump();
+    try {
+        Transaction t(*f.db);
+        f.db->execute(QStringLiteral("DELETE FROM \"入库资料\""));
+        f.db->execute(QStringLiteral("INSERT INTO \"药品名录\"(\"编号\") VALUES('1010001')"));
+        t.commit();
+        QFAIL("no error");
+    } catch (const EngineError &e) {
+        QCOMPARE(e.number(), ErrorNumber::DuplicateKey);
+    }
+    QCOMPARE(f.db->transactionLevel(), 0);
+    QCOMPARE(f.dump(), before);
+
+    {
+        Transaction t(*f.db);
+        f.db->execute(QStringLiteral("DELETE FROM \"入库资料\""));
+        t.commit();
+    }
+    f.reopen();
+    QCOMPARE(f.db->scalar(QStringLiteral("SELECT count(*) FROM \"入库药品\"")).toInt(), 0); // cascaded
+}
+
+void tst_Dao::workspaceForwardsTransactions()
+{
+    Fixture f;
+    f.db->close();
+    Workspace ws;
+    QCOMPARE(ws.name(), QStringLiteral("Ws"));
+    QCOMPARE(ws.userName(), QStringLiteral("admin"));
+    Database &db = ws.openDatabase(f.path, daotest::Key);
+    ws.beginTrans();
+    db.execute(QStringLiteral("DELETE FROM \"入库资料\""));
+    ws.rollback();
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM \"入库资料\"")).toInt(), 1);
+    ws.close();
+    QCOMPARE(errorOf([&] { ws.beginTrans(); }), ErrorNumber::ObjectInvalid);
+}
+
+void tst_Dao::datesRoundTripAndCompare()
+{
+    Fixture f;
+    const QString insert = QStringLiteral("INSERT INTO \"入库资料\"(\"单号\",\"日期\") VALUES(?,?)");
+    f.db->execute(insert, {QStringLiteral("A"), QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9))});
+    f.db->execute(insert, {QStringLiteral("B"), QDate(2024, 3, 6)});
+    f.db->execute(insert, {QStringLiteral("C"), QDate(2024, 12, 31)});
+
+    QCOMPARE(f.db->scalar(QStringLiteral("SELECT \"日期\" || '' FROM \"入库资料\" WHERE \"单号\" = 'B'")).toString(),
+             QStringLiteral("2024-03-06 00:00:00"));
+    QCOMPARE(f.db->scalar(QStringLiteral("SELECT \"日期\" FROM \"入库资料\" WHERE \"单号\" = 'A'")),
+             QVariant(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9))));
+    // Day ranges by bound dates: the whole of 5 March up to the start of 7 March.
+    QCOMPARE(f.db->scalar(QStringLiteral("SELECT count(*) FROM \"入库资料\" WHERE \"日期\" >= ? AND \"日期\" < ?"),
+                          {QDate(2024, 3, 5), QDate(2024, 3, 7)})
+                 .toInt(),
+             3);
+    QCOMPARE(f.db->scalar(QStringLiteral("SELECT \"单号\" FROM \"入库资料\" ORDER BY \"日期\" DESC LIMIT 1")).toString(),
+             QStringLiteral("C"));
+
+    auto rs = f.db->openRecordset(QStringLiteral("入库资料"), RecordsetType::Dynaset);
+    QVERIFY(rs->findFirst({{QStringLiteral("日期"), CompareOp::Equal, QDate(2024, 3, 6)}}));
+    QCOMPARE(rs->field(QStringLiteral("日期")).toDate(), QDate(2024, 3, 6));
+    QCOMPARE(rs->field(QStringLiteral("日期")).type(), FieldType::Date);
+}
+
+void tst_Dao::zhCollationOrdersByPinyin()
+{
+    Fixture f;
+    auto rs = f.db->openRecordset(
+        QStringLiteral("SELECT \"名称\" FROM \"药品名录\" WHERE \"编号\" LIKE '10%' ORDER BY \"名称\" COLLATE ZH DESC"),
+        RecordsetType::Snapshot);
+    QStringList names;
+    for (; !rs->eof(); rs->moveNext())
+        names.prepend(rs->field(0).toString());
+    QCOMPARE(names, (QStringList{QStringLiteral("阿莫西林"), QStringLiteral("白加黑"), QStringLiteral("张仲景丸")}));
+}
+
+void tst_Dao::likeEscapingMatchesLiterally()
+{
+    Fixture f;
+    const QString insert = QStringLiteral("INSERT INTO \"药品名录\"(\"编号\",\"名称\") VALUES(?,?)");
+    f.db->execute(insert, {QStringLiteral("3"), QStringLiteral("50%_off")});
+    f.db->execute(insert, {QStringLiteral("4"), QStringLiteral("50xyoff")});
+    f.db->execute(insert, {QStringLiteral("5"), QStringLiteral("a\\b")});
+    const QString count = QStringLiteral("SELECT count(*) FROM \"药品名录\" WHERE \"名称\" LIKE ? ESCAPE '\\'");
+    QCOMPARE(f.db->scalar(count, {escapeLike(QStringLiteral("50%_")) + QLatin1Char('%')}).toInt(), 1);
+    QCOMPARE(f.db->scalar(count, {QLatin1Char('%') + escapeLike(QStringLiteral("a\\b"))}).toInt(), 1);
+}
+
+void tst_Dao::quoteIdentifier_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("quoted");
+    QTest::newRow("keyword") << QStringLiteral("Index") << QStringLiteral("\"Index\"");
+    QTest::newRow("chinese") << QStringLiteral("库房资料") << QStringLiteral("\"库房资料\"");
+    QTest::newRow("inner quote") << QStringLiteral("a\"b") << QStringLiteral("\"a\"\"b\"");
+}
+
+void tst_Dao::quoteIdentifier()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, quoted);
+    QCOMPARE(qz::dao::quoteIdentifier(name), quoted);
+    Fixture f;
+    f.db->execute(QStringLiteral("CREATE TABLE ") + quoted + QStringLiteral("(x)"));
+    QVERIFY(f.db->tableNames().contains(name));
+}
+
+void tst_Dao::schemaDescription()
+{
+    Fixture f;
+    QCOMPARE(f.db->tableNames(),
+             (QStringList{QStringLiteral("药品名录"), QStringLiteral("入库资料"), QStringLiteral("入库药品")}));
+
+    const QList<FieldInfo> cols = f.db->columns(QStringLiteral("药品名录"));
+    QCOMPARE(cols.size(), 9);
+    struct Expect { const char *name; FieldType type; int size; bool required; QVariant def; };
+    const Expect expected[] = {
+        {"编号", FieldType::Text, 7, true, {}},       {"名称", FieldType::Text, 20, false, {}},
+        {"整散比", FieldType::Double, 8, false, 1},   {"上限", FieldType::Long, 4, true, 0},
+        {"无批号", FieldType::Boolean, 1, false, 0}, {"备注", FieldType::Memo, 0, false, {}},
+        {"Dindex", FieldType::Integer, 2, false, {}}, {"折扣", FieldType::Single, 4, false, {}},
+        {"进货日期", FieldType::Date, 8, false, {}},
+    };
+    for (int i = 0; i < cols.size(); ++i) {
+        QCOMPARE(cols[i].name, QString::fromUtf8(expected[i].name));
+        QCOMPARE(cols[i].type, expected[i].type);
+        QCOMPARE(cols[i].size, expected[i].size);
+        QCOMPARE(cols[i].required, expected[i].required);
+        QCOMPARE(cols[i].defaultValue, expected[i].def);
+    }
+    const QList<IndexInfo> idx = f.db->indexes(QStringLiteral("药品名录"));
+    QCOMPARE(idx.size(), 2);
+    QCOMPARE(idx[0].name, QStringLiteral("编号"));
+    QCOMPARE(idx[0].sqlName, QStringLiteral("药品名录.编号"));
+    QVERIFY(idx[0].unique);
+    QCOMPARE(idx[0].columns, QStringList{QStringLiteral("编号")});
+    QCOMPARE(idx[1].name, QStringLiteral("名称"));
+    QVERIFY(!idx[1].unique);
+
+    QCOMPARE(errorOf([&] { f.db->columns(QStringLiteral("AutoNum")); }), ErrorNumber::TableNotFound);
+}
+
+void tst_Dao::addColumnUsesDeclaredType()
+{
+    Fixture f;
+    FieldInfo dosage;
+    dosage.name = QStringLiteral("剂型");
+    dosage.type = FieldType::Text;
+    dosage.size = 35;
+    FieldInfo factor;
+    factor.name = QStringLiteral("折扣系数");
+    factor.type = FieldType::Single;
+    f.db->addColumn(QStringLiteral("药品名录"), dosage);
+    f.db->addColumn(QStringLiteral("药品名录"), factor);
+    const QList<FieldInfo> cols = f.db->columns(QStringLiteral("药品名录"));
+    QCOMPARE(cols.at(cols.size() - 2).name, QStringLiteral("剂型"));
+    QCOMPARE(cols.at(cols.size() - 2).size, 35);
+    QCOMPARE(cols.last().type, FieldType::Single);
+    // The new text column compares without regard to case like the others.
+    f.db->execute(QStringLiteral("UPDATE \"药品名录\" SET \"剂型\" = 'Tablet'"));
+    QCOMPARE(f.db->scalar(QStringLiteral("SELECT count(*) FROM \"药品名录\" WHERE \"剂型\" = 'TABLET'")).toInt(), 4);
+}
+
+void tst_Dao::compaction()
+{
+    Fixture f;
+    const QString target = f.dir.filePath(QStringLiteral("qzBackUp.dat"));
+    {
+        QFile old(target); // an older backup is replaced, not appended to
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old backup");
+    }
+    f.db->execute(QStringLiteral("PRAGMA user_version = 47"));
+    f.db->compactTo(target, QStringLiteral("other key"));
+    QVERIFY(!QFile::exists(target + QStringLiteral(".compacting")));
+    QCOMPARE(errorOf([&] { Database::open(target, daotest::Key); }), ErrorNumber::WrongPassword);
+    auto copy = Database::open(target, QStringLiteral("other key"));
+    const QStringList before = f.dump();
+    std::swap(copy, f.db);
+    QCOMPARE(f.dump(), before);
+    QCOMPARE(f.db->scalar(QStringLiteral("PRAGMA user_version")).toInt(), 47);
+    QCOMPARE(f.db->indexes(QStringLiteral("药品名录")).size(), 2);
+    std::swap(copy, f.db);
+
+    QCOMPARE(errorOf([&] { f.db->compactTo(f.path, daotest::Key); }), ErrorNumber::FileInUse);
+    f.db->beginTrans();
+    QVERIFY(errorOf([&] { f.db->compactTo(target, daotest::Key); }) != 0);
+    f.db->rollback();
+}
+
+void tst_Dao::integrityCheck()
+{
+    Fixture f;
+    QVERIFY(f.db->integrityCheck().isEmpty());
+    f.db->execute(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    f.db->execute(QStringLiteral("INSERT INTO \"入库药品\" VALUES('RK0','0000000',1,1)"));
+    const QStringList problems = f.db->integrityCheck();
+    QCOMPARE(problems.size(), 2); // no header and no drug
+    QVERIFY(problems.first().contains(QStringLiteral("入库药品")));
+}
+
+void tst_Dao::readableBySqlcipherClient()
+{
+    const QString client = QStringLiteral("/usr/bin/sqlcipher");
+    if (!QFile::exists(client))
+        QSKIP("sqlcipher command-line client not installed");
+    Fixture f;
+    f.db->close();
+    QProcess p;
+    p.start(client, {f.path});
+    QVERIFY(p.waitForStarted());
+    // The key holds both quote kinds: doubled single quotes in the literal.
+    QString key = daotest::Key;
+    key.replace(QLatin1Char('\''), QStringLiteral("''"));
+    p.write(QStringLiteral("PRAGMA key='%1';\nSELECT \"名称\" FROM \"药品名录\" WHERE \"编号\" = '1010002';\n").arg(key).toUtf8());
+    p.closeWriteChannel();
+    QVERIFY(p.waitForFinished());
+    QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), QStringLiteral("白加黑"));
+}
+
+QTEST_GUILESS_MAIN(tst_Dao)
+#include "tst_dao.moc"

@@ -1,0 +1,439 @@
+// Recordsets of the three kinds: index order and seek, find with literal values, bookmarks
+// and positions, editing, and the errors of fields and positions.
+
+#include "daofixture.h"
+
+#include "platform/dao/engineerror.h"
+
+#include <QTest>
+#include <functional>
+
+using namespace qz::dao;
+using daotest::errorOf;
+using daotest::Fixture;
+
+using RsAction = std::function<void(Database &)>;
+Q_DECLARE_METATYPE(RsAction)
+Q_DECLARE_METATYPE(qz::dao::RecordsetType)
+
+namespace {
+
+const QString Drugs = QStringLiteral("药品名录");
+
+QString code(Recordset &rs)
+{
+    return rs.field(QStringLiteral("编号")).toString();
+}
+
+} // namespace
+
+class tst_Recordset : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void walkInIndexOrder();
+    void seek_data();
+    void seek();
+    void seekThenMoveNext();
+    void findMatchesLiterally_data();
+    void findMatchesLiterally();
+    void findNextAndPrevious_data();
+    void findNextAndPrevious();
+    void bookmarksAndPositions_data();
+    void bookmarksAndPositions();
+    void addEditDeleteSeenByRequery_data();
+    void addEditDeleteSeenByRequery();
+    void editWritesOnlyChangedFields();
+    void fieldTypesAndValues();
+    void errors_data();
+    void errors();
+};
+
+// A table bigger than a page with many equal and Null keys: walking it by the index both
+// ways gives exactly the engine's own order.
+void tst_Recordset::walkInIndexOrder()
+{
+    Fixture f;
+    f.db->beginTrans();
+    for (int i = 0; i < 700; ++i) {
+        const QVariant name = i % 7 == 0 ? QVariant() : QVariant(QStringLiteral("N%1").arg(i % 13));
+        f.db->execute(QStringLiteral("INSERT INTO \"药品名录\"(\"编号\",\"名称\") VALUES(?,?)"),
+                      {QStringLiteral("X%1").arg(i, 4, 10, QLatin1Char('0')), name});
+    }
+    f.db->commitTrans();
+    QStringList expected, names;
+    {
+        auto snap = f.db->openRecordset(QStringLiteral("SELECT \"编号\", \"名称\" FROM \"药品名录\" ORDER BY \"名称\", rowid"),
+                                        RecordsetType::Snapshot);
+        for (; !snap->eof(); snap->moveNext()) {
+            expected << snap->field(0).toString();
+            names << snap->field(1).value().toString();
+        }
+    }
+    auto rs = f.db->openRecordset(Drugs, RecordsetType::Table);
+    rs->setIndex(QStringLiteral("名称"));
+    QCOMPARE(rs->index(), QStringLiteral("名称"));
+    QStringList forward, backward;
+    for (; !rs->eof(); rs->moveNext()) {
+        forward << code(*rs);
+        // A column first read in the middle of a page walk reads the right row.
+        if (forward.size() == 333)
+            QCOMPARE(rs->field(QStringLiteral("上限")).toInt(), 0);
+        if (forward.size() == 333 || forward.size() == 334)
+            QCOMPARE(rs->field(QStringLiteral("名称")).value().toString(), names.at(forward.size() - 1));
+    }
+    QCOMPARE(forward, expected);
+    rs->moveLast();
+    for (; !rs->bof(); rs->movePrevious())
+        backward.prepend(code(*rs));
+    QCOMPARE(backward, expected);
+    QCOMPARE(rs->recordCount(), expected.size());
+}
+
+void tst_Recordset::seek_data()
+{
+    QTest::addColumn<QString>("index");
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<QVariant>("key");
+    QTest::addColumn<QString>("found"); // empty: no match
+
+    QTest::newRow("= found") << "编号" << "=" << QVariant("1010002") << "1010002";
+    QTest::newRow("= other case") << "编号" << "=" << QVariant("o'neil") << "" ;
+    QTest::newRow("= not found") << "编号" << "=" << QVariant("1010009") << "";
+    QTest::newRow(">= between keys") << "编号" << ">=" << QVariant("1010002A") << "1010003";
+    QTest::newRow(">= equal") << "编号" << ">=" << QVariant("1010003") << "1010003";
+    QTest::newRow("> equal") << "编号" << ">" << QVariant("1010003") << "2020001";
+    QTest::newRow("<= between") << "编号" << "<=" << QVariant("1010002A") << "1010002";
+    QTest::newRow("< equal") << "编号" << "<" << QVariant("1010001") << "";
+    QTest::newRow("> last") << "编号" << ">" << QVariant("2020001") << "";
+    QTest::newRow("name, no case") << "名称" << "=" << QVariant("o'NEIL") << "2020001";
+}
+
+void tst_Recordset::seek()
+{
+    QFETCH(QString, index);
+    QFETCH(QString, op);
+    QFETCH(QVariant, key);
+    QFETCH(QString, found);
+
+    Fixture f;
+    auto rs = f.db->openRecordset(Drugs, RecordsetType::Table);
+    rs->setIndex(index);
+    QCOMPARE(rs->seek(op, key), !found.isEmpty());
+    QCOMPARE(rs->noMatch(), found.isEmpty());
+    if (found.isEmpty())
+        QCOMPARE(errorOf([&] { rs->field(QStringLiteral("名称")).value(); }), ErrorNumber::NoCurrentRecord);
+    else
+        QCOMPARE(code(*rs), found);
+}
+
+void tst_Recordset::seekThenMoveNext()
+{
+    Fixture f;
+    auto rs = f.db->openRecordset(Drugs, RecordsetType::Table);
+    rs->setIndex(QStringLiteral("编号"));
+    QVERIFY(rs->seek(QStringLiteral("="), QStringLiteral("1010002")));
+    rs->moveNext();
+    QCOMPARE(code(*rs), QStringLiteral("1010003"));
+    rs->movePrevious();
+    rs->movePrevious();
+    QCOMPARE(code(*rs), QStringLiteral("1010001"));
+    rs->movePrevious();
+    QVERIFY(rs->bof());
+    // A row added meanwhile is seen by the next move.
+    f.db->execute(QStringLiteral("INSERT INTO \"药品名录\"(\"编号\") VALUES('0000001')"));
+    rs->moveNext();
+    QCOMPARE(code(*rs), QStringLiteral("0000001"));
+    QCOMPARE(errorOf([&] { rs->seek(QStringLiteral("="), QVariantList{1, 2}); }), ErrorNumber::InvalidArgument);
+}
+
+void tst_Recordset::findMatchesLiterally_data()
+{
+    QTest::addColumn<RecordsetType>("type");
+    QTest::addColumn<int>("op");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("found");
+
+    const struct { const char *tag; RecordsetType type; } kinds[] = {
+        {"table", RecordsetType::Table}, {"dynaset", RecordsetType::Dynaset}, {"snapshot", RecordsetType::Snapshot}};
+    for (const auto &k : kinds) {
+        const auto row = [&](const char *what) -> QTestData & { return QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(k.tag), QLatin1String(what)))); };
+        row("quote") << k.type << int(CompareOp::Equal) << QStringLiteral("O'Neil") << QStringLiteral("2020001");
+        row("quote, no case") << k.type << int(CompareOp::Equal) << QStringLiteral("o'neil") << QStringLiteral("2020001");
+        row("star") << k.type << int(CompareOp::Equal) << QStringLiteral("a*") << QStringLiteral("S1");
+        row("question") << k.type << int(CompareOp::Contains) << QStringLiteral("?") << QStringLiteral("S2");
+        row("hash") << k.type << int(CompareOp::BeginsWith) << QStringLiteral("#") << QStringLiteral("S3");
+        row("bracket") << k.type << int(CompareOp::Contains) << QStringLiteral("[a") << QStringLiteral("S4");
+        row("percent") << k.type << int(CompareOp::Contains) << QStringLiteral("%") << QStringLiteral("S5");
+        row("no match") << k.type << int(CompareOp::Equal) << QStringLiteral("a") << QString();
+        row("too long") << k.type << int(CompareOp::Equal) << QString(40, QLatin1Char('x')) << QString();
+    }
+}
+
+void tst_Recordset::findMatchesLiterally()
+{
+    QFETCH(RecordsetType, type);
+    QFETCH(int, op);
+    QFETCH(QString, value);
+    QFETCH(QString, found);
+
+    Fixture f;
+    const char *const names[] = {"a*", "x?y", "#1", "[abc]", "50%"};
+    for (int i = 0; i < 5; ++i)
+        f.db->execute(QStringLiteral("INSERT INTO \"药品名录\"(\"编号\",\"名称\") VALUES(?,?)"),
+                      {QStringLiteral("S%1").arg(i + 1), QString::fromUtf8(names[i])});
+    auto rs = f.db->openRecordset(type == RecordsetType::Table ? Drugs : QStringLiteral("SELECT * FROM \"药品名录\""), type);
+    rs->moveLast();
+    const QString before = code(*rs);
+    const bool ok = rs->findFirst({{QStringLiteral("名称"), CompareOp(op), value}});
+    QCOMPARE(ok, !found.isEmpty());
+    QCOMPARE(rs->noMatch(), found.isEmpty());
+    QCOMPARE(code(*rs), found.isEmpty() ? before : found); // no match leaves the position
+}
+
+void tst_Recordset::findNextAndPrevious_data()
+{
+    QTest::addColumn<RecordsetType>("type");
+    QTest::newRow("table") << RecordsetType::Table;
+    QTest::newRow("dynaset") << RecordsetType::Dynaset;
+    QTest::newRow("snapshot") << RecordsetType::Snapshot;
+}
+
+void tst_Recordset::findNextAndPrevious()
+{
+    QFETCH(RecordsetType, type);
+    Fixture f;
+    f.db->beginTrans();
+    for (int i = 0; i < 600; ++i)
+        f.db->execute(QStringLiteral("INSERT INTO \"药品名录\"(\"编号\",\"上限\") VALUES(?,?)"),
+                      {QStringLiteral("Y%1").arg(i, 3, 10, QLatin1Char('0')), i % 250});
+    f.db->commitTrans();
+    auto rs = f.db->openRecordset(Drugs, type);
+    const Criteria c{{QStringLiteral("上限"), CompareOp::Equal, 7}, {QStringLiteral("编号"), CompareOp::BeginsWith, QStringLiteral("y")}};
+    QStringList hits;
+    for (bool ok = rs->findFirst(c); ok; ok = rs->findNext(c))
+        hits << code(*rs);
+    QCOMPARE(hits, (QStringList{QStringLiteral("Y007"), QStringLiteral("Y257"), QStringLiteral("Y507")}));
+    QVERIFY(rs->noMatch());
+    QVERIFY(rs->findLast(c));
+    QCOMPARE(code(*rs), QStringLiteral("Y507"));
+    QVERIFY(rs->findPrevious(c));
+    QCOMPARE(code(*rs), QStringLiteral("Y257"));
+    QVERIFY(rs->findFirst({{QStringLiteral("上限"), CompareOp::GreaterEqual, 249}, {QStringLiteral("上限"), CompareOp::Less, 250.5}}));
+    QCOMPARE(code(*rs), QStringLiteral("Y249"));
+    QVERIFY(rs->findFirst({{QStringLiteral("名称"), CompareOp::Equal, QVariant()}}));
+    QCOMPARE(code(*rs), QStringLiteral("Y000"));
+}
+
+void tst_Recordset::bookmarksAndPositions_data()
+{
+    findNextAndPrevious_data();
+}
+
+void tst_Recordset::bookmarksAndPositions()
+{
+    QFETCH(RecordsetType, type);
+    Fixture f;
+    auto rs = f.db->openRecordset(Drugs, type);
+    if (type == RecordsetType::Table)
+        rs->setIndex(QStringLiteral("名称"));
+    QCOMPARE(rs->recordCount(), 4);
+    QCOMPARE(rs->absolutePosition(), 0);
+    rs->moveNext();
+    rs->moveNext();
+    const QString here = code(*rs);
+    const Bookmark mark = rs->bookmark();
+    QCOMPARE(rs->absolutePosition(), 2);
+    rs->moveFirst();
+    rs->setBookmark(mark);
+    QCOMPARE(code(*rs), here);
+    rs->setAbsolutePosition(1);
+    QCOMPARE(rs->absolutePosition(), 1);
+    rs->move(2);
+    QCOMPARE(rs->absolutePosition(), 3);
+    rs->move(1);
+    QVERIFY(rs->eof());
+    QCOMPARE(rs->absolutePosition(), -1);
+    QCOMPARE(errorOf([&] { rs->setAbsolutePosition(4); }), ErrorNumber::InvalidArgument);
+    QCOMPARE(errorOf([&] { rs->moveNext(); }), ErrorNumber::NoCurrentRecord);
+}
+
+void tst_Recordset::addEditDeleteSeenByRequery_data()
+{
+    QTest::addColumn<RecordsetType>("type");
+    QTest::newRow("table") << RecordsetType::Table;
+    QTest::newRow("dynaset") << RecordsetType::Dynaset;
+}
+
+void tst_Recordset::addEditDeleteSeenByRequery()
+{
+    QFETCH(RecordsetType, type);
+    Fixture f;
+    auto rs = f.db->openRecordset(type == RecordsetType::Table ? Drugs
+                                                                : QStringLiteral("SELECT * FROM \"药品名录\" WHERE \"整散比\" >= ?"),
+                                  type, type == RecordsetType::Table ? QVariantList{} : QVariantList{1});
+    rs->moveNext(); // on 1010002
+    rs->addNew();
+    rs->field(QStringLiteral("编号")).setValue(QStringLiteral("3030001"));
+    rs->field(QStringLiteral("名称")).setValue(QStringLiteral("新药"));
+    QCOMPARE(rs->field(QStringLiteral("上限")).value(), QVariant(0)); // the column default shows
+    rs->update();
+    QCOMPARE(code(*rs), QStringLiteral("1010002")); // the current row stays
+    rs->setBookmark(rs->lastModified());
+    QCOMPARE(rs->field(QStringLiteral("名称")).toString(), QStringLiteral("新药"));
+    QCOMPARE(rs->field(QStringLiteral("上限")).toInt(), 0);
+
+    rs->edit();
+    rs->field(QStringLiteral("整散比")).setValue(QStringLiteral(" 24 "));
+    rs->update();
+    QCOMPARE(rs->field(QStringLiteral("整散比")).toDouble(), 24.0);
+
+    QVERIFY(rs->findFirst({{QStringLiteral("编号"), CompareOp::Equal, QStringLiteral("1010003")}}));
+    rs->deleteRow();
+    QCOMPARE(errorOf([&] { rs->field(QStringLiteral("名称")).value(); }), ErrorNumber::NoCurrentRecord);
+    rs->moveNext();
+    QCOMPARE(code(*rs), QStringLiteral("2020001"));
+
+    rs->requery();
+    QStringList codes;
+    for (; !rs->eof(); rs->moveNext())
+        codes << code(*rs) + QLatin1Char('=') + rs->field(QStringLiteral("整散比")).value().toString();
+    QCOMPARE(codes, (QStringList{QStringLiteral("1010001=10"), QStringLiteral("1010002=1"), QStringLiteral("2020001=1"),
+                                 QStringLiteral("3030001=24")}));
+}
+
+void tst_Recordset::editWritesOnlyChangedFields()
+{
+    Fixture f;
+    auto rs = f.db->openRecordset(Drugs, RecordsetType::Dynaset);
+    rs->edit();
+    rs->field(QStringLiteral("名称")).setValue(QStringLiteral("阿莫西林胶囊"));
+    // Another writer changes a column this edit does not touch.
+    f.db->execute(QStringLiteral("UPDATE \"药品名录\" SET \"上限\" = 999 WHERE \"编号\" = '1010001'"));
+    rs->update();
+    QCOMPARE(f.db->scalar(QStringLiteral("SELECT \"上限\" || \"名称\" FROM \"药品名录\" WHERE \"编号\" = '1010001'")).toString(),
+             QStringLiteral("999阿莫西林胶囊"));
+}
+
+void tst_Recordset::fieldTypesAndValues()
+{
+    Fixture f;
+    auto rs = f.db->openRecordset(Drugs, RecordsetType::Table);
+    rs->edit();
+    rs->field(QStringLiteral("无批号")).setValue(true);
+    rs->field(QStringLiteral("进货日期")).setValue(QDate(2024, 2, 29));
+    rs->field(QStringLiteral("Dindex")).setValue(2.6);
+    rs->update();
+    QCOMPARE(rs->field(QStringLiteral("无批号")).value(), QVariant(true));
+    QCOMPARE(f.db->scalar(QStringLiteral("SELECT \"无批号\" FROM \"药品名录\" WHERE \"编号\" = '1010001'")), QVariant(true));
+    QCOMPARE(f.db->scalar(QStringLiteral("SELECT typeof(\"无批号\") || \"进货日期\" FROM \"药品名录\" WHERE \"编号\" = '1010001'")).toString(),
+             QStringLiteral("integer2024-02-29 00:00:00"));
+    QCOMPARE(rs->field(QStringLiteral("进货日期")).value(), QVariant(QDateTime(QDate(2024, 2, 29), QTime(0, 0))));
+    QCOMPARE(rs->field(QStringLiteral("Dindex")).value(), QVariant(3));
+    QVERIFY(rs->field(QStringLiteral("备注")).isNull());
+    QCOMPARE(rs->field(QStringLiteral("名称")).size(), 20);
+    QCOMPARE(rs->fields().count(), 9);
+    QVERIFY(rs->fields().contains(QStringLiteral("dindex")));
+
+    auto snap = f.db->openRecordset(QStringLiteral("SELECT count(*) AS n, max(\"整散比\") AS m FROM \"药品名录\""),
+                                    RecordsetType::Snapshot);
+    QCOMPARE(snap->field(QStringLiteral("n")).value(), QVariant(4));
+    QCOMPARE(snap->field(QStringLiteral("m")).toDouble(), 12.0);
+    QVERIFY(!snap->updatable());
+}
+
+void tst_Recordset::errors_data()
+{
+    QTest::addColumn<RsAction>("action");
+    QTest::addColumn<int>("number");
+
+    const auto drugs = [](Database &db, RecordsetType t = RecordsetType::Dynaset) { return db.openRecordset(Drugs, t); };
+    const auto edited = [drugs](Database &db, const char *field, QVariant v) {
+        auto rs = drugs(db);
+        rs->edit();
+        rs->field(QString::fromUtf8(field)).setValue(v);
+        rs->update();
+    };
+
+    QTest::newRow("unknown field") << RsAction([=](Database &db) { drugs(db)->field(QStringLiteral("商品名")); })
+                                   << ErrorNumber::ItemNotFound;
+    QTest::newRow("unknown index") << RsAction([=](Database &db) { drugs(db, RecordsetType::Table)->setIndex(QStringLiteral("拼音码")); })
+                                   << ErrorNumber::ItemNotFound;
+    QTest::newRow("missing table") << RsAction([](Database &db) { db.openRecordset(QStringLiteral("AutoNum"), RecordsetType::Table); })
+                                   << ErrorNumber::TableNotFound;
+    QTest::newRow("field at EOF") << RsAction([=](Database &db) {
+        auto rs = drugs(db);
+        rs->moveLast();
+        rs->moveNext();
+        rs->field(QStringLiteral("名称")).value();
+    }) << ErrorNumber::NoCurrentRecord;
+    QTest::newRow("field of empty set") << RsAction([](Database &db) {
+        db.openRecordset(QStringLiteral("SELECT * FROM \"药品名录\" WHERE 0"), RecordsetType::Snapshot)->field(0).value();
+    }) << ErrorNumber::NoCurrentRecord;
+    QTest::newRow("closed recordset") << RsAction([=](Database &db) {
+        auto rs = drugs(db);
+        rs->close();
+        rs->moveNext();
+    }) << ErrorNumber::ObjectInvalid;
+    QTest::newRow("closed database") << RsAction([=](Database &db) {
+        auto rs = drugs(db, RecordsetType::Table);
+        db.close();
+        rs->field(QStringLiteral("名称")).value();
+    }) << ErrorNumber::ObjectInvalid;
+    QTest::newRow("text into number") << RsAction([=](Database &db) { edited(db, "上限", QStringLiteral("abc")); })
+                                      << ErrorNumber::ConversionError;
+    QTest::newRow("empty text into number") << RsAction([=](Database &db) { edited(db, "整散比", QStringLiteral("")); })
+                                            << ErrorNumber::ConversionError;
+    QTest::newRow("text into date") << RsAction([=](Database &db) { edited(db, "进货日期", QStringLiteral("2024-02-30")); })
+                                    << ErrorNumber::ConversionError;
+    QTest::newRow("text into yes/no") << RsAction([=](Database &db) { edited(db, "无批号", QStringLiteral("maybe")); })
+                                      << ErrorNumber::ConversionError;
+    QTest::newRow("too long for the column") << RsAction([=](Database &db) { edited(db, "编号", QStringLiteral("12345678")); })
+                                             << ErrorNumber::ConversionError;
+    QTest::newRow("beyond 16 bits") << RsAction([=](Database &db) { edited(db, "Dindex", 40000); })
+                                    << ErrorNumber::ConversionError;
+    QTest::newRow("required left null") << RsAction([=](Database &db) { edited(db, "上限", QVariant()); })
+                                        << ErrorNumber::FieldRequired;
+    QTest::newRow("null into a number") << RsAction([=](Database &db) { drugs(db)->field(QStringLiteral("备注")).toString(); })
+                                        << ErrorNumber::InvalidUseOfNull;
+    QTest::newRow("duplicate by addNew") << RsAction([=](Database &db) {
+        auto rs = drugs(db, RecordsetType::Table);
+        rs->addNew();
+        rs->field(QStringLiteral("编号")).setValue(QStringLiteral("1010003"));
+        rs->update();
+    }) << ErrorNumber::DuplicateKey;
+    QTest::newRow("delete a drug in use") << RsAction([=](Database &db) { drugs(db)->deleteRow(); })
+                                          << ErrorNumber::RelatedRecords;
+    QTest::newRow("line without drug") << RsAction([](Database &db) {
+        auto rs = db.openRecordset(QStringLiteral("入库药品"), RecordsetType::Dynaset);
+        rs->addNew();
+        rs->field(QStringLiteral("编号")).setValue(QStringLiteral("0000000"));
+        rs->update();
+    }) << ErrorNumber::NoRelatedRecord;
+    QTest::newRow("edit a snapshot") << RsAction([=](Database &db) { drugs(db, RecordsetType::Snapshot)->edit(); })
+                                     << ErrorNumber::ReadOnly;
+    QTest::newRow("edit a join") << RsAction([](Database &db) {
+        db.openRecordset(QStringLiteral("SELECT * FROM \"入库药品\" JOIN \"药品名录\" USING(\"编号\")"), RecordsetType::Dynaset)->edit();
+    }) << ErrorNumber::ReadOnly;
+    QTest::newRow("setValue without edit") << RsAction([=](Database &db) {
+        drugs(db)->field(QStringLiteral("名称")).setValue(QStringLiteral("x"));
+    }) << ErrorNumber::UpdateWithoutEdit;
+    QTest::newRow("seek without index") << RsAction([=](Database &db) {
+        drugs(db, RecordsetType::Table)->seek(QStringLiteral("="), QStringLiteral("1010001"));
+    }) << ErrorNumber::NoCurrentIndex;
+}
+
+void tst_Recordset::errors()
+{
+    QFETCH(RsAction, action);
+    QFETCH(int, number);
+    Fixture f;
+    const QStringList before = f.dump();
+    QCOMPARE(errorOf([&] { action(*f.db); }), number);
+    f.reopen();
+    QCOMPARE(f.dump(), before); // a refused change leaves nothing behind
+}
+
+QTEST_GUILESS_MAIN(tst_Recordset)
+#include "tst_recordset.moc"
