@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QString>
 
 class QProgressBar;
 class QWidget;
@@ -17,6 +18,10 @@ public:
     virtual QProgressBar* progressBar() = 0;       // `Prb`, hidden at rest
     virtual void setUnload(bool forced) = 0;       // `bUnload`
     virtual void runShutdown() = 0;                // `MDIForm_Unload` with Cancel = 0
+    virtual void setEnter(bool loggedIn) { (void)loggedIn; } // `bEnter`
+    // Ends the program's windows after a restore: the login window when open, then the main window.
+    virtual void closeAllWindows() {}
+    virtual void setOperatorPanel(const QString& name) { (void)name; } // status strip, panel 3
 };
 
 void SetMainFrame(MainFrame* frame);

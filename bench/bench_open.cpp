@@ -1,0 +1,111 @@
+// Opening the data file for work (clock check, keys, version check, the shared recordsets, the
+// stamp and the counter check) on a large file: 200,000 batch rows and 1,000,000 document lines.
+// Beside it the same opening done with plain statements: open, key, pragmas, and the first row
+// of each table the shared recordsets show. Opening must stay under 200 ms: nothing on the way
+// may count or load a big table.
+
+#include "data/opendatafile.h"
+#include "data/passwords.h"
+#include "data/shareddata.h"
+#include "platform/dao/database.h"
+#include "platform/settings/settingsstore.h"
+
+#include "largedata.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlcipher/sqlite3.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <string>
+
+using namespace qz;
+
+namespace {
+
+QString dataPath;
+std::map<std::string, double> best; // seconds, fastest run of each
+
+void record(const std::string& name, std::chrono::steady_clock::time_point start)
+{
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    auto it = best.find(name);
+    if (it == best.end() || s < it->second)
+        best[name] = s;
+}
+
+void BM_OpenDataFile(benchmark::State& state)
+{
+    for (auto _ : state) {
+        data::Shared().release();
+        const auto start = std::chrono::steady_clock::now();
+        const auto result = data::OpenDataFile(dataPath);
+        record("open", start);
+        if (result != data::OpenResult::Opened)
+            state.SkipWithError("the data file did not open");
+    }
+    data::Shared().release();
+}
+BENCHMARK(BM_OpenDataFile)->Unit(benchmark::kMillisecond);
+
+void BM_PlainOpen(benchmark::State& state)
+{
+    const QByteArray file = QFile::encodeName(dataPath);
+    const QByteArray key = data::MainPassword().toUtf8();
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_key(db, key.constData(), int(key.size()));
+        sqlite3_busy_timeout(db, 15000);
+        sqlite3_exec(db, "PRAGMA foreign_keys=ON; PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr,
+                     nullptr, nullptr);
+        for (const char* sql : {"SELECT * FROM \"System\" LIMIT 1", "SELECT * FROM \"PrintSetup\" LIMIT 1",
+                                "SELECT * FROM \"Users\"", "SELECT * FROM \"Users\" WHERE \"是操作员\" <> 0",
+                                "SELECT * FROM \"AutoNum\" LIMIT 1", "SELECT * FROM \"药品名录\" LIMIT 1",
+                                "SELECT * FROM \"库房资料\"", "SELECT * FROM \"FCKC\" LIMIT 1",
+                                "SELECT * FROM \"供货单位\" LIMIT 1", "SELECT * FROM \"分销客户\" LIMIT 1"}) {
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+            while (sqlite3_step(st) == SQLITE_ROW) {
+            }
+            sqlite3_finalize(st);
+        }
+        sqlite3_close(db);
+        record("plain", start);
+    }
+}
+BENCHMARK(BM_PlainOpen)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    settings::SetSettingsFilePath(dir.filePath(QStringLiteral("settings.ini")));
+    data::session().SettingsAppName = QStringLiteral("bench");
+    dataPath = dir.filePath(QStringLiteral("qzData.dat"));
+
+    const auto made = std::chrono::steady_clock::now();
+    bench::MakeLargeDataFile(dataPath);
+    std::printf("large data file ready in %.1f s\n",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - made).count());
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    if (best.count("open")) {
+        const double ms = best["open"] * 1000;
+        std::printf("open %.2f ms (plain %.2f ms): %s the 200 ms limit\n", ms, best["plain"] * 1000,
+                    ms < 200 ? "within" : "OVER");
+    }
+    return 0;
+}

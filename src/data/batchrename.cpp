@@ -1,0 +1,89 @@
+#include "data/batchrename.h"
+
+#include "alerts/cMsg.h"
+#include "data/errorreport.h"
+#include "data/mainframe.h"
+#include "data/shareddata.h"
+#include "platform/dao/engineerror.h"
+#include "platform/dao/recordset.h"
+#include "platform/dao/transaction.h"
+
+#include <QDate>
+
+namespace qz::data {
+
+namespace {
+
+dao::Database& mainDatabase()
+{
+    if (!Shared().MainDatabase)
+        throw dao::EngineError(dao::ErrorNumber::ObjectInvalid, QStringLiteral("对象无效或不再被设置。"));
+    return *Shared().MainDatabase;
+}
+
+int setBatchRows(const QString& sql, const QVariantList& params, const QString& newBatch)
+{
+    auto rs = mainDatabase().openRecordset(sql, dao::RecordsetType::Dynaset, params);
+    const QString column = QStringLiteral("批号");
+    while (!rs->eof()) {
+        rs->edit();
+        rs->field(column).setValue(newBatch);
+        rs->update();
+        rs->moveNext();
+    }
+    return rs->recordCount();
+}
+
+// The batch-carrying line tables with their headers, in the order the report lists them.
+struct LineTable {
+    const char* lines;
+    const char* header;
+};
+constexpr LineTable RenamedTables[] = {
+    {"入库药品", "入库资料"}, {"请领药品", "药品请领"}, {"退货药品", "库存退货"}, {"损耗药品", "库存损耗"},
+    {"调拨药品", "库存调拨"}, {"盘点明细", "库存盘点"}, {"销售药品", "药品销售"},
+};
+
+} // namespace
+
+float SetBatchInQuery(const QString& sql, const QVariantList& params, const QString& sNewBatch)
+{
+    try {
+        return float(setBatchRows(sql, params, sNewBatch));
+    } catch (...) {
+        ShowError(0);
+        return 0;
+    }
+}
+
+bool RenameBatchInDocuments(const QString& sBianHao, const QString& sOldBatch, const QString& sNewBatch,
+                            const QString& sFromDay)
+{
+    const QDate day = QDate::fromString(sFromDay.trimmed(), QStringLiteral("yyyy-MM-dd"));
+    const QVariant from = day.isValid() ? QVariant(day) : QVariant(sFromDay);
+    QStringList lines;
+    try {
+        dao::Transaction tx(mainDatabase());
+        for (const LineTable& t : RenamedTables) {
+            const QString table = QString::fromUtf8(t.lines);
+            // One table, so the dynaset can write; the header only chooses the documents.
+            const QString sql = QStringLiteral("SELECT * FROM \"%1\" WHERE \"批号\" = ? AND \"编号\" = ? AND \"单号\" IN "
+                                               "(SELECT \"单号\" FROM \"%2\" WHERE \"日期\" >= ?)")
+                                    .arg(table, QString::fromUtf8(t.header));
+            const int count = setBatchRows(sql, {sOldBatch, sBianHao, from}, sNewBatch);
+            lines << table + QLatin1Char(':') + QString::number(count);
+        }
+        tx.commit();
+    } catch (...) {
+        ShowError(0);
+        return false;
+    }
+    alerts::DisplayAlert(fMain(),
+                         QStringLiteral("由于更改此药品的批号，因此，为保证此批号药品单据的一致，包含此药品单据的批号已被同步更新！")
+                             + QLatin1Char('\r') + QStringLiteral("----------------") + QLatin1Char('\r')
+                             + lines.join(QLatin1Char('\r')),
+                         3000, alerts::AlertSoundWarning);
+    return true;
+}
+
+} // namespace qz::data

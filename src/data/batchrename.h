@@ -1,0 +1,25 @@
+// Carries a corrected batch number from a batch row into the lines of every document that
+// moved the batch, so that documents and stock keep agreeing. The stock window calls it after
+// it has saved the batch row with its new number.
+#pragma once
+
+#include <QString>
+#include <QVariantList>
+
+namespace qz::data {
+
+// Writes sNewBatch into 批号 of the lines of drug sBianHao that carry sOldBatch, in documents
+// dated on or after sFromDay ("yyyy-MM-dd", the batch row's 进货日期), in each batch-carrying
+// line table, all in one transaction (a savepoint inside the caller's), then shows the count
+// per table. True when every table was renamed; on a failure nothing is renamed, the error
+// is reported and the result is false.
+bool RenameBatchInDocuments(const QString& sBianHao, const QString& sOldBatch, const QString& sNewBatch,
+                            const QString& sFromDay);
+
+// Sets 批号 on every row of a query over one line table (SQL with bound parameters, opened as
+// a dynaset on Shared().MainDatabase) and returns the number of rows changed; after an error,
+// which is reported as an alert, 0 (rows changed before it stay changed unless the caller's
+// transaction rolls back).
+float SetBatchInQuery(const QString& sql, const QVariantList& params, const QString& sNewBatch);
+
+} // namespace qz::data

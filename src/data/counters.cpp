@@ -1,0 +1,204 @@
+#include "data/counters.h"
+
+#include "alerts/cMsg.h"
+#include "data/errorreport.h"
+#include "data/mainframe.h"
+#include "data/shareddata.h"
+#include "platform/dao/database.h"
+#include "platform/dao/engineerror.h"
+#include "platform/dao/transaction.h"
+#include "platform/runtime/dates.h"
+#include "platform/runtime/format.h"
+#include "platform/settings/settingsstore.h"
+
+namespace qz::data {
+
+namespace {
+
+QString quoted(const QString& ident)
+{
+    QString s = ident;
+    s.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + s + QLatin1Char('"');
+}
+
+dao::Database& sharedDatabase()
+{
+    if (!Shared().MainDatabase)
+        throw dao::EngineError(dao::ErrorNumber::ObjectInvalid, QStringLiteral("对象无效或不再被设置。"));
+    return *Shared().MainDatabase;
+}
+
+qint64 counterValue(dao::Database& db, const QString& counterColumn)
+{
+    return db.scalar(QStringLiteral("SELECT %1 FROM \"AutoNum\" LIMIT 1").arg(quoted(counterColumn))).toLongLong();
+}
+
+QString numberFrom(const QString& prefix, qint64 counter)
+{
+    return prefix + rt::Format(rt::Today(), QStringLiteral("yymmdd")) + QString::number(counter);
+}
+
+} // namespace
+
+const QList<DocumentKindInfo>& DocumentKindInfos()
+{
+    static const QList<DocumentKindInfo> infos = {
+        {DocumentKind::PurchasePlan, QStringLiteral("采购计划"), QStringLiteral("JH")},
+        {DocumentKind::StockIn, QStringLiteral("入库资料"), QStringLiteral("RK")},
+        {DocumentKind::Requisition, QStringLiteral("药品请领"), QStringLiteral("QL")},
+        {DocumentKind::Loss, QStringLiteral("库存损耗"), QStringLiteral("SH")},
+        {DocumentKind::Transfer, QStringLiteral("库存调拨"), QStringLiteral("DB")},
+        {DocumentKind::Return, QStringLiteral("库存退货"), QStringLiteral("TH")},
+        {DocumentKind::StockTaking, QStringLiteral("库存盘点"), QStringLiteral("PD")},
+        {DocumentKind::Sale, QStringLiteral("药品销售"), QStringLiteral("XS")},
+    };
+    return infos;
+}
+
+const DocumentKindInfo& KindInfo(DocumentKind kind)
+{
+    return DocumentKindInfos()[int(kind)];
+}
+
+bool CheckDocumentDay()
+{
+    try {
+        return CheckDocumentDay(sharedDatabase());
+    } catch (...) {
+        ShowError(0);
+        return false;
+    }
+}
+
+bool CheckDocumentDay(dao::Database& db)
+{
+    try {
+        const QDate today = rt::Today();
+        if (session().LoginDay.isValid() && session().LoginDay > today) {
+            alerts::DisplayAlert(fMain(), QStringLiteral("系统日期被修改!可能引起单号重复！"), 3000,
+                                 alerts::AlertSoundStop);
+            return false;
+        }
+
+        // Read and reset under the write lock: two seats starting on a new day must not
+        // both reset, or the second would take back numbers the first already gave.
+        bool reset = false;
+        {
+            dao::Transaction tx(db);
+            if (db.scalar(QStringLiteral("SELECT count(*) FROM \"AutoNum\"")).toLongLong() == 0) {
+                db.execute(QStringLiteral("INSERT INTO \"AutoNum\" (\"Date\") VALUES (?)"), {today});
+            } else {
+                const QVariant stored = db.scalar(QStringLiteral("SELECT \"Date\" FROM \"AutoNum\" LIMIT 1"));
+                if (stored.isNull() || stored.toDateTime().date() != today) {
+                    db.execute(QStringLiteral("UPDATE \"AutoNum\" SET \"采购计划\" = 0, \"库存变动\" = 0, \"入库资料\" = 0, "
+                                              "\"药品请领\" = 0, \"库存调拨\" = 0, \"库存损耗\" = 0, \"药品销售\" = 0, "
+                                              "\"库存盘点\" = 0, \"库存退货\" = 0, \"Date\" = ?"),
+                               {today});
+                    reset = true;
+                }
+            }
+            tx.commit();
+        }
+        if (reset) {
+            // Told after the commit: no toast waits while this seat holds the write lock.
+            alerts::DisplayAlert(fMain(),
+                                 QStringLiteral("系统日期已改变！今天日期是'") + rt::Format(today, QStringLiteral("YYYY年MM月DD日"))
+                                     + QStringLiteral("',如果不是请调整日期后按下确定！"),
+                                 3000, alerts::AlertSoundNotice);
+            settings::SaveSetting(session().SettingsAppName, QStringLiteral("System"), QStringLiteral("Date"),
+                                  rt::Format(today, QStringLiteral("yymmdd")));
+            session().LoginDay = today;
+        }
+        return true;
+    } catch (...) {
+        ShowError(0);
+        return false;
+    }
+}
+
+QString DocumentNumber(DocumentKind kind)
+{
+    return DocumentNumber(sharedDatabase(), kind);
+}
+
+QString DocumentNumber(dao::Database& db, DocumentKind kind)
+{
+    const DocumentKindInfo& info = KindInfo(kind);
+    return numberFrom(info.prefix, counterValue(db, info.counterColumn));
+}
+
+void BumpDocCounter(dao::Database& db, const QString& counterColumn)
+{
+    const QString col = quoted(counterColumn);
+    db.execute(QStringLiteral("UPDATE \"AutoNum\" SET %1 = %1 + 1").arg(col));
+    if (db.recordsAffected() == 0)
+        throw dao::EngineError(dao::ErrorNumber::NoCurrentRecord, QStringLiteral("没有当前记录。"));
+}
+
+QString RetryDocumentNumber(dao::Database& db, const QString& counterColumn, int& retryCount, const QString& prefix)
+{
+    if (retryCount > 5) {
+        BumpDocCounter(db, counterColumn);
+        retryCount = 0;
+    }
+    return numberFrom(prefix, counterValue(db, counterColumn));
+}
+
+bool SaveNewDocument(DocumentKind kind, const std::function<void(const QString&)>& writeDocument, QString* numberShown)
+{
+    try {
+        return SaveNewDocument(sharedDatabase(), kind, writeDocument, numberShown);
+    } catch (...) {
+        ShowError(0);
+        return false;
+    }
+}
+
+bool SaveNewDocument(dao::Database& db, DocumentKind kind, const std::function<void(const QString&)>& writeDocument,
+                     QString* numberShown)
+{
+    const DocumentKindInfo& info = KindInfo(kind);
+    QString number;
+    try {
+        number = numberShown && !numberShown->isEmpty() ? *numberShown : DocumentNumber(db, kind);
+    } catch (...) {
+        ShowError(0);
+        return false;
+    }
+
+    int retryCount = 0;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            dao::Transaction tx(db);
+            writeDocument(number);
+            BumpDocCounter(db, info.counterColumn);
+            tx.commit();
+            if (numberShown)
+                *numberShown = number;
+            return true;
+        } catch (const dao::EngineError& e) {
+            // The transaction is rolled back by now. Only a taken number is worth another
+            // attempt: any other error would fail the identical transaction again.
+            if (e.number() != dao::ErrorNumber::DuplicateKey || attempt >= MaxSaveAttempts) {
+                ShowError(0);
+                return false;
+            }
+        } catch (...) {
+            ShowError(0);
+            return false;
+        }
+
+        ++retryCount;
+        try {
+            number = RetryDocumentNumber(db, info.counterColumn, retryCount, info.prefix);
+            if (numberShown)
+                *numberShown = number;
+        } catch (...) {
+            ShowError(0);
+            return false;
+        }
+    }
+}
+
+} // namespace qz::data

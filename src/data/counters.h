@@ -1,0 +1,69 @@
+// The daily document counters in `AutoNum` and the document numbers drawn from them: the day
+// check that restarts the counters, the number a new document shows, and the save protocol
+// that stores a new document in one transaction and answers a number taken by another seat.
+// Document windows call DocumentNumber when they start a document and SaveNewDocument to store it.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <functional>
+
+namespace qz::dao { class Database; }
+
+namespace qz::data {
+
+enum class DocumentKind {
+    PurchasePlan, // 采购计划, "JH"
+    StockIn,      // 入库资料, "RK"
+    Requisition,  // 药品请领, "QL"
+    Loss,         // 库存损耗, "SH"
+    Transfer,     // 库存调拨, "DB"
+    Return,       // 库存退货, "TH"
+    StockTaking,  // 库存盘点, "PD"
+    Sale,         // 药品销售, "XS"
+};
+
+struct DocumentKindInfo {
+    DocumentKind kind;
+    QString counterColumn; // the `AutoNum` column, named after the kind's header table
+    QString prefix;
+};
+
+const QList<DocumentKindInfo>& DocumentKindInfos();
+const DocumentKindInfo& KindInfo(DocumentKind kind);
+
+// Refuses a clock set back behind `LoginDay`; on a new day restarts every counter, stamps
+// `System`/`Date` and sets `LoginDay`. True when the counters are ready. Errors are reported
+// through ShowError and give False. Works on Shared().MainDatabase unless told otherwise.
+bool CheckDocumentDay();
+bool CheckDocumentDay(dao::Database& db);
+
+// prefix + today as yymmdd + the kind's counter as it reads now ("RK2603090").
+QString DocumentNumber(DocumentKind kind);
+QString DocumentNumber(dao::Database& db, DocumentKind kind);
+
+// Adds 1 to one `AutoNum` column. Throws the engine's error; inside a transaction it is part of it.
+void BumpDocCounter(dao::Database& db, const QString& counterColumn);
+
+// The error step after a duplicate number (3022): after more than five duplicates in a row
+// raises the counter here (the other seat's raise is not visible) and sets retryCount to 0;
+// returns the number rebuilt from the counter as it reads now. The caller adds 1 to
+// retryCount before each call, as it owns the count.
+QString RetryDocumentNumber(dao::Database& db, const QString& counterColumn, int& retryCount, const QString& prefix);
+
+// Stores a new document of `kind` in one transaction (BEGIN IMMEDIATE): writeDocument(number)
+// writes the header, lines and postings, then the counter is raised and all is committed.
+// The first attempt uses *numberShown when it holds a number, else DocumentNumber(kind).
+// A duplicate number rolls back, rebuilds the number (RetryDocumentNumber) and runs the whole
+// transaction again, silently. Any other error rolls back and is reported with ShowError(0) at
+// once. True when stored; *numberShown then holds the stored number.
+bool SaveNewDocument(DocumentKind kind, const std::function<void(const QString& number)>& writeDocument,
+                     QString* numberShown);
+bool SaveNewDocument(dao::Database& db, DocumentKind kind,
+                     const std::function<void(const QString& number)>& writeDocument, QString* numberShown);
+
+// How many attempts a save makes before it gives up on duplicates that never clear
+// (e.g. a duplicate in a table other than the header).
+inline constexpr int MaxSaveAttempts = 100;
+
+} // namespace qz::data

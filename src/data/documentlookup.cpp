@@ -1,0 +1,68 @@
+#include "data/documentlookup.h"
+
+#include "alerts/cMsg.h"
+#include "data/errorreport.h"
+#include "data/mainframe.h"
+#include "platform/dao/engineerror.h"
+#include "platform/dao/recordset.h"
+#include "platform/ui/datacontrol.h"
+#include "platform/ui/messagebox.h"
+
+#include <exception>
+
+namespace qz::data {
+
+bool FindDocument(DocumentBrowser& window, QString number)
+{
+    if (number.isEmpty())
+        number = ui::InputBox(QStringLiteral("输入要查找的单号:"), QString(), QString(), fMain());
+    if (number.isEmpty())
+        return false;
+
+    bool found = false;
+    try {
+        dao::Recordset* list = window.dataControl().recordset();
+        if (!list)
+            throw dao::EngineError(dao::ErrorNumber::NoCurrentRecord, QStringLiteral("没有当前记录。"));
+        window.bEdit() = true;
+        const dao::Bookmark before = list->bookmark();
+        if (list->findFirst({{QStringLiteral("单号"), dao::CompareOp::Equal, number}})) {
+            window.dataControl().setCaption(QStringLiteral("已找到'") + number + QLatin1Char('\''));
+            found = true;
+        } else {
+            list->setBookmark(before);
+            alerts::DisplayAlert(fMain(), QStringLiteral("没有找到单据 '") + number + QStringLiteral("' ！"), 3000,
+                                 alerts::AlertSoundWarning);
+        }
+        window.bEdit() = false;
+        window.DoSplash();
+        return found;
+    } catch (...) {
+        window.bEdit() = false;
+        ShowError(0);
+        return false;
+    }
+}
+
+void SetDataCaption(ui::DataControl& dta, const QString& text)
+{
+    dao::Recordset* list = dta.recordset();
+    int count = 0;
+    try {
+        if (list)
+            count = list->recordCount();
+    } catch (const std::exception&) {
+    }
+    if (count == 0) {
+        dta.setCaption(text);
+        return;
+    }
+    QString caption = text + QString::number(count);
+    dta.setCaption(caption);
+    try {
+        dta.setCaption(QString::number(list->absolutePosition() + 1) + QLatin1Char('/') + caption);
+    } catch (const std::exception&) {
+    }
+}
+
+} // namespace qz::data

@@ -1,0 +1,266 @@
+#include "data/gridhelpers.h"
+
+#include "alerts/cMsg.h"
+#include "data/errorreport.h"
+#include "data/mainframe.h"
+#include "data/stockqty.h"
+#include "platform/runtime/format.h"
+#include "platform/runtime/leadingnumber.h"
+#include "platform/ui/flexgrid.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QVariant>
+
+#include <exception>
+#include <optional>
+
+namespace qz::data {
+
+namespace {
+
+std::function<void(int)>& PickerOpener()
+{
+    static std::function<void(int)> opener;
+    return opener;
+}
+
+const char* const TagProperty = "Tag";
+
+QString UnitMessage(int r)
+{
+    return QStringLiteral("请输入第") + QString::number(r) + QStringLiteral("行单位!");
+}
+
+// "请输入第 12 行<what>!": the line number stands between blanks.
+QString LineMessage(int r, const QString& what)
+{
+    return QStringLiteral("请输入第 ") + QString::number(r) + QLatin1Char(' ') + what + QLatin1Char('!');
+}
+
+struct Failure {
+    int column;
+    QString message; // empty: the check reported itself
+};
+
+// The first failing check of line r, or nothing when the line is good.
+std::optional<Failure> CheckLine(const ui::FlexGrid& grid, int r, const QString& room, int kind)
+{
+    auto cell = [&](int c) { return grid.textMatrix(r, c); };
+    auto empty = [&](int c) { return cell(c).isEmpty(); };
+    auto zero = [&](int c) { return rt::LeadingNumber(cell(c)) == 0; };
+    auto batchMissing = [&](int batchCol, int priceCol) {
+        return !SeekStockBatch(room, cell(1), cell(batchCol), rt::Format(cell(priceCol), QStringLiteral("0.###")));
+    };
+
+    switch (kind) {
+    case GridKindStockIn:
+        if (empty(5))
+            return Failure{5, UnitMessage(r)};
+        if (zero(6))
+            return Failure{6, LineMessage(r, QStringLiteral("行的数量"))};
+        if (zero(7))
+            return Failure{7, LineMessage(r, QStringLiteral("行的进价"))};
+        if (zero(9))
+            return Failure{9, LineMessage(r, QStringLiteral("行的售价"))};
+        if (empty(12))
+            return Failure{12, LineMessage(r, QStringLiteral("行的批号"))};
+        return std::nullopt;
+    case GridKindStockTaking:
+        if (empty(4))
+            return Failure{4, UnitMessage(r)};
+        if (empty(5))
+            return Failure{5, LineMessage(r, QStringLiteral("行的盘点前数量"))};
+        if (empty(6))
+            return Failure{6, LineMessage(r, QStringLiteral("行盘点后数量"))};
+        if (empty(10))
+            return Failure{10, LineMessage(r, QStringLiteral("行的批号"))};
+        if (batchMissing(10, 8))
+            return Failure{10, QString()};
+        return std::nullopt;
+    case GridKindPurchasePlan:
+        if (empty(4))
+            return Failure{4, UnitMessage(r)};
+        if (empty(5))
+            return Failure{5, LineMessage(r, QStringLiteral("行的数量"))};
+        return std::nullopt;
+    default:
+        if (empty(4))
+            return Failure{4, UnitMessage(r)};
+        if (empty(5))
+            return Failure{5, LineMessage(r, QStringLiteral("行的数量"))};
+        if (empty(6))
+            return Failure{6, LineMessage(r, QStringLiteral("行的价格"))};
+        if (empty(11))
+            return Failure{11, LineMessage(r, QStringLiteral("行的批号"))};
+        if (batchMissing(11, 6))
+            return Failure{11, QString()};
+        return std::nullopt;
+    }
+}
+
+QString ControlText(const QWidget* control)
+{
+    if (const auto* edit = qobject_cast<const QLineEdit*>(control))
+        return edit->text();
+    if (const auto* combo = qobject_cast<const QComboBox*>(control))
+        return combo->currentText();
+    return QString();
+}
+
+void SetControlText(QWidget* control, const QString& text)
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+        edit->setText(text);
+    } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
+        if (combo->isEditable())
+            combo->setEditText(text);
+        else
+            combo->setCurrentText(text);
+    }
+}
+
+void SelectAll(QWidget* control)
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(control))
+        edit->selectAll();
+    else if (auto* combo = qobject_cast<QComboBox*>(control); combo && combo->lineEdit())
+        combo->lineEdit()->selectAll();
+}
+
+// The steps the three checks share once a box needs attention.
+void Attend(QWidget* control, const QString& proposed)
+{
+    if (!proposed.isEmpty())
+        SetControlText(control, proposed);
+    SelectAll(control);
+    control->setFocus();
+}
+
+} // namespace
+
+void SetItemPickerOpener(std::function<void(int kind)> opener)
+{
+    PickerOpener() = std::move(opener);
+}
+
+bool CheckGridLines(int& count, ui::FlexGrid& grid, const QString& room, int kind, bool& found)
+{
+    count = 0;
+    try {
+        for (int r = 1; r < grid.rows(); ++r) {
+            if (grid.textMatrix(r, 1).isEmpty())
+                continue;
+            if (const std::optional<Failure> failure = CheckLine(grid, r, room, kind)) {
+                if (!failure->message.isEmpty())
+                    alerts::DisplayAlert(fMain(), failure->message, 3000, alerts::AlertSoundWarning);
+                grid.setRow(r);
+                grid.setCol(failure->column);
+                return false;
+            }
+            ++count;
+            if (kind == GridKindStockOut || kind == GridKindStockTaking)
+                found = true;
+        }
+        if (count != 0)
+            return true;
+        const bool hasPicker = kind == GridKindStockOut || kind == GridKindStockTaking || kind == GridKindStockIn
+                               || kind == GridKindPurchasePlan;
+        if (hasPicker && PickerOpener())
+            PickerOpener()(kind);
+        return false;
+    } catch (...) {
+        ShowError(0);
+        return false;
+    }
+}
+
+QString ControlTag(const QWidget* control)
+{
+    return control ? control->property(TagProperty).toString() : QString();
+}
+
+void SetControlTag(QWidget* control, const QString& tag)
+{
+    if (control)
+        control->setProperty(TagProperty, tag);
+}
+
+bool FocusIfZero(QWidget* control, const QString& proposed)
+{
+    if (!control)
+        return false;
+    double value = 0;
+    try {
+        value = rt::LeadingNumber(ControlText(control));
+    } catch (const std::exception&) {
+        value = 1; // beyond any number: not zero
+    }
+    if (value != 0)
+        return false;
+    Attend(control, proposed);
+    return true;
+}
+
+bool FocusIfNoTag(QWidget* control, const QString& proposed)
+{
+    if (!control || !ControlTag(control).isEmpty())
+        return false;
+    Attend(control, proposed);
+    SetControlTag(control, QStringLiteral("T"));
+    return true;
+}
+
+bool FocusIfEmpty(QWidget* control, const QString& proposed)
+{
+    if (!control || !ControlText(control).isEmpty())
+        return false;
+    Attend(control, proposed);
+    return true;
+}
+
+void AppendGridRow(ui::FlexGrid& grid, bool also, ui::FlexGrid* parallel)
+{
+    if (grid.rows() == grid.row() + 1) {
+        grid.addRow();
+        if (also && parallel)
+            parallel->addRow();
+        grid.setTextMatrix(grid.row() + 1, 0, QString::number(grid.row() + 1));
+    }
+    grid.setRow(grid.row() + 1);
+}
+
+void SetCellAndAmounts(ui::FlexGrid& grid, const QLineEdit& edit)
+{
+    if (edit.text().isEmpty())
+        return;
+    const int r = grid.row();
+    grid.setCol(grid.col());
+    grid.setText(edit.text());
+    auto number = [&](int c) {
+        try {
+            return rt::LeadingNumber(grid.textMatrix(r, c));
+        } catch (const std::exception&) {
+            return 0.0;
+        }
+    };
+    auto put = [&](int c, double value) {
+        try {
+            grid.setTextMatrix(r, c, rt::Format(value, QStringLiteral("0.00")));
+        } catch (const std::exception&) {
+            // a product beyond any number leaves the cell as it was
+        }
+    };
+    put(8, number(5) * number(6));
+    put(9, number(5) * number(7));
+    put(10, (number(7) - number(6)) * number(5));
+}
+
+void ClearGridRow(ui::FlexGrid& grid)
+{
+    const int r = grid.row();
+    for (int c = 1; c < grid.cols(); ++c)
+        grid.setTextMatrix(r, c, QString());
+}
+
+} // namespace qz::data

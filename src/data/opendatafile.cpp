@@ -1,0 +1,161 @@
+#include "data/opendatafile.h"
+
+#include "alerts/cMsg.h"
+#include "data/counters.h"
+#include "data/errorreport.h"
+#include "data/mainframe.h"
+#include "data/passwords.h"
+#include "data/shareddata.h"
+#include "platform/dao/engineerror.h"
+#include "platform/dao/transaction.h"
+#include "platform/runtime/dates.h"
+#include "platform/runtime/format.h"
+#include "platform/runtime/leadingnumber.h"
+#include "platform/settings/settingsstore.h"
+#include "platform/ui/messagebox.h"
+
+#include <utility>
+
+namespace qz::data {
+
+namespace {
+
+dao::FieldInfo column(const QString& name, dao::FieldType type, int size)
+{
+    dao::FieldInfo f;
+    f.name = name;
+    f.type = type;
+    f.size = size;
+    return f;
+}
+
+bool hasColumn(dao::Database& db, const QString& table, const QString& column)
+{
+    for (const dao::FieldInfo& c : db.columns(table))
+        if (c.name.compare(column, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// One version step: the column (unless an earlier, interrupted run left it there) and the new
+// version are committed together, so a file never holds a version without its column.
+void upgradeStep(DataObjects& objects, const QString& table, const dao::FieldInfo& column, const QString& newVersion)
+{
+    dao::Database& db = *objects.MainDatabase;
+    dao::Transaction tx(db);
+    if (!hasColumn(db, table, column.name))
+        db.addColumn(table, column);
+    objects.SystemRs->edit();
+    objects.SystemRs->field(QStringLiteral("Ver")).setValue(newVersion);
+    objects.SystemRs->update();
+    tx.commit();
+}
+
+void upgrade(DataObjects& objects)
+{
+    QString ver = objects.SystemRs->field(QStringLiteral("Ver")).value().toString();
+
+    if (rt::LeadingNumber(ver) <= 4) {
+        upgradeStep(objects, QStringLiteral("药品名录"), column(QStringLiteral("剂型"), dao::FieldType::Text, 35),
+                    QStringLiteral("4.3"));
+        if (ver != QLatin1String("4.0"))
+            alerts::DisplayAlert(fMain(),
+                                 QStringLiteral("检测到您的数据库非4.0以上版本,系统稍候升级您的数据库。"
+                                                "如果以后出现错误：请手动升级您的系统数据库!"),
+                                 3000, alerts::AlertSoundWarning);
+        ver = QStringLiteral("4.3");
+    }
+    if (ver == QLatin1String("4.3")) {
+        upgradeStep(objects, QStringLiteral("分销客户"), column(QStringLiteral("折扣系数"), dao::FieldType::Single, 4),
+                    QStringLiteral("4.6"));
+        alerts::DisplayAlert(fMain(), QStringLiteral("数据库版本已自动升级到4.6"), 3000, alerts::AlertSoundNotice);
+        ver = QStringLiteral("4.6");
+    }
+    if (ver == QLatin1String("4.6")) {
+        upgradeStep(objects, QStringLiteral("药品名录"), column(QStringLiteral("商品名"), dao::FieldType::Text, 50),
+                    QStringLiteral("4.7"));
+        alerts::DisplayAlert(fMain(), QStringLiteral("数据库版本已自动升级到4.7"), 3000, alerts::AlertSoundNotice);
+    }
+}
+
+// True to go on; false when the clock was set back and the user chose to quit.
+bool clockCheck()
+{
+    const QDate today = rt::Today();
+    const QString appName = session().SettingsAppName;
+    const QString stored = settings::GetSetting(appName, QStringLiteral("System"), QStringLiteral("Date"),
+                                                rt::ShortDateText(today));
+    const QString todayText = rt::Format(today, QStringLiteral("yymmdd"));
+    if (rt::LeadingNumber(todayText) >= rt::LeadingNumber(stored)) {
+        settings::SaveSetting(appName, QStringLiteral("System"), QStringLiteral("Date"), todayText);
+        return true;
+    }
+    alerts::DisplayAlert(fMain(), QStringLiteral("系统日期设置有误。如果引起单号重复！请确认日期是否正确！"), 3000,
+                         alerts::AlertSoundWarning);
+    const ui::Answer answer =
+        ui::MsgBox(QStringLiteral("退出吗？"), ui::YesNo | ui::Question | ui::DefaultButton1, QString(), fMain());
+    return answer != ui::Answer::Yes;
+}
+
+void openAll(DataObjects& objects, const QString& path)
+{
+    objects.MainWorkspace = std::make_unique<dao::Workspace>(QStringLiteral("Ws"), QStringLiteral("admin"));
+    try {
+        objects.MainDatabase = &objects.MainWorkspace->openDatabase(path, MainPassword());
+    } catch (const dao::EngineError& e) {
+        if (e.number() != dao::ErrorNumber::WrongPassword)
+            throw;
+        objects.MainDatabase = &objects.MainWorkspace->openDatabase(path, FallbackPassword());
+    }
+    dao::Database& db = *objects.MainDatabase;
+
+    objects.SystemRs = db.openRecordset(QStringLiteral("System"), dao::RecordsetType::Table);
+    upgrade(objects);
+
+    objects.PrintSetupRs = db.openRecordset(QStringLiteral("PrintSetup"), dao::RecordsetType::Dynaset);
+    objects.UsersRs = db.openRecordset(QStringLiteral("Users"), dao::RecordsetType::Dynaset);
+    objects.OperatorListRs = db.openRecordset(QStringLiteral("SELECT * FROM \"Users\" WHERE \"是操作员\" <> 0"),
+                                              dao::RecordsetType::Snapshot);
+    objects.AutoNumRs = db.openRecordset(QStringLiteral("AutoNum"), dao::RecordsetType::Table);
+    objects.DrugCatalogRs = db.openRecordset(QStringLiteral("药品名录"), dao::RecordsetType::Table);
+    objects.StoreRoomRs = db.openRecordset(QStringLiteral("库房资料"), dao::RecordsetType::Snapshot);
+    objects.StockRs = db.openRecordset(QStringLiteral("FCKC"), dao::RecordsetType::Table);
+    objects.SupplierRs = db.openRecordset(QStringLiteral("供货单位"), dao::RecordsetType::Table);
+    objects.CustomerRs = db.openRecordset(QStringLiteral("分销客户"), dao::RecordsetType::Table);
+
+    const QDate today = rt::Today();
+    objects.SystemRs->edit();
+    objects.SystemRs->field(QStringLiteral("Month")).setValue(rt::Format(today, QStringLiteral("YYMM")));
+    objects.SystemRs->field(QStringLiteral("Date")).setValue(today);
+    objects.SystemRs->update();
+}
+
+} // namespace
+
+OpenResult OpenDataFile()
+{
+    return OpenDataFile(session().DataFilePath);
+}
+
+OpenResult OpenDataFile(const QString& path)
+{
+    // Everything opens into a set of its own; only a complete set replaces the one in use.
+    DataObjects fresh;
+    try {
+        if (!clockCheck())
+            return OpenResult::QuitRequested;
+        openAll(fresh, path);
+    } catch (...) {
+        ShowError(0);
+        fresh.release();
+        return OpenResult::Failed;
+    }
+
+    std::swap(Shared(), fresh);
+    fresh.release(); // the previous set, if any
+    session().DataFilePath = path;
+    CheckDocumentDay();
+    return OpenResult::Opened;
+}
+
+} // namespace qz::data

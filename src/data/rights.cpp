@@ -1,0 +1,52 @@
+#include "data/rights.h"
+
+#include "alerts/cMsg.h"
+#include "data/errorreport.h"
+#include "data/listfill.h"
+#include "data/mainframe.h"
+#include "data/shareddata.h"
+#include "platform/dao/engineerror.h"
+#include "platform/dao/recordset.h"
+
+#include <QComboBox>
+
+namespace qz::data {
+
+bool HasRight(const QString& right)
+{
+    try {
+        dao::Recordset* users = Shared().UsersRs.get();
+        if (!users)
+            return false;
+        if (users->field(right).toBool())
+            return true;
+    } catch (const dao::EngineError& e) {
+        // A data file older than the right: nobody can be refused what the file cannot record.
+        return e.number() == dao::ErrorNumber::ItemNotFound;
+    } catch (...) {
+        return false;
+    }
+    alerts::DisplayAlert(fMain(), QStringLiteral("对不起，您无") + right + QStringLiteral("权限!请通过admin为您设置此权限！"), 3000,
+                         alerts::AlertSoundStop);
+    return false;
+}
+
+bool CheckStoreRoom(QComboBox* combo)
+{
+    try {
+        SplitCodeName(combo, 0);
+        dao::Recordset* rooms = Shared().StoreRoomRs.get();
+        if (!rooms)
+            throw dao::EngineError(dao::ErrorNumber::ObjectInvalid, QStringLiteral("对象无效或不再设置。"));
+        if (rooms->findFirst({{QStringLiteral("编号"), dao::CompareOp::Equal, combo->currentText()}}))
+            return true;
+        combo->setEnabled(true);
+        combo->setFocus();
+        return false;
+    } catch (...) {
+        ShowError(0);
+        return false;
+    }
+}
+
+} // namespace qz::data

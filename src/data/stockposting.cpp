@@ -1,0 +1,365 @@
+#include "data/stockposting.h"
+
+#include "alerts/cMsg.h"
+#include "data/errorreport.h"
+#include "data/mainframe.h"
+#include "data/shareddata.h"
+#include "data/stockkey.h"
+#include "data/stockqty.h"
+#include "platform/dao/engineerror.h"
+#include "platform/dao/recordset.h"
+#include "platform/runtime/dates.h"
+#include "platform/runtime/leadingnumber.h"
+
+#include <optional>
+
+namespace qz::data {
+
+StockLineRecord StockLineRecord::fromGridRow(Layout layout, const std::function<QString(int column)>& cell)
+{
+    StockLineRecord r;
+    r.layout = layout;
+    if (layout == Layout::Transfer) {
+        r.name = cell(2);
+        r.spec = cell(3);
+        r.unit = cell(4);
+        r.quantity = cell(5);
+        r.costPrice = cell(6);
+        r.salePrice = cell(7);
+        r.batch = cell(11);
+        return r;
+    }
+    r.name = cell(2);
+    r.spec = cell(3);
+    r.origin = cell(4);
+    r.unit = cell(5);
+    r.quantity = cell(6);
+    r.costPrice = cell(7);
+    r.salePrice = cell(9);
+    r.salePrice2 = cell(10);
+    r.retailPrice = cell(11);
+    r.batch = cell(12);
+    r.expiry = cell(13);
+    r.approvalNumber = cell(14);
+    r.maker = cell(15);
+    r.dosageForm = cell(16);
+    r.packing = cell(17);
+    return r;
+}
+
+namespace {
+
+const QString Eq = QStringLiteral("=");
+
+// The posting's own table recordset on FCKC, kept open between lines so that a look-up is one
+// cached index query and a write one cached statement. The shared StockRs is never moved.
+dao::Recordset& stockTable(dao::Database& db)
+{
+    static struct {
+        dao::Database* db = nullptr;
+        std::unique_ptr<dao::Recordset> rs;
+    } cache;
+    if (cache.db != &db || !cache.rs || !cache.rs->isOpen()) {
+        cache.rs.reset();
+        cache.rs = db.openRecordset(QStringLiteral("FCKC"), dao::RecordsetType::Table);
+        cache.rs->setIndex(QStringLiteral("Index"));
+        cache.db = &db;
+    }
+    return *cache.rs;
+}
+
+struct KeyTry {
+    QString key;
+    std::optional<double> price; // the price the key's text stands for; none without price text
+};
+
+enum class Lookup { Found, Missing, Collision };
+
+// Tries the keys in order and stands on the first row that is this batch. Collision: no row
+// is, but some key led to another batch's row.
+Lookup findBatch(dao::Recordset& rs, std::initializer_list<KeyTry> tries, const QString& room, const QString& drug,
+                 const QString& batch)
+{
+    bool collision = false;
+    QString previous;
+    bool first = true;
+    for (const KeyTry& t : tries) {
+        if (!first && t.key == previous)
+            continue;
+        first = false;
+        previous = t.key;
+        if (!rs.seek(Eq, t.key))
+            continue;
+        if (StockRowIsBatch(rs, room, drug, batch, t.price))
+            return Lookup::Found;
+        collision = true;
+    }
+    return collision ? Lookup::Collision : Lookup::Missing;
+}
+
+void set(dao::Recordset& rs, const QString& column, const QVariant& value)
+{
+    rs.field(column).setValue(value);
+}
+
+QVariant textOrNull(const QString& text)
+{
+    return text.isNull() ? QVariant() : QVariant(text);
+}
+
+QVariant dateOrNull(const QDate& date)
+{
+    return date.isValid() ? QVariant(date) : QVariant();
+}
+
+double cellNumber(const QString& text)
+{
+    return rt::LeadingNumber(text);
+}
+
+QString questionKey(const QString& what, const QStringList& parts)
+{
+    return what + QLatin1Char('\x1f') + parts.join(QLatin1Char('\x1f'));
+}
+
+// Builds a new row from the stock-in layout.
+void buildFromStockInLine(dao::Recordset& rs, const QString& key, const QString& room, const QString& drug,
+                          const StockLineRecord& line, const QDate& date)
+{
+    QString looseUnit;
+    const double qty = ToLooseQty(drug, line.unit, cellNumber(line.quantity), looseUnit);
+    const std::optional<QDate> expiry = rt::ParseExpiryText(line.expiry);
+    rs.addNew();
+    set(rs, QStringLiteral("Index"), key);
+    set(rs, QStringLiteral("库房"), room);
+    set(rs, QStringLiteral("编号"), drug);
+    set(rs, QStringLiteral("条码"), QStringLiteral("Null"));
+    set(rs, QStringLiteral("名称"), line.name);
+    set(rs, QStringLiteral("规格"), line.spec);
+    set(rs, QStringLiteral("产地"), line.origin);
+    set(rs, QStringLiteral("数量"), qty);
+    set(rs, QStringLiteral("进价"), cellNumber(line.costPrice));
+    set(rs, QStringLiteral("售价"), cellNumber(line.salePrice));
+    set(rs, QStringLiteral("售价2"), cellNumber(line.salePrice2));
+    set(rs, QStringLiteral("零售价"), cellNumber(line.retailPrice));
+    set(rs, QStringLiteral("批号"), line.batch);
+    set(rs, QStringLiteral("效期"), expiry ? *expiry : rt::NoExpiryDate());
+    set(rs, QStringLiteral("批准文号"), line.approvalNumber);
+    set(rs, QStringLiteral("生产企业"), line.maker);
+    set(rs, QStringLiteral("剂型"), line.dosageForm);
+    set(rs, QStringLiteral("包装规格"), line.packing);
+    set(rs, QStringLiteral("单位"), textOrNull(looseUnit));
+    set(rs, QStringLiteral("进货日期"), dateOrNull(date));
+    rs.update();
+}
+
+// Builds a new row of the target room from the transfer layout, with the batch data of the
+// same batch in the source room when it has a row there.
+void buildFromTransferLine(dao::Recordset& rs, const QString& key, const QString& room, const QString& drug,
+                           const QString& batch, const StockLineRecord& line, const QString& sourceRoom,
+                           const QDate& date)
+{
+    static const QStringList copied = {QStringLiteral("售价2"),    QStringLiteral("零售价"),   QStringLiteral("效期"),
+                                       QStringLiteral("批准文号"), QStringLiteral("生产企业"), QStringLiteral("剂型"),
+                                       QStringLiteral("包装规格"), QStringLiteral("产地")};
+    QString looseUnit;
+    const double qty = ToLooseQty(drug, line.unit, cellNumber(line.quantity), looseUnit);
+
+    const double sourcePrice = cellNumber(line.costPrice);
+    const QString bare = StockBatchKeyWithoutPrice(sourceRoom, drug, batch);
+    QVariantList sourceData;
+    if (findBatch(rs,
+                  {{bare, std::nullopt},
+                   {FormattedStockBatchKey(sourceRoom, drug, batch, sourcePrice), sourcePrice},
+                   {StockBatchKey(sourceRoom, drug, batch, sourcePrice), sourcePrice}},
+                  sourceRoom, drug, batch)
+        == Lookup::Found) {
+        for (const QString& c : copied)
+            sourceData << rs.field(c).value();
+    }
+
+    rs.addNew();
+    set(rs, QStringLiteral("Index"), key);
+    set(rs, QStringLiteral("库房"), room);
+    set(rs, QStringLiteral("编号"), drug);
+    set(rs, QStringLiteral("条码"), QStringLiteral("Null"));
+    set(rs, QStringLiteral("名称"), line.name);
+    set(rs, QStringLiteral("规格"), line.spec);
+    set(rs, QStringLiteral("数量"), qty);
+    set(rs, QStringLiteral("进价"), sourcePrice);
+    set(rs, QStringLiteral("售价"), cellNumber(line.salePrice));
+    for (qsizetype i = 0; i < sourceData.size(); ++i)
+        set(rs, copied.at(i), sourceData.at(i));
+    set(rs, QStringLiteral("批号"), line.batch);
+    set(rs, QStringLiteral("单位"), textOrNull(looseUnit));
+    set(rs, QStringLiteral("进货日期"), dateOrNull(date));
+    rs.update();
+}
+
+QString rebuildQuestionText(const QString& drug, const QString& batch)
+{
+    return QStringLiteral("没有找到药品 ") + drug + QStringLiteral(" 批号为 ") + batch
+        + QStringLiteral(" 的库存数据！请确认药品编号或批号是否正确！") + QLatin1Char('\r')
+        + QStringLiteral("(该批号的库存数据可能已被清空。如果药品批号有误，请点击菜单‘库存’->‘库存药品资料’中，找到此批号的药品，并修改！)")
+        + QStringLiteral("\r\r") + QStringLiteral("是否自动向库存记录表新增此批号的一条记录?");
+}
+
+// Rebuilds a missing batch from the first stored line of the drug and batch, after asking.
+PostResult rebuildFromStoredLine(dao::Database& db, dao::Recordset& rs, qint16 mode, const QString& room,
+                                 const QString& drug, const QString& batch, double quantity, qint16 kind,
+                                 const QDate& date, double& price, PostingAnswers& answers)
+{
+    const QString table = kind == LineKind::StockIn ? QStringLiteral("入库药品") : QStringLiteral("销售药品");
+    const auto yes = answers.ask(db, {questionKey(QStringLiteral("rebuild"), {table, room, drug, batch}),
+                                      rebuildQuestionText(drug, batch)});
+    if (!yes)
+        return PostResult::NeedsAnswer;
+    if (!*yes)
+        return PostResult::NotPosted;
+
+    auto stored = db.openRecordset(QStringLiteral("SELECT * FROM \"") + table
+                                       + QStringLiteral("\" WHERE \"编号\" = ? AND \"批号\" = ? ORDER BY _rowid_ LIMIT 1"),
+                                   dao::RecordsetType::Snapshot, {drug, batch});
+    if (stored->eof()) {
+        alerts::DisplayAlert(fMain(), QStringLiteral("找不到") + drug + QStringLiteral("在") + table, 3000,
+                             alerts::AlertSoundStop);
+        return PostResult::NotPosted;
+    }
+    const auto value = [&](const char* column) { return stored->field(QString::fromUtf8(column)).value(); };
+    const QVariant storedPrice = value("进价");
+    price = RoundedPrice(storedPrice.isNull() ? 0.0 : storedPrice.toDouble());
+
+    QString looseUnit;
+    ToLooseQty(drug, value("单位").toString(), value("数量").toDouble(), looseUnit);
+
+    rs.addNew();
+    set(rs, QStringLiteral("Index"), StockBatchKey(room, drug, batch, price));
+    set(rs, QStringLiteral("库房"), room);
+    set(rs, QStringLiteral("编号"), drug);
+    set(rs, QStringLiteral("条码"), QStringLiteral("Null"));
+    for (const char* c : {"名称", "规格", "进价", "零售价", "效期", "批准文号", "生产企业", "剂型", "包装规格", "产地"})
+        set(rs, QString::fromUtf8(c), value(c));
+    if (kind == LineKind::StockIn) {
+        set(rs, QStringLiteral("售价"), value("售价"));
+        set(rs, QStringLiteral("售价2"), value("售价2"));
+    } else {
+        set(rs, QStringLiteral("售价"), value("单价"));
+        set(rs, QStringLiteral("售价2"), value("单价"));
+    }
+    set(rs, QStringLiteral("批号"), batch);
+    set(rs, QStringLiteral("数量"), mode == PostMode::Subtract ? -quantity : quantity);
+    set(rs, QStringLiteral("单位"), textOrNull(looseUnit));
+    set(rs, QStringLiteral("进货日期"), dateOrNull(date));
+    rs.update();
+    return PostResult::Posted;
+}
+
+// The 剂型 / 包装规格 questions of a stock-in's own save and void. Empty optional: a question
+// waits. Otherwise whether to take the grid's text.
+std::optional<bool> askChanged(dao::Database& db, dao::Recordset& rs, PostingAnswers& answers, const QString& column,
+                               const QString& gridText, const QString& name, const QString& what)
+{
+    const QVariant stored = rs.field(column).value();
+    if (stored.isNull() || stored.toString() == gridText)
+        return false;
+    const QString key = questionKey(column, {rs.field(QStringLiteral("Index")).toString(), stored.toString(), gridText});
+    const QString text = QStringLiteral("药品'") + name + QStringLiteral("' ") + what
+        + QStringLiteral("已更改，是否确定更改此批号药品的") + what + QStringLiteral("呢？");
+    return answers.ask(db, {key, text});
+}
+
+} // namespace
+
+PostResult PostStockLine(qint16 iPostMode, const QString& sKuFang, const QString& sBianHao, const QString& sPiHao,
+                         double dblShuLiang, bool bCreate, const StockLineRecord* line, const QDate& dtDate,
+                         qint16 iLineKind, double& dblJinJia, PostingAnswers& answers, const QString& sSourceRoom)
+{
+    dao::Recordset* rs = nullptr;
+    try {
+        if (!Shared().MainDatabase)
+            throw dao::EngineError(dao::ErrorNumber::ObjectInvalid, QStringLiteral("对象无效或不再被设置。"));
+        dao::Database& db = *Shared().MainDatabase;
+        if (dblJinJia != 0)
+            dblJinJia = RoundedPrice(dblJinJia);
+        rs = &stockTable(db);
+
+        const QString postingKey = StockBatchKey(sKuFang, sBianHao, sPiHao, dblJinJia);
+        const Lookup found = findBatch(*rs,
+                                       {{postingKey, dblJinJia},
+                                        {StockBatchKeyWithoutPrice(sKuFang, sBianHao, sPiHao), std::nullopt},
+                                        {FormattedStockBatchKey(sKuFang, sBianHao, sPiHao, dblJinJia), dblJinJia}},
+                                       sKuFang, sBianHao, sPiHao);
+
+        if (found == Lookup::Collision) {
+            alerts::DisplayAlert(fMain(), StockKeyCollisionText(sKuFang, sBianHao, sPiHao), 3000, alerts::AlertSoundStop);
+            return PostResult::NotPosted;
+        }
+
+        if (found == Lookup::Found) {
+            const bool refresh = iLineKind == LineKind::StockIn && bCreate && line;
+            bool takeForm = false;
+            bool takePacking = false;
+            if (refresh) {
+                const auto form = askChanged(db, *rs, answers, QStringLiteral("剂型"), line->dosageForm, line->name,
+                                             QStringLiteral("剂型"));
+                if (!form)
+                    return PostResult::NeedsAnswer;
+                const auto packing = askChanged(db, *rs, answers, QStringLiteral("包装规格"), line->packing,
+                                                line->name, QStringLiteral("包装规格"));
+                if (!packing)
+                    return PostResult::NeedsAnswer;
+                takeForm = *form;
+                takePacking = *packing;
+            }
+            rs->edit();
+            if (refresh) {
+                if (takeForm)
+                    set(*rs, QStringLiteral("剂型"), line->dosageForm);
+                if (takePacking)
+                    set(*rs, QStringLiteral("包装规格"), line->packing);
+                set(*rs, QStringLiteral("进货日期"), dateOrNull(dtDate));
+                set(*rs, QStringLiteral("进价"), cellNumber(line->costPrice));
+                set(*rs, QStringLiteral("售价"), cellNumber(line->salePrice));
+                set(*rs, QStringLiteral("售价2"), cellNumber(line->salePrice2));
+                set(*rs, QStringLiteral("零售价"), cellNumber(line->retailPrice));
+            }
+            const QVariant stock = rs->field(QStringLiteral("数量")).value();
+            const double current = stock.isNull() ? 0.0 : stock.toDouble();
+            double next = dblShuLiang;
+            if (iPostMode == PostMode::Add)
+                next = current + dblShuLiang;
+            else if (iPostMode == PostMode::Subtract)
+                next = current - dblShuLiang;
+            set(*rs, QStringLiteral("数量"), next);
+            rs->update();
+            return PostResult::Posted;
+        }
+
+        if (bCreate && iPostMode != PostMode::Subtract && line) {
+            if (iLineKind == LineKind::TransferTarget)
+                buildFromTransferLine(*rs, postingKey, sKuFang, sBianHao, sPiHao, *line, sSourceRoom, dtDate);
+            else
+                buildFromStockInLine(*rs, postingKey, sKuFang, sBianHao, *line, dtDate);
+            return PostResult::Posted;
+        }
+        if (iLineKind == LineKind::StockIn || iLineKind == LineKind::Sales)
+            return rebuildFromStoredLine(db, *rs, iPostMode, sKuFang, sBianHao, sPiHao, dblShuLiang, iLineKind, dtDate,
+                                         dblJinJia, answers);
+
+        alerts::DisplayAlert(fMain(),
+                             QStringLiteral("没有找到") + sBianHao + QStringLiteral("的库存数据！请确认药品编号或批号是否正确！"),
+                             3000, alerts::AlertSoundWarning);
+        return PostResult::NotPosted;
+    } catch (...) {
+        const ErrorInfo error = CurrentError();
+        try {
+            if (rs && rs->isOpen() && rs->editMode() != dao::EditMode::None)
+                rs->cancelUpdate();
+        } catch (...) {
+        }
+        ShowError(0, error);
+        return PostResult::NotPosted;
+    }
+}
+
+} // namespace qz::data

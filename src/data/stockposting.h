@@ -1,0 +1,100 @@
+// Posting one document line into the batch stock (FCKC): PostStockLine finds the batch row of a
+// store room, drug, batch number and purchase price and adds the line's loose quantity to it,
+// takes it away or sets it; a missing batch is built from the line, rebuilt from a stored
+// document line after asking, or reported. The stock document windows call it once per line
+// when they save, void or edit a document, inside the save's transaction.
+//
+// The stock ledger keeps these rules:
+//  1. A batch row is keyed by StockBatchKey (room, drug, batch, price text). Rows this module
+//     builds get the posting style; rows found under the other styles keep their key.
+//  2. A key names one batch. A row reached under a key that belongs to another batch or
+//     price (the parts are joined without a separator) is never posted to: the posting is
+//     refused with a message.
+//  3. A batch's 数量 equals the sum of the postings into it since a stock-taking last set it.
+//     A posting may leave it negative; that is allowed and not reported.
+//  4. A document is stored whole or not at all: every failure of a posting, down to one
+//     column that cannot be written, returns something other than Posted, and the caller's
+//     transaction rolls back all of the document.
+//  5. A void or an edit takes back exactly what was stored: its callers pass the stored
+//     lines' room, quantity and price; a batch rebuilt for it takes the quantity being
+//     posted, only the batch data come from a stored line.
+//  6. No question waits while the write lock is held: inside a transaction a question without
+//     a known answer stops the posting with NeedsAnswer (see PostingAnswers).
+#pragma once
+
+#include "data/postinganswers.h"
+
+#include <QDate>
+#include <QString>
+#include <functional>
+
+namespace qz::data {
+
+// The cells of a document grid line that the posting reads, as the grid shows them (texts;
+// numbers are read by their leading number), with the layout they came from. The transfer
+// layout fills only name, spec, unit, quantity, costPrice, salePrice and batch.
+struct StockLineRecord {
+    enum class Layout {
+        StockIn,  // the stock-in window's line grid
+        Transfer, // the transfer window's line grid
+    };
+    Layout layout = Layout::StockIn;
+    QString name;           // 名称
+    QString spec;           // 规格
+    QString origin;         // 产地
+    QString unit;           // the unit of the quantity, whole or loose
+    QString quantity;
+    QString costPrice;      // 进价
+    QString salePrice;      // 售价
+    QString salePrice2;     // 售价2
+    QString retailPrice;    // 零售价
+    QString batch;          // 批号
+    QString expiry;         // 效期 as typed
+    QString approvalNumber; // 批准文号
+    QString maker;          // 生产企业
+    QString dosageForm;     // 剂型
+    QString packing;        // 包装规格
+
+    // Reads the cells of one grid row by column number in the columns of the layout
+    // (stock-in: 2 名称 … 17 包装规格; transfer: 2 名称, 3 规格, 4 unit, 5 quantity, 6 进价,
+    // 7 售价, 11 批号).
+    static StockLineRecord fromGridRow(Layout layout, const std::function<QString(int column)>& cell);
+};
+
+// iLineKind: which grid layout a build or refresh may read and which stored lines a rebuild.
+namespace LineKind {
+constexpr qint16 Plain = 0;          // requisition, loss, return, stock-taking, transfer source
+constexpr qint16 StockIn = 1;        // stock-in: grid in the stock-in layout, rebuild from 入库药品
+constexpr qint16 Sales = 2;          // sales: rebuild from 销售药品
+constexpr qint16 TransferTarget = 3; // transfer into the target room: grid in the transfer layout
+} // namespace LineKind
+
+// iPostMode: -1 adds, 0 subtracts, any other value sets (callers use 3).
+namespace PostMode {
+constexpr qint16 Add = -1;
+constexpr qint16 Subtract = 0;
+constexpr qint16 Set = 3;
+} // namespace PostMode
+
+enum class PostResult {
+    Posted,      // the line is in the batch stock
+    NotPosted,   // nothing was posted for this line; the user has been told why
+    NeedsAnswer, // a question waits in the answers: roll back, ask, run the save again
+};
+
+// Posts one line on Shared().MainDatabase.
+//  sKuFang, sBianHao, sPiHao: room, drug and batch; dblShuLiang: the quantity in the loose unit.
+//  bCreate: a missing batch may be built from `line` (stock-in save and void, transfer target).
+//  line: the grid line, or nullptr when the caller has none (voids of other kinds, edits).
+//  dtDate: the document date, written to 进货日期 of rows built or refreshed.
+//  dblJinJia: the purchase price; rounded to three decimals in place, replaced by the stored
+//  line's price when a batch is rebuilt; the key uses its final value.
+//  answers: the answers of this save's questions (剂型 and 包装规格 changed, rebuild a batch).
+//  sSourceRoom: for a transfer target, the source room whose batch data a built row copies.
+// Failures are reported (alert) and give NotPosted. Never throws.
+PostResult PostStockLine(qint16 iPostMode, const QString& sKuFang, const QString& sBianHao, const QString& sPiHao,
+                         double dblShuLiang, bool bCreate, const StockLineRecord* line, const QDate& dtDate,
+                         qint16 iLineKind, double& dblJinJia, PostingAnswers& answers,
+                         const QString& sSourceRoom = QString());
+
+} // namespace qz::data

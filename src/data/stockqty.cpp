@@ -1,0 +1,99 @@
+#include "data/stockqty.h"
+
+#include "alerts/cMsg.h"
+#include "data/errorreport.h"
+#include "data/mainframe.h"
+#include "data/shareddata.h"
+#include "data/stockkey.h"
+#include "platform/dao/engineerror.h"
+#include "platform/runtime/leadingnumber.h"
+
+#include <optional>
+
+namespace qz::data {
+
+namespace {
+
+const QString CodeIndex = QStringLiteral("编号");
+constexpr int DivisionByZero = 11;
+
+dao::Recordset& sharedRecordset(const std::unique_ptr<dao::Recordset>& rs)
+{
+    if (!rs)
+        throw dao::EngineError(dao::ErrorNumber::ObjectInvalid, QStringLiteral("对象无效或不再被设置。"));
+    return *rs;
+}
+
+void useCodeIndex(dao::Recordset& rs)
+{
+    if (rs.index() != CodeIndex)
+        rs.setIndex(CodeIndex);
+}
+
+} // namespace
+
+double ToLooseQty(const QString& sBianHao, const QString& sDanWei, double dblShuLiang, QString& sSanDanWei)
+{
+    dao::Recordset& drugs = sharedRecordset(Shared().DrugCatalogRs);
+    useCodeIndex(drugs);
+    if (!drugs.seek(QStringLiteral("="), sBianHao)) {
+        alerts::DisplayAlert(fMain(), QStringLiteral("未找到药品名录!不能更新该药品库存!请查找录入药品编号是否正确。"), 3000,
+                             alerts::AlertSoundWarning);
+        return 0;
+    }
+    double result = dblShuLiang;
+    const QVariant wholeUnit = drugs.field(QStringLiteral("整量单位")).value();
+    if (!wholeUnit.isNull() && wholeUnit.toString() == sDanWei)
+        result = dblShuLiang * drugs.field(QStringLiteral("整散比")).toDouble();
+    sSanDanWei = drugs.field(QStringLiteral("散量单位")).toString();
+    return result;
+}
+
+double GetStockQty(const QString& sKuFang, const QString& sBianHao, const QString& sDanWei)
+{
+    dao::Database& db = *Shared().MainDatabase;
+    // A drug has few rows in FCKC and a room very many: the unary plus keeps the engine on the
+    // index over 编号 whatever it guesses about the two.
+    const QVariant total = db.scalar(
+        QStringLiteral("SELECT SUM(\"数量\") FROM \"FCKC\" WHERE \"编号\" = ? AND +\"库房\" = ?"), {sBianHao, sKuFang});
+    if (total.isNull())
+        return 0;
+    const QVariant wholeUnit =
+        db.scalar(QStringLiteral("SELECT \"整量单位\" FROM \"药品名录\" WHERE \"编号\" = ?"), {sBianHao});
+    if (wholeUnit.isNull() || wholeUnit.toString() != sDanWei)
+        return total.toDouble();
+    const QVariant ratio =
+        db.scalar(QStringLiteral("SELECT \"整散比\" FROM \"药品名录\" WHERE \"编号\" = ?"), {sBianHao});
+    if (ratio.isNull())
+        throw dao::EngineError(dao::ErrorNumber::InvalidUseOfNull, QStringLiteral("无效使用 Null"));
+    const double packRatio = ratio.toDouble();
+    if (packRatio == 0)
+        throw dao::EngineError(DivisionByZero, QStringLiteral("除数为零"));
+    return total.toDouble() / packRatio;
+}
+
+bool SeekStockBatch(const QString& sKuFang, const QString& sBianHao, const QString& sPiHao, const QString& sJinJia)
+{
+    try {
+        dao::Recordset& stock = sharedRecordset(Shared().StockRs);
+        useCodeIndex(stock);
+        const QString bare = StockBatchKeyWithoutPrice(sKuFang, sBianHao, sPiHao);
+        const double price = rt::LeadingNumber(sJinJia);
+        const struct {
+            QString key;
+            std::optional<double> price;
+        } tries[] = {{bare, std::nullopt}, {bare + sJinJia, price}, {bare + PostingPriceText(price), price}};
+        for (const auto& t : tries) {
+            if (stock.seek(QStringLiteral("="), t.key) && StockRowIsBatch(stock, sKuFang, sBianHao, sPiHao, t.price))
+                return true;
+        }
+        alerts::DisplayAlert(fMain(), QStringLiteral("没有找到该批号的库存数据！请确认药品编号或批号是否正确！"), 3000,
+                             alerts::AlertSoundWarning);
+        return false;
+    } catch (...) {
+        ShowError(0);
+        return false;
+    }
+}
+
+} // namespace qz::data

@@ -1,0 +1,101 @@
+// The line grid of the document windows (`mfG`): text cells with one fixed heading row 0 and
+// one fixed first column 0 that numbers the lines, so rows 1 .. rows()-1 are document lines.
+// Addressed the classic way (TextMatrix, Rows, Cols, Row, Col, ColWidth in twips), which is
+// how every rule that reads or fills a document's lines speaks of it.
+#pragma once
+
+#include <QRect>
+#include <QString>
+#include <QVector>
+#include <QWidget>
+
+class QLabel;
+class QTableWidget;
+
+namespace qz::ui {
+
+class FlexGridTable;
+
+class FlexGrid : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit FlexGrid(QWidget* parent = nullptr);
+    ~FlexGrid() override;
+
+    // Row and column counts include the fixed row and column; at least 1 each.
+    // New cells are empty; removing rows or columns drops their texts.
+    int rows() const { return m_rows; }
+    void setRows(int rows);
+    int cols() const { return m_cols; }
+    void setCols(int cols);
+
+    // The current cell. Any row 0 .. rows()-1 and column 0 .. cols()-1 may be made current
+    // (the windows do put the cursor on column 0); a value outside is clamped. Every change
+    // of the current cell, by code or by the person, emits cellEntered().
+    int row() const { return m_row; }
+    void setRow(int row);
+    int col() const { return m_col; }
+    void setCol(int col);
+
+    // Row 0 holds the headings, column 0 the line numbers, (0, 0) the heading of the number
+    // column. A cell outside the grid reads as "" and is not written.
+    QString textMatrix(int row, int col) const;
+    void setTextMatrix(int row, int col, const QString& text);
+    // The current cell's text.
+    QString text() const { return textMatrix(m_row, m_col); }
+    void setText(const QString& text) { setTextMatrix(m_row, m_col, text); }
+
+    // Empties every cell, headings and numbers included; the counts stay.
+    void clear();
+
+    // One row more at the end (empty, unnumbered); an insert or removal of line rows.
+    void addRow();
+    void insertRow(int row);
+    void removeRow(int row);
+
+    // Column widths in twips, the unit in which the windows are laid out and the settings keep
+    // them; 0 hides a column. Exactly the value set is read back.
+    int colWidth(int col) const;
+    void setColWidth(int col, int twips);
+
+    // Columns, headings, alignments and widths from the classic format text: columns separated
+    // by "|", each optionally led by "<" (left), "^" (centred) or ">" (right), its text sized to
+    // give the column's width; after ";" the texts of column 0, the first being its heading.
+    // Example: "^|^ 编码 |^  名  称  ;序号|1|2" gives 3 columns and at least 3 rows.
+    void setFormatString(const QString& format);
+
+    // The area of a cell in this widget's coordinates (what a floating editor is laid over);
+    // an empty rectangle when the cell is scrolled out of sight or does not exist.
+    QRect cellRect(int row, int col) const;
+
+    // The key under which the window keeps this grid's settings (e.g. "RuKu").
+    QString tag() const { return m_tag; }
+    void setTag(const QString& tag) { m_tag = tag; }
+
+    // The view itself, for looks and event hooks; its rows and columns are the line cells only
+    // (its row 0 is the grid's row 1).
+    QTableWidget* view() const;
+
+signals:
+    void cellEntered();
+
+private:
+    void setCurrent(int row, int col);
+    void syncViewCurrent();
+    void ensureHeaderItems();
+    double twipsPerPixel() const;
+    void applyAlignment(int col);
+
+    FlexGridTable* m_table;
+    int m_rows = 2;
+    int m_cols = 2;
+    int m_row = 1;
+    int m_col = 1;
+    QString m_tag;
+    QVector<int> m_widthTwips; // -1: not set, the view's own width counts
+    QVector<int> m_alignments; // Qt::Alignment of each column's cells and heading
+    bool m_syncing = false;
+};
+
+} // namespace qz::ui

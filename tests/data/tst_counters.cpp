@@ -1,0 +1,304 @@
+// The daily counters and document numbers: numbers per kind, the day check, and the save that
+// answers a number taken by another seat (another connection, another process).
+#include "alerts/AlertRecord.h"
+#include "alerts/AlertState.h"
+#include "alerts/fPopTip.h"
+#include "data/counters.h"
+#include "data/passwords.h"
+#include "data/shareddata.h"
+#include "platform/dao/database.h"
+#include "platform/dao/engineerror.h"
+#include "platform/runtime/dates.h"
+#include "platform/settings/settingsstore.h"
+#include "platform/ui/messageboxscript.h"
+#include "support/testhome.h"
+
+#include <QProcess>
+#include <QSet>
+#include <QtTest>
+
+using namespace qz;
+using alerts::AlertRecord;
+using data::DocumentKind;
+
+Q_DECLARE_METATYPE(qz::data::DocumentKind)
+
+namespace {
+
+const QDate Today(2026, 3, 9);
+
+QStringList alertTexts()
+{
+    QStringList out;
+    for (const AlertRecord& r : AlertRecord::entries())
+        out << r.text;
+    return out;
+}
+
+// What a document window writes: the header and one line.
+std::function<void(const QString&)> writer(dao::Database& db, const QString& header, int* calls = nullptr)
+{
+    return [&db, header, calls](const QString& number) {
+        if (calls)
+            ++*calls;
+        db.execute(QStringLiteral("INSERT INTO \"%1\" (\"单号\", \"日期\") VALUES (?, ?)").arg(header), {number, Today});
+    };
+}
+
+qint64 counter(dao::Database& db, const QString& column)
+{
+    return db.scalar(QStringLiteral("SELECT \"%1\" FROM \"AutoNum\"").arg(column)).toLongLong();
+}
+
+qint64 rows(dao::Database& db, const QString& table)
+{
+    return db.scalar(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(table)).toLongLong();
+}
+
+} // namespace
+
+class tst_Counters : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::TestHome> m_home;
+    std::unique_ptr<dao::Database> m_db;
+
+private slots:
+    void initTestCase()
+    {
+        ui::MessageBoxScript::setNonBlocking(true);
+        alerts::fPopTip::setInstantSlides(true);
+        qRegisterMetaType<DocumentKind>();
+    }
+
+    void init()
+    {
+        m_home = std::make_unique<test::TestHome>();
+        data::session() = {};
+        data::session().SettingsAppName = QStringLiteral("瑞远医药进销存及GSP达标软件") + m_home->path();
+        data::session().LoginDay = Today;
+        rt::SetTodayForTesting(Today);
+        m_db = dao::Database::open(m_home->makeDataFile(QString(), QStringLiteral("qzData.dat"), QString(), Today),
+                                   data::MainPassword());
+        alerts::AlertState::reset();
+        AlertRecord::clear();
+    }
+
+    void cleanup()
+    {
+        m_db.reset();
+        m_home.reset();
+        rt::ResetToday();
+    }
+
+    void numbers_data()
+    {
+        QTest::addColumn<DocumentKind>("kind");
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<QString>("prefix");
+        QTest::newRow("purchase plan") << DocumentKind::PurchasePlan << "采购计划" << "JH";
+        QTest::newRow("stock-in") << DocumentKind::StockIn << "入库资料" << "RK";
+        QTest::newRow("requisition") << DocumentKind::Requisition << "药品请领" << "QL";
+        QTest::newRow("loss") << DocumentKind::Loss << "库存损耗" << "SH";
+        QTest::newRow("transfer") << DocumentKind::Transfer << "库存调拨" << "DB";
+        QTest::newRow("return") << DocumentKind::Return << "库存退货" << "TH";
+        QTest::newRow("stock-taking") << DocumentKind::StockTaking << "库存盘点" << "PD";
+        QTest::newRow("sale") << DocumentKind::Sale << "药品销售" << "XS";
+    }
+
+    // The first number of a day ends in 0; each stored document raises its own counter only;
+    // the eleventh ends in 10.
+    void numbers()
+    {
+        QFETCH(DocumentKind, kind);
+        QFETCH(QString, header);
+        QFETCH(QString, prefix);
+
+        QString shown = data::DocumentNumber(*m_db, kind);
+        QCOMPARE(shown, prefix + QStringLiteral("2603090"));
+        QVERIFY2(data::SaveNewDocument(*m_db, kind, writer(*m_db, header), &shown), qPrintable(alertTexts().join('|')));
+        QCOMPARE(shown, prefix + QStringLiteral("2603090"));
+        QCOMPARE(counter(*m_db, header), 1);
+        QCOMPARE(data::DocumentNumber(*m_db, kind), prefix + QStringLiteral("2603091"));
+        for (const auto& other : data::DocumentKindInfos())
+            if (other.kind != kind)
+                QCOMPARE(counter(*m_db, other.counterColumn), 0);
+
+        for (int i = 1; i < 10; ++i) {
+            shown = data::DocumentNumber(*m_db, kind);
+            QVERIFY(data::SaveNewDocument(*m_db, kind, writer(*m_db, header), &shown));
+        }
+        QCOMPARE(data::DocumentNumber(*m_db, kind), prefix + QStringLiteral("26030910"));
+        QVERIFY(AlertRecord::entries().isEmpty());
+    }
+
+    void newDay()
+    {
+        m_db->execute(QStringLiteral("UPDATE \"AutoNum\" SET \"Date\" = ?, \"采购计划\" = 1, \"入库资料\" = 2, \"药品请领\" = 3, "
+                                     "\"库存损耗\" = 4, \"库存调拨\" = 5, \"库存退货\" = 6, \"库存盘点\" = 7, \"药品销售\" = 8, "
+                                     "\"库存变动\" = 9"),
+                      {Today.addDays(-1)});
+        data::session().LoginDay = Today.addDays(-1);
+
+        QVERIFY(data::CheckDocumentDay(*m_db));
+        QCOMPARE(alertTexts(),
+                 QStringList{QStringLiteral("系统日期已改变！今天日期是'2026年03月09日',如果不是请调整日期后按下确定！")});
+        QCOMPARE(AlertRecord::entries()[0].sound, 103);
+        for (const auto& c : {"采购计划", "入库资料", "药品请领", "库存损耗", "库存调拨", "库存退货", "库存盘点", "药品销售", "库存变动"})
+            QCOMPARE(counter(*m_db, QString::fromUtf8(c)), 0);
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT \"Date\" FROM \"AutoNum\"")).toDateTime().date(), Today);
+        QCOMPARE(settings::GetSetting(data::session().SettingsAppName, QStringLiteral("System"), QStringLiteral("Date")),
+                 QStringLiteral("260309"));
+        QCOMPARE(data::session().LoginDay, Today);
+        QCOMPARE(data::DocumentNumber(*m_db, DocumentKind::StockIn), QStringLiteral("RK2603090"));
+
+        // Same day again: nothing more happens.
+        AlertRecord::clear();
+        alerts::AlertState::reset();
+        QVERIFY(data::CheckDocumentDay(*m_db));
+        QVERIFY(AlertRecord::entries().isEmpty());
+    }
+
+    void clockSetBack()
+    {
+        m_db->execute(QStringLiteral("UPDATE \"AutoNum\" SET \"Date\" = ?, \"入库资料\" = 4"), {Today.addDays(-1)});
+        data::session().LoginDay = Today.addDays(1);
+
+        QVERIFY(!data::CheckDocumentDay(*m_db));
+        QCOMPARE(alertTexts(), QStringList{QStringLiteral("系统日期被修改!可能引起单号重复！")});
+        QCOMPARE(AlertRecord::entries()[0].sound, 101);
+        QCOMPARE(counter(*m_db, QStringLiteral("入库资料")), 4);
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT \"Date\" FROM \"AutoNum\"")).toDateTime().date(), Today.addDays(-1));
+        QCOMPARE(data::session().LoginDay, Today.addDays(1));
+    }
+
+    void emptyAutoNum()
+    {
+        m_db->execute(QStringLiteral("DELETE FROM \"AutoNum\""));
+        data::session().LoginDay = Today.addDays(-2);
+        QVERIFY(data::CheckDocumentDay(*m_db));
+        QVERIFY(AlertRecord::entries().isEmpty());
+        QCOMPARE(rows(*m_db, QStringLiteral("AutoNum")), 1);
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT \"Date\" FROM \"AutoNum\"")).toDateTime().date(), Today);
+        QCOMPARE(counter(*m_db, QStringLiteral("药品销售")), 0);
+        QCOMPARE(data::session().LoginDay, Today.addDays(-2));
+    }
+
+    // Another seat stored a document under the number this window shows: the save rebuilds the
+    // number from the counter the other seat raised and stores the document without a word.
+    void numberTakenByAnotherSeat()
+    {
+        auto other = dao::Database::open(m_home->dataFilePath(), data::MainPassword());
+        QString mine = data::DocumentNumber(*m_db, DocumentKind::Sale);
+        QString theirs = data::DocumentNumber(*other, DocumentKind::Sale);
+        QCOMPARE(mine, theirs);
+        QVERIFY(data::SaveNewDocument(*other, DocumentKind::Sale, writer(*other, QStringLiteral("药品销售")), &theirs));
+
+        int calls = 0;
+        QVERIFY(data::SaveNewDocument(*m_db, DocumentKind::Sale, writer(*m_db, QStringLiteral("药品销售"), &calls), &mine));
+        QCOMPARE(calls, 2);
+        QCOMPARE(mine, QStringLiteral("XS2603091"));
+        QCOMPARE(counter(*m_db, QStringLiteral("药品销售")), 2);
+        QCOMPARE(rows(*m_db, QStringLiteral("药品销售")), 2);
+        QVERIFY(AlertRecord::entries().isEmpty());
+    }
+
+    // Numbers taken while the counter stayed behind (e.g. stored by a seat whose clock was
+    // wrong): after six duplicates in a row this seat raises the counter itself.
+    void duplicateThatPersists()
+    {
+        for (const auto& n : {"RK2603090", "RK2603091", "RK2603092"})
+            writer(*m_db, QStringLiteral("入库资料"))(QString::fromLatin1(n));
+
+        int calls = 0;
+        QString shown = data::DocumentNumber(*m_db, DocumentKind::StockIn);
+        QVERIFY(data::SaveNewDocument(*m_db, DocumentKind::StockIn, writer(*m_db, QStringLiteral("入库资料"), &calls), &shown));
+        QCOMPARE(shown, QStringLiteral("RK2603093"));
+        QCOMPARE(calls, 19); // six tries at each of three taken numbers, then the free one
+        QCOMPARE(counter(*m_db, QStringLiteral("入库资料")), 4);
+        QVERIFY(AlertRecord::entries().isEmpty());
+    }
+
+    // A failure that is not a taken number is reported once, at once; nothing is stored.
+    void otherErrorRollsBackAtOnce()
+    {
+        int calls = 0;
+        QString shown = data::DocumentNumber(*m_db, DocumentKind::StockIn);
+        const bool saved = data::SaveNewDocument(*m_db, DocumentKind::StockIn, [&](const QString& number) {
+            ++calls;
+            writer(*m_db, QStringLiteral("入库资料"))(number);
+            m_db->execute(QStringLiteral("INSERT INTO \"入库药品\" (\"单号\", \"Dindex\", \"编号\") VALUES (?, 1, 'NODRUG')"),
+                          {number});
+        }, &shown);
+        QVERIFY(!saved);
+        QCOMPARE(calls, 1);
+        QCOMPARE(AlertRecord::entries().size(), 1);
+        QVERIFY(AlertRecord::entries()[0].text.startsWith(QStringLiteral("错误号：3201\n")));
+        QCOMPARE(rows(*m_db, QStringLiteral("入库资料")), 0);
+        QCOMPARE(counter(*m_db, QStringLiteral("入库资料")), 0);
+        QCOMPARE(m_db->transactionLevel(), 0);
+    }
+
+    // A duplicate that no new number clears (here in another table) ends after the limit,
+    // with the duplicate reported and nothing stored.
+    void duplicateElsewhereGivesUp()
+    {
+        m_db->execute(QStringLiteral("INSERT INTO \"药品名录\" (\"编号\", \"名称\") VALUES ('0000001', 'A')"));
+        int calls = 0;
+        QString shown;
+        const bool saved = data::SaveNewDocument(*m_db, DocumentKind::StockIn, [&](const QString& number) {
+            ++calls;
+            writer(*m_db, QStringLiteral("入库资料"))(number);
+            m_db->execute(QStringLiteral("INSERT INTO \"药品名录\" (\"编号\", \"名称\") VALUES ('0000001', 'B')"));
+        }, &shown);
+        QVERIFY(!saved);
+        QCOMPARE(calls, data::MaxSaveAttempts);
+        QCOMPARE(alertTexts(), QStringList{QStringLiteral("错误号：3022\n重复的记录,请检查编号或名称等!")});
+        QCOMPARE(rows(*m_db, QStringLiteral("入库资料")), 0);
+    }
+
+    // Two programs save documents into one file at the same time: every document is stored
+    // under its own number, and the counter counts them all.
+    void twoProcessesSaveAtOnce()
+    {
+        m_db.reset();
+        rt::ResetToday();
+        const QString path = m_home->makeDataFile(QString(), QStringLiteral("shared.dat"), QString(), rt::Today());
+        const QString saver = QCoreApplication::applicationDirPath() + QStringLiteral("/counters_saver");
+        constexpr int PerProcess = 30;
+
+        QProcess a, b;
+        a.start(saver, {path, QString::number(PerProcess)});
+        b.start(saver, {path, QString::number(PerProcess)});
+        for (QProcess* p : {&a, &b}) {
+            while (!p->canReadLine())
+                QVERIFY(p->waitForReadyRead(30000));
+            QCOMPARE(p->readLine(), QByteArray("ready\n"));
+        }
+        a.write("go\n");
+        b.write("go\n");
+        a.closeWriteChannel();
+        b.closeWriteChannel();
+        QVERIFY(a.waitForFinished(120000));
+        QVERIFY(b.waitForFinished(120000));
+        const QByteArray errors = a.readAllStandardError() + b.readAllStandardError();
+        QVERIFY2(a.exitStatus() == QProcess::NormalExit && b.exitStatus() == QProcess::NormalExit, errors.constData());
+        QVERIFY2(a.exitCode() == 0 && b.exitCode() == 0, errors.constData());
+        qInfo().noquote() << QString::fromUtf8(errors).trimmed(); // how many saves each seat needed
+
+        QStringList numbers = QString::fromUtf8(a.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        numbers += QString::fromUtf8(b.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(numbers.size(), 2 * PerProcess);
+        QCOMPARE(QSet<QString>(numbers.begin(), numbers.end()).size(), 2 * PerProcess);
+
+        auto db = dao::Database::open(path, data::MainPassword());
+        QCOMPARE(rows(*db, QStringLiteral("药品销售")), 2 * PerProcess);
+        QCOMPARE(rows(*db, QStringLiteral("销售药品")), 2 * PerProcess);
+        QCOMPARE(counter(*db, QStringLiteral("药品销售")), 2 * PerProcess);
+        for (const QString& n : numbers)
+            QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM \"销售药品\" WHERE \"单号\" = ?"), {n}).toInt(), 1);
+    }
+};
+
+QTEST_MAIN(tst_Counters)
+#include "tst_counters.moc"

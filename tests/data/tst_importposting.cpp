@@ -1,0 +1,160 @@
+// Posting the lines of an imported stock-in or sales document into the batch stock, keyed
+// without price text, read from the line tables' own rows.
+#include "data/importposting.h"
+#include "platform/ui/messageboxscript.h"
+#include "stockfixture.h"
+
+#include <QtTest>
+
+using namespace qz;
+
+namespace {
+
+const QString Room = QStringLiteral("01");
+const QString Drug = QStringLiteral("2030011");
+const QDate DocDate(2026, 3, 9);
+
+// One 入库药品 or 销售药品 row as the exchange file holds it, read back as the import reads it.
+data::ImportedStockLine importedLine(test::StockFixture& f, bool sales, const QString& batch, const QString& unit,
+                                     double qty, const QString& form = QStringLiteral("胶囊剂"))
+{
+    if (sales) {
+        f.db().execute(QStringLiteral("INSERT INTO \"药品销售\" (\"单号\", \"日期\") VALUES ('XS1', ?)"), {DocDate});
+        f.db().execute(QStringLiteral("INSERT INTO \"销售药品\" (\"单号\", \"Dindex\", \"编号\", \"名称\", \"规格\", \"单位\", \"数量\", "
+                                      "\"进价\", \"单价\", \"零售价\", \"批号\", \"效期\", \"产地\", \"批准文号\", \"生产企业\", "
+                                      "\"剂型\", \"包装规格\") VALUES ('XS1', 1, ?, '阿莫西林胶囊', '0.25g', ?, ?, 1.2, 1.6, 1.9, ?, "
+                                      "?, '石家庄', '国药准字H1', '石药集团', ?, '24粒/盒')"),
+                       {Drug, unit, qty, batch, QDate(2027, 6, 30), form});
+    } else {
+        f.db().execute(QStringLiteral("INSERT INTO \"入库资料\" (\"单号\", \"日期\") VALUES ('RK1', ?)"), {DocDate});
+        f.db().execute(QStringLiteral("INSERT INTO \"入库药品\" (\"单号\", \"Dindex\", \"编号\", \"名称\", \"规格\", \"单位\", \"数量\", "
+                                      "\"进价\", \"售价\", \"售价2\", \"零售价\", \"批号\", \"效期\", \"产地\", \"批准文号\", "
+                                      "\"生产企业\", \"剂型\", \"包装规格\") VALUES ('RK1', 1, ?, '阿莫西林胶囊', '0.25g', ?, ?, 12, "
+                                      "15, 14, 18, ?, ?, '石家庄', '国药准字H1', '石药集团', ?, '24粒/盒')"),
+                       {Drug, unit, qty, batch, QDate(2027, 6, 30), form});
+    }
+    auto rs = f.db().openRecordset(sales ? QStringLiteral("SELECT * FROM \"销售药品\"") : QStringLiteral("SELECT * FROM \"入库药品\""),
+                                   dao::RecordsetType::Snapshot);
+    return data::ImportedStockLine::fromRecordset(*rs);
+}
+
+} // namespace
+
+class tst_ImportPosting : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { ui::MessageBoxScript::setNonBlocking(true); }
+
+    void postImportedLine_data();
+    void postImportedLine();
+    void keyOfAnotherBatchIsRefused();
+    void failedRowIsAbandoned();
+};
+
+void tst_ImportPosting::postImportedLine_data()
+{
+    QTest::addColumn<bool>("sales");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("batch");
+    QTest::addColumn<QString>("storedKey"); // empty: nothing stored
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<double>("lineQty");
+    QTest::addColumn<double>("loose"); // dblShuLiang as the import converts it
+    QTest::addColumn<QString>("postedKey");
+    QTest::addColumn<double>("qtyAfter");
+    QTest::addColumn<int>("rowsAfter");
+
+    const QString bare = Room + Drug + "K0508";
+    QTest::newRow("stock-in adds to the row without price text")
+        << false << -1 << "K0508" << bare << "盒" << 3.0 << 30.0 << bare << 130.0 << 1;
+    QTest::newRow("stock-in beside a priced key creates a second row")
+        << false << -1 << "K0508" << bare + "12" << "盒" << 3.0 << 30.0 << bare << 30.0 << 2;
+    QTest::newRow("whole unit, ratio 10, creates 20 粒") << false << -1 << "K0508" << QString() << "盒" << 2.0 << 20.0
+                                                          << bare << 20.0 << 1;
+    QTest::newRow("sales of a missing batch goes negative") << true << 0 << "K0508" << QString() << "粒" << 30.0 << 30.0
+                                                            << bare << -30.0 << 1;
+    QTest::newRow("sales of an existing batch may go negative") << true << 0 << "K0508" << bare << "盒" << 13.0 << 130.0
+                                                                << bare << -30.0 << 1;
+    QTest::newRow("any other mode sets") << false << 3 << "K0508" << bare << "粒" << 7.0 << 7.0 << bare << 7.0 << 1;
+    QTest::newRow("quote and hash in the batch") << false << -1 << "K'#8" << QString() << "盒" << 1.0 << 10.0
+                                                 << Room + Drug + "K'#8" << 10.0 << 1;
+}
+
+void tst_ImportPosting::postImportedLine()
+{
+    QFETCH(bool, sales);
+    QFETCH(int, mode);
+    QFETCH(QString, batch);
+    QFETCH(QString, storedKey);
+    QFETCH(QString, unit);
+    QFETCH(double, lineQty);
+    QFETCH(double, loose);
+    QFETCH(QString, postedKey);
+    QFETCH(double, qtyAfter);
+    QFETCH(int, rowsAfter);
+
+    test::StockFixture f;
+    f.addDrug(Drug);
+    if (!storedKey.isEmpty())
+        f.addBatch(storedKey, Room, Drug, batch, 100, 12);
+    const data::ImportedStockLine line = importedLine(f, sales, batch, unit, lineQty);
+    QVERIFY(data::PostImportedStockLine(qint16(mode), Room, Drug, batch, loose, line, DocDate));
+    QVERIFY(f.alertTexts().isEmpty());
+    QCOMPARE(f.stockRows(), rowsAfter);
+    QCOMPARE(f.stock(postedKey, QStringLiteral("数量")).toDouble(), qtyAfter);
+    if (storedKey != postedKey && !storedKey.isEmpty())
+        QCOMPARE(f.stock(storedKey, QStringLiteral("数量")).toDouble(), 100.0);
+
+    dao::Recordset& stock = *data::Shared().StockRs;
+    QCOMPARE(stock.index(), QStringLiteral("编号"));
+    QCOMPARE(stock.field(QStringLiteral("Index")).toString(), postedKey);
+
+    if (storedKey == postedKey)
+        return;
+    // A created row: the line's batch data, the loose unit, the document's date.
+    QCOMPARE(f.stock(postedKey, QStringLiteral("单位")).toString(), QStringLiteral("粒"));
+    QCOMPARE(f.stock(postedKey, QStringLiteral("条码")).toString(), QStringLiteral("Null"));
+    QCOMPARE(f.stock(postedKey, QStringLiteral("进货日期")).toDate(), DocDate);
+    QCOMPARE(f.stock(postedKey, QStringLiteral("效期")).toDate(), QDate(2027, 6, 30));
+    QCOMPARE(f.stock(postedKey, QStringLiteral("批号")).toString(), batch);
+    QCOMPARE(f.stock(postedKey, QStringLiteral("剂型")).toString(), QStringLiteral("胶囊剂"));
+    QCOMPARE(f.stock(postedKey, QStringLiteral("产地")).toString(), QStringLiteral("石家庄"));
+    QCOMPARE(f.stock(postedKey, QStringLiteral("进价")).toDouble(), sales ? 1.2 : 12.0);
+    QCOMPARE(f.stock(postedKey, QStringLiteral("售价")).toDouble(), sales ? 1.6 : 15.0);
+    QCOMPARE(f.stock(postedKey, QStringLiteral("售价2")).toDouble(), sales ? 1.6 : 14.0);
+    QCOMPARE(f.stock(postedKey, QStringLiteral("零售价")).toDouble(), sales ? 1.9 : 18.0);
+}
+
+void tst_ImportPosting::keyOfAnotherBatchIsRefused()
+{
+    test::StockFixture f;
+    f.addDrug(Drug);
+    // Batch B001 at price 1 in posting style has the key that batch B0011 has without price.
+    const QString key = Room + Drug + "B0011";
+    f.addBatch(key, Room, Drug, QStringLiteral("B001"), 100, 1);
+    const data::ImportedStockLine line = importedLine(f, false, QStringLiteral("B0011"), QStringLiteral("盒"), 3);
+    QVERIFY(!data::PostImportedStockLine(-1, Room, Drug, QStringLiteral("B0011"), 30, line, DocDate));
+    QCOMPARE(f.alertTexts(), QStringList{QStringLiteral("库房 01 中药品 2030011 批号为 B0011 的库存索引与另一批号或进价的库存记录相同，"
+                                                        "不能更新库存！请在‘库存’->‘库存药品资料’中核对此药品的批号和进价。")});
+    QCOMPARE(f.stock(key, QStringLiteral("数量")).toDouble(), 100.0);
+    QCOMPARE(f.stockRows(), 1);
+}
+
+void tst_ImportPosting::failedRowIsAbandoned()
+{
+    test::StockFixture f;
+    f.addDrug(Drug);
+    data::ImportedStockLine line = importedLine(f, false, QStringLiteral("K0508"), QStringLiteral("盒"), 3);
+    line.dosageForm = QString(36, u'剂');
+    QVERIFY(!data::PostImportedStockLine(-1, Room, Drug, QStringLiteral("K0508"), 30, line, DocDate));
+    QCOMPARE(f.alertTexts(), QStringList{QStringLiteral("错误号：3421\n由于数据类型不同或转换错误，导致更新数据失败!")});
+    QCOMPARE(f.stockRows(), 0);
+    // The shared recordset is not left half-edited: the next line posts.
+    line.dosageForm = QStringLiteral("胶囊剂");
+    QVERIFY(data::PostImportedStockLine(-1, Room, Drug, QStringLiteral("K0508"), 30, line, DocDate));
+    QCOMPARE(f.stock(Room + Drug + "K0508", QStringLiteral("数量")).toDouble(), 30.0);
+}
+
+QTEST_MAIN(tst_ImportPosting)
+#include "tst_importposting.moc"

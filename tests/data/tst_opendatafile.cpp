@@ -1,0 +1,291 @@
+// Opening the data file: the clock check, the keys, the upgrade from each older version with
+// its exact alerts, the shared recordsets, and that a failed opening leaves the file in use alone.
+#include "alerts/AlertRecord.h"
+#include "alerts/AlertState.h"
+#include "alerts/cMsg.h"
+#include "alerts/fPopTip.h"
+#include "data/opendatafile.h"
+#include "data/passwords.h"
+#include "data/shareddata.h"
+#include "platform/dao/database.h"
+#include "platform/dao/recordset.h"
+#include "platform/runtime/dates.h"
+#include "platform/settings/settingsstore.h"
+#include "platform/ui/messageboxscript.h"
+#include "support/testhome.h"
+
+#include <QtTest>
+
+using namespace qz;
+using alerts::AlertRecord;
+
+namespace {
+
+const QDate Today(2026, 3, 9);
+const QString OldVersionWarning = QStringLiteral(
+    "检测到您的数据库非4.0以上版本,系统稍候升级您的数据库。如果以后出现错误：请手动升级您的系统数据库!");
+const QString Notice46 = QStringLiteral("数据库版本已自动升级到4.6");
+const QString Notice47 = QStringLiteral("数据库版本已自动升级到4.7");
+const QString NotStandard = QStringLiteral(
+    "错误号：3078\n此数据库不是本系统标准数据库，请升级为最新的数据库。如有问题，请与技术支持商联系！");
+
+QStringList alertTexts()
+{
+    QStringList out;
+    for (const AlertRecord& r : AlertRecord::entries())
+        out << r.text;
+    return out;
+}
+
+QString storedDay()
+{
+    return settings::GetSetting(data::session().SettingsAppName, QStringLiteral("System"), QStringLiteral("Date"),
+                                QStringLiteral("<none>"));
+}
+
+bool hasColumn(dao::Database& db, const QString& table, const QString& column)
+{
+    for (const auto& c : db.columns(table))
+        if (c.name == column)
+            return true;
+    return false;
+}
+
+std::unique_ptr<dao::Database> openMain(const QString& path)
+{
+    return dao::Database::open(path, data::MainPassword());
+}
+
+} // namespace
+
+class tst_OpenDataFile : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::TestHome> m_home;
+
+private slots:
+    void initTestCase()
+    {
+        ui::MessageBoxScript::setNonBlocking(true);
+        alerts::fPopTip::setInstantSlides(true);
+    }
+
+    void init()
+    {
+        m_home = std::make_unique<test::TestHome>();
+        data::Shared().release();
+        data::session() = {};
+        data::session().SettingsAppName = QStringLiteral("瑞远医药进销存及GSP达标软件") + m_home->path();
+        data::session().DataFilePath = m_home->dataFilePath();
+        rt::SetTodayForTesting(Today);
+        alerts::AlertState::reset();
+        AlertRecord::clear();
+    }
+
+    void cleanup()
+    {
+        data::Shared().release();
+        m_home.reset();
+        rt::ResetToday();
+    }
+
+    void upgrade_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QStringList>("alerts");
+        QTest::addColumn<QList<int>>("sounds");
+        QTest::addColumn<QString>("finalVersion");
+
+        QTest::newRow("4.0") << "4.0" << QStringList{Notice46, Notice47} << QList<int>{103, 103} << "4.7";
+        QTest::newRow("3.0") << "3.0" << QStringList{OldVersionWarning, Notice46, Notice47}
+                             << QList<int>{102, 103, 103} << "4.7";
+        QTest::newRow("4 (not exactly 4.0)") << "4" << QStringList{OldVersionWarning, Notice46, Notice47}
+                                             << QList<int>{102, 103, 103} << "4.7";
+        QTest::newRow("4.3") << "4.3" << QStringList{Notice46, Notice47} << QList<int>{103, 103} << "4.7";
+        QTest::newRow("4.6") << "4.6" << QStringList{Notice47} << QList<int>{103} << "4.7";
+        QTest::newRow("4.7") << "4.7" << QStringList{} << QList<int>{} << "4.7";
+        QTest::newRow("4.5 used as it is") << "4.5" << QStringList{} << QList<int>{} << "4.5";
+    }
+
+    void upgrade()
+    {
+        QFETCH(QString, version);
+        QFETCH(QStringList, alerts);
+        QFETCH(QList<int>, sounds);
+        QFETCH(QString, finalVersion);
+
+        // Stamped months ago; only the counters are of today, so no day-change alert mixes in.
+        m_home->makeDataFile(version, QStringLiteral("qzData.dat"), QString(), QDate(2025, 12, 1));
+        openMain(m_home->dataFilePath())->execute(QStringLiteral("UPDATE \"AutoNum\" SET \"Date\" = ?"), {Today});
+        ui::MessageBoxScript script;
+        QCOMPARE(data::OpenDataFile(), data::OpenResult::Opened);
+        QVERIFY(script.shown().isEmpty());
+        QCOMPARE(alertTexts(), alerts);
+        for (int i = 0; i < sounds.size(); ++i)
+            QCOMPARE(AlertRecord::entries()[i].sound, sounds[i]);
+
+        auto& s = data::Shared();
+        QVERIFY(s.isOpen());
+        for (auto* rs : {&s.SystemRs, &s.PrintSetupRs, &s.UsersRs, &s.OperatorListRs, &s.AutoNumRs, &s.DrugCatalogRs,
+                         &s.StoreRoomRs, &s.StockRs, &s.SupplierRs, &s.CustomerRs})
+            QVERIFY(*rs && (*rs)->isOpen());
+        QCOMPARE(s.OperatorListRs->type(), dao::RecordsetType::Snapshot);
+        QCOMPARE(s.OperatorListRs->field(QStringLiteral("姓名")).toString(), QStringLiteral("admin"));
+        QCOMPARE(s.UsersRs->type(), dao::RecordsetType::Dynaset);
+        QCOMPARE(s.StockRs->type(), dao::RecordsetType::Table);
+
+        // The version and the stamp of the day, as another connection reads them.
+        auto db = openMain(m_home->dataFilePath());
+        QCOMPARE(db->scalar(QStringLiteral("SELECT \"Ver\" FROM \"System\"")).toString(), finalVersion);
+        QCOMPARE(db->scalar(QStringLiteral("SELECT \"Month\" FROM \"System\"")).toString(), QStringLiteral("2603"));
+        QCOMPARE(db->scalar(QStringLiteral("SELECT \"Date\" FROM \"System\"")).toDateTime().date(), Today);
+        if (finalVersion == QLatin1String("4.7")) {
+            QVERIFY(hasColumn(*db, QStringLiteral("药品名录"), QStringLiteral("剂型")));
+            QVERIFY(hasColumn(*db, QStringLiteral("分销客户"), QStringLiteral("折扣系数")));
+            QVERIFY(hasColumn(*db, QStringLiteral("药品名录"), QStringLiteral("商品名")));
+        }
+    }
+
+    // A column an interrupted earlier run already added is not added again.
+    void upgradeFindsItsColumnAlreadyThere()
+    {
+        m_home->makeDataFile(QStringLiteral("4.0"));
+        openMain(m_home->dataFilePath())
+            ->execute(QStringLiteral("ALTER TABLE \"药品名录\" ADD COLUMN \"剂型\" TEXT(35) COLLATE NOCASE"));
+        QCOMPARE(data::OpenDataFile(), data::OpenResult::Opened);
+        QCOMPARE(data::Shared().SystemRs->field(QStringLiteral("Ver")).toString(), QStringLiteral("4.7"));
+    }
+
+    // A step that fails leaves neither its column nor its version behind, and the file that
+    // was open stays the one in use.
+    void failedUpgradeStepLeavesNoHalf()
+    {
+        const QString good = m_home->makeDataFile(QString(), QStringLiteral("good.dat"));
+        QCOMPARE(data::OpenDataFile(good), data::OpenResult::Opened);
+        dao::Database* before = data::Shared().MainDatabase;
+
+        const QString old = m_home->makeDataFile(QStringLiteral("4.3"), QStringLiteral("old.dat"));
+        openMain(old)->execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON \"System\" WHEN NEW.\"Ver\" = '4.6' "
+                                              "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        AlertRecord::clear();
+        QCOMPARE(data::OpenDataFile(old), data::OpenResult::Failed);
+        QCOMPARE(AlertRecord::entries().size(), 1);
+        QVERIFY(AlertRecord::entries()[0].text.startsWith(QStringLiteral("错误号：")));
+
+        auto db = openMain(old);
+        QCOMPARE(db->scalar(QStringLiteral("SELECT \"Ver\" FROM \"System\"")).toString(), QStringLiteral("4.3"));
+        QVERIFY(!hasColumn(*db, QStringLiteral("分销客户"), QStringLiteral("折扣系数")));
+
+        QCOMPARE(data::Shared().MainDatabase, before);
+        QVERIFY(data::Shared().isOpen());
+        QVERIFY(data::Shared().AutoNumRs->isOpen());
+        QCOMPARE(data::session().DataFilePath, good);
+    }
+
+    void fallbackPasswordOpensSilently()
+    {
+        m_home->makeDataFile(QString(), QStringLiteral("qzData.dat"), data::FallbackPassword(), Today);
+        ui::MessageBoxScript script;
+        QCOMPARE(data::OpenDataFile(), data::OpenResult::Opened);
+        QVERIFY(script.shown().isEmpty());
+        QVERIFY(AlertRecord::entries().isEmpty());
+        QVERIFY(data::Shared().isOpen());
+    }
+
+    void notAStandardFile()
+    {
+        m_home->makeDataFile();
+        openMain(m_home->dataFilePath())->execute(QStringLiteral("DROP TABLE \"AutoNum\""));
+        QCOMPARE(data::OpenDataFile(), data::OpenResult::Failed);
+        QCOMPARE(alertTexts(), QStringList{NotStandard});
+        QCOMPARE(AlertRecord::entries()[0].sound, 102);
+        QVERIFY(!data::Shared().isOpen());
+    }
+
+    void failedRelocationKeepsTheFileInUse_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("missing file") << "missing.dat";
+        QTest::newRow("not our key") << "foreign.dat";
+        QTest::newRow("no AutoNum") << "noautonum.dat";
+    }
+
+    void failedRelocationKeepsTheFileInUse()
+    {
+        QFETCH(QString, target);
+        const QString good = m_home->makeDataFile();
+        QCOMPARE(data::OpenDataFile(), data::OpenResult::Opened);
+        dao::Database* before = data::Shared().MainDatabase;
+        dao::Recordset* usersBefore = data::Shared().UsersRs.get();
+
+        m_home->makeDataFile(QString(), QStringLiteral("foreign.dat"), QStringLiteral("another key"));
+        m_home->makeDataFile(QString(), QStringLiteral("noautonum.dat"));
+        openMain(m_home->filePath(QStringLiteral("noautonum.dat")))->execute(QStringLiteral("DROP TABLE \"AutoNum\""));
+
+        QCOMPARE(data::OpenDataFile(m_home->filePath(target)), data::OpenResult::Failed);
+        QCOMPARE(data::session().DataFilePath, good);
+        QCOMPARE(data::Shared().MainDatabase, before);
+        QCOMPARE(data::Shared().UsersRs.get(), usersBefore);
+        QVERIFY(data::Shared().UsersRs->isOpen());
+        QCOMPARE(data::Shared().UsersRs->field(QStringLiteral("姓名")).toString(), QStringLiteral("admin"));
+
+        // A relocation that works replaces the set and the path.
+        const QString other = m_home->makeDataFile(QString(), QStringLiteral("other.dat"));
+        QCOMPARE(data::OpenDataFile(other), data::OpenResult::Opened);
+        QCOMPARE(data::session().DataFilePath, other);
+        QCOMPARE(data::Shared().MainDatabase->name(), other);
+    }
+
+    void clockCheck_data()
+    {
+        QTest::addColumn<QString>("stored"); // "" = no setting
+        QTest::addColumn<int>("answer");     // 0 = no box expected
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("storedAfter");
+
+        const int opened = int(data::OpenResult::Opened);
+        QTest::newRow("first start") << "" << 0 << opened << "260309";
+        QTest::newRow("yesterday") << "260308" << 0 << opened << "260309";
+        QTest::newRow("same day") << "260309" << 0 << opened << "260309";
+        QTest::newRow("set back, go on") << "260310" << int(ui::Answer::No) << opened << "260310";
+        QTest::newRow("set back, quit") << "260310" << int(ui::Answer::Yes) << int(data::OpenResult::QuitRequested)
+                                        << "260310";
+    }
+
+    void clockCheck()
+    {
+        QFETCH(QString, stored);
+        QFETCH(int, answer);
+        QFETCH(int, result);
+        QFETCH(QString, storedAfter);
+
+        m_home->makeDataFile(QString(), QStringLiteral("qzData.dat"), QString(), Today);
+        if (!stored.isEmpty())
+            settings::SaveSetting(data::session().SettingsAppName, QStringLiteral("System"), QStringLiteral("Date"), stored);
+
+        ui::MessageBoxScript script;
+        if (answer)
+            script.answer(ui::Answer(answer));
+        QCOMPARE(int(data::OpenDataFile()), result);
+        QCOMPARE(storedDay(), storedAfter);
+        QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.unexpected().join(QLatin1Char('\n'))));
+
+        if (!answer) {
+            QVERIFY(script.shown().isEmpty());
+            QVERIFY(AlertRecord::entries().isEmpty());
+            return;
+        }
+        QCOMPARE(alertTexts(), QStringList{QStringLiteral("系统日期设置有误。如果引起单号重复！请确认日期是否正确！")});
+        QCOMPARE(AlertRecord::entries()[0].sound, 102);
+        QCOMPARE(script.shown().size(), 1);
+        const ui::ShownBox& box = script.shown()[0];
+        QCOMPARE(box.text, QStringLiteral("退出吗？"));
+        QCOMPARE(box.buttons, ui::YesNo);
+        QCOMPARE(box.icon, ui::Question);
+        QCOMPARE(box.defaultAnswer, ui::Answer::Yes);
+        QCOMPARE(data::Shared().isOpen(), result == int(data::OpenResult::Opened));
+    }
+};
+
+QTEST_MAIN(tst_OpenDataFile)
+#include "tst_opendatafile.moc"

@@ -1,0 +1,177 @@
+// Unit conversion, stock totals and the batch check before a stock-out is saved.
+#include "alerts/cMsg.h"
+#include "data/stockqty.h"
+#include "platform/dao/engineerror.h"
+#include "platform/ui/messageboxscript.h"
+#include "stockfixture.h"
+
+#include <QtTest>
+
+using namespace qz;
+
+namespace {
+const QString Drug = QStringLiteral("2030011");
+const QString SeekAlert = QStringLiteral("没有找到该批号的库存数据！请确认药品编号或批号是否正确！");
+} // namespace
+
+class tst_StockQty : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { ui::MessageBoxScript::setNonBlocking(true); }
+
+    void toLooseQty_data();
+    void toLooseQty();
+    void toLooseQtyOfUnknownDrug();
+    void getStockQty_data();
+    void getStockQty();
+    void getStockQtyNeedsAPackRatio_data();
+    void getStockQtyNeedsAPackRatio();
+    void seekStockBatch_data();
+    void seekStockBatch();
+};
+
+void tst_StockQty::toLooseQty_data()
+{
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<double>("qty");
+    QTest::addColumn<double>("loose");
+    QTest::newRow("whole unit") << "盒" << 3.0 << 30.0;
+    QTest::newRow("loose unit") << "支" << 30.0 << 30.0;
+    QTest::newRow("empty unit counts as loose") << "" << 3.0 << 3.0;
+    QTest::newRow("other unit counts as loose") << "箱" << 3.0 << 3.0;
+    QTest::newRow("fraction of a whole unit") << "盒" << 0.25 << 2.5;
+    QTest::newRow("negative") << "盒" << -2.0 << -20.0;
+}
+
+void tst_StockQty::toLooseQty()
+{
+    QFETCH(QString, unit);
+    QFETCH(double, qty);
+    QFETCH(double, loose);
+    test::StockFixture f;
+    f.addDrug(Drug, QStringLiteral("注射液"), QStringLiteral("盒"), QStringLiteral("支"), 10);
+    f.addDrug(QStringLiteral("2030012"), QStringLiteral("片"), QStringLiteral("瓶"), QStringLiteral("片"), 100);
+    QString looseUnit = QStringLiteral("untouched");
+    QCOMPARE(data::ToLooseQty(Drug, unit, qty, looseUnit), loose);
+    QCOMPARE(looseUnit, QStringLiteral("支"));
+    QCOMPARE(data::Shared().DrugCatalogRs->index(), QStringLiteral("编号"));
+    QCOMPARE(data::Shared().DrugCatalogRs->field(QStringLiteral("编号")).toString(), Drug);
+    QVERIFY(f.alertTexts().isEmpty());
+}
+
+void tst_StockQty::toLooseQtyOfUnknownDrug()
+{
+    test::StockFixture f;
+    f.addDrug(Drug);
+    QString looseUnit = QStringLiteral("untouched");
+    QCOMPARE(data::ToLooseQty(QStringLiteral("9999999"), QStringLiteral("盒"), 3, looseUnit), 0.0);
+    QCOMPARE(looseUnit, QStringLiteral("untouched"));
+    QCOMPARE(f.alertTexts(), QStringList{QStringLiteral("未找到药品名录!不能更新该药品库存!请查找录入药品编号是否正确。")});
+    QCOMPARE(alerts::AlertRecord::entries().at(0).sound, int(alerts::AlertSoundWarning));
+}
+
+void tst_StockQty::getStockQty_data()
+{
+    QTest::addColumn<QString>("room");
+    QTest::addColumn<QString>("drug");
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<double>("total");
+    QTest::newRow("loose unit, batches 25 and -5") << "01" << Drug << "支" << 20.0;
+    QTest::newRow("whole unit, ratio 10") << "01" << Drug << "盒" << 2.0;
+    QTest::newRow("whole unit compared exactly") << "01" << "2030013" << "ML" << 200.0;
+    QTest::newRow("other room") << "02" << Drug << "支" << 7.0;
+    QTest::newRow("drug without rows") << "01" << "2030012" << "盒" << 0.0;
+    QTest::newRow("room code with a quote") << "0'1" << Drug << "支" << 4.0;
+}
+
+void tst_StockQty::getStockQty()
+{
+    QFETCH(QString, room);
+    QFETCH(QString, drug);
+    QFETCH(QString, unit);
+    QFETCH(double, total);
+    test::StockFixture f;
+    f.addDrug(Drug, QStringLiteral("注射液"), QStringLiteral("盒"), QStringLiteral("支"), 10);
+    f.addDrug(QStringLiteral("2030012"));
+    f.addDrug(QStringLiteral("2030013"), QStringLiteral("口服液"), QStringLiteral("ml"), QStringLiteral("ML"), 10);
+    f.addBatch(QStringLiteral("012030011A25"), QStringLiteral("01"), Drug, QStringLiteral("A"), 25, 2);
+    f.addBatch(QStringLiteral("012030011B3"), QStringLiteral("01"), Drug, QStringLiteral("B"), -5, 3);
+    f.addBatch(QStringLiteral("022030011A2"), QStringLiteral("02"), Drug, QStringLiteral("A"), 7, 2);
+    f.addBatch(QStringLiteral("0'12030011A2"), QStringLiteral("0'1"), Drug, QStringLiteral("A"), 4, 2);
+    f.addBatch(QStringLiteral("012030013A2"), QStringLiteral("01"), QStringLiteral("2030013"), QStringLiteral("A"), 200, 2);
+    QCOMPARE(data::GetStockQty(room, drug, unit), total);
+}
+
+void tst_StockQty::getStockQtyNeedsAPackRatio_data()
+{
+    QTest::addColumn<QVariant>("ratio");
+    QTest::addColumn<int>("error");
+    QTest::newRow("ratio 0") << QVariant(0) << 11;
+    QTest::newRow("no ratio") << QVariant() << 94;
+}
+
+void tst_StockQty::getStockQtyNeedsAPackRatio()
+{
+    QFETCH(QVariant, ratio);
+    QFETCH(int, error);
+    test::StockFixture f;
+    f.addDrug(Drug, QStringLiteral("注射液"), QStringLiteral("盒"), QStringLiteral("支"), ratio);
+    f.addBatch(QStringLiteral("012030011A2"), QStringLiteral("01"), Drug, QStringLiteral("A"), 25, 2);
+    QCOMPARE(data::GetStockQty(QStringLiteral("01"), Drug, QStringLiteral("支")), 25.0);
+    int thrown = 0;
+    try {
+        data::GetStockQty(QStringLiteral("01"), Drug, QStringLiteral("盒"));
+    } catch (const dao::EngineError& e) {
+        thrown = e.number();
+    }
+    QCOMPARE(thrown, error);
+}
+
+void tst_StockQty::seekStockBatch_data()
+{
+    QTest::addColumn<QString>("storedKey");
+    QTest::addColumn<QString>("storedBatch");
+    QTest::addColumn<double>("storedPrice");
+    QTest::addColumn<QString>("room");
+    QTest::addColumn<QString>("batch");
+    QTest::addColumn<QString>("priceText");
+    QTest::addColumn<bool>("found");
+    const QString k = QStringLiteral("012030011");
+    QTest::newRow("no price text, price text does not match") << k + "K0508" << "K0508" << 12.0 << "01" << "K0508"
+                                                              << "9.5" << true;
+    QTest::newRow("formatted key, 12. passed") << k + "K050812." << "K0508" << 12.0 << "01" << "K0508" << "12." << true;
+    QTest::newRow("posting key, 12. passed") << k + "K050812" << "K0508" << 12.0 << "01" << "K0508" << "12." << true;
+    QTest::newRow("posting key, 12.5 passed") << k + "K050812.5" << "K0508" << 12.5 << "01" << "K0508" << "12.5" << true;
+    QTest::newRow("other room only") << k + "K050812" << "K0508" << 12.0 << "02" << "K0508" << "12." << false;
+    QTest::newRow("other price") << k + "K050812" << "K0508" << 12.0 << "01" << "K0508" << "13." << false;
+    QTest::newRow("quote and star in the batch") << k + "K'0*8" << "K'0*8" << 12.0 << "01" << "K'0*8" << "12." << true;
+    QTest::newRow("star does not match other text") << k + "K0508" << "K0508" << 12.0 << "01" << "K*" << "12." << false;
+    QTest::newRow("key of another batch does not count") << k + "B00112" << "B0011" << 2.0 << "01" << "B001" << "12."
+                                                         << false;
+}
+
+void tst_StockQty::seekStockBatch()
+{
+    QFETCH(QString, storedKey);
+    QFETCH(QString, storedBatch);
+    QFETCH(double, storedPrice);
+    QFETCH(QString, room);
+    QFETCH(QString, batch);
+    QFETCH(QString, priceText);
+    QFETCH(bool, found);
+    test::StockFixture f;
+    f.addDrug(Drug);
+    f.addBatch(QStringLiteral("012030011Z112"), QStringLiteral("01"), Drug, QStringLiteral("Z1"), 1, 12);
+    f.addBatch(storedKey, QStringLiteral("01"), Drug, storedBatch, 40, storedPrice);
+    QCOMPARE(data::SeekStockBatch(room, Drug, batch, priceText), found);
+    QCOMPARE(f.alertTexts(), found ? QStringList() : QStringList{SeekAlert});
+    if (found) {
+        dao::Recordset& stock = *data::Shared().StockRs;
+        QCOMPARE(stock.index(), QStringLiteral("编号"));
+        QCOMPARE(stock.field(QStringLiteral("Index")).toString(), storedKey);
+    }
+}
+
+QTEST_MAIN(tst_StockQty)
+#include "tst_stockqty.moc"
