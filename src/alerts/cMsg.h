@@ -2,6 +2,8 @@
 // the bottom right of the screen. Questions that need an answer are message boxes instead.
 #pragma once
 
+#include "alerts/fPop.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -30,6 +32,22 @@ public:
     // window when it is built; until then such a toast has no owner.
     static void setMainWindow(QWidget* window);
     static QWidget* mainWindow();
+
+    // A speech balloon whose tail points at the mouse pointer (or at XinPixels, YinPixels on
+    // the screen when both are given and PutAtCurrentMousePos is false). Style "Balloon" shows
+    // up to three buttons (Button1: Caption1; Button2: Caption2 and Caption3; Button3: all),
+    // an optional close glyph and closes itself after autoCloseTime seconds (0: never, at most
+    // 32); the pressed button's caption goes to FormX's MsgBack(QString). Style "Input" shows
+    // intBoxes input boxes with OK and Cancel; the typed texts joined by "," (or "Cancel") go
+    // to FormX's InputBack(QString). A host without the member gets no answer. vbMod -1 shows
+    // it modally over FormX and returns when it is gone; 0 shows it modeless; any other value
+    // leaves it prepared and hidden. Returns the balloon while it lasts.
+    QPointer<fPop> popUpBalloon(const QString& Message, const QString& title, int Icon, bool showClose,
+                                int autoCloseTime, int fontSize, const QString& fontFace,
+                                bool PutAtCurrentMousePos, int XinPixels, int YinPixels,
+                                bool Button1, const QString& Caption1, bool Button2, const QString& Caption2,
+                                bool Button3, const QString& Caption3, QObject* FormX, int vbMod,
+                                int intBoxes, const QString& Style);
 
 private:
     cMsg() = default;

@@ -397,6 +397,9 @@ void Database::compactTo(const QString &targetPath, const QString &key)
     QFile::remove(staging);
     const auto discard = [&] { QFile::remove(staging); };
     try {
+        // The staging file is made here: a connection opened on an existing file may not
+        // create new files, so ATTACH alone would fail for it.
+        Database::create(staging, key);
         {
             Stmt st(conn, QStringLiteral("ATTACH DATABASE ? AS qz_compact KEY ?"));
             st.bind(1, staging);
@@ -404,10 +407,16 @@ void Database::compactTo(const QString &targetPath, const QString &key)
             st.step();
         }
         try {
+            // One transaction: the copy is one consistent view of a file other seats may be
+            // writing to, and the new file is written and synced once, not table by table.
+            run(QStringLiteral("BEGIN"));
             run(QStringLiteral("SELECT sqlcipher_export('qz_compact')"));
             const qint64 version = scalar(QStringLiteral("PRAGMA main.user_version")).toLongLong();
             run(QStringLiteral("PRAGMA qz_compact.user_version = %1").arg(version));
+            run(QStringLiteral("COMMIT"));
         } catch (...) {
+            if (!sqlite3_get_autocommit(conn.db))
+                sqlite3_exec(conn.db, "ROLLBACK", nullptr, nullptr, nullptr);
             sqlite3_exec(conn.db, "DETACH DATABASE qz_compact", nullptr, nullptr, nullptr);
             throw;
         }

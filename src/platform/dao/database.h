@@ -73,8 +73,9 @@ public:
     void addColumn(const QString &table, const FieldInfo &field);
 
     // Writes a compacted copy encrypted with key beside targetPath and renames it over
-    // targetPath once it is complete and opens with the key. Not inside a transaction,
-    // and not onto this database's own file (3045).
+    // targetPath once it is complete and opens with the key. The copy is read in one
+    // transaction, so it is one consistent view even while other seats write. Not inside a
+    // transaction, not on a read-only connection, and not onto this database's own file (3045).
     void compactTo(const QString &targetPath, const QString &key);
 
     // Problems found by the engine's integrity and foreign-key checks; empty when sound.

@@ -3,6 +3,8 @@
 #include "data/shareddata.h"
 #include "platform/settings/settingsstore.h"
 
+#include <cstring>
+
 namespace qz::shell {
 
 QString ProductTitle()
@@ -15,10 +17,20 @@ QString MakeSettingsAppName(const QString& programFolder)
     return ProductTitle() + programFolder;
 }
 
+bool SameKey(const SettingKey& a, const SettingKey& b)
+{
+    return std::strcmp(a.section, b.section) == 0 && std::strcmp(a.key, b.key) == 0;
+}
+
 QString ReadSetting(const SettingKey& key)
 {
-    return settings::GetSetting(data::session().SettingsAppName, QString::fromLatin1(key.section),
-                                QString::fromLatin1(key.key), QString::fromUtf8(key.readerDefault));
+    return settings::GetSetting(data::session().SettingsAppName, key.sectionName(), key.keyName(),
+                                key.defaultValue());
+}
+
+bool SaveSetting(const SettingKey& key, const QString& value)
+{
+    return settings::SaveSetting(data::session().SettingsAppName, key.sectionName(), key.keyName(), value);
 }
 
 } // namespace qz::shell

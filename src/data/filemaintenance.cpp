@@ -1,0 +1,408 @@
+#include "data/filemaintenance.h"
+
+#include "data/passwords.h"
+#include "platform/dao/database.h"
+#include "platform/dao/engineerror.h"
+#include "platform/dao/recordset.h"
+#include "platform/dao/sqltext.h"
+#include "platform/os/computername.h"
+#include "platform/runtime/leadingnumber.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <unistd.h>
+
+namespace qz::data {
+
+namespace {
+
+using dao::Database;
+using dao::EngineError;
+namespace Err = dao::ErrorNumber;
+
+const QString SameFileText = QStringLiteral("当前账套数据与备份数据存放目录相同!");
+const QString InUseText = QStringLiteral("数据文件正被其他计算机或程序使用，不能独占，数据文件未改动。"
+                                         "请退出所有连接本系统数据库的软件后再试");
+
+MaintenanceResult refused(const QString& message)
+{
+    return {false, message, false};
+}
+
+MaintenanceResult done()
+{
+    return {true, QString(), false};
+}
+
+// The name a new file takes beside its destination until it is known good.
+QString stagingPathFor(const QString& destination)
+{
+    return destination + QStringLiteral(".new");
+}
+
+bool sameFile(const QString& a, const QString& b)
+{
+    const QFileInfo fa(a), fb(b);
+    if (fa.exists() && fb.exists())
+        return fa.canonicalFilePath() == fb.canonicalFilePath();
+    return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
+}
+
+// The data file opens with the main key, or with the key of older files.
+std::unique_ptr<Database> openLive(const QString& path, bool readOnly = false)
+{
+    try {
+        return Database::open(path, MainPassword(), readOnly);
+    } catch (const EngineError& e) {
+        if (e.number() != Err::WrongPassword)
+            throw;
+    }
+    return Database::open(path, FallbackPassword(), readOnly);
+}
+
+// Takes the file exclusively without waiting; false when another connection holds any lock.
+// The lock then stays with this connection until it closes (the engine's exclusive locking
+// mode), so no other seat can start work on the file while it is being replaced.
+bool lockExclusively(Database& db)
+{
+    db.execute(QStringLiteral("PRAGMA busy_timeout = 0"));
+    db.execute(QStringLiteral("PRAGMA main.locking_mode = EXCLUSIVE"));
+    try {
+        db.execute(QStringLiteral("BEGIN EXCLUSIVE"));
+    } catch (const EngineError& e) {
+        if (e.number() == Err::Locked)
+            return false;
+        throw;
+    }
+    db.execute(QStringLiteral("COMMIT"));
+    return true;
+}
+
+QString seatsRefusal(const QStringList& seats)
+{
+    return QStringLiteral("其他计算机上的操作员正在使用系统：") + seats.join(QStringLiteral("、"))
+           + QStringLiteral("。请他们退出系统后再试，数据文件未改动");
+}
+
+// Locks the live file and makes sure no other computer's seat is logged in. An empty text
+// means this connection now holds the file alone.
+QString takeOver(Database& live)
+{
+    if (!lockExclusively(live)) {
+        QStringList seats;
+        try {
+            seats = OtherSeatsOnline(live);
+        } catch (const EngineError&) {
+        }
+        return seats.isEmpty() ? InUseText : seatsRefusal(seats);
+    }
+    QStringList seats;
+    try {
+        seats = OtherSeatsOnline(live);
+    } catch (const EngineError&) {
+        // A damaged seat table cannot name anyone; the exclusive lock still keeps others out.
+    }
+    return seats.isEmpty() ? QString() : seatsRefusal(seats);
+}
+
+QString readVersion(Database& db)
+{
+    return db.scalar(QStringLiteral("SELECT \"Ver\" FROM \"System\"")).toString();
+}
+
+// What keeps a newly written data file from taking the place of another; empty when none.
+QStringList problemsOfNewFile(const QString& path)
+{
+    try {
+        auto db = Database::open(path, MainPassword(), true);
+        QStringList problems = db->integrityCheck();
+        const QString ver = readVersion(*db);
+        if (!IsKnownDataVersion(ver))
+            problems << QStringLiteral("版本'%1'不能识别").arg(ver);
+        return problems;
+    } catch (const EngineError& e) {
+        return {e.text()};
+    }
+}
+
+// Makes a rename survive a power cut: the folder's entry is written through.
+void syncFolderOf(const QString& path)
+{
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// The atomic step: the new file takes the name of the old one.
+QString renameOver(const QString& from, const QString& to)
+{
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    syncFolderOf(to);
+    return QString();
+}
+
+// The second way to rebuild a file, for when the engine's export stops at a damaged page:
+// the tables are created bare, their rows copied, and only then are the indexes built from
+// those rows, so that a damaged index is never read. Damaged rows still stop it.
+void rebuildTo(Database& live, const QString& staging)
+{
+    struct Object {
+        QString type, name, sql;
+    };
+    QList<Object> objects;
+    {
+        auto rs = live.openRecordset(QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE sql IS NOT NULL "
+                                                    "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid"),
+                                     dao::RecordsetType::Snapshot);
+        for (; !rs->eof(); rs->moveNext())
+            objects.append({rs->field(0).toString(), rs->field(1).toString(), rs->field(2).toString()});
+    }
+    const qint64 version = live.scalar(QStringLiteral("PRAGMA main.user_version")).toLongLong();
+    {
+        auto fresh = Database::create(staging, MainPassword());
+        for (const Object& o : objects)
+            if (o.type == QLatin1String("table"))
+                fresh->execute(o.sql);
+    }
+    live.execute(QStringLiteral("ATTACH DATABASE ? AS qz_rebuild KEY ?"), {staging, MainPassword()});
+    live.execute(QStringLiteral("PRAGMA foreign_keys = OFF")); // rows arrive table by table
+    try {
+        live.execute(QStringLiteral("BEGIN"));
+        for (const Object& o : objects)
+            if (o.type == QLatin1String("table"))
+                live.execute(QStringLiteral("INSERT INTO qz_rebuild.") + dao::quoteIdentifier(o.name)
+                             + QStringLiteral(" SELECT * FROM main.") + dao::quoteIdentifier(o.name));
+        live.execute(QStringLiteral("COMMIT"));
+    } catch (...) {
+        try {
+            live.execute(QStringLiteral("ROLLBACK"));
+        } catch (const EngineError&) {
+        }
+        try {
+            live.execute(QStringLiteral("DETACH DATABASE qz_rebuild"));
+        } catch (const EngineError&) {
+        }
+        throw;
+    }
+    live.execute(QStringLiteral("DETACH DATABASE qz_rebuild"));
+    auto fresh = Database::open(staging, MainPassword());
+    fresh->beginTrans();
+    for (const Object& o : objects)
+        if (o.type != QLatin1String("table"))
+            fresh->execute(o.sql);
+    fresh->execute(QStringLiteral("PRAGMA user_version = %1").arg(version));
+    fresh->commitTrans();
+}
+
+// Checks a staged data file and puts it in place of dataFile; removes it on any failure.
+MaintenanceResult installStaged(const QString& staging, const QString& dataFile, const QString& failurePrefix)
+{
+    const QStringList problems = problemsOfNewFile(staging);
+    if (!problems.isEmpty()) {
+        QFile::remove(staging);
+        return refused(failurePrefix + QStringLiteral("新数据未通过检查（") + problems.first()
+                       + QStringLiteral("），数据文件未改动"));
+    }
+    const QString error = renameOver(staging, dataFile);
+    if (!error.isEmpty()) {
+        QFile::remove(staging);
+        return refused(failurePrefix + QStringLiteral("不能替换数据文件'") + dataFile + QStringLiteral("'（") + error
+                       + QStringLiteral("），数据文件未改动"));
+    }
+    return done();
+}
+
+// The checks of a backup before it may become the data file.
+MaintenanceResult checkBackup(const QString& backupFile, std::unique_ptr<Database>* keep)
+{
+    std::unique_ptr<Database> backup;
+    try {
+        backup = Database::open(backupFile, MainPassword());
+    } catch (const EngineError& e) {
+        switch (e.number()) {
+        case Err::FileNotFound:
+            return refused(QStringLiteral("找不到备份数据'") + backupFile + QStringLiteral("'"));
+        case Err::WrongPassword:
+            return refused(QStringLiteral("备份数据'") + backupFile + QStringLiteral("'不能用本系统的密码打开，不能恢复"));
+        case Err::UnrecognizedFormat:
+            return refused(QStringLiteral("'") + backupFile + QStringLiteral("'不是本系统的数据文件，不能恢复"));
+        default:
+            return refused(QStringLiteral("不能打开备份数据'") + backupFile + QStringLiteral("'：") + e.text());
+        }
+    }
+    try {
+        const QString ver = readVersion(*backup);
+        if (!IsKnownDataVersion(ver))
+            return refused(QStringLiteral("备份数据的版本'") + ver + QStringLiteral("'本系统不能识别，不能恢复"));
+        const QStringList problems = backup->integrityCheck();
+        if (!problems.isEmpty())
+            return refused(QStringLiteral("备份数据已损坏，不能恢复：") + problems.first());
+    } catch (const EngineError& e) {
+        if (e.number() == Err::TableNotFound || e.number() == Err::ItemNotFound)
+            return refused(QStringLiteral("'") + backupFile + QStringLiteral("'不是本系统的数据文件，不能恢复"));
+        return refused(QStringLiteral("备份数据已损坏，不能恢复：") + e.text());
+    }
+    if (keep)
+        *keep = std::move(backup);
+    return done();
+}
+
+// Opens the live data file for a restore and takes it over. A missing file, or one that does
+// not open as a data file, is no seat's working file: it is replaced without a lock (*live
+// stays empty). Anything else that stops the open refuses the restore.
+MaintenanceResult takeOverForRestore(const QString& dataFile, std::unique_ptr<Database>* live)
+{
+    if (!QFileInfo::exists(dataFile))
+        return done();
+    try {
+        *live = openLive(dataFile);
+    } catch (const EngineError& e) {
+        if (e.number() == Err::WrongPassword || e.number() == Err::UnrecognizedFormat)
+            return done();
+        if (e.number() == Err::Locked)
+            return refused(InUseText);
+        return refused(QStringLiteral("不能打开数据文件'") + dataFile + QStringLiteral("'：") + e.text());
+    }
+    try {
+        const QString why = takeOver(**live);
+        if (!why.isEmpty())
+            return refused(why);
+    } catch (const EngineError& e) {
+        return refused(QStringLiteral("不能独占数据文件'") + dataFile + QStringLiteral("'：") + e.text());
+    }
+    return done();
+}
+
+} // namespace
+
+QStringList OtherSeatsOnline(dao::Database& db)
+{
+    auto rs = db.openRecordset(QStringLiteral("SELECT \"UserName\", \"Computer\" FROM \"NetUser\" "
+                                              "WHERE \"Computer\" IS NULL OR \"Computer\" <> ?"),
+                               dao::RecordsetType::Snapshot, {os::ComputerName()});
+    QStringList seats;
+    for (; !rs->eof(); rs->moveNext())
+        seats << rs->field(0).toString() + QStringLiteral("（") + rs->field(1).toString() + QStringLiteral("）");
+    return seats;
+}
+
+bool IsKnownDataVersion(const QString& ver)
+{
+    static const QStringList known = {QStringLiteral("4.0"), QStringLiteral("4.3"), QStringLiteral("4.6"),
+                                      QStringLiteral("4.7")};
+    if (known.contains(ver))
+        return true;
+    const double n = rt::LeadingNumber(ver);
+    return n > 0 && n <= 4;
+}
+
+MaintenanceResult BackupDataFile(const QString& dataFile, const QString& target)
+{
+    if (sameFile(dataFile, target))
+        return refused(SameFileText);
+    std::unique_ptr<Database> source;
+    try {
+        source = openLive(dataFile); // the engine's export reads it in one consistent view
+    } catch (const EngineError& e) {
+        return {false, QStringLiteral("不能读取数据文件'") + dataFile + QStringLiteral("'：") + e.text(), true};
+    }
+    try {
+        source->compactTo(target, MainPassword());
+    } catch (const EngineError& e) {
+        return refused(QStringLiteral("不能写入备份数据'") + target + QStringLiteral("'：") + e.text());
+    }
+    syncFolderOf(target);
+    return done();
+}
+
+MaintenanceResult CompactDataFileInPlace(const QString& dataFile)
+{
+    std::unique_ptr<Database> live;
+    try {
+        live = openLive(dataFile);
+    } catch (const EngineError& e) {
+        return refused(QStringLiteral("不能打开数据文件'") + dataFile + QStringLiteral("'：") + e.text());
+    }
+    const QString staging = stagingPathFor(dataFile);
+    try {
+        const QString why = takeOver(*live);
+        if (!why.isEmpty())
+            return refused(why);
+        QFile::remove(staging); // left by a run that was cut off
+    } catch (const EngineError& e) {
+        return refused(QStringLiteral("压缩数据失败，数据文件未改动：") + e.text());
+    }
+    try {
+        live->compactTo(staging, MainPassword());
+    } catch (const EngineError& exportError) {
+        QFile::remove(staging);
+        try {
+            rebuildTo(*live, staging);
+        } catch (const EngineError&) {
+            QFile::remove(staging);
+            return refused(QStringLiteral("压缩数据失败，数据文件未改动：") + exportError.text());
+        }
+    }
+    return installStaged(staging, dataFile, QStringLiteral("压缩数据失败："));
+}
+
+MaintenanceResult CheckRestore(const QString& backupFile, const QString& dataFile)
+{
+    if (sameFile(backupFile, dataFile))
+        return refused(SameFileText);
+    MaintenanceResult r = checkBackup(backupFile, nullptr);
+    if (!r.ok)
+        return r;
+    std::unique_ptr<Database> live;
+    return takeOverForRestore(dataFile, &live); // the lock ends with live
+}
+
+MaintenanceResult RestoreDataFile(const QString& backupFile, const QString& dataFile)
+{
+    if (sameFile(backupFile, dataFile))
+        return refused(SameFileText);
+    std::unique_ptr<Database> backup;
+    MaintenanceResult r = checkBackup(backupFile, &backup);
+    if (!r.ok)
+        return r;
+    std::unique_ptr<Database> live;
+    r = takeOverForRestore(dataFile, &live);
+    if (!r.ok)
+        return r;
+    const QString staging = stagingPathFor(dataFile);
+    try {
+        QFile::remove(staging);
+        backup->compactTo(staging, MainPassword());
+        backup.reset();
+        // Nobody is logged in to the file that is about to be the data file.
+        auto restored = Database::open(staging, MainPassword());
+        restored->execute(QStringLiteral("DELETE FROM \"NetUser\""));
+    } catch (const EngineError& e) {
+        QFile::remove(staging);
+        return refused(QStringLiteral("恢复数据失败，数据文件未改动：") + e.text());
+    }
+    return installStaged(staging, dataFile, QStringLiteral("恢复数据失败："));
+}
+
+QStringList CheckDataFile(const QString& dataFile)
+{
+    try {
+        auto db = openLive(dataFile, true);
+        return db->integrityCheck();
+    } catch (const EngineError& e) {
+        return {e.text()};
+    }
+}
+
+} // namespace qz::data

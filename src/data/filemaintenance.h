@@ -1,0 +1,64 @@
+// The one place that writes backups of the data file and replaces the live data file
+// (compaction in place, repair, restore). Use it from every window that backs up, compacts,
+// repairs or restores; none of them copies or deletes the data file itself.
+//
+// Rules every function here keeps:
+// 1. A file is written beside its destination by the engine (an export from the source, read
+//    in one consistent view) and renamed over the destination only once it is complete and
+//    opens with the main key. The old file is never deleted first; a failure leaves no
+//    staging file behind.
+// 2. The live data file is replaced only while no seat of another computer is logged in
+//    (`NetUser`) and this seat holds it exclusively through the engine, so that no seat
+//    can start work on the file while it is being replaced. The new file must also pass the
+//    engine's integrity check before the rename.
+// 3. A refusal or failure leaves the destination as it was and says why in `message`.
+//
+// The file being replaced keeps living for any connection still open on it (Linux keeps the
+// old file for open descriptors): callers release their own shared data objects before a
+// replacement, or stop the program after it.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace qz::dao { class Database; }
+
+namespace qz::data {
+
+struct MaintenanceResult {
+    bool ok = false;
+    QString message;           // why it was refused or failed, in Chinese, for an alert; empty on success
+    bool sourceFailed = false; // the source could not be read at all (a backup's copy step); nothing was written
+};
+
+// The seats of OTHER computers logged in on db, as "操作员（计算机）"; a row without a computer
+// name counts as another computer. Errors of the engine reach the caller.
+QStringList OtherSeatsOnline(dao::Database& db);
+
+// Writes a compacted, encrypted copy of dataFile (which may be open on other seats) to
+// target, replacing an older backup there only once the new one is complete. Refused when
+// target is the data file itself.
+MaintenanceResult BackupDataFile(const QString& dataFile, const QString& target);
+
+// Compacts the data file into a new file and puts that in its place; the engine's export
+// rebuilds every table and index, which is also its repair.
+MaintenanceResult CompactDataFileInPlace(const QString& dataFile);
+
+// The checks a restore makes before anything is touched: the backup opens with the main key,
+// is sound and holds a known `System`.`Ver`; the data file is not in use by another seat.
+// Windows ask this before they release their own data objects and sign off.
+MaintenanceResult CheckRestore(const QString& backupFile, const QString& dataFile);
+
+// Puts a copy of backupFile in the place of dataFile, after the checks of CheckRestore.
+// The restored file starts with no seat logged in.
+MaintenanceResult RestoreDataFile(const QString& backupFile, const QString& dataFile);
+
+// The engine's findings on dataFile (integrity and relations); empty when sound. A file that
+// does not open gives the reason as its one finding.
+QStringList CheckDataFile(const QString& dataFile);
+
+// Whether a `System`.`Ver` is one this program opens: "4.0", "4.3", "4.6", "4.7", or a number
+// of at most 4, which the upgrade takes from its first step.
+bool IsKnownDataVersion(const QString& ver);
+
+} // namespace qz::data

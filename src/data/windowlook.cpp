@@ -1,0 +1,493 @@
+#include "data/windowlook.h"
+
+#include "data/mainframe.h"
+#include "data/shareddata.h"
+#include "platform/runtime/leadingnumber.h"
+#include "platform/settings/settingsstore.h"
+#include "platform/ui/flexgrid.h"
+
+#include <QColorDialog>
+#include <QFontDialog>
+#include <QFrame>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLayout>
+#include <QMdiSubWindow>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTreeWidget>
+
+#include <climits>
+#include <cmath>
+#include <exception>
+
+namespace qz::data {
+
+bool IsWinNT()
+{
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scaling
+
+namespace {
+
+constexpr int BaseScreenWidth = 800;
+constexpr int BaseScreenHeight = 600;
+
+// The window as the desktop sees it: a child window of the main window lives in a sub-window
+// frame, and it is that frame which has a size, a place and a maximised state.
+QWidget* frameOf(QWidget* window)
+{
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
+        return sub;
+    return window;
+}
+
+// The nearest class of Qt's own that the widget is made from.
+const char* qtClassOf(const QWidget* widget)
+{
+    const QMetaObject* meta = widget->metaObject();
+    while (meta && meta->className()[0] != 'Q')
+        meta = meta->superClass();
+    return meta ? meta->className() : "";
+}
+
+// Plain panels hold controls that were placed on them; composite controls (combos, grids,
+// spin boxes) lay out their own parts, which are not controls of the window.
+bool holdsControls(const QWidget* widget)
+{
+    const QByteArray cls(qtClassOf(widget));
+    return cls == "QWidget" || cls == "QFrame" || cls == "QGroupBox";
+}
+
+void collectControls(QWidget* container, QList<QWidget*>& out);
+
+void collectPage(QWidget* page, QList<QWidget*>& out)
+{
+    if (page)
+        collectControls(page, out);
+}
+
+void collectControls(QWidget* container, QList<QWidget*>& out)
+{
+    for (QObject* child : container->children()) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (!widget || widget->isWindow() || widget->objectName().startsWith(QLatin1String("qt_")))
+            continue;
+        out.append(widget);
+        if (auto* tabs = qobject_cast<QTabWidget*>(widget)) {
+            for (int i = 0; i < tabs->count(); ++i)
+                collectPage(tabs->widget(i), out);
+        } else if (auto* stack = qobject_cast<QStackedWidget*>(widget)) {
+            for (int i = 0; i < stack->count(); ++i)
+                collectPage(stack->widget(i), out);
+        } else if (auto* scroll = qobject_cast<QScrollArea*>(widget)) {
+            collectPage(scroll->widget(), out);
+        } else if (holdsControls(widget)) {
+            collectControls(widget, out);
+        }
+    }
+}
+
+bool isLine(const QWidget* widget)
+{
+    const auto* frame = qobject_cast<const QFrame*>(widget);
+    return frame && (frame->frameShape() == QFrame::HLine || frame->frameShape() == QFrame::VLine);
+}
+
+// A layout places its widgets itself; a position set from outside would not last.
+bool placedByLayout(const QWidget* widget)
+{
+    const QWidget* parent = widget->parentWidget();
+    return parent && parent->layout() && parent->layout()->indexOf(const_cast<QWidget*>(widget)) >= 0;
+}
+
+int scaled(int value, float ratio)
+{
+    return int(std::lround(double(float(value) * ratio)));
+}
+
+QFont scaledFont(QFont font, float ratio)
+{
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(double(float(font.pointSizeF()) * ratio));
+    else if (font.pixelSize() > 0)
+        font.setPixelSize(std::max(1, scaled(font.pixelSize(), ratio)));
+    return font;
+}
+
+QSize screenPixelsOf(QWidget* window)
+{
+    QScreen* screen = window->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().size() : QSize(BaseScreenWidth, BaseScreenHeight);
+}
+
+bool isMaximized(QWidget* frame)
+{
+    return frame->windowState().testFlag(Qt::WindowMaximized);
+}
+
+} // namespace
+
+void ScaleFormControls(QWidget* window)
+{
+    if (window)
+        ScaleFormControls(window, screenPixelsOf(window));
+}
+
+void ScaleFormControls(QWidget* window, QSize screenPixels)
+{
+    if (!window || (screenPixels.width() == BaseScreenWidth && screenPixels.height() == BaseScreenHeight))
+        return;
+    const float heightRatio = float(screenPixels.height()) / float(BaseScreenHeight);
+    const float widthRatio = float(screenPixels.width()) / float(BaseScreenWidth);
+
+    QWidget* frame = frameOf(window);
+    if (!isMaximized(frame)) {
+        const QSize size = frame->size();
+        frame->resize(size.width(), scaled(size.height(), heightRatio));
+        frame->resize(scaled(size.width(), widthRatio), frame->height());
+    }
+
+    // Read every control first: a panel's font passes to the controls on it, so scaling them
+    // one after the other from what they show would scale some twice.
+    QList<QWidget*> controls;
+    collectControls(window, controls);
+    struct Original {
+        QPointer<QWidget> widget;
+        QRect geometry;
+        QFont font;
+    };
+    QList<Original> originals;
+    originals.reserve(controls.size());
+    for (QWidget* w : controls)
+        originals.append({w, w->geometry(), w->font()});
+
+    for (const Original& o : originals) {
+        QWidget* w = o.widget;
+        if (!w)
+            continue;
+        const QRect g = o.geometry;
+        if (isLine(w)) {
+            const int x1 = scaled(g.left(), widthRatio);
+            const int x2 = scaled(g.left() + g.width(), widthRatio);
+            const int y1 = scaled(g.top(), heightRatio);
+            const int y2 = scaled(g.top() + g.height(), heightRatio);
+            w->setGeometry(x1, y1, x2 - x1, y2 - y1);
+            continue;
+        }
+        if (!placedByLayout(w)) {
+            // Each value on its own, so that one the widget bounds does not hold up the rest.
+            w->move(w->x(), scaled(g.top(), heightRatio));
+            w->move(scaled(g.left(), widthRatio), w->y());
+            w->resize(w->width(), scaled(g.height(), heightRatio));
+            w->resize(scaled(g.width(), widthRatio), w->height());
+        }
+        w->setFont(scaledFont(o.font, widthRatio));
+    }
+}
+
+void SetupDataForm(QWidget* window)
+{
+    if (window)
+        SetupDataForm(window, screenPixelsOf(window));
+}
+
+void SetupDataForm(QWidget* window, QSize screenPixels)
+{
+    if (!window)
+        return;
+    ScaleFormControls(window, screenPixels);
+    // The data windows once had their background label decorated by a bought-in control at
+    // this point; their look no longer depends on it, so there is nothing to call.
+    QWidget* frame = frameOf(window);
+    if (isMaximized(frame))
+        return;
+    const int dpiX = window->logicalDpiX() > 0 ? window->logicalDpiX() : 96;
+    const int dpiY = window->logicalDpiY() > 0 ? window->logicalDpiY() : 96;
+    frame->move(int(std::lround(100.0 * dpiX / 1440.0)), int(std::lround(100.0 * dpiY / 1440.0)));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Grid column widths
+
+namespace {
+
+// Shows every cell of a grid column with the alignment of the column's heading, so that a
+// column once turned left stays left for the cells written into it later.
+class HeadingAlignedDelegate : public QStyledItemDelegate {
+public:
+    explicit HeadingAlignedDelegate(QTableWidget* table)
+        : QStyledItemDelegate(table)
+        , m_table(table)
+    {
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (const QTableWidgetItem* heading = m_table->horizontalHeaderItem(index.column()))
+            option->displayAlignment = Qt::Alignment(heading->textAlignment());
+    }
+
+private:
+    QTableWidget* m_table;
+};
+
+void alignColumnLeft(ui::FlexGrid& grid, int col)
+{
+    QTableWidget* table = grid.view();
+    if (!table || col < 1 || col - 1 >= table->columnCount())
+        return;
+    if (!dynamic_cast<HeadingAlignedDelegate*>(table->itemDelegate()))
+        table->setItemDelegate(new HeadingAlignedDelegate(table));
+    const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
+    if (QTableWidgetItem* heading = table->horizontalHeaderItem(col - 1))
+        heading->setTextAlignment(left);
+    for (int r = 0; r < table->rowCount(); ++r)
+        if (QTableWidgetItem* item = table->item(r, col - 1))
+            item->setTextAlignment(left);
+}
+
+QString colKey(int col)
+{
+    return QStringLiteral("Col") + QString::number(col);
+}
+
+// A stored width as whole twips; a text that is no number, or no width at all, reads as 0.
+int storedWidth(const QString& text)
+{
+    double value = 0;
+    try {
+        value = rt::LeadingNumber(text);
+    } catch (const std::exception&) {
+        value = 0;
+    }
+    if (!std::isfinite(value) || value > double(INT_MAX) || value < double(INT_MIN))
+        return 0;
+    return int(std::nearbyint(value));
+}
+
+} // namespace
+
+void SaveGridColWidths(ui::FlexGrid& grid)
+{
+    const QString appName = session().SettingsAppName;
+    for (int n = 0; n < grid.cols(); ++n)
+        settings::SaveSetting(appName, grid.tag(), colKey(n), QString::number(grid.colWidth(n)));
+}
+
+void LoadGridColWidths(ui::FlexGrid& grid)
+{
+    const QString appName = session().SettingsAppName;
+    for (int n = 0; n < grid.cols(); ++n) {
+        const QString text = settings::GetSetting(appName, grid.tag(), colKey(n), QString::number(grid.colWidth(n)));
+        grid.setColWidth(n, storedWidth(text));
+        if (n > 0)
+            alignColumnLeft(grid, n);
+        if (grid.colWidth(n) < 50)
+            grid.setColWidth(n, 0);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// List look
+
+QPointer<QTreeWidget>& CurrentListView()
+{
+    static QPointer<QTreeWidget> list;
+    return list;
+}
+
+namespace {
+
+LookDialogScript* s_script = nullptr;
+
+bool askColor(QColor& color)
+{
+    bool ok = false;
+    if (LookDialogScript::askColor(color, ok))
+        return ok;
+    const QColor chosen = QColorDialog::getColor(color, fMain());
+    if (!chosen.isValid())
+        return false;
+    color = chosen;
+    return true;
+}
+
+bool askFont(QFont& font)
+{
+    bool ok = false;
+    if (LookDialogScript::askFont(font, ok))
+        return ok;
+    const QFont chosen = QFontDialog::getFont(&ok, font, fMain());
+    if (ok)
+        font = chosen;
+    return ok;
+}
+
+void setListColor(QPalette::ColorRole role)
+{
+    QTreeWidget* list = CurrentListView();
+    if (!list)
+        return;
+    QColor color = list->palette().color(role);
+    if (!askColor(color) || !color.isValid() || !CurrentListView())
+        return;
+    QPalette palette = list->palette();
+    palette.setColor(role, color);
+    list->setPalette(palette);
+}
+
+// Columns the names-only views hid, so the report view shows exactly those again.
+const char* const NameOnlyHidden = "qzNameOnlyHiddenColumns";
+
+} // namespace
+
+void SetListBackColor()
+{
+    setListColor(QPalette::Base);
+}
+
+void SetListForeColor()
+{
+    setListColor(QPalette::Text);
+}
+
+void SetListFont()
+{
+    QTreeWidget* list = CurrentListView();
+    if (!list)
+        return;
+    QFont chosen = list->font();
+    if (!askFont(chosen) || !CurrentListView())
+        return;
+    QFont font = list->font();
+    font.setFamily(chosen.family());
+    font.setBold(chosen.bold());
+    if (chosen.pointSizeF() > 0)
+        font.setPointSizeF(chosen.pointSizeF());
+    else if (chosen.pixelSize() > 0)
+        font.setPixelSize(chosen.pixelSize());
+    font.setItalic(chosen.italic());
+    font.setUnderline(chosen.underline());
+    list->setFont(font);
+}
+
+void SetListViewMode(int mode)
+{
+    QTreeWidget* list = CurrentListView();
+    if (!list || mode < 0 || mode > 3)
+        return;
+    QList<int> hiddenByUs;
+    for (const QVariant& v : list->property(NameOnlyHidden).toList())
+        hiddenByUs.append(v.toInt());
+
+    if (mode == 3) {
+        for (int c : hiddenByUs)
+            if (c < list->columnCount())
+                list->setColumnHidden(c, false);
+        list->setProperty(NameOnlyHidden, QVariant());
+        list->setHeaderHidden(false);
+    } else {
+        QVariantList hidden;
+        for (int c : hiddenByUs)
+            hidden.append(c);
+        for (int c = 1; c < list->columnCount(); ++c) {
+            if (!list->isColumnHidden(c)) {
+                list->setColumnHidden(c, true);
+                hidden.append(c);
+            }
+        }
+        list->setProperty(NameOnlyHidden, hidden);
+        list->setHeaderHidden(true);
+    }
+    const int icon = mode == 0 ? 32 : 16;
+    list->setIconSize(QSize(icon, icon));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Dialog script
+
+LookDialogScript::LookDialogScript()
+    : m_outer(s_script)
+{
+    s_script = this;
+}
+
+LookDialogScript::~LookDialogScript()
+{
+    s_script = m_outer;
+}
+
+LookDialogScript& LookDialogScript::answerColor(const QColor& color)
+{
+    m_queue.append({Step::Color, color, QFont()});
+    return *this;
+}
+
+LookDialogScript& LookDialogScript::answerFont(const QFont& font)
+{
+    m_queue.append({Step::Font, QColor(), font});
+    return *this;
+}
+
+LookDialogScript& LookDialogScript::cancel()
+{
+    m_queue.append({Step::Cancel, QColor(), QFont()});
+    return *this;
+}
+
+bool LookDialogScript::askColor(QColor& color, bool& ok)
+{
+    LookDialogScript* script = s_script;
+    if (!script)
+        return false;
+    Shown shown;
+    shown.kind = Shown::Color;
+    shown.proposedColor = color;
+    ok = false;
+    if (!script->m_queue.isEmpty()) {
+        const Step step = script->m_queue.takeFirst();
+        if (step.kind == Step::Color) {
+            color = step.color;
+            ok = true;
+        }
+    }
+    shown.answered = ok;
+    script->m_shown.append(shown);
+    return true;
+}
+
+bool LookDialogScript::askFont(QFont& font, bool& ok)
+{
+    LookDialogScript* script = s_script;
+    if (!script)
+        return false;
+    Shown shown;
+    shown.kind = Shown::Font;
+    shown.proposedFont = font;
+    ok = false;
+    if (!script->m_queue.isEmpty()) {
+        const Step step = script->m_queue.takeFirst();
+        if (step.kind == Step::Font) {
+            font = step.font;
+            ok = true;
+        }
+    }
+    shown.answered = ok;
+    script->m_shown.append(shown);
+    return true;
+}
+
+} // namespace qz::data

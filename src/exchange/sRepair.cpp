@@ -1,0 +1,146 @@
+#include "exchange/sRepair.h"
+
+#include "alerts/cMsg.h"
+#include "data/passwords.h"
+#include "data/shareddata.h"
+#include "platform/dao/database.h"
+#include "platform/dao/engineerror.h"
+#include "platform/ui/messagebox.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QScreen>
+#include <QTimer>
+
+namespace qz::exchange {
+
+namespace {
+
+constexpr int ProgressMax = 1000;
+constexpr int MaxFindingsShown = 20;
+
+int px(const QWidget* w, int twips)
+{
+    return qRound(twips * w->logicalDpiX() / 1440.0);
+}
+
+std::unique_ptr<dao::Database> openForReading(const QString& path)
+{
+    try {
+        return dao::Database::open(path, data::MainPassword(), true);
+    } catch (const dao::EngineError& e) {
+        if (e.number() != dao::ErrorNumber::WrongPassword)
+            throw;
+    }
+    return dao::Database::open(path, data::FallbackPassword(), true);
+}
+
+} // namespace
+
+sRepair::sRepair(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedSize(px(this, 5160), px(this, 1440));
+
+    LblTip = new QLabel(QStringLiteral("正在核实数据结构:"), this);
+    LblTip->setGeometry(px(this, 240), px(this, 180), px(this, 4680), px(this, 285));
+    LblDbObj = new QLabel(this);
+    LblDbObj->setGeometry(px(this, 240), px(this, 525), px(this, 4680), px(this, 285));
+    Prb = new QProgressBar(this);
+    Prb->setGeometry(px(this, 240), px(this, 900), px(this, 4680), px(this, 285));
+    Prb->setRange(0, ProgressMax);
+    Prb->setTextVisible(false);
+    Prb->hide();
+}
+
+void sRepair::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (const QScreen* screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+    if (!m_started) {
+        m_started = true;
+        QTimer::singleShot(0, this, [this] { Form_Activate(); });
+    }
+}
+
+void sRepair::closeEvent(QCloseEvent* event)
+{
+    if (m_working)
+        event->ignore(); // the operator cannot stop it halfway
+    else
+        QDialog::closeEvent(event);
+}
+
+void sRepair::reject()
+{
+    if (!m_working)
+        QDialog::reject();
+}
+
+void sRepair::showName(const QString& name)
+{
+    LblDbObj->setText(name);
+    QCoreApplication::processEvents();
+}
+
+void sRepair::Form_Activate()
+{
+    const QString path = data::session().DataFilePath;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    LblTip->setText(QStringLiteral("正在核实当前数据结构:..."));
+    const QStringList findings = DoRepairDb(path);
+    QApplication::restoreOverrideCursor();
+
+    // Done is said only of a file that was rebuilt and found sound; otherwise the operator
+    // learns why, and what the check found, in a box that stays until read.
+    if (!m_repair.ok)
+        alerts::DisplayAlert(this, m_repair.message, 3000, alerts::AlertSoundStop);
+    if (!findings.isEmpty()) {
+        QStringList shown = findings.mid(0, MaxFindingsShown);
+        if (findings.size() > MaxFindingsShown)
+            shown << QStringLiteral("……");
+        ui::MsgBox(QStringLiteral("数据 '") + path + QStringLiteral(" '检查发现以下问题:\n") + shown.join(QLatin1Char('\n')),
+                   ui::OkOnly | ui::Exclamation, QString(), this);
+    } else if (m_repair.ok) {
+        alerts::DisplayAlert(this, QStringLiteral("数据 '") + path + QStringLiteral(" '已修复完毕!"), 3000,
+                             alerts::AlertSoundNotice);
+    }
+    close();
+}
+
+QStringList sRepair::DoRepairDb(const QString& sRepairPath)
+{
+    m_working = true;
+    m_repair = data::CompactDataFileInPlace(sRepairPath);
+
+    Prb->setValue(0);
+    Prb->show();
+    QCoreApplication::processEvents();
+
+    try {
+        auto db = openForReading(sRepairPath);
+        const QStringList tables = db->tableNames();
+        const double step = tables.isEmpty() ? 0.0 : double(ProgressMax) / tables.size();
+        for (int n = 1; n <= tables.size(); ++n) {
+            const QString& table = tables.at(n - 1);
+            for (const dao::FieldInfo& field : db->columns(table))
+                showName(field.name);
+            for (const dao::IndexInfo& index : db->indexes(table))
+                for (const QString& column : index.columns)
+                    showName(column);
+            Prb->setValue(qRound(step * n));
+        }
+    } catch (const dao::EngineError&) {
+        // What cannot be read is left to the check below, which names it.
+    }
+
+    const QStringList findings = data::CheckDataFile(sRepairPath);
+    m_working = false;
+    return findings;
+}
+
+} // namespace qz::exchange

@@ -1,0 +1,78 @@
+#include "shell/core/fSel.h"
+
+#include "data/mainframe.h"
+
+#include <QHeaderView>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTreeWidget>
+
+#include <cmath>
+
+namespace qz::shell {
+
+fSel::fSel(QWidget* owner)
+    : QDialog(owner ? owner : data::fMain(),
+              Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
+                  | Qt::MSWindowsFixedSizeDialogHint)
+{
+    setObjectName(QStringLiteral("fSel"));
+    setWindowTitle(QStringLiteral("请双击项目选择或回车确定"));
+    setModal(true);
+    setFixedSize(twips(7320), twips(3615));
+
+    Lvw = new QTreeWidget(this);
+    Lvw->setObjectName(QStringLiteral("Lvw"));
+    Lvw->setGeometry(twips(60), 0, twips(7215), twips(2955));
+    Lvw->setRootIsDecorated(false);
+    Lvw->setUniformRowHeights(true);
+    Lvw->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Lvw->setSelectionMode(QAbstractItemView::SingleSelection);
+    Lvw->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Lvw->setAllColumnsShowFocus(true);
+
+    cmdOK = new QPushButton(QStringLiteral("确定"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setGeometry(twips(2460), twips(3120), twips(975), twips(375));
+    cmdOK->setDefault(true);
+
+    cmdCancel = new QPushButton(QStringLiteral("取消"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel->setGeometry(twips(3900), twips(3120), twips(975), twips(375));
+    cmdCancel->setAutoDefault(false);
+
+    // A row reached by the keys counts like a clicked one, so Enter chooses what is highlighted.
+    connect(Lvw, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        if (item)
+            sReture = item->text(0);
+    });
+    connect(Lvw, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+        if (item)
+            sReture = item->text(0);
+    });
+    connect(Lvw, &QTreeWidget::itemDoubleClicked, this, &QDialog::accept);
+    connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+int fSel::twips(int value) const
+{
+    return int(std::lround(value * logicalDpiX() / 1440.0));
+}
+
+void fSel::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Each showing starts from the first row. Done on showing, not on every activation, so
+    // that coming back from another application keeps the row the operator picked.
+    if (!event->spontaneous()) {
+        Lvw->setColumnWidth(0, twips(2700));
+        if (QTreeWidgetItem* first = Lvw->topLevelItem(0)) {
+            Lvw->setCurrentItem(first);
+            sReture = first->text(0);
+        }
+        Lvw->setFocus();
+    }
+}
+
+} // namespace qz::shell

@@ -1,0 +1,48 @@
+#include "shell/top/loginrepair.h"
+
+#include "alerts/cMsg.h"
+#include "data/filemaintenance.h"
+#include "data/mainframe.h"
+#include "data/shareddata.h"
+#include "platform/runtime/readtext.h"
+#include "platform/settings/settingsstore.h"
+#include "platform/ui/messagebox.h"
+#include "shell/core/settingkeys.h"
+
+namespace qz::shell {
+
+QString RepairQuestion(bool repairFlag)
+{
+    if (repairFlag)
+        return QStringLiteral("确实要修复并压缩数据吗？ 提示：修复压缩数据可以消除系统使用中的异常错误，并减小磁盘占用空间，"
+                              "操作前必须退出网络中联机操作的系统，否则操作将失败！");
+    return QStringLiteral("系统发现上次操作异常，请退出所有连接本系统数据库的软件，按‘是’修复数据库！");
+}
+
+bool RepairFlag()
+{
+    return rt::ReadAsBoolean(ReadSetting(keys::Repair)).value_or(true);
+}
+
+LoginRepairResult RunLoginRepair(QWidget* owner)
+{
+    const ui::Answer answer = ui::MsgBox(RepairQuestion(RepairFlag()), ui::YesNo | ui::Exclamation, QString(), owner);
+    if (answer == ui::Answer::No)
+        return LoginRepairResult::Declined;
+
+    // This seat lets go of the file first: the engine must hold it alone to replace it.
+    data::Shared().release();
+
+    const QString path = data::session().DataFilePath;
+    const data::MaintenanceResult result = data::CompactDataFileInPlace(path);
+    if (!result.ok) {
+        alerts::DisplayAlert(data::fMain(), result.message, 3000, alerts::AlertSoundStop);
+        return LoginRepairResult::Failed;
+    }
+    alerts::DisplayAlert(data::fMain(), QStringLiteral("修复压缩数据成功!：") + path, 3000, alerts::AlertSoundNotice);
+    settings::SaveSetting(data::session().SettingsAppName, QString::fromLatin1(keys::Repair.section),
+                          QString::fromLatin1(keys::Repair.key), QStringLiteral("1"));
+    return LoginRepairResult::Repaired;
+}
+
+} // namespace qz::shell

@@ -1,0 +1,391 @@
+// Backups, compaction in place, restore and repair of the data file: what is written, what is
+// refused, and that a refusal or failure leaves every file as it was.
+
+#include "data/filemaintenance.h"
+#include "data/passwords.h"
+#include "platform/dao/database.h"
+#include "platform/dao/engineerror.h"
+#include "platform/os/computername.h"
+#include "support/testhome.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+using namespace qz;
+using qz::dao::Database;
+
+namespace {
+
+constexpr qint64 PageSize = 1024;
+
+QByteArray digest(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+std::unique_ptr<Database> openMain(const QString& path)
+{
+    return Database::open(path, data::MainPassword());
+}
+
+void addUnits(const QString& path, int from, int count)
+{
+    auto db = openMain(path);
+    db->beginTrans();
+    for (int i = from; i < from + count; ++i)
+        db->execute(QStringLiteral("INSERT INTO \"计量单位\" (\"名称\", \"备注\") VALUES (?, ?)"),
+                    {QStringLiteral("单位%1").arg(i, 5, 10, QLatin1Char('0')), QString(40, QLatin1Char('x'))});
+    db->commitTrans();
+}
+
+int unitCount(const QString& path)
+{
+    return openMain(path)->scalar(QStringLiteral("SELECT count(*) FROM \"计量单位\"")).toInt();
+}
+
+void addSeat(const QString& path, const QString& user, const QString& computer)
+{
+    openMain(path)->execute(QStringLiteral("INSERT INTO \"NetUser\" (\"UserName\", \"Time\", \"Computer\") VALUES (?, ?, ?)"),
+                            {user, QDateTime::currentDateTime(), computer});
+}
+
+void setVersion(const QString& path, const QString& ver)
+{
+    openMain(path)->execute(QStringLiteral("UPDATE \"System\" SET \"Ver\" = ?"), {ver});
+}
+
+// The files of a folder but the test's settings: what a run leaves behind.
+QStringList filesIn(const QString& folder)
+{
+    QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    files.removeAll(QStringLiteral("settings.ini"));
+    return files;
+}
+
+// Overwrites a few bytes in the middle of the page of the file.
+void damagePage(const QString& path, qint64 page)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.seek((page - 1) * PageSize + PageSize / 2));
+    f.write(QByteArray(8, '\x5a'));
+}
+
+qint64 rootPage(const QString& path, const QString& name)
+{
+    return openMain(path)->scalar(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = ?"), {name}).toLongLong();
+}
+
+} // namespace
+
+class TestFileMaintenance : public QObject {
+    Q_OBJECT
+
+private slots:
+    void backupReplacesOldOnlyWhenComplete();
+    void backupOfOlderKeyedFile();
+    void backupOntoDataFileRefused();
+    void compactionRefused_data();
+    void compactionRefused();
+    void compactionRefusedWhileLocked();
+    void compactionKeepsData();
+    void restoreRefused_data();
+    void restoreRefused();
+    void restoreReplacesDataFile();
+    void restoreOverUnreadableDataFile();
+    void repairOfDamagedFile_data();
+    void repairOfDamagedFile();
+    void knownVersions_data();
+    void knownVersions();
+};
+
+void TestFileMaintenance::backupReplacesOldOnlyWhenComplete()
+{
+    test::TestHome home;
+    const QString dataFile = home.makeDataFile();
+    addUnits(dataFile, 0, 10);
+    QDir(home.path()).mkdir(QStringLiteral("bak"));
+    const QString target = home.filePath(QStringLiteral("bak/qzBackUp.dat"));
+
+    QVERIFY(data::BackupDataFile(dataFile, target).ok);
+    QCOMPARE(unitCount(target), 10);
+    const QByteArray first = digest(target);
+
+    // A new backup that cannot be written leaves the old one as it was.
+    addUnits(dataFile, 10, 5);
+    QDir(home.path()).mkdir(QStringLiteral("bak/qzBackUp.dat.compacting"));
+    const data::MaintenanceResult failed = data::BackupDataFile(dataFile, target);
+    QVERIFY(!failed.ok);
+    QVERIFY(!failed.sourceFailed);
+    QVERIFY(failed.message.contains(target));
+    QCOMPARE(digest(target), first);
+    QDir(home.path()).rmdir(QStringLiteral("bak/qzBackUp.dat.compacting"));
+
+    // The next one replaces it, complete, with the main key; nothing is left beside it.
+    const data::MaintenanceResult r = data::BackupDataFile(dataFile, target);
+    QVERIFY2(r.ok, qPrintable(r.message));
+    QCOMPARE(unitCount(target), 15);
+    QVERIFY(openMain(target)->integrityCheck().isEmpty());
+    QCOMPARE(filesIn(home.filePath(QStringLiteral("bak"))), QStringList{QStringLiteral("qzBackUp.dat")});
+    QCOMPARE(filesIn(home.path()), QStringList{QStringLiteral("qzData.dat")});
+}
+
+void TestFileMaintenance::backupOfOlderKeyedFile()
+{
+    test::TestHome home;
+    const QString dataFile = home.makeDataFile(QString(), QStringLiteral("qzData.dat"), data::FallbackPassword());
+    const QString target = home.filePath(QStringLiteral("qzBackUp.dat"));
+    QVERIFY(data::BackupDataFile(dataFile, target).ok);
+    QCOMPARE(openMain(target)->scalar(QStringLiteral("SELECT \"Ver\" FROM \"System\"")).toString(), QStringLiteral("4.7"));
+
+    // A source that is no data file: nothing is written.
+    QFile junk(home.filePath(QStringLiteral("junk.dat")));
+    QVERIFY(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(4096, 'j'));
+    junk.close();
+    const QString other = home.filePath(QStringLiteral("other.dat"));
+    const data::MaintenanceResult r = data::BackupDataFile(junk.fileName(), other);
+    QVERIFY(!r.ok);
+    QVERIFY(r.sourceFailed);
+    QVERIFY(!QFile::exists(other));
+}
+
+void TestFileMaintenance::backupOntoDataFileRefused()
+{
+    test::TestHome home;
+    const QString dataFile = home.makeDataFile();
+    const QByteArray before = digest(dataFile);
+    const data::MaintenanceResult r = data::BackupDataFile(dataFile, home.path() + QStringLiteral("/./qzData.dat"));
+    QVERIFY(!r.ok);
+    QCOMPARE(r.message, QStringLiteral("当前账套数据与备份数据存放目录相同!"));
+    QCOMPARE(digest(dataFile), before);
+}
+
+void TestFileMaintenance::compactionRefused_data()
+{
+    QTest::addColumn<QString>("computer");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("another computer") << QStringLiteral("PC-OTHER") << QStringLiteral("张三（PC-OTHER）");
+    QTest::newRow("no computer named") << QString() << QStringLiteral("张三（）");
+}
+
+void TestFileMaintenance::compactionRefused()
+{
+    QFETCH(QString, computer);
+    QFETCH(QString, named);
+    test::TestHome home;
+    const QString dataFile = home.makeDataFile();
+    addUnits(dataFile, 0, 20);
+    addSeat(dataFile, QStringLiteral("张三"), computer);
+    const QByteArray before = digest(dataFile);
+
+    const data::MaintenanceResult r = data::CompactDataFileInPlace(dataFile);
+    QVERIFY(!r.ok);
+    QVERIFY2(r.message.contains(named), qPrintable(r.message));
+    QCOMPARE(digest(dataFile), before);
+    QCOMPARE(filesIn(home.path()), QStringList{QStringLiteral("qzData.dat")});
+}
+
+void TestFileMaintenance::compactionRefusedWhileLocked()
+{
+    test::TestHome home;
+    const QString dataFile = home.makeDataFile();
+    addUnits(dataFile, 0, 20);
+    const QByteArray before = digest(dataFile);
+    {
+        auto other = openMain(dataFile); // another seat in the middle of a save
+        other->beginTrans();
+        other->execute(QStringLiteral("DELETE FROM \"计量单位\""));
+        const data::MaintenanceResult r = data::CompactDataFileInPlace(dataFile);
+        QVERIFY(!r.ok);
+        QVERIFY2(r.message.contains(QStringLiteral("正被其他计算机或程序使用")), qPrintable(r.message));
+        other->rollback();
+    }
+    QCOMPARE(digest(dataFile), before);
+    QCOMPARE(unitCount(dataFile), 20);
+}
+
+void TestFileMaintenance::compactionKeepsData()
+{
+    test::TestHome home;
+    const QString dataFile = home.makeDataFile();
+    addUnits(dataFile, 0, 500);
+    openMain(dataFile)->execute(QStringLiteral("DELETE FROM \"计量单位\" WHERE rowid % 2 = 0"));
+    addSeat(dataFile, QStringLiteral("admin"), os::ComputerName()); // this seat does not stand in the way
+    const qint64 sizeBefore = QFileInfo(dataFile).size();
+
+    const data::MaintenanceResult r = data::CompactDataFileInPlace(dataFile);
+    QVERIFY2(r.ok, qPrintable(r.message));
+    QCOMPARE(unitCount(dataFile), 250);
+    QVERIFY(QFileInfo(dataFile).size() < sizeBefore);
+    QVERIFY(data::CheckDataFile(dataFile).isEmpty());
+    QCOMPARE(filesIn(home.path()), QStringList{QStringLiteral("qzData.dat")});
+}
+
+void TestFileMaintenance::restoreRefused_data()
+{
+    QTest::addColumn<QString>("backupKind");
+    QTest::addColumn<QString>("seatComputer");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("not a data file") << "junk" << "" << QStringLiteral("不是本系统的数据文件");
+    QTest::newRow("empty file") << "empty" << "" << QStringLiteral("不是本系统的数据文件");
+    QTest::newRow("wrong key") << "otherkey" << "" << QStringLiteral("不能用本系统的密码打开");
+    QTest::newRow("unknown version") << "ver5" << "" << QStringLiteral("备份数据的版本'5.2'本系统不能识别");
+    QTest::newRow("no version") << "noversion" << "" << QStringLiteral("备份数据的版本''本系统不能识别");
+    QTest::newRow("no System table") << "nosystem" << "" << QStringLiteral("不是本系统的数据文件");
+    QTest::newRow("missing") << "missing" << "" << QStringLiteral("找不到备份数据");
+    QTest::newRow("the data file itself") << "self" << "" << QStringLiteral("当前账套数据与备份数据存放目录相同!");
+    QTest::newRow("another seat online") << "good" << "PC-OTHER" << QStringLiteral("李四（PC-OTHER）");
+}
+
+void TestFileMaintenance::restoreRefused()
+{
+    QFETCH(QString, backupKind);
+    QFETCH(QString, seatComputer);
+    QFETCH(QString, expected);
+    test::TestHome home;
+    const QString dataFile = home.makeDataFile();
+    addUnits(dataFile, 0, 3);
+    if (!seatComputer.isEmpty())
+        addSeat(dataFile, QStringLiteral("李四"), seatComputer);
+    QDir(home.path()).mkdir(QStringLiteral("bak"));
+    QString backup = home.filePath(QStringLiteral("bak/qzBackUp.dat"));
+    if (backupKind == QLatin1String("junk") || backupKind == QLatin1String("empty")) {
+        QFile f(backup);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        if (backupKind == QLatin1String("junk"))
+            f.write(QByteArray("SQLite format 3\0", 16) + QByteArray(4080, '\0'));
+    } else if (backupKind == QLatin1String("otherkey")) {
+        home.makeDataFile(QString(), QStringLiteral("bak/qzBackUp.dat"), QStringLiteral("another key"));
+    } else if (backupKind == QLatin1String("ver5") || backupKind == QLatin1String("noversion")) {
+        home.makeDataFile(QString(), QStringLiteral("bak/qzBackUp.dat"));
+        setVersion(backup, backupKind == QLatin1String("ver5") ? QStringLiteral("5.2") : QString());
+    } else if (backupKind == QLatin1String("nosystem")) {
+        home.makeDataFile(QString(), QStringLiteral("bak/qzBackUp.dat"));
+        openMain(backup)->execute(QStringLiteral("DROP TABLE \"System\""));
+    } else if (backupKind == QLatin1String("self")) {
+        backup = dataFile;
+    } else if (backupKind == QLatin1String("good")) {
+        home.makeDataFile(QString(), QStringLiteral("bak/qzBackUp.dat"));
+    }
+    const QByteArray before = digest(dataFile);
+    const QByteArray backupBefore = digest(backup);
+
+    for (const data::MaintenanceResult& r : {data::CheckRestore(backup, dataFile), data::RestoreDataFile(backup, dataFile)}) {
+        QVERIFY(!r.ok);
+        QVERIFY2(r.message.contains(expected), qPrintable(r.message));
+    }
+    QCOMPARE(digest(dataFile), before);
+    QCOMPARE(digest(backup), backupBefore);
+    QCOMPARE(filesIn(home.path()), (QStringList{QStringLiteral("qzData.dat")}));
+}
+
+void TestFileMaintenance::restoreReplacesDataFile()
+{
+    test::TestHome home;
+    const QString dataFile = home.makeDataFile();
+    addUnits(dataFile, 0, 7);
+    addSeat(dataFile, QStringLiteral("admin"), os::ComputerName());
+    const QString backup = home.filePath(QStringLiteral("qzBackUp.dat"));
+    QVERIFY(data::BackupDataFile(dataFile, backup).ok);
+    addSeat(backup, QStringLiteral("李四"), QStringLiteral("PC-OTHER")); // a seat of the day of the backup
+    addUnits(dataFile, 7, 100);
+    const QByteArray backupBefore = digest(backup);
+
+    QVERIFY(data::CheckRestore(backup, dataFile).ok);
+    const data::MaintenanceResult r = data::RestoreDataFile(backup, dataFile);
+    QVERIFY2(r.ok, qPrintable(r.message));
+    QCOMPARE(unitCount(dataFile), 7);
+    QCOMPARE(openMain(dataFile)->scalar(QStringLiteral("SELECT count(*) FROM \"NetUser\"")).toInt(), 0);
+    QCOMPARE(digest(backup), backupBefore);
+    QCOMPARE(filesIn(home.path()), (QStringList{QStringLiteral("qzBackUp.dat"), QStringLiteral("qzData.dat")}));
+
+    // An older version is restored as it is; the next opening upgrades it.
+    const QString old = home.makeDataFile(QStringLiteral("4.0"), QStringLiteral("old.dat"));
+    QVERIFY(data::RestoreDataFile(old, dataFile).ok);
+    QCOMPARE(openMain(dataFile)->scalar(QStringLiteral("SELECT \"Ver\" FROM \"System\"")).toString(), QStringLiteral("4.0"));
+}
+
+void TestFileMaintenance::restoreOverUnreadableDataFile()
+{
+    test::TestHome home;
+    const QString backup = home.makeDataFile(QString(), QStringLiteral("qzBackUp.dat"));
+    const QString dataFile = home.filePath(QStringLiteral("qzData.dat"));
+    QFile f(dataFile);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(8192, '\x11')); // nothing a seat could be working on
+    f.close();
+    QVERIFY(data::RestoreDataFile(backup, dataFile).ok);
+    QVERIFY(data::CheckDataFile(dataFile).isEmpty());
+
+    QVERIFY(QFile::remove(dataFile)); // no data file at all
+    QVERIFY(data::RestoreDataFile(backup, dataFile).ok);
+    QVERIFY(data::CheckDataFile(dataFile).isEmpty());
+}
+
+void TestFileMaintenance::repairOfDamagedFile_data()
+{
+    QTest::addColumn<QString>("damaged");
+    QTest::addColumn<bool>("recoverable");
+    // The export rebuilds indexes from the rows, so a damaged index is mended; damaged rows
+    // cannot be read back, so the file is left as it was and the findings tell.
+    QTest::newRow("index page") << QStringLiteral("计量单位.名称") << true;
+    QTest::newRow("table page") << QStringLiteral("计量单位") << false;
+}
+
+void TestFileMaintenance::repairOfDamagedFile()
+{
+    QFETCH(QString, damaged);
+    QFETCH(bool, recoverable);
+    test::TestHome home;
+    const QString dataFile = home.makeDataFile();
+    addUnits(dataFile, 0, 300);
+    damagePage(dataFile, rootPage(dataFile, damaged));
+    QVERIFY(!data::CheckDataFile(dataFile).isEmpty());
+    const QByteArray before = digest(dataFile);
+
+    const data::MaintenanceResult r = data::CompactDataFileInPlace(dataFile);
+    QVERIFY2(r.ok == recoverable, qPrintable(r.message));
+    QVERIFY(QFile::exists(dataFile));
+    QCOMPARE(filesIn(home.path()), QStringList{QStringLiteral("qzData.dat")});
+    if (recoverable) {
+        QVERIFY(data::CheckDataFile(dataFile).isEmpty());
+        QCOMPARE(unitCount(dataFile), 300);
+    } else {
+        QVERIFY(r.message.contains(QStringLiteral("数据文件未改动")));
+        QCOMPARE(digest(dataFile), before);
+        QVERIFY(!data::CheckDataFile(dataFile).isEmpty());
+    }
+}
+
+void TestFileMaintenance::knownVersions_data()
+{
+    QTest::addColumn<QString>("ver");
+    QTest::addColumn<bool>("known");
+    QTest::newRow("4.7") << "4.7" << true;
+    QTest::newRow("4.6") << "4.6" << true;
+    QTest::newRow("4.3") << "4.3" << true;
+    QTest::newRow("4.0") << "4.0" << true;
+    QTest::newRow("3.9") << "3.9" << true;
+    QTest::newRow("4") << "4" << true;
+    QTest::newRow("4.5") << "4.5" << false;
+    QTest::newRow("4.8") << "4.8" << false;
+    QTest::newRow("5.0") << "5.0" << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("text") << "abc" << false;
+}
+
+void TestFileMaintenance::knownVersions()
+{
+    QFETCH(QString, ver);
+    QFETCH(bool, known);
+    QCOMPARE(data::IsKnownDataVersion(ver), known);
+}
+
+QTEST_GUILESS_MAIN(TestFileMaintenance)
+#include "tst_filemaintenance.moc"

@@ -1,0 +1,297 @@
+// The backup window in both modes, driven as the operator drives it: choose a folder, press
+// 确定, answer the question; then the backup file, the data file, the alerts and the main
+// window's end flags tell what happened.
+
+#include "alerts/AlertRecord.h"
+#include "alerts/fPopTip.h"
+#include "data/filemaintenance.h"
+#include "data/mainframe.h"
+#include "data/opendatafile.h"
+#include "data/passwords.h"
+#include "data/shareddata.h"
+#include "exchange/sBeiFen.h"
+#include "platform/dao/database.h"
+#include "platform/os/computername.h"
+#include "platform/ui/messageboxscript.h"
+#include "support/testhome.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QEventLoop>
+#include <QTest>
+#include <QTimer>
+
+using namespace qz;
+using alerts::AlertRecord;
+using exchange::sBeiFen;
+
+namespace {
+
+const QString Success = QStringLiteral("数据恢复成功!现在退出系统,请重新启动系统运行即可。");
+
+// Stands in for the main window: records the end flags and the closing of the windows.
+class FrameStandIn : public data::MainFrame {
+public:
+    QWidget* window() override { return nullptr; }
+    QProgressBar* progressBar() override { return nullptr; }
+    void setUnload(bool forced) override { unload = forced; }
+    void runShutdown() override {}
+    void setEnter(bool loggedIn) override { enter = loggedIn; }
+    void closeAllWindows() override { ++closed; }
+
+    bool unload = false;
+    bool enter = true;
+    int closed = 0;
+};
+
+QByteArray digest(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256) : QByteArray();
+}
+
+void addUnits(const QString& path, int from, int count)
+{
+    auto db = dao::Database::open(path, data::MainPassword());
+    for (int i = from; i < from + count; ++i)
+        db->execute(QStringLiteral("INSERT INTO \"计量单位\" (\"名称\") VALUES (?)"), {QStringLiteral("单位%1").arg(i)});
+}
+
+int unitCount(const QString& path)
+{
+    return dao::Database::open(path, data::MainPassword())->scalar(QStringLiteral("SELECT count(*) FROM \"计量单位\"")).toInt();
+}
+
+void addSeat(const QString& path, const QString& user, const QString& computer)
+{
+    dao::Database::open(path, data::MainPassword())
+        ->execute(QStringLiteral("INSERT INTO \"NetUser\" (\"UserName\", \"Time\", \"Computer\") VALUES (?, ?, ?)"),
+                  {user, QDateTime::currentDateTime(), computer});
+}
+
+QStringList alertTexts()
+{
+    QStringList out;
+    for (const AlertRecord& r : AlertRecord::entries())
+        out << r.text;
+    return out;
+}
+
+// Lets a window that closed itself be deleted, as the event loop would.
+void settle()
+{
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, &QEventLoop::quit);
+    loop.exec();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+class TestSBeiFen : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::TestHome> m_home;
+    FrameStandIn m_frame;
+    QString m_dataFile;
+    QString m_bak;
+
+private slots:
+    void initTestCase()
+    {
+        ui::MessageBoxScript::setNonBlocking(true);
+        alerts::fPopTip::setInstantSlides(true);
+    }
+
+    void init()
+    {
+        m_home = std::make_unique<test::TestHome>();
+        data::Shared().release();
+        data::session() = {};
+        data::session().SettingsAppName = QStringLiteral("瑞远医药进销存及GSP达标软件") + m_home->path();
+        m_dataFile = m_home->makeDataFile();
+        data::session().DataFilePath = m_dataFile;
+        data::session().CurrentOperator = QStringLiteral("admin");
+        QDir(m_home->path()).mkdir(QStringLiteral("bak"));
+        m_bak = m_home->filePath(QStringLiteral("bak"));
+        m_frame.unload = false;
+        m_frame.enter = true;
+        m_frame.closed = 0;
+        data::SetMainFrame(&m_frame);
+        AlertRecord::clear();
+    }
+
+    void cleanup()
+    {
+        settle();
+        data::SetMainFrame(nullptr);
+        data::Shared().release();
+        m_home.reset();
+    }
+
+    void backupOverExisting_data();
+    void backupOverExisting();
+    void backupOntoDataFileRefused();
+    void restoreFindsBackup();
+    void restoreRefusedWhileSeatOnline();
+    void restoreSucceeds();
+    void grabBothModes();
+};
+
+void TestSBeiFen::backupOverExisting_data()
+{
+    QTest::addColumn<bool>("overwrite");
+    QTest::newRow("yes") << true;
+    QTest::newRow("no") << false;
+}
+
+void TestSBeiFen::backupOverExisting()
+{
+    QFETCH(bool, overwrite);
+    addUnits(m_dataFile, 0, 3);
+    const QString target = m_bak + QStringLiteral("/qzBackUp.dat");
+    QVERIFY(data::BackupDataFile(m_dataFile, target).ok);
+    addUnits(m_dataFile, 3, 5);
+    const QByteArray old = digest(target);
+
+    QPointer<sBeiFen> w = new sBeiFen(nullptr, true);
+    w->show();
+    QCOMPARE(data::session().OpenWindowCount, 1);
+    QVERIFY(!w->CmdAdd->isEnabled()); // nothing chosen yet
+    w->setFolder(m_bak);
+    QCOMPARE(w->LblPath->text(), m_bak);
+    QVERIFY(w->CmdAdd->isEnabled());
+
+    ui::MessageBoxScript script;
+    script.answer(overwrite ? ui::Answer::Yes : ui::Answer::No);
+    QTest::mouseClick(w->CmdAdd, Qt::LeftButton);
+    QCOMPARE(script.shown().size(), 1);
+    QCOMPARE(script.shown().first().text, QStringLiteral("当前目录 ' ") + m_bak + QStringLiteral(" ' 已有目标数据!覆盖吗?"));
+    QCOMPARE(script.shown().first().defaultAnswer, ui::Answer::Yes);
+
+    if (overwrite) {
+        QCOMPARE(alertTexts(), QStringList{QStringLiteral("备份数据到'") + target + QStringLiteral("'成功!")});
+        QCOMPARE(unitCount(target), 8);
+        QCOMPARE(QDir(m_bak).entryList(QDir::Files), QStringList{QStringLiteral("qzBackUp.dat")});
+        settle();
+        QVERIFY(w.isNull());
+        QCOMPARE(data::session().OpenWindowCount, 0);
+    } else {
+        QVERIFY(alertTexts().isEmpty());
+        QCOMPARE(digest(target), old);
+        QVERIFY(w->isVisible());
+        delete w;
+    }
+}
+
+void TestSBeiFen::backupOntoDataFileRefused()
+{
+    // A data file named like the backup, reached through a path that cleaning shortens.
+    const QString dataFile = m_home->makeDataFile(QString(), QStringLiteral("bak/qzBackUp.dat"));
+    data::session().DataFilePath = m_bak + QStringLiteral("/../bak/qzBackUp.dat");
+    const QByteArray before = digest(dataFile);
+
+    QPointer<sBeiFen> w = new sBeiFen(nullptr, true);
+    w->show();
+    w->setFolder(m_bak);
+    ui::MessageBoxScript script;
+    QTest::mouseClick(w->CmdAdd, Qt::LeftButton);
+    QVERIFY(script.shown().isEmpty());
+    QCOMPARE(alertTexts(), QStringList{QStringLiteral("当前账套数据与备份数据存放目录相同!")});
+    QCOMPARE(digest(dataFile), before);
+    QVERIFY(w->isVisible());
+    delete w;
+}
+
+void TestSBeiFen::restoreFindsBackup()
+{
+    QPointer<sBeiFen> w = new sBeiFen;
+    w->show();
+    w->setFolder(m_bak);
+    QCOMPARE(w->Label3->text(), QStringLiteral("当前路径无待恢复数据!"));
+    QVERIFY(!w->CmdAdd->isEnabled());
+    QVERIFY(w->LblPath->text().isEmpty());
+
+    QVERIFY(data::BackupDataFile(m_dataFile, m_bak + QStringLiteral("/qzBackUp.dat")).ok);
+    w->setFolder(m_bak);
+    QCOMPARE(w->Label3->text(), QStringLiteral("找到文件在下列路径中:"));
+    QVERIFY(w->CmdAdd->isEnabled());
+    QCOMPARE(w->LblPath->text(), m_bak + QStringLiteral("/qzBackUp.dat"));
+    delete w;
+}
+
+void TestSBeiFen::restoreRefusedWhileSeatOnline()
+{
+    QVERIFY(data::BackupDataFile(m_dataFile, m_bak + QStringLiteral("/qzBackUp.dat")).ok);
+    addSeat(m_dataFile, QStringLiteral("李四"), QStringLiteral("PC-OTHER"));
+    QCOMPARE(data::OpenDataFile(), data::OpenResult::Opened);
+    AlertRecord::clear();
+    const QByteArray before = digest(m_dataFile);
+
+    QPointer<sBeiFen> w = new sBeiFen;
+    w->show();
+    w->setFolder(m_bak);
+    QTest::mouseClick(w->CmdAdd, Qt::LeftButton);
+
+    const QStringList alerts = alertTexts();
+    QCOMPARE(alerts.size(), 1);
+    QVERIFY2(alerts.first().contains(QStringLiteral("李四（PC-OTHER）")), qPrintable(alerts.first()));
+    QVERIFY(!alerts.contains(Success));
+    QCOMPARE(digest(m_dataFile), before);
+    QVERIFY(data::Shared().isOpen()); // nothing was released: the seat works on
+    QVERIFY(!m_frame.unload);
+    QVERIFY(m_frame.enter);
+    QCOMPARE(m_frame.closed, 0);
+    QVERIFY(w->isVisible());
+    delete w;
+}
+
+void TestSBeiFen::restoreSucceeds()
+{
+    addUnits(m_dataFile, 0, 4);
+    QVERIFY(data::BackupDataFile(m_dataFile, m_bak + QStringLiteral("/qzBackUp.dat")).ok);
+    addUnits(m_dataFile, 4, 10);
+    addSeat(m_dataFile, QStringLiteral("admin"), os::ComputerName()); // this seat, signed on
+    QCOMPARE(data::OpenDataFile(), data::OpenResult::Opened);
+    AlertRecord::clear();
+
+    QPointer<sBeiFen> w = new sBeiFen;
+    w->show();
+    QCOMPARE(data::session().OpenWindowCount, 1);
+    w->setFolder(m_bak);
+    QTest::mouseClick(w->CmdAdd, Qt::LeftButton);
+
+    QCOMPARE(alertTexts(), QStringList{Success});
+    QVERIFY(!data::Shared().isOpen());
+    QVERIFY(m_frame.unload);
+    QVERIFY(!m_frame.enter);
+    QCOMPARE(m_frame.closed, 1);
+    settle();
+    QVERIFY(w.isNull());
+    QCOMPARE(data::session().OpenWindowCount, 0);
+    QCOMPARE(unitCount(m_dataFile), 4);
+    QVERIFY(data::CheckDataFile(m_dataFile).isEmpty());
+    QVERIFY(QFile::exists(m_bak + QStringLiteral("/qzBackUp.dat")));
+}
+
+void TestSBeiFen::grabBothModes()
+{
+    QVERIFY(data::BackupDataFile(m_dataFile, m_bak + QStringLiteral("/qzBackUp.dat")).ok);
+    for (bool backup : {true, false}) {
+        QPointer<sBeiFen> w = new sBeiFen(nullptr, backup);
+        w->show();
+        w->setFolder(m_bak);
+        QCoreApplication::processEvents();
+        QVERIFY(w->grab().save(backup ? QStringLiteral("/tmp/sBeiFen_backup.png") : QStringLiteral("/tmp/sBeiFen_restore.png")));
+        QCOMPARE(w->windowTitle(), backup ? QStringLiteral("数据备份") : QStringLiteral("恢复数据"));
+        QCOMPARE(w->LblTip->isVisible(), !backup);
+        delete w;
+    }
+}
+
+QTEST_MAIN(TestSBeiFen)
+#include "tst_sbeifen.moc"

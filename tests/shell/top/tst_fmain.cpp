@@ -1,0 +1,495 @@
+// The main window's life: the load around a stand-in login outcome, the exit question, the
+// sign-off of this seat only, the exit backup (never over a good old backup with a bad new
+// one) and the compaction in place (refused while another seat is signed on).
+#include "alerts/AlertRecord.h"
+#include "alerts/AlertState.h"
+#include "alerts/fPopTip.h"
+#include "data/mainframe.h"
+#include "data/opendatafile.h"
+#include "data/passwords.h"
+#include "data/shareddata.h"
+#include "platform/dao/database.h"
+#include "platform/os/computername.h"
+#include "platform/runtime/dates.h"
+#include "platform/settings/settingsstore.h"
+#include "platform/ui/messageboxscript.h"
+#include "shell/core/optionglobals.h"
+#include "shell/core/settingkeys.h"
+#include "shell/top/fEnter.h"
+#include "shell/top/fMain.h"
+#include "shell/top/fSplash.h"
+#include "shell/top/twips.h"
+#include "support/testhome.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QProgressBar>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace qz;
+using alerts::AlertRecord;
+using ui::Answer;
+using ui::MessageBoxScript;
+
+namespace {
+
+const QDate Today(2026, 3, 9);
+const QString OtherComputer = QStringLiteral("OTHER-PC");
+
+// The main window with the login replaced by a scripted outcome.
+class TestMain : public shell::fMain {
+public:
+    std::function<void(TestMain&)> login;
+    int navigationShown = 0;
+
+protected:
+    void runLogin() override
+    {
+        if (login)
+            login(*this);
+    }
+    void showNavigationView() override { ++navigationShown; }
+};
+
+// What a successful login leaves behind: the operator, the status panel, the seat's row.
+void signOn(TestMain& w, const QString& op)
+{
+    data::session().CurrentOperator = op;
+    w.setOperatorPanel(op);
+    data::Shared().MainDatabase->execute(
+        QStringLiteral("INSERT INTO \"NetUser\" (\"UserName\", \"Time\", \"Computer\") VALUES (?, ?, ?)"),
+        {op, QDateTime::currentDateTime(), os::ComputerName()});
+    w.setEnter(true);
+}
+
+void addSeat(const QString& dataFile, const QString& op, const QString& computer)
+{
+    auto db = dao::Database::open(dataFile, data::MainPassword());
+    db->execute(QStringLiteral("INSERT INTO \"NetUser\" (\"UserName\", \"Time\", \"Computer\") VALUES (?, ?, ?)"),
+                {op, QDateTime::currentDateTime(), computer});
+}
+
+int seats(const QString& dataFile, const QString& op, const QString& computer)
+{
+    auto db = dao::Database::open(dataFile, data::MainPassword());
+    return db->scalar(QStringLiteral("SELECT COUNT(*) FROM \"NetUser\" WHERE \"UserName\" = ? AND \"Computer\" = ?"),
+                      {op, computer})
+        .toInt();
+}
+
+QStringList boxTexts(const MessageBoxScript& script)
+{
+    QStringList out;
+    for (const auto& box : script.shown())
+        out << box.text;
+    return out;
+}
+
+QStringList alertTexts()
+{
+    QStringList out;
+    for (const AlertRecord& r : AlertRecord::entries())
+        out << r.text;
+    return out;
+}
+
+QByteArray fileHash(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+void saveOption(const char* key, const QString& value)
+{
+    settings::SaveSetting(data::session().SettingsAppName, QStringLiteral("Options"), QString::fromLatin1(key), value);
+}
+
+} // namespace
+
+class tst_fMain : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::TestHome> m_home;
+
+    QString home() const { return m_home->path(); }
+
+    // A main window loaded with "admin" logged in on this computer.
+    void loadSignedOn(TestMain& w, const QString& op = QStringLiteral("admin"))
+    {
+        w.login = [op](TestMain& m) { signOn(m, op); };
+        w.Form_Load();
+        QVERIFY(w.isVisible());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        MessageBoxScript::setNonBlocking(true);
+        alerts::fPopTip::setInstantSlides(true);
+    }
+
+    void init()
+    {
+        m_home = std::make_unique<test::TestHome>();
+        data::Shared().release();
+        data::session() = {};
+        data::session().SettingsAppName = shell::MakeSettingsAppName(home());
+        data::session().DataFilePath = m_home->makeDataFile();
+        shell::Options() = {};
+        rt::SetTodayForTesting(Today);
+        QCOMPARE(data::OpenDataFile(), data::OpenResult::Opened);
+        alerts::AlertState::reset();
+        AlertRecord::clear();
+    }
+
+    void cleanup()
+    {
+        data::Shared().release();
+        m_home.reset();
+        rt::ResetToday();
+    }
+
+    void load_data()
+    {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<bool>("enter");
+        QTest::addColumn<bool>("unload");
+        QTest::addColumn<QString>("title"); // null: no setting
+        QTest::addColumn<bool>("running");
+        QTest::addColumn<bool>("options");
+        QTest::addColumn<QString>("caption");
+
+        const QString product = shell::ProductTitle();
+        QTest::newRow("admin, no title") << "admin" << true << false << QString() << true << true << product;
+        QTest::newRow("title set") << "admin" << true << false << "城东药店" << true << true << "城东药店";
+        QTest::newRow("Admin is not admin") << "Admin" << true << false << QString() << true << false << product;
+        QTest::newRow("ADMIN is not admin") << "ADMIN" << true << false << QString() << true << false << product;
+        QTest::newRow("other operator") << "张三" << true << false << QString() << true << false << product;
+        QTest::newRow("login cancelled") << "" << false << false << QString() << false << false << product;
+        QTest::newRow("login gave up") << "" << false << true << QString() << false << false << product;
+    }
+
+    void load()
+    {
+        QFETCH(QString, op);
+        QFETCH(bool, enter);
+        QFETCH(bool, unload);
+        QFETCH(QString, title);
+        QFETCH(bool, running);
+        QFETCH(bool, options);
+        QFETCH(QString, caption);
+
+        if (!title.isNull())
+            settings::SaveSetting(data::session().SettingsAppName, QStringLiteral("System"), QStringLiteral("Title"),
+                                  title);
+        shell::fSplash splash;
+        splash.show();
+        saveOption("AutoBackUp", QStringLiteral("1")); // a closing that is no exit must not back up
+
+        MessageBoxScript script;
+        TestMain w;
+        QCOMPARE(data::GetMainFrame(), static_cast<data::MainFrame*>(&w));
+        w.login = [&](TestMain& m) {
+            // The login runs with the frame up and the splash gone.
+            QVERIFY(m.isVisible());
+            QVERIFY(!splash.isVisible());
+            if (!op.isEmpty())
+                signOn(m, op);
+            m.setEnter(enter);
+            m.setUnload(unload);
+        };
+        w.Form_Load();
+
+        QCOMPARE(w.isVisible(), running);
+        QCOMPARE(w.windowTitle(), caption);
+        QCOMPARE(w.optionsEnabled(), options);
+        QCOMPARE(w.navigationShown, 1);
+        QCOMPARE(data::session().LoginDay, Today);
+        QCOMPARE(w.helpFile(), home() + "/his.chm");
+        QVERIFY(shell::Options().AutoPrintSaveFlag);
+        // The option globals are read only for a seat that logged in.
+        QCOMPARE(shell::Options().MinGridRows, qint16(running ? 11 : 0));
+        // Closing a window nobody logged into asks nothing and writes nothing.
+        QVERIFY2(script.shown().isEmpty(), qPrintable(boxTexts(script).join('|')));
+        QVERIFY(!QFile::exists(home() + "/qzBackUp.dat"));
+
+        if (running) {
+            QVERIFY(w.isMaximized());
+            QCOMPARE(w.StatusBAR->panelText(1), QStringLiteral("就绪"));
+            QCOMPARE(w.StatusBAR->panelText(2), QStringLiteral("当前操作员:"));
+            QCOMPARE(w.StatusBAR->panelText(3), op);
+            QCOMPARE(w.StatusBAR->panelText(4), QStringLiteral("2026-03-09"));
+            QCOMPARE(w.StatusBAR->panelText(6), QStringLiteral("CAPS"));
+            QCOMPARE(w.StatusBAR->panelText(7), QStringLiteral("NUM"));
+            QCOMPARE(w.StatusPanel(), w.StatusBAR->panel(1));
+            const double tpp = shell::TwipsPerPixel(&w);
+            QCOMPARE(w.StatusBAR->panel(1)->width(), shell::TwipsToPixels(5500, tpp));
+            QCOMPARE(w.StatusBAR->panel(7)->width(), shell::TwipsToPixels(700, tpp));
+            QCOMPARE(w.StatusBAR->width(), w.Pic->width());
+            QVERIFY(!w.Prb->isVisible());
+            w.grab().save(QStringLiteral("/tmp/fmain.png"));
+        }
+    }
+
+    // The real login window, shown modally by the load and answered as a person would.
+    void realLogin()
+    {
+        settings::SaveSetting(data::session().SettingsAppName, QStringLiteral("System"), QStringLiteral("Title"),
+                              QStringLiteral("城东药店"));
+        data::Shared().release();
+        shell::fMain w;
+        bool answered = false;
+        QTimer::singleShot(0, this, [&] {
+            auto* login = qobject_cast<shell::fEnter*>(QApplication::activeModalWidget());
+            QVERIFY(login);
+            login->grab().save(QStringLiteral("/tmp/fenter-over-fmain.png"));
+            login->cboCZY->setCurrentIndex(login->cboCZY->findText(QStringLiteral("admin")));
+            login->cboCZY_Click();
+            login->txtId->setText(QString::fromLatin1(data::InitialAdminPassword));
+            QTest::mouseClick(login->cmdOk, Qt::LeftButton);
+            answered = true;
+        });
+        w.Form_Load();
+        QVERIFY(answered);
+        QVERIFY(w.isVisible());
+        QVERIFY(w.bEnter);
+        QVERIFY(w.optionsEnabled());
+        QCOMPARE(w.windowTitle(), QStringLiteral("城东药店"));
+        QCOMPARE(w.StatusBAR->panelText(3), QStringLiteral("admin"));
+        QCOMPARE(seats(data::session().DataFilePath, "admin", os::ComputerName()), 1);
+        w.grab().save(QStringLiteral("/tmp/fmain-after-login.png"));
+        MessageBoxScript script;
+        script.answer(Answer::Yes);
+        QVERIFY(w.close());
+        QCOMPARE(seats(data::session().DataFilePath, "admin", os::ComputerName()), 0);
+    }
+
+    void exitQuestionNoKeepsSeat()
+    {
+        TestMain w;
+        loadSignedOn(w);
+        MessageBoxScript script;
+        script.answer(Answer::No);
+        QVERIFY(!w.close());
+        QVERIFY(w.isVisible());
+        QCOMPARE(script.shown().size(), 1);
+        QCOMPARE(script.shown()[0].text, QStringLiteral("退出系统吗"));
+        QCOMPARE(script.shown()[0].icon, ui::Question);
+        QCOMPARE(script.shown()[0].defaultAnswer, Answer::No);
+        QVERIFY(data::Shared().isOpen());
+        QCOMPARE(seats(data::session().DataFilePath, "admin", os::ComputerName()), 1);
+    }
+
+    void exitSignsOffThisSeatOnly()
+    {
+        const QString file = data::session().DataFilePath;
+        addSeat(file, QStringLiteral("admin"), OtherComputer);
+        addSeat(file, QStringLiteral("张三"), os::ComputerName());
+        TestMain w;
+        loadSignedOn(w);
+        MessageBoxScript script;
+        script.answer(Answer::Yes);
+        QVERIFY(w.close());
+        QVERIFY(!data::Shared().isOpen());
+        QCOMPARE(seats(file, "admin", os::ComputerName()), 0);
+        QCOMPARE(seats(file, "admin", OtherComputer), 1);
+        QCOMPARE(seats(file, QStringLiteral("张三"), os::ComputerName()), 1);
+    }
+
+    void exitBackup_data()
+    {
+        QTest::addColumn<QString>("autoBackUp"); // null: no setting
+        QTest::addColumn<QString>("backUpPath"); // relative to the program folder; null: no setting
+        QTest::addColumn<int>("answer");         // to "备份数据吗？"; 0: not asked
+        QTest::addColumn<QString>("written");    // relative path of the backup; empty: none
+
+        QTest::newRow("no setting: nothing asked") << QString() << QString() << 0 << "";
+        QTest::newRow("off") << "0" << QString() << 0 << "";
+        QTest::newRow("unreadable counts as off") << "ja" << QString() << 0 << "";
+        QTest::newRow("on, No") << "1" << QString() << int(Answer::No) << "";
+        QTest::newRow("on, Yes, program folder") << "1" << QString() << int(Answer::Yes) << "qzBackUp.dat";
+        QTest::newRow("on, Yes, empty folder setting") << "1" << "" << int(Answer::Yes) << "qzBackUp.dat";
+        QTest::newRow("on, Yes, folder") << "1" << "bak" << int(Answer::Yes) << "bak/qzBackUp.dat";
+        QTest::newRow("on, Yes, folder with slash") << "1" << "bak/" << int(Answer::Yes) << "bak/qzBackUp.dat";
+    }
+
+    void exitBackup()
+    {
+        QFETCH(QString, autoBackUp);
+        QFETCH(QString, backUpPath);
+        QFETCH(int, answer);
+        QFETCH(QString, written);
+
+        if (!autoBackUp.isNull())
+            saveOption("AutoBackUp", autoBackUp);
+        QDir(home()).mkdir(QStringLiteral("bak"));
+        if (!backUpPath.isNull())
+            saveOption("BackUpPath", backUpPath.isEmpty() ? QString() : home() + "/" + backUpPath);
+        const QString file = data::session().DataFilePath;
+        addSeat(file, QStringLiteral("记号"), OtherComputer); // a row the backup must carry
+        const QStringList before = QDir(home()).entryList(QDir::Files) + QDir(home() + "/bak").entryList(QDir::Files);
+
+        TestMain w;
+        loadSignedOn(w);
+        MessageBoxScript script;
+        script.answer(Answer::Yes);
+        if (answer != 0)
+            script.answer(Answer(answer));
+        QVERIFY(w.close());
+
+        QStringList expectedBoxes{QStringLiteral("退出系统吗")};
+        if (answer != 0)
+            expectedBoxes << QStringLiteral("备份数据吗？");
+        QCOMPARE(boxTexts(script), expectedBoxes);
+        if (answer != 0)
+            QCOMPARE(script.shown()[1].defaultAnswer, Answer::Yes);
+
+        QStringList after = QDir(home()).entryList(QDir::Files) + QDir(home() + "/bak").entryList(QDir::Files);
+        if (written.isEmpty()) {
+            QCOMPARE(after, before);
+            return;
+        }
+        const QString target = QDir(home()).filePath(written);
+        QVERIFY(QFile::exists(target));
+        // Nothing else is left beside it: no staging copy anywhere.
+        after.removeOne(QStringLiteral("qzBackUp.dat"));
+        QCOMPARE(after, before);
+        QCOMPARE(alertTexts(), QStringList{QStringLiteral("备份数据至：") + target + QStringLiteral("完成。按确定后您可以退出了。")});
+        QCOMPARE(AlertRecord::entries()[0].sound, 103);
+        QCOMPARE(seats(target, QStringLiteral("记号"), OtherComputer), 1);
+        QCOMPARE(seats(target, "admin", os::ComputerName()), 0); // taken after the sign-off
+    }
+
+    void backupOverAnOldOne_data()
+    {
+        QTest::addColumn<bool>("sourceReadable");
+        QTest::newRow("new backup complete: replaces the old") << true;
+        QTest::newRow("new backup fails: old one kept") << false;
+    }
+
+    void backupOverAnOldOne()
+    {
+        QFETCH(bool, sourceReadable);
+        saveOption("AutoBackUp", QStringLiteral("1"));
+        const QString target = home() + "/qzBackUp.dat";
+        m_home->makeDataFile(QString(), QStringLiteral("qzBackUp.dat"));
+        addSeat(target, QStringLiteral("旧备份"), OtherComputer);
+        addSeat(data::session().DataFilePath, QStringLiteral("新数据"), OtherComputer);
+        const QByteArray oldHash = fileHash(target);
+
+        TestMain w;
+        loadSignedOn(w);
+        if (!sourceReadable) {
+            // The data file went bad under the seat: nothing readable to back up.
+            const QString broken = home() + "/broken.dat";
+            QFile f(broken);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(8192, 'x'));
+            f.close();
+            data::session().DataFilePath = broken;
+        }
+        const QStringList before = QDir(home()).entryList(QDir::Files);
+        MessageBoxScript script;
+        script.answer(Answer::Yes).answer(Answer::Yes);
+        QVERIFY(w.close());
+        QCOMPARE(QDir(home()).entryList(QDir::Files), before);
+
+        if (sourceReadable) {
+            QCOMPARE(seats(target, QStringLiteral("新数据"), OtherComputer), 1);
+            QCOMPARE(seats(target, QStringLiteral("旧备份"), OtherComputer), 0);
+        } else {
+            QCOMPARE(fileHash(target), oldHash);
+            QVERIFY(!AlertRecord::entries().isEmpty());
+            QCOMPARE(AlertRecord::entries()[0].text, QStringLiteral("取消备份操作到") + target);
+            QCOMPARE(AlertRecord::entries()[0].sound, 102);
+            QVERIFY(!alertTexts().contains(QStringLiteral("备份数据至：") + target + QStringLiteral("完成。按确定后您可以退出了。")));
+        }
+    }
+
+    void forcedStopAsksNothing()
+    {
+        saveOption("AutoBackUp", QStringLiteral("1"));
+        TestMain w;
+        loadSignedOn(w);
+        MessageBoxScript script;
+        w.setUnload(true);
+        QVERIFY(w.close());
+        QVERIFY(script.shown().isEmpty());
+        QCOMPARE(seats(data::session().DataFilePath, "admin", os::ComputerName()), 1);
+        QVERIFY(data::Shared().isOpen());
+        QVERIFY(!QFile::exists(home() + "/qzBackUp.dat"));
+    }
+
+    void childWindowRefusingKeepsEverything()
+    {
+        TestMain w;
+        loadSignedOn(w);
+        // A document being edited refuses to close.
+        class Busy : public QWidget {
+        protected:
+            void closeEvent(QCloseEvent* e) override { e->ignore(); }
+        };
+        w.mdiArea()->addSubWindow(new Busy)->show();
+        MessageBoxScript script;
+        QVERIFY(!w.close());
+        QVERIFY(script.shown().isEmpty());
+        QCOMPARE(seats(data::session().DataFilePath, "admin", os::ComputerName()), 1);
+    }
+
+    void compaction_data()
+    {
+        QTest::addColumn<bool>("otherSeat");
+        QTest::newRow("alone: compacted") << false;
+        QTest::newRow("another seat signed on: refused") << true;
+    }
+
+    void compaction()
+    {
+        QFETCH(bool, otherSeat);
+        const QString file = data::session().DataFilePath;
+        addSeat(file, QStringLiteral("记号"), QStringLiteral("记号机"));
+        if (!otherSeat) // the marker row is another seat too: take it out again for this case
+            dao::Database::open(file, data::MainPassword())
+                ->execute(QStringLiteral("UPDATE \"NetUser\" SET \"Computer\" = ? WHERE \"UserName\" = ?"),
+                          {os::ComputerName(), QStringLiteral("记号")});
+        // A backup from earlier is no part of a compaction.
+        const QString backup = home() + "/qzBackUp.dat";
+        m_home->makeDataFile(QString(), QStringLiteral("qzBackUp.dat"));
+        const QByteArray backupHash = fileHash(backup);
+
+        TestMain w;
+        loadSignedOn(w);
+        const QByteArray dataHash = fileHash(file);
+        MessageBoxScript script;
+        w.BackUp(true);
+
+        QVERIFY(!w.isVisible()); // the program stops either way
+        QVERIFY(w.unloadRequested());
+        QVERIFY(script.shown().isEmpty());
+        QCOMPARE(fileHash(backup), backupHash);
+        QCOMPARE(AlertRecord::entries().size(), 1);
+        if (otherSeat) {
+            QCOMPARE(fileHash(file), dataHash);
+            QCOMPARE(AlertRecord::entries()[0].sound, 102);
+            QVERIFY2(AlertRecord::entries()[0].text.contains(QStringLiteral("记号机")),
+                     qPrintable(AlertRecord::entries()[0].text));
+        } else {
+            QCOMPARE(alertTexts(), QStringList{QStringLiteral("成功压缩数据!")});
+            QCOMPARE(AlertRecord::entries()[0].sound, 103);
+            QCOMPARE(seats(file, QStringLiteral("记号"), os::ComputerName()), 1);
+        }
+        // The seat's row stays: a forced stop does not sign off.
+        QCOMPARE(seats(file, "admin", os::ComputerName()), 1);
+    }
+};
+
+QTEST_MAIN(tst_fMain)
+#include "tst_fmain.moc"
