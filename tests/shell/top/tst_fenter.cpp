@@ -35,6 +35,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QTimer>
+#include <QPointer>
 #include <QtTest>
 
 #include <functional>
@@ -85,8 +86,13 @@ public:
     ToastCloser()
     {
         QObject::connect(&m_timer, &QTimer::timeout, [] {
+            // Firing one toast's timer runs events that may delete other toasts: hold guards.
+            QList<QPointer<alerts::fPopTip>> toasts;
             for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* toast = qobject_cast<alerts::fPopTip*>(w); toast && toast->isVisible())
+                if (auto* toast = qobject_cast<alerts::fPopTip*>(w))
+                    toasts.append(toast);
+            for (const auto& toast : toasts)
+                if (toast && toast->isVisible())
                     toast->fireTimerForTesting();
         });
         m_timer.start(0);
