@@ -90,14 +90,14 @@ void BM_InsertDao(benchmark::State &state)
         const auto start = std::chrono::steady_clock::now();
         auto rs = env->db->openRecordset(QStringLiteral("dao_t"), RecordsetType::Table);
         Field code = rs->field(QStringLiteral("编号")), name = rs->field(QStringLiteral("名称")),
-              spec = rs->field(QStringLiteral("规格")), cost = rs->field(QStringLiteral("进价")),
+              guiGe = rs->field(QStringLiteral("规格")), cost = rs->field(QStringLiteral("进价")),
               limit = rs->field(QStringLiteral("上限"));
         env->db->beginTrans();
         for (int i = 0; i < Rows; ++i) {
             rs->addNew();
             code.setValue(env->keys[size_t(i)]);
             name.setValue(QStringLiteral("阿莫西林胶囊"));
-            spec.setValue(QStringLiteral("0.25g*24粒"));
+            guiGe.setValue(QStringLiteral("0.25g*24粒"));
             cost.setValue(12.5 + i % 100);
             limit.setValue(i % 1000);
             rs->update();
@@ -119,10 +119,10 @@ void BM_InsertPlain(benchmark::State &state)
         for (int i = 0; i < Rows; ++i) {
             const QByteArray code = env->keys[size_t(i)].toUtf8();
             const QByteArray name = QStringLiteral("阿莫西林胶囊").toUtf8();
-            const QByteArray spec = QStringLiteral("0.25g*24粒").toUtf8();
+            const QByteArray guiGe = QStringLiteral("0.25g*24粒").toUtf8();
             sqlite3_bind_text(st, 1, code.constData(), int(code.size()), SQLITE_TRANSIENT);
             sqlite3_bind_text(st, 2, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_text(st, 3, spec.constData(), int(spec.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, 3, guiGe.constData(), int(guiGe.size()), SQLITE_TRANSIENT);
             sqlite3_bind_double(st, 4, 12.5 + i % 100);
             sqlite3_bind_int64(st, 5, i % 1000);
             sqlite3_step(st);

@@ -44,7 +44,7 @@ const QString Room = QStringLiteral("01");
 const QDate DocDate(2026, 3, 9);
 
 struct DrugInfo {
-    QString code, name, spec, origin, whole, loose, approval, maker, form, packing;
+    QString code, name, guiGe, origin, whole, loose, approval, maker, form, packing;
     double ratio;
 };
 
@@ -147,12 +147,12 @@ void saveWithPosting(int doc)
         const Line line = lineOf(doc, l, "D");
         const DrugInfo& d = *line.drug;
         const double sale = line.price * 1.15;
-        db.execute(LineSql, {number, l + 1, d.code, d.name, d.spec, d.whole, line.price, sale, 2.0, 2 * line.price, 2 * sale,
+        db.execute(LineSql, {number, l + 1, d.code, d.name, d.guiGe, d.whole, line.price, sale, 2.0, 2 * line.price, 2 * sale,
                              2 * (sale - line.price), line.batch, line.price * 1.1, line.price * 1.3, QDate(2028, 6, 30),
                              d.origin, d.approval, d.maker, d.form, d.packing});
         data::StockLineRecord record;
         record.name = d.name;
-        record.spec = d.spec;
+        record.guiGe = d.guiGe;
         record.origin = d.origin;
         record.unit = d.whole;
         record.quantity = QStringLiteral("2");
@@ -266,7 +266,7 @@ void saveWithPlainStatements(PlainStatements& s, int doc)
         sqlite3_bind_int(s.line, 2, l + 1);
         bindText(s.line, 3, d.code);
         bindText(s.line, 4, d.name);
-        bindText(s.line, 5, d.spec);
+        bindText(s.line, 5, d.guiGe);
         bindText(s.line, 6, d.whole);
         sqlite3_bind_double(s.line, 7, line.price);
         sqlite3_bind_double(s.line, 8, sale);
@@ -316,7 +316,7 @@ void saveWithPlainStatements(PlainStatements& s, int doc)
         bindText(s.insert, 2, Room);
         bindText(s.insert, 3, d.code);
         bindText(s.insert, 4, d.name);
-        bindText(s.insert, 5, d.spec);
+        bindText(s.insert, 5, d.guiGe);
         bindText(s.insert, 6, d.origin);
         sqlite3_bind_double(s.insert, 7, loose);
         sqlite3_bind_double(s.insert, 8, line.price);

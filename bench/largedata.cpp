@@ -74,7 +74,7 @@ QString insertSql(const QString& table, const QStringList& columns)
 }
 
 struct Drug {
-    QString code, name, pinyin, spec, form, whole, loose, maker, origin, approval, packing;
+    QString code, name, pinyin, guiGe, form, whole, loose, maker, origin, approval, packing;
     int ratio;
     double cost;
 };
@@ -88,7 +88,7 @@ Drug drugOf(int i)
     d.code = LargeDataDrugCode(i);
     d.name = u(Generic[g]) + u(Forms[f]);
     d.pinyin = QString::fromLatin1(GenericPinyin[g]) + QString::fromLatin1(FormPinyin[f]);
-    d.spec = QStringLiteral("%1mg").arg(50 * (1 + i % 10));
+    d.guiGe = QStringLiteral("%1mg").arg(50 * (1 + i % 10));
     d.form = u(DosageForms[f]);
     d.whole = u(WholeUnits[f]);
     d.loose = u(LooseUnits[f]);
@@ -131,7 +131,7 @@ void writeMasterData(dao::Database& db)
                                                      u("上限"), u("下限"), u("无批号")});
     for (int i = 0; i < Shape::Drugs; ++i) {
         const Drug d = drugOf(i);
-        db.execute(drugSql, {d.code, d.name, d.pinyin, d.form, d.spec, d.packing, d.approval, d.maker, d.origin, d.whole,
+        db.execute(drugSql, {d.code, d.name, d.pinyin, d.form, d.guiGe, d.packing, d.approval, d.maker, d.origin, d.whole,
                              d.loose, d.ratio, 20, d.cost, d.cost * 1.15, d.cost * 1.1, d.cost * 1.3, 2000, 0, false});
     }
     const char* const roomNames[] = {"中心库", "门市部", "西药库", "中药库", "冷藏库"};
@@ -165,7 +165,7 @@ void writeBatches(dao::Database& db)
         for (int j = 0; j < BatchesPerDrug; ++j) {
             const LargeDataBatch b = LargeDataBatchOf(i, j);
             const QDate received = QDate(2024, 1, 1).addDays((i + j * 17) % 700);
-            db.execute(sql, {data::StockBatchKey(b.room, d.code, b.batch, b.price), b.room, d.code, d.name, d.spec, d.origin,
+            db.execute(sql, {data::StockBatchKey(b.room, d.code, b.batch, b.price), b.room, d.code, d.name, d.guiGe, d.origin,
                              d.approval, d.maker, d.form, d.packing, d.loose, double((i + j) % 500), b.price, b.price * 1.15,
                              b.price * 1.1, b.price * 1.3, b.batch, received.addYears(2), received, QStringLiteral("Null")});
         }
@@ -211,14 +211,14 @@ void writeDocuments(dao::Database& db)
             costTotal += qty * b.price;
             saleTotal += qty * salePrice;
             if (stockTaking) {
-                rows << QVariantList{number, l + 1, d.code, d.name, d.spec, d.loose, b.price, b.batch, qty + 2, qty, -2.0,
+                rows << QVariantList{number, l + 1, d.code, d.name, d.guiGe, d.loose, b.price, b.batch, qty + 2, qty, -2.0,
                                      -2.0 * b.price};
             } else if (sale) {
-                rows << QVariantList{number, l + 1, d.code, d.name, d.spec, d.loose, b.price, qty, qty * b.price,
+                rows << QVariantList{number, l + 1, d.code, d.name, d.guiGe, d.loose, b.price, qty, qty * b.price,
                                      qty * salePrice, qty * (salePrice - b.price), b.batch, salePrice, qty * salePrice,
                                      b.price * 1.3, QDate(2026, 6, 30), d.origin, d.approval, d.maker, d.form, d.packing};
             } else {
-                QVariantList row{number, l + 1, d.code, d.name, d.spec, d.loose, b.price, salePrice, qty, qty * b.price,
+                QVariantList row{number, l + 1, d.code, d.name, d.guiGe, d.loose, b.price, salePrice, qty, qty * b.price,
                                  qty * salePrice, qty * (salePrice - b.price)};
                 if (header != u("采购计划"))
                     row << b.batch;

@@ -19,7 +19,7 @@ ImportedStockLine ImportedStockLine::fromRecordset(dao::Recordset& rs)
     };
     ImportedStockLine l;
     l.name = value("名称");
-    l.spec = value("规格");
+    l.guiGe = value("规格");
     l.origin = value("产地");
     l.unit = value("单位");
     l.quantity = value("数量");
@@ -79,7 +79,7 @@ bool PostImportedStockLine(qint16 iPostMode, const QString& sKuFang, const QStri
         set("编号", sBianHao);
         set("条码", QStringLiteral("Null"));
         set("名称", rsLine.name);
-        set("规格", rsLine.spec);
+        set("规格", rsLine.guiGe);
         set("产地", rsLine.origin);
         set("数量", iPostMode == 0 ? -qty : qty);
         set("进价", rsLine.costPrice);

@@ -21,7 +21,7 @@ StockLineRecord StockLineRecord::fromGridRow(Layout layout, const std::function<
     r.layout = layout;
     if (layout == Layout::Transfer) {
         r.name = cell(2);
-        r.spec = cell(3);
+        r.guiGe = cell(3);
         r.unit = cell(4);
         r.quantity = cell(5);
         r.costPrice = cell(6);
@@ -30,7 +30,7 @@ StockLineRecord StockLineRecord::fromGridRow(Layout layout, const std::function<
         return r;
     }
     r.name = cell(2);
-    r.spec = cell(3);
+    r.guiGe = cell(3);
     r.origin = cell(4);
     r.unit = cell(5);
     r.quantity = cell(6);
@@ -135,7 +135,7 @@ void buildFromStockInLine(dao::Recordset& rs, const QString& key, const QString&
     set(rs, QStringLiteral("编号"), drug);
     set(rs, QStringLiteral("条码"), QStringLiteral("Null"));
     set(rs, QStringLiteral("名称"), line.name);
-    set(rs, QStringLiteral("规格"), line.spec);
+    set(rs, QStringLiteral("规格"), line.guiGe);
     set(rs, QStringLiteral("产地"), line.origin);
     set(rs, QStringLiteral("数量"), qty);
     set(rs, QStringLiteral("进价"), cellNumber(line.costPrice));
@@ -184,7 +184,7 @@ void buildFromTransferLine(dao::Recordset& rs, const QString& key, const QString
     set(rs, QStringLiteral("编号"), drug);
     set(rs, QStringLiteral("条码"), QStringLiteral("Null"));
     set(rs, QStringLiteral("名称"), line.name);
-    set(rs, QStringLiteral("规格"), line.spec);
+    set(rs, QStringLiteral("规格"), line.guiGe);
     set(rs, QStringLiteral("数量"), qty);
     set(rs, QStringLiteral("进价"), sourcePrice);
     set(rs, QStringLiteral("售价"), cellNumber(line.salePrice));

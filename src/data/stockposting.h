@@ -32,7 +32,7 @@ namespace qz::data {
 
 // The cells of a document grid line that the posting reads, as the grid shows them (texts;
 // numbers are read by their leading number), with the layout they came from. The transfer
-// layout fills only name, spec, unit, quantity, costPrice, salePrice and batch.
+// layout fills only name, guiGe, unit, quantity, costPrice, salePrice and batch.
 struct StockLineRecord {
     enum class Layout {
         StockIn,  // the stock-in window's line grid
@@ -40,7 +40,7 @@ struct StockLineRecord {
     };
     Layout layout = Layout::StockIn;
     QString name;           // 名称
-    QString spec;           // 规格
+    QString guiGe;           // 规格
     QString origin;         // 产地
     QString unit;           // the unit of the quantity, whole or loose
     QString quantity;
