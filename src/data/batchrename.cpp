@@ -4,7 +4,6 @@
 #include "data/errorreport.h"
 #include "data/mainframe.h"
 #include "data/shareddata.h"
-#include "platform/dao/engineerror.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/transaction.h"
 
@@ -14,16 +13,9 @@ namespace qz::data {
 
 namespace {
 
-dao::Database& mainDatabase()
-{
-    if (!Shared().MainDatabase)
-        throw dao::EngineError(dao::ErrorNumber::ObjectInvalid, QStringLiteral("对象无效或不再被设置。"));
-    return *Shared().MainDatabase;
-}
-
 int setBatchRows(const QString& sql, const QVariantList& params, const QString& newBatch)
 {
-    auto rs = mainDatabase().openRecordset(sql, dao::RecordsetType::Dynaset, params);
+    auto rs = SharedDatabase().openRecordset(sql, dao::RecordsetType::Dynaset, params);
     const QString column = QStringLiteral("批号");
     while (!rs->eof()) {
         rs->edit();
@@ -63,7 +55,7 @@ bool RenameBatchInDocuments(const QString& sBianHao, const QString& sOldBatch, c
     const QVariant from = day.isValid() ? QVariant(day) : QVariant(sFromDay);
     QStringList lines;
     try {
-        dao::Transaction tx(mainDatabase());
+        dao::Transaction tx(SharedDatabase());
         for (const LineTable& t : RenamedTables) {
             const QString table = QString::fromUtf8(t.lines);
             // One table, so the dynaset can write; the header only chooses the documents.

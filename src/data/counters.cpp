@@ -22,13 +22,6 @@ QString quoted(const QString& ident)
     return QLatin1Char('"') + s + QLatin1Char('"');
 }
 
-dao::Database& sharedDatabase()
-{
-    if (!Shared().MainDatabase)
-        throw dao::EngineError(dao::ErrorNumber::ObjectInvalid, QStringLiteral("对象无效或不再被设置。"));
-    return *Shared().MainDatabase;
-}
-
 qint64 counterValue(dao::Database& db, const QString& counterColumn)
 {
     return db.scalar(QStringLiteral("SELECT %1 FROM \"AutoNum\" LIMIT 1").arg(quoted(counterColumn))).toLongLong();
@@ -64,7 +57,7 @@ const DocumentKindInfo& KindInfo(DocumentKind kind)
 bool CheckDocumentDay()
 {
     try {
-        return CheckDocumentDay(sharedDatabase());
+        return CheckDocumentDay(SharedDatabase());
     } catch (...) {
         ShowError(0);
         return false;
@@ -119,7 +112,7 @@ bool CheckDocumentDay(dao::Database& db)
 
 QString DocumentNumber(DocumentKind kind)
 {
-    return DocumentNumber(sharedDatabase(), kind);
+    return DocumentNumber(SharedDatabase(), kind);
 }
 
 QString DocumentNumber(dao::Database& db, DocumentKind kind)
@@ -148,7 +141,7 @@ QString RetryDocumentNumber(dao::Database& db, const QString& counterColumn, int
 bool SaveNewDocument(DocumentKind kind, const std::function<void(const QString&)>& writeDocument, QString* numberShown)
 {
     try {
-        return SaveNewDocument(sharedDatabase(), kind, writeDocument, numberShown);
+        return SaveNewDocument(SharedDatabase(), kind, writeDocument, numberShown);
     } catch (...) {
         ShowError(0);
         return false;
@@ -184,6 +177,8 @@ bool SaveNewDocument(dao::Database& db, DocumentKind kind, const std::function<v
                 ShowError(0);
                 return false;
             }
+        } catch (const SaveAbandoned&) {
+            return false;
         } catch (...) {
             ShowError(0);
             return false;

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <exception>
 #include <functional>
 
 namespace qz::dao { class Database; }
@@ -51,12 +52,22 @@ void BumpDocCounter(dao::Database& db, const QString& counterColumn);
 // retryCount before each call, as it owns the count.
 QString RetryDocumentNumber(dao::Database& db, const QString& counterColumn, int& retryCount, const QString& prefix);
 
+// Thrown by a writeDocument that stops its save after telling the user itself (a posting that
+// did not post) or to put a question to the user (a posting that needs an answer): the save
+// rolls back and ends with false without a report of its own, so that RunWithQuestions
+// (postinganswers.h) around it can ask and run the save again.
+class SaveAbandoned : public std::exception {
+public:
+    const char* what() const noexcept override { return "save abandoned"; }
+};
+
 // Stores a new document of `kind` in one transaction (BEGIN IMMEDIATE): writeDocument(number)
 // writes the header, lines and postings, then the counter is raised and all is committed.
 // The first attempt uses *numberShown when it holds a number, else DocumentNumber(kind).
 // A duplicate number rolls back, rebuilds the number (RetryDocumentNumber) and runs the whole
-// transaction again, silently. Any other error rolls back and is reported with ShowError(0) at
-// once. True when stored; *numberShown then holds the stored number.
+// transaction again, silently. SaveAbandoned rolls back silently. Any other error rolls back
+// and is reported with ShowError(0) at once. True when stored; *numberShown then holds the
+// stored number.
 bool SaveNewDocument(DocumentKind kind, const std::function<void(const QString& number)>& writeDocument,
                      QString* numberShown);
 bool SaveNewDocument(dao::Database& db, DocumentKind kind,

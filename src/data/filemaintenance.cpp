@@ -47,26 +47,6 @@ QString stagingPathFor(const QString& destination)
     return destination + QStringLiteral(".new");
 }
 
-bool sameFile(const QString& a, const QString& b)
-{
-    const QFileInfo fa(a), fb(b);
-    if (fa.exists() && fb.exists())
-        return fa.canonicalFilePath() == fb.canonicalFilePath();
-    return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
-}
-
-// The data file opens with the main key, or with the key of older files.
-std::unique_ptr<Database> openLive(const QString& path, bool readOnly = false)
-{
-    try {
-        return Database::open(path, MainPassword(), readOnly);
-    } catch (const EngineError& e) {
-        if (e.number() != Err::WrongPassword)
-            throw;
-    }
-    return Database::open(path, FallbackPassword(), readOnly);
-}
-
 // Takes the file exclusively without waiting; false when another connection holds any lock.
 // The lock then stays with this connection until it closes (the engine's exclusive locking
 // mode), so no other seat can start work on the file while it is being replaced.
@@ -266,7 +246,7 @@ MaintenanceResult takeOverForRestore(const QString& dataFile, std::unique_ptr<Da
     if (!QFileInfo::exists(dataFile))
         return done();
     try {
-        *live = openLive(dataFile);
+        *live = OpenWithDataKey(dataFile);
     } catch (const EngineError& e) {
         if (e.number() == Err::WrongPassword || e.number() == Err::UnrecognizedFormat)
             return done();
@@ -285,6 +265,25 @@ MaintenanceResult takeOverForRestore(const QString& dataFile, std::unique_ptr<Da
 }
 
 } // namespace
+
+std::unique_ptr<dao::Database> OpenWithDataKey(const QString& path, bool readOnly)
+{
+    try {
+        return Database::open(path, MainPassword(), readOnly);
+    } catch (const EngineError& e) {
+        if (e.number() != Err::WrongPassword)
+            throw;
+    }
+    return Database::open(path, FallbackPassword(), readOnly);
+}
+
+bool IsSameFile(const QString& a, const QString& b)
+{
+    const QFileInfo fa(a), fb(b);
+    if (fa.exists() && fb.exists())
+        return fa.canonicalFilePath() == fb.canonicalFilePath();
+    return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
+}
 
 QStringList OtherSeatsOnline(dao::Database& db)
 {
@@ -309,11 +308,11 @@ bool IsKnownDataVersion(const QString& ver)
 
 MaintenanceResult BackupDataFile(const QString& dataFile, const QString& target)
 {
-    if (sameFile(dataFile, target))
+    if (IsSameFile(dataFile, target))
         return refused(SameFileText);
     std::unique_ptr<Database> source;
     try {
-        source = openLive(dataFile); // the engine's export reads it in one consistent view
+        source = OpenWithDataKey(dataFile); // the engine's export reads it in one consistent view
     } catch (const EngineError& e) {
         return {false, QStringLiteral("不能读取数据文件'") + dataFile + QStringLiteral("'：") + e.text(), true};
     }
@@ -330,7 +329,7 @@ MaintenanceResult CompactDataFileInPlace(const QString& dataFile)
 {
     std::unique_ptr<Database> live;
     try {
-        live = openLive(dataFile);
+        live = OpenWithDataKey(dataFile);
     } catch (const EngineError& e) {
         return refused(QStringLiteral("不能打开数据文件'") + dataFile + QStringLiteral("'：") + e.text());
     }
@@ -359,7 +358,7 @@ MaintenanceResult CompactDataFileInPlace(const QString& dataFile)
 
 MaintenanceResult CheckRestore(const QString& backupFile, const QString& dataFile)
 {
-    if (sameFile(backupFile, dataFile))
+    if (IsSameFile(backupFile, dataFile))
         return refused(SameFileText);
     MaintenanceResult r = checkBackup(backupFile, nullptr);
     if (!r.ok)
@@ -370,7 +369,7 @@ MaintenanceResult CheckRestore(const QString& backupFile, const QString& dataFil
 
 MaintenanceResult RestoreDataFile(const QString& backupFile, const QString& dataFile)
 {
-    if (sameFile(backupFile, dataFile))
+    if (IsSameFile(backupFile, dataFile))
         return refused(SameFileText);
     std::unique_ptr<Database> backup;
     MaintenanceResult r = checkBackup(backupFile, &backup);
@@ -398,7 +397,7 @@ MaintenanceResult RestoreDataFile(const QString& backupFile, const QString& data
 QStringList CheckDataFile(const QString& dataFile)
 {
     try {
-        auto db = openLive(dataFile, true);
+        auto db = OpenWithDataKey(dataFile, true);
         return db->integrityCheck();
     } catch (const EngineError& e) {
         return {e.text()};

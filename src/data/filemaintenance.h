@@ -21,6 +21,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 namespace qz::dao { class Database; }
 
 namespace qz::data {
@@ -30,6 +32,15 @@ struct MaintenanceResult {
     QString message;           // why it was refused or failed, in Chinese, for an alert; empty on success
     bool sourceFailed = false; // the source could not be read at all (a backup's copy step); nothing was written
 };
+
+// Opens a data file, or a copy of one, with the main key, or with the key of older files when
+// the main one is refused. Errors of the engine reach the caller.
+std::unique_ptr<dao::Database> OpenWithDataKey(const QString& path, bool readOnly = false);
+
+// Whether two paths name one file: the same file reached through links or "..", or, when
+// either does not exist yet, the same cleaned absolute path. Letter case counts, as on the
+// file system.
+bool IsSameFile(const QString& a, const QString& b);
 
 // The seats of OTHER computers logged in on db, as "操作员（计算机）"; a row without a computer
 // name counts as another computer. Errors of the engine reach the caller.

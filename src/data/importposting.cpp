@@ -6,7 +6,6 @@
 #include "data/shareddata.h"
 #include "data/stockkey.h"
 #include "data/stockqty.h"
-#include "platform/dao/engineerror.h"
 #include "platform/dao/recordset.h"
 
 namespace qz::data {
@@ -40,10 +39,9 @@ ImportedStockLine ImportedStockLine::fromRecordset(dao::Recordset& rs)
 bool PostImportedStockLine(qint16 iPostMode, const QString& sKuFang, const QString& sBianHao, const QString& sPiHao,
                            double dblShuLiang, const ImportedStockLine& rsLine, const QDate& dtDate)
 {
-    dao::Recordset* stock = Shared().StockRs.get();
+    dao::Recordset* stock = nullptr;
     try {
-        if (!stock)
-            throw dao::EngineError(dao::ErrorNumber::ObjectInvalid, QStringLiteral("对象无效或不再被设置。"));
+        stock = &SharedRecordset(Shared().StockRs);
         const QString codeIndex = QStringLiteral("编号");
         if (stock->index() != codeIndex)
             stock->setIndex(codeIndex);

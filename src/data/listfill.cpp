@@ -4,7 +4,6 @@
 #include "data/errorreport.h"
 #include "data/mainframe.h"
 #include "data/shareddata.h"
-#include "platform/dao/engineerror.h"
 #include "platform/dao/recordset.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/format.h"
@@ -283,9 +282,7 @@ void FillFieldCombo(QComboBox* combo, const QString& source, dao::Recordset* rs,
     std::unique_ptr<dao::Recordset> opened;
     if (!source.isEmpty()) {
         try {
-            if (!Shared().MainDatabase)
-                throw dao::EngineError(dao::ErrorNumber::ObjectInvalid, QStringLiteral("对象无效或不再设置。"));
-            opened = Shared().MainDatabase->openRecordset(source, dao::RecordsetType::Snapshot);
+            opened = SharedDatabase().openRecordset(source, dao::RecordsetType::Snapshot);
         } catch (...) {
             ShowError(0);
             return;

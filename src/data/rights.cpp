@@ -35,10 +35,8 @@ bool CheckStoreRoom(QComboBox* combo)
 {
     try {
         SplitCodeName(combo, 0);
-        dao::Recordset* rooms = Shared().StoreRoomRs.get();
-        if (!rooms)
-            throw dao::EngineError(dao::ErrorNumber::ObjectInvalid, QStringLiteral("对象无效或不再设置。"));
-        if (rooms->findFirst({{QStringLiteral("编号"), dao::CompareOp::Equal, combo->currentText()}}))
+        dao::Recordset& rooms = SharedRecordset(Shared().StoreRoomRs);
+        if (rooms.findFirst({{QStringLiteral("编号"), dao::CompareOp::Equal, combo->currentText()}}))
             return true;
         combo->setEnabled(true);
         combo->setFocus();

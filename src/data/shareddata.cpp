@@ -1,5 +1,7 @@
 #include "data/shareddata.h"
 
+#include "platform/dao/engineerror.h"
+
 namespace qz::data {
 
 void DataObjects::release()
@@ -15,6 +17,28 @@ DataObjects& Shared()
 {
     static DataObjects objects;
     return objects;
+}
+
+namespace {
+[[noreturn]] void throwNotOpen()
+{
+    throw dao::EngineError(dao::ErrorNumber::ObjectInvalid, QStringLiteral("对象无效或不再被设置。"));
+}
+} // namespace
+
+dao::Database& SharedDatabase()
+{
+    DataObjects& objects = Shared();
+    if (!objects.MainDatabase)
+        throwNotOpen();
+    return *objects.MainDatabase;
+}
+
+dao::Recordset& SharedRecordset(const std::unique_ptr<dao::Recordset>& rs)
+{
+    if (!rs)
+        throwNotOpen();
+    return *rs;
 }
 
 Session& session()

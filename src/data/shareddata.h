@@ -45,4 +45,10 @@ struct Session {
 DataObjects& Shared();
 Session& session();
 
+// The open data file, or the engine's error 3420 (object no longer valid) when none is open:
+// the error on which the login window opens the file again and retries.
+dao::Database& SharedDatabase();
+// One of the shared recordsets, or error 3420 when it is not open.
+dao::Recordset& SharedRecordset(const std::unique_ptr<dao::Recordset>& rs);
+
 } // namespace qz::data

@@ -6,7 +6,6 @@
 #include "data/shareddata.h"
 #include "data/stockkey.h"
 #include "data/stockqty.h"
-#include "platform/dao/engineerror.h"
 #include "platform/dao/recordset.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/leadingnumber.h"
@@ -276,9 +275,7 @@ PostResult PostStockLine(qint16 iPostMode, const QString& sKuFang, const QString
 {
     dao::Recordset* rs = nullptr;
     try {
-        if (!Shared().MainDatabase)
-            throw dao::EngineError(dao::ErrorNumber::ObjectInvalid, QStringLiteral("对象无效或不再被设置。"));
-        dao::Database& db = *Shared().MainDatabase;
+        dao::Database& db = SharedDatabase();
         if (dblJinJia != 0)
             dblJinJia = RoundedPrice(dblJinJia);
         rs = &stockTable(db);

@@ -17,13 +17,6 @@ namespace {
 const QString CodeIndex = QStringLiteral("编号");
 constexpr int DivisionByZero = 11;
 
-dao::Recordset& sharedRecordset(const std::unique_ptr<dao::Recordset>& rs)
-{
-    if (!rs)
-        throw dao::EngineError(dao::ErrorNumber::ObjectInvalid, QStringLiteral("对象无效或不再被设置。"));
-    return *rs;
-}
-
 void useCodeIndex(dao::Recordset& rs)
 {
     if (rs.index() != CodeIndex)
@@ -34,7 +27,7 @@ void useCodeIndex(dao::Recordset& rs)
 
 double ToLooseQty(const QString& sBianHao, const QString& sDanWei, double dblShuLiang, QString& sSanDanWei)
 {
-    dao::Recordset& drugs = sharedRecordset(Shared().DrugCatalogRs);
+    dao::Recordset& drugs = SharedRecordset(Shared().DrugCatalogRs);
     useCodeIndex(drugs);
     if (!drugs.seek(QStringLiteral("="), sBianHao)) {
         alerts::DisplayAlert(fMain(), QStringLiteral("未找到药品名录!不能更新该药品库存!请查找录入药品编号是否正确。"), 3000,
@@ -51,7 +44,7 @@ double ToLooseQty(const QString& sBianHao, const QString& sDanWei, double dblShu
 
 double GetStockQty(const QString& sKuFang, const QString& sBianHao, const QString& sDanWei)
 {
-    dao::Database& db = *Shared().MainDatabase;
+    dao::Database& db = SharedDatabase();
     // A drug has few rows in FCKC and a room very many: the unary plus keeps the engine on the
     // index over 编号 whatever it guesses about the two.
     const QVariant total = db.scalar(
@@ -75,7 +68,7 @@ double GetStockQty(const QString& sKuFang, const QString& sBianHao, const QStrin
 bool SeekStockBatch(const QString& sKuFang, const QString& sBianHao, const QString& sPiHao, const QString& sJinJia)
 {
     try {
-        dao::Recordset& stock = sharedRecordset(Shared().StockRs);
+        dao::Recordset& stock = SharedRecordset(Shared().StockRs);
         useCodeIndex(stock);
         const QString bare = StockBatchKeyWithoutPrice(sKuFang, sBianHao, sPiHao);
         const double price = rt::LeadingNumber(sJinJia);

@@ -3,7 +3,6 @@
 #include "alerts/cMsg.h"
 #include "data/filemaintenance.h"
 #include "data/mainframe.h"
-#include "data/passwords.h"
 #include "data/shareddata.h"
 #include "platform/dao/database.h"
 #include "platform/dao/engineerror.h"
@@ -47,25 +46,15 @@ QString inFolder(const QString& folder, const QString& name)
     return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
 }
 
-// Paths are compared as the file system does here: cleaned, and with letter case.
-bool samePath(const QString& a, const QString& b)
-{
-    return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
-}
-
 // The seat's own sign-off, as at a normal exit: its row (this operator on this computer) goes.
 void signOff(const QString& dataFile, const QString& operatorName)
 {
-    for (const QString& key : {data::MainPassword(), data::FallbackPassword()}) {
-        try {
-            auto db = dao::Database::open(dataFile, key);
-            db->execute(QStringLiteral("DELETE FROM \"NetUser\" WHERE \"UserName\" = ? AND \"Computer\" = ?"),
-                        {operatorName, os::ComputerName()});
-            return;
-        } catch (const dao::EngineError& e) {
-            if (e.number() != dao::ErrorNumber::WrongPassword)
-                return;
-        }
+    try {
+        auto db = data::OpenWithDataKey(dataFile);
+        db->execute(QStringLiteral("DELETE FROM \"NetUser\" WHERE \"UserName\" = ? AND \"Computer\" = ?"),
+                    {operatorName, os::ComputerName()});
+    } catch (const dao::EngineError&) {
+        // A file that cannot be signed off from is replaced all the same.
     }
 }
 
@@ -257,7 +246,7 @@ void sBeiFen::doBackup()
 {
     const QString dataFile = data::session().DataFilePath;
     const QString target = inFolder(LblPath->text(), BackupFileName);
-    if (samePath(target, dataFile)) {
+    if (data::IsSameFile(target, dataFile)) {
         alerts::DisplayAlert(this, QStringLiteral("当前账套数据与备份数据存放目录相同!"), 3000, alerts::AlertSoundWarning);
         return;
     }
@@ -286,7 +275,7 @@ void sBeiFen::doRestore()
 {
     data::Session& s = data::session();
     const QString backup = LblPath->text();
-    if (samePath(backup, s.DataFilePath)) {
+    if (data::IsSameFile(backup, s.DataFilePath)) {
         alerts::DisplayAlert(this, QStringLiteral("当前账套数据与备份数据存放目录相同!"), 3000, alerts::AlertSoundWarning);
         return;
     }

@@ -1,7 +1,6 @@
 #include "exchange/sRepair.h"
 
 #include "alerts/cMsg.h"
-#include "data/passwords.h"
 #include "data/shareddata.h"
 #include "platform/dao/database.h"
 #include "platform/dao/engineerror.h"
@@ -24,17 +23,6 @@ constexpr int MaxFindingsShown = 20;
 int px(const QWidget* w, int twips)
 {
     return qRound(twips * w->logicalDpiX() / 1440.0);
-}
-
-std::unique_ptr<dao::Database> openForReading(const QString& path)
-{
-    try {
-        return dao::Database::open(path, data::MainPassword(), true);
-    } catch (const dao::EngineError& e) {
-        if (e.number() != dao::ErrorNumber::WrongPassword)
-            throw;
-    }
-    return dao::Database::open(path, data::FallbackPassword(), true);
 }
 
 } // namespace
@@ -122,7 +110,7 @@ QStringList sRepair::DoRepairDb(const QString& sRepairPath)
     QCoreApplication::processEvents();
 
     try {
-        auto db = openForReading(sRepairPath);
+        auto db = data::OpenWithDataKey(sRepairPath, true);
         const QStringList tables = db->tableNames();
         const double step = tables.isEmpty() ? 0.0 : double(ProgressMax) / tables.size();
         for (int n = 1; n <= tables.size(); ++n) {

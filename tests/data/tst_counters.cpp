@@ -5,6 +5,7 @@
 #include "alerts/fPopTip.h"
 #include "data/counters.h"
 #include "data/passwords.h"
+#include "data/postinganswers.h"
 #include "data/shareddata.h"
 #include "platform/dao/database.h"
 #include "platform/dao/engineerror.h"
@@ -201,6 +202,43 @@ private slots:
         QCOMPARE(counter(*m_db, QStringLiteral("药品销售")), 2);
         QCOMPARE(rows(*m_db, QStringLiteral("药品销售")), 2);
         QVERIFY(AlertRecord::entries().isEmpty());
+    }
+
+    // A save whose writer stops it (a posting that told the user, or a question to ask) rolls
+    // back without a report of its own; around RunWithQuestions the question is asked with no
+    // transaction open and the save stored under the number it showed.
+    void abandonedSaveAsksOutsideTheTransaction()
+    {
+        auto other = dao::Database::open(m_home->dataFilePath(), data::MainPassword());
+        ui::MessageBoxScript script;
+        script.answer(ui::Answer::Yes);
+        QString shown = data::DocumentNumber(*m_db, DocumentKind::StockIn);
+        int runs = 0;
+        const bool saved = data::RunWithQuestions(*m_db, [&](data::PostingAnswers& answers) {
+            ++runs;
+            return data::SaveNewDocument(*m_db, DocumentKind::StockIn, [&](const QString& number) {
+                writer(*m_db, QStringLiteral("入库资料"))(number);
+                if (!answers.ask(*m_db, {QStringLiteral("q"), QStringLiteral("是否自动向库存记录表新增此批号的一条记录?")}))
+                    throw data::SaveAbandoned();
+            }, &shown);
+        });
+        QVERIFY(saved);
+        QCOMPARE(runs, 2);
+        QCOMPARE(script.shown().size(), 1);
+        QVERIFY(AlertRecord::entries().isEmpty());
+        QCOMPARE(shown, QStringLiteral("RK2603090"));
+        QCOMPARE(rows(*other, QStringLiteral("入库资料")), 1);
+        QCOMPARE(counter(*other, QStringLiteral("入库资料")), 1);
+
+        // Stopped for good: nothing stored, nothing said.
+        QVERIFY(!data::SaveNewDocument(*m_db, DocumentKind::StockIn, [&](const QString& number) {
+            writer(*m_db, QStringLiteral("入库资料"))(number);
+            throw data::SaveAbandoned();
+        }, &shown));
+        QVERIFY(AlertRecord::entries().isEmpty());
+        QCOMPARE(m_db->transactionLevel(), 0);
+        QCOMPARE(rows(*other, QStringLiteral("入库资料")), 1);
+        QCOMPARE(counter(*other, QStringLiteral("入库资料")), 1);
     }
 
     // Numbers taken while the counter stayed behind (e.g. stored by a seat whose clock was

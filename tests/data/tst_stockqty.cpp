@@ -27,6 +27,7 @@ private slots:
     void getStockQty();
     void getStockQtyNeedsAPackRatio_data();
     void getStockQtyNeedsAPackRatio();
+    void getStockQtyWithoutDataFile();
     void seekStockBatch_data();
     void seekStockBatch();
 };
@@ -126,6 +127,20 @@ void tst_StockQty::getStockQtyNeedsAPackRatio()
         thrown = e.number();
     }
     QCOMPARE(thrown, error);
+}
+
+// After a repair or restore the shared objects are closed: the engine's "object no longer
+// valid", on which the caller reopens the file, not a crash.
+void tst_StockQty::getStockQtyWithoutDataFile()
+{
+    data::Shared().release();
+    int thrown = 0;
+    try {
+        data::GetStockQty(QStringLiteral("01"), Drug, QStringLiteral("盒"));
+    } catch (const dao::EngineError& e) {
+        thrown = e.number();
+    }
+    QCOMPARE(thrown, dao::ErrorNumber::ObjectInvalid);
 }
 
 void tst_StockQty::seekStockBatch_data()

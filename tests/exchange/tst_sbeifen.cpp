@@ -136,6 +136,7 @@ private slots:
     void backupOverExisting_data();
     void backupOverExisting();
     void backupOntoDataFileRefused();
+    void backupThroughLinkOntoDataFileRefused();
     void restoreFindsBackup();
     void restoreRefusedWhileSeatOnline();
     void restoreSucceeds();
@@ -202,6 +203,30 @@ void TestSBeiFen::backupOntoDataFileRefused()
     QTest::mouseClick(w->CmdAdd, Qt::LeftButton);
     QVERIFY(script.shown().isEmpty());
     QCOMPARE(alertTexts(), QStringList{QStringLiteral("当前账套数据与备份数据存放目录相同!")});
+    QCOMPARE(digest(dataFile), before);
+    QVERIFY(w->isVisible());
+    delete w;
+}
+
+void TestSBeiFen::backupThroughLinkOntoDataFileRefused()
+{
+    // The folder chosen is a link to the folder of a data file named like the backup: the
+    // refusal is the plain one, before any question, not an error after the operator agreed.
+    const QString dataFile = m_home->makeDataFile(QString(), QStringLiteral("bak/qzBackUp.dat"));
+    data::session().DataFilePath = dataFile;
+    const QString link = m_home->filePath(QStringLiteral("link"));
+    QVERIFY(QFile::link(m_bak, link));
+    const QByteArray before = digest(dataFile);
+
+    QPointer<sBeiFen> w = new sBeiFen(nullptr, true);
+    w->show();
+    w->setFolder(link);
+    ui::MessageBoxScript script;
+    script.answer(ui::Answer::Yes);
+    QTest::mouseClick(w->CmdAdd, Qt::LeftButton);
+    QVERIFY(script.shown().isEmpty());
+    QCOMPARE(alertTexts(), QStringList{QStringLiteral("当前账套数据与备份数据存放目录相同!")});
+    QCOMPARE(AlertRecord::entries().first().sound, 102);
     QCOMPARE(digest(dataFile), before);
     QVERIFY(w->isVisible());
     delete w;

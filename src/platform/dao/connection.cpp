@@ -184,8 +184,9 @@ EngineError engineError(sqlite3 *db, int rc, const char *sql)
     case SQLITE_ERROR:
         if (text.startsWith(QLatin1String("no such table")))
             number = ErrorNumber::TableNotFound;
-        else if (text.startsWith(QLatin1String("no such column")))
-            number = ErrorNumber::ItemNotFound;
+        else if (text.startsWith(QLatin1String("no such column")) || text.contains(QLatin1String("has no column named"))
+                 || text.startsWith(QLatin1String("no such index")))
+            number = ErrorNumber::ItemNotFound; // an older file lacks a column the program names
         else if (text.contains(QLatin1String("syntax error")))
             number = ErrorNumber::SyntaxError;
         break;
@@ -222,10 +223,16 @@ void StatementCache::clear()
     m_index.clear();
 }
 
-StatementCache::Entry *StatementCache::take(const QString &sql, sqlite3_stmt **uncached, bool *hasTail)
+StatementCache::Entry *StatementCache::take(const QString &sql, sqlite3_stmt **uncached, bool *hasTail, bool fresh)
 {
     *uncached = nullptr;
     auto it = m_index.constFind(sql);
+    if (it != m_index.constEnd() && fresh && !it.value()->inUse) {
+        sqlite3_finalize(it.value()->stmt);
+        m_lru.erase(it.value());
+        m_index.remove(sql);
+        it = m_index.constEnd();
+    }
     if (it != m_index.constEnd()) {
         auto node = it.value();
         if (!node->inUse) {
@@ -284,13 +291,13 @@ void StatementCache::give(Entry *entry)
 // ---------------------------------------------------------------------------------------
 // Stmt
 
-Stmt::Stmt(Connection &conn, const QString &sql)
+Stmt::Stmt(Connection &conn, const QString &sql, Preparation preparation)
     : m_conn(conn)
 {
     if (!conn.db)
-        throwError(ErrorNumber::ObjectInvalid, QStringLiteral("对象无效或不再被设置。"));
+        throwError(ErrorNumber::ObjectInvalid, ClosedText);
     sqlite3_stmt *own = nullptr;
-    m_entry = conn.cache->take(sql, &own, &m_hasTail);
+    m_entry = conn.cache->take(sql, &own, &m_hasTail, preparation == Fresh);
     if (m_entry) {
         m_stmt = m_entry->stmt;
     } else {
@@ -348,6 +355,11 @@ bool Stmt::step()
 {
     if (m_writes)
         ++m_conn.writes;
+    // Some failures (a ROLLBACK conflict clause, a full disk, I/O) end the whole transaction
+    // inside the engine. A statement run now would be stored on its own, outside the
+    // transaction the caller still believes open: refuse it until the caller rolls back.
+    if (m_conn.level > 0 && sqlite3_get_autocommit(m_conn.db))
+        throwError(ErrorNumber::GenericEngine, EngineRolledBackText);
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW)
         return true;
@@ -361,9 +373,26 @@ bool Stmt::step()
 // ---------------------------------------------------------------------------------------
 // Values
 
+namespace {
+
+// A date that is not set is Null: its text would be a time without a day (" 00:00:00") or
+// nothing, which compares with no date. (QVariant::isNull() no longer looks inside.)
+bool isNullValue(const QVariant &value)
+{
+    if (value.isNull())
+        return true;
+    if (value.typeId() == QMetaType::QDate)
+        return !value.toDate().isValid();
+    if (value.typeId() == QMetaType::QDateTime)
+        return !value.toDateTime().isValid();
+    return false;
+}
+
+} // namespace
+
 void bindValue(sqlite3_stmt *st, int index, const QVariant &value)
 {
-    if (value.isNull()) {
+    if (isNullValue(value)) {
         sqlite3_bind_null(st, index);
         return;
     }
@@ -426,7 +455,7 @@ void bindValue(sqlite3_stmt *st, int index, const QVariant &value)
 
 void variantToCell(const QVariant &value, Cell &cell)
 {
-    if (value.isNull()) {
+    if (isNullValue(value)) {
         cell.type = SQLITE_NULL;
         return;
     }
@@ -596,7 +625,7 @@ double toNumber(const QVariant &value, const FieldInfo &field)
 
 QVariant normalizeForField(const QVariant &value, const FieldInfo &field)
 {
-    if (value.isNull())
+    if (isNullValue(value))
         return {};
     switch (field.type) {
     case FieldType::Text:

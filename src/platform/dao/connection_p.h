@@ -53,7 +53,10 @@ public:
     StatementCache &operator=(const StatementCache &) = delete;
 
     // Returns an entry (cached) or nullptr with *uncached set (prepared for this use only).
-    Entry *take(const QString &sql, sqlite3_stmt **uncached, bool *hasTail = nullptr);
+    // fresh: prepare the text anew even when it is cached. A kept statement is prepared again
+    // only when it is stepped after a schema change, so what it says of its result columns
+    // before its first step may describe the tables as they were.
+    Entry *take(const QString &sql, sqlite3_stmt **uncached, bool *hasTail = nullptr, bool fresh = false);
     void give(Entry *entry);
     void clear();
 
@@ -67,6 +70,7 @@ private:
 struct Connection
 {
     sqlite3 *db = nullptr;
+    int level = 0; // transaction levels the Database has begun
     std::unique_ptr<StatementCache> cache;
     QString path;
     bool readOnly = false;
@@ -74,6 +78,11 @@ struct Connection
     // it with the value at which they read their rows, without a call into the engine.
     quint64 writes = 0;
 };
+
+// The texts of the layer's own errors that more than one place raises.
+inline const QString ClosedText = QStringLiteral("对象无效或不再被设置。");
+inline const QString ReadOnlyText = QStringLiteral("不能更新。数据库或对象为只读。");
+inline const QString EngineRolledBackText = QStringLiteral("事务已被数据库引擎回滚");
 
 // Builds the error for the engine's last failure on db; sql (may be null) tells a foreign
 // key failure of a delete from one of an insert.
@@ -86,7 +95,9 @@ EngineError engineError(sqlite3 *db, int rc, const char *sql);
 class Stmt
 {
 public:
-    Stmt(Connection &conn, const QString &sql);
+    enum Preparation { Cached, Fresh };
+    // Fresh: for reading the result columns before the first step (see StatementCache::take).
+    Stmt(Connection &conn, const QString &sql, Preparation preparation = Cached);
     ~Stmt();
     Stmt(const Stmt &) = delete;
     Stmt &operator=(const Stmt &) = delete;

@@ -21,7 +21,6 @@ constexpr qint64 PageSize = 1024; // the engine's page for these files; any page
 const QString NotFoundText = QStringLiteral("找不到文件");
 const QString WrongKeyText = QStringLiteral("不是有效的密码。");
 const QString BadFormatText = QStringLiteral("无法识别的数据库格式");
-const QString ClosedText = QStringLiteral("对象无效或不再被设置。");
 
 // A wrong key and a file that is no database look the same to the engine; the file tells.
 bool looksLikeEncryptedDatabase(const QString &path)
@@ -60,6 +59,7 @@ QVariant parseDefault(const QString &text)
 Database::Database()
     : m_conn(std::make_unique<Connection>())
     , m_writes(&m_conn->writes)
+    , m_level(m_conn->level)
 {
 }
 
@@ -223,6 +223,8 @@ void Database::execute(const QString &sql, const QVariantList &params)
         }
     }
     // Several statements without parameters: a script, run once, not cached.
+    if (m_level > 0 && sqlite3_get_autocommit(conn.db))
+        throwError(ErrorNumber::GenericEngine, EngineRolledBackText);
     const QByteArray utf8 = sql.toUtf8();
     const char *rest = utf8.constData();
     while (rest && *rest) {
@@ -277,7 +279,7 @@ void Database::commitTrans()
         // would report success for work that is gone.
         m_level = 0;
         ++m_conn->writes;
-        throwError(ErrorNumber::GenericEngine, QStringLiteral("事务已被数据库引擎回滚"));
+        throwError(ErrorNumber::GenericEngine, EngineRolledBackText);
     }
     if (m_level == 1)
         run(QStringLiteral("COMMIT"));
@@ -389,6 +391,9 @@ void Database::compactTo(const QString &targetPath, const QString &key)
     Connection &conn = connection();
     if (m_level > 0)
         throwError(ErrorNumber::GenericEngine, QStringLiteral("不能在事务中压缩数据库"));
+    // The copy is attached through this connection and inherits its read-only mode.
+    if (m_readOnly)
+        throwError(ErrorNumber::ReadOnly, ReadOnlyText);
     const QFileInfo target(targetPath);
     if (target.exists() && target.canonicalFilePath() == QFileInfo(m_path).canonicalFilePath())
         throwError(ErrorNumber::FileInUse, QStringLiteral("文件已在使用中：") + targetPath);

@@ -98,7 +98,7 @@ private:
     const quint64 *m_writes; // the connection's write counter
     QString m_path;
     bool m_readOnly = false;
-    int m_level = 0;
+    int &m_level; // the connection's, which its statements check
     int m_recordsAffected = 0;
     std::vector<Recordset *> m_recordsets;
 };

@@ -13,9 +13,7 @@ using namespace detail;
 
 namespace {
 
-const QString ClosedText = QStringLiteral("对象无效或不再被设置。");
 const QString NoCurrentText = QStringLiteral("无当前记录。");
-const QString ReadOnlyText = QStringLiteral("不能更新。数据库或对象为只读。");
 
 constexpr int FirstPage = 16;   // rows fetched when a position is first taken
 constexpr int LargestPage = 1024; // pages grow to this while the caller keeps moving
@@ -233,7 +231,7 @@ Recordset::Recordset(Database *db, const QString &source, RecordsetType type, co
             bool single = true;
             std::vector<QString> origins;
             {
-                Stmt st(conn, sql);
+                Stmt st(conn, sql, Stmt::Fresh);
                 const int n = st.columnCount();
                 for (int c = 0; c < n; ++c) {
                     FieldDef f;
@@ -522,6 +520,22 @@ bool fetchKeysetRow(Recordset::Impl &d, Connection &conn, qint64 rowid, Row &row
     return true;
 }
 
+// Table: before a move from a row that was written since it was read, read it again, so
+// that the move goes on from where its index keys put it now (an edit of a key moves the row
+// in index order). A row that is gone keeps the keys it had.
+void refreshAnchor(Recordset::Impl &d, Connection &conn, quint64 stamp)
+{
+    if (d.deleted || d.pageStamp == stamp)
+        return;
+    const qint64 rowid = d.page[size_t(d.pagePos)][0].i;
+    if (d.spare.empty())
+        d.spare.emplace_back(size_t(d.ncols));
+    if (fetchTableRowById(d, conn, rowid, d.spare[0])) {
+        takePage(d, 1, 0, stamp);
+        d.nextPage = FirstPage;
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -638,6 +652,7 @@ void Recordset::moveNext()
         return;
     }
     Connection &conn = m_db->connection();
+    refreshAnchor(*d, conn, stamp);
     const int n = fetchTable(*d, conn, &d->page[size_t(d->pagePos)], true, d->nextPage, d->spare);
     d->nextPage = std::min(d->nextPage * 2, LargestPage);
     if (n == 0) {
@@ -676,6 +691,7 @@ void Recordset::movePrevious()
         return;
     }
     Connection &conn = m_db->connection();
+    refreshAnchor(*d, conn, stamp);
     const int n = fetchTable(*d, conn, &d->page[size_t(d->pagePos)], false, d->nextPage, d->spare);
     d->nextPage = std::min(d->nextPage * 2, LargestPage);
     if (n == 0) {
@@ -709,6 +725,17 @@ void Recordset::move(int rows)
 
 namespace {
 
+// The current row is gone (deleted here or elsewhere). A dynaset drops its key, so that the
+// next move goes to the row after it, as after deleteRow(), and never back onto the hole.
+void markGone(Recordset::Impl &d)
+{
+    if (d.deleted)
+        return;
+    if (d.kind == Kind::Keyset && d.idx >= 0 && d.idx < int(d.keyset.size()))
+        d.keyset.erase(d.keyset.begin() + d.idx);
+    d.deleted = true;
+}
+
 // The current row, read again when this connection changed data since it was read.
 const Row &currentRow(Recordset::Impl &d, Database &db)
 {
@@ -721,7 +748,7 @@ const Row &currentRow(Recordset::Impl &d, Database &db)
         const quint64 stamp = db.dataStamp();
         if (!d.keyRowLoaded || d.keyRowStamp != stamp) {
             if (!fetchKeysetRow(d, db.connection(), d.keyset[size_t(d.idx)], d.keyRow)) {
-                d.deleted = true;
+                markGone(d);
                 throwError(ErrorNumber::NoCurrentRecord, NoCurrentText);
             }
             d.keyRowLoaded = true;
@@ -1128,6 +1155,7 @@ static bool findRow(Recordset &rs, Recordset::Impl &d, Database &db, const std::
             return false;
         }
         if (!(d.bof || d.eof)) {
+            refreshAnchor(d, conn, db.dataStamp());
             d.anchorCopy.resize(size_t(d.ncols));
             const Row &cur = d.page[size_t(d.pagePos)];
             for (int c = 0; c < d.ncols; ++c)
@@ -1387,7 +1415,7 @@ void Recordset::update()
         st.bindInt(b, rowid);
         st.step();
         if (sqlite3_changes(conn.db) == 0) {
-            d->deleted = true;
+            markGone(*d);
             m_mode = EditMode::None;
             throwError(ErrorNumber::NoCurrentRecord, NoCurrentText);
         }
@@ -1407,9 +1435,7 @@ void Recordset::deleteRow()
     Stmt st(m_db->connection(), QStringLiteral("DELETE FROM ") + d->quotedTable + QStringLiteral(" WHERE _rowid_ = ?"));
     st.bindInt(1, row[0].i);
     st.step();
-    if (d->kind == Kind::Keyset)
-        d->keyset.erase(d->keyset.begin() + d->idx);
-    d->deleted = true;
+    markGone(*d);
 }
 
 void Recordset::requery()
@@ -1428,10 +1454,13 @@ void Recordset::requery()
         d->rows.clear();
         Stmt st(conn, d->keysetSql);
         st.bindAll(d->params);
-        const int n = st.columnCount();
+        // The fields taken at open, also when the statement comes back from a schema change
+        // with more columns (asked after the step: a step may prepare it again).
+        const int n = int(d->fields.size());
         while (st.step()) {
             Row row(size_t(n + 1));
-            for (int c = 0; c < n; ++c)
+            const int have = std::min(n, st.columnCount());
+            for (int c = 0; c < have; ++c)
                 row[size_t(c + 1)].assign(st.get(), c);
             d->rows.push_back(std::move(row));
         }

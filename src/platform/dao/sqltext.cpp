@@ -62,9 +62,9 @@ QString sqlLiteral(const QVariant &value)
         return std::isfinite(d) ? QString::number(d, 'g', 17) : QStringLiteral("NULL");
     }
     case QMetaType::QDate:
-        return sqlLiteral(dateText(value.toDate()));
+        return value.toDate().isValid() ? sqlLiteral(dateText(value.toDate())) : QStringLiteral("NULL");
     case QMetaType::QDateTime:
-        return sqlLiteral(dateTimeText(value.toDateTime()));
+        return value.toDateTime().isValid() ? sqlLiteral(dateTimeText(value.toDateTime())) : QStringLiteral("NULL");
     default:
         break;
     }

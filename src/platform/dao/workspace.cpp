@@ -1,6 +1,6 @@
 #include "workspace.h"
 
-#include "engineerror.h"
+#include "connection_p.h"
 
 namespace qz::dao {
 
@@ -44,7 +44,7 @@ QList<Database *> openOnes(const std::vector<std::unique_ptr<Database>> &dbs)
         if (db->isOpen())
             out << db.get();
     if (out.isEmpty())
-        throw EngineError(ErrorNumber::ObjectInvalid, QStringLiteral("对象无效或不再被设置。"));
+        throw EngineError(ErrorNumber::ObjectInvalid, detail::ClosedText);
     return out;
 }
 

@@ -54,12 +54,14 @@ QString soundResourcePath(int id)
 
 bool soundOutputAvailable()
 {
+    // Without an application there is no backend to ask yet; the answer is kept only once
+    // there is one, so an early question does not silence the program for good.
+    if (!QCoreApplication::instance())
+        return false;
     static const bool available = [] {
         // The offscreen platform is what the tests run on; asking the audio backend there
         // only costs time and prints warnings.
         if (qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("offscreen"))
-            return false;
-        if (!QCoreApplication::instance())
             return false;
         return !QMediaDevices::audioOutputs().isEmpty();
     }();

@@ -1,6 +1,7 @@
 #include "platform/ui/commondialog.h"
 
 #include "platform/ui/commondialogscript.h"
+#include "platform/ui/messageboxscript.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -46,6 +47,7 @@ QString runFileDialog(CommonDialog& d, const ShownDialog& shown, QWidget* parent
         dialog.setDirectory(d.InitDir);
     if (!d.FileName.isEmpty())
         dialog.selectFile(d.FileName);
+    MessageBoxScript::guardUnattended(dialog, d.DialogTitle, [&dialog] { dialog.reject(); });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     const int chosenFilter = shown.nameFilters.indexOf(dialog.selectedNameFilter());
@@ -104,7 +106,13 @@ QString CommonDialog::BrowseForFolder(const QString& title, const QString& start
     shown.proposedName = startFolder;
     if (CommonDialogScript::answerWithoutPerson(shown))
         return shown.answer;
-    return QFileDialog::getExistingDirectory(owner(parent), title, startFolder);
+    QFileDialog dialog(owner(parent), title, startFolder);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    MessageBoxScript::guardUnattended(dialog, title, [&dialog] { dialog.reject(); });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
 }
 
 } // namespace qz::ui

@@ -19,8 +19,18 @@ CommonDialogScript::CommonDialogScript()
 
 CommonDialogScript::~CommonDialogScript()
 {
-    // Scripts live on the stack, so the innermost one always goes first.
-    g_current = m_outer;
+    // Scripts live on the stack, so the innermost one normally goes first; one that goes out
+    // of turn is unlinked where it stands, so no dialog ever reaches a script that is gone.
+    if (g_current == this) {
+        g_current = m_outer;
+    } else {
+        for (CommonDialogScript* s = g_current; s; s = s->m_outer) {
+            if (s->m_outer == this) {
+                s->m_outer = m_outer;
+                break;
+            }
+        }
+    }
     if (!m_queue.isEmpty())
         qWarning("CommonDialogScript: %d scripted answer(s) never used", int(m_queue.size()));
 }

@@ -114,6 +114,13 @@ Answer MsgBox(const QString& text, MsgBoxStyle style, const QString& title, QWid
         if (answer == box.defaultAnswer)
             dialog.setDefaultButton(button);
     }
+    MessageBoxScript::guardUnattended(dialog, box.title + QLatin1String(" | ") + text,
+                                      [&dialog] {
+        if (QPushButton* button = dialog.defaultButton())
+            button->click();
+        else
+            dialog.close();
+    });
     dialog.exec();
     // Esc and the close box press Cancel where there is one (or the only button); Qt takes
     // No for a Yes/No box, the safe answer to the questions the program asks.
@@ -144,6 +151,7 @@ QString InputBox(const QString& prompt, const QString& title, const QString& def
     dialog.setTextValue(defaultText);
     dialog.setOkButtonText(AnswerText(Answer::Ok));
     dialog.setCancelButtonText(AnswerText(Answer::Cancel));
+    MessageBoxScript::guardUnattended(dialog, box.title + QLatin1String(" | ") + prompt, [&dialog] { dialog.accept(); });
     if (dialog.exec() != QDialog::Accepted)
         return QString();
     return dialog.textValue();

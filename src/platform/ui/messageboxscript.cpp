@@ -1,6 +1,11 @@
 #include "platform/ui/messageboxscript.h"
 
 #include <QDebug>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace qz::ui {
 
@@ -8,6 +13,7 @@ namespace {
 
 MessageBoxScript* g_current = nullptr;
 bool g_nonBlocking = false;
+int g_unattendedLimit = 30000;
 
 void answerDefault(ShownBox& box)
 {
@@ -30,8 +36,18 @@ MessageBoxScript::MessageBoxScript()
 
 MessageBoxScript::~MessageBoxScript()
 {
-    // Scripts live on the stack, so the innermost one always goes first.
-    g_current = m_outer;
+    // Scripts live on the stack, so the innermost one normally goes first; one that goes out
+    // of turn is unlinked where it stands, so no box ever reaches a script that is gone.
+    if (g_current == this) {
+        g_current = m_outer;
+    } else {
+        for (MessageBoxScript* s = g_current; s; s = s->m_outer) {
+            if (s->m_outer == this) {
+                s->m_outer = m_outer;
+                break;
+            }
+        }
+    }
     if (!m_queue.isEmpty())
         qWarning("MessageBoxScript: %d scripted answer(s) never used", int(m_queue.size()));
 }
@@ -62,6 +78,29 @@ void MessageBoxScript::setNonBlocking(bool on)
 bool MessageBoxScript::isNonBlocking()
 {
     return g_nonBlocking;
+}
+
+void MessageBoxScript::setUnattendedLimit(int milliseconds)
+{
+    g_unattendedLimit = std::max(0, milliseconds);
+}
+
+int MessageBoxScript::unattendedLimit()
+{
+    return g_unattendedLimit;
+}
+
+void MessageBoxScript::guardUnattended(QDialog& dialog, const QString& what, const std::function<void()>& close)
+{
+    const QString platform = QGuiApplication::platformName();
+    if (g_unattendedLimit <= 0 || (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal")))
+        return;
+    QTimer::singleShot(g_unattendedLimit, &dialog, [&dialog, what, close] {
+        if (!dialog.isVisible())
+            return;
+        qWarning().noquote() << "box nobody answered, closed after" << g_unattendedLimit << "ms:" << what;
+        close();
+    });
 }
 
 bool MessageBoxScript::answerWithoutPerson(ShownBox& box)

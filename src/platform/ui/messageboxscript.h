@@ -10,6 +10,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class QDialog;
+
 namespace qz::ui {
 
 // One box as it appeared, and how it was answered.
@@ -58,6 +62,18 @@ public:
     // Called by MsgBox and InputBox with the box filled in up to its default; fills in the
     // answer and returns true when no person is to be asked.
     static bool answerWithoutPerson(ShownBox& box);
+
+    // Where nothing is shown to anyone (the offscreen and minimal platforms of the tests), a
+    // real box or file dialog that no test drives is closed after this many milliseconds,
+    // with a warning: a message box by its default button, an input box by OK with the
+    // proposed text, a file dialog by Cancel. A test that forgot its script then fails
+    // instead of holding the whole run. 0: never.
+    static void setUnattendedLimit(int milliseconds);
+    static int unattendedLimit();
+
+    // Called by the box functions just before a real dialog runs: arms that limit on it.
+    // close() must end the dialog's event loop.
+    static void guardUnattended(QDialog& dialog, const QString& what, const std::function<void()>& close);
 
 private:
     struct Step {

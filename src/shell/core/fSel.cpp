@@ -50,9 +50,20 @@ fSel::fSel(QWidget* owner)
         if (item)
             sReture = item->text(0);
     });
-    connect(Lvw, &QTreeWidget::itemDoubleClicked, this, &QDialog::accept);
+    // A double-click anywhere on the list chooses, on a row or below the last one alike.
+    Lvw->viewport()->installEventFilter(this);
     connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+bool fSel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Lvw->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        // The press before it has already made the row under the pointer the chosen one.
+        accept();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 int fSel::twips(int value) const

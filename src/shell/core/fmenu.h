@@ -28,7 +28,9 @@ namespace qz::shell {
 // row (no code, or a value of 99999999 or more) in its former order.
 // Descending: rows whose value is above 0 first, by value; then every other row (no code, a
 // code that is no number, or a negative one) in its former order.
-// Equal values keep their order. A code beyond the range of a number throws OverflowError.
+// Equal values keep their order. A code that reads 0 takes its place among the ordered rows
+// without drawing a free row up with it: free rows always end up behind the lines.
+// A code beyond the range of a number throws OverflowError.
 QList<int> CodeSortOrder(const QStringList& codes, bool ascending);
 
 // Reorders the data rows of mfG by CodeSortOrder of column 1; whole rows travel, column 0 (the
@@ -41,7 +43,8 @@ enum class ColumnValue { Sum, Average, Largest, Smallest };
 
 // The value over column (1-based, as the column header's index) of every item of the list,
 // each cell read by its leading number. None for a column the list does not have, and for
-// the average, largest and smallest of an empty list (the sum of an empty list is 0).
+// the average, largest and smallest of an empty list (the sum of an empty list is 0). The first
+// column (the item's own text) is summed like any other: a code column has values worth adding.
 std::optional<double> ColumnValueOf(const QTreeWidget& list, int column, ColumnValue what);
 
 // header & " 合计数:" & value (" 平均数:", " 最大数:", " 最小数:"), the value in its plain text.

@@ -550,6 +550,10 @@ void Options::doGetSetting()
 
 void Options::doSaveSetting()
 {
+    // A room picked from the list and saved straight away (Enter, which presses OK without
+    // leaving the box) is still shown as code—name: the setting keeps the bare code all the same.
+    cboKF_LostFocus();
+
     SaveOptions([this](const SettingKey& key) -> std::optional<QString> {
         for (const Binding& b : std::as_const(m_bindings))
             if (SameKey(b.key, key))

@@ -26,6 +26,7 @@ fLock::fLock(QWidget* parent)
     Label1 = new QLabel(QStringLiteral("请输入您登陆本系统的密码："), this);
     txtPwd = new QLineEdit(this);
     txtPwd->setEchoMode(QLineEdit::Password);
+    txtPwd->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // "*", as at the login
     cmdOk = new QPushButton(QStringLiteral("确定"), this);
     cmdOk->setDefault(true);
     cmdOk->setAutoDefault(true);

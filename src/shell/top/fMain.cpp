@@ -9,7 +9,6 @@
 #include "platform/os/programfolder.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/readtext.h"
-#include "platform/settings/settingsstore.h"
 #include "platform/ui/messagebox.h"
 #include "exchange/sBeiFen.h"
 #include "exchange/sCngCZY.h"
@@ -49,16 +48,6 @@
 namespace qz::shell {
 
 QPointer<fMain> fMain::s_loaded;
-
-namespace {
-
-QString titleSetting()
-{
-    return settings::GetSetting(data::session().SettingsAppName, QStringLiteral("System"), QStringLiteral("Title"),
-                                ProductTitle());
-}
-
-} // namespace
 
 fMain::fMain(QWidget* parent)
     : QMainWindow(parent)
@@ -138,7 +127,7 @@ void fMain::Form_Load()
     // at once (a forced stop, so nothing more is asked on the way out).
     enum Next { Continue, End };
     const std::function<Next()> steps[] = {
-        [this] { setWindowTitle(titleSetting()); return Continue; },
+        [this] { setWindowTitle(ReadSetting(keys::Title)); return Continue; },
         [this] {
             // Without a window manager (a bare X server) nothing maximises: fill the screen.
             if (const QScreen* s = screen())

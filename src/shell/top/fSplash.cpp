@@ -3,7 +3,6 @@
 #include "data/errorreport.h"
 #include "data/shareddata.h"
 #include "platform/os/programfolder.h"
-#include "platform/settings/settingsstore.h"
 #include "shell/core/settingkeys.h"
 #include "shell/top/fMain.h"
 #include "shell/top/programversion.h"
@@ -97,10 +96,7 @@ bool fSplash::Form_Load()
     const std::function<void()> steps[] = {
         [] { data::session().SettingsAppName = MakeSettingsAppName(os::ProgramFolder()); },
         [this] { lblVer->setText(QStringLiteral("2007.03 Ver:") + ProgramVersionText()); },
-        [] {
-            QApplication::setApplicationDisplayName(settings::GetSetting(
-                data::session().SettingsAppName, QStringLiteral("System"), QStringLiteral("Title"), ProductTitle()));
-        },
+        [] { QApplication::setApplicationDisplayName(ReadSetting(keys::Title)); },
         [this] {
             m_tpp = TwipsPerPixel(this);
             const QSize twips = sizeForTwipsPerPixel(qRound(m_tpp));

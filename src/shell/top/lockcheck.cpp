@@ -1,6 +1,7 @@
 #include "shell/top/lockcheck.h"
 
 #include "platform/dao/recordset.h"
+#include "shell/top/loginrules.h"
 
 namespace qz::shell {
 
@@ -8,10 +9,8 @@ UnlockResult CheckUnlockPassword(dao::Recordset& users, const QString& operatorN
 {
     if (!users.findFirst({{QStringLiteral("姓名"), dao::CompareOp::Equal, operatorName}}))
         return UnlockResult::OperatorDeleted;
-    const QVariant pwd = users.field(QStringLiteral("PWD")).value();
-    if (pwd.isNull())
-        return UnlockResult::WrongPassword;
-    return pwd.toString() == typed ? UnlockResult::Unlocked : UnlockResult::WrongPassword;
+    return PasswordMatches(users.field(QStringLiteral("PWD")).value(), typed) ? UnlockResult::Unlocked
+                                                                               : UnlockResult::WrongPassword;
 }
 
 } // namespace qz::shell

@@ -5,7 +5,6 @@
 #include "data/mainframe.h"
 #include "data/shareddata.h"
 #include "platform/runtime/readtext.h"
-#include "platform/settings/settingsstore.h"
 #include "platform/ui/messagebox.h"
 #include "shell/core/settingkeys.h"
 
@@ -40,8 +39,7 @@ LoginRepairResult RunLoginRepair(QWidget* owner)
         return LoginRepairResult::Failed;
     }
     alerts::DisplayAlert(data::fMain(), QStringLiteral("修复压缩数据成功!：") + path, 3000, alerts::AlertSoundNotice);
-    settings::SaveSetting(data::session().SettingsAppName, QString::fromLatin1(keys::Repair.section),
-                          QString::fromLatin1(keys::Repair.key), QStringLiteral("1"));
+    SaveSetting(keys::Repair, QStringLiteral("1"));
     return LoginRepairResult::Repaired;
 }
 

@@ -42,6 +42,10 @@ private slots:
     void schemaDescription();
     void addColumnUsesDeclaredType();
     void compaction();
+    void compactionFromOpenedFile();
+    void compactionRefusedOnReadOnly();
+    void engineRollbackEndsTheTransaction();
+    void invalidDateIsNull();
     void integrityCheck();
     void readableBySqlcipherClient();
 };
@@ -114,6 +118,8 @@ void tst_Dao::statementErrors_data()
     // (A double-quoted unknown name in a SELECT list is taken as a string by this engine.)
     QTest::newRow("no column") << QStringLiteral("UPDATE \"药品名录\" SET \"商品名\" = ?") << QVariantList{1}
                                << ErrorNumber::ItemNotFound;
+    QTest::newRow("no column to insert into") << QStringLiteral("INSERT INTO \"药品名录\"(\"编号\",\"商品名\") VALUES(?,?)")
+                                              << QVariantList{QStringLiteral("9"), 1} << ErrorNumber::ItemNotFound;
     QTest::newRow("no column in a condition") << QStringLiteral("SELECT * FROM \"药品名录\" WHERE 商品名 = 1")
                                               << QVariantList{} << ErrorNumber::ItemNotFound;
     QTest::newRow("required left null") << insertDrug << QVariantList{QVariant(), QStringLiteral("x")}
@@ -390,6 +396,71 @@ void tst_Dao::compaction()
     f.db->beginTrans();
     QVERIFY(errorOf([&] { f.db->compactTo(target, daotest::Key); }) != 0);
     f.db->rollback();
+}
+
+// The program's own connection is made with open(), which may not create files: the copy
+// must still be written, and the staging file must not stay behind.
+void tst_Dao::compactionFromOpenedFile()
+{
+    Fixture f;
+    f.reopen();
+    const QString target = f.dir.filePath(QStringLiteral("qzBackUp.dat"));
+    f.db->compactTo(target, daotest::Key);
+    QVERIFY(!QFile::exists(target + QStringLiteral(".compacting")));
+    f.db->compactTo(target, daotest::Key); // over the copy of the first run
+    const QStringList before = f.dump();
+    f.db = Database::open(target, daotest::Key);
+    QCOMPARE(f.dump(), before);
+}
+
+void tst_Dao::compactionRefusedOnReadOnly()
+{
+    Fixture f;
+    f.db = Database::open(f.path, daotest::Key, true);
+    const QString target = f.dir.filePath(QStringLiteral("qzBackUp.dat"));
+    QCOMPARE(errorOf([&] { f.db->compactTo(target, daotest::Key); }), ErrorNumber::ReadOnly);
+    QVERIFY(!QFile::exists(target));
+    QVERIFY(!QFile::exists(target + QStringLiteral(".compacting")));
+}
+
+// A conflict clause of ROLLBACK ends the whole transaction inside the engine: what the
+// caller writes after it must not be stored on its own, as if no transaction were open.
+void tst_Dao::engineRollbackEndsTheTransaction()
+{
+    Fixture f;
+    const QStringList before = f.dump();
+    const QString insertHeader = QStringLiteral("INSERT INTO \"入库资料\"(\"单号\") VALUES(?)");
+    {
+        Transaction t(*f.db);
+        f.db->execute(insertHeader, {QStringLiteral("RK1")});
+        QCOMPARE(errorOf([&] {
+                     f.db->execute(QStringLiteral("INSERT OR ROLLBACK INTO \"入库资料\"(\"单号\") VALUES(?)"),
+                                   {QStringLiteral("RK2403050")});
+                 }),
+                 ErrorNumber::DuplicateKey);
+        QVERIFY(errorOf([&] { f.db->execute(insertHeader, {QStringLiteral("RK2")}); }) != 0);
+        QVERIFY(errorOf([&] { f.db->beginTrans(); }) != 0);
+        QVERIFY(errorOf([&] { t.commit(); }) != 0);
+    }
+    QCOMPARE(f.db->transactionLevel(), 0);
+    f.reopen();
+    QCOMPARE(f.dump(), before);
+}
+
+// A date that is not set stores Null, never a time without a day.
+void tst_Dao::invalidDateIsNull()
+{
+    Fixture f;
+    f.db->execute(QStringLiteral("UPDATE \"入库资料\" SET \"日期\" = ?"), {QDate()});
+    QVERIFY(f.db->scalar(QStringLiteral("SELECT \"日期\" FROM \"入库资料\"")).isNull());
+    f.db->execute(QStringLiteral("UPDATE \"入库资料\" SET \"日期\" = ?"), {QDateTime()});
+    QVERIFY(f.db->scalar(QStringLiteral("SELECT \"日期\" FROM \"入库资料\"")).isNull());
+    auto rs = f.db->openRecordset(QStringLiteral("药品名录"), RecordsetType::Dynaset);
+    rs->edit();
+    rs->field(QStringLiteral("进货日期")).setValue(QDate());
+    rs->update();
+    QVERIFY(rs->field(QStringLiteral("进货日期")).isNull());
+    QVERIFY(f.db->scalar(QStringLiteral("SELECT count(*) FROM \"药品名录\" WHERE \"进货日期\" IS NOT NULL")).toInt() == 0);
 }
 
 void tst_Dao::integrityCheck()

@@ -36,6 +36,7 @@ private slots:
     void seek_data();
     void seek();
     void seekThenMoveNext();
+    void editedKeyMovesTheRow();
     void findMatchesLiterally_data();
     void findMatchesLiterally();
     void findNextAndPrevious_data();
@@ -44,8 +45,12 @@ private slots:
     void bookmarksAndPositions();
     void addEditDeleteSeenByRequery_data();
     void addEditDeleteSeenByRequery();
+    void rowDeletedElsewhere_data();
+    void rowDeletedElsewhere();
     void editWritesOnlyChangedFields();
     void fieldTypesAndValues();
+    void columnAddedAfterAnEarlierOpen_data();
+    void columnAddedAfterAnEarlierOpen();
     void errors_data();
     void errors();
 };
@@ -146,6 +151,34 @@ void tst_Recordset::seekThenMoveNext()
     rs->moveNext();
     QCOMPARE(code(*rs), QStringLiteral("0000001"));
     QCOMPARE(errorOf([&] { rs->seek(QStringLiteral("="), QVariantList{1, 2}); }), ErrorNumber::InvalidArgument);
+}
+
+// A table recordset in index order: a row whose key is edited continues from its new place,
+// whether or not a field was read between the update and the move.
+void tst_Recordset::editedKeyMovesTheRow()
+{
+    for (const bool readBetween : {false, true}) {
+        Fixture f;
+        auto rs = f.db->openRecordset(Drugs, RecordsetType::Table);
+        rs->setIndex(QStringLiteral("编号"));
+        QCOMPARE(code(*rs), QStringLiteral("1010001"));
+        rs->edit();
+        rs->field(QStringLiteral("编号")).setValue(QStringLiteral("3030001"));
+        rs->update();
+        if (readBetween)
+            QCOMPARE(code(*rs), QStringLiteral("3030001"));
+        rs->moveNext();
+        QVERIFY(rs->eof());
+        rs->movePrevious();
+        QCOMPARE(code(*rs), QStringLiteral("3030001"));
+        rs->edit();
+        rs->field(QStringLiteral("编号")).setValue(QStringLiteral("0000001"));
+        rs->update();
+        QVERIFY(!rs->findNext({{QStringLiteral("编号"), CompareOp::BeginsWith, QStringLiteral("00")}}));
+        QVERIFY(rs->findPrevious({{QStringLiteral("编号"), CompareOp::BeginsWith, QStringLiteral("1")}}) == false);
+        rs->moveNext();
+        QCOMPARE(code(*rs), QStringLiteral("1010002"));
+    }
 }
 
 void tst_Recordset::findMatchesLiterally_data()
@@ -303,6 +336,28 @@ void tst_Recordset::addEditDeleteSeenByRequery()
                                  QStringLiteral("3030001=24")}));
 }
 
+// A row deleted behind the recordset's back: reading it is 3021, and the next move goes on
+// to the row after it instead of staying on the hole.
+void tst_Recordset::rowDeletedElsewhere_data()
+{
+    addEditDeleteSeenByRequery_data();
+}
+
+void tst_Recordset::rowDeletedElsewhere()
+{
+    QFETCH(RecordsetType, type);
+    Fixture f;
+    auto rs = f.db->openRecordset(Drugs, type);
+    rs->moveNext();
+    QCOMPARE(code(*rs), QStringLiteral("1010002"));
+    f.db->execute(QStringLiteral("DELETE FROM \"药品名录\" WHERE \"编号\" = '1010002'"));
+    QCOMPARE(errorOf([&] { code(*rs); }), ErrorNumber::NoCurrentRecord);
+    rs->moveNext();
+    QCOMPARE(code(*rs), QStringLiteral("1010003"));
+    rs->movePrevious();
+    QCOMPARE(code(*rs), QStringLiteral("1010001"));
+}
+
 void tst_Recordset::editWritesOnlyChangedFields()
 {
     Fixture f;
@@ -341,6 +396,35 @@ void tst_Recordset::fieldTypesAndValues()
     QCOMPARE(snap->field(QStringLiteral("n")).value(), QVariant(4));
     QCOMPARE(snap->field(QStringLiteral("m")).toDouble(), 12.0);
     QVERIFY(!snap->updatable());
+}
+
+// A statement kept from before a column was added must not describe the table as it was:
+// the upgrade adds columns to tables the program has already listed.
+void tst_Recordset::columnAddedAfterAnEarlierOpen_data()
+{
+    findNextAndPrevious_data();
+}
+
+void tst_Recordset::columnAddedAfterAnEarlierOpen()
+{
+    QFETCH(RecordsetType, type);
+    Fixture f;
+    const QString sql = QStringLiteral("SELECT * FROM \"药品名录\" ORDER BY \"编号\"");
+    const QString source = type == RecordsetType::Table ? Drugs : sql;
+    auto before = f.db->openRecordset(source, type);
+    QCOMPARE(before->fieldCount(), 9);
+    FieldInfo dosage;
+    dosage.name = QStringLiteral("剂型");
+    dosage.size = 35;
+    f.db->addColumn(Drugs, dosage);
+    f.db->execute(QStringLiteral("UPDATE \"药品名录\" SET \"剂型\" = '片剂'"));
+    auto after = f.db->openRecordset(source, type);
+    QCOMPARE(after->fieldCount(), 10);
+    QCOMPARE(after->field(QStringLiteral("剂型")).toString(), QStringLiteral("片剂"));
+    before->requery(); // still the columns it was opened with, and still readable
+    QCOMPARE(before->fieldCount(), 9);
+    QCOMPARE(code(*before), QStringLiteral("1010001"));
+    QCOMPARE(before->field(QStringLiteral("进货日期")).value(), QVariant());
 }
 
 void tst_Recordset::errors_data()

@@ -2,6 +2,7 @@
 // with title and filter), and the real dialog driven the way a person would.
 #include "platform/ui/commondialog.h"
 #include "platform/ui/commondialogscript.h"
+#include "platform/ui/messageboxscript.h"
 
 #include <QApplication>
 #include <QDir>
@@ -123,6 +124,22 @@ private slots:
         dlg.ShowOpen();
         CommonDialogScript::setNonBlocking(false);
         QCOMPARE(dlg.FileName, QString());
+    }
+
+    // Where nobody can see them, a file or folder dialog that no test drives is cancelled.
+    void unattendedDialogsCancel()
+    {
+        const int limit = MessageBoxScript::unattendedLimit();
+        MessageBoxScript::setUnattendedLimit(20);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("nobody answered.*打开数据文件")));
+        CommonDialog dlg;
+        dlg.DialogTitle = QStringLiteral("打开数据文件");
+        dlg.FileName = QStringLiteral("qzData.dat");
+        dlg.ShowOpen();
+        QCOMPARE(dlg.FileName, QString());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("nobody answered.*备份到")));
+        QCOMPARE(CommonDialog::BrowseForFolder(QStringLiteral("备份到"), QDir::tempPath()), QString());
+        MessageBoxScript::setUnattendedLimit(limit);
     }
 
     // The real dialog: the title and name filters reach it, the chosen file comes back as a

@@ -200,6 +200,36 @@ private slots:
         MessageBoxScript::setNonBlocking(false);
     }
 
+    // A script that goes before one made after it leaves the newer one answering, and
+    // neither is reached once both are gone.
+    void scriptsGoingOutOfTurn()
+    {
+        auto* first = new MessageBoxScript;
+        auto* second = new MessageBoxScript;
+        second->answer(Answer::Yes);
+        delete first;
+        QCOMPARE(MsgBox(QStringLiteral("删除吗"), YesNo | DefaultButton2), Answer::Yes);
+        QCOMPARE(second->shown().size(), 1);
+        delete second;
+        MessageBoxScript::setNonBlocking(true);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("unscripted box")));
+        QCOMPARE(MsgBox(QStringLiteral("删除吗"), YesNo | DefaultButton2), Answer::No);
+        MessageBoxScript::setNonBlocking(false);
+    }
+
+    // Where nobody can see a box, one that no test drives does not hold the run: it closes
+    // with its default after the limit.
+    void unattendedBoxesClose()
+    {
+        const int limit = MessageBoxScript::unattendedLimit();
+        MessageBoxScript::setUnattendedLimit(20);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("nobody answered.*删除吗")));
+        QCOMPARE(MsgBox(QStringLiteral("删除吗"), YesNo | DefaultButton2), Answer::No);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("nobody answered.*行数")));
+        QCOMPARE(InputBox(QStringLiteral("行数"), QString(), QStringLiteral("11")), QStringLiteral("11"));
+        MessageBoxScript::setUnattendedLimit(limit);
+    }
+
     // Without a script a real box is shown and waits for a person: labels, default button,
     // icon and plain text are what the person sees, and the pressed button comes back.
     void personAnswersMessageBox_data()

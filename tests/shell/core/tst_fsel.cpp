@@ -81,6 +81,8 @@ private slots:
         QTest::newRow("enter at once") << "enter" << int(QDialog::Accepted) << "华北制药股份有限公司";
         QTest::newRow("third row, enter") << "click2,enter" << int(QDialog::Accepted) << "华南药业批发部";
         QTest::newRow("double-click second row") << "dclick1" << int(QDialog::Accepted) << "华东医药供应站";
+        QTest::newRow("row, then double-click below the rows") << "click1,dclickbelow" << int(QDialog::Accepted)
+                                                               << "华东医药供应站";
         QTest::newRow("keys down twice, ok") << "down,down,ok" << int(QDialog::Accepted) << "华南药业批发部";
         QTest::newRow("row then cancel") << "click3,cancel" << int(QDialog::Rejected) << "华中医药公司";
         QTest::newRow("escape") << "escape" << int(QDialog::Rejected) << "华北制药股份有限公司";
@@ -94,7 +96,11 @@ private slots:
         fill(dialog);
         const int got = runModal(dialog, [&](fSel& d) {
             for (const QString& step : steps.split(QLatin1Char(','))) {
-                if (step.startsWith(QLatin1String("dclick")))
+                if (step == QLatin1String("dclickbelow")) {
+                    const int last = d.Lvw->topLevelItemCount() - 1;
+                    const QRect r = d.Lvw->visualItemRect(d.Lvw->topLevelItem(last));
+                    QTest::mouseDClick(d.Lvw->viewport(), Qt::LeftButton, {}, QPoint(r.center().x(), r.bottom() + r.height()));
+                } else if (step.startsWith(QLatin1String("dclick")))
                     clickRow(d, step.mid(6).toInt(), true);
                 else if (step.startsWith(QLatin1String("click")))
                     clickRow(d, step.mid(5).toInt());

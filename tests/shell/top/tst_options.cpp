@@ -387,6 +387,23 @@ private slots:
         QCOMPARE(stored(shell::keys::txtYF), QString()); // Cancel saves nothing
     }
 
+    // A room picked from the list and saved at once with Enter, the focus still in the room
+    // box, is stored as its bare code, not as the code—name the list shows.
+    void roomPickedThenEnterStoresTheCode()
+    {
+        Seat seat(true);
+        Options w;
+        showActive(w);
+        w.tbsOptions->setCurrentIndex(Options::EntryPage);
+        w.cboKF->setFocus(Qt::TabFocusReason);
+        w.cboKF->setCurrentIndex(1);
+        QCOMPARE(w.cboKF->currentText(), QStringLiteral("02—门诊药房"));
+        QTest::keyClick(w.cboKF, Qt::Key_Return);
+        QVERIFY(!w.isVisible());
+        QCOMPARE(stored(shell::keys::txtYF), QStringLiteral("02"));
+        QCOMPARE(shell::Options().DefaultStoreRoom, QStringLiteral("02"));
+    }
+
     void ctrlTabWalksThePages()
     {
         Seat seat;
