@@ -1,6 +1,7 @@
 #include "alerts/fPop.h"
 
 #include "alerts/BasPop.h"
+#include "platform/ui/twips.h"
 
 #include <QCursor>
 #include <QEventLoop>
@@ -19,7 +20,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cmath>
 #include <exception>
 
 namespace qz::alerts {
@@ -100,10 +100,9 @@ int bottomOf(const QRect& r)
 fPop::fPop()
     : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool)
 {
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        m_tppX = 1440.0 / screen->logicalDotsPerInchX();
-        m_tppY = 1440.0 / screen->logicalDotsPerInchY();
-    }
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    m_tppX = ui::TwipsPerPixel(screen, Qt::Horizontal);
+    m_tppY = ui::TwipsPerPixel(screen, Qt::Vertical);
     SetTopMost(this);
     setMouseTracking(true);
     QPalette pal = palette();
@@ -186,20 +185,18 @@ fPop::~fPop()
 
 int fPop::px(int twips, bool vertical) const
 {
-    return int(std::lround(twips / (vertical ? m_tppY : m_tppX)));
+    return ui::TwipsToPixels(twips, vertical ? m_tppY : m_tppX);
 }
 
 int fPop::tw(int pixels, bool vertical) const
 {
-    return int(std::lround(pixels * (vertical ? m_tppY : m_tppX)));
+    return ui::PixelsToTwips(pixels, vertical ? m_tppY : m_tppX);
 }
 
 void fPop::setTwips(QWidget* control, const QRect& r)
 {
     m_tw[control] = r;
-    const int x0 = px(r.x());
-    const int y0 = px(r.y(), true);
-    control->setGeometry(x0, y0, px(rightOf(r)) - x0, px(bottomOf(r), true) - y0);
+    control->setGeometry(ui::TwipsEdgesRect(r, m_tppX, m_tppY));
 }
 
 void fPop::setSizeTwips(int width, int height)
@@ -308,10 +305,10 @@ void fPop::Prepare(const BalloonRequest& r)
 
 QPoint fPop::PlaceBalloon(QPoint pointPx, QSize sizeTw, QSize screenTw, double tppX, double tppY)
 {
-    int left = int(std::lround(pointPx.x() * tppX)) - 240;
+    int left = ui::PixelsToTwips(pointPx.x(), tppX) - 240;
     if (left + sizeTw.width() > screenTw.width() - 50)
         left = screenTw.width() - sizeTw.width() - 50;
-    int top = int(std::lround(pointPx.y() * tppY));
+    int top = ui::PixelsToTwips(pointPx.y(), tppY);
     if (top + sizeTw.height() > screenTw.height() - 420)
         top = screenTw.height() - sizeTw.height() - 420;
     return QPoint(left, top);

@@ -5,6 +5,7 @@
 #include "alerts/BasPop.h"
 #include "alerts/PictureBox.h"
 #include "alerts/cMsg.h"
+#include "platform/ui/twips.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -17,7 +18,6 @@
 #include <QStyle>
 #include <QTimer>
 #include <algorithm>
-#include <cmath>
 #include <stdexcept>
 
 namespace qz::alerts {
@@ -137,7 +137,7 @@ void fPopTip::Display(const QString& MessageText, int Duration, int Sound)
 
         lblAlert->setText(text);
         const QRect lblPx = pixelRect(m_lblLeft, m_lblTop, m_lblW, m_lblH);
-        m_lblH = qRound(lblAlert->heightForWidth(lblPx.width()) * m_tppY);
+        m_lblH = ui::PixelsToTwips(lblAlert->heightForWidth(lblPx.width()), m_tppY);
         if (m_lblTop + m_lblH > m_picH)
             m_picH = m_lblTop + m_lblH + 200;
 
@@ -148,8 +148,8 @@ void fPopTip::Display(const QString& MessageText, int Duration, int Sound)
 
         m_winH = kStartHeight;
         m_winW = m_picW + m_frameWidth;
-        m_left = qRound(m_tppX * m_fullWidth) - m_winW - 200;
-        m_top = qRound(m_tppY * m_fullHeight) - (m_picH + m_frameHeight) * (m_slot - 1) + 200;
+        m_left = ui::PixelsToTwips(m_fullWidth, m_tppX) - m_winW - 200;
+        m_top = ui::PixelsToTwips(m_fullHeight, m_tppY) - (m_picH + m_frameHeight) * (m_slot - 1) + 200;
         m_imgLeft = m_lblW;
         applyGeometry();
 
@@ -294,8 +294,8 @@ void fPopTip::readScreen()
     QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
         throw std::runtime_error("no screen");
-    m_tppX = 1440.0 / screen->logicalDotsPerInchX();
-    m_tppY = 1440.0 / screen->logicalDotsPerInchY();
+    m_tppX = ui::TwipsPerPixel(screen, Qt::Horizontal);
+    m_tppY = ui::TwipsPerPixel(screen, Qt::Vertical);
     // The toast is placed against the client area of a maximised window: the available
     // area less a title bar. Its bottom edge then sits just above the panel.
     const QRect avail = screen->availableGeometry();
@@ -303,19 +303,13 @@ void fPopTip::readScreen()
     m_fullWidth = avail.width();
     m_fullHeight = avail.height() - style()->pixelMetric(QStyle::PM_TitleBarHeight);
     // Frameless: outer and inner size are the same, but keep the rule for any frame.
-    m_frameWidth = qRound((frameGeometry().width() - geometry().width()) * m_tppX);
-    m_frameHeight = qRound((frameGeometry().height() - geometry().height()) * m_tppY);
+    m_frameWidth = ui::PixelsToTwips(frameGeometry().width() - geometry().width(), m_tppX);
+    m_frameHeight = ui::PixelsToTwips(frameGeometry().height() - geometry().height(), m_tppY);
 }
 
 QRect fPopTip::pixelRect(int left, int top, int width, int height) const
 {
-    // Both edges are rounded on their own, so a fixed edge stays on its pixel while the
-    // other one moves.
-    const int x0 = int(std::lround(left / m_tppX));
-    const int x1 = int(std::lround((left + width) / m_tppX));
-    const int y0 = int(std::lround(top / m_tppY));
-    const int y1 = int(std::lround((top + height) / m_tppY));
-    return QRect(x0, y0, x1 - x0, y1 - y0);
+    return ui::TwipsEdgesRect(QRect(left, top, width, height), m_tppX, m_tppY);
 }
 
 void fPopTip::applyGeometry()

@@ -6,6 +6,7 @@
 #include "data/shareddata.h"
 #include "platform/dao/database.h"
 #include "platform/dao/engineerror.h"
+#include "platform/dao/sqltext.h"
 #include "platform/dao/transaction.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/format.h"
@@ -15,16 +16,10 @@ namespace qz::data {
 
 namespace {
 
-QString quoted(const QString& ident)
-{
-    QString s = ident;
-    s.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + s + QLatin1Char('"');
-}
-
 qint64 counterValue(dao::Database& db, const QString& counterColumn)
 {
-    return db.scalar(QStringLiteral("SELECT %1 FROM \"AutoNum\" LIMIT 1").arg(quoted(counterColumn))).toLongLong();
+    return db.scalar(QStringLiteral("SELECT %1 FROM \"AutoNum\" LIMIT 1").arg(dao::quoteIdentifier(counterColumn)))
+        .toLongLong();
 }
 
 QString numberFrom(const QString& prefix, qint64 counter)
@@ -123,7 +118,7 @@ QString DocumentNumber(dao::Database& db, DocumentKind kind)
 
 void BumpDocCounter(dao::Database& db, const QString& counterColumn)
 {
-    const QString col = quoted(counterColumn);
+    const QString col = dao::quoteIdentifier(counterColumn);
     db.execute(QStringLiteral("UPDATE \"AutoNum\" SET %1 = %1 + 1").arg(col));
     if (db.recordsAffected() == 0)
         throw dao::EngineError(dao::ErrorNumber::NoCurrentRecord, QStringLiteral("没有当前记录。"));

@@ -4,6 +4,7 @@
 #include "data/mainframe.h"
 #include "data/shareddata.h"
 #include "platform/dao/engineerror.h"
+#include "platform/dao/recordset.h"
 #include "platform/runtime/overflowerror.h"
 #include "platform/settings/settingsstore.h"
 #include "platform/ui/messagebox.h"
@@ -80,6 +81,17 @@ int ShowError(int ask, const ErrorInfo& error)
         alerts::DisplayAlert(fMain(), QString::fromLocal8Bit(e.what()), 3000, alerts::AlertSoundStop);
     }
     return result;
+}
+
+void CancelEditAndShowError(dao::Recordset* rs)
+{
+    const ErrorInfo error = CurrentError();
+    try {
+        if (rs && rs->isOpen() && rs->editMode() != dao::EditMode::None)
+            rs->cancelUpdate();
+    } catch (...) {
+    }
+    ShowError(0, error);
 }
 
 void StopForRepair()

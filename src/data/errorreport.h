@@ -5,6 +5,8 @@
 
 #include <QString>
 
+namespace qz::dao { class Recordset; }
+
 namespace qz::data {
 
 struct ErrorInfo {
@@ -20,6 +22,10 @@ ErrorInfo CurrentError();
 // user answered Yes, else 0. Never throws.
 int ShowError(int ask);
 int ShowError(int ask, const ErrorInfo& error);
+
+// For the catch block around an edit of rs (which may be null): abandons its pending AddNew or
+// Edit, quietly, then reports the error being handled as ShowError(0) does.
+void CancelEditAndShowError(dao::Recordset* rs);
 
 // The fixed text for a number, or the description when it has none.
 QString ErrorText(const ErrorInfo& error);

@@ -1,11 +1,11 @@
 #include "data/filemaintenance.h"
 
 #include "data/passwords.h"
+#include "data/seats.h"
 #include "platform/dao/database.h"
 #include "platform/dao/engineerror.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/sqltext.h"
-#include "platform/os/computername.h"
 #include "platform/runtime/leadingnumber.h"
 
 #include <QDir>
@@ -283,17 +283,6 @@ bool IsSameFile(const QString& a, const QString& b)
     if (fa.exists() && fb.exists())
         return fa.canonicalFilePath() == fb.canonicalFilePath();
     return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
-}
-
-QStringList OtherSeatsOnline(dao::Database& db)
-{
-    auto rs = db.openRecordset(QStringLiteral("SELECT \"UserName\", \"Computer\" FROM \"NetUser\" "
-                                              "WHERE \"Computer\" IS NULL OR \"Computer\" <> ?"),
-                               dao::RecordsetType::Snapshot, {os::ComputerName()});
-    QStringList seats;
-    for (; !rs->eof(); rs->moveNext())
-        seats << rs->field(0).toString() + QStringLiteral("（") + rs->field(1).toString() + QStringLiteral("）");
-    return seats;
 }
 
 bool IsKnownDataVersion(const QString& ver)

@@ -42,10 +42,6 @@ std::unique_ptr<dao::Database> OpenWithDataKey(const QString& path, bool readOnl
 // file system.
 bool IsSameFile(const QString& a, const QString& b);
 
-// The seats of OTHER computers logged in on db, as "操作员（计算机）"; a row without a computer
-// name counts as another computer. Errors of the engine reach the caller.
-QStringList OtherSeatsOnline(dao::Database& db);
-
 // Writes a compacted, encrypted copy of dataFile (which may be open on other seats) to
 // target, replacing an older backup there only once the new one is complete. Refused when
 // target is the data file itself.

@@ -96,13 +96,7 @@ bool PostImportedStockLine(qint16 iPostMode, const QString& sKuFang, const QStri
         stock->setBookmark(stock->lastModified());
         return true;
     } catch (...) {
-        const ErrorInfo error = CurrentError();
-        try {
-            if (stock && stock->isOpen() && stock->editMode() != dao::EditMode::None)
-                stock->cancelUpdate();
-        } catch (...) {
-        }
-        ShowError(0, error);
+        CancelEditAndShowError(stock);
         return false;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "data/passwords.h"
 #include "platform/dao/database.h"
+#include "platform/dao/sqltext.h"
 #include "platform/dao/transaction.h"
 
 #include <QVariantList>
@@ -46,13 +47,6 @@ double versionNumber(const QString& v) { return v.toDouble(); }
 bool columnInVersion(const Column& c, const QString& version)
 {
     return c.since.isEmpty() || versionNumber(version) >= versionNumber(c.since);
-}
-
-QString q(const QString& ident)
-{
-    QString s = ident;
-    s.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + s + QLatin1Char('"');
 }
 
 const QStringList& rightColumns()
@@ -263,7 +257,8 @@ QList<Table> buildTables()
 
         Table l{lines,
                 {{QStringLiteral("单号"),
-                  docNo + QStringLiteral(" REFERENCES ") + q(header) + QStringLiteral("(\"单号\") ON DELETE CASCADE"),
+                  docNo + QStringLiteral(" REFERENCES ") + dao::quoteIdentifier(header)
+                      + QStringLiteral("(\"单号\") ON DELETE CASCADE"),
                   {}},
                  {QStringLiteral("Dindex"), Whole, {}},
                  {QStringLiteral("编号"), QString::fromLatin1(DrugCode) + drugReference(), {}},
@@ -339,17 +334,18 @@ QStringList SchemaStatements(const QString& version)
         QStringList cols;
         for (const Column& c : t.columns)
             if (columnInVersion(c, version))
-                cols << q(c.name) + QLatin1Char(' ') + c.type;
-        out << QStringLiteral("CREATE TABLE %1 (%2)").arg(q(t.name), cols.join(QStringLiteral(", ")));
+                cols << dao::quoteIdentifier(c.name) + QLatin1Char(' ') + c.type;
+        out << QStringLiteral("CREATE TABLE %1 (%2)")
+                   .arg(dao::quoteIdentifier(t.name), cols.join(QStringLiteral(", ")));
         for (const Index& i : t.indexes) {
             QStringList ic;
             for (const auto& c : i.columns)
-                ic << q(c);
+                ic << dao::quoteIdentifier(c);
             const QString name = i.name.isEmpty() ? QStringLiteral("ix%1_%2").arg(++speed).arg(t.name)
                                                   : NamedIndex(t.name, i.name);
             out << QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-                       .arg(i.unique ? QStringLiteral("UNIQUE ") : QString(), q(name), q(t.name),
-                            ic.join(QStringLiteral(", ")));
+                       .arg(i.unique ? QStringLiteral("UNIQUE ") : QString(), dao::quoteIdentifier(name),
+                            dao::quoteIdentifier(t.name), ic.join(QStringLiteral(", ")));
         }
     }
     return out;
@@ -375,7 +371,7 @@ void WriteSchema(dao::Database& db, const QString& version, const QDate& today)
     }
     QStringList quoted, marks;
     for (const auto& c : cols) {
-        quoted << q(c);
+        quoted << dao::quoteIdentifier(c);
         marks << QStringLiteral("?");
     }
     db.execute(QStringLiteral("INSERT INTO \"Users\" (%1) VALUES (%2)")

@@ -348,13 +348,7 @@ PostResult PostStockLine(qint16 iPostMode, const QString& sKuFang, const QString
                              3000, alerts::AlertSoundWarning);
         return PostResult::NotPosted;
     } catch (...) {
-        const ErrorInfo error = CurrentError();
-        try {
-            if (rs && rs->isOpen() && rs->editMode() != dao::EditMode::None)
-                rs->cancelUpdate();
-        } catch (...) {
-        }
-        ShowError(0, error);
+        CancelEditAndShowError(rs);
         return PostResult::NotPosted;
     }
 }

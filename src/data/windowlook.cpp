@@ -5,6 +5,7 @@
 #include "platform/runtime/leadingnumber.h"
 #include "platform/settings/settingsstore.h"
 #include "platform/ui/flexgrid.h"
+#include "platform/ui/twips.h"
 
 #include <QColorDialog>
 #include <QFontDialog>
@@ -212,9 +213,8 @@ void SetupDataForm(QWidget* window, QSize screenPixels)
     QWidget* frame = frameOf(window);
     if (isMaximized(frame))
         return;
-    const int dpiX = window->logicalDpiX() > 0 ? window->logicalDpiX() : 96;
-    const int dpiY = window->logicalDpiY() > 0 ? window->logicalDpiY() : 96;
-    frame->move(int(std::lround(100.0 * dpiX / 1440.0)), int(std::lround(100.0 * dpiY / 1440.0)));
+    frame->move(ui::TwipsToPixels(100, ui::TwipsPerPixel(window)),
+                ui::TwipsToPixels(100, ui::TwipsPerPixel(window, Qt::Vertical)));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -310,8 +310,6 @@ QPointer<QTreeWidget>& CurrentListView()
 }
 
 namespace {
-
-LookDialogScript* s_script = nullptr;
 
 bool askColor(QColor& color)
 {
@@ -419,17 +417,6 @@ void SetListViewMode(int mode)
 // ---------------------------------------------------------------------------------------------
 // Dialog script
 
-LookDialogScript::LookDialogScript()
-    : m_outer(s_script)
-{
-    s_script = this;
-}
-
-LookDialogScript::~LookDialogScript()
-{
-    s_script = m_outer;
-}
-
 LookDialogScript& LookDialogScript::answerColor(const QColor& color)
 {
     m_queue.append({Step::Color, color, QFont()});
@@ -448,45 +435,44 @@ LookDialogScript& LookDialogScript::cancel()
     return *this;
 }
 
-bool LookDialogScript::askColor(QColor& color, bool& ok)
+bool LookDialogScript::take(Shown shown, Step::Kind wanted, Step& step, bool& ok)
 {
-    LookDialogScript* script = s_script;
+    LookDialogScript* script = current();
     if (!script)
         return false;
-    Shown shown;
-    shown.kind = Shown::Color;
-    shown.proposedColor = color;
     ok = false;
     if (!script->m_queue.isEmpty()) {
-        const Step step = script->m_queue.takeFirst();
-        if (step.kind == Step::Color) {
-            color = step.color;
-            ok = true;
-        }
+        step = script->m_queue.takeFirst();
+        ok = step.kind == wanted;
     }
     shown.answered = ok;
     script->m_shown.append(shown);
     return true;
 }
 
+bool LookDialogScript::askColor(QColor& color, bool& ok)
+{
+    Shown shown;
+    shown.kind = Shown::Color;
+    shown.proposedColor = color;
+    Step step{};
+    if (!take(shown, Step::Color, step, ok))
+        return false;
+    if (ok)
+        color = step.color;
+    return true;
+}
+
 bool LookDialogScript::askFont(QFont& font, bool& ok)
 {
-    LookDialogScript* script = s_script;
-    if (!script)
-        return false;
     Shown shown;
     shown.kind = Shown::Font;
     shown.proposedFont = font;
-    ok = false;
-    if (!script->m_queue.isEmpty()) {
-        const Step step = script->m_queue.takeFirst();
-        if (step.kind == Step::Font) {
-            font = step.font;
-            ok = true;
-        }
-    }
-    shown.answered = ok;
-    script->m_shown.append(shown);
+    Step step{};
+    if (!take(shown, Step::Font, step, ok))
+        return false;
+    if (ok)
+        font = step.font;
     return true;
 }
 

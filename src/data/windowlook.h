@@ -4,6 +4,8 @@
 // question about the operating system that the print set-up commands ask.
 #pragma once
 
+#include "platform/ui/scriptstack.h"
+
 #include <QColor>
 #include <QFont>
 #include <QList>
@@ -69,7 +71,7 @@ void SetListViewMode(int mode);
 // Answers the colour and font dialogs of the list routines from a test instead of a person.
 // Create one on the stack before the code that asks; while it lives no dialog opens. Answers
 // are used in order; a dialog that finds none (or one of the other kind) is cancelled.
-class LookDialogScript {
+class LookDialogScript : public ui::ScriptStack<LookDialogScript> {
 public:
     struct Shown {
         enum Kind { Color, Font };
@@ -78,11 +80,6 @@ public:
         QFont proposedFont;
         bool answered = false; // false: cancelled, by the script or for want of an answer
     };
-
-    LookDialogScript();
-    ~LookDialogScript();
-    LookDialogScript(const LookDialogScript&) = delete;
-    LookDialogScript& operator=(const LookDialogScript&) = delete;
 
     LookDialogScript& answerColor(const QColor& color);
     LookDialogScript& answerFont(const QFont& font);
@@ -104,9 +101,12 @@ private:
         QFont font;
     };
 
+    // Records the dialog with the live script and takes the script's next answer into step;
+    // ok: that answer is of the kind wanted. False when no script is alive.
+    static bool take(Shown shown, Step::Kind wanted, Step& step, bool& ok);
+
     QList<Step> m_queue;
     QList<Shown> m_shown;
-    LookDialogScript* m_outer = nullptr;
 };
 
 } // namespace qz::data

@@ -1,12 +1,11 @@
 #include "exchange/operators.h"
 
 #include "data/mainframe.h"
+#include "data/seats.h"
 #include "data/shareddata.h"
 #include "platform/dao/database.h"
 #include "platform/dao/engineerror.h"
 #include "platform/dao/recordset.h"
-#include "platform/dao/transaction.h"
-#include "platform/os/computername.h"
 
 namespace qz::exchange {
 
@@ -150,23 +149,10 @@ ChangeOperatorResult ChangeOperator(const QString& name, const QString& password
     // The seat stays signed on; a failure here must not undo a change already in force.
     try {
         if (dao::Database* db = data::Shared().MainDatabase)
-            MoveSeatRow(*db, previous, chosen, os::ComputerName());
+            data::MoveSeat(*db, previous, chosen);
     } catch (...) {
     }
     return ChangeOperatorResult::Changed;
-}
-
-void MoveSeatRow(dao::Database& db, const QString& previous, const QString& next, const QString& computer)
-{
-    if (previous == next)
-        return;
-    dao::Transaction tx(db);
-    if (previous.compare(next, Qt::CaseInsensitive) != 0)
-        db.execute(QStringLiteral("DELETE FROM \"NetUser\" WHERE \"UserName\" = ? AND \"Computer\" = ?"),
-                   {next, computer});
-    db.execute(QStringLiteral("UPDATE \"NetUser\" SET \"UserName\" = ? WHERE \"UserName\" = ? AND \"Computer\" = ?"),
-               {next, previous, computer});
-    tx.commit();
 }
 
 } // namespace qz::exchange

@@ -65,8 +65,4 @@ bool OperatorStillExists(const QString& name);
 // finds it. On any refusal the previous operator stays in force, UsersRs included.
 ChangeOperatorResult ChangeOperator(const QString& name, const QString& password);
 
-// The NetUser part of a change: the row of `previous` at `computer` is renamed to `next`
-// (a stale row of `next` at the same computer goes first, so the seat keeps one row).
-void MoveSeatRow(dao::Database& db, const QString& previous, const QString& next, const QString& computer);
-
 } // namespace qz::exchange

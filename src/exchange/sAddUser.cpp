@@ -8,6 +8,7 @@
 #include "exchange/sUser.h"
 #include "exchange/windowsize_p.h"
 #include "platform/dao/engineerror.h"
+#include "platform/ui/twips.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -17,7 +18,6 @@
 
 namespace qz::exchange {
 
-using detail::TwipsRect;
 
 namespace {
 
@@ -40,10 +40,10 @@ sAddUser::sAddUser(sUser& rights)
     detail::SetFixedDialogSize(this, 5040, 2610);
 
     Label4 = new QLabel(QStringLiteral("设定操作员前请在人事资料中增加此操作员。"), this);
-    Label4->setGeometry(TwipsRect(this, 120, 90, 4700, 300));
+    Label4->setGeometry(ui::TwipsRect(this, 120, 90, 4700, 300));
 
     Frame1 = new QGroupBox(QStringLiteral("密 码"), this);
-    Frame1->setGeometry(TwipsRect(this, 120, 420, 3300, 1680));
+    Frame1->setGeometry(ui::TwipsRect(this, 120, 420, 3300, 1680));
     const QStringList captions = {QStringLiteral("操作员姓名"), QStringLiteral("操作员密码"),
                                   QStringLiteral("确认密码")};
     cboCZY = new QComboBox(Frame1);
@@ -52,16 +52,16 @@ sAddUser::sAddUser(sUser& rights)
     const QList<QWidget*> inputs = {cboCZY, TxtID, TxtID2};
     for (int i = 0; i < 3; ++i) {
         auto* label = new QLabel(captions.at(i), Frame1);
-        label->setGeometry(TwipsRect(this, 150, 330 + i * 450, 1100, 300));
+        label->setGeometry(ui::TwipsRect(this, 150, 330 + i * 450, 1100, 300));
         label->setBuddy(inputs.at(i));
-        inputs.at(i)->setGeometry(TwipsRect(this, 1290, 285 + i * 450, 1860, 360));
+        inputs.at(i)->setGeometry(ui::TwipsRect(this, 1290, 285 + i * 450, 1860, 360));
     }
 
     CmdAdd = new QPushButton(QStringLiteral("确定 &O"), this);
-    CmdAdd->setGeometry(TwipsRect(this, 3600, 540, 1200, 420));
+    CmdAdd->setGeometry(ui::TwipsRect(this, 3600, 540, 1200, 420));
     CmdAdd->setDefault(true);
     CmdCanCel = new QPushButton(QStringLiteral("取消 &C"), this);
-    CmdCanCel->setGeometry(TwipsRect(this, 3600, 1140, 1200, 420));
+    CmdCanCel->setGeometry(ui::TwipsRect(this, 3600, 1140, 1200, 420));
     CmdCanCel->setAutoDefault(false);
 
     connect(CmdAdd, &QPushButton::clicked, this, &sAddUser::CmdAdd_Click);

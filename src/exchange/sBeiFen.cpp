@@ -3,12 +3,13 @@
 #include "alerts/cMsg.h"
 #include "data/filemaintenance.h"
 #include "data/mainframe.h"
+#include "data/seats.h"
 #include "data/shareddata.h"
 #include "platform/dao/database.h"
 #include "platform/dao/engineerror.h"
-#include "platform/os/computername.h"
 #include "platform/os/fileexists.h"
 #include "platform/ui/messagebox.h"
+#include "platform/ui/twips.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -29,15 +30,9 @@ namespace {
 const QString BackupFileName = QStringLiteral("qzBackUp.dat");
 const QString ErrorSuffix = QStringLiteral(",请退出系统后再手动复制数据,或导入数据!");
 
-int px(const QWidget* w, int twips)
-{
-    return qRound(twips * w->logicalDpiX() / 1440.0);
-}
-
 void place(QWidget* control, int left, int top, int width, int height)
 {
-    const QWidget* w = control->window();
-    control->setGeometry(px(w, left), px(w, top), px(w, width), px(w, height));
+    control->setGeometry(ui::TwipsRect(control->window(), left, top, width, height));
 }
 
 // A folder followed by the file name, with no doubled separator at the root.
@@ -51,8 +46,7 @@ void signOff(const QString& dataFile, const QString& operatorName)
 {
     try {
         auto db = data::OpenWithDataKey(dataFile);
-        db->execute(QStringLiteral("DELETE FROM \"NetUser\" WHERE \"UserName\" = ? AND \"Computer\" = ?"),
-                    {operatorName, os::ComputerName()});
+        data::SignOffSeat(*db, operatorName);
     } catch (const dao::EngineError&) {
         // A file that cannot be signed off from is replaced all the same.
     }
@@ -133,7 +127,7 @@ void sBeiFen::Form_Load()
     const int width = backup ? 5475 : 7050;
     const int left = backup ? 270 : 1935;
     const int inner = width - left - 270;
-    setFixedSize(px(this, width), px(this, 4680));
+    setFixedSize(ui::TwipsSize(width, 4680, ui::TwipsPerPixel(this)));
 
     Lbl->setText(backup ? QStringLiteral("数据存放目录:") : QStringLiteral("查找要替换的数据:"));
     place(Lbl, left, 150, inner, 285);

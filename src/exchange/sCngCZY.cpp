@@ -5,6 +5,7 @@
 #include "data/shareddata.h"
 #include "exchange/operators.h"
 #include "exchange/windowsize_p.h"
+#include "platform/ui/twips.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -15,7 +16,6 @@
 
 namespace qz::exchange {
 
-using detail::TwipsRect;
 
 namespace {
 
@@ -30,26 +30,26 @@ sCngCZY::sCngCZY(QWidget* parent)
     detail::SetFixedDialogSize(this, 4905, 1800);
 
     Frame1 = new QGroupBox(QStringLiteral("选 项"), this);
-    Frame1->setGeometry(TwipsRect(this, 120, 60, 3180, 1260));
+    Frame1->setGeometry(ui::TwipsRect(this, 120, 60, 3180, 1260));
     CboCaoYuoYuan = new QComboBox(Frame1);
-    CboCaoYuoYuan->setGeometry(TwipsRect(this, 1050, 285, 1980, 360));
+    CboCaoYuoYuan->setGeometry(ui::TwipsRect(this, 1050, 285, 1980, 360));
     TxtId = new QLineEdit(Frame1);
     TxtId->setEchoMode(QLineEdit::Password);
     TxtId->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
-    TxtId->setGeometry(TwipsRect(this, 1050, 735, 1980, 360));
+    TxtId->setGeometry(ui::TwipsRect(this, 1050, 735, 1980, 360));
     auto* lblName = new QLabel(QStringLiteral("操作员："), Frame1);
-    lblName->setGeometry(TwipsRect(this, 150, 330, 900, 300));
+    lblName->setGeometry(ui::TwipsRect(this, 150, 330, 900, 300));
     lblName->setBuddy(CboCaoYuoYuan);
     auto* lblPassword = new QLabel(QStringLiteral("口 令:"), Frame1);
-    lblPassword->setGeometry(TwipsRect(this, 150, 780, 900, 300));
+    lblPassword->setGeometry(ui::TwipsRect(this, 150, 780, 900, 300));
     lblPassword->setBuddy(TxtId);
 
     CmdOk = new QPushButton(QStringLiteral("确定 &O"), this);
-    CmdOk->setGeometry(TwipsRect(this, 3480, 180, 1200, 420));
+    CmdOk->setGeometry(ui::TwipsRect(this, 3480, 180, 1200, 420));
     CmdOk->setDefault(true);
     CmdOk->setEnabled(false);
     CmdCancle = new QPushButton(QStringLiteral("取消 &C"), this);
-    CmdCancle->setGeometry(TwipsRect(this, 3480, 780, 1200, 420));
+    CmdCancle->setGeometry(ui::TwipsRect(this, 3480, 780, 1200, 420));
     CmdCancle->setAutoDefault(false);
 
     connect(CmdOk, &QPushButton::clicked, this, &sCngCZY::CmdOk_Click);

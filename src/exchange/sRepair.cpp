@@ -5,6 +5,7 @@
 #include "platform/dao/database.h"
 #include "platform/dao/engineerror.h"
 #include "platform/ui/messagebox.h"
+#include "platform/ui/twips.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -20,25 +21,20 @@ namespace {
 constexpr int ProgressMax = 1000;
 constexpr int MaxFindingsShown = 20;
 
-int px(const QWidget* w, int twips)
-{
-    return qRound(twips * w->logicalDpiX() / 1440.0);
-}
-
 } // namespace
 
 sRepair::sRepair(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(px(this, 5160), px(this, 1440));
+    setFixedSize(ui::TwipsSize(5160, 1440, ui::TwipsPerPixel(this)));
 
     LblTip = new QLabel(QStringLiteral("正在核实数据结构:"), this);
-    LblTip->setGeometry(px(this, 240), px(this, 180), px(this, 4680), px(this, 285));
+    LblTip->setGeometry(ui::TwipsRect(this, 240, 180, 4680, 285));
     LblDbObj = new QLabel(this);
-    LblDbObj->setGeometry(px(this, 240), px(this, 525), px(this, 4680), px(this, 285));
+    LblDbObj->setGeometry(ui::TwipsRect(this, 240, 525, 4680, 285));
     Prb = new QProgressBar(this);
-    Prb->setGeometry(px(this, 240), px(this, 900), px(this, 4680), px(this, 285));
+    Prb->setGeometry(ui::TwipsRect(this, 240, 900, 4680, 285));
     Prb->setRange(0, ProgressMax);
     Prb->setTextVisible(false);
     Prb->hide();

@@ -8,6 +8,7 @@
 #include "exchange/windowsize_p.h"
 #include "platform/dao/recordset.h"
 #include "platform/ui/messagebox.h"
+#include "platform/ui/twips.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,7 +21,6 @@
 
 namespace qz::exchange {
 
-using detail::TwipsRect;
 
 sUser::sUser(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
@@ -31,20 +31,20 @@ sUser::sUser(QWidget* parent)
     detail::SetFixedDialogSize(this, 5625, 4620);
 
     LblUser = new QLabel(QStringLiteral("操作员 ："), this);
-    LblUser->setGeometry(TwipsRect(this, 180, 240, 900, 300));
+    LblUser->setGeometry(ui::TwipsRect(this, 180, 240, 900, 300));
     cboCZY = new QComboBox(this);
     cboCZY->setEditable(true);
     // Typing must find rows as typed: no completion, no adding to the list on Enter.
     cboCZY->setCompleter(nullptr);
     cboCZY->setInsertPolicy(QComboBox::NoInsert);
-    cboCZY->setGeometry(TwipsRect(this, 1080, 180, 2640, 360));
+    cboCZY->setGeometry(ui::TwipsRect(this, 1080, 180, 2640, 360));
     LblUser->setBuddy(cboCZY);
 
     Frame4 = new QGroupBox(QStringLiteral("用户权限"), this);
-    Frame4->setGeometry(TwipsRect(this, 180, 660, 3540, 3360));
+    Frame4->setGeometry(ui::TwipsRect(this, 180, 660, 3540, 3360));
     auto makeBox = [this](int column, int row) {
         auto* box = new QCheckBox(RightColumns().at(column * 6 + row), Frame4);
-        box->setGeometry(TwipsRect(this, column == 0 ? 240 : 1860, 360 + row * 480, 1500, 360));
+        box->setGeometry(ui::TwipsRect(this, column == 0 ? 240 : 1860, 360 + row * 480, 1500, 360));
         m_boxes.append(box);
         connect(box, &QCheckBox::clicked, this, [this, box] { rightClicked(box); });
         return box;
@@ -66,15 +66,15 @@ sUser::sUser(QWidget* parent)
         box->setEnabled(false);
 
     CmdAdd = new QPushButton(QStringLiteral("新 增 &A"), this);
-    CmdAdd->setGeometry(TwipsRect(this, 3960, 180, 1380, 420));
+    CmdAdd->setGeometry(ui::TwipsRect(this, 3960, 180, 1380, 420));
     CmdDelete = new QPushButton(QStringLiteral("删 除 &D"), this);
     CmdDelete->setToolTip(QStringLiteral("删除操作员"));
-    CmdDelete->setGeometry(TwipsRect(this, 3960, 720, 1380, 420));
+    CmdDelete->setGeometry(ui::TwipsRect(this, 3960, 720, 1380, 420));
     CmdOK = new QPushButton(QStringLiteral("关 闭 &C"), this);
-    CmdOK->setGeometry(TwipsRect(this, 3960, 3060, 1380, 420));
+    CmdOK->setGeometry(ui::TwipsRect(this, 3960, 3060, 1380, 420));
     CmdOK->setDefault(true);
     cmdHelp = new QPushButton(QStringLiteral("帮 助 &H"), this);
-    cmdHelp->setGeometry(TwipsRect(this, 3960, 3600, 1380, 420));
+    cmdHelp->setGeometry(ui::TwipsRect(this, 3960, 3600, 1380, 420));
     for (QPushButton* b : {CmdAdd, CmdDelete, cmdHelp})
         b->setAutoDefault(false);
 

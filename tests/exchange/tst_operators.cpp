@@ -32,7 +32,6 @@ private slots:
     void changeOperator_data();
     void changeOperator();
     void changeOperatorToDeletedPerson();
-    void seatKeepsOneRow();
 };
 
 void tst_Operators::addOperator_data()
@@ -190,19 +189,6 @@ void tst_Operators::changeOperatorToDeletedPerson()
     QCOMPARE(exchange::ChangeOperator(QStringLiteral("张三"), QStringLiteral("abc")), ChangeOperatorResult::NotFound);
     QCOMPARE(data::session().CurrentOperator, QStringLiteral("admin"));
     QCOMPARE(f.rightsRow(), QStringLiteral("admin"));
-}
-
-void tst_Operators::seatKeepsOneRow()
-{
-    OperatorsFixture f;
-    const QString here = os::ComputerName();
-    // A row 张三 left at this computer by a run that did not end normally.
-    f.db().execute(QStringLiteral("INSERT INTO \"NetUser\" (\"UserName\", \"Computer\") VALUES ('张三', ?)"), {here});
-    exchange::MoveSeatRow(f.db(), QStringLiteral("admin"), QStringLiteral("张三"), here);
-    QCOMPARE(f.seats(), (QStringList{QStringLiteral("张三@") + here, QStringLiteral("张三@") + test::OtherComputer}));
-    // Back again: admin's row at this computer, the other computer's row untouched.
-    exchange::MoveSeatRow(f.db(), QStringLiteral("张三"), QStringLiteral("admin"), here);
-    QCOMPARE(f.seats(), (QStringList{QStringLiteral("admin@") + here, QStringLiteral("张三@") + test::OtherComputer}));
 }
 
 QTEST_MAIN(tst_Operators)

@@ -6,31 +6,14 @@ namespace qz::ui {
 
 namespace {
 
-CommonDialogScript* g_current = nullptr;
 bool g_nonBlocking = false;
 
 } // namespace
 
-CommonDialogScript::CommonDialogScript()
-    : m_outer(g_current)
-{
-    g_current = this;
-}
+CommonDialogScript::CommonDialogScript() = default;
 
 CommonDialogScript::~CommonDialogScript()
 {
-    // Scripts live on the stack, so the innermost one normally goes first; one that goes out
-    // of turn is unlinked where it stands, so no dialog ever reaches a script that is gone.
-    if (g_current == this) {
-        g_current = m_outer;
-    } else {
-        for (CommonDialogScript* s = g_current; s; s = s->m_outer) {
-            if (s->m_outer == this) {
-                s->m_outer = m_outer;
-                break;
-            }
-        }
-    }
     if (!m_queue.isEmpty())
         qWarning("CommonDialogScript: %d scripted answer(s) never used", int(m_queue.size()));
 }
@@ -59,8 +42,8 @@ bool CommonDialogScript::isNonBlocking()
 
 bool CommonDialogScript::answerWithoutPerson(ShownDialog& dialog)
 {
-    if (g_current) {
-        g_current->take(dialog);
+    if (CommonDialogScript* script = current()) {
+        script->take(dialog);
         return true;
     }
     if (g_nonBlocking) {

@@ -4,6 +4,8 @@
 // none is cancelled and listed by unexpected().
 #pragma once
 
+#include "platform/ui/scriptstack.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -24,13 +26,11 @@ struct ShownDialog {
     bool scripted = false;    // false: cancelled because the script had no answer
 };
 
-class CommonDialogScript
+class CommonDialogScript : public ScriptStack<CommonDialogScript>
 {
 public:
     CommonDialogScript();
     ~CommonDialogScript();
-    CommonDialogScript(const CommonDialogScript&) = delete;
-    CommonDialogScript& operator=(const CommonDialogScript&) = delete;
 
     // The next dialog returns this path (a file or a folder) as if the user had chosen it.
     CommonDialogScript& choose(const QString& path);
@@ -61,7 +61,6 @@ private:
     QList<Step> m_queue;
     QList<ShownDialog> m_shown;
     QStringList m_unexpected;
-    CommonDialogScript* m_outer = nullptr;
 };
 
 } // namespace qz::ui

@@ -1,12 +1,13 @@
 #include "platform/ui/flexgrid.h"
 
+#include "platform/ui/twips.h"
+
 #include <QHeaderView>
 #include <QLabel>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
 
 namespace qz::ui {
 
@@ -109,12 +110,6 @@ FlexGrid::~FlexGrid() = default;
 QTableWidget* FlexGrid::view() const
 {
     return m_table;
-}
-
-double FlexGrid::twipsPerPixel() const
-{
-    const int dpi = logicalDpiX();
-    return dpi > 0 ? 1440.0 / dpi : 15.0;
 }
 
 void FlexGrid::ensureHeaderItems()
@@ -264,7 +259,7 @@ int FlexGrid::colWidth(int col) const
         pixels = m_table->verticalHeader()->isHidden() ? 0 : m_table->verticalHeader()->width();
     else
         pixels = m_table->columnWidth(col - 1);
-    return int(std::lround(pixels * twipsPerPixel()));
+    return PixelsToTwips(pixels, TwipsPerPixel(this));
 }
 
 void FlexGrid::setColWidth(int col, int twips)
@@ -272,7 +267,7 @@ void FlexGrid::setColWidth(int col, int twips)
     if (col < 0 || col >= m_cols)
         return;
     twips = std::max(0, twips);
-    const int pixels = int(std::lround(twips / twipsPerPixel()));
+    const int pixels = TwipsToPixels(twips, TwipsPerPixel(this));
     m_syncing = true;
     if (col == 0) {
         m_table->verticalHeader()->setVisible(pixels > 0);
@@ -338,7 +333,7 @@ void FlexGrid::setFormatString(const QString& format)
             for (const QString& t : rowTexts)
                 pixels = std::max(pixels, designWidth(t));
         }
-        setColWidth(c, int(std::lround(pixels * twipsPerPixel())));
+        setColWidth(c, PixelsToTwips(pixels, TwipsPerPixel(this)));
         m_widthTwips[c] = -1;
     }
     for (int r = 0; r < rowTexts.size(); ++r)

@@ -84,7 +84,6 @@ private:
     void setCurrent(int row, int col);
     void syncViewCurrent();
     void ensureHeaderItems();
-    double twipsPerPixel() const;
     void applyAlignment(int col);
 
     FlexGridTable* m_table;

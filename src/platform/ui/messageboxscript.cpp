@@ -11,7 +11,6 @@ namespace qz::ui {
 
 namespace {
 
-MessageBoxScript* g_current = nullptr;
 bool g_nonBlocking = false;
 int g_unattendedLimit = 30000;
 
@@ -28,26 +27,10 @@ QString describe(const ShownBox& box)
 
 } // namespace
 
-MessageBoxScript::MessageBoxScript()
-    : m_outer(g_current)
-{
-    g_current = this;
-}
+MessageBoxScript::MessageBoxScript() = default;
 
 MessageBoxScript::~MessageBoxScript()
 {
-    // Scripts live on the stack, so the innermost one normally goes first; one that goes out
-    // of turn is unlinked where it stands, so no box ever reaches a script that is gone.
-    if (g_current == this) {
-        g_current = m_outer;
-    } else {
-        for (MessageBoxScript* s = g_current; s; s = s->m_outer) {
-            if (s->m_outer == this) {
-                s->m_outer = m_outer;
-                break;
-            }
-        }
-    }
     if (!m_queue.isEmpty())
         qWarning("MessageBoxScript: %d scripted answer(s) never used", int(m_queue.size()));
 }
@@ -105,8 +88,8 @@ void MessageBoxScript::guardUnattended(QDialog& dialog, const QString& what, con
 
 bool MessageBoxScript::answerWithoutPerson(ShownBox& box)
 {
-    if (g_current) {
-        g_current->take(box);
+    if (MessageBoxScript* script = current()) {
+        script->take(box);
         return true;
     }
     if (g_nonBlocking) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/ui/messagebox.h"
+#include "platform/ui/scriptstack.h"
 
 #include <QList>
 #include <QString>
@@ -31,13 +32,11 @@ struct ShownBox {
     bool scripted = false;        // false: answered with the default because the script had no fitting answer
 };
 
-class MessageBoxScript
+class MessageBoxScript : public ScriptStack<MessageBoxScript>
 {
 public:
     MessageBoxScript();
     ~MessageBoxScript();
-    MessageBoxScript(const MessageBoxScript&) = delete;
-    MessageBoxScript& operator=(const MessageBoxScript&) = delete;
 
     // The next box: a message box presses this button (it must be one of the box's buttons);
     // an input box takes Ok (keeps the proposed text) or Cancel (returns "").
@@ -88,7 +87,6 @@ private:
     QList<Step> m_queue;
     QList<ShownBox> m_shown;
     QStringList m_unexpected;
-    MessageBoxScript* m_outer = nullptr;
 };
 
 } // namespace qz::ui

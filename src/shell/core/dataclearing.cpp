@@ -3,18 +3,12 @@
 #include "data/schema.h"
 #include "platform/dao/database.h"
 #include "platform/dao/engineerror.h"
+#include "platform/dao/sqltext.h"
 #include "platform/dao/transaction.h"
 
 namespace qz::shell {
 
 namespace {
-
-QString quoted(const QString& ident)
-{
-    QString s = ident;
-    s.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + s + QLatin1Char('"');
-}
 
 const data::DocumentTables* documentKind(const QString& header)
 {
@@ -26,7 +20,7 @@ const data::DocumentTables* documentKind(const QString& header)
 
 int countRows(dao::Database& db, const QString& table)
 {
-    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + quoted(table)).toInt();
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + dao::quoteIdentifier(table)).toInt();
 }
 
 } // namespace
@@ -59,8 +53,8 @@ ClearingResult ClearDocumentsAndStock(dao::Database& db, const QStringList& head
     for (const data::DocumentTables* kind : kinds) {
         // The lines go first and by table, so lines of a file without the cascading relation
         // (or lines whose header is already gone) leave with their kind as well.
-        db.execute(QStringLiteral("DELETE FROM ") + quoted(QString::fromUtf8(kind->lines)));
-        db.execute(QStringLiteral("DELETE FROM ") + quoted(QString::fromUtf8(kind->header)));
+        db.execute(QStringLiteral("DELETE FROM ") + dao::quoteIdentifier(QString::fromUtf8(kind->lines)));
+        db.execute(QStringLiteral("DELETE FROM ") + dao::quoteIdentifier(QString::fromUtf8(kind->header)));
         result.deleted += db.recordsAffected();
     }
     if (stock) {
@@ -81,7 +75,7 @@ ClearingResult ClearDrugCatalog(dao::Database& db)
     QStringList conditions;
     for (const QString& table : named)
         conditions << QStringLiteral("NOT EXISTS (SELECT 1 FROM %1 AS r WHERE r.\"编号\" = \"药品名录\".\"编号\")")
-                          .arg(quoted(table));
+                          .arg(dao::quoteIdentifier(table));
 
     ClearingResult result;
     dao::Transaction tx(db);

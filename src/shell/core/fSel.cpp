@@ -1,13 +1,12 @@
 #include "shell/core/fSel.h"
 
 #include "data/mainframe.h"
+#include "platform/ui/twips.h"
 
 #include <QHeaderView>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTreeWidget>
-
-#include <cmath>
 
 namespace qz::shell {
 
@@ -19,11 +18,11 @@ fSel::fSel(QWidget* owner)
     setObjectName(QStringLiteral("fSel"));
     setWindowTitle(QStringLiteral("请双击项目选择或回车确定"));
     setModal(true);
-    setFixedSize(twips(7320), twips(3615));
+    setFixedSize(ui::TwipsSize(7320, 3615, ui::TwipsPerPixel(this)));
 
     Lvw = new QTreeWidget(this);
     Lvw->setObjectName(QStringLiteral("Lvw"));
-    Lvw->setGeometry(twips(60), 0, twips(7215), twips(2955));
+    Lvw->setGeometry(ui::TwipsRect(this, 60, 0, 7215, 2955));
     Lvw->setRootIsDecorated(false);
     Lvw->setUniformRowHeights(true);
     Lvw->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -33,12 +32,12 @@ fSel::fSel(QWidget* owner)
 
     cmdOK = new QPushButton(QStringLiteral("确定"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setGeometry(twips(2460), twips(3120), twips(975), twips(375));
+    cmdOK->setGeometry(ui::TwipsRect(this, 2460, 3120, 975, 375));
     cmdOK->setDefault(true);
 
     cmdCancel = new QPushButton(QStringLiteral("取消"), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdCancel->setGeometry(twips(3900), twips(3120), twips(975), twips(375));
+    cmdCancel->setGeometry(ui::TwipsRect(this, 3900, 3120, 975, 375));
     cmdCancel->setAutoDefault(false);
 
     // A row reached by the keys counts like a clicked one, so Enter chooses what is highlighted.
@@ -66,18 +65,13 @@ bool fSel::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-int fSel::twips(int value) const
-{
-    return int(std::lround(value * logicalDpiX() / 1440.0));
-}
-
 void fSel::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     // Each showing starts from the first row. Done on showing, not on every activation, so
     // that coming back from another application keeps the row the operator picked.
     if (!event->spontaneous()) {
-        Lvw->setColumnWidth(0, twips(2700));
+        Lvw->setColumnWidth(0, ui::TwipsToPixels(this, 2700));
         if (QTreeWidgetItem* first = Lvw->topLevelItem(0)) {
             Lvw->setCurrentItem(first);
             sReture = first->text(0);

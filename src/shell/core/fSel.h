@@ -33,9 +33,6 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    int twips(int value) const;
 };
 
 } // namespace qz::shell

@@ -10,10 +10,10 @@
 #include "platform/runtime/leadingnumber.h"
 #include "platform/ui/commondialog.h"
 #include "platform/ui/messagebox.h"
+#include "platform/ui/twips.h"
 #include "shell/core/dataclearing.h"
 #include "shell/core/optionglobals.h"
 #include "shell/core/optionswriter.h"
-#include "shell/top/twips.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -313,8 +313,8 @@ Options::Options(QWidget* parent)
             [this] { tbsOptions->setCurrentIndex((tbsOptions->currentIndex() + 1) % tbsOptions->count()); });
 
     // The window's design size, grown where this system's font needs more room.
-    const double tpp = TwipsPerPixel(this);
-    setFixedSize(TwipsSize(WindowWidthTwips, WindowHeightTwips, tpp).expandedTo(sizeHint()));
+    const double tpp = ui::TwipsPerPixel(this);
+    setFixedSize(ui::TwipsSize(WindowWidthTwips, WindowHeightTwips, tpp).expandedTo(sizeHint()));
 
     // Opening: centred on the screen, the settings shown, the rooms listed. Each step stands
     // alone; an error is told and the next step runs.

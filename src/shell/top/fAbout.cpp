@@ -2,8 +2,8 @@
 
 #include "alerts/cMsg.h"
 #include "platform/devices/SoundPlayer.h"
+#include "platform/ui/twips.h"
 #include "shell/top/programversion.h"
-#include "shell/top/twips.h"
 #include "shell/top/uifonts.h"
 
 #include <QGuiApplication>
@@ -53,22 +53,22 @@ fAbout::fAbout(QWidget* parent)
 {
     setWindowTitle(QStringLiteral("关于瑞远医药进销存及GSP达标软件"));
     setModal(true);
-    const double tpp = TwipsPerPixel(this);
-    setFixedSize(TwipsSize(6840, 4620 - 300, tpp));
+    const double tpp = ui::TwipsPerPixel(this);
+    setFixedSize(ui::TwipsSize(6840, 4620 - 300, tpp));
 
     Image1 = new QLabel(this);
-    Image1->setGeometry(TwipsRect(255, 330, 720, 720, tpp));
+    Image1->setGeometry(ui::TwipsRect(255, 330, 720, 720, tpp));
     Image1->setPixmap(programPicture(Image1->width()));
 
     Label1 = titleLabel(this, QColor());
     Label2 = titleLabel(this, QColor(0, 0, 255));
     Label3 = titleLabel(this, QColor(0, 192, 0));
-    Label1->setGeometry(TwipsRect(1215, 330, 6000, 390, tpp));
-    Label2->setGeometry(TwipsRect(1245, 315, 6000, 390, tpp));
-    Label3->setGeometry(TwipsRect(1260, 315, 6000, 390, tpp));
+    Label1->setGeometry(ui::TwipsRect(1215, 330, 6000, 390, tpp));
+    Label2->setGeometry(ui::TwipsRect(1245, 315, 6000, 390, tpp));
+    Label3->setGeometry(ui::TwipsRect(1260, 315, 6000, 390, tpp));
 
     lblver = new QLabel(this);
-    lblver->setGeometry(TwipsRect(1275, 900, 4000, 300, tpp));
+    lblver->setGeometry(ui::TwipsRect(1275, 900, 4000, 300, tpp));
 
     lbl = new QLabel(QStringLiteral("警告：本软件受著作权法和国际条约保护。未经授权，擅自复制、传播或出售本软件的全部或部分，"
                                     "将承担相应的民事和刑事责任。"),
@@ -77,7 +77,7 @@ fAbout::fAbout(QWidget* parent)
     QPalette p = lbl->palette();
     p.setColor(QPalette::WindowText, QColor(0x40, 0x40, 0x40));
     lbl->setPalette(p);
-    lbl->setGeometry(TwipsRect(360, 3180, 5550, 630, tpp));
+    lbl->setGeometry(ui::TwipsRect(360, 3180, 5550, 630, tpp));
     lbl->installEventFilter(this);
 
     if (const QScreen* s = parent ? parent->screen() : QGuiApplication::primaryScreen())

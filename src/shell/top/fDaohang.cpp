@@ -3,8 +3,8 @@
 #include "data/shareddata.h"
 #include "platform/devices/SoundPlayer.h"
 #include "platform/os/programfolder.h"
+#include "platform/ui/twips.h"
 #include "shell/top/fMain.h"
-#include "shell/top/twips.h"
 #include "shell/top/uifonts.h"
 
 #include <QCloseEvent>
@@ -119,14 +119,15 @@ QPixmap boardPicture(int page, const QSize& size, double tpp)
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(QRectF(pm.rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
 
-    const QPoint origin(TwipsToPixels(BoardPictureTwips.left(), tpp), TwipsToPixels(BoardPictureTwips.top(), tpp));
+    const QPoint origin(ui::TwipsToPixels(BoardPictureTwips.left(), tpp),
+                        ui::TwipsToPixels(BoardPictureTwips.top(), tpp));
     QHash<int, QRectF> boxes;
     const auto& links = fDaohang::Links();
     for (int k = 0; k < fDaohang::LinkCount; ++k) {
         const NavigationLink& link = links[size_t(k)];
         if (link.page != page || !BoardPictureTwips.contains(linkRectTwips(link)))
             continue;
-        const QRect r = TwipsRect(link.left, link.top, link.width, LinkHeight, tpp).translated(-origin);
+        const QRect r = ui::TwipsRect(link.left, link.top, link.width, LinkHeight, tpp).translated(-origin);
         boxes.insert(k, QRectF(r).adjusted(-10, -8, 10, 8));
     }
 
@@ -255,24 +256,24 @@ fDaohang::fDaohang(fMain& main, QWidget* parent)
     pal.setColor(QPalette::Window, DesktopColour);
     setPalette(pal);
 
-    const double tpp = TwipsPerPixel(&main);
+    const double tpp = ui::TwipsPerPixel(&main);
     // The board with a margin as wide as the one left of the green frame; the window's frame
     // comes on top of it.
-    setFixedSize(TwipsSize(8805, 6240, tpp));
+    setFixedSize(ui::TwipsSize(8805, 6240, tpp));
 
     Picture1 = new QFrame(this);
-    Picture1->setGeometry(TwipsRect(1200, 120, 7485, 6000, tpp));
+    Picture1->setGeometry(ui::TwipsRect(1200, 120, 7485, 6000, tpp));
     Picture1->setAutoFillBackground(true);
     QPalette green = Picture1->palette();
     green.setColor(QPalette::Window, Green);
     Picture1->setPalette(green);
 
     const QFont linkFont = ChineseFont(10.5, false);
-    const QRect pictureRect = TwipsRect(BoardPictureTwips.left(), BoardPictureTwips.top(), BoardPictureTwips.width(),
-                                        BoardPictureTwips.height(), tpp);
+    const QRect pictureRect = ui::TwipsRect(BoardPictureTwips.left(), BoardPictureTwips.top(),
+                                            BoardPictureTwips.width(), BoardPictureTwips.height(), tpp);
     for (int i = 0; i < PageCount; ++i) {
         QFrame* page = new QFrame(this);
-        page->setGeometry(TwipsRect(1635, 450, 6675, 5360, tpp));
+        page->setGeometry(ui::TwipsRect(1635, 450, 6675, 5360, tpp));
         page->setAutoFillBackground(true);
         QPalette white = page->palette();
         white.setColor(QPalette::Window, White);
@@ -292,7 +293,8 @@ fDaohang::fDaohang(fMain& main, QWidget* parent)
             QFrame* line = new QFrame(page);
             line->setFrameShape(QFrame::HLine);
             line->setFrameShadow(QFrame::Sunken);
-            line->setGeometry(TwipsToPixels(210, tpp), TwipsToPixels(y, tpp) - 1, TwipsToPixels(6480 - 210, tpp), 2);
+            line->setGeometry(ui::TwipsToPixels(210, tpp), ui::TwipsToPixels(y, tpp) - 1,
+                              ui::TwipsToPixels(6480 - 210, tpp), 2);
         }
     }
 
@@ -300,7 +302,7 @@ fDaohang::fDaohang(fMain& main, QWidget* parent)
     for (int k = 0; k < LinkCount; ++k) {
         const NavigationLink& link = links[size_t(k)];
         QLabel* label = new QLabel(QString::fromUtf8(link.caption), pic[size_t(link.page)]);
-        label->setGeometry(TwipsRect(link.left, link.top, link.width, LinkHeight, tpp));
+        label->setGeometry(ui::TwipsRect(link.left, link.top, link.width, LinkHeight, tpp));
         QFont font = linkFont;
         font.setUnderline(k >= 7);
         label->setFont(font);
@@ -311,12 +313,12 @@ fDaohang::fDaohang(fMain& main, QWidget* parent)
     }
 
     // Page 0's small pictures stand left of its first seven links, all with the same picture.
-    const QPixmap card = cardPicture(TwipsSize(495, 405, tpp));
+    const QPixmap card = cardPicture(ui::TwipsSize(495, 405, tpp));
     setWindowIcon(QIcon(card));
     for (int i = 0; i < IconCount; ++i) {
         const NavigationLink& link = links[size_t(i)];
         QLabel* icon = new QLabel(pic[0]);
-        icon->setGeometry(TwipsRect(link.left - 495 - 90, link.top - (405 - LinkHeight) / 2, 495, 405, tpp));
+        icon->setGeometry(ui::TwipsRect(link.left - 495 - 90, link.top - (405 - LinkHeight) / 2, 495, 405, tpp));
         icon->setScaledContents(true);
         icon->setPixmap(card);
         icon->installEventFilter(this);
@@ -326,7 +328,7 @@ fDaohang::fDaohang(fMain& main, QWidget* parent)
     const QFont groupFont = ChineseFont(10.5, true);
     for (const Group& g : Groups) {
         QLabel* label = new QLabel(QStringLiteral("\n") + QString::fromUtf8(g.caption), this);
-        label->setGeometry(TwipsRect(105, g.top, 1200, 600, tpp));
+        label->setGeometry(ui::TwipsRect(105, g.top, 1200, 600, tpp));
         label->setFrameStyle(QFrame::Box | QFrame::Plain);
         label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         label->setFont(groupFont);

@@ -6,21 +6,21 @@
 #include "data/mainframe.h"
 #include "data/opendatafile.h"
 #include "data/passwords.h"
+#include "data/seats.h"
 #include "data/shareddata.h"
 #include "exchange/sBeiFen.h"
 #include "exchange/sRepair.h"
 #include "platform/dao/engineerror.h"
-#include "platform/os/computername.h"
 #include "platform/os/programfolder.h"
 #include "platform/runtime/readtext.h"
 #include "platform/settings/settingsstore.h"
 #include "platform/ui/commondialog.h"
 #include "platform/ui/messagebox.h"
+#include "platform/ui/twips.h"
 #include "shell/core/settingkeys.h"
 #include "shell/top/loginhost.h"
 #include "shell/top/loginrepair.h"
 #include "shell/top/loginrules.h"
-#include "shell/top/twips.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -89,7 +89,7 @@ fEnter::fEnter(LoginHost& host, QWidget* parent)
 {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setWindowTitle(Caption);
-    m_tpp = TwipsPerPixel(this);
+    m_tpp = ui::TwipsPerPixel(this);
     buildControls();
     Form_Load();
 }
@@ -107,7 +107,7 @@ void fEnter::buildControls()
 {
     const double tpp = m_tpp;
     auto place = [tpp](QWidget* w, int left, int top, int width, int height) {
-        w->setGeometry(TwipsRect(left, top, width, height, tpp));
+        w->setGeometry(ui::TwipsRect(left, top, width, height, tpp));
     };
 
     Frame1 = new QGroupBox(QStringLiteral("验证操作员"), this);
@@ -184,7 +184,7 @@ void fEnter::buildControls()
 void fEnter::setHeightTwips(int twips)
 {
     m_heightTwips = twips;
-    setFixedSize(TwipsSize(WindowWidth, twips, m_tpp));
+    setFixedSize(ui::TwipsSize(WindowWidth, twips, m_tpp));
 }
 
 void fEnter::showEvent(QShowEvent* event)
@@ -474,7 +474,7 @@ void fEnter::logIn()
     // The seat's row is a courtesy to the other seats: no failure here stops the login.
     try {
         if (dao::Database* db = data::Shared().MainDatabase) {
-            if (RegisterSeat(*db, session.CurrentOperator, os::ComputerName(), QDateTime::currentDateTime()))
+            if (data::RegisterSeat(*db, session.CurrentOperator, QDateTime::currentDateTime()))
                 alert(session.CurrentOperator + QStringLiteral(" 已登陆系统或上次登陆后没有正常退出！"), 1000,
                       alerts::AlertSoundNotice);
         }

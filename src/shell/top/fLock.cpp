@@ -3,8 +3,8 @@
 #include "alerts/cMsg.h"
 #include "data/errorreport.h"
 #include "data/shareddata.h"
+#include "platform/ui/twips.h"
 #include "shell/top/lockcheck.h"
-#include "shell/top/twips.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -40,8 +40,8 @@ fLock::fLock(QWidget* parent)
     layout->addLayout(row);
 
     // 5580 x 1215 twips with the title bar; the client area is what is left under it.
-    const double tpp = TwipsPerPixel(this);
-    setFixedSize(TwipsSize(5580, 1215 - 300, tpp).expandedTo(sizeHint()));
+    const double tpp = ui::TwipsPerPixel(this);
+    setFixedSize(ui::TwipsSize(5580, 1215 - 300, tpp).expandedTo(sizeHint()));
     if (const QScreen* s = parent ? parent->screen() : QGuiApplication::primaryScreen())
         move(s->availableGeometry().center() - rect().center());
     txtPwd->setFocus();

@@ -3,16 +3,17 @@
 #include "alerts/cMsg.h"
 #include "data/errorreport.h"
 #include "data/filemaintenance.h"
+#include "data/seats.h"
 #include "data/shareddata.h"
+#include "exchange/sBeiFen.h"
+#include "exchange/sCngCZY.h"
+#include "exchange/sUser.h"
 #include "platform/dao/engineerror.h"
-#include "platform/os/computername.h"
 #include "platform/os/programfolder.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/readtext.h"
 #include "platform/ui/messagebox.h"
-#include "exchange/sBeiFen.h"
-#include "exchange/sCngCZY.h"
-#include "exchange/sUser.h"
+#include "platform/ui/twips.h"
 #include "shell/core/activedocument.h"
 #include "shell/core/fmenu.h"
 #include "shell/core/optionglobals.h"
@@ -25,7 +26,6 @@
 #include "shell/top/fSplash.h"
 #include "shell/top/mainmenu.h"
 #include "shell/top/shutdownrules.h"
-#include "shell/top/twips.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -64,9 +64,9 @@ fMain::fMain(QWidget* parent)
     layout->addWidget(m_mdi, 1);
 
     // The status strip along the bottom edge: hiding `Pic` hides all of it.
-    const double tpp = TwipsPerPixel(this);
+    const double tpp = ui::TwipsPerPixel(this);
     Pic = new QWidget(frame);
-    Pic->setFixedHeight(TwipsToPixels(315, tpp));
+    Pic->setFixedHeight(ui::TwipsToPixels(315, tpp));
     Pic->setAutoFillBackground(true);
     QPalette picPalette = Pic->palette();
     picPalette.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
@@ -109,9 +109,9 @@ void fMain::Load()
 
 void fMain::placeStatusControls()
 {
-    const double tpp = TwipsPerPixel(this);
-    StatusBAR->setGeometry(0, 0, width(), TwipsToPixels(285, tpp));
-    Prb->setGeometry(TwipsRect(15, 15, 5505, 255, tpp));
+    const double tpp = ui::TwipsPerPixel(this);
+    StatusBAR->setGeometry(0, 0, width(), ui::TwipsToPixels(285, tpp));
+    Prb->setGeometry(ui::TwipsRect(15, 15, 5505, 255, tpp));
     Prb->raise();
 }
 
@@ -254,7 +254,7 @@ void fMain::MDIForm_Unload(int& Cancel)
         try {
             data::DataObjects& shared = data::Shared();
             if (shared.isOpen())
-                SignOffSeat(*shared.MainDatabase, data::session().CurrentOperator, os::ComputerName());
+                data::SignOffSeat(*shared.MainDatabase, data::session().CurrentOperator);
         } catch (...) {
         }
     }
@@ -847,8 +847,8 @@ void fMain::showNavigationView()
     // A fixed single border: the frame holds the board exactly and cannot be resized.
     sub->adjustSize();
     sub->setFixedSize(sub->size());
-    const double tpp = TwipsPerPixel(this);
-    sub->move(TwipsToPixels(600, tpp), TwipsToPixels(500, tpp));
+    const double tpp = ui::TwipsPerPixel(this);
+    sub->move(ui::TwipsToPixels(600, tpp), ui::TwipsToPixels(500, tpp));
     m_navigation = view;
     m_navigationWindow = sub;
     sub->show();

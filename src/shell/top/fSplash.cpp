@@ -3,10 +3,10 @@
 #include "data/errorreport.h"
 #include "data/shareddata.h"
 #include "platform/os/programfolder.h"
+#include "platform/ui/twips.h"
 #include "shell/core/settingkeys.h"
 #include "shell/top/fMain.h"
 #include "shell/top/programversion.h"
-#include "shell/top/twips.h"
 #include "shell/top/uifonts.h"
 
 #include <QApplication>
@@ -98,9 +98,9 @@ bool fSplash::Form_Load()
         [this] { lblVer->setText(QStringLiteral("2007.03 Ver:") + ProgramVersionText()); },
         [] { QApplication::setApplicationDisplayName(ReadSetting(keys::Title)); },
         [this] {
-            m_tpp = TwipsPerPixel(this);
+            m_tpp = ui::TwipsPerPixel(this);
             const QSize twips = sizeForTwipsPerPixel(qRound(m_tpp));
-            setFixedSize(TwipsSize(twips.width(), twips.height(), m_tpp));
+            setFixedSize(ui::TwipsSize(twips.width(), twips.height(), m_tpp));
             placeControls();
         },
         [this] { Timer1->start(); },
@@ -127,13 +127,13 @@ bool fSplash::Form_Load()
 void fSplash::placeControls()
 {
     const double t = m_tpp;
-    Label3->setGeometry(TwipsRect(360, 1950, 705, 1395, t));
-    Label8->setGeometry(TwipsRect(390, 1935, 705, 1395, t));
-    Label2->setGeometry(TwipsRect(405, 1935, 705, 1395, t));
-    Label6->setGeometry(TwipsRect(1170, 2430, 6000, 390, t));
-    Label5->setGeometry(TwipsRect(1206, 2415, 6000, 390, t));
-    Label4->setGeometry(TwipsRect(1213, 2415, 6000, 390, t));
-    lblVer->setGeometry(TwipsRect(1770, 3105, 3315, 285, t));
+    Label3->setGeometry(ui::TwipsRect(360, 1950, 705, 1395, t));
+    Label8->setGeometry(ui::TwipsRect(390, 1935, 705, 1395, t));
+    Label2->setGeometry(ui::TwipsRect(405, 1935, 705, 1395, t));
+    Label6->setGeometry(ui::TwipsRect(1170, 2430, 6000, 390, t));
+    Label5->setGeometry(ui::TwipsRect(1206, 2415, 6000, 390, t));
+    Label4->setGeometry(ui::TwipsRect(1213, 2415, 6000, 390, t));
+    lblVer->setGeometry(ui::TwipsRect(1770, 3105, 3315, 285, t));
 }
 
 void fSplash::Timer1_Timer()
@@ -163,7 +163,7 @@ void fSplash::paintEvent(QPaintEvent*)
     g.setColorAt(1, Qt::white);
     p.fillRect(0, 0, width(), band, g);
     p.setRenderHint(QPainter::Antialiasing);
-    const int arm = TwipsToPixels(180, m_tpp), c = TwipsToPixels(600, m_tpp);
+    const int arm = ui::TwipsToPixels(180, m_tpp), c = ui::TwipsToPixels(600, m_tpp);
     const QPoint centre(width() - c, c);
     p.setPen(Qt::NoPen);
     p.setBrush(Qt::white);
@@ -171,8 +171,8 @@ void fSplash::paintEvent(QPaintEvent*)
     p.drawRect(QRect(centre.x() - arm, centre.y() - arm / 3, 2 * arm, 2 * arm / 3));
     // Line1: the green rule under the product name.
     p.setPen(QPen(kGreen, 2));
-    p.drawLine(QPoint(TwipsToPixels(1050, m_tpp), TwipsToPixels(2715, m_tpp)),
-               QPoint(TwipsToPixels(4800, m_tpp), TwipsToPixels(2715, m_tpp)));
+    p.drawLine(QPoint(ui::TwipsToPixels(1050, m_tpp), ui::TwipsToPixels(2715, m_tpp)),
+               QPoint(ui::TwipsToPixels(4800, m_tpp), ui::TwipsToPixels(2715, m_tpp)));
     p.setPen(QPen(QColor(0, 120, 60), 1));
     p.setBrush(Qt::NoBrush);
     p.drawRect(rect().adjusted(0, 0, -1, -1));

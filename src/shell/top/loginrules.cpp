@@ -56,20 +56,4 @@ bool PasswordMatches(const QVariant& storedPwd, const QString& typed)
     return !storedPwd.isNull() && storedPwd.toString() == typed;
 }
 
-bool RegisterSeat(dao::Database& db, const QString& userName, const QString& computer, const QDateTime& now)
-{
-    auto rs = db.openRecordset(QStringLiteral("NetUser"), dao::RecordsetType::Dynaset);
-    const bool existed = rs->findFirst({{QStringLiteral("UserName"), dao::CompareOp::Equal, userName},
-                                        {QStringLiteral("Computer"), dao::CompareOp::Equal, computer}});
-    if (existed)
-        rs->edit();
-    else
-        rs->addNew();
-    rs->field(QStringLiteral("UserName")).setValue(userName);
-    rs->field(QStringLiteral("Time")).setValue(now);
-    rs->field(QStringLiteral("Computer")).setValue(computer);
-    rs->update();
-    return existed;
-}
-
 } // namespace qz::shell

@@ -1,9 +1,7 @@
-// The rules of the login window that need no window: the store name for the caption, the
-// password check and the seat's row in `NetUser`. The login window reads its controls, calls
-// these and shows the result.
+// The rules of the login window that need no window: the store name for the caption and the
+// password check. The login window reads its controls, calls these and shows the result.
 #pragma once
 
-#include <QDateTime>
 #include <QString>
 #include <QVariant>
 
@@ -20,11 +18,5 @@ QString GetStoreName(dao::Database& db);
 // Whether the typed password opens the operator whose stored `PWD` is given: exact and
 // case-sensitive; a Null `PWD` never matches.
 bool PasswordMatches(const QVariant& storedPwd, const QString& typed);
-
-// Writes this seat's row of `NetUser`: the row of this operator AND this computer is refreshed
-// (its Time), or added when there is none; rows of the same operator on other computers stay.
-// True when this seat's row already existed (the previous run did not sign off, or the
-// operator is logged in twice on this computer). Throws the engine's error.
-bool RegisterSeat(dao::Database& db, const QString& userName, const QString& computer, const QDateTime& now);
 
 } // namespace qz::shell

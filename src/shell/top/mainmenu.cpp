@@ -340,12 +340,7 @@ bool ChangeOwnPassword(QWidget* owner)
         users->field(QStringLiteral("PWD")).setValue(answer);
         users->update();
     } catch (...) {
-        try {
-            if (users && users->editMode() != dao::EditMode::None)
-                users->cancelUpdate();
-        } catch (...) {
-        }
-        data::ShowError(0);
+        data::CancelEditAndShowError(users);
         return false;
     }
     alerts::DisplayAlert(owner, QStringLiteral("成功改变口令!"), 3000, alerts::AlertSoundNotice);

@@ -1,7 +1,7 @@
 #include "shell/top/statusstrip.h"
 
 #include "platform/runtime/dates.h"
-#include "shell/top/twips.h"
+#include "platform/ui/twips.h"
 
 #include <QDateTime>
 
@@ -73,10 +73,10 @@ void StatusStrip::resizeEvent(QResizeEvent* event)
 // Fixed widths from the left, as designed; what is left on a wide screen stays empty.
 void StatusStrip::layoutPanels()
 {
-    const double tpp = TwipsPerPixel(this);
+    const double tpp = ui::TwipsPerPixel(this);
     int x = 0;
     for (int i = 0; i < m_panels.size(); ++i) {
-        const int w = TwipsToPixels(kPanels[i].widthTwips, tpp);
+        const int w = ui::TwipsToPixels(kPanels[i].widthTwips, tpp);
         m_panels[i]->setGeometry(x, 0, w, height());
         x += w;
     }

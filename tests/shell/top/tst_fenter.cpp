@@ -17,10 +17,10 @@
 #include "platform/settings/settingsstore.h"
 #include "platform/ui/commondialogscript.h"
 #include "platform/ui/messageboxscript.h"
+#include "platform/ui/twips.h"
 #include "shell/top/fEnter.h"
 #include "shell/top/loginhost.h"
 #include "shell/top/loginrules.h"
-#include "shell/top/twips.h"
 #include "support/testhome.h"
 
 #include <QApplication>
@@ -179,7 +179,7 @@ void logInAs(fEnter& w, const QString& name, const QString& pwd)
 
 int pixels(int twips, const QWidget* w)
 {
-    return shell::TwipsToPixels(twips, shell::TwipsPerPixel(w));
+    return ui::TwipsToPixels(twips, ui::TwipsPerPixel(w));
 }
 
 void grab(QWidget& w, const QString& name)

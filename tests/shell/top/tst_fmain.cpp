@@ -13,12 +13,12 @@
 #include "platform/runtime/dates.h"
 #include "platform/settings/settingsstore.h"
 #include "platform/ui/messageboxscript.h"
+#include "platform/ui/twips.h"
 #include "shell/core/optionglobals.h"
 #include "shell/core/settingkeys.h"
 #include "shell/top/fEnter.h"
 #include "shell/top/fMain.h"
 #include "shell/top/fSplash.h"
-#include "shell/top/twips.h"
 #include "support/testhome.h"
 
 #include <QCryptographicHash>
@@ -230,9 +230,9 @@ private slots:
             QCOMPARE(w.StatusBAR->panelText(6), QStringLiteral("CAPS"));
             QCOMPARE(w.StatusBAR->panelText(7), QStringLiteral("NUM"));
             QCOMPARE(w.StatusPanel(), w.StatusBAR->panel(1));
-            const double tpp = shell::TwipsPerPixel(&w);
-            QCOMPARE(w.StatusBAR->panel(1)->width(), shell::TwipsToPixels(5500, tpp));
-            QCOMPARE(w.StatusBAR->panel(7)->width(), shell::TwipsToPixels(700, tpp));
+            const double tpp = ui::TwipsPerPixel(&w);
+            QCOMPARE(w.StatusBAR->panel(1)->width(), ui::TwipsToPixels(5500, tpp));
+            QCOMPARE(w.StatusBAR->panel(7)->width(), ui::TwipsToPixels(700, tpp));
             QCOMPARE(w.StatusBAR->width(), w.Pic->width());
             QVERIFY(!w.Prb->isVisible());
             w.grab().save(QStringLiteral("/tmp/fmain.png"));

@@ -17,6 +17,7 @@
 #include "platform/dao/recordset.h"
 #include "platform/os/programfolder.h"
 #include "platform/ui/messageboxscript.h"
+#include "platform/ui/twips.h"
 #include "shell/core/activedocument.h"
 #include "shell/core/fmenu.h"
 #include "shell/core/optionglobals.h"
@@ -27,7 +28,6 @@
 #include "shell/top/fLock.h"
 #include "shell/top/fMain.h"
 #include "shell/top/mainmenu.h"
-#include "shell/top/twips.h"
 #include "support/testhome.h"
 
 #include <QDialog>
@@ -673,8 +673,8 @@ private slots:
         QCOMPARE(main().mdiArea()->subWindowList().size(), 1);
         // Placed at 600, 500 twips, one fixed size.
         QMdiSubWindow* sub = main().mdiArea()->subWindowList().first();
-        const double tpp = shell::TwipsPerPixel(&main());
-        QCOMPARE(sub->pos(), QPoint(shell::TwipsToPixels(600, tpp), shell::TwipsToPixels(500, tpp)));
+        const double tpp = ui::TwipsPerPixel(&main());
+        QCOMPARE(sub->pos(), QPoint(ui::TwipsToPixels(600, tpp), ui::TwipsToPixels(500, tpp)));
         QCOMPARE(sub->minimumSize(), sub->maximumSize());
 
         sub->close();
