@@ -15,7 +15,7 @@ namespace qz::data {
 // The columns of an imported 入库药品 or 销售药品 line that the posting copies; Null stays Null.
 struct ImportedStockLine {
     QVariant name;           // 名称
-    QVariant guiGe;           // 规格
+    QVariant guiGe;          // 规格
     QVariant origin;         // 产地
     QVariant unit;           // 单位, the unit of quantity
     QVariant quantity;       // 数量, in that unit

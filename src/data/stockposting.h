@@ -40,7 +40,7 @@ struct StockLineRecord {
     };
     Layout layout = Layout::StockIn;
     QString name;           // 名称
-    QString guiGe;           // 规格
+    QString guiGe;          // 规格
     QString origin;         // 产地
     QString unit;           // the unit of the quantity, whole or loose
     QString quantity;
