@@ -4,39 +4,25 @@
 #pragma once
 
 #include "alerts/AlertRecord.h"
-#include "alerts/AlertState.h"
-#include "data/passwords.h"
 #include "data/shareddata.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
-#include "platform/dao/workspace.h"
-#include "support/testhome.h"
+#include "support/testhelpers.h"
 
 #include <QStringList>
 #include <QVariant>
 
 namespace qz::test {
 
-class StockFixture {
+class StockFixture : public SharedDataFile {
 public:
     StockFixture()
     {
-        m_path = m_home.makeDataFile();
         auto& shared = data::Shared();
-        shared.release();
-        shared.MainWorkspace = std::make_unique<dao::Workspace>();
-        shared.MainDatabase = &shared.MainWorkspace->openDatabase(m_path, data::MainPassword());
         shared.DrugCatalogRs = shared.MainDatabase->openRecordset(QStringLiteral("药品名录"), dao::RecordsetType::Table);
         shared.StockRs = shared.MainDatabase->openRecordset(QStringLiteral("FCKC"), dao::RecordsetType::Table);
-        alerts::AlertRecord::clear();
-        alerts::AlertState::reset();
+        test::clearAlerts();
     }
-    ~StockFixture() { data::Shared().release(); }
-    StockFixture(const StockFixture&) = delete;
-    StockFixture& operator=(const StockFixture&) = delete;
-
-    dao::Database& db() { return *data::Shared().MainDatabase; }
-    QString path() const { return m_path; }
 
     void addDrug(const QString& code, const QString& name = QStringLiteral("阿莫西林胶囊"),
                  const QString& whole = QStringLiteral("盒"), const QString& loose = QStringLiteral("粒"),
@@ -68,22 +54,8 @@ public:
     }
     int stockRows() { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"FCKC\"")).toInt(); }
 
-    static QStringList alertTexts()
-    {
-        QStringList out;
-        for (const auto& a : alerts::AlertRecord::entries())
-            out << a.text;
-        return out;
-    }
-    static void clearAlerts()
-    {
-        alerts::AlertRecord::clear();
-        alerts::AlertState::reset();
-    }
-
-private:
-    TestHome m_home;
-    QString m_path;
+    static QStringList alertTexts() { return test::alertTexts(); }
+    static void clearAlerts() { test::clearAlerts(); }
 };
 
 } // namespace qz::test

@@ -12,6 +12,7 @@
 #include "platform/runtime/dates.h"
 #include "platform/settings/settingsstore.h"
 #include "platform/ui/messageboxscript.h"
+#include "support/testhelpers.h"
 #include "support/testhome.h"
 
 #include <QProcess>
@@ -28,13 +29,7 @@ namespace {
 
 const QDate Today(2026, 3, 9);
 
-QStringList alertTexts()
-{
-    QStringList out;
-    for (const AlertRecord& r : AlertRecord::entries())
-        out << r.text;
-    return out;
-}
+using test::alertTexts;
 
 // What a document window writes: the header and one line.
 std::function<void(const QString&)> writer(dao::Database& db, const QString& header, int* calls = nullptr)
@@ -67,8 +62,7 @@ class tst_Counters : public QObject {
 private slots:
     void initTestCase()
     {
-        ui::MessageBoxScript::setNonBlocking(true);
-        alerts::fPopTip::setInstantSlides(true);
+        test::useScriptedBoxes();
         qRegisterMetaType<DocumentKind>();
     }
 
@@ -81,8 +75,7 @@ private slots:
         rt::SetTodayForTesting(Today);
         m_db = dao::Database::open(m_home->makeDataFile(QString(), QStringLiteral("qzData.dat"), QString(), Today),
                                    data::MainPassword());
-        alerts::AlertState::reset();
-        AlertRecord::clear();
+        test::clearAlerts();
     }
 
     void cleanup()
@@ -154,8 +147,7 @@ private slots:
         QCOMPARE(data::DocumentNumber(*m_db, DocumentKind::StockIn), QStringLiteral("RK2603090"));
 
         // Same day again: nothing more happens.
-        AlertRecord::clear();
-        alerts::AlertState::reset();
+        test::clearAlerts();
         QVERIFY(data::CheckDocumentDay(*m_db));
         QVERIFY(AlertRecord::entries().isEmpty());
     }

@@ -9,6 +9,7 @@
 #include "platform/dao/workspace.h"
 #include "platform/ui/datacontrol.h"
 #include "platform/ui/messageboxscript.h"
+#include "support/testhelpers.h"
 #include "support/testhome.h"
 
 #include <QSignalSpy>
@@ -21,16 +22,11 @@ using alerts::AlertRecord;
 namespace {
 
 // Seven stock-in documents, the list ordered by date as the window loads it.
-struct ListFixture {
-    test::TestHome home;
+struct ListFixture : test::SharedDataFile {
     std::unique_ptr<dao::Recordset> list;
     explicit ListFixture(int documents = 7)
     {
-        const QString path = home.makeDataFile();
         auto& s = data::Shared();
-        s.release();
-        s.MainWorkspace = std::make_unique<dao::Workspace>();
-        s.MainDatabase = &s.MainWorkspace->openDatabase(path, data::MainPassword());
         for (int i = 1; i <= documents; ++i) {
             const QString number = i == 5 ? QStringLiteral("RK'005") : QStringLiteral("RK26030900%1").arg(i);
             s.MainDatabase->execute(QStringLiteral("INSERT INTO \"入库资料\" (\"单号\", \"日期\", \"库房\") VALUES (?, ?, '01')"),
@@ -39,11 +35,7 @@ struct ListFixture {
         list = s.MainDatabase->openRecordset(QStringLiteral("SELECT * FROM \"入库资料\" ORDER BY \"日期\""),
                                              dao::RecordsetType::Dynaset);
     }
-    ~ListFixture()
-    {
-        list.reset();
-        data::Shared().release();
-    }
+    ~ListFixture() { list.reset(); }
 };
 
 class StandInWindow : public data::DocumentBrowser {
@@ -63,13 +55,7 @@ public:
     }
 };
 
-QStringList alertTexts()
-{
-    QStringList texts;
-    for (const AlertRecord& r : AlertRecord::entries())
-        texts.append(r.text);
-    return texts;
-}
+using test::alertTexts;
 
 } // namespace
 
@@ -95,8 +81,7 @@ void tst_DocumentLookup::initTestCase()
 
 void tst_DocumentLookup::init()
 {
-    AlertRecord::clear();
-    alerts::AlertState::reset();
+    test::clearAlerts();
 }
 
 void tst_DocumentLookup::findDocument_data()

@@ -9,6 +9,8 @@
 #include "platform/dao/engineerror.h"
 #include "platform/settings/settingsstore.h"
 #include "platform/ui/messageboxscript.h"
+#include "support/standinframe.h"
+#include "support/testhelpers.h"
 #include "support/testhome.h"
 
 #include <QtTest>
@@ -22,11 +24,9 @@ const QString NotStandard =
     QStringLiteral("此数据库不是本系统标准数据库，请升级为最新的数据库。如有问题，请与技术支持商联系！");
 
 // Records what the damaged-file stop asks of the main window, in order.
-class StandInFrame : public data::MainFrame {
+class StandInFrame : public test::StandInFrame {
 public:
     QStringList calls;
-    QWidget* window() override { return nullptr; }
-    QProgressBar* progressBar() override { return nullptr; }
     void setUnload(bool forced) override { calls << (forced ? QStringLiteral("bUnload=True") : QStringLiteral("bUnload=False")); }
     void runShutdown() override { calls << QStringLiteral("MDIForm_Unload"); }
 };
@@ -41,8 +41,7 @@ class tst_ErrorReport : public QObject {
 private slots:
     void initTestCase()
     {
-        ui::MessageBoxScript::setNonBlocking(true);
-        alerts::fPopTip::setInstantSlides(true);
+        test::useScriptedBoxes();
     }
 
     void init()
@@ -50,8 +49,7 @@ private slots:
         m_home = std::make_unique<test::TestHome>();
         data::session() = {};
         data::session().SettingsAppName = QStringLiteral("瑞远医药进销存及GSP达标软件") + m_home->path();
-        alerts::AlertState::reset();
-        AlertRecord::clear();
+        test::clearAlerts();
     }
 
     void cleanup()

@@ -10,6 +10,7 @@
 #include "platform/dao/workspace.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/messageboxscript.h"
+#include "support/testhelpers.h"
 #include "support/testhome.h"
 
 #include <QComboBox>
@@ -23,15 +24,10 @@ using alerts::AlertRecord;
 namespace {
 
 // A data file with drug 0101 in stock in room 01 as batch B1 at 2.5, opened into Shared().
-struct StockFixture {
-    test::TestHome home;
+struct StockFixture : test::SharedDataFile {
     StockFixture()
     {
-        const QString path = home.makeDataFile();
         auto& s = data::Shared();
-        s.release();
-        s.MainWorkspace = std::make_unique<dao::Workspace>();
-        s.MainDatabase = &s.MainWorkspace->openDatabase(path, data::MainPassword());
         auto& db = *s.MainDatabase;
         db.execute(QStringLiteral("INSERT INTO \"药品名录\" (\"编号\", \"名称\", \"整量单位\", \"散量单位\", \"整散比\") "
                                   "VALUES ('0101', '阿莫西林胶囊', '盒', '粒', 24)"));
@@ -41,7 +37,6 @@ struct StockFixture {
         s.StockRs = db.openRecordset(QStringLiteral("FCKC"), dao::RecordsetType::Table);
         s.DrugCatalogRs = db.openRecordset(QStringLiteral("药品名录"), dao::RecordsetType::Table);
     }
-    ~StockFixture() { data::Shared().release(); }
 };
 
 // The cells of a line that passes every check of its kind.
@@ -78,13 +73,7 @@ void putLine(ui::FlexGrid& grid, int row, int kind, const QStringList& edits)
         grid.setTextMatrix(row, it.key(), it.value());
 }
 
-QStringList alertTexts()
-{
-    QStringList texts;
-    for (const AlertRecord& r : AlertRecord::entries())
-        texts.append(r.text);
-    return texts;
-}
+using test::alertTexts;
 
 const QString NoBatch = QStringLiteral("没有找到该批号的库存数据！请确认药品编号或批号是否正确！");
 
@@ -119,8 +108,7 @@ void tst_GridHelpers::initTestCase()
 
 void tst_GridHelpers::init()
 {
-    AlertRecord::clear();
-    alerts::AlertState::reset();
+    test::clearAlerts();
     data::SetItemPickerOpener({});
 }
 

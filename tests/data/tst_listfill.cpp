@@ -9,6 +9,8 @@
 #include "platform/dao/recordset.h"
 #include "platform/dao/workspace.h"
 #include "platform/ui/messageboxscript.h"
+#include "support/standinframe.h"
+#include "support/testhelpers.h"
 #include "support/testhome.h"
 
 #include <QComboBox>
@@ -25,18 +27,7 @@ using alerts::AlertRecord;
 namespace {
 
 // A shared data file opened into Shared(), as the login leaves it.
-struct DataFixture {
-    test::TestHome home;
-    DataFixture()
-    {
-        const QString path = home.makeDataFile();
-        auto& s = data::Shared();
-        s.release();
-        s.MainWorkspace = std::make_unique<dao::Workspace>();
-        s.MainDatabase = &s.MainWorkspace->openDatabase(path, data::MainPassword());
-    }
-    ~DataFixture() { data::Shared().release(); }
-    dao::Database& db() { return *data::Shared().MainDatabase; }
+struct DataFixture : test::SharedDataFile {
     std::unique_ptr<dao::Recordset> snapshot(const QString& sql)
     {
         return db().openRecordset(sql, dao::RecordsetType::Snapshot);
@@ -62,7 +53,7 @@ public:
     }
 };
 
-class StandInFrame : public data::MainFrame {
+class StandInFrame : public test::StandInFrame {
 public:
     QWidget owner;
     SpyBar* bar = new SpyBar;
@@ -73,8 +64,6 @@ public:
     }
     QWidget* window() override { return &owner; }
     QProgressBar* progressBar() override { return bar; }
-    void setUnload(bool) override {}
-    void runShutdown() override {}
 };
 
 QStringList rowTexts(const QTreeWidgetItem* item)
@@ -130,8 +119,7 @@ void tst_ListFill::init()
     m_frame = new StandInFrame;
     data::SetMainFrame(m_frame);
     data::HiddenColumns().clear();
-    AlertRecord::clear();
-    alerts::AlertState::reset();
+    test::clearAlerts();
 }
 
 void tst_ListFill::cleanup()

@@ -12,6 +12,7 @@
 #include "platform/runtime/dates.h"
 #include "platform/settings/settingsstore.h"
 #include "platform/ui/messageboxscript.h"
+#include "support/testhelpers.h"
 #include "support/testhome.h"
 
 #include <QtTest>
@@ -29,13 +30,7 @@ const QString Notice47 = QStringLiteral("数据库版本已自动升级到4.7");
 const QString NotStandard = QStringLiteral(
     "错误号：3078\n此数据库不是本系统标准数据库，请升级为最新的数据库。如有问题，请与技术支持商联系！");
 
-QStringList alertTexts()
-{
-    QStringList out;
-    for (const AlertRecord& r : AlertRecord::entries())
-        out << r.text;
-    return out;
-}
+using test::alertTexts;
 
 QString storedDay()
 {
@@ -66,20 +61,17 @@ class tst_OpenDataFile : public QObject {
 private slots:
     void initTestCase()
     {
-        ui::MessageBoxScript::setNonBlocking(true);
-        alerts::fPopTip::setInstantSlides(true);
+        test::useScriptedBoxes();
     }
 
     void init()
     {
         m_home = std::make_unique<test::TestHome>();
-        data::Shared().release();
-        data::session() = {};
+        test::resetSession();
         data::session().SettingsAppName = QStringLiteral("瑞远医药进销存及GSP达标软件") + m_home->path();
         data::session().DataFilePath = m_home->dataFilePath();
         rt::SetTodayForTesting(Today);
-        alerts::AlertState::reset();
-        AlertRecord::clear();
+        test::clearAlerts();
     }
 
     void cleanup()

@@ -8,6 +8,7 @@
 #include "platform/dao/recordset.h"
 #include "platform/dao/workspace.h"
 #include "platform/ui/messageboxscript.h"
+#include "support/testhelpers.h"
 #include "support/testhome.h"
 
 #include <QComboBox>
@@ -21,27 +22,9 @@ using alerts::AlertRecord;
 
 namespace {
 
-struct DataFixture {
-    test::TestHome home;
-    DataFixture()
-    {
-        const QString path = home.makeDataFile();
-        auto& s = data::Shared();
-        s.release();
-        s.MainWorkspace = std::make_unique<dao::Workspace>();
-        s.MainDatabase = &s.MainWorkspace->openDatabase(path, data::MainPassword());
-    }
-    ~DataFixture() { data::Shared().release(); }
-    dao::Database& db() { return *data::Shared().MainDatabase; }
-};
+using DataFixture = test::SharedDataFile;
 
-QStringList alertTexts()
-{
-    QStringList texts;
-    for (const AlertRecord& r : AlertRecord::entries())
-        texts.append(r.text);
-    return texts;
-}
+using test::alertTexts;
 
 const QString FullWidthAlert = QStringLiteral("请不要用全角输入数字！");
 
@@ -85,8 +68,7 @@ void tst_Rights::initTestCase()
 
 void tst_Rights::init()
 {
-    AlertRecord::clear();
-    alerts::AlertState::reset();
+    test::clearAlerts();
 }
 
 void tst_Rights::hasRight_data()
@@ -230,8 +212,7 @@ void tst_Rights::numberFieldTakesKeysAndInputMethodText()
     edit.setText(QStringLiteral("1."));
 
     // An input method commits whole texts: full-width digits are refused, "。" arrives as ".".
-    AlertRecord::clear();
-    alerts::AlertState::reset();
+    test::clearAlerts();
     QInputMethodEvent fullWidth;
     fullWidth.setCommitString(QStringLiteral("１２"));
     QApplication::sendEvent(&edit, &fullWidth);

@@ -5,14 +5,14 @@
 #pragma once
 
 #include "alerts/AlertRecord.h"
-#include "alerts/AlertState.h"
-#include "data/mainframe.h"
 #include "data/opendatafile.h"
 #include "data/passwords.h"
 #include "data/shareddata.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "platform/os/computername.h"
+#include "support/standinframe.h"
+#include "support/testhelpers.h"
 #include "support/testhome.h"
 
 #include <QStringList>
@@ -21,12 +21,8 @@
 
 namespace qz::test {
 
-class PanelFrame : public data::MainFrame {
+class PanelFrame : public StandInFrame {
 public:
-    QWidget* window() override { return nullptr; }
-    QProgressBar* progressBar() override { return nullptr; }
-    void setUnload(bool) override {}
-    void runShutdown() override {}
     void setOperatorPanel(const QString& name) override { panel = name; }
     QString panel = QStringLiteral("<untouched>");
 };
@@ -61,8 +57,7 @@ public:
         data::Shared().UsersRs->findFirst({{QStringLiteral("姓名"), dao::CompareOp::Equal, QStringLiteral("admin")}});
         s.CurrentOperator = QStringLiteral("admin");
         data::SetMainFrame(&frame);
-        alerts::AlertRecord::clear();
-        alerts::AlertState::reset();
+        clearAlerts();
     }
     ~OperatorsFixture()
     {
@@ -107,13 +102,5 @@ public:
     TestHome home;
     PanelFrame frame;
 };
-
-inline QStringList AlertTexts()
-{
-    QStringList out;
-    for (const alerts::AlertRecord& r : alerts::AlertRecord::entries())
-        out << r.text;
-    return out;
-}
 
 } // namespace qz::test

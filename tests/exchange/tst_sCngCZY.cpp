@@ -16,7 +16,7 @@
 
 using namespace qz;
 using exchange::sCngCZY;
-using test::AlertTexts;
+using test::alertTexts;
 using test::OperatorsFixture;
 
 namespace {
@@ -42,8 +42,7 @@ class tst_sCngCZY : public QObject {
 private slots:
     void initTestCase()
     {
-        ui::MessageBoxScript::setNonBlocking(true);
-        alerts::fPopTip::setInstantSlides(true);
+        test::useScriptedBoxes();
     }
 
     void opens();
@@ -74,7 +73,7 @@ void tst_sCngCZY::opens()
     // Closing from outside does nothing: 确定 and 取消 are the ways out.
     w.close();
     QVERIFY(w.isVisible());
-    QVERIFY(AlertTexts().isEmpty());
+    QVERIFY(alertTexts().isEmpty());
 }
 
 void tst_sCngCZY::changesOperator()
@@ -118,7 +117,7 @@ void tst_sCngCZY::wrongPasswordThenCancel()
     choose(w, name);
     w.TxtId->setText(password);
     QTest::mouseClick(w.CmdOk, Qt::LeftButton);
-    QCOMPARE(AlertTexts(), QStringList{QStringLiteral("口令不正确!")});
+    QCOMPARE(alertTexts(), QStringList{QStringLiteral("口令不正确!")});
     QCOMPARE(alerts::AlertRecord::entries().first().sound, 102);
     QVERIFY(w.isVisible());
     QCOMPARE(w.focusWidget(), static_cast<QWidget*>(w.TxtId));
@@ -146,7 +145,7 @@ void tst_sCngCZY::operatorDeletedSinceLogin()
     QVERIFY(w.CmdOk->isEnabled());
     choose(w, QStringLiteral("Zhang"));
     QVERIFY(!w.CmdOk->isEnabled());
-    QCOMPARE(AlertTexts(), QStringList{QStringLiteral("操作员 'Zhang'已被删除!")});
+    QCOMPARE(alertTexts(), QStringList{QStringLiteral("操作员 'Zhang'已被删除!")});
     QCOMPARE(alerts::AlertRecord::entries().first().sound, 103);
     QCOMPARE(f.rightsRow(), QStringLiteral("admin"));
 }
@@ -156,17 +155,16 @@ void tst_sCngCZY::refusedWhileWindowsOpen()
     OperatorsFixture f;
     data::session().OpenWindowCount = 1;
     exchange::OpenChangeOperatorWindow(nullptr);
-    QCOMPARE(AlertTexts(), QStringList{QStringLiteral("必须关闭所有窗口!")});
+    QCOMPARE(alertTexts(), QStringList{QStringLiteral("必须关闭所有窗口!")});
     QCOMPARE(alerts::AlertRecord::entries().first().sound, 102);
     // Should the window be reached while windows are open, its 确定 refuses the same way.
     sCngCZY w;
     w.show();
     choose(w, QStringLiteral("张三"));
     w.TxtId->setText(QStringLiteral("abc"));
-    alerts::AlertState::reset();
-    alerts::AlertRecord::clear();
+    test::clearAlerts();
     QTest::mouseClick(w.CmdOk, Qt::LeftButton);
-    QCOMPARE(AlertTexts(), QStringList{QStringLiteral("必须关闭所有窗口!")});
+    QCOMPARE(alertTexts(), QStringList{QStringLiteral("必须关闭所有窗口!")});
     QVERIFY(w.isVisible());
     QCOMPARE(data::session().CurrentOperator, QStringLiteral("admin"));
     QCOMPARE(f.rightsRow(), QStringLiteral("admin"));

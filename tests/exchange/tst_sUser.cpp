@@ -19,7 +19,7 @@
 using namespace qz;
 using exchange::sAddUser;
 using exchange::sUser;
-using test::AlertTexts;
+using test::alertTexts;
 using test::OperatorsFixture;
 
 namespace {
@@ -79,8 +79,7 @@ class tst_sUser : public QObject {
 private slots:
     void initTestCase()
     {
-        ui::MessageBoxScript::setNonBlocking(true);
-        alerts::fPopTip::setInstantSlides(true);
+        test::useScriptedBoxes();
     }
 
     void opensOnAdmin();
@@ -212,7 +211,7 @@ void tst_sUser::deleteOperator()
 
     QCOMPARE(f.names(), expected);
     QCOMPARE(listed(w.cboCZY), expectedList);
-    QCOMPARE(AlertTexts(), alerts);
+    QCOMPARE(alertTexts(), alerts);
     if (question.isEmpty()) {
         QVERIFY(script.shown().isEmpty());
     } else {
@@ -252,7 +251,7 @@ void tst_sUser::addOperatorThroughWindow()
     QCOMPARE(w.cboCZY->currentText(), QStringLiteral("李四"));
     QCOMPARE(listed(w.cboCZY).count(QStringLiteral("李四")), 1);
     QCOMPARE(enabledPattern(w), AllFound);
-    QVERIFY(AlertTexts().isEmpty());
+    QVERIFY(alertTexts().isEmpty());
 }
 
 void tst_sUser::addOperatorRefusals_data()
@@ -283,7 +282,7 @@ void tst_sUser::addOperatorRefusals()
     add.TxtID->setText(password);
     add.TxtID2->setText(confirmation);
     QTest::mouseClick(add.CmdAdd, Qt::LeftButton);
-    QCOMPARE(AlertTexts(), QStringList{alert});
+    QCOMPARE(alertTexts(), QStringList{alert});
     QCOMPARE(alerts::AlertRecord::entries().first().sound, 102);
     QVERIFY(add.isVisible());
     QWidget* expectedFocus = focus == QLatin1String("cboCZY") ? static_cast<QWidget*>(add.cboCZY)
@@ -307,7 +306,7 @@ void tst_sUser::addOperatorRowGone()
     // Another seat deletes the person while the window is open.
     f.db().execute(QStringLiteral("DELETE FROM \"Users\" WHERE \"姓名\" = '李四'"));
     QTest::mouseClick(add.CmdAdd, Qt::LeftButton);
-    QCOMPARE(AlertTexts(), QStringList{QStringLiteral("错误号：3021\n没有当前记录!")});
+    QCOMPARE(alertTexts(), QStringList{QStringLiteral("错误号：3021\n没有当前记录!")});
     QVERIFY(!add.isVisible());
     QCOMPARE(listed(w.cboCZY).count(QStringLiteral("李四")), 0);
     QCOMPARE(f.db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"Users\" WHERE \"PWD\" = 'pw'")).toInt(), 0);
@@ -339,7 +338,7 @@ void tst_sUser::onlyAdminOpensIt()
     }
     exchange::OpenOperatorsWindow(nullptr);
     QCOMPARE(opened, opens);
-    QCOMPARE(AlertTexts(), opens ? QStringList() : QStringList{QStringLiteral("对不起，您无此权限!")});
+    QCOMPARE(alertTexts(), opens ? QStringList() : QStringList{QStringLiteral("对不起，您无此权限!")});
     if (!opens)
         QCOMPARE(alerts::AlertRecord::entries().first().sound, 101);
     QCOMPARE(data::session().OpenWindowCount, 0);

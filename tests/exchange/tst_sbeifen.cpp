@@ -13,9 +13,10 @@
 #include "platform/dao/database.h"
 #include "platform/os/computername.h"
 #include "platform/ui/messageboxscript.h"
+#include "support/standinframe.h"
+#include "support/testhelpers.h"
 #include "support/testhome.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -34,12 +35,9 @@ namespace {
 const QString Success = QStringLiteral("数据恢复成功!现在退出系统,请重新启动系统运行即可。");
 
 // Stands in for the main window: records the end flags and the closing of the windows.
-class FrameStandIn : public data::MainFrame {
+class FrameStandIn : public test::StandInFrame {
 public:
-    QWidget* window() override { return nullptr; }
-    QProgressBar* progressBar() override { return nullptr; }
     void setUnload(bool forced) override { unload = forced; }
-    void runShutdown() override {}
     void setEnter(bool loggedIn) override { enter = loggedIn; }
     void closeAllWindows() override { ++closed; }
 
@@ -48,11 +46,7 @@ public:
     int closed = 0;
 };
 
-QByteArray digest(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256) : QByteArray();
-}
+using test::fileHash;
 
 void addUnits(const QString& path, int from, int count)
 {
@@ -73,13 +67,7 @@ void addSeat(const QString& path, const QString& user, const QString& computer)
                   {user, QDateTime::currentDateTime(), computer});
 }
 
-QStringList alertTexts()
-{
-    QStringList out;
-    for (const AlertRecord& r : AlertRecord::entries())
-        out << r.text;
-    return out;
-}
+using test::alertTexts;
 
 // Lets a window that closed itself be deleted, as the event loop would.
 void settle()
@@ -103,15 +91,13 @@ class TestSBeiFen : public QObject {
 private slots:
     void initTestCase()
     {
-        ui::MessageBoxScript::setNonBlocking(true);
-        alerts::fPopTip::setInstantSlides(true);
+        test::useScriptedBoxes();
     }
 
     void init()
     {
         m_home = std::make_unique<test::TestHome>();
-        data::Shared().release();
-        data::session() = {};
+        test::resetSession();
         data::session().SettingsAppName = QStringLiteral("瑞远医药进销存及GSP达标软件") + m_home->path();
         m_dataFile = m_home->makeDataFile();
         data::session().DataFilePath = m_dataFile;
@@ -157,7 +143,7 @@ void TestSBeiFen::backupOverExisting()
     const QString target = m_bak + QStringLiteral("/qzBackUp.dat");
     QVERIFY(data::BackupDataFile(m_dataFile, target).ok);
     addUnits(m_dataFile, 3, 5);
-    const QByteArray old = digest(target);
+    const QByteArray old = fileHash(target);
 
     QPointer<sBeiFen> w = new sBeiFen(nullptr, true);
     w->show();
@@ -183,7 +169,7 @@ void TestSBeiFen::backupOverExisting()
         QCOMPARE(data::session().OpenWindowCount, 0);
     } else {
         QVERIFY(alertTexts().isEmpty());
-        QCOMPARE(digest(target), old);
+        QCOMPARE(fileHash(target), old);
         QVERIFY(w->isVisible());
         delete w;
     }
@@ -194,7 +180,7 @@ void TestSBeiFen::backupOntoDataFileRefused()
     // A data file named like the backup, reached through a path that cleaning shortens.
     const QString dataFile = m_home->makeDataFile(QString(), QStringLiteral("bak/qzBackUp.dat"));
     data::session().DataFilePath = m_bak + QStringLiteral("/../bak/qzBackUp.dat");
-    const QByteArray before = digest(dataFile);
+    const QByteArray before = fileHash(dataFile);
 
     QPointer<sBeiFen> w = new sBeiFen(nullptr, true);
     w->show();
@@ -203,7 +189,7 @@ void TestSBeiFen::backupOntoDataFileRefused()
     QTest::mouseClick(w->CmdAdd, Qt::LeftButton);
     QVERIFY(script.shown().isEmpty());
     QCOMPARE(alertTexts(), QStringList{QStringLiteral("当前账套数据与备份数据存放目录相同!")});
-    QCOMPARE(digest(dataFile), before);
+    QCOMPARE(fileHash(dataFile), before);
     QVERIFY(w->isVisible());
     delete w;
 }
@@ -216,7 +202,7 @@ void TestSBeiFen::backupThroughLinkOntoDataFileRefused()
     data::session().DataFilePath = dataFile;
     const QString link = m_home->filePath(QStringLiteral("link"));
     QVERIFY(QFile::link(m_bak, link));
-    const QByteArray before = digest(dataFile);
+    const QByteArray before = fileHash(dataFile);
 
     QPointer<sBeiFen> w = new sBeiFen(nullptr, true);
     w->show();
@@ -227,7 +213,7 @@ void TestSBeiFen::backupThroughLinkOntoDataFileRefused()
     QVERIFY(script.shown().isEmpty());
     QCOMPARE(alertTexts(), QStringList{QStringLiteral("当前账套数据与备份数据存放目录相同!")});
     QCOMPARE(AlertRecord::entries().first().sound, 102);
-    QCOMPARE(digest(dataFile), before);
+    QCOMPARE(fileHash(dataFile), before);
     QVERIFY(w->isVisible());
     delete w;
 }
@@ -255,7 +241,7 @@ void TestSBeiFen::restoreRefusedWhileSeatOnline()
     addSeat(m_dataFile, QStringLiteral("李四"), QStringLiteral("PC-OTHER"));
     QCOMPARE(data::OpenDataFile(), data::OpenResult::Opened);
     AlertRecord::clear();
-    const QByteArray before = digest(m_dataFile);
+    const QByteArray before = fileHash(m_dataFile);
 
     QPointer<sBeiFen> w = new sBeiFen;
     w->show();
@@ -266,7 +252,7 @@ void TestSBeiFen::restoreRefusedWhileSeatOnline()
     QCOMPARE(alerts.size(), 1);
     QVERIFY2(alerts.first().contains(QStringLiteral("李四（PC-OTHER）")), qPrintable(alerts.first()));
     QVERIFY(!alerts.contains(Success));
-    QCOMPARE(digest(m_dataFile), before);
+    QCOMPARE(fileHash(m_dataFile), before);
     QVERIFY(data::Shared().isOpen()); // nothing was released: the seat works on
     QVERIFY(!m_frame.unload);
     QVERIFY(m_frame.enter);

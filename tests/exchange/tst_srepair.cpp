@@ -9,6 +9,7 @@
 #include "exchange/sRepair.h"
 #include "platform/dao/database.h"
 #include "platform/ui/messageboxscript.h"
+#include "support/testhelpers.h"
 #include "support/testhome.h"
 
 #include <QFile>
@@ -49,13 +50,7 @@ void damageTable(const QString& path, const QString& table)
     f.write(QByteArray(8, '\x5a'));
 }
 
-QStringList alertTexts()
-{
-    QStringList out;
-    for (const AlertRecord& r : AlertRecord::entries())
-        out << r.text;
-    return out;
-}
+using test::alertTexts;
 
 // Shows the window as the login window does and lets it run to its end.
 void runWindow()
@@ -79,8 +74,7 @@ class TestSRepair : public QObject {
 private slots:
     void initTestCase()
     {
-        ui::MessageBoxScript::setNonBlocking(true);
-        alerts::fPopTip::setInstantSlides(true);
+        test::useScriptedBoxes();
     }
 
     void init()

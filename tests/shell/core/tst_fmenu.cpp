@@ -8,6 +8,7 @@
 #include "platform/ui/messageboxscript.h"
 #include "shell/core/activedocument.h"
 #include "shell/core/fmenu.h"
+#include "support/testhelpers.h"
 #include "testdocumentwindow.h"
 
 #include <QAction>
@@ -64,8 +65,7 @@ class tst_fmenu : public QObject {
 private slots:
     void initTestCase()
     {
-        ui::MessageBoxScript::setNonBlocking(true);
-        alerts::fPopTip::setInstantSlides(true);
+        test::useScriptedBoxes();
     }
 
     void menuTexts()

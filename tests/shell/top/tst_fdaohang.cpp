@@ -17,6 +17,7 @@
 #include "shell/top/fDaohang.h"
 #include "shell/top/fMain.h"
 #include "shell/top/mainmenu.h"
+#include "support/testhelpers.h"
 #include "support/testhome.h"
 
 #include <QEnterEvent>
@@ -64,19 +65,9 @@ void hover(QWidget* w)
 QColor textOf(const QLabel* l) { return l->palette().color(QPalette::Active, QPalette::WindowText); }
 QColor backOf(const QLabel* l) { return l->palette().color(QPalette::Active, QPalette::Window); }
 
-QStringList alertTexts()
-{
-    QStringList out;
-    for (const AlertRecord& r : AlertRecord::entries())
-        out << r.text;
-    return out;
-}
+using test::alertTexts;
 
-void logIn(const QString& name)
-{
-    QVERIFY(data::Shared().UsersRs->findFirst({{QStringLiteral("姓名"), dao::CompareOp::Equal, name}}));
-    data::session().CurrentOperator = name;
-}
+using test::logIn;
 
 } // namespace
 
@@ -92,16 +83,14 @@ class tst_fDaohang : public QObject {
 private slots:
     void initTestCase()
     {
-        MessageBoxScript::setNonBlocking(true);
-        alerts::fPopTip::setInstantSlides(true);
+        test::useScriptedBoxes();
     }
 
     void init()
     {
         m_home = std::make_unique<test::TestHome>();
         os::SetProgramFolder(m_home->path());
-        data::Shared().release();
-        data::session() = {};
+        test::resetSession();
         data::session().SettingsAppName = shell::MakeSettingsAppName(m_home->path());
         data::session().DataFilePath = m_home->makeDataFile();
         {
@@ -125,8 +114,7 @@ private slots:
         hooks.summaryDialog = [this](const shell::SummaryKind& k) { m_ran << QStringLiteral("summary:%1").arg(k.iTag); };
         hooks.queryView = [this](const QString&, const QString& title) { m_ran << "query:" + title; };
         hooks.dataTreeView = [this](bool show) { m_ran << (show ? "tree:show" : "tree:unload"); };
-        alerts::AlertState::reset();
-        AlertRecord::clear();
+        test::clearAlerts();
     }
 
     void cleanup()

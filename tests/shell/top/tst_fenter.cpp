@@ -21,11 +21,12 @@
 #include "shell/top/fEnter.h"
 #include "shell/top/loginhost.h"
 #include "shell/top/loginrules.h"
+#include "support/standinframe.h"
+#include "support/testhelpers.h"
 #include "support/testhome.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -63,7 +64,7 @@ const QString AdminPwd = QString::fromLatin1(data::InitialAdminPassword);
 
 // Stands in for the main window on both of its faces: the login's host and the frame the
 // restore window ends the program through.
-struct FakeHost : shell::LoginHost, data::MainFrame {
+struct FakeHost : shell::LoginHost, test::StandInFrame {
     bool enter = false;
     bool unload = false;
     QString panel;
@@ -74,9 +75,6 @@ struct FakeHost : shell::LoginHost, data::MainFrame {
     bool unloadRequested() const override { return unload; }
     void setOperatorPanel(const QString& name) override { panel = name; }
     void showOptionsWindow(QWidget*) override { ++optionsShown; }
-    QWidget* window() override { return nullptr; }
-    QProgressBar* progressBar() override { return nullptr; }
-    void runShutdown() override {}
 };
 
 // While a modal window is open an alert waits for its toast to close; this closes such toasts
@@ -114,13 +112,7 @@ void whenModal(std::function<void(T*)> act)
     });
 }
 
-QStringList alertTexts()
-{
-    QStringList out;
-    for (const AlertRecord& r : AlertRecord::entries())
-        out << r.text;
-    return out;
-}
+using test::alertTexts;
 
 QString setting(const QString& section, const QString& key)
 {
@@ -156,13 +148,7 @@ void addOperator(const QString& path, const QString& name, const QVariant& pwd)
          {name + QStringLiteral("-id"), name, pwd});
 }
 
-QByteArray fileHash(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
-}
+using test::fileHash;
 
 void choose(fEnter& w, const QString& name)
 {
@@ -206,16 +192,14 @@ class tst_fEnter : public QObject {
 private slots:
     void initTestCase()
     {
-        ui::MessageBoxScript::setNonBlocking(true);
+        test::useScriptedBoxes();
         ui::CommonDialogScript::setNonBlocking(true);
-        alerts::fPopTip::setInstantSlides(true);
     }
 
     void init()
     {
         m_home = std::make_unique<test::TestHome>();
-        data::Shared().release();
-        data::session() = {};
+        test::resetSession();
         data::session().SettingsAppName = QStringLiteral("瑞远医药进销存及GSP达标软件") + m_home->path();
         rt::SetTodayForTesting(Today);
         AlertRecord::clear();

@@ -11,6 +11,7 @@
 #include "platform/ui/messageboxscript.h"
 #include "shell/core/settingkeys.h"
 #include "shell/top/fLock.h"
+#include "support/testhelpers.h"
 #include "support/testhome.h"
 
 #include <QtTest>
@@ -33,15 +34,13 @@ class tst_fLock : public QObject {
 private slots:
     void initTestCase()
     {
-        ui::MessageBoxScript::setNonBlocking(true);
-        alerts::fPopTip::setInstantSlides(true);
+        test::useScriptedBoxes();
     }
 
     void init()
     {
         m_home = std::make_unique<test::TestHome>();
-        data::Shared().release();
-        data::session() = {};
+        test::resetSession();
         data::session().SettingsAppName = shell::MakeSettingsAppName(m_home->path());
         data::session().DataFilePath = m_home->makeDataFile();
         {
@@ -51,8 +50,7 @@ private slots:
         }
         QCOMPARE(data::OpenDataFile(), data::OpenResult::Opened);
         data::session().CurrentOperator = QStringLiteral("王五");
-        alerts::AlertState::reset();
-        AlertRecord::clear();
+        test::clearAlerts();
     }
 
     void cleanup()

@@ -19,9 +19,9 @@
 #include "shell/top/fEnter.h"
 #include "shell/top/fMain.h"
 #include "shell/top/fSplash.h"
+#include "support/testhelpers.h"
 #include "support/testhome.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QMdiArea>
@@ -91,21 +91,9 @@ QStringList boxTexts(const MessageBoxScript& script)
     return out;
 }
 
-QStringList alertTexts()
-{
-    QStringList out;
-    for (const AlertRecord& r : AlertRecord::entries())
-        out << r.text;
-    return out;
-}
+using test::alertTexts;
 
-QByteArray fileHash(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
-}
+using test::fileHash;
 
 void saveOption(const char* key, const QString& value)
 {
@@ -132,22 +120,19 @@ class tst_fMain : public QObject {
 private slots:
     void initTestCase()
     {
-        MessageBoxScript::setNonBlocking(true);
-        alerts::fPopTip::setInstantSlides(true);
+        test::useScriptedBoxes();
     }
 
     void init()
     {
         m_home = std::make_unique<test::TestHome>();
-        data::Shared().release();
-        data::session() = {};
+        test::resetSession();
         data::session().SettingsAppName = shell::MakeSettingsAppName(home());
         data::session().DataFilePath = m_home->makeDataFile();
         shell::Options() = {};
         rt::SetTodayForTesting(Today);
         QCOMPARE(data::OpenDataFile(), data::OpenResult::Opened);
-        alerts::AlertState::reset();
-        AlertRecord::clear();
+        test::clearAlerts();
     }
 
     void cleanup()

@@ -6,6 +6,7 @@
 #include "platform/ui/messageboxscript.h"
 #include "shell/core/settingkeys.h"
 #include "shell/top/fSplash.h"
+#include "support/testhelpers.h"
 #include "support/testhome.h"
 
 #include <QApplication>
@@ -24,8 +25,7 @@ class tst_fSplash : public QObject {
 private slots:
     void initTestCase()
     {
-        ui::MessageBoxScript::setNonBlocking(true);
-        alerts::fPopTip::setInstantSlides(true);
+        test::useScriptedBoxes();
     }
 
     void init()

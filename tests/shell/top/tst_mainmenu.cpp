@@ -28,6 +28,7 @@
 #include "shell/top/fLock.h"
 #include "shell/top/fMain.h"
 #include "shell/top/mainmenu.h"
+#include "support/testhelpers.h"
 #include "support/testhome.h"
 
 #include <QDialog>
@@ -52,20 +53,9 @@ namespace {
 
 const QString Refusal = QStringLiteral("对不起，您无%1权限!请通过admin为您设置此权限！");
 
-QStringList alertTexts()
-{
-    QStringList out;
-    for (const AlertRecord& r : AlertRecord::entries())
-        out << r.text;
-    return out;
-}
+using test::alertTexts;
 
-// Puts UsersRs on the operator's row and makes them the logged-in operator.
-void logIn(const QString& name)
-{
-    QVERIFY(data::Shared().UsersRs->findFirst({{QStringLiteral("姓名"), dao::CompareOp::Equal, name}}));
-    data::session().CurrentOperator = name;
-}
+using test::logIn;
 
 // Runs act on the next modal window of type T once the event loop turns.
 template <class T>
@@ -140,16 +130,14 @@ class tst_MainMenu : public QObject {
 private slots:
     void initTestCase()
     {
-        MessageBoxScript::setNonBlocking(true);
-        alerts::fPopTip::setInstantSlides(true);
+        test::useScriptedBoxes();
     }
 
     void init()
     {
         m_home = std::make_unique<test::TestHome>();
         os::SetProgramFolder(m_home->path());
-        data::Shared().release();
-        data::session() = {};
+        test::resetSession();
         data::session().SettingsAppName = shell::MakeSettingsAppName(m_home->path());
         data::session().DataFilePath = m_home->makeDataFile();
         shell::Options() = {};
@@ -182,8 +170,7 @@ private slots:
         m_main->show();
         m_ran.clear();
         registerHooks();
-        alerts::AlertState::reset();
-        AlertRecord::clear();
+        test::clearAlerts();
     }
 
     void cleanup()
@@ -295,8 +282,7 @@ private slots:
         }
 
         m_ran.clear();
-        AlertRecord::clear();
-        alerts::AlertState::reset();
+        test::clearAlerts();
         logIn(QStringLiteral("admin"));
         action->trigger();
         QCOMPARE(m_ran, QStringList{reached});

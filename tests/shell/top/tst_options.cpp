@@ -18,12 +18,13 @@
 #include "shell/core/optionswriter.h"
 #include "shell/core/settingkeys.h"
 #include "shell/top/Options.h"
+#include "support/standinframe.h"
+#include "support/testhelpers.h"
 #include "support/testhome.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFrame>
 #include <QLineEdit>
@@ -49,28 +50,13 @@ QString stored(const shell::SettingKey& key)
     return settings::GetSetting(data::session().SettingsAppName, key.sectionName(), key.keyName(), Unset);
 }
 
-QStringList alertTexts()
-{
-    QStringList out;
-    for (const AlertRecord& r : AlertRecord::entries())
-        out << r.text;
-    return out;
-}
+using test::alertTexts;
 
-QByteArray fileHash(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
-}
+using test::fileHash;
 
-class FrameStandIn : public data::MainFrame {
+class FrameStandIn : public test::StandInFrame {
 public:
     QWidget* window() override { return &main; }
-    QProgressBar* progressBar() override { return nullptr; }
-    void setUnload(bool) override {}
-    void runShutdown() override {}
     QWidget main;
 };
 
@@ -104,8 +90,7 @@ public:
                 qFatal("the test data file did not open");
         }
         data::SetMainFrame(&frame);
-        AlertRecord::clear();
-        alerts::AlertState::reset();
+        test::clearAlerts();
     }
     ~Seat()
     {
@@ -145,9 +130,8 @@ class tst_Options : public QObject {
 private slots:
     void initTestCase()
     {
-        ui::MessageBoxScript::setNonBlocking(true);
+        test::useScriptedBoxes();
         ui::CommonDialogScript::setNonBlocking(true);
-        alerts::fPopTip::setInstantSlides(true);
     }
 
     // On an empty store the window shows, for every key, the default the program acts on:
@@ -344,8 +328,7 @@ private slots:
         showActive(w);
         w.tbsOptions->setCurrentIndex(Options::EntryPage);
         for (QLineEdit* box : {w.txtGridRows, w.txtRows}) {
-            AlertRecord::clear();
-            alerts::AlertState::reset();
+            test::clearAlerts();
             QApplication::setActiveWindow(&w); // offscreen, a toast takes the activation
             box->setFocus(Qt::TabFocusReason);
             box->setText(text);
@@ -493,8 +476,7 @@ private slots:
         QCOMPARE(seat.rows("销售药品"), 1);
 
         data::Shared().MainDatabase->execute(QStringLiteral("DROP TRIGGER keep_stock"));
-        AlertRecord::clear();
-        alerts::AlertState::reset();
+        test::clearAlerts();
         {
             ui::MessageBoxScript boxes;
             boxes.answer(Answer::Yes).answer(Answer::No).answer(Answer::Yes); // 采购计划 no, 入库 yes

@@ -1,0 +1,85 @@
+#include "support/testhelpers.h"
+
+#include "alerts/AlertRecord.h"
+#include "alerts/AlertState.h"
+#include "alerts/fPopTip.h"
+#include "data/passwords.h"
+#include "data/shareddata.h"
+#include "platform/dao/database.h"
+#include "platform/dao/recordset.h"
+#include "platform/dao/workspace.h"
+#include "platform/ui/messageboxscript.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QtTest>
+
+#include <memory>
+
+namespace qz::test {
+
+void useScriptedBoxes()
+{
+    ui::MessageBoxScript::setNonBlocking(true);
+    alerts::fPopTip::setInstantSlides(true);
+}
+
+QStringList alertTexts()
+{
+    QStringList out;
+    for (const alerts::AlertRecord& r : alerts::AlertRecord::entries())
+        out << r.text;
+    return out;
+}
+
+void clearAlerts()
+{
+    alerts::AlertRecord::clear();
+    alerts::AlertState::reset();
+}
+
+QByteArray fileHash(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+void resetSession()
+{
+    data::Shared().release();
+    data::session() = {};
+}
+
+void openSharedDatabase(const QString& path)
+{
+    auto& s = data::Shared();
+    s.release();
+    s.MainWorkspace = std::make_unique<dao::Workspace>();
+    s.MainDatabase = &s.MainWorkspace->openDatabase(path, data::MainPassword());
+}
+
+void logIn(const QString& name)
+{
+    QVERIFY(data::Shared().UsersRs->findFirst({{QStringLiteral("姓名"), dao::CompareOp::Equal, name}}));
+    data::session().CurrentOperator = name;
+}
+
+SharedDataFile::SharedDataFile()
+    : m_path(home.makeDataFile())
+{
+    openSharedDatabase(m_path);
+}
+
+SharedDataFile::~SharedDataFile()
+{
+    data::Shared().release();
+}
+
+dao::Database& SharedDataFile::db()
+{
+    return *data::Shared().MainDatabase;
+}
+
+} // namespace qz::test

@@ -1,0 +1,59 @@
+// What the tests that drive windows and data files all set up the same way: boxes that never
+// wait for a person, the recorded alerts, a data file opened into the shared objects, and a
+// logged-in operator.
+#pragma once
+
+#include "support/testhome.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace qz::dao {
+class Database;
+}
+
+namespace qz::test {
+
+// For initTestCase: message boxes answer from their scripts (or close) instead of blocking, and
+// toasts slide in and out in one step, so that no test waits on a person or the clock.
+void useScriptedBoxes();
+
+// The texts of the recorded alerts, oldest first.
+QStringList alertTexts();
+
+// Forgets the recorded alerts and the state that drops a repeated alert text.
+void clearAlerts();
+
+// SHA-256 of a file's bytes; empty when it cannot be read.
+QByteArray fileHash(const QString& path);
+
+// Drops the shared data objects and starts the session from its defaults.
+void resetSession();
+
+// Opens the data file at path as the main workspace and database of Shared() (after releasing
+// whatever was open), without the checks and recordsets of the full opening.
+void openSharedDatabase(const QString& path);
+
+// Puts the shared UsersRs on the operator's row and makes them the current operator.
+void logIn(const QString& name);
+
+// A private program folder with a fresh data file held open as the shared main database, as
+// the login leaves it; the shared objects are released when it dies.
+class SharedDataFile {
+public:
+    SharedDataFile();
+    ~SharedDataFile();
+    SharedDataFile(const SharedDataFile&) = delete;
+    SharedDataFile& operator=(const SharedDataFile&) = delete;
+
+    dao::Database& db();
+    QString path() const { return m_path; }
+
+    TestHome home;
+
+private:
+    QString m_path;
+};
+
+} // namespace qz::test
