@@ -30,8 +30,9 @@ bool SameKey(const SettingKey& a, const SettingKey& b);
 
 namespace keys {
 // Options
-// Missing means no backup at exit; the options window shows its box unchecked accordingly.
-inline constexpr SettingKey AutoBackUp{"Options", "AutoBackUp", "0"};
+// Missing means a backup at exit (asked first), so a new installation never goes without one;
+// the options window shows its box checked accordingly.
+inline constexpr SettingKey AutoBackUp{"Options", "AutoBackUp", "1"};
 inline constexpr SettingKey BackUpPath{"Options", "BackUpPath", ""};
 // Missing means allowed; the options window shows its box checked accordingly.
 inline constexpr SettingKey PrintSetup{"Options", "PrintSetup", "1"};

@@ -116,7 +116,7 @@ private slots:
     void checkBoxState_data()
     {
         QTest::addColumn<QString>("stored");
-        QTest::addColumn<bool>("autoBackUp"); // key default "0"
+        QTest::addColumn<bool>("cekHeJia");   // key default "0"
         QTest::addColumn<bool>("printSetup"); // key default "1"
         QTest::newRow("one") << "1" << true << true;
         QTest::newRow("zero") << "0" << false << false;
@@ -129,9 +129,9 @@ private slots:
     void checkBoxState()
     {
         QFETCH(QString, stored);
-        QFETCH(bool, autoBackUp);
+        QFETCH(bool, cekHeJia);
         QFETCH(bool, printSetup);
-        QCOMPARE(shell::CheckBoxState(stored, shell::keys::AutoBackUp), autoBackUp);
+        QCOMPARE(shell::CheckBoxState(stored, shell::keys::cekHeJia), cekHeJia);
         QCOMPARE(shell::CheckBoxState(stored, shell::keys::PrintSetup), printSetup);
     }
 

@@ -296,7 +296,7 @@ private slots:
         QTest::addColumn<int>("answer");         // to "备份数据吗？"; 0: not asked
         QTest::addColumn<QString>("written");    // relative path of the backup; empty: none
 
-        QTest::newRow("no setting: nothing asked") << QString() << QString() << 0 << "";
+        QTest::newRow("no setting: asked, Yes") << QString() << QString() << int(Answer::Yes) << "qzBackUp.dat";
         QTest::newRow("off") << "0" << QString() << 0 << "";
         QTest::newRow("unreadable counts as off") << "ja" << QString() << 0 << "";
         QTest::newRow("on, No") << "1" << QString() << int(Answer::No) << "";

@@ -146,7 +146,7 @@ private slots:
         QCOMPARE(w.windowTitle(), QStringLiteral("系统设置选项"));
         QCOMPARE(w.tbsOptions->currentIndex(), 0);
         QCOMPARE(w.txtTitle->text(), QStringLiteral("瑞远医药进销存及GSP达标软件"));
-        QVERIFY(!w.cekAutoBackUp->isChecked()); // no backup at exit while nothing is stored
+        QVERIFY(w.cekAutoBackUp->isChecked());  // backup at exit while nothing is stored
         QVERIFY(w.cekPrintSetup->isChecked());  // print set-up allowed while nothing is stored
         QVERIFY(w.cekAutoPrintSetup->isChecked());
         QVERIFY(w.cekPrintXiaoQi->isChecked());
