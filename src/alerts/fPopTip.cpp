@@ -48,6 +48,9 @@ fPopTip::fPopTip()
     : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool)
 {
     SetTopMost(this);
+    // The program ends only when its last toast has gone, so the alert of the exit backup
+    // stays readable after the main window closed.
+    setAttribute(Qt::WA_QuitOnClose, true);
 
     tmrAlert = new QTimer(this);
     tmrAlert->setSingleShot(true);
@@ -266,7 +269,8 @@ void fPopTip::closeByUser()
 
 void fPopTip::unload()
 {
-    hide();
+    // Closed rather than hidden, so that a program waiting for its last window ends here.
+    close();
     deleteLater();
 }
 
