@@ -15,7 +15,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlcipher/sqlite3.h>
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -87,7 +87,7 @@ BENCHMARK(BM_PlainOpen)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     settings::SetSettingsFilePath(dir.filePath(QStringLiteral("settings.ini")));
     data::session().SettingsAppName = QStringLiteral("bench");

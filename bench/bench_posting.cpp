@@ -7,7 +7,7 @@
 
 #include "largedata.h"
 
-#include "alerts/AlertRecord.h"
+#include "data/reporter.h"
 
 #include "data/passwords.h"
 #include "data/postinganswers.h"
@@ -24,7 +24,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlcipher/sqlite3.h>
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDate>
 #include <QFile>
 #include <QTemporaryDir>
@@ -36,6 +36,15 @@
 #include <vector>
 
 using namespace qz;
+
+namespace {
+// Alerts a failed posting gave, for the message of the failure.
+QStringList g_alerts;
+struct AlertRecorder : qz::data::Reporter {
+    void alert(const QString& text, int, qz::data::AlertSound) override { g_alerts << text; }
+    bool ask(const QString&, int) override { return false; }
+} g_recorder;
+} // namespace
 
 namespace {
 
@@ -173,8 +182,8 @@ void saveWithPosting(int doc)
             != data::PostResult::Posted)
         {
             QString why;
-            for (const auto& a : alerts::AlertRecord::entries())
-                why += a.text + QLatin1Char(' ');
+            for (const QString& text : g_alerts)
+                why += text + QLatin1Char(' ');
             throw std::runtime_error(("posting failed: " + why).toStdString());
         }
     }
@@ -379,7 +388,8 @@ BENCHMARK(BM_StockInSave_Plain)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
+    qz::data::SetReporter(&g_recorder);
     Env e;
     env = &e;
     benchmark::Initialize(&argc, argv);

@@ -1,4 +1,5 @@
 // qzgsp: the program. The splash window is its first window; everything else follows from it.
+#include "alerts/alertreporter.h"
 #include "shell/top/fSplash.h"
 
 #include <QApplication>
@@ -6,6 +7,7 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    qz::alerts::InstallAlertReporter();
     qz::shell::fSplash splash;
     if (!splash.Form_Load())
         return 0;

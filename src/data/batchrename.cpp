@@ -1,6 +1,6 @@
 #include "data/batchrename.h"
 
-#include "alerts/cMsg.h"
+#include "data/reporter.h"
 #include "data/errorreport.h"
 #include "data/mainframe.h"
 #include "data/shareddata.h"
@@ -70,11 +70,11 @@ bool RenameBatchInDocuments(const QString& sBianHao, const QString& sOldBatch, c
         ShowError(0);
         return false;
     }
-    alerts::DisplayAlert(fMain(),
+    Alert(
                          QStringLiteral("由于更改此药品的批号，因此，为保证此批号药品单据的一致，包含此药品单据的批号已被同步更新！")
                              + QLatin1Char('\r') + QStringLiteral("----------------") + QLatin1Char('\r')
                              + lines.join(QLatin1Char('\r')),
-                         3000, alerts::AlertSoundWarning);
+                         3000, AlertSound::Warning);
     return true;
 }
 

@@ -1,6 +1,6 @@
 #include "data/counters.h"
 
-#include "alerts/cMsg.h"
+#include "data/reporter.h"
 #include "data/errorreport.h"
 #include "data/mainframe.h"
 #include "data/shareddata.h"
@@ -64,8 +64,8 @@ bool CheckDocumentDay(dao::Database& db)
     try {
         const QDate today = rt::Today();
         if (session().LoginDay.isValid() && session().LoginDay > today) {
-            alerts::DisplayAlert(fMain(), QStringLiteral("系统日期被修改!可能引起单号重复！"), 3000,
-                                 alerts::AlertSoundStop);
+            Alert(QStringLiteral("系统日期被修改!可能引起单号重复！"), 3000,
+                                 AlertSound::Stop);
             return false;
         }
 
@@ -90,10 +90,10 @@ bool CheckDocumentDay(dao::Database& db)
         }
         if (reset) {
             // Told after the commit: no toast waits while this seat holds the write lock.
-            alerts::DisplayAlert(fMain(),
+            Alert(
                                  QStringLiteral("系统日期已改变！今天日期是'") + rt::Format(today, QStringLiteral("YYYY年MM月DD日"))
                                      + QStringLiteral("',如果不是请调整日期后按下确定！"),
-                                 3000, alerts::AlertSoundNotice);
+                                 3000, AlertSound::Notice);
             settings::SaveSetting(session().SettingsAppName, QStringLiteral("System"), QStringLiteral("Date"),
                                   rt::Format(today, QStringLiteral("yymmdd")));
             session().LoginDay = today;

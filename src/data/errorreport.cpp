@@ -1,13 +1,12 @@
 #include "data/errorreport.h"
 
-#include "alerts/cMsg.h"
+#include "data/reporter.h"
 #include "data/mainframe.h"
 #include "data/shareddata.h"
 #include "platform/dao/engineerror.h"
 #include "platform/dao/recordset.h"
 #include "platform/runtime/overflowerror.h"
 #include "platform/settings/settingsstore.h"
-#include "platform/ui/messagebox.h"
 
 #include <exception>
 
@@ -71,14 +70,15 @@ int ShowError(int ask, const ErrorInfo& error)
     try {
         const QString report = QStringLiteral("错误号：") + QString::number(error.number) + QLatin1Char('\n') + ErrorText(error);
         if (ask != 0 && error.number != UnloadedObject) {
-            const auto answer = ui::MsgBox(report + QStringLiteral(" 继续吗？"),
-                                           ui::YesNo | ui::Exclamation | ui::DefaultButton1, QString(), fMain());
-            result = answer == ui::Answer::Yes ? 1 : 0;
+            result = AskYesNo(report + QStringLiteral(" 继续吗？"),
+                              BoxStyle::YesNo | BoxStyle::Exclamation | BoxStyle::DefaultButton1)
+                ? 1
+                : 0;
         } else {
-            alerts::DisplayAlert(fMain(), report, 3000, alerts::AlertSoundWarning);
+            Alert(report, 3000, AlertSound::Warning);
         }
     } catch (const std::exception& e) {
-        alerts::DisplayAlert(fMain(), QString::fromLocal8Bit(e.what()), 3000, alerts::AlertSoundStop);
+        Alert(QString::fromLocal8Bit(e.what()), 3000, AlertSound::Stop);
     }
     return result;
 }
@@ -96,10 +96,10 @@ void CancelEditAndShowError(dao::Recordset* rs)
 
 void StopForRepair()
 {
-    alerts::DisplayAlert(fMain(),
+    Alert(
                          QStringLiteral("系统发现上次操作异常，请退出所有连接本系统的软件，并重新启动系统，系统将自动修复。"
                                         "亦可在下次登陆系统时，在登陆窗口中点击‘∨’，选择压缩修复数据库，点确定后再进入系统！"),
-                         3000, alerts::AlertSoundNotice);
+                         3000, AlertSound::Notice);
     settings::SaveSetting(session().SettingsAppName, QStringLiteral("Options"), QStringLiteral("Repair"),
                           QStringLiteral("0"));
     if (MainFrame* frame = GetMainFrame()) {

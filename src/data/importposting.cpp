@@ -1,6 +1,6 @@
 #include "data/importposting.h"
 
-#include "alerts/cMsg.h"
+#include "data/reporter.h"
 #include "data/errorreport.h"
 #include "data/mainframe.h"
 #include "data/shareddata.h"
@@ -49,8 +49,8 @@ bool PostImportedStockLine(qint16 iPostMode, const QString& sKuFang, const QStri
 
         if (stock->seek(QStringLiteral("="), key)) {
             if (!StockRowIsBatch(*stock, sKuFang, sBianHao, sPiHao, std::nullopt)) {
-                alerts::DisplayAlert(fMain(), StockKeyCollisionText(sKuFang, sBianHao, sPiHao), 3000,
-                                     alerts::AlertSoundStop);
+                Alert(StockKeyCollisionText(sKuFang, sBianHao, sPiHao), 3000,
+                                     AlertSound::Stop);
                 return false;
             }
             stock->edit();

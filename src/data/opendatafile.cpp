@@ -1,6 +1,6 @@
 #include "data/opendatafile.h"
 
-#include "alerts/cMsg.h"
+#include "data/reporter.h"
 #include "data/counters.h"
 #include "data/errorreport.h"
 #include "data/mainframe.h"
@@ -12,7 +12,6 @@
 #include "platform/runtime/format.h"
 #include "platform/runtime/leadingnumber.h"
 #include "platform/settings/settingsstore.h"
-#include "platform/ui/messagebox.h"
 
 #include <utility>
 
@@ -59,22 +58,22 @@ void upgrade(DataObjects& objects)
         upgradeStep(objects, QStringLiteral("药品名录"), column(QStringLiteral("剂型"), dao::FieldType::Text, 35),
                     QStringLiteral("4.3"));
         if (ver != QLatin1String("4.0"))
-            alerts::DisplayAlert(fMain(),
+            Alert(
                                  QStringLiteral("检测到您的数据库非4.0以上版本,系统稍候升级您的数据库。"
                                                 "如果以后出现错误：请手动升级您的系统数据库!"),
-                                 3000, alerts::AlertSoundWarning);
+                                 3000, AlertSound::Warning);
         ver = QStringLiteral("4.3");
     }
     if (ver == QLatin1String("4.3")) {
         upgradeStep(objects, QStringLiteral("分销客户"), column(QStringLiteral("折扣系数"), dao::FieldType::Single, 4),
                     QStringLiteral("4.6"));
-        alerts::DisplayAlert(fMain(), QStringLiteral("数据库版本已自动升级到4.6"), 3000, alerts::AlertSoundNotice);
+        Alert(QStringLiteral("数据库版本已自动升级到4.6"), 3000, AlertSound::Notice);
         ver = QStringLiteral("4.6");
     }
     if (ver == QLatin1String("4.6")) {
         upgradeStep(objects, QStringLiteral("药品名录"), column(QStringLiteral("商品名"), dao::FieldType::Text, 50),
                     QStringLiteral("4.7"));
-        alerts::DisplayAlert(fMain(), QStringLiteral("数据库版本已自动升级到4.7"), 3000, alerts::AlertSoundNotice);
+        Alert(QStringLiteral("数据库版本已自动升级到4.7"), 3000, AlertSound::Notice);
     }
 }
 
@@ -90,11 +89,9 @@ bool clockCheck()
         settings::SaveSetting(appName, QStringLiteral("System"), QStringLiteral("Date"), todayText);
         return true;
     }
-    alerts::DisplayAlert(fMain(), QStringLiteral("系统日期设置有误。如果引起单号重复！请确认日期是否正确！"), 3000,
-                         alerts::AlertSoundWarning);
-    const ui::Answer answer =
-        ui::MsgBox(QStringLiteral("退出吗？"), ui::YesNo | ui::Question | ui::DefaultButton1, QString(), fMain());
-    return answer != ui::Answer::Yes;
+    Alert(QStringLiteral("系统日期设置有误。如果引起单号重复！请确认日期是否正确！"), 3000,
+                         AlertSound::Warning);
+    return !AskYesNo(QStringLiteral("退出吗？"));
 }
 
 void openAll(DataObjects& objects, const QString& path)

@@ -1,6 +1,6 @@
 #include "data/postinganswers.h"
 
-#include "data/mainframe.h"
+#include "data/reporter.h"
 #include "platform/dao/database.h"
 
 namespace qz::data {
@@ -28,7 +28,7 @@ PostingQuestion PostingAnswers::takePending()
 bool PostingAnswers::askNow(const PostingQuestion& question)
 {
     ++m_asked;
-    const bool yes = ui::MsgBox(question.text, question.style, QString(), fMain()) == ui::Answer::Yes;
+    const bool yes = AskYesNo(question.text, question.style);
     record(question.key, yes);
     return yes;
 }

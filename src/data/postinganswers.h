@@ -6,7 +6,7 @@
 // an answer) by throwing SaveAbandoned (counters.h).
 #pragma once
 
-#include "platform/ui/messagebox.h"
+#include "data/reporter.h"
 
 #include <QHash>
 #include <QString>
@@ -20,7 +20,7 @@ namespace qz::data {
 struct PostingQuestion {
     QString key;  // identifies the question across runs of the same save
     QString text; // shown as it stands
-    ui::MsgBoxStyle style = ui::YesNo | ui::Question | ui::DefaultButton1;
+    int style = BoxStyle::YesNo | BoxStyle::Question | BoxStyle::DefaultButton1;
 };
 
 class PostingAnswers {

@@ -1,14 +1,12 @@
 #include "data/rights.h"
 
-#include "alerts/cMsg.h"
+#include "data/reporter.h"
 #include "data/errorreport.h"
-#include "data/listfill.h"
 #include "data/mainframe.h"
 #include "data/shareddata.h"
 #include "platform/dao/engineerror.h"
 #include "platform/dao/recordset.h"
 
-#include <QComboBox>
 
 namespace qz::data {
 
@@ -26,25 +24,9 @@ bool HasRight(const QString& right)
     } catch (...) {
         return false;
     }
-    alerts::DisplayAlert(fMain(), QStringLiteral("对不起，您无") + right + QStringLiteral("权限!请通过admin为您设置此权限！"), 3000,
-                         alerts::AlertSoundStop);
+    Alert(QStringLiteral("对不起，您无") + right + QStringLiteral("权限!请通过admin为您设置此权限！"), 3000,
+                         AlertSound::Stop);
     return false;
-}
-
-bool CheckStoreRoom(QComboBox* combo)
-{
-    try {
-        SplitCodeName(combo, 0);
-        dao::Recordset& rooms = SharedRecordset(Shared().StoreRoomRs);
-        if (rooms.findFirst({{QStringLiteral("编号"), dao::CompareOp::Equal, combo->currentText()}}))
-            return true;
-        combo->setEnabled(true);
-        combo->setFocus();
-        return false;
-    } catch (...) {
-        ShowError(0);
-        return false;
-    }
 }
 
 } // namespace qz::data

@@ -1,6 +1,6 @@
 #include "data/stockposting.h"
 
-#include "alerts/cMsg.h"
+#include "data/reporter.h"
 #include "data/errorreport.h"
 #include "data/mainframe.h"
 #include "data/shareddata.h"
@@ -220,8 +220,8 @@ PostResult rebuildFromStoredLine(dao::Database& db, dao::Recordset& rs, qint16 m
                                        + QStringLiteral("\" WHERE \"编号\" = ? AND \"批号\" = ? ORDER BY _rowid_ LIMIT 1"),
                                    dao::RecordsetType::Snapshot, {drug, batch});
     if (stored->eof()) {
-        alerts::DisplayAlert(fMain(), QStringLiteral("找不到") + drug + QStringLiteral("在") + table, 3000,
-                             alerts::AlertSoundStop);
+        Alert(QStringLiteral("找不到") + drug + QStringLiteral("在") + table, 3000,
+                             AlertSound::Stop);
         return PostResult::NotPosted;
     }
     const auto value = [&](const char* column) { return stored->field(QString::fromUtf8(column)).value(); };
@@ -288,7 +288,7 @@ PostResult PostStockLine(qint16 iPostMode, const QString& sKuFang, const QString
                                        sKuFang, sBianHao, sPiHao);
 
         if (found == Lookup::Collision) {
-            alerts::DisplayAlert(fMain(), StockKeyCollisionText(sKuFang, sBianHao, sPiHao), 3000, alerts::AlertSoundStop);
+            Alert(StockKeyCollisionText(sKuFang, sBianHao, sPiHao), 3000, AlertSound::Stop);
             return PostResult::NotPosted;
         }
 
@@ -343,9 +343,9 @@ PostResult PostStockLine(qint16 iPostMode, const QString& sKuFang, const QString
             return rebuildFromStoredLine(db, *rs, iPostMode, sKuFang, sBianHao, sPiHao, dblShuLiang, iLineKind, dtDate,
                                          dblJinJia, answers);
 
-        alerts::DisplayAlert(fMain(),
+        Alert(
                              QStringLiteral("没有找到") + sBianHao + QStringLiteral("的库存数据！请确认药品编号或批号是否正确！"),
-                             3000, alerts::AlertSoundWarning);
+                             3000, AlertSound::Warning);
         return PostResult::NotPosted;
     } catch (...) {
         CancelEditAndShowError(rs);

@@ -1,6 +1,6 @@
 #include "data/stockqty.h"
 
-#include "alerts/cMsg.h"
+#include "data/reporter.h"
 #include "data/errorreport.h"
 #include "data/mainframe.h"
 #include "data/shareddata.h"
@@ -30,8 +30,8 @@ double ToLooseQty(const QString& sBianHao, const QString& sDanWei, double dblShu
     dao::Recordset& drugs = SharedRecordset(Shared().DrugCatalogRs);
     useCodeIndex(drugs);
     if (!drugs.seek(QStringLiteral("="), sBianHao)) {
-        alerts::DisplayAlert(fMain(), QStringLiteral("未找到药品名录!不能更新该药品库存!请查找录入药品编号是否正确。"), 3000,
-                             alerts::AlertSoundWarning);
+        Alert(QStringLiteral("未找到药品名录!不能更新该药品库存!请查找录入药品编号是否正确。"), 3000,
+                             AlertSound::Warning);
         return 0;
     }
     double result = dblShuLiang;
@@ -80,8 +80,8 @@ bool SeekStockBatch(const QString& sKuFang, const QString& sBianHao, const QStri
             if (stock.seek(QStringLiteral("="), t.key) && StockRowIsBatch(stock, sKuFang, sBianHao, sPiHao, t.price))
                 return true;
         }
-        alerts::DisplayAlert(fMain(), QStringLiteral("没有找到该批号的库存数据！请确认药品编号或批号是否正确！"), 3000,
-                             alerts::AlertSoundWarning);
+        Alert(QStringLiteral("没有找到该批号的库存数据！请确认药品编号或批号是否正确！"), 3000,
+                             AlertSound::Warning);
         return false;
     } catch (...) {
         ShowError(0);

@@ -2,7 +2,7 @@
 
 #include "alerts/cMsg.h"
 #include "data/errorreport.h"
-#include "data/listfill.h"
+#include "data/widgets/listfill.h"
 #include "data/shareddata.h"
 #include "exchange/operators.h"
 #include "exchange/sUser.h"

@@ -1,7 +1,7 @@
 #include "exchange/sCngCZY.h"
 
 #include "alerts/cMsg.h"
-#include "data/listfill.h"
+#include "data/widgets/listfill.h"
 #include "data/shareddata.h"
 #include "exchange/operators.h"
 #include "exchange/windowsize_p.h"

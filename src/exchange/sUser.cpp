@@ -1,7 +1,7 @@
 #include "exchange/sUser.h"
 
 #include "alerts/cMsg.h"
-#include "data/listfill.h"
+#include "data/widgets/listfill.h"
 #include "data/shareddata.h"
 #include "exchange/operators.h"
 #include "exchange/sAddUser.h"

@@ -5,7 +5,7 @@
 #include "data/passwords.h"
 #include "platform/dao/database.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDate>
 #include <QTextStream>
 
@@ -14,7 +14,7 @@ using namespace qz;
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 3)
         return 2;

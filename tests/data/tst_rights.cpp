@@ -1,7 +1,7 @@
 // Operator rights, the store-room check and the input helpers of number fields and combos.
 #include "alerts/AlertRecord.h"
 #include "alerts/AlertState.h"
-#include "data/inputhelpers.h"
+#include "data/widgets/inputhelpers.h"
 #include "data/passwords.h"
 #include "data/rights.h"
 #include "data/shareddata.h"

@@ -1,5 +1,6 @@
 #include "support/testhome.h"
 
+#include "alerts/alertreporter.h"
 #include "data/schema.h"
 #include "platform/os/programfolder.h"
 #include "platform/settings/settingsstore.h"
@@ -10,6 +11,7 @@ TestHome::TestHome()
 {
     qz::settings::SetSettingsFilePath(m_dir.filePath(QStringLiteral("settings.ini")));
     qz::os::SetProgramFolder(m_dir.path());
+    qz::alerts::InstallAlertReporter();
 }
 
 TestHome::~TestHome()

@@ -4,7 +4,7 @@
 // `ActiveDocumentForm` through which they reach the window.
 #pragma once
 
-#include "data/documentlookup.h"
+#include "data/widgets/documentlookup.h"
 
 #include <QPointer>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "shell/core/fmenu.h"
 
 #include "alerts/cMsg.h"
-#include "data/windowlook.h"
+#include "data/widgets/windowlook.h"
 #include "platform/runtime/format.h"
 #include "platform/runtime/leadingnumber.h"
 #include "platform/ui/flexgrid.h"

@@ -2,8 +2,8 @@
 
 #include "alerts/cMsg.h"
 #include "data/errorreport.h"
-#include "data/inputhelpers.h"
-#include "data/listfill.h"
+#include "data/widgets/inputhelpers.h"
+#include "data/widgets/listfill.h"
 #include "data/mainframe.h"
 #include "data/shareddata.h"
 #include "platform/dao/engineerror.h"

@@ -2,7 +2,7 @@
 
 #include "alerts/cMsg.h"
 #include "data/errorreport.h"
-#include "data/listfill.h"
+#include "data/widgets/listfill.h"
 #include "data/mainframe.h"
 #include "data/opendatafile.h"
 #include "data/passwords.h"

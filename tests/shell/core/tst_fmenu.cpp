@@ -4,7 +4,7 @@
 #include "alerts/AlertRecord.h"
 #include "alerts/cMsg.h"
 #include "alerts/fPopTip.h"
-#include "data/windowlook.h"
+#include "data/widgets/windowlook.h"
 #include "platform/ui/messageboxscript.h"
 #include "shell/core/activedocument.h"
 #include "shell/core/fmenu.h"

@@ -2,7 +2,7 @@
 // navigator's buttons over a real document list.
 #include "alerts/AlertRecord.h"
 #include "alerts/AlertState.h"
-#include "data/documentlookup.h"
+#include "data/widgets/documentlookup.h"
 #include "data/passwords.h"
 #include "data/shareddata.h"
 #include "platform/dao/recordset.h"

@@ -2,7 +2,7 @@
 // with their question and alert, the progress bar, and the split of a chosen code—name item.
 #include "alerts/AlertRecord.h"
 #include "alerts/AlertState.h"
-#include "data/listfill.h"
+#include "data/widgets/listfill.h"
 #include "data/mainframe.h"
 #include "data/passwords.h"
 #include "data/shareddata.h"

@@ -1,4 +1,4 @@
-#include "data/documentlookup.h"
+#include "data/widgets/documentlookup.h"
 
 #include "alerts/cMsg.h"
 #include "data/errorreport.h"

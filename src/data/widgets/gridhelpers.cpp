@@ -1,4 +1,4 @@
-#include "data/gridhelpers.h"
+#include "data/widgets/gridhelpers.h"
 
 #include "alerts/cMsg.h"
 #include "data/errorreport.h"

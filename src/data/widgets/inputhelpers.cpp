@@ -1,4 +1,8 @@
-#include "data/inputhelpers.h"
+#include "data/widgets/inputhelpers.h"
+#include "platform/dao/recordset.h"
+#include "data/widgets/listfill.h"
+#include "data/shareddata.h"
+#include "data/errorreport.h"
 
 #include "alerts/cMsg.h"
 #include "data/mainframe.h"
@@ -139,6 +143,22 @@ bool IsLetter(const QString& text)
         return false;
     const char16_t c = text.front().toUpper().unicode();
     return c >= u'A' && c <= u'Z';
+}
+
+bool CheckStoreRoom(QComboBox* combo)
+{
+    try {
+        SplitCodeName(combo, 0);
+        dao::Recordset& rooms = SharedRecordset(Shared().StoreRoomRs);
+        if (rooms.findFirst({{QStringLiteral("编号"), dao::CompareOp::Equal, combo->currentText()}}))
+            return true;
+        combo->setEnabled(true);
+        combo->setFocus();
+        return false;
+    } catch (...) {
+        ShowError(0);
+        return false;
+    }
 }
 
 } // namespace qz::data

@@ -1,5 +1,5 @@
 #include "data/shareddata.h"
-#include "data/windowlook.h"
+#include "data/widgets/windowlook.h"
 #include "platform/settings/settingsstore.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/messageboxscript.h"

@@ -1,4 +1,4 @@
-#include "data/listfill.h"
+#include "data/widgets/listfill.h"
 
 #include "alerts/cMsg.h"
 #include "data/errorreport.h"

@@ -2,7 +2,7 @@
 // document windows share.
 #include "alerts/AlertRecord.h"
 #include "alerts/AlertState.h"
-#include "data/gridhelpers.h"
+#include "data/widgets/gridhelpers.h"
 #include "data/passwords.h"
 #include "data/shareddata.h"
 #include "data/stockkey.h"

@@ -1,4 +1,4 @@
-#include "data/windowlook.h"
+#include "data/widgets/windowlook.h"
 
 #include "data/mainframe.h"
 #include "data/shareddata.h"

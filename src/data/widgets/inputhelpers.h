@@ -57,4 +57,9 @@ void AutoCompleteCombo(QComboBox* combo);
 // Whether text begins with a Latin letter A-Z in either case; false for an empty text.
 bool IsLetter(const QString& text);
 
+// Whether the store room in the combo exists: the selected item is first cut to its code, which
+// is then looked up (literally) in the shared StoreRoomRs. A missing room enables and focuses
+// the combo and answers false without a message; a failure is reported and answers false.
+bool CheckStoreRoom(QComboBox* combo);
+
 } // namespace qz::data

@@ -1,0 +1,30 @@
+#include "data/reporter.h"
+
+namespace qz::data {
+
+namespace {
+Reporter* g_reporter = nullptr;
+}
+
+void SetReporter(Reporter* reporter)
+{
+    g_reporter = reporter;
+}
+
+Reporter* GetReporter()
+{
+    return g_reporter;
+}
+
+void Alert(const QString& text, int durationMs, AlertSound sound)
+{
+    if (g_reporter)
+        g_reporter->alert(text, durationMs, sound);
+}
+
+bool AskYesNo(const QString& text, int style)
+{
+    return g_reporter && g_reporter->ask(text, style);
+}
+
+} // namespace qz::data

@@ -1,0 +1,42 @@
+// How the rules below the windows tell the user something: a short alert (a toast) or a Yes/No
+// question. The data layer links no widgets, so it speaks through this interface; the alerts
+// library installs the implementation that shows toasts and message boxes (InstallAlertReporter),
+// and a test may install a recorder instead. With none installed, alerts go nowhere and every
+// question is answered No, the safe answer of every question the rules ask.
+#pragma once
+
+#include <QString>
+
+namespace qz::data {
+
+enum class AlertSound : int {
+    Stop = 101,    // refusals and blocking errors
+    Warning = 102, // warnings and ordinary errors
+    Notice = 103,  // notices and confirmations
+};
+
+// The classic message-box style values a question may combine (buttons | icon | default).
+namespace BoxStyle {
+constexpr int YesNo = 4;
+constexpr int Question = 32;
+constexpr int Exclamation = 48;
+constexpr int DefaultButton1 = 0;
+constexpr int DefaultButton2 = 256;
+} // namespace BoxStyle
+
+class Reporter {
+public:
+    virtual ~Reporter() = default;
+    virtual void alert(const QString& text, int durationMs, AlertSound sound) = 0;
+    // A Yes/No question with the classic style value; true when the user answered Yes.
+    virtual bool ask(const QString& text, int style) = 0;
+};
+
+void SetReporter(Reporter* reporter);
+Reporter* GetReporter();
+
+// Shorthands through the installed reporter.
+void Alert(const QString& text, int durationMs, AlertSound sound);
+bool AskYesNo(const QString& text, int style = BoxStyle::YesNo | BoxStyle::Question | BoxStyle::DefaultButton1);
+
+} // namespace qz::data
