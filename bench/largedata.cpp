@@ -1,5 +1,7 @@
 #include "largedata.h"
 
+#include "data/documentkinds.h"
+
 #include "data/passwords.h"
 #include "data/schema.h"
 #include "data/stockkey.h"
@@ -269,12 +271,7 @@ void writeDocuments(dao::Database& db)
                            u("进价合计"), u("售价合计"), u("进销差价"), u("批号"), u("单价"), u("金额"), u("零售价"),
                            u("效期"), u("产地"), u("批准文号"), u("生产企业"), u("剂型"), u("包装规格")};
         } else {
-            const QString quantity = QString::fromUtf8([&] {
-                for (const auto& dk : data::DocumentKinds())
-                    if (header == QString::fromUtf8(dk.header))
-                        return dk.quantityColumn;
-                return "";
-            }());
+            const QString quantity = data::KindInfo(*data::KindOfHeaderTable(header)).quantityColumn;
             lineColumns = {u("单号"), u("Dindex"), u("编号"), u("名称"), u("规格"), u("单位"), u("进价"), u("售价"),
                            quantity, u("进价合计"), u("售价合计"), u("进销差价")};
             if (header != u("采购计划"))
@@ -305,7 +302,7 @@ bool holdsTheShape(const QString& path)
             return false;
         int lines = 0;
         for (const auto& k : data::DocumentKinds())
-            lines += count(*db, QString::fromUtf8(k.lines));
+            lines += count(*db, k.lineTable);
         return lines == Shape::DocumentLines;
     } catch (...) {
         return false;

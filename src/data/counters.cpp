@@ -29,26 +29,6 @@ QString numberFrom(const QString& prefix, qint64 counter)
 
 } // namespace
 
-const QList<DocumentKindInfo>& DocumentKindInfos()
-{
-    static const QList<DocumentKindInfo> infos = {
-        {DocumentKind::PurchasePlan, QStringLiteral("采购计划"), QStringLiteral("JH")},
-        {DocumentKind::StockIn, QStringLiteral("入库资料"), QStringLiteral("RK")},
-        {DocumentKind::Requisition, QStringLiteral("药品请领"), QStringLiteral("QL")},
-        {DocumentKind::Loss, QStringLiteral("库存损耗"), QStringLiteral("SH")},
-        {DocumentKind::Transfer, QStringLiteral("库存调拨"), QStringLiteral("DB")},
-        {DocumentKind::Return, QStringLiteral("库存退货"), QStringLiteral("TH")},
-        {DocumentKind::StockTaking, QStringLiteral("库存盘点"), QStringLiteral("PD")},
-        {DocumentKind::Sale, QStringLiteral("药品销售"), QStringLiteral("XS")},
-    };
-    return infos;
-}
-
-const DocumentKindInfo& KindInfo(DocumentKind kind)
-{
-    return DocumentKindInfos()[int(kind)];
-}
-
 bool CheckDocumentDay()
 {
     try {
@@ -113,7 +93,7 @@ QString DocumentNumber(DocumentKind kind)
 QString DocumentNumber(dao::Database& db, DocumentKind kind)
 {
     const DocumentKindInfo& info = KindInfo(kind);
-    return numberFrom(info.prefix, counterValue(db, info.counterColumn));
+    return numberFrom(info.prefix, counterValue(db, info.counterColumn()));
 }
 
 void BumpDocCounter(dao::Database& db, const QString& counterColumn)
@@ -160,7 +140,7 @@ bool SaveNewDocument(dao::Database& db, DocumentKind kind, const std::function<v
         try {
             dao::Transaction tx(db);
             writeDocument(number);
-            BumpDocCounter(db, info.counterColumn);
+            BumpDocCounter(db, info.counterColumn());
             tx.commit();
             if (numberShown)
                 *numberShown = number;
@@ -181,7 +161,7 @@ bool SaveNewDocument(dao::Database& db, DocumentKind kind, const std::function<v
 
         ++retryCount;
         try {
-            number = RetryDocumentNumber(db, info.counterColumn, retryCount, info.prefix);
+            number = RetryDocumentNumber(db, info.counterColumn(), retryCount, info.prefix);
             if (numberShown)
                 *numberShown = number;
         } catch (...) {

@@ -4,6 +4,8 @@
 // Document windows call DocumentNumber when they start a document and SaveNewDocument to store it.
 #pragma once
 
+#include "data/documentkinds.h"
+
 #include <QList>
 #include <QString>
 #include <exception>
@@ -13,25 +15,6 @@ namespace qz::dao { class Database; }
 
 namespace qz::data {
 
-enum class DocumentKind {
-    PurchasePlan, // 采购计划, "JH"
-    StockIn,      // 入库资料, "RK"
-    Requisition,  // 药品请领, "QL"
-    Loss,         // 库存损耗, "SH"
-    Transfer,     // 库存调拨, "DB"
-    Return,       // 库存退货, "TH"
-    StockTaking,  // 库存盘点, "PD"
-    Sale,         // 药品销售, "XS"
-};
-
-struct DocumentKindInfo {
-    DocumentKind kind;
-    QString counterColumn; // the `AutoNum` column, named after the kind's header table
-    QString prefix;
-};
-
-const QList<DocumentKindInfo>& DocumentKindInfos();
-const DocumentKindInfo& KindInfo(DocumentKind kind);
 
 // Refuses a clock set back behind `LoginDay`; on a new day restarts every counter, stamps
 // `System`/`Date` and sets `LoginDay`. True when the counters are ready. Errors are reported

@@ -1,5 +1,7 @@
 #include "data/schema.h"
 
+#include "data/documentkinds.h"
+
 #include "data/passwords.h"
 #include "platform/dao/database.h"
 #include "platform/dao/sqltext.h"
@@ -211,8 +213,8 @@ QList<Table> buildTables()
     // Documents.
     const QString docNo = QString::fromLatin1(Text20);
     for (const auto& kind : DocumentKinds()) {
-        const QString header = QString::fromUtf8(kind.header);
-        const QString lines = QString::fromUtf8(kind.lines);
+        const QString header = kind.headerTable;
+        const QString lines = kind.lineTable;
         const bool stockTaking = header == QStringLiteral("库存盘点");
         const bool sale = header == QStringLiteral("药品销售");
 
@@ -275,7 +277,7 @@ QList<Table> buildTables()
         } else {
             if (!sale)
                 l.columns.append({QStringLiteral("售价"), Number, {}});
-            l.columns.append({QString::fromUtf8(kind.quantityColumn), Number, {}});
+            l.columns.append({kind.quantityColumn, Number, {}});
             for (const auto& c : {"进价合计", "售价合计", "进销差价"})
                 l.columns.append({QString::fromUtf8(c), Number, {}});
             if (kind.linesCarryBatch)
@@ -309,17 +311,6 @@ const QList<Table>& tables()
 }
 
 } // namespace
-
-const QList<DocumentTables>& DocumentKinds()
-{
-    static const QList<DocumentTables> kinds = {
-        {"采购计划", "采购药品", "采购数量", false}, {"入库资料", "入库药品", "数量", true},
-        {"药品请领", "请领药品", "请领数量", true},   {"库存损耗", "损耗药品", "损耗数量", true},
-        {"库存调拨", "调拨药品", "调拨数量", true},   {"库存退货", "退货药品", "退货数量", true},
-        {"库存盘点", "盘点明细", "", true},           {"药品销售", "销售药品", "数量", true},
-    };
-    return kinds;
-}
 
 QString NamedIndex(const QString& table, const QString& indexName)
 {

@@ -12,14 +12,6 @@ namespace qz::data {
 
 inline constexpr const char* CurrentSchemaVersion = "4.7";
 
-// The eight document kinds: header table, line table and the quantity column of the lines.
-struct DocumentTables {
-    const char* header;
-    const char* lines;
-    const char* quantityColumn;
-    bool linesCarryBatch;
-};
-const QList<DocumentTables>& DocumentKinds();
 
 // Names the dao layer resolves a table recordset's named index to ("药品名录" + "编号" -> "药品名录.编号").
 QString NamedIndex(const QString& table, const QString& indexName);

@@ -114,9 +114,9 @@ private slots:
         QCOMPARE(shown, prefix + QStringLiteral("2603090"));
         QCOMPARE(counter(*m_db, header), 1);
         QCOMPARE(data::DocumentNumber(*m_db, kind), prefix + QStringLiteral("2603091"));
-        for (const auto& other : data::DocumentKindInfos())
+        for (const auto& other : data::DocumentKinds())
             if (other.kind != kind)
-                QCOMPARE(counter(*m_db, other.counterColumn), 0);
+                QCOMPARE(counter(*m_db, other.counterColumn()), 0);
 
         for (int i = 1; i < 10; ++i) {
             shown = data::DocumentNumber(*m_db, kind);

@@ -1,6 +1,7 @@
 // The data file as written for a new installation: keys, named indexes, relations and the
 // columns each older version lacks.
 #include "data/passwords.h"
+#include "data/documentkinds.h"
 #include "data/schema.h"
 #include "platform/dao/database.h"
 #include "platform/dao/engineerror.h"
@@ -240,10 +241,9 @@ void tst_Schema::everyLineTableHasItsQuantityColumn()
     auto db = openMain(home.makeDataFile());
     for (const auto& kind : data::DocumentKinds()) {
         QStringList cols;
-        for (const auto& f : db->columns(QString::fromUtf8(kind.lines)))
+        for (const auto& f : db->columns(kind.lineTable))
             cols << f.name;
-        if (*kind.quantityColumn)
-            QVERIFY2(cols.contains(QString::fromUtf8(kind.quantityColumn)), kind.lines);
+        QVERIFY2(cols.contains(kind.quantityColumn), qPrintable(kind.lineTable));
         QCOMPARE(cols.contains(QStringLiteral("批号")), kind.linesCarryBatch);
         QVERIFY(cols.contains(QStringLiteral("Dindex")));
     }

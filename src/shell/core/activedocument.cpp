@@ -3,23 +3,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
-#include <array>
-#include <utility>
 
 namespace qz::shell {
 
 namespace {
-
-const std::array<std::pair<DocumentKind, const char16_t*>, 8> Captions{{
-    {DocumentKind::PurchasePlan, u"采购计划"},
-    {DocumentKind::StockIn, u"药品入库"},
-    {DocumentKind::Sales, u"药品销售"},
-    {DocumentKind::Requisition, u"药品请领"},
-    {DocumentKind::Loss, u"药品损耗"},
-    {DocumentKind::Transfer, u"库存调拨"},
-    {DocumentKind::Return, u"库存退货"},
-    {DocumentKind::StockTaking, u"库存盘点"},
-}};
 
 ActiveDocumentRef& activeRef()
 {
@@ -31,18 +18,12 @@ ActiveDocumentRef& activeRef()
 
 QString DocumentCaption(DocumentKind kind)
 {
-    for (const auto& [k, caption] : Captions)
-        if (k == kind)
-            return QString::fromUtf16(caption);
-    return {};
+    return data::KindInfo(kind).caption;
 }
 
-DocumentKind DocumentKindOfCaption(const QString& caption)
+std::optional<DocumentKind> DocumentKindOfCaption(const QString& caption)
 {
-    for (const auto& [k, text] : Captions)
-        if (caption == QString::fromUtf16(text))
-            return k;
-    return DocumentKind::Other;
+    return data::KindOfCaption(caption);
 }
 
 DocumentWindow::~DocumentWindow()

@@ -4,6 +4,7 @@
 // `ActiveDocumentForm` through which they reach the window.
 #pragma once
 
+#include "data/documentkinds.h"
 #include "data/widgets/documentlookup.h"
 
 #include <QPointer>
@@ -18,22 +19,12 @@ namespace qz::ui { class FlexGrid; }
 
 namespace qz::shell {
 
-// The document kinds, each told by its window's fixed caption; Other is any other window.
-enum class DocumentKind {
-    Other,
-    PurchasePlan, // "采购计划"
-    StockIn,      // "药品入库"
-    Sales,        // "药品销售" (wholesale and retail alike)
-    Requisition,  // "药品请领"
-    Loss,         // "药品损耗"
-    Transfer,     // "库存调拨"
-    Return,       // "库存退货"
-    StockTaking,  // "库存盘点"
-};
+// The document kinds are the data layer's kind table; a window's caption tells its kind.
+using data::DocumentKind;
 
-// The caption of a kind ("" for Other), and the kind a caption names (exact text, else Other).
+// The caption of a kind, and the kind a caption names (exact text; none for any other window).
 QString DocumentCaption(DocumentKind kind);
-DocumentKind DocumentKindOfCaption(const QString& caption);
+std::optional<DocumentKind> DocumentKindOfCaption(const QString& caption);
 
 // What every document window offers. The pure members are common to all eight; the others
 // exist on some kinds only and answer "not offered" (nullptr or false) on the rest, so a
@@ -48,7 +39,7 @@ public:
     // tells the kind.
     virtual QWidget* window() = 0;
     QString Caption();
-    DocumentKind kind() { return DocumentKindOfCaption(Caption()); }
+    std::optional<DocumentKind> kind() { return DocumentKindOfCaption(Caption()); }
     // Brings the window up again (also the MDI frame around it).
     void Show();
 
@@ -95,7 +86,7 @@ public:
     bool isNone() const { return m_window.isNull(); }
     // The window's caption, "" for none.
     QString Caption() const;
-    DocumentKind kind() const { return DocumentKindOfCaption(Caption()); }
+    std::optional<DocumentKind> kind() const { return DocumentKindOfCaption(Caption()); }
 
 private:
     friend void SetActiveDocumentForm(DocumentWindow& window);

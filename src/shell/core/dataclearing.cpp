@@ -1,5 +1,6 @@
 #include "shell/core/dataclearing.h"
 
+#include "data/documentkinds.h"
 #include "data/schema.h"
 #include "platform/dao/database.h"
 #include "platform/dao/engineerror.h"
@@ -10,12 +11,10 @@ namespace qz::shell {
 
 namespace {
 
-const data::DocumentTables* documentKind(const QString& header)
+const data::DocumentKindInfo* documentKind(const QString& header)
 {
-    for (const data::DocumentTables& kind : data::DocumentKinds())
-        if (QString::fromUtf8(kind.header) == header)
-            return &kind;
-    return nullptr;
+    const auto kind = data::KindOfHeaderTable(header);
+    return kind ? &data::KindInfo(*kind) : nullptr;
 }
 
 int countRows(dao::Database& db, const QString& table)
@@ -39,9 +38,9 @@ const QList<DocumentClearing>& DocumentClearingOrder()
 ClearingResult ClearDocumentsAndStock(dao::Database& db, const QStringList& headers, bool stock)
 {
     // Table names come from the fixed list of document kinds only, never from the caller's text.
-    QList<const data::DocumentTables*> kinds;
+    QList<const data::DocumentKindInfo*> kinds;
     for (const QString& header : headers) {
-        const data::DocumentTables* kind = documentKind(header);
+        const data::DocumentKindInfo* kind = documentKind(header);
         if (!kind)
             throw dao::EngineError(dao::ErrorNumber::TableNotFound,
                                    QStringLiteral("找不到表 '%1'。").arg(header));
@@ -50,11 +49,11 @@ ClearingResult ClearDocumentsAndStock(dao::Database& db, const QStringList& head
 
     ClearingResult result;
     dao::Transaction tx(db);
-    for (const data::DocumentTables* kind : kinds) {
+    for (const data::DocumentKindInfo* kind : kinds) {
         // The lines go first and by table, so lines of a file without the cascading relation
         // (or lines whose header is already gone) leave with their kind as well.
-        db.execute(QStringLiteral("DELETE FROM ") + dao::quoteIdentifier(QString::fromUtf8(kind->lines)));
-        db.execute(QStringLiteral("DELETE FROM ") + dao::quoteIdentifier(QString::fromUtf8(kind->header)));
+        db.execute(QStringLiteral("DELETE FROM ") + dao::quoteIdentifier(kind->lineTable));
+        db.execute(QStringLiteral("DELETE FROM ") + dao::quoteIdentifier(kind->headerTable));
         result.deleted += db.recordsAffected();
     }
     if (stock) {
@@ -70,8 +69,8 @@ ClearingResult ClearDrugCatalog(dao::Database& db)
     // A drug stays while any batch row or document line names it: the same rows the relations
     // protect, asked for directly so that one statement removes all the others.
     QStringList named = {QStringLiteral("FCKC")};
-    for (const data::DocumentTables& kind : data::DocumentKinds())
-        named << QString::fromUtf8(kind.lines);
+    for (const data::DocumentKindInfo& kind : data::DocumentKinds())
+        named << kind.lineTable;
     QStringList conditions;
     for (const QString& table : named)
         conditions << QStringLiteral("NOT EXISTS (SELECT 1 FROM %1 AS r WHERE r.\"编号\" = \"药品名录\".\"编号\")")

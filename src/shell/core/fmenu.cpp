@@ -125,6 +125,7 @@ std::optional<double> ColumnValueOf(const QTreeWidget& list, int column, ColumnV
         case ColumnValue::Smallest: return smallest;
         }
     } catch (const std::exception&) {
+        // Column values stop quietly at the first failure: nothing is shown.
     }
     return std::nullopt;
 }
@@ -366,8 +367,8 @@ void fmenu::SetMenu(bool bEdit, int iRow)
     mnuOut->setEnabled(!bEdit);
     mnuRemove->setText(QStringLiteral("移除第") + QString::number(iRow) + QStringLiteral("行"));
     mnuInser->setText(QStringLiteral("在第") + QString::number(iRow) + QStringLiteral("行前插入行"));
-    const DocumentKind kind = ActiveDocumentForm().kind();
-    const bool exchange = kind == DocumentKind::StockIn || kind == DocumentKind::Sales;
+    const std::optional<DocumentKind> kind = ActiveDocumentForm().kind();
+    const bool exchange = kind == DocumentKind::StockIn || kind == DocumentKind::Sale;
     mnuDataW->setEnabled(exchange);
     mnuDataIn->setEnabled(exchange);
 }
@@ -382,7 +383,7 @@ DocumentWindow* activeDocument()
 
 ui::FlexGrid* costGrid(DocumentWindow& document)
 {
-    return document.kind() == DocumentKind::Sales ? document.mfg2() : nullptr;
+    return document.kind() == DocumentKind::Sale ? document.mfg2() : nullptr;
 }
 
 } // namespace
@@ -464,7 +465,7 @@ void fmenu::mnuDataIn_Click()
 void fmenu::mnuPrintShui_Click()
 {
     DocumentWindow* document = activeDocument();
-    if (document && document->kind() == DocumentKind::Sales)
+    if (document && document->kind() == DocumentKind::Sale)
         document->PrintShui();
 }
 

@@ -33,7 +33,7 @@ public:
         m_mfG->setTextMatrix(0, 1, QStringLiteral("编码"));
         m_mfG->setTextMatrix(0, 2, QStringLiteral("名称"));
         m_mfG->setTextMatrix(0, 3, QStringLiteral("数量"));
-        if (caption == shell::DocumentCaption(shell::DocumentKind::Sales)) {
+        if (caption == shell::DocumentCaption(shell::DocumentKind::Sale)) {
             m_mfg2 = new ui::FlexGrid(this);
             m_mfg2->setCols(5);
             m_mfg2->hide();

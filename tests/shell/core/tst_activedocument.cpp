@@ -17,26 +17,27 @@ private slots:
     void kindOfCaption_data()
     {
         QTest::addColumn<QString>("caption");
-        QTest::addColumn<DocumentKind>("kind");
-        QTest::newRow("plan") << QStringLiteral("采购计划") << DocumentKind::PurchasePlan;
-        QTest::newRow("stock-in") << QStringLiteral("药品入库") << DocumentKind::StockIn;
-        QTest::newRow("sales") << QStringLiteral("药品销售") << DocumentKind::Sales;
-        QTest::newRow("requisition") << QStringLiteral("药品请领") << DocumentKind::Requisition;
-        QTest::newRow("loss") << QStringLiteral("药品损耗") << DocumentKind::Loss;
-        QTest::newRow("transfer") << QStringLiteral("库存调拨") << DocumentKind::Transfer;
-        QTest::newRow("return") << QStringLiteral("库存退货") << DocumentKind::Return;
-        QTest::newRow("stock-taking") << QStringLiteral("库存盘点") << DocumentKind::StockTaking;
-        QTest::newRow("blank around") << QStringLiteral(" 药品入库") << DocumentKind::Other;
-        QTest::newRow("slip title") << QStringLiteral("药品入库单") << DocumentKind::Other;
-        QTest::newRow("empty") << QString() << DocumentKind::Other;
+        QTest::addColumn<int>("kind"); // -1: no document kind
+        QTest::newRow("plan") << QStringLiteral("采购计划") << int(DocumentKind::PurchasePlan);
+        QTest::newRow("stock-in") << QStringLiteral("药品入库") << int(DocumentKind::StockIn);
+        QTest::newRow("sales") << QStringLiteral("药品销售") << int(DocumentKind::Sale);
+        QTest::newRow("requisition") << QStringLiteral("药品请领") << int(DocumentKind::Requisition);
+        QTest::newRow("loss") << QStringLiteral("药品损耗") << int(DocumentKind::Loss);
+        QTest::newRow("transfer") << QStringLiteral("库存调拨") << int(DocumentKind::Transfer);
+        QTest::newRow("return") << QStringLiteral("库存退货") << int(DocumentKind::Return);
+        QTest::newRow("stock-taking") << QStringLiteral("库存盘点") << int(DocumentKind::StockTaking);
+        QTest::newRow("blank around") << QStringLiteral(" 药品入库") << -1;
+        QTest::newRow("slip title") << QStringLiteral("药品入库单") << -1;
+        QTest::newRow("empty") << QString() << -1;
     }
     void kindOfCaption()
     {
         QFETCH(QString, caption);
-        QFETCH(DocumentKind, kind);
-        QCOMPARE(shell::DocumentKindOfCaption(caption), kind);
-        if (kind != DocumentKind::Other)
-            QCOMPARE(shell::DocumentCaption(kind), caption);
+        QFETCH(int, kind);
+        const auto found = shell::DocumentKindOfCaption(caption);
+        QCOMPARE(found ? int(*found) : -1, kind);
+        if (kind >= 0)
+            QCOMPARE(shell::DocumentCaption(DocumentKind(kind)), caption);
     }
 
     void followsTheLastNamedWindow()
@@ -45,7 +46,7 @@ private slots:
         test::TestDocumentWindow requisition(QStringLiteral("药品请领"));
         shell::SetActiveDocumentForm(sales);
         QCOMPARE(ActiveDocumentForm().document(), &sales);
-        QCOMPARE(ActiveDocumentForm().kind(), DocumentKind::Sales);
+        QVERIFY(ActiveDocumentForm().kind() == DocumentKind::Sale);
 
         shell::SetActiveDocumentForm(requisition);
         QCOMPARE(ActiveDocumentForm().document(), &requisition);
@@ -57,7 +58,7 @@ private slots:
         shell::SetActiveDocumentForm(&picker);
         QCOMPARE(ActiveDocumentForm().window(), &picker);
         QVERIFY(!ActiveDocumentForm().document());
-        QCOMPARE(ActiveDocumentForm().kind(), DocumentKind::Other);
+        QVERIFY(!ActiveDocumentForm().kind());
 
         // A document window named as a plain window is still known as one.
         shell::SetActiveDocumentForm(static_cast<QWidget*>(&sales));
@@ -83,7 +84,7 @@ private slots:
         QVERIFY(ActiveDocumentForm().isNone());
         QVERIFY(!ActiveDocumentForm().document());
         QCOMPARE(ActiveDocumentForm().Caption(), QString());
-        QCOMPARE(ActiveDocumentForm().kind(), DocumentKind::Other);
+        QVERIFY(!ActiveDocumentForm().kind());
     }
 
     // Closing another window leaves the reference on the active one.
