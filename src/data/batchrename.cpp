@@ -4,10 +4,12 @@
 #include "data/errorreport.h"
 #include "data/mainframe.h"
 #include "data/shareddata.h"
+#include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/transaction.h"
 
 #include <QDate>
+#include <QDateTime>
 
 namespace qz::data {
 
@@ -48,33 +50,50 @@ float SetBatchInQuery(const QString& sql, const QVariantList& params, const QStr
     }
 }
 
+namespace {
+
+// The batch row's 进货日期 as the caller formatted it. A Null or unreadable day gives an
+// invalid date: compared as text it would reach back to the first document ever stored.
+QDate fromDay(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    QDate day = QDate::fromString(trimmed, QStringLiteral("yyyy-MM-dd"));
+    if (!day.isValid())
+        day = QDateTime::fromString(trimmed, QStringLiteral("yyyy-MM-dd HH:mm:ss")).date();
+    return day;
+}
+
+} // namespace
+
 bool RenameBatchInDocuments(const QString& sBianHao, const QString& sOldBatch, const QString& sNewBatch,
                             const QString& sFromDay)
 {
-    const QDate day = QDate::fromString(sFromDay.trimmed(), QStringLiteral("yyyy-MM-dd"));
-    const QVariant from = day.isValid() ? QVariant(day) : QVariant(sFromDay);
+    const QDate day = fromDay(sFromDay);
+    if (!day.isValid()) {
+        Alert(QStringLiteral("此批次的进货日期无效，单据中的批号未同步更新！"), 3000, AlertSound::Stop);
+        return false;
+    }
     QStringList lines;
     try {
-        dao::Transaction tx(SharedDatabase());
+        dao::Database& db = SharedDatabase();
+        dao::Transaction tx(db);
         for (const LineTable& t : RenamedTables) {
             const QString table = QString::fromUtf8(t.lines);
-            // One table, so the dynaset can write; the header only chooses the documents.
-            const QString sql = QStringLiteral("SELECT * FROM \"%1\" WHERE \"批号\" = ? AND \"编号\" = ? AND \"单号\" IN "
+            const QString sql = QStringLiteral("UPDATE \"%1\" SET \"批号\" = ? WHERE \"批号\" = ? AND \"编号\" = ? AND \"单号\" IN "
                                                "(SELECT \"单号\" FROM \"%2\" WHERE \"日期\" >= ?)")
                                     .arg(table, QString::fromUtf8(t.header));
-            const int count = setBatchRows(sql, {sOldBatch, sBianHao, from}, sNewBatch);
-            lines << table + QLatin1Char(':') + QString::number(count);
+            db.execute(sql, {sNewBatch, sOldBatch, sBianHao, day});
+            lines << table + QLatin1Char(':') + QString::number(db.recordsAffected());
         }
         tx.commit();
     } catch (...) {
         ShowError(0);
         return false;
     }
-    Alert(
-                         QStringLiteral("由于更改此药品的批号，因此，为保证此批号药品单据的一致，包含此药品单据的批号已被同步更新！")
-                             + QLatin1Char('\r') + QStringLiteral("----------------") + QLatin1Char('\r')
-                             + lines.join(QLatin1Char('\r')),
-                         3000, AlertSound::Warning);
+    Alert(QStringLiteral("由于更改此药品的批号，因此，为保证此批号药品单据的一致，包含此药品单据的批号已被同步更新！")
+              + QLatin1Char('\r') + QStringLiteral("----------------") + QLatin1Char('\r')
+              + lines.join(QLatin1Char('\r')),
+          3000, AlertSound::Warning);
     return true;
 }
 

@@ -9,10 +9,11 @@
 namespace qz::data {
 
 // Writes sNewBatch into 批号 of the lines of drug sBianHao that carry sOldBatch, in documents
-// dated on or after sFromDay ("yyyy-MM-dd", the batch row's 进货日期), in each batch-carrying
-// line table, all in one transaction (a savepoint inside the caller's), then shows the count
-// per table. True when every table was renamed; on a failure nothing is renamed, the error
-// is reported and the result is false.
+// dated on or after sFromDay ("yyyy-MM-dd", the batch row's 进货日期), one statement per
+// batch-carrying line table, all in one transaction (a savepoint inside the caller's), then
+// shows the count per table. True when every table was renamed. A day that is empty or no
+// date (a batch row without 进货日期) is refused with an alert and nothing is renamed; on any
+// other failure nothing is renamed either, the error is reported and the result is false.
 bool RenameBatchInDocuments(const QString& sBianHao, const QString& sOldBatch, const QString& sNewBatch,
                             const QString& sFromDay);
 

@@ -49,22 +49,34 @@ bool CheckDocumentDay(dao::Database& db)
             return false;
         }
 
-        // Read and reset under the write lock: two seats starting on a new day must not
-        // both reset, or the second would take back numbers the first already gave.
+        enum class Due { Nothing, Row, Reset };
+        const auto due = [&db, &today] {
+            if (db.scalar(QStringLiteral("SELECT count(*) FROM \"AutoNum\"")).toLongLong() == 0)
+                return Due::Row;
+            const QVariant stored = db.scalar(QStringLiteral("SELECT \"Date\" FROM \"AutoNum\" LIMIT 1"));
+            return stored.isNull() || stored.toDateTime().date() != today ? Due::Reset : Due::Nothing;
+        };
+
+        // Most checks find the counters of today: a plain read, so that opening the file or
+        // starting a document never waits for another seat's save. Only a due change takes the
+        // write lock, and reads again under it: two seats starting on a new day must not both
+        // reset, or the second would take back numbers the first already gave.
         bool reset = false;
-        {
+        if (due() != Due::Nothing) {
             dao::Transaction tx(db);
-            if (db.scalar(QStringLiteral("SELECT count(*) FROM \"AutoNum\"")).toLongLong() == 0) {
+            switch (due()) {
+            case Due::Row:
                 db.execute(QStringLiteral("INSERT INTO \"AutoNum\" (\"Date\") VALUES (?)"), {today});
-            } else {
-                const QVariant stored = db.scalar(QStringLiteral("SELECT \"Date\" FROM \"AutoNum\" LIMIT 1"));
-                if (stored.isNull() || stored.toDateTime().date() != today) {
-                    db.execute(QStringLiteral("UPDATE \"AutoNum\" SET \"采购计划\" = 0, \"库存变动\" = 0, \"入库资料\" = 0, "
-                                              "\"药品请领\" = 0, \"库存调拨\" = 0, \"库存损耗\" = 0, \"药品销售\" = 0, "
-                                              "\"库存盘点\" = 0, \"库存退货\" = 0, \"Date\" = ?"),
-                               {today});
-                    reset = true;
-                }
+                break;
+            case Due::Reset:
+                db.execute(QStringLiteral("UPDATE \"AutoNum\" SET \"采购计划\" = 0, \"库存变动\" = 0, \"入库资料\" = 0, "
+                                          "\"药品请领\" = 0, \"库存调拨\" = 0, \"库存损耗\" = 0, \"药品销售\" = 0, "
+                                          "\"库存盘点\" = 0, \"库存退货\" = 0, \"Date\" = ?"),
+                           {today});
+                reset = true;
+                break;
+            case Due::Nothing:
+                break;
             }
             tx.commit();
         }

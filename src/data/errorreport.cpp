@@ -90,6 +90,7 @@ void CancelEditAndShowError(dao::Recordset* rs)
         if (rs && rs->isOpen() && rs->editMode() != dao::EditMode::None)
             rs->cancelUpdate();
     } catch (...) {
+        // Quietly: the error worth telling is the one that stopped the edit, reported below.
     }
     ShowError(0, error);
 }

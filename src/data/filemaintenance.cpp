@@ -80,6 +80,7 @@ QString takeOver(Database& live)
         try {
             seats = OtherSeatsOnline(live);
         } catch (const EngineError&) {
+            // The names only sharpen the refusal; without them the plain in-use text says enough.
         }
         return seats.isEmpty() ? InUseText : seatsRefusal(seats);
     }
@@ -168,10 +169,12 @@ void rebuildTo(Database& live, const QString& staging)
         try {
             live.execute(QStringLiteral("ROLLBACK"));
         } catch (const EngineError&) {
+            // The engine may have ended the transaction itself; the copy's own error goes on up.
         }
         try {
             live.execute(QStringLiteral("DETACH DATABASE qz_rebuild"));
         } catch (const EngineError&) {
+            // Closing the connection detaches it anyway; the copy's own error goes on up.
         }
         throw;
     }

@@ -22,6 +22,7 @@ bool HasRight(const QString& right)
         // A data file older than the right: nobody can be refused what the file cannot record.
         return e.number() == dao::ErrorNumber::ItemNotFound;
     } catch (...) {
+        // Any other read failure refuses the right, without a message of its own.
         return false;
     }
     Alert(QStringLiteral("对不起，您无") + right + QStringLiteral("权限!请通过admin为您设置此权限！"), 3000,

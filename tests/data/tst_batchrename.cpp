@@ -60,6 +60,8 @@ private slots:
     void renameBatchInDocuments_data();
     void renameBatchInDocuments();
     void failureRenamesNothing();
+    void invalidDayRenamesNothing_data();
+    void invalidDayRenamesNothing();
     void setBatchInQuery();
 };
 
@@ -113,6 +115,34 @@ void tst_BatchRename::failureRenamesNothing()
     QVERIFY2(f.alertTexts().at(0).startsWith(QStringLiteral("错误号：")), qPrintable(f.alertTexts().at(0)));
     QVERIFY(f.alertTexts().at(0).contains(QStringLiteral("销售药品被锁定")));
     QCOMPARE(f.db().transactionLevel(), 0);
+}
+
+void tst_BatchRename::invalidDayRenamesNothing_data()
+{
+    QTest::addColumn<QString>("day");
+    QTest::newRow("batch row without a day") << QString();
+    QTest::newRow("blank") << QStringLiteral("  ");
+    QTest::newRow("no such day") << QStringLiteral("2026-02-30");
+    QTest::newRow("not a date") << QStringLiteral("20");
+}
+
+// A batch row without 进货日期 gives no day: renaming from "any day" would reach documents of
+// years ago that moved another batch under the same number, so nothing is renamed.
+void tst_BatchRename::invalidDayRenamesNothing()
+{
+    QFETCH(QString, day);
+    test::StockFixture f;
+    f.addDrug(Drug);
+    for (int k = 0; k < 7; ++k) {
+        addLine(f, k, QDate(2020, 5, 6), Drug, OldBatch);
+        addLine(f, k, QDate(2026, 3, 2), Drug, OldBatch);
+    }
+
+    QVERIFY(!data::RenameBatchInDocuments(Drug, OldBatch, NewBatch, day));
+    QCOMPARE(f.alertTexts(), QStringList{QStringLiteral("此批次的进货日期无效，单据中的批号未同步更新！")});
+    QCOMPARE(alerts::AlertRecord::entries().at(0).sound, int(alerts::AlertSoundStop));
+    for (int k = 0; k < 7; ++k)
+        QCOMPARE(linesWith(f, k, Drug, OldBatch), 2);
 }
 
 void tst_BatchRename::setBatchInQuery()

@@ -15,9 +15,12 @@
 #include "support/testhelpers.h"
 #include "support/testhome.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QSet>
 #include <QtTest>
+#include <chrono>
+#include <thread>
 
 using namespace qz;
 using alerts::AlertRecord;
@@ -175,6 +178,53 @@ private slots:
         QCOMPARE(m_db->scalar(QStringLiteral("SELECT \"Date\" FROM \"AutoNum\"")).toDateTime().date(), Today);
         QCOMPARE(counter(*m_db, QStringLiteral("药品销售")), 0);
         QCOMPARE(data::session().LoginDay, Today.addDays(-2));
+    }
+
+    // Another seat is saving (it holds the write lock): the day check of a file whose counters
+    // are already today's only reads, so it answers at once instead of waiting out the lock.
+    void sameDayCheckWhileAnotherSeatSaves()
+    {
+        m_db->execute(QStringLiteral("UPDATE \"AutoNum\" SET \"入库资料\" = 3"));
+        auto other = dao::Database::open(m_home->dataFilePath(), data::MainPassword());
+        other->beginTrans();
+        other->execute(QStringLiteral("UPDATE \"AutoNum\" SET \"药品销售\" = \"药品销售\" + 1"));
+
+        QElapsedTimer timer;
+        timer.start();
+        data::session().LoginDay = Today.addDays(-1); // a document window started on a later day
+        QVERIFY2(data::CheckDocumentDay(*m_db), qPrintable(alertTexts().join('|')));
+        QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY(AlertRecord::entries().isEmpty());
+        QCOMPARE(m_db->transactionLevel(), 0);
+        other->commitTrans();
+        QCOMPARE(counter(*m_db, QStringLiteral("入库资料")), 3);
+        QCOMPARE(counter(*m_db, QStringLiteral("药品销售")), 1);
+    }
+
+    // Two seats start on a new day: this one reads the old day, then waits for the lock while
+    // the other resets and stores a document. Under the lock it reads again and leaves the
+    // counters alone, so the other seat's number is not given a second time.
+    void newDayResetByAnotherSeatMeanwhile()
+    {
+        m_db->execute(QStringLiteral("UPDATE \"AutoNum\" SET \"Date\" = ?, \"药品销售\" = 5"), {Today.addDays(-1)});
+        data::session().LoginDay = Today.addDays(-1);
+        auto other = dao::Database::open(m_home->dataFilePath(), data::MainPassword());
+        other->beginTrans();
+        other->execute(QStringLiteral("UPDATE \"AutoNum\" SET \"Date\" = ?, \"药品销售\" = 1"), {Today});
+
+        // The other seat commits once this seat is (most likely) waiting for the lock; whenever
+        // it lands, this seat must end without a second reset.
+        std::thread committer([&other] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            other->commitTrans();
+        });
+        const bool ready = data::CheckDocumentDay(*m_db);
+        committer.join();
+
+        QVERIFY2(ready, qPrintable(alertTexts().join('|')));
+        QCOMPARE(counter(*m_db, QStringLiteral("药品销售")), 1);
+        QVERIFY(AlertRecord::entries().isEmpty());
+        QCOMPARE(data::session().LoginDay, Today.addDays(-1));
     }
 
     // Another seat stored a document under the number this window shows: the save rebuilds the

@@ -52,6 +52,7 @@ void SetDataCaption(ui::DataControl& dta, const QString& text)
         if (list)
             count = list->recordCount();
     } catch (const std::exception&) {
+        // A caption is no place for an error: an unreadable list is captioned as an empty one.
     }
     if (count == 0) {
         dta.setCaption(text);
@@ -62,6 +63,7 @@ void SetDataCaption(ui::DataControl& dta, const QString& text)
     try {
         dta.setCaption(QString::number(list->absolutePosition() + 1) + QLatin1Char('/') + caption);
     } catch (const std::exception&) {
+        // No current row (a deleted one, say): the caption keeps the count without a position.
     }
 }
 

@@ -134,6 +134,7 @@ bool FillListView(dao::Recordset& rs, QTreeWidget* list)
     try {
         recordCount = rs.recordCount();
     } catch (const std::exception&) {
+        // A list never reports: a recordset that cannot count is listed as an empty one.
     }
     if (recordCount == 0)
         return false;
@@ -142,6 +143,7 @@ bool FillListView(dao::Recordset& rs, QTreeWidget* list)
         rs.moveFirst();
         recordCount = rs.recordCount();
     } catch (const std::exception&) {
+        // The count read before stays as the progress bar's measure.
     }
 
     // The shown fields, their rules and columns.
@@ -156,6 +158,7 @@ bool FillListView(dao::Recordset& rs, QTreeWidget* list)
     try {
         fieldCount = rs.fieldCount();
     } catch (const std::exception&) {
+        // No fields: rows are listed without columns, as every step goes on after a failure.
     }
     for (int i = 0; i < fieldCount; ++i) {
         if (i < hidden.size() && hidden[i])
@@ -165,6 +168,7 @@ bool FillListView(dao::Recordset& rs, QTreeWidget* list)
             shown.push_back({i, RuleOf(field.name(), field.type())});
             headers.append(field.name());
         } catch (const std::exception&) {
+            // a field that cannot be described gets no column
         }
     }
     list->setColumnCount(int(headers.size()));
@@ -312,6 +316,7 @@ void FillFieldCombo(QComboBox* combo, const QString& source, dao::Recordset* rs,
             if (!value.isNull())
                 items.append(PlainText(value));
         } catch (const std::exception&) {
+            // a row that cannot be read is passed over, as in FillCodeNameCombo
         }
         try {
             rs->moveNext();
