@@ -58,8 +58,11 @@ bool StockRowIsBatch(dao::Recordset& row, const QString& room, const QString& dr
         return false;
     if (!price)
         return true;
-    const QVariant stored = row.field(QStringLiteral("进价")).value();
-    return PostingPriceText(stored.isNull() ? 0.0 : stored.toDouble()) == PostingPriceText(*price);
+    // The key's price text, not the row's 进价, names the batch: a 进价 changed since the row
+    // was keyed (older files, other writers) must not make the batch unreachable.
+    const QString index = row.field(QStringLiteral("Index")).value().toString();
+    const QString priceText = index.mid(room.size() + drug.size() + batch.size());
+    return priceText == PostingPriceText(*price) || priceText == FormattedPriceText(*price);
 }
 
 QString StockKeyCollisionText(const QString& room, const QString& drug, const QString& batch)

@@ -30,8 +30,9 @@ QString StockBatchKeyWithoutPrice(const QString& room, const QString& drug, cons
 // Because the parts are joined without a separator, two batches can share one key text
 // (batch "B001" at 12 and batch "B0011" at 2). Whether the FCKC row on which `row` stands
 // really is the batch asked for: same room, drug and batch number (ASCII case aside, as the
-// keys compare), and, when `price` is given (the key carried a price text), the same price
-// to three decimals. A row keyed without price text is looked up without a price.
+// keys compare), and, when `price` is given (the key carried a price text), a key whose price
+// text is that price's (either style); the row's own 进价 does not decide. A row keyed without
+// price text is looked up without a price.
 bool StockRowIsBatch(dao::Recordset& row, const QString& room, const QString& drug, const QString& batch,
                      std::optional<double> price);
 

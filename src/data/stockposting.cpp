@@ -1,6 +1,7 @@
 #include "data/stockposting.h"
 
 #include "data/reporter.h"
+#include "data/druglookup.h"
 #include "data/errorreport.h"
 #include "data/mainframe.h"
 #include "data/shareddata.h"
@@ -49,6 +50,9 @@ StockLineRecord StockLineRecord::fromGridRow(Layout layout, const std::function<
 namespace {
 
 const QString Eq = QStringLiteral("=");
+
+// Ends a posting that has told the user why it posts nothing.
+struct NotPostedError {};
 
 // The posting's own table recordset on FCKC, kept open between lines so that a look-up is one
 // cached index query and a write one cached statement. The shared StockRs is never moved.
@@ -122,11 +126,24 @@ QString questionKey(const QString& what, const QStringList& parts)
 }
 
 // Builds a new row from the stock-in layout.
-void buildFromStockInLine(dao::Recordset& rs, const QString& key, const QString& room, const QString& drug,
-                          const StockLineRecord& line, const QDate& date)
+// The drug of a row to be built; a drug missing from the catalogue stops the posting, as a
+// batch row without its unit and quantity would be stock nobody can count.
+DrugUnits drugOrRefuse(dao::Database& db, const QString& drug)
 {
-    QString looseUnit;
-    const double qty = ToLooseQty(drug, line.unit, cellNumber(line.quantity), looseUnit);
+    const std::optional<DrugUnits> d = FindDrug(db, drug);
+    if (!d) {
+        Alert(MissingDrugText(), 3000, AlertSound::Warning);
+        throw NotPostedError();
+    }
+    return *d;
+}
+
+void buildFromStockInLine(dao::Database& db, dao::Recordset& rs, const QString& key, const QString& room,
+                          const QString& drug, const StockLineRecord& line, const QDate& date)
+{
+    const DrugUnits units = drugOrRefuse(db, drug);
+    const QString looseUnit = units.looseUnit;
+    const double qty = units.toLoose(line.unit, cellNumber(line.quantity));
     const std::optional<QDate> expiry = rt::ParseExpiryText(line.expiry);
     rs.addNew();
     set(rs, QStringLiteral("Index"), key);
@@ -154,15 +171,16 @@ void buildFromStockInLine(dao::Recordset& rs, const QString& key, const QString&
 
 // Builds a new row of the target room from the transfer layout, with the batch data of the
 // same batch in the source room when it has a row there.
-void buildFromTransferLine(dao::Recordset& rs, const QString& key, const QString& room, const QString& drug,
-                           const QString& batch, const StockLineRecord& line, const QString& sourceRoom,
-                           const QDate& date)
+void buildFromTransferLine(dao::Database& db, dao::Recordset& rs, const QString& key, const QString& room,
+                           const QString& drug, const QString& batch, const StockLineRecord& line,
+                           const QString& sourceRoom, const QDate& date)
 {
     static const QStringList copied = {QStringLiteral("售价2"),    QStringLiteral("零售价"),   QStringLiteral("效期"),
                                        QStringLiteral("批准文号"), QStringLiteral("生产企业"), QStringLiteral("剂型"),
                                        QStringLiteral("包装规格"), QStringLiteral("产地")};
-    QString looseUnit;
-    const double qty = ToLooseQty(drug, line.unit, cellNumber(line.quantity), looseUnit);
+    const DrugUnits units = drugOrRefuse(db, drug);
+    const QString looseUnit = units.looseUnit;
+    const double qty = units.toLoose(line.unit, cellNumber(line.quantity));
 
     const double sourcePrice = cellNumber(line.costPrice);
     const QString bare = StockBatchKeyWithoutPrice(sourceRoom, drug, batch);
@@ -203,10 +221,14 @@ QString rebuildQuestionText(const QString& drug, const QString& batch)
         + QStringLiteral("\r\r") + QStringLiteral("是否自动向库存记录表新增此批号的一条记录?");
 }
 
-// Rebuilds a missing batch from the first stored line of the drug and batch, after asking.
+// Rebuilds a missing batch, after asking, from the line of the document being taken back
+// (documentNumber), or, at a save, from the first stored line of the drug and batch. The key
+// and the price are the caller's: the batch is the one the document names, whatever price
+// another document stored.
 PostResult rebuildFromStoredLine(dao::Database& db, dao::Recordset& rs, qint16 mode, const QString& room,
                                  const QString& drug, const QString& batch, double quantity, qint16 kind,
-                                 const QDate& date, double& price, PostingAnswers& answers)
+                                 const QDate& date, double price, PostingAnswers& answers,
+                                 const QString& documentNumber)
 {
     const QString table = kind == LineKind::StockIn ? QStringLiteral("入库药品") : QStringLiteral("销售药品");
     const auto yes = answers.ask(db, {questionKey(QStringLiteral("rebuild"), {table, room, drug, batch}),
@@ -216,28 +238,26 @@ PostResult rebuildFromStoredLine(dao::Database& db, dao::Recordset& rs, qint16 m
     if (!*yes)
         return PostResult::NotPosted;
 
-    auto stored = db.openRecordset(QStringLiteral("SELECT * FROM \"") + table
-                                       + QStringLiteral("\" WHERE \"编号\" = ? AND \"批号\" = ? ORDER BY _rowid_ LIMIT 1"),
-                                   dao::RecordsetType::Snapshot, {drug, batch});
+    const QString from = QStringLiteral("SELECT * FROM \"") + table + QStringLiteral("\" WHERE \"编号\" = ? AND \"批号\" = ?");
+    auto stored = documentNumber.isEmpty()
+        ? db.openRecordset(from + QStringLiteral(" ORDER BY _rowid_ LIMIT 1"), dao::RecordsetType::Snapshot, {drug, batch})
+        : db.openRecordset(from + QStringLiteral(" AND \"单号\" = ? ORDER BY \"Dindex\" LIMIT 1"),
+                           dao::RecordsetType::Snapshot, {drug, batch, documentNumber});
     if (stored->eof()) {
-        Alert(QStringLiteral("找不到") + drug + QStringLiteral("在") + table, 3000,
-                             AlertSound::Stop);
+        Alert(QStringLiteral("找不到") + drug + QStringLiteral("在") + table, 3000, AlertSound::Stop);
         return PostResult::NotPosted;
     }
     const auto value = [&](const char* column) { return stored->field(QString::fromUtf8(column)).value(); };
-    const QVariant storedPrice = value("进价");
-    price = RoundedPrice(storedPrice.isNull() ? 0.0 : storedPrice.toDouble());
-
-    QString looseUnit;
-    ToLooseQty(drug, value("单位").toString(), value("数量").toDouble(), looseUnit);
+    const QString looseUnit = drugOrRefuse(db, drug).looseUnit;
 
     rs.addNew();
     set(rs, QStringLiteral("Index"), StockBatchKey(room, drug, batch, price));
     set(rs, QStringLiteral("库房"), room);
     set(rs, QStringLiteral("编号"), drug);
     set(rs, QStringLiteral("条码"), QStringLiteral("Null"));
-    for (const char* c : {"名称", "规格", "进价", "零售价", "效期", "批准文号", "生产企业", "剂型", "包装规格", "产地"})
+    for (const char* c : {"名称", "规格", "零售价", "效期", "批准文号", "生产企业", "剂型", "包装规格", "产地"})
         set(rs, QString::fromUtf8(c), value(c));
+    set(rs, QStringLiteral("进价"), price);
     if (kind == LineKind::StockIn) {
         set(rs, QStringLiteral("售价"), value("售价"));
         set(rs, QStringLiteral("售价2"), value("售价2"));
@@ -273,9 +293,22 @@ PostResult PostStockLine(qint16 iPostMode, const QString& sKuFang, const QString
                          double dblShuLiang, bool bCreate, const StockLineRecord* line, const QDate& dtDate,
                          qint16 iLineKind, double& dblJinJia, PostingAnswers& answers, const QString& sSourceRoom)
 {
+    try {
+        return PostStockLine(SharedDatabase(), iPostMode, sKuFang, sBianHao, sPiHao, dblShuLiang, bCreate, line, dtDate,
+                             iLineKind, dblJinJia, answers, sSourceRoom);
+    } catch (...) {
+        ShowError(0);
+        return PostResult::NotPosted;
+    }
+}
+
+PostResult PostStockLine(dao::Database& db, qint16 iPostMode, const QString& sKuFang, const QString& sBianHao,
+                         const QString& sPiHao, double dblShuLiang, bool bCreate, const StockLineRecord* line,
+                         const QDate& dtDate, qint16 iLineKind, double& dblJinJia, PostingAnswers& answers,
+                         const QString& sSourceRoom, const QString& takenBackDocument)
+{
     dao::Recordset* rs = nullptr;
     try {
-        dao::Database& db = SharedDatabase();
         if (dblJinJia != 0)
             dblJinJia = RoundedPrice(dblJinJia);
         rs = &stockTable(db);
@@ -308,8 +341,8 @@ PostResult PostStockLine(qint16 iPostMode, const QString& sKuFang, const QString
                 takeForm = *form;
                 takePacking = *packing;
             }
-            rs->edit();
             if (refresh) {
+                rs->edit();
                 if (takeForm)
                     set(*rs, QStringLiteral("剂型"), line->dosageForm);
                 if (takePacking)
@@ -319,33 +352,36 @@ PostResult PostStockLine(qint16 iPostMode, const QString& sKuFang, const QString
                 set(*rs, QStringLiteral("售价"), cellNumber(line->salePrice));
                 set(*rs, QStringLiteral("售价2"), cellNumber(line->salePrice2));
                 set(*rs, QStringLiteral("零售价"), cellNumber(line->retailPrice));
+                rs->update();
             }
-            const QVariant stock = rs->field(QStringLiteral("数量")).value();
-            const double current = stock.isNull() ? 0.0 : stock.toDouble();
-            double next = dblShuLiang;
-            if (iPostMode == PostMode::Add)
-                next = current + dblShuLiang;
-            else if (iPostMode == PostMode::Subtract)
-                next = current - dblShuLiang;
-            set(*rs, QStringLiteral("数量"), next);
-            rs->update();
+            // The engine adds to the stored quantity itself: a value read here and written back
+            // would lose another seat's posting made in between.
+            const QString index = rs->field(QStringLiteral("Index")).value().toString();
+            if (iPostMode == PostMode::Add || iPostMode == PostMode::Subtract)
+                db.execute(QStringLiteral("UPDATE \"FCKC\" SET \"数量\" = coalesce(\"数量\", 0) + ? WHERE \"Index\" = ?"),
+                           {iPostMode == PostMode::Add ? dblShuLiang : -dblShuLiang, index});
+            else
+                db.execute(QStringLiteral("UPDATE \"FCKC\" SET \"数量\" = ? WHERE \"Index\" = ?"), {dblShuLiang, index});
             return PostResult::Posted;
         }
 
         if (bCreate && iPostMode != PostMode::Subtract && line) {
             if (iLineKind == LineKind::TransferTarget)
-                buildFromTransferLine(*rs, postingKey, sKuFang, sBianHao, sPiHao, *line, sSourceRoom, dtDate);
+                buildFromTransferLine(db, *rs, postingKey, sKuFang, sBianHao, sPiHao, *line, sSourceRoom, dtDate);
             else
-                buildFromStockInLine(*rs, postingKey, sKuFang, sBianHao, *line, dtDate);
+                buildFromStockInLine(db, *rs, postingKey, sKuFang, sBianHao, *line, dtDate);
             return PostResult::Posted;
         }
         if (iLineKind == LineKind::StockIn || iLineKind == LineKind::Sales)
             return rebuildFromStoredLine(db, *rs, iPostMode, sKuFang, sBianHao, sPiHao, dblShuLiang, iLineKind, dtDate,
-                                         dblJinJia, answers);
+                                         dblJinJia, answers, takenBackDocument);
 
-        Alert(
-                             QStringLiteral("没有找到") + sBianHao + QStringLiteral("的库存数据！请确认药品编号或批号是否正确！"),
-                             3000, AlertSound::Warning);
+        Alert(QStringLiteral("没有找到") + sBianHao + QStringLiteral("的库存数据！请确认药品编号或批号是否正确！"), 3000,
+              AlertSound::Warning);
+        return PostResult::NotPosted;
+    } catch (const NotPostedError&) {
+        if (rs && rs->isOpen() && rs->editMode() != dao::EditMode::None)
+            rs->cancelUpdate();
         return PostResult::NotPosted;
     } catch (...) {
         CancelEditAndShowError(rs);

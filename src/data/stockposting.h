@@ -17,7 +17,9 @@
 //     transaction rolls back all of the document.
 //  5. A void or an edit takes back exactly what was stored: its callers pass the stored
 //     lines' room, quantity and price; a batch rebuilt for it takes the quantity being
-//     posted, only the batch data come from a stored line.
+//     posted and the key's price, only the batch data come from the document's own line.
+//  7. Quantities change by the engine's own arithmetic (数量 = 数量 + ?), never by writing back
+//     a value read earlier, so two seats posting into one batch never lose a posting.
 //  6. No question waits while the write lock is held: inside a transaction a question without
 //     a known answer stops the posting with NeedsAnswer (see PostingAnswers).
 #pragma once
@@ -27,6 +29,8 @@
 #include <QDate>
 #include <QString>
 #include <functional>
+
+namespace qz::dao { class Database; }
 
 namespace qz::data {
 
@@ -96,5 +100,12 @@ PostResult PostStockLine(qint16 iPostMode, const QString& sKuFang, const QString
                          double dblShuLiang, bool bCreate, const StockLineRecord* line, const QDate& dtDate,
                          qint16 iLineKind, double& dblJinJia, PostingAnswers& answers,
                          const QString& sSourceRoom = QString());
+
+// The same on a given data file. takenBackDocument: the number of the stored document a void or
+// edit takes back; a batch rebuilt for it copies that document's own line of the batch.
+PostResult PostStockLine(dao::Database& db, qint16 iPostMode, const QString& sKuFang, const QString& sBianHao,
+                         const QString& sPiHao, double dblShuLiang, bool bCreate, const StockLineRecord* line,
+                         const QDate& dtDate, qint16 iLineKind, double& dblJinJia, PostingAnswers& answers,
+                         const QString& sSourceRoom = QString(), const QString& takenBackDocument = QString());
 
 } // namespace qz::data

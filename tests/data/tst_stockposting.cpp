@@ -101,6 +101,9 @@ class tst_StockPosting : public QObject {
 private slots:
     void initTestCase() { ui::MessageBoxScript::setNonBlocking(true); }
 
+    void rebuildTakesTheVoidedDocumentsOwnLine();
+    void batchWhosePriceDriftedIsStillPosted();
+
     void keyStyles_data();
     void keyStyles();
     void callerRows_data();
@@ -506,12 +509,13 @@ void tst_StockPosting::rebuildFromStoredLine()
         QCOMPARE(price, 12.0);
         return;
     }
-    QCOMPARE(price, 11.5);
-    const QString key = QStringLiteral("022030011K050811.5");
+    // The batch is the one the caller names: its key and price stay the caller's.
+    QCOMPARE(price, 12.0);
+    const QString key = QStringLiteral("022030011K050812");
     QVERIFY(f.hasStock(key));
     QCOMPARE(f.stock(key, QStringLiteral("数量")).toDouble(), qty);
     QCOMPARE(f.stock(key, QStringLiteral("单位")).toString(), QStringLiteral("粒"));
-    QCOMPARE(f.stock(key, QStringLiteral("进价")).toDouble(), 11.5);
+    QCOMPARE(f.stock(key, QStringLiteral("进价")).toDouble(), 12.0);
     QCOMPARE(f.stock(key, QStringLiteral("售价")).toDouble(), salePrice);
     QCOMPARE(f.stock(key, QStringLiteral("售价2")).toDouble(), kind == 1 ? 14.0 : salePrice);
     QCOMPARE(f.stock(key, QStringLiteral("效期")).toDate(), QDate(2027, 6, 30));
@@ -532,8 +536,6 @@ void tst_StockPosting::oneKeyForTwoBatchesIsRefused_data()
     QTest::newRow("B001 at 12 meets B0011 at 2") << BareKey.left(9) + "B00112" << "B0011" << 2.0 << "B001" << 12.0 << -1 << 1;
     QTest::newRow("no-price key of B0011 is B001 at 1") << BareKey.left(9) + "B0011" << "B001" << 1.0 << "B0011" << 5.0
                                                         << 0 << 0;
-    QTest::newRow("same batch, other price under the formatted key") << BareKey + "12." << "K0508" << 13.0 << "K0508"
-                                                                     << 12.0 << 3 << 0;
 }
 
 void tst_StockPosting::oneKeyForTwoBatchesIsRefused()
@@ -708,4 +710,44 @@ void tst_StockPosting::questionInsideTransactionStopsWithoutAsking()
 }
 
 QTEST_MAIN(tst_StockPosting)
+void tst_StockPosting::rebuildTakesTheVoidedDocumentsOwnLine()
+{
+    // K0508 received at 12 and at 13; the row at 13 is gone. Voiding the receipt at 13 must
+    // rebuild the batch at 13 from that receipt, not at 12 from the first receipt stored.
+    test::StockFixture f;
+    f.addDrug(Drug);
+    addStoredStockInLine(f, QStringLiteral("RK260105001"), 5, 12);
+    addStoredStockInLine(f, QStringLiteral("RK260105002"), 7, 13);
+    f.db().execute(QStringLiteral("UPDATE \"入库药品\" SET \"效期\" = ? WHERE \"单号\" = 'RK260105002'"),
+                   {QDate(2028, 1, 31)});
+    ui::MessageBoxScript script;
+    script.answer(ui::Answer::Yes);
+    double price = 13;
+    data::PostingAnswers answers;
+    QCOMPARE(data::PostStockLine(f.db(), data::PostMode::Subtract, Room, Drug, Batch, 30, false, nullptr, DocDate,
+                                 data::LineKind::StockIn, price, answers, QString(), QStringLiteral("RK260105002")),
+             PostResult::Posted);
+    const QString key = QStringLiteral("022030011K050813");
+    QVERIFY(f.hasStock(key));
+    QVERIFY(!f.hasStock(QStringLiteral("022030011K050812")));
+    QCOMPARE(f.stock(key, QStringLiteral("数量")).toDouble(), -30.0);
+    QCOMPARE(f.stock(key, QStringLiteral("进价")).toDouble(), 13.0);
+    QCOMPARE(f.stock(key, QStringLiteral("效期")).toDate(), QDate(2028, 1, 31));
+}
+
+void tst_StockPosting::batchWhosePriceDriftedIsStillPosted()
+{
+    // Keyed at 12, its 进价 since changed to 13 by another writer: the key decides.
+    test::StockFixture f;
+    f.addDrug(Drug);
+    f.addBatch(BareKey + "12.", Room, Drug, Batch, 100, 13.0);
+    double price = 12;
+    data::PostingAnswers answers;
+    QCOMPARE(data::PostStockLine(data::PostMode::Subtract, Room, Drug, Batch, 30, false, nullptr, DocDate,
+                                 data::LineKind::Plain, price, answers),
+             PostResult::Posted);
+    QCOMPARE(f.stock(BareKey + "12.", QStringLiteral("数量")).toDouble(), 70.0);
+    QVERIFY(f.alertTexts().isEmpty());
+}
+
 #include "tst_stockposting.moc"
