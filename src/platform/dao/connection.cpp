@@ -2,6 +2,9 @@
 
 #include "sqltext.h"
 
+#include "platform/runtime/currency.h"
+#include "platform/runtime/overflowerror.h"
+
 #include <unicode/ucol.h>
 
 #include <QDate>
@@ -671,7 +674,13 @@ QVariant normalizeForField(const QVariant &value, const FieldInfo &field)
     case FieldType::Single:
         return QVariant(toNumber(value, field));
     case FieldType::Currency:
-        return QVariant(std::round(toNumber(value, field) * 10000.0) / 10000.0);
+        // Stored as the very amount a document total adds, so the column and the
+        // total never differ in the fourth place.
+        try {
+            return QVariant(rt::Currency(toNumber(value, field)).toDouble());
+        } catch (const rt::OverflowError &) {
+            refuse(field, value);
+        }
     case FieldType::Date: {
         if (value.typeId() == QMetaType::QDate)
             return QVariant(QDateTime(value.toDate(), QTime(0, 0)));

@@ -4,11 +4,14 @@
 // which document totals are summed, so that a long document adds up to the same
 // cents however its lines are ordered.
 //
-// - From a double, the DECIMAL value is rounded to four places with halves to
-//   the even neighbour: 0.00015 gives 0.0002, 0.00025 gives 0.0002, and
-//   0.00005 gives 0.0000.
+// - From a double, its 15-significant-digit value (as NumberText writes it) is
+//   rounded to four places with halves to the even neighbour: 0.00015 gives
+//   0.0002, 0.00025 gives 0.0002, 0.00005 gives 0.0000, and 1.007 * 1.25
+//   (1.2587499999999998 in binary) gives 1.2588. Format and the dao layer's
+//   Currency columns round by the same rule (decimalrounding.h).
 // - The range is -922337203685477.5808 to 922337203685477.5807; a conversion or
-//   sum beyond it, or a double that is not finite, raises OverflowError.
+//   sum beyond it, or a double that is not finite, raises OverflowError. A
+//   double converts by its 15 digits, so 922337203685477.5 (…478) is beyond it.
 //
 // Example: (Currency(0.1) + Currency(0.2)).toDouble() == 0.3.
 

@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 
 namespace qz::rt::detail {
 
@@ -23,6 +22,29 @@ void Increment(std::string &digits)
 
 } // namespace
 
+SignificantDigits FifteenDigits(double value)
+{
+    // to_chars rounds the binary value itself: "d.ddddddddddddddde+XX".
+    char text[32];
+    const auto conv = std::to_chars(text, text + sizeof text, std::fabs(value), std::chars_format::scientific, 14);
+    SignificantDigits s;
+    const char *p = text;
+    for (; p != conv.ptr && *p != 'e'; ++p) {
+        if (*p != '.')
+            s.digits[s.count++] = *p;
+    }
+    while (s.count > 1 && s.digits[s.count - 1] == '0')
+        --s.count;
+
+    // p is at the 'e'; a sign and at least two digits follow.
+    const bool negativeExponent = p[1] == '-';
+    int exponent = 0;
+    for (p += 2; p != conv.ptr; ++p)
+        exponent = exponent * 10 + (*p - '0');
+    s.exponent = negativeExponent ? -exponent : exponent;
+    return s;
+}
+
 ScaledDecimal RoundScaled(double value, int places, Tie tie)
 {
     ScaledDecimal result;
@@ -31,32 +53,20 @@ ScaledDecimal RoundScaled(double value, int places, Tie tie)
         return result;
     }
 
-    // Without a precision to_chars gives the shortest text that reads back as
-    // the same double: "2.675e+00", "5e-01".
-    char buf[64];
-    const auto conv = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific);
-    const std::string text(buf, conv.ptr);
-    const auto ePos = text.find('e');
-    std::string mantissa;
-    for (std::size_t i = 0; i < ePos; ++i) {
-        if (text[i] != '.')
-            mantissa.push_back(text[i]);
-    }
-    const int exponent = std::atoi(text.c_str() + ePos + 1);
+    const SignificantDigits s = FifteenDigits(value);
 
     // Digits of |value| * 10^places that lie before its decimal point.
-    const long keep = static_cast<long>(exponent) + 1 + places;
-    const long length = static_cast<long>(mantissa.size());
-
-    std::string kept;
-    if (keep >= length) {
-        kept = mantissa + std::string(static_cast<std::size_t>(keep - length), '0');
+    const long keep = static_cast<long>(s.exponent) + 1 + places;
+    std::string &kept = result.digits;
+    if (keep >= s.count) {
+        kept.assign(s.digits, static_cast<std::size_t>(s.count));
+        kept.append(static_cast<std::size_t>(keep - s.count), '0');
     } else if (keep >= 0) {
-        kept = mantissa.substr(0, static_cast<std::size_t>(keep));
-        const char first = mantissa[static_cast<std::size_t>(keep)];
-        // The shortest text ends in a non-zero digit, so anything after the
-        // first dropped digit makes the rest more than an exact half.
-        const bool moreAfter = keep + 1 < length;
+        kept.assign(s.digits, static_cast<std::size_t>(keep));
+        const char first = s.digits[keep];
+        // Trailing zeros are gone, so any digit after the first dropped one
+        // makes the rest more than an exact half.
+        const bool moreAfter = keep + 1 < s.count;
         bool up = false;
         if (tie == Tie::AwayFromZero) {
             up = first >= '5';
@@ -68,10 +78,11 @@ ScaledDecimal RoundScaled(double value, int places, Tie tie)
             Increment(kept);
     }
     // keep < 0: the value is below half a unit of the last place; it rounds to 0.
+    // Otherwise kept starts with the first significant digit or with a carry: no leading zeros.
 
-    const auto nonZero = kept.find_first_not_of('0');
-    result.digits = nonZero == std::string::npos ? std::string("0") : kept.substr(nonZero);
-    result.negative = value < 0 && result.digits != "0";
+    if (kept.empty())
+        kept = "0";
+    result.negative = value < 0 && kept != "0";
     return result;
 }
 

@@ -1,15 +1,32 @@
 #pragma once
 
-// Rounding of a double on its DECIMAL value, shared by the number patterns and
-// Currency. A double such as 2.675 is stored as 2.67499999…; people and the
-// documents they compare against expect 2.68, so we round the shortest decimal
-// text that reads back as the same double, never the binary value.
+// The one rule by which the program rounds a double to decimal places: number
+// patterns (and with them every price rounded through "0.###"), Currency, and
+// the amounts the dao layer stores in Currency columns all come here.
 //
-// Example: RoundScaled(2.675, 2, Tie::AwayFromZero) gives {false, "268"}.
+// The value is first written with 15 significant digits, exactly as NumberText
+// shows it, and that decimal text is rounded. A computed product carries binary
+// noise past the 15th digit that no screen ever shows: 3 * 0.145 is
+// 0.43499999999999994 in binary but 0.435 to the user, and must round as 0.435
+// does. Likewise 2.675, stored as 2.67499999999999982…, rounds as 2.675.
+// Places beyond the 15th significant digit count as zeros.
+//
+// Example: RoundScaled(3 * 0.145, 2, Tie::AwayFromZero) gives {false, "44"}.
 
 #include <string>
 
 namespace qz::rt::detail {
+
+// The 15 significant digits of |value|, trailing zeros dropped (at least one
+// digit is left): |value| = d.ddd… × 10^exponent. value must be finite; 0 gives
+// {"0", 1, 0}.
+struct SignificantDigits
+{
+    char digits[15];
+    int count = 0;
+    int exponent = 0;
+};
+SignificantDigits FifteenDigits(double value);
 
 enum class Tie { AwayFromZero, ToEven };
 

@@ -6,7 +6,6 @@
 #include "overflowerror.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -59,21 +58,30 @@ QString FormatNumber(double value, const NumberPattern &p)
 
     const int places = p.fractionZeros + p.fractionHashes;
     const auto scaled = detail::RoundScaled(value, places, detail::Tie::AwayFromZero);
+    const std::string &digits = scaled.digits;
 
-    std::string digits = scaled.digits;
-    const std::size_t minLength = static_cast<std::size_t>(places + p.wholeZeros);
-    if (digits.size() < minLength)
-        digits.insert(0, minLength - digits.size(), '0');
+    // Leading zeros make up the places and the pattern's whole digits.
+    const std::size_t placeCount = static_cast<std::size_t>(places);
+    const std::size_t length = std::max(digits.size(), placeCount + static_cast<std::size_t>(p.wholeZeros));
+    const std::size_t pad = length - digits.size();
+    const auto digitAt = [&](std::size_t i) { return i < pad ? '0' : digits[i - pad]; };
+    const std::size_t wholeLength = length - placeCount;
 
-    const std::size_t wholeLength = digits.size() - static_cast<std::size_t>(places);
-    std::string out = scaled.negative ? "-" : "";
-    out += digits.substr(0, wholeLength);
+    // Optional places ("#") drop their trailing zeros, down to the fixed ones.
+    std::size_t fractionLength = placeCount;
+    while (fractionLength > static_cast<std::size_t>(p.fractionZeros) && digitAt(wholeLength + fractionLength - 1) == '0')
+        --fractionLength;
+
+    std::string out;
+    out.reserve(length + 2);
+    if (scaled.negative)
+        out += '-';
+    for (std::size_t i = 0; i < wholeLength; ++i)
+        out += digitAt(i);
     if (p.point) {
-        std::string fraction = digits.substr(wholeLength);
-        while (fraction.size() > static_cast<std::size_t>(p.fractionZeros) && fraction.back() == '0')
-            fraction.pop_back();
         out += '.';
-        out += fraction;
+        for (std::size_t i = wholeLength; i < wholeLength + fractionLength; ++i)
+            out += digitAt(i);
     }
     return QString::fromLatin1(out.data(), static_cast<qsizetype>(out.size()));
 }
@@ -161,19 +169,10 @@ QString NumberText(double value)
     if (value == 0.0)
         return QStringLiteral("0");
 
-    // Fifteen significant digits of the binary value, as "d.ddddddddddddddde+XX".
-    char buf[64];
-    const auto conv = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
-    const std::string text(buf, conv.ptr);
-    const auto ePos = text.find('e');
-    std::string digits;
-    for (std::size_t i = 0; i < ePos; ++i) {
-        if (text[i] != '.')
-            digits.push_back(text[i]);
-    }
-    const int exponent = std::atoi(text.c_str() + ePos + 1);
-    while (digits.size() > 1 && digits.back() == '0')
-        digits.pop_back();
+    // The same 15 digits that Format and Currency round from.
+    const auto s = detail::FifteenDigits(value);
+    const std::string digits(s.digits, static_cast<std::size_t>(s.count));
+    const int exponent = s.exponent;
 
     std::string out = value < 0 ? "-" : "";
     if (exponent < -4 || exponent >= 15) {

@@ -7,8 +7,10 @@
 // significant, "." the decimal point. The forms read are one or more "0",
 // optionally followed by "." and then "0"s and "#"s in that order: "0", "0.0",
 // "0.00", "0.000", "0.00##", "0.0###", "0.####", "0.###", "0000000".
-// - Halves round AWAY from zero on the decimal value the double stands for:
-//   2.675 with "0.00" gives "2.68", 1.005 gives "1.01", -2.5 with "0" gives "-3".
+// - Halves round AWAY from zero on the value as NumberText writes it (15
+//   significant digits), not on the binary noise past them: 2.675 with "0.00"
+//   gives "2.68", 1.005 gives "1.01", 3 * 0.145 (0.43499999999999994 in binary)
+//   gives "0.44", -2.5 with "0" gives "-3".
 // - A pattern with a point always shows it, so a whole number under "0.###"
 //   keeps it: 5 gives "5.", 2.5 gives "2.5". Batch keys stored in data files
 //   depend on this exact text.

@@ -1,4 +1,5 @@
 #include "platform/runtime/currency.h"
+#include "platform/runtime/format.h"
 #include "platform/runtime/overflowerror.h"
 
 #include <QTest>
@@ -23,6 +24,7 @@ private slots:
     void fromDoubleOverflow();
     void arithmetic();
     void arithmeticOverflow();
+    void linesAgreeWithTotal();
     void text_data();
     void text();
 };
@@ -49,10 +51,20 @@ void tst_Currency::fromDouble_data()
     QTest::newRow("0.1+0.2") << 0.1 + 0.2 << qint64(3000);
     QTest::newRow("negative zero") << -0.0 << qint64(0);
 
+    // Computed amounts: halves of the 15-digit value, whichever side of it the
+    // binary product fell (1.007 * 1.25 is 1.2587499999999998, 1.105 * 1.37 is
+    // 1.5138500000000001).
+    QTest::newRow("1.007*1.25 up to even") << 1.007 * 1.25 << qint64(12588);
+    QTest::newRow("-1.007*1.25") << -(1.007 * 1.25) << qint64(-12588);
+    QTest::newRow("1.105*1.37 down to even") << 1.105 * 1.37 << qint64(15138);
+    QTest::newRow("0.00007*5") << 0.00007 * 5 << qint64(4);
+    QTest::newRow("0.0005*0.9") << 0.0005 * 0.9 << qint64(4);
+    QTest::newRow("3*0.145") << 3 * 0.145 << qint64(4350);
+
     // Near the ends of the range
     QTest::newRow("large whole") << 922337203685477.0 << qint64(9223372036854770000);
-    QTest::newRow("largest half") << 922337203685477.5 << qint64(9223372036854775000);
-    QTest::newRow("lowest half") << -922337203685477.5 << qint64(-9223372036854775000);
+    QTest::newRow("largest 15 digits") << 922337203685477.4 << qint64(9223372036854770000);
+    QTest::newRow("lowest 15 digits") << -922337203685477.4 << qint64(-9223372036854770000);
 }
 
 void tst_Currency::fromDouble()
@@ -65,7 +77,9 @@ void tst_Currency::fromDouble()
 void tst_Currency::fromDoubleOverflow_data()
 {
     QTest::addColumn<double>("value");
-    // Next double above 922337203685477.5 is …477.625: beyond …477.5807.
+    // 15 digits of …477.5 read …478, past …477.5807.
+    QTest::newRow("largest half") << 922337203685477.5;
+    QTest::newRow("lowest half") << -922337203685477.5;
     QTest::newRow("just above") << 922337203685477.625;
     QTest::newRow("just below") << -922337203685477.625;
     QTest::newRow("whole above") << 922337203685478.0;
@@ -128,6 +142,38 @@ void tst_Currency::arithmeticOverflow()
     // Up to the ends it still works.
     QCOMPARE((top - unit + unit).tenThousandths(), kMax);
     QCOMPARE((bottom + unit - unit).tenThousandths(), kMin);
+}
+
+// A document line shows its amount with "0.00" and the total sums the amounts as
+// Currency, then shows that with "0.00": a one-line total must read as its line,
+// and a longer one as the sum of the four-place amounts.
+void tst_Currency::linesAgreeWithTotal()
+{
+    struct Line
+    {
+        double quantity;
+        double price;
+        const char *shown;
+    };
+    const Line lines[] = {
+        {3, 0.145, "0.44"},     // 0.43499999999999994
+        {3, 1.15, "3.45"},      // 3.4499999999999997
+        {3, 2.675, "8.03"},     // 8.024999999999999
+        {1.25, 1.007, "1.26"},  // 1.2587499999999998
+        {-3, 0.145, "-0.44"},   // a returned line
+        {0.7, 1.15, "0.81"},    // 0.8049999999999999
+    };
+    Currency total;
+    for (const Line &l : lines) {
+        const double amount = l.quantity * l.price;
+        const Currency asCurrency(amount);
+        QCOMPARE(Format(amount, QStringLiteral("0.00")), Format(asCurrency.toDouble(), QStringLiteral("0.00")));
+        QCOMPARE(Format(amount, QStringLiteral("0.00")), QString::fromLatin1(l.shown));
+        total += asCurrency;
+    }
+    // 0.435 + 3.45 + 8.025 + 1.2588 - 0.435 + 0.805
+    QCOMPARE(total.toString(), QStringLiteral("13.5388"));
+    QCOMPARE(Format(total.toDouble(), QStringLiteral("0.00")), QStringLiteral("13.54"));
 }
 
 void tst_Currency::text_data()

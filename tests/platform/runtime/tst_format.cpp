@@ -43,6 +43,29 @@ void tst_Format::number_data()
     QTest::newRow("below half") << 0.044 << "0.0" << "0.0";
     QTest::newRow("half of first place") << 0.05 << "0.0" << "0.1";
 
+    // Computed values round as the 15 digits the user sees, not the binary
+    // noise past them: 3 * 0.145 is 0.43499999999999994 in binary, 0.435 on screen.
+    QTest::newRow("3*0.145") << 3 * 0.145 << "0.00" << "0.44";
+    QTest::newRow("-3*0.145") << -3 * 0.145 << "0.00" << "-0.44";
+    QTest::newRow("1.15*3") << 1.15 * 3 << "0.0" << "3.5";
+    QTest::newRow("-1.15*3") << 1.15 * -3 << "0.0" << "-3.5";
+    QTest::newRow("0.15*3") << 0.15 * 3 << "0.0" << "0.5";
+    QTest::newRow("0.1*3 noise above stays") << 0.1 * 3 << "0.00" << "0.30";
+    QTest::newRow("0.1*3 optional places") << 0.1 * 3 << "0.####" << "0.3";
+    QTest::newRow("2.675*3") << 2.675 * 3 << "0.00" << "8.03";
+    QTest::newRow("2.675 computed below") << 2.675 * 3 / 3 << "0.00" << "2.68";
+    QTest::newRow("2.675 computed above") << 0.535 * 5 << "0.00" << "2.68";
+    QTest::newRow("-2.675 computed") << -(2.675 * 3 / 3) << "0.00" << "-2.68";
+    QTest::newRow("price 2.675*0.3") << 2.675 * 0.3 << "0.###" << "0.803";
+    QTest::newRow("price 2.675*1.7") << 2.675 * 1.7 << "0.###" << "4.548";
+    QTest::newRow("1.15*0.7") << 1.15 * 0.7 << "0.00" << "0.81";
+    QTest::newRow("price 0.35*3.3 three places") << 0.35 * 3.3 << "0.###" << "1.155";
+    QTest::newRow("price 0.35*3.3 two places") << 0.35 * 3.3 << "0.00" << "1.16";
+    // Only 15 digits count: a 16th that keeps a typed value below the half is dropped first.
+    QTest::newRow("typed below half at 16 digits") << 0.4349999999999999 << "0.00" << "0.44";
+    QTest::newRow("below half within 15 digits") << 0.434999999999999 << "0.00" << "0.43";
+    QTest::newRow("digits past the 15th are zeros") << 123456789012345678.0 << "0" << "123456789012346000";
+
     // Negative zero has no minus
     QTest::newRow("-0.001") << -0.001 << "0.00" << "0.00";
     QTest::newRow("-0.005 is not zero") << -0.005 << "0.00" << "-0.01";
