@@ -488,8 +488,8 @@ void fPop::answer(const char* member, const QString& text)
         return;
     try {
         QMetaObject::invokeMethod(host, member, Qt::DirectConnection, Q_ARG(QString, text));
-    } catch (const std::exception&) {
     } catch (...) {
+        // The host's failure is the host's own: the balloon closes all the same.
     }
 }
 

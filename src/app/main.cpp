@@ -1,6 +1,7 @@
 // qzgsp: the program. The splash window is its first window; everything else follows from it.
 #include "alerts/alertreporter.h"
 #include "shell/top/fSplash.h"
+#include "shell/top/qttranslations.h"
 
 #include <QApplication>
 
@@ -8,6 +9,8 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     qz::alerts::InstallAlertReporter();
+    // Without the translation Qt's own texts stay English; the program runs all the same.
+    qz::shell::LoadQtTranslations();
     qz::shell::fSplash splash;
     if (!splash.Form_Load())
         return 0;

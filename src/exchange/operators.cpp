@@ -72,6 +72,7 @@ void SetRight(dao::Recordset& users, const QString& right, bool granted)
         try {
             users.cancelUpdate();
         } catch (...) {
+            // The first failure is the one to report: a failing cancel must not hide it.
         }
         throw;
     }
@@ -87,16 +88,19 @@ bool OperatorStillExists(const QString& name)
         if (!users->bof() && !users->eof())
             saved = users->bookmark();
     } catch (...) {
+        // No position to return to: the search below runs all the same.
     }
     bool found = false;
     try {
         found = users->findFirst({{NameColumn, dao::CompareOp::Equal, name}});
     } catch (...) {
+        // A failing search counts as not found: the window says the operator is gone.
     }
     try {
         if (saved.isValid())
             users->setBookmark(saved);
     } catch (...) {
+        // The answer stands even where the old position cannot be restored.
     }
     return found;
 }
@@ -115,12 +119,14 @@ ChangeOperatorResult ChangeOperator(const QString& name, const QString& password
         if (!users->bof() && !users->eof())
             saved = users->bookmark();
     } catch (...) {
+        // No position to return to: the change goes on all the same.
     }
     auto goBack = [&] {
         try {
             if (saved.isValid())
                 users->setBookmark(saved);
         } catch (...) {
+            // The answer stands even where the old position cannot be restored.
         }
     };
 
@@ -151,6 +157,7 @@ ChangeOperatorResult ChangeOperator(const QString& name, const QString& password
         if (dao::Database* db = data::Shared().MainDatabase)
             data::MoveSeat(*db, previous, chosen);
     } catch (...) {
+        // The seat stays signed on under the old name: the change already in force must stand.
     }
     return ChangeOperatorResult::Changed;
 }

@@ -96,6 +96,7 @@ sUser::sUser(QWidget* parent)
         if (dao::Database* db = data::Shared().MainDatabase)
             m_users = db->openRecordset(QStringLiteral("Users"), dao::RecordsetType::Table);
     } catch (...) {
+        // Each loading step stands alone: without the table the boxes show no rights.
     }
     {
         const QSignalBlocker quiet(cboCZY);
@@ -143,6 +144,7 @@ void sUser::showRow()
                 granted = !f.isNull() && f.toBool();
             }
         } catch (...) {
+            // A right that cannot be read shows as not granted.
         }
         m_boxes.at(i)->setChecked(granted);
     }
@@ -181,6 +183,7 @@ void sUser::CmdDelete_Click()
         if (dao::Database* db = data::Shared().MainDatabase)
             result = DeleteOperator(*db, name);
     } catch (...) {
+        // The list below shows whether the person is still there: a failed delete leaves the row.
     }
     if (result == DeleteOperatorResult::Deleted) {
         const QSignalBlocker quiet(cboCZY);
@@ -198,6 +201,7 @@ void sUser::CmdAdd_Click()
         sAddUser add(*this);
         add.exec();
     } catch (...) {
+        // The add window reports its own failures; the rights window stays usable.
     }
 }
 

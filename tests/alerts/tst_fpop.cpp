@@ -107,7 +107,8 @@ private slots:
 
 void tst_fPop::initTestCase()
 {
-    QApplication::setApplicationDisplayName(QStringLiteral("瑞远医药"));
+    // The program title, as the start-up sets it.
+    QApplication::setApplicationName(QStringLiteral("瑞远医药"));
 }
 
 void tst_fPop::cleanup()

@@ -62,6 +62,7 @@ void DoGetSet(OptionGlobals& o)
     try {
         o.MinGridRows = rt::RoundToInt16(rt::LeadingNumber(ReadSetting(keys::GridRows)));
     } catch (const rt::OverflowError&) {
+        // Each step stands alone: a row count beyond 16 bits leaves MinGridRows as it was.
     }
 
     if (const auto m = markup(keys::DefaulShuJia))

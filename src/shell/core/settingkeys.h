@@ -34,7 +34,8 @@ namespace keys {
 // the options window shows its box checked accordingly.
 inline constexpr SettingKey AutoBackUp{"Options", "AutoBackUp", "1"};
 inline constexpr SettingKey BackUpPath{"Options", "BackUpPath", ""};
-// Missing means allowed; the options window shows its box checked accordingly.
+// Missing means allowed, and the options window shows its box checked accordingly: a box shown
+// clear would take the right away at the first OK of a window nobody changed.
 inline constexpr SettingKey PrintSetup{"Options", "PrintSetup", "1"};
 inline constexpr SettingKey AutoPrintSave{"Options", "AutoPrintSave", "1"};
 inline constexpr SettingKey cekPrintXiaoQi{"Options", "cekPrintXiaoQi", "1"};

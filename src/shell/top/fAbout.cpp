@@ -95,6 +95,7 @@ void fAbout::PlaySound()
     try {
         devices::PlayResSound(alerts::AlertSoundNotice);
     } catch (...) {
+        // A missing sound or sound device gives silence, never a message.
     }
 }
 

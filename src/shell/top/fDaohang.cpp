@@ -472,7 +472,9 @@ bool fDaohang::eventFilter(QObject* watched, QEvent* event)
                 lblFont_MouseMove(k);
             else if (static_cast<QLabel*>(watched)->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint()))
                 lblFont_Click(k);
-            return false;
+            // A label lets a mouse move pass on to its page, which would take it for a move
+            // over the background and reset the link just marked: the move ends here.
+            return type == QEvent::MouseMove;
         }
     }
     for (int g = 0; g < GroupCount; ++g) {

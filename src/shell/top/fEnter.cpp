@@ -479,6 +479,7 @@ void fEnter::logIn()
                       alerts::AlertSoundNotice);
         }
     } catch (...) {
+        // The seat's row is a courtesy to the other seats: the login succeeds without it.
     }
 
     m_host.setEnter(true);
@@ -540,6 +541,7 @@ void fEnter::cmdPath_Click()
         showVersion(QStringLiteral("数据库版本："));
         setWindowTitle(CaptionWithStore + GetStoreName());
     } catch (...) {
+        // A failing relocation ends quietly: the file in use stays the one in use.
     }
 }
 
@@ -567,6 +569,7 @@ void fEnter::Form_DblClick()
         saveDataPath(QString());
         Form_Load();
     } catch (...) {
+        // The reset is a quiet gesture for admin: a failure leaves the window as it was.
     }
 }
 

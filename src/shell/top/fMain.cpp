@@ -250,12 +250,14 @@ void fMain::MDIForm_Unload(int& Cancel)
                 return;
             }
         } catch (...) {
+            // Each shutdown step stands alone: a question that cannot be asked must not keep the program open.
         }
         try {
             data::DataObjects& shared = data::Shared();
             if (shared.isOpen())
                 data::SignOffSeat(*shared.MainDatabase, data::session().CurrentOperator);
         } catch (...) {
+            // A missing NetUser row or a failed delete must not stop the way out.
         }
     }
     // The sales window and the item pickers are owned by this window and go with it.
@@ -263,20 +265,24 @@ void fMain::MDIForm_Unload(int& Cancel)
         try {
             data::Shared().release();
         } catch (...) {
+            // Data objects that cannot be closed must not stop the way out.
         }
         try {
             fmenu::destroy();
         } catch (...) {
+            // Each shutdown step stands alone: the backup below still runs.
         }
         try {
             BackUp(false);
         } catch (...) {
+            // BackUp reports its own failures; a setting or question failing before them must not stop the way out.
         }
     }
     try {
         if (fSplash* splash = fSplash::current())
             splash->close();
     } catch (...) {
+        // The splash may be gone already; nothing is left to do after this step.
     }
 }
 
@@ -645,6 +651,7 @@ void fMain::mnuSysPrintSetup_Click()
         }
         dialog.exec();
     } catch (...) {
+        // The printer set-up ends silently: nothing was changed and nothing waits on it.
     }
 }
 
@@ -686,12 +693,14 @@ void fMain::mnuToolsFindYP_Click()
     try {
         room = ui::InputBox(QStringLiteral("请输入要检索的库房编号："), QString(), Options().DefaultStoreRoom, this);
     } catch (...) {
+        // Each step of the look-up goes on: an empty code meets the no-room alert below.
     }
     bool found = false;
     try {
         data::DataObjects& shared = data::Shared();
         found = shared.isOpen() && StoreRoomExists(*shared.MainDatabase, room);
     } catch (...) {
+        // A failing look-up counts as no such room: the alert below says so.
     }
     if (!found) {
         alerts::DisplayAlert(this, QStringLiteral("没有库房'") + room + QStringLiteral("'"), 3000,
@@ -707,6 +716,7 @@ void fMain::mnuToolsFindYP_Click()
     try {
         picker = hooks.drugSearch(room);
     } catch (...) {
+        // Each step of the look-up goes on past its own failure: without a picker it ends below.
     }
     if (!picker)
         return;
@@ -716,6 +726,7 @@ void fMain::mnuToolsFindYP_Click()
         picker->raise();
         picker->activateWindow();
     } catch (...) {
+        // Each step of the look-up goes on past its own failure: the picker stays as it is.
     }
 }
 
@@ -778,6 +789,7 @@ void fMain::mnuZLView_Click()
     try {
         hooks.dataTreeView(mnuZLView->isChecked());
     } catch (...) {
+        // The toggle ignores a failing view: the menus and the other windows stay usable.
     }
 }
 
@@ -948,6 +960,7 @@ void fMain::mnuHlpTopic_Click()
     try {
         Desktop().openUrl(QUrl(address));
     } catch (...) {
+        data::ShowError(0);
     }
 }
 

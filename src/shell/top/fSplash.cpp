@@ -96,7 +96,10 @@ bool fSplash::Form_Load()
     const std::function<void()> steps[] = {
         [] { data::session().SettingsAppName = MakeSettingsAppName(os::ProgramFolder()); },
         [this] { lblVer->setText(QStringLiteral("2007.03 Ver:") + ProgramVersionText()); },
-        [] { QApplication::setApplicationDisplayName(ReadSetting(keys::Title)); },
+        // The program title, the default caption of message boxes and alerts, is kept as the
+        // application's name: a display name, once set, Qt appends to every window's caption.
+        // Qt keeps no empty name: an empty title leaves the program's own file name.
+        [] { QCoreApplication::setApplicationName(ReadSetting(keys::Title)); },
         [this] {
             m_tpp = ui::TwipsPerPixel(this);
             const QSize twips = sizeForTwipsPerPixel(qRound(m_tpp));
@@ -145,6 +148,7 @@ void fSplash::Timer1_Timer()
         else
             fMain::Load();
     } catch (...) {
+        // The splash must never stop the start: the tenth tick closes it all the same.
     }
     ++m_ticks;
     if (m_ticks == 10)

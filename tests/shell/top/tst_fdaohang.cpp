@@ -26,6 +26,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPrintDialog>
+#include <QWindow>
 #include <QtTest>
 
 using namespace qz;
@@ -235,6 +236,53 @@ private slots:
         QCOMPARE(view.sounds, 3);
         hover(view.lblFont[17]);
         QCOMPARE(status->text(), QStringLiteral("更改当前操作员密码"));
+    }
+
+    // The same through the pointer: moves sent to the main window's native window travel the
+    // platform's way (the widget under the pointer, enter and leave), so a link must hold its
+    // mark against the moves that its page also sees.
+    void linkHoverByMouse()
+    {
+        main().showNavigationView();
+        fDaohang* view = main().navigationView();
+        QVERIFY(view);
+        QWindow* window = main().windowHandle();
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QLabel* status = main().StatusPanel();
+        auto moveOnto = [window](QWidget* w, QPoint at) {
+            QTest::mouseMove(window, window->mapFromGlobal(w->mapToGlobal(at)));
+        };
+        auto moveOver = [&](QWidget* w) {
+            // Two steps inside it: the first enters, the second is a move within.
+            moveOnto(w, w->rect().center() - QPoint(2, 0));
+            moveOnto(w, w->rect().center());
+        };
+
+        moveOver(view->lblClick[4]);
+        QCOMPARE(view->frontPage(), 4);
+
+        // Across the page onto link 18: red, underlined, its status text.
+        moveOnto(view->pic[4], QPoint(5, 5));
+        QCOMPARE(status->text(), QStringLiteral("就绪"));
+        moveOver(view->lblFont[18]);
+        QCOMPARE(view->markedLink(), 18);
+        QCOMPARE(textOf(view->lblFont[18]), Red);
+        QVERIFY(view->lblFont[18]->font().underline());
+        QCOMPARE(status->text(), "备份当前数据:" + data::session().DataFilePath);
+
+        // Off the link onto the background: all reset, "就绪".
+        moveOnto(view->pic[4], QPoint(5, 5));
+        QCOMPARE(view->markedLink(), -1);
+        QCOMPARE(textOf(view->lblFont[18]), Navy);
+        QVERIFY(!view->lblFont[18]->font().underline());
+        QCOMPARE(status->text(), QStringLiteral("就绪"));
+
+        // A link below the lines keeps the status panel's text, and is marked all the same.
+        moveOver(view->lblFont[30]);
+        QCOMPARE(view->markedLink(), 30);
+        QCOMPARE(textOf(view->lblFont[30]), Red);
+        QCOMPARE(status->text(), QStringLiteral("就绪"));
     }
 
     // Every link runs the main window's command, through the real view in the frame.

@@ -10,6 +10,7 @@
 #include "support/testhome.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QtTest>
 #include <stdexcept>
 
@@ -47,7 +48,9 @@ private slots:
         QTest::addColumn<QString>("title"); // null: no setting
         QTest::addColumn<QString>("programTitle");
         QTest::newRow("no setting: the product title") << QString() << shell::ProductTitle();
-        QTest::newRow("empty stays empty") << "" << "";
+        // Qt holds no empty application name: the program's file name stands in, never the
+        // product title.
+        QTest::newRow("empty: not the product title") << "" << QFileInfo(QCoreApplication::applicationFilePath()).baseName();
         QTest::newRow("own title") << "城东药店" << "城东药店";
     }
 
@@ -63,7 +66,11 @@ private slots:
         QVERIFY(splash.Form_Load());
         splash.Timer1->stop(); // the test is the clock
         QCOMPARE(data::session().SettingsAppName, appName);
-        QCOMPARE(QApplication::applicationDisplayName(), programTitle);
+        QCOMPARE(QApplication::applicationDisplayName(), programTitle); // message boxes' caption
+        // No display name of its own, which Qt would append to every window's caption ("登陆："
+        // would read "登陆： — " and the title): the name shown follows the application name.
+        QCoreApplication::setApplicationName(QStringLiteral("probe"));
+        QCOMPARE(QApplication::applicationDisplayName(), QStringLiteral("probe"));
         QCOMPARE(splash.lblVer->text(), QStringLiteral("2007.03 Ver:4.7.0"));
         QVERIFY(splash.isVisible());
         QCOMPARE(splash.Timer1->interval(), 500);
