@@ -4,6 +4,7 @@
 #include "data/errorreport.h"
 #include "data/mainframe.h"
 #include "data/shareddata.h"
+#include "data/writeretry.h"
 #include "platform/dao/database.h"
 #include "platform/dao/engineerror.h"
 #include "platform/dao/sqltext.h"
@@ -20,6 +21,18 @@ qint64 counterValue(dao::Database& db, const QString& counterColumn)
 {
     return db.scalar(QStringLiteral("SELECT %1 FROM \"AutoNum\" LIMIT 1").arg(dao::quoteIdentifier(counterColumn)))
         .toLongLong();
+}
+
+bool numberIsTaken(dao::Database& db, const QString& headerTable, const QString& number)
+{
+    try {
+        return db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE \"单号\" = ?").arg(dao::quoteIdentifier(headerTable)),
+                         {number})
+                   .toLongLong()
+            > 0;
+    } catch (const dao::EngineError&) {
+        return false; // cannot tell: report the duplicate rather than burn numbers on it
+    }
 }
 
 QString numberFrom(const QString& prefix, qint64 counter)
@@ -150,18 +163,22 @@ bool SaveNewDocument(dao::Database& db, DocumentKind kind, const std::function<v
     int retryCount = 0;
     for (int attempt = 1;; ++attempt) {
         try {
-            dao::Transaction tx(db);
-            writeDocument(number);
-            BumpDocCounter(db, info.counterColumn());
-            tx.commit();
+            RetryWhileLocked([&] {
+                dao::Transaction tx(db);
+                writeDocument(number);
+                BumpDocCounter(db, info.counterColumn());
+                tx.commit();
+            });
             if (numberShown)
                 *numberShown = number;
             return true;
         } catch (const dao::EngineError& e) {
-            // The transaction is rolled back by now. Only a taken number is worth another
-            // attempt: any other error would fail the identical transaction again.
-            if (e.number() != dao::ErrorNumber::DuplicateKey || attempt >= MaxSaveAttempts) {
-                ShowError(0);
+            // The transaction is rolled back by now. Only a number another seat has stored is
+            // worth another attempt: a duplicate anywhere else (a line, a catalogue code) would
+            // fail the identical transaction again, and each attempt would burn a number.
+            if (e.number() != dao::ErrorNumber::DuplicateKey || attempt >= MaxSaveAttempts
+                || !numberIsTaken(db, info.headerTable, number)) {
+                ShowError(0, {e.number(), e.text()});
                 return false;
             }
         } catch (const SaveAbandoned&) {

@@ -47,8 +47,10 @@ public:
 // Stores a new document of `kind` in one transaction (BEGIN IMMEDIATE): writeDocument(number)
 // writes the header, lines and postings, then the counter is raised and all is committed.
 // The first attempt uses *numberShown when it holds a number, else DocumentNumber(kind).
-// A duplicate number rolls back, rebuilds the number (RetryDocumentNumber) and runs the whole
-// transaction again, silently. SaveAbandoned rolls back silently. Any other error rolls back
+// A duplicate number that the header table already holds (another seat stored it) rolls back,
+// rebuilds the number (RetryDocumentNumber) and runs the whole transaction again, silently; a
+// duplicate elsewhere is reported at once and moves no counter. A file locked by other seats
+// beyond the busy timeout is waited for and the transaction run again (writeretry.h). SaveAbandoned rolls back silently. Any other error rolls back
 // and is reported with ShowError(0) at once. True when stored; *numberShown then holds the
 // stored number.
 bool SaveNewDocument(DocumentKind kind, const std::function<void(const QString& number)>& writeDocument,

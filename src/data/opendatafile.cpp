@@ -120,11 +120,18 @@ void openAll(DataObjects& objects, const QString& path)
     objects.SupplierRs = db.openRecordset(QStringLiteral("供货单位"), dao::RecordsetType::Table);
     objects.CustomerRs = db.openRecordset(QStringLiteral("分销客户"), dao::RecordsetType::Table);
 
+    // Written only when the day changed: an unchanged day's file opens without the write lock,
+    // so a seat logs in while another saves.
     const QDate today = rt::Today();
-    objects.SystemRs->edit();
-    objects.SystemRs->field(QStringLiteral("Month")).setValue(rt::Format(today, QStringLiteral("YYMM")));
-    objects.SystemRs->field(QStringLiteral("Date")).setValue(today);
-    objects.SystemRs->update();
+    const QString month = rt::Format(today, QStringLiteral("YYMM"));
+    const QVariant storedDay = objects.SystemRs->field(QStringLiteral("Date")).value();
+    if (objects.SystemRs->field(QStringLiteral("Month")).value().toString() != month || storedDay.isNull()
+        || storedDay.toDateTime().date() != today) {
+        objects.SystemRs->edit();
+        objects.SystemRs->field(QStringLiteral("Month")).setValue(month);
+        objects.SystemRs->field(QStringLiteral("Date")).setValue(today);
+        objects.SystemRs->update();
+    }
 }
 
 } // namespace

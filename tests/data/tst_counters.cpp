@@ -319,8 +319,8 @@ private slots:
         QCOMPARE(m_db->transactionLevel(), 0);
     }
 
-    // A duplicate that no new number clears (here in another table) ends after the limit,
-    // with the duplicate reported and nothing stored.
+    // A duplicate that no new number clears (here in another table) is reported at once: no
+    // number is burnt on it and the number shown stays.
     void duplicateElsewhereGivesUp()
     {
         m_db->execute(QStringLiteral("INSERT INTO \"药品名录\" (\"编号\", \"名称\") VALUES ('0000001', 'A')"));
@@ -332,9 +332,10 @@ private slots:
             m_db->execute(QStringLiteral("INSERT INTO \"药品名录\" (\"编号\", \"名称\") VALUES ('0000001', 'B')"));
         }, &shown);
         QVERIFY(!saved);
-        QCOMPARE(calls, data::MaxSaveAttempts);
+        QCOMPARE(calls, 1);
         QCOMPARE(alertTexts(), QStringList{QStringLiteral("错误号：3022\n重复的记录,请检查编号或名称等!")});
         QCOMPARE(rows(*m_db, QStringLiteral("入库资料")), 0);
+        QCOMPARE(counter(*m_db, QStringLiteral("入库资料")), 0);
     }
 
     // Two programs save documents into one file at the same time: every document is stored

@@ -15,6 +15,7 @@
 #include "support/testhelpers.h"
 #include "support/testhome.h"
 
+#include <QElapsedTimer>
 #include <QtTest>
 
 using namespace qz;
@@ -136,6 +137,25 @@ private slots:
             QVERIFY(hasColumn(*db, QStringLiteral("分销客户"), QStringLiteral("折扣系数")));
             QVERIFY(hasColumn(*db, QStringLiteral("药品名录"), QStringLiteral("商品名")));
         }
+    }
+
+    // A seat logs in on an unchanged day while another seat holds the write lock for its save:
+    // the opening only reads, so it neither waits for nor fails on the lock.
+    void unchangedDayOpensWhileAnotherSeatWrites()
+    {
+        m_home->makeDataFile();
+        QCOMPARE(data::OpenDataFile(), data::OpenResult::Opened);
+        data::Shared().release();
+        test::clearAlerts();
+        auto other = openMain(m_home->dataFilePath());
+        other->beginTrans();
+        other->execute(QStringLiteral("UPDATE \"AutoNum\" SET \"入库资料\" = \"入库资料\" + 1"));
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(data::OpenDataFile(), data::OpenResult::Opened);
+        QVERIFY2(timer.elapsed() < 5000, "the opening waited for the other seat's lock");
+        QVERIFY2(test::alertTexts().isEmpty(), qPrintable(test::alertTexts().join(QLatin1Char('|'))));
+        other->rollback();
     }
 
     // A column an interrupted earlier run already added is not added again.

@@ -1,0 +1,584 @@
+#include "data/documentstore.h"
+
+#include "data/counters.h"
+#include "data/druglookup.h"
+#include "data/errorreport.h"
+#include "data/postinganswers.h"
+#include "data/reporter.h"
+#include "data/stockkey.h"
+#include "data/stockposting.h"
+#include "data/writeretry.h"
+#include "platform/dao/database.h"
+#include "platform/dao/engineerror.h"
+#include "platform/dao/sqltext.h"
+#include "platform/dao/transaction.h"
+#include "platform/runtime/currency.h"
+#include "platform/runtime/dates.h"
+#include "platform/runtime/format.h"
+
+#include <QHash>
+#include <QSet>
+#include <cmath>
+
+namespace qz::data {
+
+namespace {
+
+// Ends a run whose reason the user has been told (an alert): the transaction rolls back.
+struct Refused {};
+// Ends a run that met a question: the transaction rolls back, the question is asked, the
+// operation runs again.
+struct NeedsAnswerStop {};
+
+// Passes every alert on to the installed reporter and keeps its text for the outcome.
+class AlertCapture final : public Reporter {
+public:
+    AlertCapture() : m_inner(GetReporter()) { SetReporter(this); }
+    ~AlertCapture() override { SetReporter(m_inner); }
+    AlertCapture(const AlertCapture&) = delete;
+    AlertCapture& operator=(const AlertCapture&) = delete;
+
+    void alert(const QString& text, int durationMs, AlertSound sound) override
+    {
+        texts << text;
+        if (m_inner)
+            m_inner->alert(text, durationMs, sound);
+    }
+    bool ask(const QString& text, int style) override { return m_inner && m_inner->ask(text, style); }
+
+    QStringList texts;
+
+private:
+    Reporter* m_inner;
+};
+
+// Quantities set or derived from a count keep four decimals: 3.33333333333333 盒 at a ratio of
+// 3 is 10 粒, not 9.99999999999999.
+double round4(double value)
+{
+    return rt::Currency(value).toDouble();
+}
+
+double money(double a)
+{
+    return rt::Currency(a).toDouble();
+}
+
+QDate dateOf(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().date();
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate();
+    return rt::ParseExpiryText(v.toString()).value_or(QDate());
+}
+
+// The live columns of a table, so that a value for a column an older file lacks is left out.
+QSet<QString> liveColumns(dao::Database& db, const QString& table)
+{
+    QSet<QString> names;
+    for (const dao::FieldInfo& f : db.columns(table))
+        names.insert(f.name);
+    return names;
+}
+
+void insertRow(dao::Database& db, const QString& table, const QVariantMap& values, const QSet<QString>& columns)
+{
+    QStringList names, marks;
+    QVariantList params;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        if (!columns.contains(it.key()))
+            continue;
+        names << dao::quoteIdentifier(it.key());
+        marks << QStringLiteral("?");
+        params << it.value();
+    }
+    db.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                   .arg(dao::quoteIdentifier(table), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+               params);
+}
+
+// One operation's view of the catalogue: each drug read once.
+class Catalogue {
+public:
+    explicit Catalogue(dao::Database& db) : m_db(db) {}
+    // The drug, or a refusal with the catalogue's alert: a line whose drug is gone would post 0.
+    const DrugUnits& drug(const QString& code)
+    {
+        auto it = m_drugs.constFind(code);
+        if (it == m_drugs.constEnd()) {
+            const std::optional<DrugUnits> d = FindDrug(m_db, code);
+            if (!d) {
+                Alert(MissingDrugText(), 3000, AlertSound::Warning);
+                throw Refused{};
+            }
+            it = m_drugs.insert(code, *d);
+        }
+        return it.value();
+    }
+    double loose(const DocumentLine& line, const QString& quantityColumn)
+    {
+        return drug(line.text(QStringLiteral("编号"))).toLoose(line.text(QStringLiteral("单位")), line.number(quantityColumn));
+    }
+
+private:
+    dao::Database& m_db;
+    QHash<QString, DrugUnits> m_drugs;
+};
+
+StockLineRecord stockInRecord(const DocumentLine& line)
+{
+    StockLineRecord r;
+    r.layout = StockLineRecord::Layout::StockIn;
+    r.name = line.text(QStringLiteral("名称"));
+    r.guiGe = line.text(QStringLiteral("规格"));
+    r.origin = line.text(QStringLiteral("产地"));
+    r.unit = line.text(QStringLiteral("单位"));
+    r.quantity = rt::NumberText(line.number(QStringLiteral("数量")));
+    r.costPrice = rt::NumberText(line.number(QStringLiteral("进价")));
+    r.salePrice = rt::NumberText(line.number(QStringLiteral("售价")));
+    r.salePrice2 = rt::NumberText(line.number(QStringLiteral("售价2")));
+    r.retailPrice = rt::NumberText(line.number(QStringLiteral("零售价")));
+    r.batch = line.text(QStringLiteral("批号"));
+    const QDate expiry = dateOf(line.value(QStringLiteral("效期")));
+    r.expiry = expiry.isValid() ? expiry.toString(QStringLiteral("yyyy-MM-dd")) : line.text(QStringLiteral("效期"));
+    r.approvalNumber = line.text(QStringLiteral("批准文号"));
+    r.maker = line.text(QStringLiteral("生产企业"));
+    r.dosageForm = line.text(QStringLiteral("剂型"));
+    r.packing = line.text(QStringLiteral("包装规格"));
+    return r;
+}
+
+StockLineRecord transferRecord(const DocumentLine& line, const QString& quantityColumn)
+{
+    StockLineRecord r;
+    r.layout = StockLineRecord::Layout::Transfer;
+    r.name = line.text(QStringLiteral("名称"));
+    r.guiGe = line.text(QStringLiteral("规格"));
+    r.unit = line.text(QStringLiteral("单位"));
+    r.quantity = rt::NumberText(line.number(quantityColumn));
+    r.costPrice = rt::NumberText(line.number(QStringLiteral("进价")));
+    r.salePrice = rt::NumberText(line.number(QStringLiteral("售价")));
+    r.batch = line.text(QStringLiteral("批号"));
+    return r;
+}
+
+// One posting; a line that did not post ends the run.
+struct Posting {
+    qint16 mode;
+    QString room;
+    double quantity;
+    bool create = false;
+    const StockLineRecord* record = nullptr;
+    qint16 lineKind = LineKind::Plain;
+    QString sourceRoom;
+    QString takenBack;
+};
+
+void post(dao::Database& db, PostingAnswers& answers, const DocumentLine& line, const QDate& date, const Posting& p)
+{
+    double price = line.number(QStringLiteral("进价"));
+    const PostResult r = PostStockLine(db, p.mode, p.room, line.text(QStringLiteral("编号")), line.text(QStringLiteral("批号")), p.quantity, p.create,
+                                       p.record, date, p.lineKind, price, answers, p.sourceRoom, p.takenBack);
+    if (r == PostResult::NeedsAnswer)
+        throw NeedsAnswerStop{};
+    if (r != PostResult::Posted)
+        throw Refused{};
+}
+
+bool addsOnSave(const Document& doc)
+{
+    switch (doc.info().effect) {
+    case StockEffect::Add:
+        return true;
+    case StockEffect::ByReturnType:
+        return doc.headerText(QStringLiteral("单据类型")) != ReturnToSupplier;
+    default:
+        return false;
+    }
+}
+
+// The quantity of a batch as stored now, in the loose unit; none when the batch has no row.
+std::optional<double> batchQuantity(dao::Database& db, const QString& room, const QString& drug, const QString& batch,
+                                    double price)
+{
+    const double rounded = RoundedPrice(price);
+    for (const QString& key : {StockBatchKey(room, drug, batch, rounded), StockBatchKeyWithoutPrice(room, drug, batch),
+                               FormattedStockBatchKey(room, drug, batch, rounded)}) {
+        const QVariant q = db.scalar(QStringLiteral("SELECT coalesce(\"数量\", 0) FROM \"FCKC\" WHERE \"Index\" = ? AND "
+                                                    "\"库房\" = ? AND \"编号\" = ? AND \"批号\" = ?"),
+                                     {key, room, drug, batch});
+        if (!q.isNull())
+            return q.toDouble();
+    }
+    return std::nullopt;
+}
+
+// The stock-taking's own columns, from the batch as it stands inside this save: the quantity
+// before the count is the batch's, not a total over the drug's batches that a void would then
+// set the batch to.
+void prepareStockTaking(dao::Database& db, Document& doc, Catalogue& catalogue)
+{
+    const QString room = doc.headerText(QStringLiteral("盘点库房"));
+    QSet<QString> seen;
+    rt::Currency before, after, diff;
+    for (DocumentLine& line : doc.lines) {
+        const QString key = (line.text(QStringLiteral("编号")) + QChar(0x1f) + line.text(QStringLiteral("批号")) + QChar(0x1f)
+                             + PostingPriceText(line.number(QStringLiteral("进价"))))
+                                .toLower();
+        if (seen.contains(key)) {
+            Alert(DuplicateBatchText, 3000, AlertSound::Warning);
+            throw Refused{};
+        }
+        seen.insert(key);
+        const DrugUnits& d = catalogue.drug(line.text(QStringLiteral("编号")));
+        const double looseBefore =
+            batchQuantity(db, room, line.text(QStringLiteral("编号")), line.text(QStringLiteral("批号")), line.number(QStringLiteral("进价"))).value_or(0.0);
+        const bool whole = line.text(QStringLiteral("单位")) == d.wholeUnit && d.ratio != 0;
+        const double beforeQty = round4(whole ? looseBefore / d.ratio : looseBefore);
+        const double afterQty = line.number(QStringLiteral("盘点后库存数"));
+        const double price = line.number(QStringLiteral("进价"));
+        line.set(QStringLiteral("盘点前库存数"), beforeQty);
+        line.set(QStringLiteral("盘点库存损益"), round4(afterQty - beforeQty));
+        line.set(QStringLiteral("盘点损益金额"), money((afterQty - beforeQty) * price));
+        before += rt::Currency(beforeQty * price);
+        after += rt::Currency(afterQty * price);
+        diff += rt::Currency((afterQty - beforeQty) * price);
+    }
+    doc.header.insert(QStringLiteral("盘点行数"), int(doc.lines.size()));
+    doc.header.insert(QStringLiteral("盘点前货值"), before.toDouble());
+    doc.header.insert(QStringLiteral("盘点后货值"), after.toDouble());
+    doc.header.insert(QStringLiteral("损益合计"), diff.toDouble());
+}
+
+// The partner row's 发生金额 moved by amount (summed as currency); false when no such partner.
+bool movePartnerAmount(dao::Database& db, const QString& table, const QString& name, double amount)
+{
+    const QString t = dao::quoteIdentifier(table);
+    const QVariant old = db.scalar(QStringLiteral("SELECT coalesce(\"发生金额\", 0) FROM %1 WHERE \"名称\" = ?").arg(t), {name});
+    if (old.isNull())
+        return false;
+    // Read and written under this operation's write lock: no other seat writes in between.
+    const double next = (rt::Currency(old.toDouble()) + rt::Currency(amount)).toDouble();
+    db.execute(QStringLiteral("UPDATE %1 SET \"发生金额\" = ? WHERE \"名称\" = ?").arg(t), {next, name});
+    return true;
+}
+
+// The stock-in's offer to take a line's price per loose unit as the catalogue's default.
+void askCataloguePrices(dao::Database& db, PostingAnswers& answers, const Document& doc)
+{
+    for (const DocumentLine& line : doc.lines) {
+        const QString code = line.text(QStringLiteral("编号"));
+        const std::optional<DrugUnits> d = FindDrug(db, code);
+        if (!d)
+            continue;
+        // The pack ratio is read as single precision, as the catalogue window keeps it.
+        const double ratio = d->looseUnit == line.text(QStringLiteral("单位")) ? 1.0 : double(float(d->ratio));
+        struct Offer {
+            QString column;
+            double catalogue;
+            double price;
+            QString text;
+        };
+        const double p = line.number(QStringLiteral("进价")) / ratio;
+        const double s = line.number(QStringLiteral("售价")) / ratio;
+        const Offer offers[] = {
+            {QStringLiteral("进价"), d->costPrice, p,
+             QStringLiteral("入库进价已改变，是否更改药品'") + d->name + QStringLiteral("'的缺省入库参考进价为每") + d->looseUnit + rt::NumberText(p) + QStringLiteral("元?")},
+            {QStringLiteral("售价"), d->salePrice, s,
+             QStringLiteral("预设销售出库价格已改变，是否更改药品'") + d->name + QStringLiteral("'的缺省销售参考价为每") + d->looseUnit + rt::NumberText(s)
+                 + QStringLiteral("元?")},
+        };
+        for (const Offer& o : offers) {
+            // Compared as the question shows them: a difference beyond 15 digits is no change.
+            if (rt::NumberText(o.price) == rt::NumberText(o.catalogue))
+                continue;
+            const auto yes = answers.ask(db, {QStringLiteral("catalogue\x1f") + code + QChar(0x1f) + o.column
+                                                  + QChar(0x1f) + rt::NumberText(o.price),
+                                              o.text});
+            if (!yes)
+                throw NeedsAnswerStop{};
+            if (*yes)
+                db.execute(QStringLiteral("UPDATE \"药品名录\" SET %1 = ? WHERE \"编号\" = ?")
+                               .arg(dao::quoteIdentifier(o.column)),
+                           {o.price, code});
+        }
+    }
+}
+
+// Writes doc (its number set) and posts it: what every new save and every edit's second half do.
+void writeAndPost(dao::Database& db, Document& doc, PostingAnswers& answers)
+{
+    const DocumentKindInfo& info = doc.info();
+    Catalogue catalogue(db);
+    if (info.effect == StockEffect::SetToCount)
+        prepareStockTaking(db, doc, catalogue);
+    else if (info.effect != StockEffect::None)
+        for (const DocumentLine& line : doc.lines)
+            catalogue.drug(line.text(QStringLiteral("编号")));
+
+    const QString partner = info.partnerTable.isEmpty() ? QString() : doc.headerText(info.partnerColumn);
+    if (!info.partnerTable.isEmpty() && !info.amountColumn.isEmpty()
+        && !movePartnerAmount(db, info.partnerTable, partner, doc.headerNumber(info.amountColumn))) {
+        Alert(PartnerMissingText(doc.kind, partner), 3000, AlertSound::Warning);
+        throw Refused{};
+    }
+
+    const QString number = doc.number();
+    insertRow(db, info.headerTable, doc.header, liveColumns(db, info.headerTable));
+    const QSet<QString> lineColumns = liveColumns(db, info.lineTable);
+    for (DocumentLine& line : doc.lines) {
+        line.set(QStringLiteral("单号"), number);
+        line.set(QStringLiteral("Dindex"), line.dindex);
+        if (lineColumns.contains(QStringLiteral("效期")) && line.cells.contains(QStringLiteral("效期"))) {
+            const QDate expiry = dateOf(line.value(QStringLiteral("效期")));
+            line.set(QStringLiteral("效期"), expiry.isValid() ? expiry : rt::NoExpiryDate());
+        }
+        insertRow(db, info.lineTable, line.cells, lineColumns);
+    }
+
+    if (info.effect == StockEffect::Add)
+        askCataloguePrices(db, answers, doc);
+
+    const QDate date = dateOf(doc.header.value(QStringLiteral("日期")));
+    const QString room = doc.headerText(info.roomColumn);
+    for (const DocumentLine& line : doc.lines) {
+        switch (info.effect) {
+        case StockEffect::None:
+            break;
+        case StockEffect::Add: {
+            const StockLineRecord record = stockInRecord(line);
+            post(db, answers, line, date,
+                 {PostMode::Add, room, catalogue.loose(line, info.quantityColumn), true, &record, LineKind::StockIn, {}, {}});
+            break;
+        }
+        case StockEffect::Subtract:
+            post(db, answers, line, date,
+                 {PostMode::Subtract, room, catalogue.loose(line, info.quantityColumn), false, nullptr,
+                  info.postingLineKind, {}, {}});
+            break;
+        case StockEffect::ByReturnType:
+            post(db, answers, line, date,
+                 {addsOnSave(doc) ? PostMode::Add : PostMode::Subtract, room, catalogue.loose(line, info.quantityColumn),
+                  false, nullptr, LineKind::Plain, {}, {}});
+            break;
+        case StockEffect::Move: {
+            const double q = catalogue.loose(line, info.quantityColumn);
+            post(db, answers, line, date, {PostMode::Subtract, room, q, false, nullptr, LineKind::Plain, {}, {}});
+            const StockLineRecord record = transferRecord(line, info.quantityColumn);
+            post(db, answers, line, date,
+                 {PostMode::Add, doc.headerText(info.targetRoomColumn), q, true, &record, LineKind::TransferTarget, room, {}});
+            break;
+        }
+        case StockEffect::SetToCount:
+            post(db, answers, line, date,
+                 {PostMode::Set, room, round4(catalogue.loose(line, info.quantityColumn)), false, nullptr, LineKind::Plain,
+                  {}, {}});
+            break;
+        }
+    }
+}
+
+enum class TakeBackFor { Void, Edit };
+
+// Reverses what the stored document did, from its stored rooms, lines and type.
+void takeBack(dao::Database& db, const Document& stored, PostingAnswers& answers, TakeBackFor purpose)
+{
+    const DocumentKindInfo& info = stored.info();
+    Catalogue catalogue(db);
+    const QDate date = dateOf(stored.header.value(QStringLiteral("日期")));
+    const QString room = stored.headerText(info.roomColumn);
+    const QString number = stored.number();
+    for (const DocumentLine& line : stored.lines) {
+        try {
+            switch (info.effect) {
+            case StockEffect::None:
+                break;
+            case StockEffect::Add:
+                post(db, answers, line, date,
+                     {PostMode::Subtract, room, catalogue.loose(line, info.quantityColumn), false, nullptr, LineKind::StockIn,
+                      {}, number});
+                break;
+            case StockEffect::Subtract:
+                post(db, answers, line, date,
+                     {PostMode::Add, room, catalogue.loose(line, info.quantityColumn), false, nullptr, info.postingLineKind,
+                      {}, number});
+                break;
+            case StockEffect::ByReturnType:
+                post(db, answers, line, date,
+                     {addsOnSave(stored) ? PostMode::Subtract : PostMode::Add, room,
+                      catalogue.loose(line, info.quantityColumn), false, nullptr, LineKind::Plain, {}, {}});
+                break;
+            case StockEffect::Move: {
+                const double q = catalogue.loose(line, info.quantityColumn);
+                post(db, answers, line, date, {PostMode::Add, room, q, false, nullptr, LineKind::Plain, {}, {}});
+                // A void restores; it does not invent stock for a target batch someone removed.
+                post(db, answers, line, date,
+                     {PostMode::Subtract, stored.headerText(info.targetRoomColumn), q, false, nullptr, LineKind::Plain, {}, {}});
+                break;
+            }
+            case StockEffect::SetToCount: {
+                // The difference the count made, so that what moved since the count stays.
+                const DrugUnits& d = catalogue.drug(line.text(QStringLiteral("编号")));
+                const QString unit = line.text(QStringLiteral("单位"));
+                const double difference = round4(d.toLoose(unit, line.number(QStringLiteral("盘点前库存数")))
+                                                  - d.toLoose(unit, line.number(QStringLiteral("盘点后库存数"))));
+                post(db, answers, line, date, {PostMode::Add, room, difference, false, nullptr, LineKind::Plain, {}, {}});
+                break;
+            }
+            }
+        } catch (const Refused&) {
+            if (purpose == TakeBackFor::Edit)
+                Alert(EditStockFailedText(room, line.text(QStringLiteral("名称"))), 3000, AlertSound::Warning);
+            else
+                Alert(VoidRefusedText(stored.kind), 3000,
+                      stored.kind == DocumentKind::Sale ? AlertSound::Stop : AlertSound::Warning);
+            throw;
+        }
+    }
+
+    if (!info.partnerTable.isEmpty() && !info.amountColumn.isEmpty()) {
+        const QString partner = stored.headerText(info.partnerColumn);
+        // A partner removed since the save: the user is told, and the take-back goes on, as
+        // there is no amount left to correct.
+        if (!movePartnerAmount(db, info.partnerTable, partner, -stored.headerNumber(info.amountColumn)))
+            Alert(PartnerMissingText(stored.kind, partner), 3000, AlertSound::Warning);
+    }
+}
+
+void deleteStored(dao::Database& db, DocumentKind kind, const QString& number)
+{
+    db.execute(QStringLiteral("DELETE FROM %1 WHERE \"单号\" = ?").arg(dao::quoteIdentifier(KindInfo(kind).headerTable)),
+               {number});
+}
+
+Document readOrRefuse(dao::Database& db, DocumentKind kind, const QString& number)
+{
+    std::optional<Document> stored = ReadStoredDocument(db, kind, number);
+    if (!stored) {
+        Alert(QStringLiteral("没有找到单据 '") + number + QStringLiteral("' ！"), 3000, AlertSound::Warning);
+        throw Refused{};
+    }
+    return *stored;
+}
+
+// One run of an operation in its own transaction: false when it stopped (told, or a question).
+bool runOnce(dao::Database& db, const std::function<void()>& body)
+{
+    try {
+        RetryWhileLocked([&] {
+            dao::Transaction tx(db);
+            body();
+            tx.commit();
+        });
+        return true;
+    } catch (const Refused&) {
+        return false;
+    } catch (const NeedsAnswerStop&) {
+        return false;
+    } catch (...) {
+        ShowError(0);
+        return false;
+    }
+}
+
+} // namespace
+
+StoreOutcome SaveNewDocument(dao::Database& db, Document doc)
+{
+    AlertCapture capture;
+    StoreOutcome out;
+    QString number = doc.number();
+    out.stored = RunWithQuestions(db, [&](PostingAnswers& answers) {
+        return SaveNewDocument(
+            db, doc.kind,
+            [&](const QString& n) {
+                Document attempt = doc;
+                attempt.header.insert(QStringLiteral("单号"), n);
+                try {
+                    writeAndPost(db, attempt, answers);
+                } catch (const Refused&) {
+                    throw SaveAbandoned();
+                } catch (const NeedsAnswerStop&) {
+                    throw SaveAbandoned();
+                }
+            },
+            &number);
+    });
+    out.number = number;
+    out.alerts = capture.texts;
+    return out;
+}
+
+StoreOutcome ReplaceDocument(dao::Database& db, Document doc)
+{
+    AlertCapture capture;
+    StoreOutcome out;
+    out.number = doc.number();
+    out.stored = RunWithQuestions(db, [&](PostingAnswers& answers) {
+        return runOnce(db, [&] {
+            const Document stored = readOrRefuse(db, doc.kind, out.number);
+            takeBack(db, stored, answers, TakeBackFor::Edit);
+            deleteStored(db, doc.kind, out.number);
+            Document replacement = doc;
+            writeAndPost(db, replacement, answers);
+        });
+    });
+    out.alerts = capture.texts;
+    return out;
+}
+
+StoreOutcome VoidDocument(dao::Database& db, DocumentKind kind, const QString& number)
+{
+    AlertCapture capture;
+    StoreOutcome out;
+    out.number = number;
+    out.stored = RunWithQuestions(db, [&](PostingAnswers& answers) {
+        return runOnce(db, [&] {
+            const Document stored = readOrRefuse(db, kind, number);
+            takeBack(db, stored, answers, TakeBackFor::Void);
+            deleteStored(db, kind, number);
+        });
+    });
+    out.alerts = capture.texts;
+    return out;
+}
+
+StoreOutcome DeletePlan(dao::Database& db, const QString& number)
+{
+    AlertCapture capture;
+    StoreOutcome out;
+    out.number = number;
+    out.stored = runOnce(db, [&] {
+        readOrRefuse(db, DocumentKind::PurchasePlan, number);
+        deleteStored(db, DocumentKind::PurchasePlan, number);
+    });
+    out.alerts = capture.texts;
+    return out;
+}
+
+QString EditStockFailedText(const QString& room, const QString& drugName)
+{
+    return QStringLiteral("更新库房 '") + room + QStringLiteral(" '中的药品 ' ") + drugName + QStringLiteral(" '库存失败");
+}
+
+QString VoidRefusedText(DocumentKind kind)
+{
+    switch (kind) {
+    case DocumentKind::Sale:
+        return QStringLiteral("由于找不到批号药品的库存数据，此单不能作废！不能返回销售前状态!");
+    case DocumentKind::Return:
+        return QStringLiteral("由于批号药品的库存数据已删除，此单不能作废！不能返回退货前状态!");
+    default:
+        return QStringLiteral("由于批号药品的库存数据已删除，此单不能作废！");
+    }
+}
+
+QString PartnerMissingText(DocumentKind kind, const QString& name)
+{
+    if (kind == DocumentKind::Sale)
+        return QStringLiteral("找不到销售客户 '") + name + QStringLiteral("'不能更新应收金额！ ");
+    return QStringLiteral("找不到供应商 '") + name + QStringLiteral("'不能更新供应商应付金额！ ");
+}
+
+} // namespace qz::data

@@ -1,0 +1,31 @@
+#include "data/writeretry.h"
+
+#include "platform/dao/engineerror.h"
+
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QThread>
+
+namespace qz::data {
+
+void RetryWhileLocked(const std::function<void()>& attempt)
+{
+    QElapsedTimer waited;
+    waited.start();
+    int round = 0;
+    for (;;) {
+        try {
+            attempt();
+            return;
+        } catch (const dao::EngineError& e) {
+            if (e.number() != dao::ErrorNumber::Locked || waited.elapsed() > 120000)
+                throw;
+        }
+        // Back off by a random share of a window that widens with each failure, so seats that
+        // met at the lock do not meet there again.
+        const int window = 20 << std::min(round++, 5);
+        QThread::msleep(quint32(QRandomGenerator::global()->bounded(window) + 1));
+    }
+}
+
+} // namespace qz::data

@@ -1,0 +1,89 @@
+// One seat saving documents of mixed kinds into a shared data file through the document store,
+// for the test of several seats at once. Usage: store_seat <data file> <documents> <seat>.
+// Prints "ready", starts on a line from stdin, prints each stored number; exit code 0 when
+// every save was stored.
+#include "data/documentstore.h"
+#include "data/passwords.h"
+#include "data/reporter.h"
+#include "platform/dao/database.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QTextStream>
+
+using namespace qz;
+
+namespace {
+
+struct Silent : data::Reporter {
+    QStringList alerts;
+    void alert(const QString& text, int, data::AlertSound) override { alerts << text; }
+    bool ask(const QString&, int) override { return false; }
+};
+
+data::DocumentLine line(int dindex, const QString& quantityColumn, double qty)
+{
+    data::DocumentLine l;
+    l.dindex = dindex;
+    l.cells = {{QStringLiteral("编号"), QStringLiteral("1010001")}, {QStringLiteral("名称"), QStringLiteral("阿莫西林")},
+               {QStringLiteral("单位"), QStringLiteral("粒")},      {QStringLiteral("批号"), QStringLiteral("B1")},
+               {QStringLiteral("进价"), 2.0},                        {QStringLiteral("售价"), 3.0},
+               {QStringLiteral("售价2"), 3.0},                       {QStringLiteral("零售价"), 4.0},
+               {QStringLiteral("效期"), QDate(2028, 1, 1)},          {quantityColumn, qty}};
+    return l;
+}
+
+data::Document document(int i)
+{
+    using data::DocumentKind;
+    static const DocumentKind kinds[] = {DocumentKind::StockIn, DocumentKind::Sale, DocumentKind::Requisition,
+                                         DocumentKind::Transfer, DocumentKind::Loss};
+    data::Document d;
+    d.kind = kinds[i % 5];
+    const data::DocumentKindInfo& k = data::KindInfo(d.kind);
+    d.header = {{QStringLiteral("日期"), QDate::currentDate()}, {QStringLiteral("行数"), 2}};
+    d.header.insert(k.roomColumn, QStringLiteral("01"));
+    if (d.kind == DocumentKind::Transfer)
+        d.header.insert(k.targetRoomColumn, QStringLiteral("02"));
+    if (d.kind == DocumentKind::StockIn) {
+        d.header.insert(QStringLiteral("供货商"), QStringLiteral("供货甲"));
+        d.header.insert(QStringLiteral("进价合计"), 20.0);
+    }
+    if (d.kind == DocumentKind::Sale) {
+        d.header.insert(QStringLiteral("客户"), QStringLiteral("客户甲"));
+        d.header.insert(QStringLiteral("售价合计"), 9.0);
+    }
+    const double qty = d.kind == DocumentKind::StockIn ? 10 : 1;
+    d.lines = {line(1, k.quantityColumn, qty), line(2, k.quantityColumn, qty / 2)};
+    return d;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 4)
+        return 2;
+    const int documents = args[2].toInt();
+    const int seat = args[3].toInt();
+    Silent reporter;
+    data::SetReporter(&reporter);
+    auto db = dao::Database::open(args[1], data::MainPassword());
+    QTextStream out(stdout);
+    out << "ready" << Qt::endl;
+    QTextStream(stdin).readLine();
+    int failed = 0;
+    for (int i = 0; i < documents; ++i) {
+        const data::StoreOutcome o = data::SaveNewDocument(*db, document(i + seat));
+        if (o.stored)
+            out << o.number << '\n';
+        else
+            ++failed;
+    }
+    out.flush();
+    if (!reporter.alerts.isEmpty())
+        QTextStream(stderr) << reporter.alerts.join(QLatin1Char('\n')) << '\n';
+    return failed == 0 ? 0 : 1;
+}
