@@ -49,7 +49,10 @@ struct Env
         sqlite3_open_v2(file.constData(), &plain, SQLITE_OPEN_READWRITE, nullptr);
         sqlite3_key(plain, Key.toUtf8().constData(), int(Key.toUtf8().size()));
         sqlite3_busy_timeout(plain, 15000);
-        sqlite3_exec(plain, "PRAGMA foreign_keys=ON; PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+        sqlite3_exec(plain,
+                     "PRAGMA foreign_keys=ON; PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;"
+                     " PRAGMA cache_size=-32768;",
+                     nullptr, nullptr, nullptr);
         for (int i = 0; i < Rows; ++i)
             keys.push_back(QStringLiteral("K%1").arg(i * 7919 % 1000003, 7, 10, QLatin1Char('0')));
         // Filled from the start, so that any one benchmark can be run alone.

@@ -63,8 +63,10 @@ void BM_PlainOpen(benchmark::State& state)
         sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
         sqlite3_key(db, key.constData(), int(key.size()));
         sqlite3_busy_timeout(db, 15000);
-        sqlite3_exec(db, "PRAGMA foreign_keys=ON; PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr,
-                     nullptr, nullptr);
+        sqlite3_exec(db,
+                     "PRAGMA foreign_keys=ON; PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;"
+                     " PRAGMA cache_size=-32768;",
+                     nullptr, nullptr, nullptr);
         for (const char* sql : {"SELECT * FROM \"System\" LIMIT 1", "SELECT * FROM \"PrintSetup\" LIMIT 1",
                                 "SELECT * FROM \"Users\"", "SELECT * FROM \"Users\" WHERE \"是操作员\" <> 0",
                                 "SELECT * FROM \"AutoNum\" LIMIT 1", "SELECT * FROM \"药品名录\" LIMIT 1",

@@ -85,8 +85,10 @@ struct Env {
         sqlite3_open_v2(file.constData(), &plain, SQLITE_OPEN_READWRITE, nullptr);
         sqlite3_key(plain, key.constData(), int(key.size()));
         sqlite3_busy_timeout(plain, 15000);
-        sqlite3_exec(plain, "PRAGMA foreign_keys=ON; PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr,
-                     nullptr);
+        sqlite3_exec(plain,
+                     "PRAGMA foreign_keys=ON; PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;"
+                     " PRAGMA cache_size=-32768;",
+                     nullptr, nullptr, nullptr);
     }
     ~Env()
     {

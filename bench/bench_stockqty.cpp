@@ -1,6 +1,8 @@
 // GetStockQty and SeekStockBatch on the large data file (200,000 batch rows): each is a few
-// index look-ups, so a call costs microseconds whatever the size of FCKC. Beside each, the same
-// statements run as plain prepared statements, and the engine's plan for them is printed.
+// index look-ups, so a call costs microseconds whatever the size of FCKC. GetStockQty is asked
+// in the loose unit and in the whole unit (which divides by the pack ratio); its target is
+// 50 us a call. Beside each, the same work as plain prepared statements, and the engine's plan
+// for them is printed.
 
 #include "largedata.h"
 
@@ -32,7 +34,7 @@ namespace {
 constexpr int Calls = 2000;
 
 struct Probe {
-    QString room, drug, batch, priceText, looseUnit;
+    QString room, drug, batch, priceText, looseUnit, wholeUnit;
     double price;
 };
 
@@ -55,15 +57,20 @@ struct Env {
             const int drug = (i * 7919) % bench::LargeDataShape::Drugs;
             const bench::LargeDataBatch b = bench::LargeDataBatchOf(drug, (i * 13) % 40);
             const QString code = bench::LargeDataDrugCode(drug);
-            const QString unit =
-                shared.MainDatabase->scalar(QStringLiteral("SELECT \"散量单位\" FROM \"药品名录\" WHERE \"编号\" = ?"), {code})
+            const auto unit = [&](const char* column) {
+                return shared.MainDatabase
+                    ->scalar(QStringLiteral("SELECT \"%1\" FROM \"药品名录\" WHERE \"编号\" = ?").arg(QLatin1String(column)),
+                             {code})
                     .toString();
-            probes.push_back({b.room, code, b.batch, data::FormattedPriceText(b.price), unit, b.price});
+            };
+            probes.push_back({b.room, code, b.batch, data::FormattedPriceText(b.price), unit("散量单位"), unit("整量单位"),
+                              b.price});
         }
         const QByteArray file = QFile::encodeName(path);
         const QByteArray key = data::MainPassword().toUtf8();
         sqlite3_open_v2(file.constData(), &plain, SQLITE_OPEN_READWRITE, nullptr);
         sqlite3_key(plain, key.constData(), int(key.size()));
+        sqlite3_exec(plain, "PRAGMA cache_size=-32768", nullptr, nullptr, nullptr); // as the dao layer opens
     }
     ~Env()
     {
@@ -75,8 +82,10 @@ struct Env {
 Env* env = nullptr;
 std::map<std::string, double> best; // microseconds per call, fastest run
 
-const char* const SumSql = "SELECT SUM(\"数量\") FROM \"FCKC\" WHERE \"编号\" = ? AND +\"库房\" = ?";
-const char* const UnitSql = "SELECT \"整量单位\" FROM \"药品名录\" WHERE \"编号\" = ?";
+// The total with the unit and pack ratio of the drug, in one statement.
+const char* const TotalSql = "SELECT SUM(k.\"数量\"), d.\"整量单位\", d.\"整散比\" FROM \"FCKC\" AS k "
+                             "LEFT JOIN \"药品名录\" AS d ON d.\"编号\" = k.\"编号\" "
+                             "WHERE k.\"编号\" = ? AND k.\"库房\" = ?";
 const char* const KeySql = "SELECT _rowid_, \"库房\", \"编号\", \"批号\", \"进价\" FROM \"FCKC\" WHERE \"Index\" = ?";
 
 void record(const std::string& name, std::chrono::steady_clock::time_point start)
@@ -100,44 +109,43 @@ void bindText(sqlite3_stmt* st, int i, const QString& text)
     sqlite3_bind_text(st, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
 }
 
+// range(0): 0 asks in the loose unit, 1 in the whole unit.
 void BM_GetStockQty(benchmark::State& state)
 {
+    const bool whole = state.range(0) != 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         double total = 0;
         for (const Probe& p : env->probes)
-            total += data::GetStockQty(p.room, p.drug, p.looseUnit);
+            total += data::GetStockQty(p.room, p.drug, whole ? p.wholeUnit : p.looseUnit);
         benchmark::DoNotOptimize(total);
-        record("GetStockQty", start);
+        record(whole ? "GetStockQty whole unit" : "GetStockQty", start);
     }
 }
 
 void BM_GetStockQty_Plain(benchmark::State& state)
 {
-    sqlite3_stmt* sum = prepare(SumSql);
-    sqlite3_stmt* unit = prepare(UnitSql);
+    const bool whole = state.range(0) != 0;
+    sqlite3_stmt* st = prepare(TotalSql);
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         double total = 0;
         for (const Probe& p : env->probes) {
-            bindText(sum, 1, p.drug);
-            bindText(sum, 2, p.room);
-            sqlite3_step(sum);
-            const bool none = sqlite3_column_type(sum, 0) == SQLITE_NULL;
-            total += sqlite3_column_double(sum, 0);
-            sqlite3_reset(sum);
-            if (none)
-                continue;
-            bindText(unit, 1, p.drug);
-            sqlite3_step(unit);
-            total += sqlite3_column_bytes(unit, 0);
-            sqlite3_reset(unit);
+            bindText(st, 1, p.drug);
+            bindText(st, 2, p.room);
+            sqlite3_step(st);
+            double sum = sqlite3_column_double(st, 0);
+            const QString unit = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)),
+                                                   sqlite3_column_bytes(st, 1));
+            if (whole && unit == p.wholeUnit)
+                sum /= sqlite3_column_double(st, 2);
+            total += sum;
+            sqlite3_reset(st);
         }
         benchmark::DoNotOptimize(total);
-        record("GetStockQty plain", start);
+        record(whole ? "GetStockQty whole unit plain" : "GetStockQty plain", start);
     }
-    sqlite3_finalize(sum);
-    sqlite3_finalize(unit);
+    sqlite3_finalize(st);
 }
 
 void BM_SeekStockBatch(benchmark::State& state)
@@ -190,8 +198,8 @@ void BM_RoomTotal_Scan(benchmark::State& state)
     sqlite3_finalize(st);
 }
 
-BENCHMARK(BM_GetStockQty)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GetStockQty_Plain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetStockQty)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetStockQty_Plain)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SeekStockBatch)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SeekStockBatch_Plain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RoomTotal_Scan)->Unit(benchmark::kMillisecond);
@@ -216,16 +224,19 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    std::printf("%s\n", SumSql);
-    printPlan(SumSql);
+    std::printf("%s\n", TotalSql);
+    printPlan(TotalSql);
     std::printf("%s\n", KeySql);
     printPlan(KeySql);
-    for (const char* n : {"GetStockQty", "SeekStockBatch"}) {
+    for (const char* n : {"GetStockQty", "GetStockQty whole unit", "SeekStockBatch"}) {
         const std::string plain = std::string(n) + " plain";
         if (best.count(n) && best.count(plain))
             std::printf("%s: %.2f us a call (plain statements %.2f us, ratio %.2f)\n", n, best[n], best[plain],
                         best[n] / best[plain]);
     }
+    for (const char* n : {"GetStockQty", "GetStockQty whole unit"})
+        if (best.count(n))
+            std::printf("%s: %s the 50 us target\n", n, best[n] <= 50 ? "within" : "OVER");
     env = nullptr;
     return 0;
 }

@@ -373,6 +373,10 @@ double MakeLargeDataFile(const QString& path)
         QFile::rename(part, cache);
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         std::fprintf(stderr, "large data file written in %.1f s: %s\n", seconds, qPrintable(cache));
+    } else {
+        // A cache written before an index was added gets it, as the program's opening does.
+        auto db = dao::Database::open(cache, data::MainPassword());
+        data::AddMissingIndexes(*db);
     }
     if (QFileInfo(path).absoluteFilePath() != QFileInfo(cache).absoluteFilePath() && !copyOver(cache, path))
         std::fprintf(stderr, "could not copy the large data file to %s\n", qPrintable(path));

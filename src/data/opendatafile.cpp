@@ -5,6 +5,7 @@
 #include "data/errorreport.h"
 #include "data/mainframe.h"
 #include "data/passwords.h"
+#include "data/schema.h"
 #include "data/shareddata.h"
 #include "platform/dao/engineerror.h"
 #include "platform/dao/transaction.h"
@@ -108,6 +109,7 @@ void openAll(DataObjects& objects, const QString& path)
 
     objects.SystemRs = db.openRecordset(QStringLiteral("System"), dao::RecordsetType::Table);
     upgrade(objects);
+    AddMissingIndexes(db);
 
     objects.PrintSetupRs = db.openRecordset(QStringLiteral("PrintSetup"), dao::RecordsetType::Dynaset);
     objects.UsersRs = db.openRecordset(QStringLiteral("Users"), dao::RecordsetType::Dynaset);

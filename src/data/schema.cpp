@@ -4,6 +4,7 @@
 
 #include "data/passwords.h"
 #include "platform/dao/database.h"
+#include "platform/dao/engineerror.h"
 #include "platform/dao/sqltext.h"
 #include "platform/dao/transaction.h"
 
@@ -36,6 +37,9 @@ struct Index {
     QString name;    // the name table recordsets seek by; empty for indexes only queries use
     QStringList columns;
     bool unique;
+    // A fixed engine name, for an index added after files were written without it: opening
+    // such a file creates it (AddMissingIndexes).
+    QString sqlName = {};
 };
 
 struct Table {
@@ -208,7 +212,10 @@ QList<Table> buildTables()
                idx({}, {QStringLiteral("库房")}, false),
                idx({}, {QStringLiteral("编号")}, false),
                idx({}, {QStringLiteral("效期")}, false),
-               idx({}, {QStringLiteral("进货日期")}, false)}});
+               idx({}, {QStringLiteral("进货日期")}, false),
+               // The stock of a drug in a room (GetStockQty) is read from this index alone.
+               {{}, {QStringLiteral("编号"), QStringLiteral("库房"), QStringLiteral("数量")}, false,
+                QStringLiteral("ixStockQty_FCKC")}}});
 
     // Documents.
     const QString docNo = QString::fromLatin1(Text20);
@@ -317,6 +324,20 @@ QString NamedIndex(const QString& table, const QString& indexName)
     return table + QLatin1Char('.') + indexName;
 }
 
+namespace {
+
+QString createIndexStatement(const QString& table, const Index& i, const QString& name, bool ifNotExists)
+{
+    QStringList ic;
+    for (const auto& c : i.columns)
+        ic << dao::quoteIdentifier(c);
+    return QStringLiteral("CREATE %1INDEX %2%3 ON %4 (%5)")
+        .arg(i.unique ? QStringLiteral("UNIQUE ") : QString(), ifNotExists ? QStringLiteral("IF NOT EXISTS ") : QString(),
+             dao::quoteIdentifier(name), dao::quoteIdentifier(table), ic.join(QStringLiteral(", ")));
+}
+
+} // namespace
+
 QStringList SchemaStatements(const QString& version)
 {
     QStringList out;
@@ -329,17 +350,29 @@ QStringList SchemaStatements(const QString& version)
         out << QStringLiteral("CREATE TABLE %1 (%2)")
                    .arg(dao::quoteIdentifier(t.name), cols.join(QStringLiteral(", ")));
         for (const Index& i : t.indexes) {
-            QStringList ic;
-            for (const auto& c : i.columns)
-                ic << dao::quoteIdentifier(c);
-            const QString name = i.name.isEmpty() ? QStringLiteral("ix%1_%2").arg(++speed).arg(t.name)
-                                                  : NamedIndex(t.name, i.name);
-            out << QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-                       .arg(i.unique ? QStringLiteral("UNIQUE ") : QString(), dao::quoteIdentifier(name),
-                            dao::quoteIdentifier(t.name), ic.join(QStringLiteral(", ")));
+            const QString name = !i.sqlName.isEmpty() ? i.sqlName
+                               : i.name.isEmpty()     ? QStringLiteral("ix%1_%2").arg(++speed).arg(t.name)
+                                                      : NamedIndex(t.name, i.name);
+            out << createIndexStatement(t.name, i, name, false);
         }
     }
     return out;
+}
+
+void AddMissingIndexes(dao::Database& db)
+{
+    for (const Table& t : tables()) {
+        for (const Index& i : t.indexes) {
+            if (i.sqlName.isEmpty())
+                continue;
+            try {
+                db.execute(createIndexStatement(t.name, i, i.sqlName, true));
+            } catch (const dao::EngineError&) {
+                // Speed only: the file works the same without the index (another seat's long
+                // write, a read-only folder), and the next opening tries again.
+            }
+        }
+    }
 }
 
 void WriteSchema(dao::Database& db, const QString& version, const QDate& today)

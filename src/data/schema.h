@@ -20,6 +20,11 @@ QString NamedIndex(const QString& table, const QString& indexName);
 // later upgrades add are left out of older versions.
 QStringList SchemaStatements(const QString& version = QString::fromLatin1(CurrentSchemaVersion));
 
+// Creates the indexes a data file written before they were added lacks. They serve speed
+// only: one that cannot be made now (another seat holds the write lock too long) is left for
+// the next opening. Costs one look at the schema when they are there. Run when a file opens.
+void AddMissingIndexes(dao::Database& db);
+
 // Creates the tables of `version` in an empty database and writes its one-row tables
 // (`System`, `AutoNum`) and the operator "admin" with every right. `today` stamps the rows.
 void WriteSchema(dao::Database& db, const QString& version, const QDate& today);

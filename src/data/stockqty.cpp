@@ -42,11 +42,15 @@ double ToLooseQty(const QString& sBianHao, const QString& sDanWei, double dblShu
     return result;
 }
 
-double GetStockQty(const QString& sKuFang, const QString& sBianHao, const QString& sDanWei)
+namespace {
+
+// The routine step by step, for a pack ratio that cannot divide (Null, 0, not a number): it
+// raises the error the caller expects.
+double stockQtyWithRatioChecks(dao::Database& db, const QString& sKuFang, const QString& sBianHao,
+                               const QString& sDanWei)
 {
-    dao::Database& db = SharedDatabase();
-    // A drug has few rows in FCKC and a room very many: the unary plus keeps the engine on the
-    // index over 编号 whatever it guesses about the two.
+    // A drug has few rows in FCKC and a room very many: the unary plus keeps the engine on an
+    // index that starts with 编号 whatever it guesses about the two.
     const QVariant total = db.scalar(
         QStringLiteral("SELECT SUM(\"数量\") FROM \"FCKC\" WHERE \"编号\" = ? AND +\"库房\" = ?"), {sBianHao, sKuFang});
     if (total.isNull())
@@ -63,6 +67,27 @@ double GetStockQty(const QString& sKuFang, const QString& sBianHao, const QStrin
     if (packRatio == 0)
         throw dao::EngineError(DivisionByZero, QStringLiteral("除数为零"));
     return total.toDouble() / packRatio;
+}
+
+} // namespace
+
+double GetStockQty(const QString& sKuFang, const QString& sBianHao, const QString& sDanWei)
+{
+    dao::Database& db = SharedDatabase();
+    // One statement, answered from the index over 编号, 库房 and 数量 and one catalogue row:
+    // the total in the loose unit, or divided by the pack ratio when the unit asked is the
+    // drug's whole unit (compared exactly). No rows: 0. Null only when the ratio cannot divide.
+    const QVariant total = db.scalar(
+        QStringLiteral("SELECT CASE WHEN d.\"整量单位\" = ? COLLATE BINARY THEN"
+                       " CASE WHEN typeof(d.\"整散比\") IN ('integer', 'real') AND d.\"整散比\" <> 0"
+                       " THEN TOTAL(k.\"数量\") / d.\"整散比\" END"
+                       " ELSE TOTAL(k.\"数量\") END"
+                       " FROM \"FCKC\" AS k LEFT JOIN \"药品名录\" AS d ON d.\"编号\" = k.\"编号\""
+                       " WHERE k.\"编号\" = ? AND k.\"库房\" = ?"),
+        {sDanWei, sBianHao, sKuFang});
+    if (total.isNull())
+        return stockQtyWithRatioChecks(db, sKuFang, sBianHao, sDanWei);
+    return total.toDouble();
 }
 
 bool SeekStockBatch(const QString& sKuFang, const QString& sBianHao, const QString& sPiHao, const QString& sJinJia)

@@ -1,5 +1,6 @@
 // Unit conversion, stock totals and the batch check before a stock-out is saved.
 #include "alerts/cMsg.h"
+#include "data/opendatafile.h"
 #include "data/stockqty.h"
 #include "platform/dao/engineerror.h"
 #include "platform/ui/messageboxscript.h"
@@ -28,6 +29,7 @@ private slots:
     void getStockQtyNeedsAPackRatio_data();
     void getStockQtyNeedsAPackRatio();
     void getStockQtyWithoutDataFile();
+    void olderFileGetsTheStockIndexWhenOpened();
     void seekStockBatch_data();
     void seekStockBatch();
 };
@@ -141,6 +143,36 @@ void tst_StockQty::getStockQtyWithoutDataFile()
         thrown = e.number();
     }
     QCOMPARE(thrown, dao::ErrorNumber::ObjectInvalid);
+}
+
+// The totals are read from an index over 编号, 库房 and 数量 alone. A data file written before
+// that index gets it when it is opened, and its totals stay the same.
+void tst_StockQty::olderFileGetsTheStockIndexWhenOpened()
+{
+    test::StockFixture f;
+    f.addDrug(Drug, QStringLiteral("注射液"), QStringLiteral("盒"), QStringLiteral("支"), 10);
+    f.addBatch(QStringLiteral("012030011A25"), QStringLiteral("01"), Drug, QStringLiteral("A"), 25, 2);
+    f.addBatch(QStringLiteral("012030011B3"), QStringLiteral("01"), Drug, QStringLiteral("B"), -5, 3);
+    f.addBatch(QStringLiteral("022030011A2"), QStringLiteral("02"), Drug, QStringLiteral("A"), 7, 2);
+    const auto stockIndexes = [] {
+        int n = 0;
+        for (const dao::IndexInfo& i : data::Shared().MainDatabase->indexes(QStringLiteral("FCKC")))
+            n += i.columns == QStringList{QStringLiteral("编号"), QStringLiteral("库房"), QStringLiteral("数量")} ? 1 : 0;
+        return n;
+    };
+    QCOMPARE(stockIndexes(), 1); // a new file has it
+    for (const dao::IndexInfo& i : f.db().indexes(QStringLiteral("FCKC")))
+        if (i.columns.size() == 3)
+            f.db().execute(QStringLiteral("DROP INDEX \"%1\"").arg(i.sqlName));
+    QCOMPARE(stockIndexes(), 0);
+
+    QCOMPARE(data::OpenDataFile(f.path()), data::OpenResult::Opened);
+    QCOMPARE(stockIndexes(), 1);
+    QCOMPARE(data::GetStockQty(QStringLiteral("01"), Drug, QStringLiteral("支")), 20.0);
+    QCOMPARE(data::GetStockQty(QStringLiteral("01"), Drug, QStringLiteral("盒")), 2.0);
+    QCOMPARE(data::GetStockQty(QStringLiteral("02"), Drug, QStringLiteral("盒")), 0.7);
+    QCOMPARE(data::OpenDataFile(f.path()), data::OpenResult::Opened); // and no second one
+    QCOMPARE(stockIndexes(), 1);
 }
 
 void tst_StockQty::seekStockBatch_data()

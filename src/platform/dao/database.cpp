@@ -135,9 +135,12 @@ void Database::openConnection(const QString &path, const QString &key, bool crea
                                                  : EngineError(ErrorNumber::UnrecognizedFormat, BadFormatText);
         throw e;
     }
-    // A rollback journal, not WAL: the file may sit on a shared folder.
+    // A rollback journal, not WAL: the file may sit on a shared folder. A page cache of 32 MB
+    // (the engine's default is 2 MB) for files of up to a gigabyte: every page read again
+    // after it left the cache is decrypted again.
     rc = sqlite3_exec(handle,
-                      "PRAGMA foreign_keys=ON; PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;",
+                      "PRAGMA foreign_keys=ON; PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;"
+                      " PRAGMA cache_size=-32768;",
                       nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         const EngineError e = engineError(handle, rc, nullptr);

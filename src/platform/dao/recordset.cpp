@@ -5,6 +5,8 @@
 
 #include <QHash>
 #include <algorithm>
+#include <bit>
+#include <chrono>
 #include <cstring>
 
 namespace qz::dao {
@@ -18,6 +20,12 @@ const QString NoCurrentText = QStringLiteral("无当前记录。");
 constexpr int FirstPage = 16;   // rows fetched when a position is first taken
 constexpr int LargestPage = 1024; // pages grow to this while the caller keeps moving
 constexpr int FindPage = 256;
+// A dynaset reads this many rows ahead at most, in one statement (each a bound key, within
+// the engine's limit of bound values).
+constexpr int LargestKeyPage = 512;
+// Rows read ahead serve a dynaset's moves for this long. A walk in code passes a page in far
+// less; a person moving row by row gets each row as it is now, other seats' changes included.
+constexpr std::chrono::milliseconds KeyPageLifetime(50);
 
 // A table recordset copies only the columns read so far (and the index keys); the others
 // hold this type until first read, which fetches the row again with them.
@@ -171,12 +179,27 @@ struct Recordset::Impl
     std::vector<qint64> keyset;
     std::vector<Row> rows;
     int idx = -1;
-    Row keyRow;
-    bool keyRowLoaded = false;
-    quint64 keyRowStamp = 0;
-    QString fetchSql;
-    bool fetchWithParams = false;
     QString keysetSql;
+    // Keyset: the rowids in rowid order (most dynasets), so that a position is found by a
+    // binary search; otherwise by the hash, built when first needed.
+    bool ascending = true;
+    qint64 keyMin = 0, keyMax = 0; // no key lies outside, though some within may be gone
+    QHash<qint64, int> positions;
+    bool positionsValid = false;
+    // Keyset: rows of the positions [keyPageFirst, keyPageFirst + keyPageCount), read in one
+    // statement and kept while this connection writes nothing (keyPageStamp), for at most
+    // KeyPageLifetime; keyPresent is 0 for a row that was gone when read.
+    std::vector<Row> keyPage;
+    std::vector<char> keyPresent;
+    int keyPageFirst = 0, keyPageCount = 0, keyPageSize = 0;
+    quint64 keyPageStamp = 0;
+    std::chrono::steady_clock::time_point keyPageRead;
+    bool keyPageValid = false;
+    QString fetchBase;    // SELECT rowid, fields FROM … ; the rows of a page follow as a WHERE
+    QString rowidTerm;    // the rowid column in fetchBase
+    bool fetchWithParams = false; // fetchBase holds the caller's statement and its parameters
+    QHash<int, QString> keyPageSql;
+    std::vector<char> leadsIndex; // per field: the first column of an index; empty until a find
 
     // Editing
     std::vector<QVariant> buffer;
@@ -289,9 +312,11 @@ Recordset::Recordset(Database *db, const QString &source, RecordsetType type, co
                     select += QLatin1Char(',') + f.column;
                 }
                 if (allColumns) {
-                    d->fetchSql = select + QStringLiteral(" FROM ") + d->quotedTable + QStringLiteral(" WHERE _rowid_ = ?");
+                    d->fetchBase = select + QStringLiteral(" FROM ") + d->quotedTable;
+                    d->rowidTerm = QStringLiteral("_rowid_");
                 } else {
-                    d->fetchSql = QStringLiteral("SELECT * FROM (") + keyed + QStringLiteral(") WHERE \"qz$rowid\" = ?");
+                    d->fetchBase = QStringLiteral("SELECT * FROM (") + keyed + QLatin1Char(')');
+                    d->rowidTerm = QStringLiteral("\"qz$rowid\"");
                     d->fetchWithParams = true;
                 }
             } else {
@@ -324,6 +349,10 @@ void Recordset::invalidate()
     d->spare.clear();
     d->rows.clear();
     d->keyset.clear();
+    d->keyPage.clear();
+    d->keyPageValid = false;
+    d->positions.clear();
+    d->positionsValid = false;
     m_mode = EditMode::None;
 }
 
@@ -504,20 +533,158 @@ bool fetchTableRowById(Recordset::Impl &d, Connection &conn, qint64 rowid, Row &
     return true;
 }
 
-bool fetchKeysetRow(Recordset::Impl &d, Connection &conn, qint64 rowid, Row &row)
+// Keyset: the statement that reads the rows of n keys (n a power of two; unused places repeat
+// a key), or with n = 0 the rows of a rowid range.
+const QString &keyPageSqlFor(Recordset::Impl &d, int n)
 {
-    Stmt st(conn, d.fetchSql);
+    auto it = d.keyPageSql.find(n);
+    if (it != d.keyPageSql.end())
+        return it.value();
+    QString sql = d.fetchBase + QStringLiteral(" WHERE ") + d.rowidTerm;
+    if (n == 0) {
+        sql += QStringLiteral(" BETWEEN ? AND ?");
+    } else {
+        sql += QStringLiteral(" IN (?");
+        for (int i = 1; i < n; ++i)
+            sql += QStringLiteral(",?");
+        sql += QLatin1Char(')');
+    }
+    return *d.keyPageSql.insert(n, sql);
+}
+
+int largestKeyPage(const Recordset::Impl &d, Connection &conn)
+{
+    const int room = sqlite3_limit(conn.db, SQLITE_LIMIT_VARIABLE_NUMBER, -1)
+                     - (d.fetchWithParams ? int(d.params.size()) : 0);
+    int n = LargestKeyPage;
+    while (n > 1 && n > room)
+        n /= 2;
+    return n;
+}
+
+bool keyPageFresh(const Recordset::Impl &d, quint64 stamp)
+{
+    return d.keyPageValid && d.keyPageStamp == stamp
+           && std::chrono::steady_clock::now() - d.keyPageRead < KeyPageLifetime;
+}
+
+bool keyPageHolds(const Recordset::Impl &d, quint64 stamp, int i)
+{
+    return i >= d.keyPageFirst && i < d.keyPageFirst + d.keyPageCount && keyPageFresh(d, stamp);
+}
+
+// Keyset: reads the rows of the positions from i on (or up to i) into the page. A walk
+// doubles the page at each step; when the last page went stale (a write here, as in a walk
+// that edits each row, or its lifetime, as when a person moves row by row) it reads row i
+// alone, as rows read ahead would be stale too by the time they are reached.
+void loadKeyPage(Recordset::Impl &d, Database &db, int i, bool forward)
+{
+    Connection &conn = db.connection();
+    const quint64 stamp = db.dataStamp();
+    int size = FirstPage;
+    if (d.keyPageValid) {
+        if (!keyPageFresh(d, stamp)) {
+            size = 1;
+        } else if (i == d.keyPageFirst + d.keyPageCount) {
+            size = d.keyPageSize * 2;
+            forward = true;
+        } else if (i == d.keyPageFirst - 1) {
+            size = d.keyPageSize * 2;
+            forward = false;
+        }
+    }
+    size = std::min(size, largestKeyPage(d, conn));
+    const int first = forward ? i : std::max(0, i - size + 1);
+    const int count = forward ? std::min(size, d.count() - i) : i - first + 1;
+
+    // The keys in rowid order, each with its place in the page.
+    std::vector<std::pair<qint64, int>> keys(static_cast<size_t>(count));
+    bool sorted = true;
+    for (int k = 0; k < count; ++k) {
+        keys[size_t(k)] = {d.keyset[size_t(first + k)], k};
+        sorted = sorted && (k == 0 || keys[size_t(k)].first > keys[size_t(k - 1)].first);
+    }
+    if (!sorted)
+        std::sort(keys.begin(), keys.end());
+    const qint64 lo = keys.front().first, hi = keys.back().first;
+    // Keys close together are read as a range, which walks the table instead of seeking each.
+    const bool range = hi - lo < qint64(count) * 2 + 16;
+    const int places = range ? 0 : int(std::bit_ceil(unsigned(count)));
+    Stmt st(conn, keyPageSqlFor(d, places));
     int b = 1;
     if (d.fetchWithParams)
         for (const QVariant &p : d.params)
             st.bind(b++, p);
-    st.bindInt(b, rowid);
-    if (!st.step())
-        return false;
-    row.resize(size_t(d.ncols));
-    for (int c = 0; c < d.ncols; ++c)
-        row[size_t(c)].assign(st.get(), c);
-    return true;
+    if (range) {
+        st.bindInt(b++, lo);
+        st.bindInt(b++, hi);
+    } else {
+        for (int k = 0; k < places; ++k)
+            st.bindInt(b++, keys[size_t(std::min(k, count - 1))].first);
+    }
+    while (int(d.keyPage.size()) < count)
+        d.keyPage.emplace_back(size_t(d.ncols));
+    d.keyPresent.assign(size_t(count), 0);
+    d.keyPageValid = false; // until the rows are in
+    while (st.step()) {
+        const qint64 rowid = sqlite3_column_int64(st.get(), 0);
+        auto it = std::lower_bound(keys.begin(), keys.end(), std::pair<qint64, int>(rowid, -1));
+        for (; it != keys.end() && it->first == rowid; ++it) {
+            Row &row = d.keyPage[size_t(it->second)];
+            for (int c = 0; c < d.ncols; ++c)
+                row[size_t(c)].assign(st.get(), c);
+            d.keyPresent[size_t(it->second)] = 1;
+        }
+    }
+    d.keyPageFirst = first;
+    d.keyPageCount = count;
+    d.keyPageSize = size;
+    d.keyPageStamp = stamp;
+    d.keyPageRead = std::chrono::steady_clock::now();
+    d.keyPageValid = true;
+}
+
+// Keyset: the row at position i, read through the page; nullptr when it is gone.
+const Row *keysetRowAt(Recordset::Impl &d, Database &db, int i, bool forward)
+{
+    if (!keyPageHolds(d, db.dataStamp(), i))
+        loadKeyPage(d, db, i, forward);
+    const size_t slot = size_t(i - d.keyPageFirst);
+    return d.keyPresent[slot] ? &d.keyPage[slot] : nullptr;
+}
+
+// Keyset: the position of a rowid, -1 when it is not in the keyset. Of equal keys the first.
+int keyPosition(Recordset::Impl &d, qint64 rowid)
+{
+    if (d.ascending) {
+        const auto it = std::lower_bound(d.keyset.begin(), d.keyset.end(), rowid);
+        return it != d.keyset.end() && *it == rowid ? int(it - d.keyset.begin()) : -1;
+    }
+    if (!d.positionsValid) {
+        d.positions.clear();
+        d.positions.reserve(qsizetype(d.keyset.size()));
+        for (int i = int(d.keyset.size()) - 1; i >= 0; --i)
+            d.positions.insert(d.keyset[size_t(i)], i);
+        d.positionsValid = true;
+    }
+    return d.positions.value(rowid, -1);
+}
+
+// Keyset: the key at position i is dropped (its row is gone).
+void dropKey(Recordset::Impl &d, int i)
+{
+    d.keyset.erase(d.keyset.begin() + i);
+    d.positionsValid = false;
+    if (!d.keyPageValid)
+        return;
+    if (i < d.keyPageFirst) {
+        --d.keyPageFirst;
+    } else if (i < d.keyPageFirst + d.keyPageCount) {
+        const auto slot = i - d.keyPageFirst;
+        std::rotate(d.keyPage.begin() + slot, d.keyPage.begin() + slot + 1, d.keyPage.begin() + d.keyPageCount);
+        d.keyPresent.erase(d.keyPresent.begin() + slot);
+        --d.keyPageCount;
+    }
 }
 
 // Table: before a move from a row that was written since it was read, read it again, so
@@ -560,7 +727,6 @@ void setIndexPos(Recordset::Impl &d, int i)
 {
     const int n = d.count();
     d.deleted = false;
-    d.keyRowLoaded = false;
     if (n == 0) {
         d.idx = -1;
         d.bof = d.eof = true;
@@ -635,6 +801,7 @@ void Recordset::moveNext()
             try {
                 moveFirst();
             } catch (const EngineError &) {
+                // An empty table: moveFirst has left it at EOF, which is where MoveNext ends.
             }
         } else {
             setIndexPos(*d, 0);
@@ -674,6 +841,7 @@ void Recordset::movePrevious()
             try {
                 moveLast();
             } catch (const EngineError &) {
+                // An empty table: moveLast has left it at BOF, which is where MovePrevious ends.
             }
         } else {
             setIndexPos(*d, d->count() - 1);
@@ -732,7 +900,7 @@ void markGone(Recordset::Impl &d)
     if (d.deleted)
         return;
     if (d.kind == Kind::Keyset && d.idx >= 0 && d.idx < int(d.keyset.size()))
-        d.keyset.erase(d.keyset.begin() + d.idx);
+        dropKey(d, d.idx);
     d.deleted = true;
 }
 
@@ -745,16 +913,12 @@ const Row &currentRow(Recordset::Impl &d, Database &db)
     case Kind::Rows:
         return d.rows[size_t(d.idx)];
     case Kind::Keyset: {
-        const quint64 stamp = db.dataStamp();
-        if (!d.keyRowLoaded || d.keyRowStamp != stamp) {
-            if (!fetchKeysetRow(d, db.connection(), d.keyset[size_t(d.idx)], d.keyRow)) {
-                markGone(d);
-                throwError(ErrorNumber::NoCurrentRecord, NoCurrentText);
-            }
-            d.keyRowLoaded = true;
-            d.keyRowStamp = stamp;
+        const Row *row = keysetRowAt(d, db, d.idx, true);
+        if (!row) {
+            markGone(d);
+            throwError(ErrorNumber::NoCurrentRecord, NoCurrentText);
         }
-        return d.keyRow;
+        return *row;
     }
     case Kind::Table: {
         const quint64 stamp = db.dataStamp();
@@ -888,10 +1052,10 @@ void Recordset::setBookmark(const Bookmark &bookmark)
         setIndexPos(*d, int(bookmark.m_value));
         return;
     case Kind::Keyset: {
-        const auto it = std::find(d->keyset.begin(), d->keyset.end(), bookmark.m_value);
-        if (it == d->keyset.end())
+        const int position = keyPosition(*d, bookmark.m_value);
+        if (position < 0)
             throwError(ErrorNumber::InvalidBookmark, QStringLiteral("无效的书签。"));
-        setIndexPos(*d, int(it - d->keyset.begin()));
+        setIndexPos(*d, position);
         return;
     }
     case Kind::Table: {
@@ -1113,6 +1277,130 @@ namespace {
 
 enum class FindFrom { First, Last, Next, Previous };
 
+// Keyset: whether a condition names the first column of an index, so that the engine can
+// find its rows without reading the table.
+bool servedByIndex(Recordset::Impl &d, Database &db, const std::vector<Cond> &conds)
+{
+    if (d.leadsIndex.empty()) {
+        d.leadsIndex.assign(d.fields.size(), 0);
+        for (const IndexInfo &index : db.indexes(d.table)) {
+            if (index.columns.isEmpty())
+                continue;
+            const QString column = quoteIdentifier(index.columns.first());
+            for (size_t f = 0; f < d.fields.size(); ++f)
+                if (d.fields[f].column.compare(column, Qt::CaseInsensitive) == 0)
+                    d.leadsIndex[f] = 1;
+        }
+    }
+    for (const Cond &c : conds)
+        if (c.op == CompareOp::Equal && d.leadsIndex[size_t(c.field)])
+            return true;
+    return false;
+}
+
+// Keyset: the rowid range that holds the keys to search, from start on (or back from it) when
+// the keys are in rowid order, otherwise all of them.
+std::pair<qint64, qint64> keyRange(const Recordset::Impl &d, int start, bool forward)
+{
+    if (!d.ascending)
+        return {d.keyMin, d.keyMax};
+    return {d.keyset[size_t(forward ? start : 0)], d.keyset[size_t(forward ? d.count() - 1 : start)]};
+}
+
+// Keyset: whether the table rows in the key range are not many more than the keys to search,
+// so that reading the range costs about as much as reading the keys.
+bool keysClose(const Recordset::Impl &d, int start, bool forward)
+{
+    const auto [lo, hi] = keyRange(d, start, forward);
+    const int keys = !d.ascending ? d.count() : forward ? d.count() - start : start + 1;
+    return hi - lo + 1 <= qint64(keys) * 4 + 64;
+}
+
+// Keyset: the criterion as a query on the table. Its WHERE holds the conditions the engine
+// can test as rowMatches() would (equality, Null) and lets through at least every row that
+// matches; rowMatches() then decides. The rows are those of the table now, as a row read by
+// its key would be: a row gone since the keyset was taken is no match.
+int findBySql(Recordset::Impl &d, Database &db, const std::vector<Cond> &conds, int start, bool forward)
+{
+    QString select = QStringLiteral("SELECT _rowid_");
+    std::vector<int> columns; // fields read, in the order selected
+    QStringList where;
+    std::vector<const Cell *> values;
+    for (const Cond &c : conds) {
+        const QString &column = d.fields[size_t(c.field)].column;
+        if (std::find(columns.begin(), columns.end(), c.field) == columns.end()) {
+            columns.push_back(c.field);
+            select += QLatin1Char(',') + column;
+        }
+        if (c.nullTest) {
+            if (c.op == CompareOp::Equal)
+                where << column + QStringLiteral(" IS NULL");
+            else if (c.op == CompareOp::NotEqual)
+                where << column + QStringLiteral(" IS NOT NULL");
+            else
+                return -1; // no order against Null holds for any row
+        } else if (c.op == CompareOp::Equal) {
+            // NOCASE lets through every text rowMatches() takes, with or without regard to case.
+            where << column + (c.value.type == SQLITE_TEXT ? QStringLiteral(" = ? COLLATE NOCASE") : QStringLiteral(" = ?"));
+            values.push_back(&c.value);
+        }
+    }
+    where << QStringLiteral("_rowid_ BETWEEN ? AND ?");
+    QString sql = select + QStringLiteral(" FROM ") + d.quotedTable + QStringLiteral(" WHERE ")
+                  + where.join(QStringLiteral(" AND "));
+    // Keys in rowid order: the rows come in key order, and the first that matches is the one.
+    const bool ordered = d.ascending;
+    if (ordered)
+        sql += forward ? QStringLiteral(" ORDER BY _rowid_") : QStringLiteral(" ORDER BY _rowid_ DESC");
+
+    Stmt st(db.connection(), sql);
+    int b = 1;
+    for (const Cell *v : values)
+        st.bind(b++, *v);
+    const auto [lo, hi] = keyRange(d, start, forward);
+    st.bindInt(b++, lo);
+    st.bindInt(b++, hi);
+    Row row(size_t(d.ncols));
+    int best = -1;
+    while (st.step()) {
+        for (size_t k = 0; k < columns.size(); ++k)
+            row[size_t(columns[k] + 1)].assign(st.get(), int(k + 1));
+        if (!rowMatches(row, conds))
+            continue;
+        const int p = keyPosition(d, sqlite3_column_int64(st.get(), 0));
+        if (p < 0)
+            continue; // a row of the table outside this dynaset
+        if (ordered)
+            return p;
+        if (forward ? p >= start && (best < 0 || p < best) : p <= start && p > best)
+            best = p;
+        if (best == start)
+            break;
+    }
+    return best;
+}
+
+// Keyset: the criterion tested on the rows in key order, read a page at a time.
+int findByWalk(Recordset::Impl &d, Database &db, const std::vector<Cond> &conds, int start, bool forward)
+{
+    for (int i = start; i >= 0 && i < d.count(); i += forward ? 1 : -1) {
+        const Row *row = keysetRowAt(d, db, i, forward);
+        if (row && rowMatches(*row, conds)) // a row gone meanwhile is skipped
+            return i;
+    }
+    return -1;
+}
+
+// Keyset: the position of the first match from start on (or back from it), -1 for none. The
+// engine answers when an index serves the criterion or the keys to search lie close together
+// in rowid space; otherwise the keys are read in order, which stops at the first match.
+int findInKeyset(Recordset::Impl &d, Database &db, const std::vector<Cond> &conds, int start, bool forward)
+{
+    if (!d.fetchWithParams && (servedByIndex(d, db, conds) || keysClose(d, start, forward)))
+        return findBySql(d, db, conds, start, forward);
+    return findByWalk(d, db, conds, start, forward);
+}
+
 } // namespace
 
 static bool findRow(Recordset &rs, Recordset::Impl &d, Database &db, const std::vector<Cond> &conds, FindFrom from,
@@ -1127,24 +1415,19 @@ static bool findRow(Recordset &rs, Recordset::Impl &d, Database &db, const std::
         case FindFrom::Next: start = d.bof ? 0 : (d.deleted ? d.idx : d.idx + 1); break;
         case FindFrom::Previous: start = d.eof ? d.count() - 1 : d.idx - 1; break;
         }
-        Row scratch;
-        for (int i = start; i >= 0 && i < d.count(); i += forward ? 1 : -1) {
-            const Row *row = nullptr;
-            if (d.kind == Kind::Rows) {
-                row = &d.rows[size_t(i)];
-            } else {
-                if (!fetchKeysetRow(d, db.connection(), d.keyset[size_t(i)], scratch))
-                    continue;
-                row = &scratch;
-            }
-            if (rowMatches(*row, conds)) {
-                setIndexPos(d, i);
-                noMatch = false;
-                return true;
-            }
+        const bool inRange = start >= 0 && start < d.count();
+        int found = -1;
+        if (inRange && d.kind == Kind::Keyset) {
+            found = findInKeyset(d, db, conds, start, forward);
+        } else if (inRange) {
+            for (int i = start; i >= 0 && i < d.count() && found < 0; i += forward ? 1 : -1)
+                if (rowMatches(d.rows[size_t(i)], conds))
+                    found = i;
         }
-        noMatch = true;
-        return false;
+        noMatch = found < 0;
+        if (!noMatch)
+            setIndexPos(d, found);
+        return !noMatch;
     }
     (void)rs;
     Connection &conn = db.connection();
@@ -1388,6 +1671,13 @@ void Recordset::update()
         d->hasLastModified = true;
         if (d->kind == Kind::Keyset) {
             d->keyset.push_back(rowid);
+            const int position = int(d->keyset.size()) - 1;
+            d->keyMin = position == 0 ? rowid : std::min(d->keyMin, rowid);
+            d->keyMax = position == 0 ? rowid : std::max(d->keyMax, rowid);
+            if (d->ascending && position > 0 && rowid <= d->keyset[size_t(position - 1)])
+                d->ascending = false;
+            else if (!d->ascending && d->positionsValid && !d->positions.contains(rowid))
+                d->positions.insert(rowid, position);
             if (d->eof && !d->bof)
                 d->idx = int(d->keyset.size()); // still after the last row
         }
@@ -1446,10 +1736,23 @@ void Recordset::requery()
     Connection &conn = m_db->connection();
     if (d->kind == Kind::Keyset) {
         d->keyset.clear();
+        d->ascending = true;
+        d->positionsValid = false;
+        d->keyPageValid = false;
+        d->leadsIndex.clear();
         Stmt st(conn, d->keysetSql);
         st.bindAll(d->params);
-        while (st.step())
-            d->keyset.push_back(sqlite3_column_int64(st.get(), 0));
+        while (st.step()) {
+            const qint64 rowid = sqlite3_column_int64(st.get(), 0);
+            if (d->keyset.empty()) {
+                d->keyMin = d->keyMax = rowid;
+            } else {
+                d->ascending = d->ascending && rowid > d->keyset.back();
+                d->keyMin = std::min(d->keyMin, rowid);
+                d->keyMax = std::max(d->keyMax, rowid);
+            }
+            d->keyset.push_back(rowid);
+        }
     } else if (d->kind == Kind::Rows) {
         d->rows.clear();
         Stmt st(conn, d->keysetSql);

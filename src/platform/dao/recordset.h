@@ -5,7 +5,10 @@
 //    seek() is one index lookup and moveNext()/movePrevious() continue in index order,
 //    fetched a page at a time, so a table of any size costs only the rows visited.
 //  - Dynaset: the rows of a SELECT on one table; the keyset (rowids) is taken at open and
-//    requery, each row is read when it becomes current, and rows can be edited. A SELECT
+//    requery, and rows can be edited. Rows are read a page at a time as they become current;
+//    a page serves while this database writes nothing and for a moment after it was read, so
+//    a row reached later (or after any write here) is read as it is then. Find runs its
+//    criterion as a query on the table, and a bookmark is found without a search. A SELECT
 //    the layer cannot key (joins, DISTINCT, views) opens read-only.
 //  - Snapshot: a read-only copy of any SELECT.
 // An empty recordset is at BOF and EOF. A field at BOF/EOF or on a deleted row is error

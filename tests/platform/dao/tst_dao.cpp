@@ -27,6 +27,8 @@ class tst_Dao : public QObject
 private slots:
     void openFailures_data();
     void openFailures();
+    void connectionSettings_data();
+    void connectionSettings();
     void statementErrors_data();
     void statementErrors();
     void engineTextIsKept();
@@ -88,6 +90,31 @@ void tst_Dao::openFailures()
         }
     }
     QCOMPARE(errorOf([&] { Database::open(path, key); }), number);
+}
+
+// What every connection is opened with, for a new file and an existing one: foreign keys,
+// a rollback journal (the file may sit on a shared folder), full sync, and a page cache fit
+// for a large file (a page that leaves the cache is decrypted again when next read).
+void tst_Dao::connectionSettings_data()
+{
+    QTest::addColumn<QString>("pragma");
+    QTest::addColumn<QVariant>("value");
+    QTest::newRow("foreign keys") << "foreign_keys" << QVariant(1);
+    QTest::newRow("rollback journal") << "journal_mode" << QVariant("delete");
+    QTest::newRow("full sync") << "synchronous" << QVariant(2);
+    QTest::newRow("32 MB page cache") << "cache_size" << QVariant(-32768);
+}
+
+void tst_Dao::connectionSettings()
+{
+    QFETCH(QString, pragma);
+    QFETCH(QVariant, value);
+    Fixture f;
+    for (const bool reopened : {false, true}) {
+        if (reopened)
+            f.reopen();
+        QCOMPARE(f.db->scalar(QStringLiteral("PRAGMA ") + pragma).toString(), value.toString());
+    }
 }
 
 void tst_Dao::statementErrors_data()

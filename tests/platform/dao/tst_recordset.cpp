@@ -1,5 +1,6 @@
 // Recordsets of the three kinds: index order and seek, find with literal values, bookmarks
-// and positions, editing, and the errors of fields and positions.
+// and positions, editing, and the errors of fields and positions. Large dynasets: finds,
+// bookmarks and walks agree with the rows as they are, whatever order the keys are in.
 
 #include "daofixture.h"
 
@@ -19,6 +20,34 @@ Q_DECLARE_METATYPE(qz::dao::RecordsetType)
 namespace {
 
 const QString Drugs = QStringLiteral("药品名录");
+
+// 1,500 more drugs Z0000…Z1499: 上限 i % 50; 名称 Null for every 5th, else "nm"/"NM" and i % 37.
+void addManyDrugs(Database &db)
+{
+    db.beginTrans();
+    for (int i = 0; i < 1500; ++i) {
+        const QVariant name = i % 5 == 0 ? QVariant() : QVariant(QStringLiteral("%1%2").arg(i % 2 ? "NM" : "nm").arg(i % 37));
+        db.execute(QStringLiteral("INSERT INTO \"药品名录\"(\"编号\",\"名称\",\"上限\") VALUES(?,?,?)"),
+                   {QStringLiteral("Z%1").arg(i, 4, 10, QLatin1Char('0')), name, i % 50});
+    }
+    db.commitTrans();
+}
+
+// The shapes of keys a dynaset can have: in rowid order or not, close together or far apart;
+// and a statement with a parameter and a column that is no column of the table.
+void addDynasetSources()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QVariantList>("params");
+    QTest::newRow("rowid order") << "SELECT * FROM \"药品名录\"" << QVariantList();
+    QTest::newRow("code order, descending") << "SELECT * FROM \"药品名录\" ORDER BY \"编号\" DESC" << QVariantList();
+    QTest::newRow("far apart") << "SELECT * FROM \"药品名录\" WHERE \"上限\" % 10 = ?" << QVariantList{3};
+    QTest::newRow("far apart, descending")
+        << "SELECT * FROM \"药品名录\" WHERE \"上限\" % 10 = 3 ORDER BY \"编号\" DESC" << QVariantList();
+    QTest::newRow("expression column")
+        << "SELECT \"编号\", \"名称\", \"上限\", \"上限\" * 2 AS \"两倍\" FROM \"药品名录\" WHERE \"上限\" <> ? ORDER BY \"上限\", \"编号\""
+        << QVariantList{49};
+}
 
 QString code(Recordset &rs)
 {
@@ -47,6 +76,11 @@ private slots:
     void addEditDeleteSeenByRequery();
     void rowDeletedElsewhere_data();
     void rowDeletedElsewhere();
+    void largeDynasetFindsAsAScanWould_data();
+    void largeDynasetFindsAsAScanWould();
+    void largeDynasetPositionsAndBookmarks_data();
+    void largeDynasetPositionsAndBookmarks();
+    void largeDynasetWalkSeesWritesAhead();
     void editWritesOnlyChangedFields();
     void fieldTypesAndValues();
     void columnAddedAfterAnEarlierOpen_data();
@@ -356,6 +390,142 @@ void tst_Recordset::rowDeletedElsewhere()
     QCOMPARE(code(*rs), QStringLiteral("1010003"));
     rs->movePrevious();
     QCOMPARE(code(*rs), QStringLiteral("1010001"));
+}
+
+// Finds in a dynaset of many rows, by criteria an index serves and criteria none does, after
+// rows were deleted and changed behind it: the same rows, in the same order, as the same
+// finds on a snapshot taken after the changes (which looks at every row in turn).
+void tst_Recordset::largeDynasetFindsAsAScanWould_data()
+{
+    addDynasetSources();
+}
+
+void tst_Recordset::largeDynasetFindsAsAScanWould()
+{
+    QFETCH(QString, sql);
+    QFETCH(QVariantList, params);
+    Fixture f;
+    addManyDrugs(*f.db);
+    auto dynaset = f.db->openRecordset(sql, RecordsetType::Dynaset, params);
+    QVERIFY(dynaset->updatable());
+    f.db->execute(QStringLiteral("DELETE FROM \"药品名录\" WHERE \"编号\" IN ('Z0013','Z0747','Z1013','Z1463')"));
+    f.db->execute(QStringLiteral("UPDATE \"药品名录\" SET \"名称\" = 'nm5' WHERE \"编号\" IN ('Z0003','Z1203')"));
+    f.db->execute(QStringLiteral("UPDATE \"药品名录\" SET \"名称\" = NULL WHERE \"编号\" = 'Z0043'"));
+    auto snapshot = f.db->openRecordset(sql, RecordsetType::Snapshot, params);
+
+    const QList<Criteria> criteria = {
+        {{QStringLiteral("编号"), CompareOp::Equal, QStringLiteral("z0753")}},      // a unique index, any case
+        {{QStringLiteral("编号"), CompareOp::Equal, QStringLiteral("Z0747")}},      // deleted
+        {{QStringLiteral("名称"), CompareOp::Equal, QStringLiteral("nM5")}},        // a plain index, any case
+        {{QStringLiteral("名称"), CompareOp::Equal, QVariant()}},                   // Null
+        {{QStringLiteral("上限"), CompareOp::Equal, 13}},                           // no index
+        {{QStringLiteral("上限"), CompareOp::Equal, QStringLiteral("13")}},         // a number given as text
+        {{QStringLiteral("编号"), CompareOp::Contains, QStringLiteral("13")}},
+        {{QStringLiteral("上限"), CompareOp::GreaterEqual, 43}, {QStringLiteral("名称"), CompareOp::BeginsWith, QStringLiteral("NM1")}},
+        {{QStringLiteral("名称"), CompareOp::Equal, QStringLiteral("nm5")}, {QStringLiteral("上限"), CompareOp::Less, 10}},
+    };
+    for (const Criteria &c : criteria) {
+        const auto hits = [&](Recordset &rs, bool backward) {
+            QStringList out;
+            for (bool ok = backward ? rs.findLast(c) : rs.findFirst(c); ok; ok = backward ? rs.findPrevious(c) : rs.findNext(c))
+                out << code(rs);
+            return out;
+        };
+        const QString what = c.first().field + QLatin1Char(' ') + c.first().value.toString();
+        const QStringList expected = hits(*snapshot, false);
+        QVERIFY2(hits(*dynaset, false) == expected, qPrintable(what));
+        QVERIFY(dynaset->noMatch());
+        QStringList reversed = expected;
+        std::reverse(reversed.begin(), reversed.end());
+        QVERIFY2(hits(*dynaset, true) == reversed, qPrintable(what));
+        // From a row in the middle, forward and back.
+        if (expected.size() > 2) {
+            QVERIFY(dynaset->findFirst({{QStringLiteral("编号"), CompareOp::Equal, expected.at(1)}}));
+            QVERIFY(dynaset->findNext(c));
+            QCOMPARE(code(*dynaset), expected.at(2));
+            QVERIFY(dynaset->findPrevious(c));
+            QVERIFY(dynaset->findPrevious(c));
+            QCOMPARE(code(*dynaset), expected.at(0));
+        }
+    }
+}
+
+// Bookmarks and positions of a dynaset of many rows stay right when a row it holds is found
+// gone (its key is dropped, the rows after it move up) and when a row is added.
+void tst_Recordset::largeDynasetPositionsAndBookmarks_data()
+{
+    addDynasetSources();
+}
+
+void tst_Recordset::largeDynasetPositionsAndBookmarks()
+{
+    QFETCH(QString, sql);
+    QFETCH(QVariantList, params);
+    Fixture f;
+    addManyDrugs(*f.db);
+    auto rs = f.db->openRecordset(sql, RecordsetType::Dynaset, params);
+    const int count = rs->recordCount();
+    QVERIFY(count > 140);
+    QList<Bookmark> marks;
+    QStringList codes;
+    for (; !rs->eof(); rs->moveNext()) {
+        if (rs->absolutePosition() % 7 == 0) {
+            marks << rs->bookmark();
+            codes << code(*rs);
+        }
+    }
+    rs->setAbsolutePosition(50);
+    const QString gone = code(*rs);
+    f.db->execute(QStringLiteral("DELETE FROM \"药品名录\" WHERE \"编号\" = ?"), {gone});
+    QCOMPARE(errorOf([&] { code(*rs); }), ErrorNumber::NoCurrentRecord);
+    QCOMPARE(rs->recordCount(), count - 1);
+    for (int k = marks.size() - 1; k >= 0; --k) {
+        if (codes.at(k) == gone) {
+            QCOMPARE(errorOf([&] { rs->setBookmark(marks.at(k)); }), ErrorNumber::InvalidBookmark);
+            continue;
+        }
+        rs->setBookmark(marks.at(k));
+        QCOMPARE(code(*rs), codes.at(k));
+        QCOMPARE(rs->absolutePosition(), k * 7 - (k * 7 > 50 ? 1 : 0));
+    }
+    rs->addNew();
+    rs->field(QStringLiteral("编号")).setValue(QStringLiteral("A0001")); // a key before every other
+    rs->update();
+    rs->setBookmark(rs->lastModified());
+    QCOMPARE(code(*rs), QStringLiteral("A0001"));
+    QCOMPARE(rs->absolutePosition(), count - 1); // added rows come last
+    rs->setBookmark(marks.at(3));
+    QCOMPARE(code(*rs), codes.at(3));
+}
+
+// A walk reads rows ahead; a row changed or deleted through the same database after it was
+// read ahead shows as it is now when the walk reaches it.
+void tst_Recordset::largeDynasetWalkSeesWritesAhead()
+{
+    Fixture f;
+    addManyDrugs(*f.db);
+    auto rs = f.db->openRecordset(QStringLiteral("SELECT * FROM \"药品名录\" ORDER BY \"编号\""), RecordsetType::Dynaset);
+    Field name = rs->field(QStringLiteral("名称"));
+    int rows = 0, gone = 0;
+    for (; !rs->eof(); rs->moveNext(), ++rows) {
+        const int i = code(*rs).mid(1).toInt();
+        if (!code(*rs).startsWith(QLatin1Char('Z')) || i % 100 != 4)
+            continue;
+        const QString next = QStringLiteral("Z%1").arg(i + 1, 4, 10, QLatin1Char('0'));
+        const QString second = QStringLiteral("Z%1").arg(i + 2, 4, 10, QLatin1Char('0'));
+        f.db->execute(QStringLiteral("UPDATE \"药品名录\" SET \"名称\" = ? WHERE \"编号\" = ?"),
+                      {QStringLiteral("changed %1").arg(i + 1), next});
+        f.db->execute(QStringLiteral("DELETE FROM \"药品名录\" WHERE \"编号\" = ?"), {second});
+        rs->moveNext();
+        ++rows;
+        QCOMPARE(name.value().toString(), QStringLiteral("changed %1").arg(i + 1));
+        rs->moveNext();
+        QCOMPARE(errorOf([&] { name.value(); }), ErrorNumber::NoCurrentRecord);
+        ++gone;
+    }
+    QCOMPARE(gone, 15);
+    QCOMPARE(rows, 4 + 1500 - gone);
+    QCOMPARE(rs->recordCount(), 4 + 1500 - gone);
 }
 
 void tst_Recordset::editWritesOnlyChangedFields()
