@@ -98,23 +98,56 @@ void insertRow(dao::Database& db, const QString& table, const QVariantMap& value
                params);
 }
 
-// One operation's view of the catalogue: each drug read once.
+// One operation's view of the catalogue: each drug read once per run, as the run holds the
+// write lock and only the run itself changes a drug (see updatePrice).
 class Catalogue {
 public:
     explicit Catalogue(dao::Database& db) : m_db(db) {}
     // The drug, or a refusal with the catalogue's alert: a line whose drug is gone would post 0.
     const DrugUnits& drug(const QString& code)
     {
+        const DrugUnits* d = find(code);
+        if (!d) {
+            Alert(MissingDrugText(), 3000, AlertSound::Warning);
+            throw Refused{};
+        }
+        return *d;
+    }
+    // The drug, or null when the catalogue has no such code (a missing code is not cached).
+    const DrugUnits* find(const QString& code)
+    {
         auto it = m_drugs.constFind(code);
         if (it == m_drugs.constEnd()) {
             const std::optional<DrugUnits> d = FindDrug(m_db, code);
-            if (!d) {
-                Alert(MissingDrugText(), 3000, AlertSound::Warning);
-                throw Refused{};
-            }
+            if (!d)
+                return nullptr;
             it = m_drugs.insert(code, *d);
         }
-        return it.value();
+        return &it.value();
+    }
+    // Reads the drugs of these lines in a few statements instead of one per drug.
+    void preload(const QList<DocumentLine>& lines)
+    {
+        QStringList codes;
+        for (const DocumentLine& line : lines) {
+            const QString code = line.text(QStringLiteral("编号"));
+            if (!m_drugs.contains(code) && !codes.contains(code))
+                codes << code;
+        }
+        const QHash<QString, DrugUnits> found = FindDrugs(m_db, codes);
+        for (auto it = found.cbegin(); it != found.cend(); ++it)
+            m_drugs.insert(it.key(), it.value());
+    }
+    // Keeps the cached drug in step with a default price the run has just written.
+    void updatePrice(const QString& code, const QString& column, double value)
+    {
+        auto it = m_drugs.find(code);
+        if (it == m_drugs.end())
+            return;
+        if (column == QStringLiteral("进价"))
+            it->costPrice = value;
+        else if (column == QStringLiteral("售价"))
+            it->salePrice = value;
     }
     double loose(const DocumentLine& line, const QString& quantityColumn)
     {
@@ -235,7 +268,9 @@ void prepareStockTaking(dao::Database& db, Document& doc, Catalogue& catalogue)
         const double looseBefore =
             batchQuantity(db, room, line.text(QStringLiteral("编号")), line.text(QStringLiteral("批号")), line.number(QStringLiteral("进价"))).value_or(0.0);
         const bool whole = line.text(QStringLiteral("单位")) == d.wholeUnit && d.ratio != 0;
-        const double beforeQty = round4(whole ? looseBefore / d.ratio : looseBefore);
+        // Kept unrounded: a void multiplies it back by the ratio, and 5 粒 at 3 a box must come
+        // back as 5, not as 1.6667 × 3.
+        const double beforeQty = whole ? looseBefore / d.ratio : looseBefore;
         const double afterQty = line.number(QStringLiteral("盘点后库存数"));
         const double price = line.number(QStringLiteral("进价"));
         line.set(QStringLiteral("盘点前库存数"), beforeQty);
@@ -265,11 +300,11 @@ bool movePartnerAmount(dao::Database& db, const QString& table, const QString& n
 }
 
 // The stock-in's offer to take a line's price per loose unit as the catalogue's default.
-void askCataloguePrices(dao::Database& db, PostingAnswers& answers, const Document& doc)
+void askCataloguePrices(dao::Database& db, PostingAnswers& answers, const Document& doc, Catalogue& catalogue)
 {
     for (const DocumentLine& line : doc.lines) {
         const QString code = line.text(QStringLiteral("编号"));
-        const std::optional<DrugUnits> d = FindDrug(db, code);
+        const DrugUnits* d = catalogue.find(code);
         if (!d)
             continue;
         // The pack ratio is read as single precision, as the catalogue window keeps it.
@@ -298,19 +333,24 @@ void askCataloguePrices(dao::Database& db, PostingAnswers& answers, const Docume
                                               o.text});
             if (!yes)
                 throw NeedsAnswerStop{};
-            if (*yes)
+            if (*yes) {
                 db.execute(QStringLiteral("UPDATE \"药品名录\" SET %1 = ? WHERE \"编号\" = ?")
                                .arg(dao::quoteIdentifier(o.column)),
                            {o.price, code});
+                catalogue.updatePrice(code, o.column, o.price);
+            }
         }
     }
 }
 
 // Writes doc (its number set) and posts it: what every new save and every edit's second half do.
-void writeAndPost(dao::Database& db, Document& doc, PostingAnswers& answers)
+// An edit passes the catalogue its take-back read, in the same transaction.
+void writeAndPost(dao::Database& db, Document& doc, PostingAnswers& answers, Catalogue* shared = nullptr)
 {
     const DocumentKindInfo& info = doc.info();
-    Catalogue catalogue(db);
+    Catalogue own(db);
+    Catalogue& catalogue = shared ? *shared : own;
+    catalogue.preload(doc.lines);
     if (info.effect == StockEffect::SetToCount)
         prepareStockTaking(db, doc, catalogue);
     else if (info.effect != StockEffect::None)
@@ -338,7 +378,7 @@ void writeAndPost(dao::Database& db, Document& doc, PostingAnswers& answers)
     }
 
     if (info.effect == StockEffect::Add)
-        askCataloguePrices(db, answers, doc);
+        askCataloguePrices(db, answers, doc, catalogue);
 
     const QDate date = dateOf(doc.header.value(QStringLiteral("日期")));
     const QString room = doc.headerText(info.roomColumn);
@@ -382,10 +422,11 @@ void writeAndPost(dao::Database& db, Document& doc, PostingAnswers& answers)
 enum class TakeBackFor { Void, Edit };
 
 // Reverses what the stored document did, from its stored rooms, lines and type.
-void takeBack(dao::Database& db, const Document& stored, PostingAnswers& answers, TakeBackFor purpose)
+void takeBack(dao::Database& db, const Document& stored, PostingAnswers& answers, TakeBackFor purpose,
+              Catalogue& catalogue)
 {
     const DocumentKindInfo& info = stored.info();
-    Catalogue catalogue(db);
+    catalogue.preload(stored.lines);
     const QDate date = dateOf(stored.header.value(QStringLiteral("日期")));
     const QString room = stored.headerText(info.roomColumn);
     const QString number = stored.number();
@@ -421,8 +462,9 @@ void takeBack(dao::Database& db, const Document& stored, PostingAnswers& answers
                 // The difference the count made, so that what moved since the count stays.
                 const DrugUnits& d = catalogue.drug(line.text(QStringLiteral("编号")));
                 const QString unit = line.text(QStringLiteral("单位"));
-                const double difference = round4(d.toLoose(unit, line.number(QStringLiteral("盘点前库存数")))
-                                                  - d.toLoose(unit, line.number(QStringLiteral("盘点后库存数"))));
+                // Each side as the save set or found it: to four decimals in the loose unit.
+                const double difference = round4(d.toLoose(unit, line.number(QStringLiteral("盘点前库存数"))))
+                    - round4(d.toLoose(unit, line.number(QStringLiteral("盘点后库存数"))));
                 post(db, answers, line, date, {PostMode::Add, room, difference, false, nullptr, LineKind::Plain, {}, {}});
                 break;
             }
@@ -518,10 +560,11 @@ StoreOutcome ReplaceDocument(dao::Database& db, Document doc)
     out.stored = RunWithQuestions(db, [&](PostingAnswers& answers) {
         return runOnce(db, [&] {
             const Document stored = readOrRefuse(db, doc.kind, out.number);
-            takeBack(db, stored, answers, TakeBackFor::Edit);
+            Catalogue catalogue(db);
+            takeBack(db, stored, answers, TakeBackFor::Edit, catalogue);
             deleteStored(db, doc.kind, out.number);
             Document replacement = doc;
-            writeAndPost(db, replacement, answers);
+            writeAndPost(db, replacement, answers, &catalogue);
         });
     });
     out.alerts = capture.texts;
@@ -536,7 +579,8 @@ StoreOutcome VoidDocument(dao::Database& db, DocumentKind kind, const QString& n
     out.stored = RunWithQuestions(db, [&](PostingAnswers& answers) {
         return runOnce(db, [&] {
             const Document stored = readOrRefuse(db, kind, number);
-            takeBack(db, stored, answers, TakeBackFor::Void);
+            Catalogue catalogue(db);
+            takeBack(db, stored, answers, TakeBackFor::Void, catalogue);
             deleteStored(db, kind, number);
         });
     });

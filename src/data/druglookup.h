@@ -3,7 +3,9 @@
 // fail, not post 0, when a drug is missing.
 #pragma once
 
+#include <QHash>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace qz::dao { class Database; }
@@ -28,6 +30,9 @@ struct DrugUnits {
 
 // The catalogue row of the drug, or none when the catalogue has no such code. Engine errors throw.
 std::optional<DrugUnits> FindDrug(dao::Database& db, const QString& code);
+
+// The catalogue rows of several drugs at once, by code; codes the catalogue lacks are absent.
+QHash<QString, DrugUnits> FindDrugs(dao::Database& db, const QStringList& codes);
 
 // The alert of a drug missing from the catalogue when its stock is to change.
 QString MissingDrugText();

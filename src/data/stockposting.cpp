@@ -341,27 +341,36 @@ PostResult PostStockLine(dao::Database& db, qint16 iPostMode, const QString& sKu
                 takeForm = *form;
                 takePacking = *packing;
             }
-            if (refresh) {
-                rs->edit();
-                if (takeForm)
-                    set(*rs, QStringLiteral("剂型"), line->dosageForm);
-                if (takePacking)
-                    set(*rs, QStringLiteral("包装规格"), line->packing);
-                set(*rs, QStringLiteral("进货日期"), dateOrNull(dtDate));
-                set(*rs, QStringLiteral("进价"), cellNumber(line->costPrice));
-                set(*rs, QStringLiteral("售价"), cellNumber(line->salePrice));
-                set(*rs, QStringLiteral("售价2"), cellNumber(line->salePrice2));
-                set(*rs, QStringLiteral("零售价"), cellNumber(line->retailPrice));
-                rs->update();
-            }
             // The engine adds to the stored quantity itself: a value read here and written back
-            // would lose another seat's posting made in between.
-            const QString index = rs->field(QStringLiteral("Index")).value().toString();
-            if (iPostMode == PostMode::Add || iPostMode == PostMode::Subtract)
-                db.execute(QStringLiteral("UPDATE \"FCKC\" SET \"数量\" = coalesce(\"数量\", 0) + ? WHERE \"Index\" = ?"),
-                           {iPostMode == PostMode::Add ? dblShuLiang : -dblShuLiang, index});
-            else
-                db.execute(QStringLiteral("UPDATE \"FCKC\" SET \"数量\" = ? WHERE \"Index\" = ?"), {dblShuLiang, index});
+            // would lose another seat's posting made in between. A stock-in's refresh of the
+            // batch data rides on the same statement.
+            QStringList sets;
+            QVariantList params;
+            if (refresh) {
+                if (takeForm) {
+                    sets << QStringLiteral("\"剂型\" = ?");
+                    params << line->dosageForm;
+                }
+                if (takePacking) {
+                    sets << QStringLiteral("\"包装规格\" = ?");
+                    params << line->packing;
+                }
+                sets << QStringLiteral("\"进货日期\" = ?") << QStringLiteral("\"进价\" = ?") << QStringLiteral("\"售价\" = ?")
+                     << QStringLiteral("\"售价2\" = ?") << QStringLiteral("\"零售价\" = ?");
+                params << dateOrNull(dtDate) << cellNumber(line->costPrice) << cellNumber(line->salePrice)
+                       << cellNumber(line->salePrice2) << cellNumber(line->retailPrice);
+            }
+            if (iPostMode == PostMode::Add || iPostMode == PostMode::Subtract) {
+                sets << QStringLiteral("\"数量\" = coalesce(\"数量\", 0) + ?");
+                params << (iPostMode == PostMode::Add ? dblShuLiang : -dblShuLiang);
+            } else {
+                sets << QStringLiteral("\"数量\" = ?");
+                params << dblShuLiang;
+            }
+            params << rs->field(QStringLiteral("Index")).value();
+            db.execute(QStringLiteral("UPDATE \"FCKC\" SET ") + sets.join(QStringLiteral(", "))
+                           + QStringLiteral(" WHERE \"Index\" = ?"),
+                       params);
             return PostResult::Posted;
         }
 

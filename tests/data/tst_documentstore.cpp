@@ -1,0 +1,480 @@
+// The document store against golden cases kept as data: each folder under the fixtures holds
+// the rows a data file starts with (before.json), the operations in order (steps.json) and the
+// rows expected afterwards (after.json). Adding a case is adding a folder.
+//
+// before.json: { "<table>": [ {column: value, …}, … ], "AutoNum": {column: value} }
+//   Rows are inserted with the catalogue first and the line tables last; AutoNum is updated.
+// steps.json: [ { "op": "save"|"replace"|"void"|"deletePlan"|"deleteRows",
+//                 "kind": "StockIn"|"Sale"|"Requisition"|"Loss"|"Transfer"|"Return"|"StockTaking"|"PurchasePlan",
+//                 "document": {"header": {…}, "lines": [{"Dindex": 1, …}]},   (save, replace)
+//                 "number": "…",                                           (void, deletePlan)
+//                 "table": "…", "where": {column: value},                  (deleteRows)
+//                 "answers": ["Yes"|"No", …],   every question the step asks, in order
+//                 "expectStored": true|false, "expectNumber": "…",
+//                 "expectAlerts": [ … ],        every alert of the step, in order (none when left out)
+//                 "check": { like after.json } }, … ]
+// after.json: { "<table>": [ rows ], "AutoNum": {column: value}, "_exact": true,
+//               "_knownFault": "why the store fails this case today" }
+//   Each table named is compared row for row, on the columns each expected row lists, in the
+//   order 单号/Dindex, else Index, else 名称; a table before.json fills and after.json does not
+//   name must hold its before rows unchanged. Numbers match within 1e-9, or exactly with
+//   "_exact"; dates are "yyyy-MM-dd"; null means Null.
+#include "data/document.h"
+#include "data/documentstore.h"
+#include "platform/dao/database.h"
+#include "platform/dao/recordset.h"
+#include "platform/dao/sqltext.h"
+#include "platform/ui/messageboxscript.h"
+#include "stockfixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+#include <cmath>
+
+using namespace qz;
+using data::Document;
+using data::DocumentKind;
+using data::DocumentLine;
+
+namespace {
+
+QJsonValue readJson(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QJsonValue(QJsonValue::Undefined);
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &error);
+    if (error.error != QJsonParseError::NoError) {
+        qWarning("%s: %s", qPrintable(path), qPrintable(error.errorString()));
+        return QJsonValue(QJsonValue::Undefined);
+    }
+    return doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object());
+}
+
+std::optional<DocumentKind> kindOf(const QString& name)
+{
+    static const QHash<QString, DocumentKind> kinds = {
+        {QStringLiteral("PurchasePlan"), DocumentKind::PurchasePlan},
+        {QStringLiteral("StockIn"), DocumentKind::StockIn},
+        {QStringLiteral("Requisition"), DocumentKind::Requisition},
+        {QStringLiteral("Loss"), DocumentKind::Loss},
+        {QStringLiteral("Transfer"), DocumentKind::Transfer},
+        {QStringLiteral("Return"), DocumentKind::Return},
+        {QStringLiteral("StockTaking"), DocumentKind::StockTaking},
+        {QStringLiteral("Sale"), DocumentKind::Sale},
+        {QStringLiteral("Sales"), DocumentKind::Sale},
+    };
+    const auto it = kinds.constFind(name);
+    return it == kinds.constEnd() ? std::nullopt : std::optional<DocumentKind>(*it);
+}
+
+// The JSON value as the column takes it: a date column's "yyyy-MM-dd" becomes a date.
+QVariant toColumnValue(const QJsonValue& v, bool dateColumn)
+{
+    if (v.isNull())
+        return QVariant();
+    if (dateColumn && v.isString()) {
+        const QDate d = QDate::fromString(v.toString(), QStringLiteral("yyyy-MM-dd"));
+        if (d.isValid())
+            return d;
+    }
+    if (v.isDouble())
+        return v.toDouble();
+    return v.toVariant();
+}
+
+class Golden {
+public:
+    explicit Golden(dao::Database& db) : m_db(db) {}
+
+    QSet<QString> dateColumns(const QString& table)
+    {
+        auto it = m_dates.constFind(table);
+        if (it == m_dates.constEnd()) {
+            QSet<QString> dates;
+            for (const dao::FieldInfo& f : m_db.columns(table))
+                if (f.type == dao::FieldType::Date)
+                    dates.insert(f.name);
+            it = m_dates.insert(table, dates);
+        }
+        return *it;
+    }
+
+    QVariantMap row(const QString& table, const QJsonObject& o)
+    {
+        const QSet<QString> dates = dateColumns(table);
+        QVariantMap m;
+        for (auto it = o.begin(); it != o.end(); ++it)
+            m.insert(it.key(), toColumnValue(it.value(), dates.contains(it.key())));
+        return m;
+    }
+
+    void insert(const QString& table, const QJsonObject& o)
+    {
+        const QVariantMap values = row(table, o);
+        QStringList names, marks;
+        QVariantList params;
+        for (auto it = values.cbegin(); it != values.cend(); ++it) {
+            names << dao::quoteIdentifier(it.key());
+            marks << QStringLiteral("?");
+            params << it.value();
+        }
+        m_db.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                         .arg(dao::quoteIdentifier(table), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                     params);
+    }
+
+    void update(const QString& table, const QJsonObject& o)
+    {
+        const QVariantMap values = row(table, o);
+        QStringList sets;
+        QVariantList params;
+        for (auto it = values.cbegin(); it != values.cend(); ++it) {
+            sets << dao::quoteIdentifier(it.key()) + QStringLiteral(" = ?");
+            params << it.value();
+        }
+        m_db.execute(QStringLiteral("UPDATE %1 SET %2").arg(dao::quoteIdentifier(table), sets.join(QStringLiteral(", "))),
+                     params);
+    }
+
+    void deleteRows(const QString& table, const QJsonObject& where)
+    {
+        const QVariantMap values = row(table, where);
+        QStringList conditions;
+        QVariantList params;
+        for (auto it = values.cbegin(); it != values.cend(); ++it) {
+            conditions << dao::quoteIdentifier(it.key()) + QStringLiteral(" = ?");
+            params << it.value();
+        }
+        m_db.execute(QStringLiteral("DELETE FROM %1 WHERE %2")
+                         .arg(dao::quoteIdentifier(table), conditions.join(QStringLiteral(" AND "))),
+                     params);
+    }
+
+    // The catalogue first, line tables last, so that every reference finds its row.
+    void load(const QJsonObject& before)
+    {
+        QSet<QString> lineTables;
+        for (const data::DocumentKindInfo& k : data::DocumentKinds())
+            lineTables.insert(k.lineTable);
+        const auto rank = [&](const QString& t) {
+            return t == QStringLiteral("药品名录") ? 0 : lineTables.contains(t) ? 2 : 1;
+        };
+        QStringList tables = before.keys();
+        std::stable_sort(tables.begin(), tables.end(), [&](const QString& a, const QString& b) { return rank(a) < rank(b); });
+        for (const QString& t : tables) {
+            if (t.startsWith(QLatin1Char('_')))
+                continue;
+            if (before.value(t).isObject())
+                update(t, before.value(t).toObject());
+            else
+                for (const QJsonValue& r : before.value(t).toArray())
+                    insert(t, r.toObject());
+        }
+    }
+
+    QList<QVariantMap> actualRows(const QString& table)
+    {
+        QSet<QString> names;
+        for (const dao::FieldInfo& f : m_db.columns(table))
+            names.insert(f.name);
+        QString order = QStringLiteral("_rowid_");
+        if (names.contains(QStringLiteral("单号")) && names.contains(QStringLiteral("Dindex")))
+            order = QStringLiteral("\"单号\", \"Dindex\", _rowid_");
+        else if (names.contains(QStringLiteral("单号")))
+            order = QStringLiteral("\"单号\", _rowid_");
+        else if (names.contains(QStringLiteral("Index")))
+            order = QStringLiteral("\"Index\"");
+        else if (names.contains(QStringLiteral("名称")))
+            order = QStringLiteral("\"名称\"");
+        auto rs = m_db.openRecordset(QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(dao::quoteIdentifier(table), order),
+                                     dao::RecordsetType::Snapshot);
+        QList<QVariantMap> rows;
+        for (; !rs->eof(); rs->moveNext()) {
+            QVariantMap r;
+            for (int i = 0; i < rs->fieldCount(); ++i) {
+                dao::Field f = rs->field(i);
+                r.insert(f.name(), f.value());
+            }
+            rows << r;
+        }
+        return rows;
+    }
+
+    static QString shown(const QVariant& v)
+    {
+        if (v.isNull())
+            return QStringLiteral("Null");
+        if (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime)
+            return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+        if (v.typeId() == QMetaType::Double)
+            return QString::number(v.toDouble(), 'g', 17);
+        return v.toString();
+    }
+
+    static bool matches(const QJsonValue& expected, const QVariant& actual, bool exact)
+    {
+        if (expected.isNull())
+            return actual.isNull();
+        if (actual.isNull())
+            return false;
+        if (expected.isBool())
+            return actual.toBool() == expected.toBool();
+        if (expected.isDouble()) {
+            bool ok = false;
+            const double a = actual.toDouble(&ok);
+            if (!ok)
+                return false;
+            return exact ? a == expected.toDouble() : std::abs(a - expected.toDouble()) <= 1e-9;
+        }
+        if (actual.typeId() == QMetaType::QDate || actual.typeId() == QMetaType::QDateTime)
+            return actual.toDate().toString(QStringLiteral("yyyy-MM-dd")) == expected.toString();
+        return actual.toString() == expected.toString();
+    }
+
+    static QString rowText(const QVariantMap& row, const QStringList& columns)
+    {
+        QStringList parts;
+        for (const QString& c : columns)
+            parts << c + QLatin1Char('=') + shown(row.value(c));
+        return QLatin1Char('{') + parts.join(QStringLiteral(", ")) + QLatin1Char('}');
+    }
+
+    // The differences between the expected tables and the file, one line each.
+    QStringList compare(const QJsonObject& expected, const QJsonObject& before, const QString& where)
+    {
+        const bool exact = expected.value(QStringLiteral("_exact")).toBool();
+        QStringList out;
+        QStringList tables = expected.keys();
+        for (const QString& t : before.keys())
+            if (!expected.contains(t))
+                tables << t;
+        for (const QString& table : std::as_const(tables)) {
+            if (table.startsWith(QLatin1Char('_')))
+                continue;
+            const QJsonValue want = expected.contains(table) ? expected.value(table) : before.value(table);
+            const QList<QVariantMap> rows = actualRows(table);
+            QJsonArray wantRows = want.isObject() ? QJsonArray{want.toObject()} : want.toArray();
+            QStringList columns;
+            for (const QJsonValue& r : std::as_const(wantRows))
+                for (const QString& c : r.toObject().keys())
+                    if (!columns.contains(c))
+                        columns << c;
+            bool differs = rows.size() != wantRows.size();
+            for (qsizetype i = 0; !differs && i < rows.size(); ++i) {
+                const QJsonObject w = wantRows.at(i).toObject();
+                for (auto it = w.begin(); it != w.end(); ++it)
+                    if (!rows.at(i).contains(it.key()) || !matches(it.value(), rows.at(i).value(it.key()), exact))
+                        differs = true;
+            }
+            if (!differs)
+                continue;
+            QStringList wanted, actual;
+            for (const QJsonValue& r : std::as_const(wantRows))
+                wanted << QString::fromUtf8(QJsonDocument(r.toObject()).toJson(QJsonDocument::Compact));
+            for (const QVariantMap& r : rows)
+                actual << rowText(r, columns);
+            out << QStringLiteral("%1, %2:\n  expected %3\n  actual   %4")
+                       .arg(where, table, wanted.join(QStringLiteral("\n           ")),
+                            actual.join(QStringLiteral("\n           ")));
+        }
+        return out;
+    }
+
+    Document document(DocumentKind kind, const QJsonObject& o)
+    {
+        const data::DocumentKindInfo& info = data::KindInfo(kind);
+        Document d;
+        d.kind = kind;
+        d.header = row(info.headerTable, o.value(QStringLiteral("header")).toObject());
+        for (const QJsonValue& l : o.value(QStringLiteral("lines")).toArray()) {
+            DocumentLine line;
+            line.cells = row(info.lineTable, l.toObject());
+            line.dindex = line.cells.value(QStringLiteral("Dindex")).toInt();
+            d.lines << line;
+        }
+        return d;
+    }
+
+private:
+    dao::Database& m_db;
+    QHash<QString, QSet<QString>> m_dates;
+};
+
+QStringList texts(const QJsonValue& v)
+{
+    QStringList out;
+    for (const QJsonValue& t : v.toArray())
+        out << t.toString();
+    return out;
+}
+
+} // namespace
+
+class tst_DocumentStore : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { test::useScriptedBoxes(); }
+
+    void golden_data();
+    void golden();
+    void duplicateOutsideHeaderBurnsNoNumber_data();
+    void duplicateOutsideHeaderBurnsNoNumber();
+    void storedLinesComeInDindexOrder();
+};
+
+void tst_DocumentStore::golden_data()
+{
+    QTest::addColumn<QString>("folder");
+    const QDir root(QStringLiteral(QZ_FIXTURES));
+    const QStringList cases = root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    QVERIFY2(!cases.isEmpty(), qPrintable(root.path()));
+    for (const QString& c : cases)
+        QTest::newRow(qPrintable(c)) << root.filePath(c);
+}
+
+void tst_DocumentStore::golden()
+{
+    QFETCH(QString, folder);
+    const QJsonValue before = readJson(folder + QStringLiteral("/before.json"));
+    const QJsonValue steps = readJson(folder + QStringLiteral("/steps.json"));
+    const QJsonValue after = readJson(folder + QStringLiteral("/after.json"));
+    QVERIFY(before.isObject());
+    QVERIFY(steps.isArray());
+    QVERIFY(after.isObject());
+
+    test::StockFixture f;
+    Golden g(f.db());
+    g.load(before.toObject());
+
+    QStringList faults;
+    int n = 0;
+    for (const QJsonValue& sv : steps.toArray()) {
+        const QJsonObject s = sv.toObject();
+        const QString op = s.value(QStringLiteral("op")).toString();
+        const QString where = QStringLiteral("step %1 (%2)").arg(++n).arg(op);
+        if (op == QStringLiteral("deleteRows")) {
+            g.deleteRows(s.value(QStringLiteral("table")).toString(), s.value(QStringLiteral("where")).toObject());
+            continue;
+        }
+        const std::optional<DocumentKind> kind = kindOf(s.value(QStringLiteral("kind")).toString());
+        QVERIFY2(kind || op == QStringLiteral("deletePlan"), qPrintable(where + QStringLiteral(": kind")));
+
+        ui::MessageBoxScript script;
+        for (const QString& a : texts(s.value(QStringLiteral("answers"))))
+            script.answer(a == QStringLiteral("Yes") ? ui::Answer::Yes : ui::Answer::No);
+
+        data::StoreOutcome out;
+        if (op == QStringLiteral("save"))
+            out = data::SaveNewDocument(f.db(), g.document(*kind, s.value(QStringLiteral("document")).toObject()));
+        else if (op == QStringLiteral("replace"))
+            out = data::ReplaceDocument(f.db(), g.document(*kind, s.value(QStringLiteral("document")).toObject()));
+        else if (op == QStringLiteral("void"))
+            out = data::VoidDocument(f.db(), *kind, s.value(QStringLiteral("number")).toString());
+        else if (op == QStringLiteral("deletePlan"))
+            out = data::DeletePlan(f.db(), s.value(QStringLiteral("number")).toString());
+        else
+            QFAIL(qPrintable(where + QStringLiteral(": unknown op")));
+
+        const bool expectStored = s.value(QStringLiteral("expectStored")).toBool(true);
+        if (out.stored != expectStored)
+            faults << QStringLiteral("%1: stored %2, expected %3").arg(where).arg(out.stored).arg(expectStored);
+        if (s.contains(QStringLiteral("expectNumber")) && out.number != s.value(QStringLiteral("expectNumber")).toString())
+            faults << QStringLiteral("%1: number %2").arg(where, out.number);
+        const QStringList alerts = texts(s.value(QStringLiteral("expectAlerts")));
+        if (out.alerts != alerts)
+            faults << QStringLiteral("%1: alerts\n  expected %2\n  actual   %3")
+                          .arg(where, alerts.join(QStringLiteral(" | ")), out.alerts.join(QStringLiteral(" | ")));
+        if (!script.unexpected().isEmpty() || script.pending() != 0)
+            faults << QStringLiteral("%1: questions not as scripted (%2 unused): %3")
+                          .arg(where)
+                          .arg(script.pending())
+                          .arg(script.unexpected().join(QStringLiteral(" / ")));
+        if (s.contains(QStringLiteral("check")))
+            faults << g.compare(s.value(QStringLiteral("check")).toObject(), QJsonObject(), where);
+    }
+    faults << g.compare(after.toObject(), before.toObject(), QStringLiteral("after"));
+    // A known fault of the store stays visible in the run (and fails once mended, to be unmarked).
+    const QString knownFault = after.toObject().value(QStringLiteral("_knownFault")).toString();
+    if (!knownFault.isEmpty())
+        QEXPECT_FAIL("", qPrintable(knownFault), Continue);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+}
+
+// A save that meets a duplicate outside the header table (a catalogue code written by a
+// trigger, a line a unique index refuses) fails the same way every time: it is shown once
+// and moves no counter, instead of burning numbers on attempts that cannot succeed.
+void tst_DocumentStore::duplicateOutsideHeaderBurnsNoNumber_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<int>("secondDindex");
+    QTest::newRow("catalogue code") << QStringLiteral(
+        "CREATE TRIGGER \"dupDrug\" AFTER INSERT ON \"药品请领\" BEGIN "
+        "INSERT INTO \"药品名录\" (\"编号\", \"名称\") VALUES ('2030011', '重复'); END")
+                                    << 2;
+    QTest::newRow("line") << QStringLiteral("CREATE UNIQUE INDEX \"uqLine\" ON \"请领药品\" (\"单号\", \"Dindex\")") << 1;
+}
+
+void tst_DocumentStore::duplicateOutsideHeaderBurnsNoNumber()
+{
+    QFETCH(QString, setup);
+    QFETCH(int, secondDindex);
+    test::StockFixture f;
+    f.addDrug(QStringLiteral("2030011"));
+    f.addBatch(QStringLiteral("012030011K050812"), QStringLiteral("01"), QStringLiteral("2030011"), QStringLiteral("K0508"),
+               100, 12);
+    f.db().execute(setup);
+    const QVariant counterBefore = f.db().scalar(QStringLiteral("SELECT \"药品请领\" FROM \"AutoNum\""));
+
+    Document d;
+    d.kind = DocumentKind::Requisition;
+    d.header = {{QStringLiteral("日期"), QDate(2026, 3, 9)}, {QStringLiteral("库房"), QStringLiteral("01")}};
+    for (int dindex : {1, secondDindex}) {
+        DocumentLine l;
+        l.dindex = dindex;
+        l.cells = {{QStringLiteral("编号"), QStringLiteral("2030011")}, {QStringLiteral("名称"), QStringLiteral("阿莫西林胶囊")},
+                   {QStringLiteral("单位"), QStringLiteral("粒")},      {QStringLiteral("批号"), QStringLiteral("K0508")},
+                   {QStringLiteral("进价"), 12.0},                      {QStringLiteral("请领数量"), 5.0}};
+        d.lines << l;
+    }
+    ui::MessageBoxScript script;
+    const data::StoreOutcome out = data::SaveNewDocument(f.db(), d);
+    QVERIFY(!out.stored);
+    QCOMPARE(out.alerts.size(), 1);
+    QVERIFY2(out.alerts.first().startsWith(QStringLiteral("错误号：3022")), qPrintable(out.alerts.first()));
+    QCOMPARE(f.db().scalar(QStringLiteral("SELECT \"药品请领\" FROM \"AutoNum\"")), counterBefore);
+    QCOMPARE(f.db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"药品请领\"")).toInt(), 0);
+    QCOMPARE(f.stock(QStringLiteral("012030011K050812"), QStringLiteral("数量")).toDouble(), 100.0);
+}
+
+void tst_DocumentStore::storedLinesComeInDindexOrder()
+{
+    test::StockFixture f;
+    f.addDrug(QStringLiteral("2030011"));
+    f.db().execute(QStringLiteral("INSERT INTO \"库存损耗\" (\"单号\", \"日期\", \"库房\") VALUES ('SH2603090', ?, '01')"),
+                   {QDate(2026, 3, 9)});
+    // Stored out of order and with a gap, as an edit that inserted a row leaves them.
+    for (const int dindex : {5, 1, 3})
+        f.db().execute(QStringLiteral("INSERT INTO \"损耗药品\" (\"单号\", \"Dindex\", \"编号\", \"损耗数量\") "
+                                      "VALUES ('SH2603090', ?, '2030011', ?)"),
+                       {dindex, dindex * 10});
+    const std::optional<Document> d = data::ReadStoredDocument(f.db(), DocumentKind::Loss, QStringLiteral("SH2603090"));
+    QVERIFY(d);
+    QCOMPARE(d->lines.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const int dindex = QList<int>{1, 3, 5}.at(i);
+        QCOMPARE(d->lines.at(i).dindex, dindex);
+        QCOMPARE(d->lines.at(i).number(QStringLiteral("损耗数量")), dindex * 10.0);
+    }
+    QCOMPARE(d->headerText(QStringLiteral("库房")), QStringLiteral("01"));
+    QVERIFY(!data::ReadStoredDocument(f.db(), DocumentKind::Loss, QStringLiteral("SH2603091")));
+}
+
+QTEST_MAIN(tst_DocumentStore)
+#include "tst_documentstore.moc"
