@@ -82,21 +82,44 @@ QSet<QString> liveColumns(dao::Database& db, const QString& table)
     return names;
 }
 
-void insertRow(dao::Database& db, const QString& table, const QVariantMap& values, const QSet<QString>& columns)
-{
-    QStringList names, marks;
-    QVariantList params;
-    for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        if (!columns.contains(it.key()))
-            continue;
-        names << dao::quoteIdentifier(it.key());
-        marks << QStringLiteral("?");
-        params << it.value();
+// Inserts rows of one table by column name, keeping the statement text of the last column set,
+// so that the lines of a document, which share their columns, cost one text between them.
+class RowWriter {
+public:
+    RowWriter(dao::Database& db, const QString& table) : m_db(db), m_table(table), m_columns(liveColumns(db, table)) {}
+
+    void insert(const QVariantMap& values)
+    {
+        QStringList names;
+        QVariantList params;
+        names.reserve(values.size());
+        params.reserve(values.size());
+        for (auto it = values.cbegin(); it != values.cend(); ++it) {
+            if (!m_columns.contains(it.key()))
+                continue;
+            names << it.key();
+            params << it.value();
+        }
+        if (names != m_names) {
+            QStringList quoted, marks;
+            for (const QString& n : names) {
+                quoted << dao::quoteIdentifier(n);
+                marks << QStringLiteral("?");
+            }
+            m_sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                        .arg(dao::quoteIdentifier(m_table), quoted.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+            m_names = names;
+        }
+        m_db.execute(m_sql, params);
     }
-    db.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                   .arg(dao::quoteIdentifier(table), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
-               params);
-}
+
+private:
+    dao::Database& m_db;
+    QString m_table;
+    QSet<QString> m_columns;
+    QStringList m_names;
+    QString m_sql;
+};
 
 // One operation's view of the catalogue: each drug read once per run, as the run holds the
 // write lock and only the run itself changes a drug (see updatePrice).
@@ -365,16 +388,16 @@ void writeAndPost(dao::Database& db, Document& doc, PostingAnswers& answers, Cat
     }
 
     const QString number = doc.number();
-    insertRow(db, info.headerTable, doc.header, liveColumns(db, info.headerTable));
-    const QSet<QString> lineColumns = liveColumns(db, info.lineTable);
+    RowWriter(db, info.headerTable).insert(doc.header);
+    RowWriter lineWriter(db, info.lineTable);
     for (DocumentLine& line : doc.lines) {
         line.set(QStringLiteral("单号"), number);
         line.set(QStringLiteral("Dindex"), line.dindex);
-        if (lineColumns.contains(QStringLiteral("效期")) && line.cells.contains(QStringLiteral("效期"))) {
+        if (line.cells.contains(QStringLiteral("效期"))) {
             const QDate expiry = dateOf(line.value(QStringLiteral("效期")));
             line.set(QStringLiteral("效期"), expiry.isValid() ? expiry : rt::NoExpiryDate());
         }
-        insertRow(db, info.lineTable, line.cells, lineColumns);
+        lineWriter.insert(line.cells);
     }
 
     if (info.effect == StockEffect::Add)
