@@ -1,10 +1,12 @@
 // One seat saving documents of mixed kinds into a shared data file through the document store,
 // for the test of several seats at once. Usage: store_seat <data file> <documents> <seat>.
 // Prints "ready", starts on a line from stdin, prints each stored number; exit code 0 when
-// every save was stored.
+// every save was stored. With "post" as a fourth argument it posts 1 into the batch that many
+// times instead, each posting on its own, outside any transaction.
 #include "data/documentstore.h"
 #include "data/passwords.h"
 #include "data/reporter.h"
+#include "data/stockposting.h"
 #include "platform/dao/database.h"
 
 #include <QCoreApplication>
@@ -64,8 +66,9 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 4)
+    if (args.size() != 4 && args.size() != 5)
         return 2;
+    const bool postOnly = args.size() == 5 && args[4] == QStringLiteral("post");
     const int documents = args[2].toInt();
     const int seat = args[3].toInt();
     Silent reporter;
@@ -75,6 +78,18 @@ int main(int argc, char** argv)
     out << "ready" << Qt::endl;
     QTextStream(stdin).readLine();
     int failed = 0;
+    if (postOnly) {
+        data::PostingAnswers answers;
+        for (int i = 0; i < documents; ++i) {
+            double price = 2;
+            if (data::PostStockLine(*db, data::PostMode::Add, QStringLiteral("01"), QStringLiteral("1010001"),
+                                    QStringLiteral("B1"), 1, false, nullptr, QDate::currentDate(), data::LineKind::Plain,
+                                    price, answers)
+                != data::PostResult::Posted)
+                ++failed;
+        }
+        return failed == 0 ? 0 : 1;
+    }
     for (int i = 0; i < documents; ++i) {
         const data::StoreOutcome o = data::SaveNewDocument(*db, document(i + seat));
         if (o.stored)

@@ -13,15 +13,11 @@
 
 using namespace qz;
 
-class tst_StoreSeats : public QObject {
-    Q_OBJECT
+namespace {
 
-private slots:
-    void seatsSavingAtOnceLoseNothing()
+void addFixture(const QString& path)
+{
     {
-        test::TestHome home;
-        const QString path = home.makeDataFile(QString(), QStringLiteral("shared.dat"));
-        {
             auto db = dao::Database::open(path, data::MainPassword());
             db->execute(QStringLiteral("INSERT INTO \"药品名录\" (\"编号\", \"名称\", \"整量单位\", \"散量单位\", \"整散比\", \"进价\", "
                                        "\"售价\") VALUES ('1010001', '阿莫西林', '盒', '粒', 10, 2, 3)"));
@@ -30,31 +26,75 @@ private slots:
             db->execute(QStringLiteral("INSERT INTO \"分销客户\" (\"编号\", \"名称\", \"发生金额\") VALUES ('1', '客户甲', 0)"));
             db->execute(QStringLiteral("INSERT INTO \"FCKC\" (\"Index\", \"库房\", \"编号\", \"名称\", \"批号\", \"数量\", \"进价\", "
                                        "\"单位\") VALUES ('011010001B12', '01', '1010001', '阿莫西林', 'B1', 1000, 2, '粒')"));
-        }
-        const QString seat = QCoreApplication::applicationDirPath() + QStringLiteral("/store_seat");
+    }
+}
+
+// Starts the seats together and collects what they printed; empty when one of them failed.
+QStringList runSeats(const QString& path, int seats, int perSeat, const QString& mode, QByteArray& errors)
+{
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/store_seat");
+    std::vector<std::unique_ptr<QProcess>> running;
+    for (int i = 0; i < seats; ++i) {
+        running.push_back(std::make_unique<QProcess>());
+        QStringList args{path, QString::number(perSeat), QString::number(i)};
+        if (!mode.isEmpty())
+            args << mode;
+        running.back()->start(program, args);
+    }
+    for (auto& p : running) {
+        while (!p->canReadLine())
+            if (!p->waitForReadyRead(30000))
+                return {};
+        p->readLine(); // "ready"
+    }
+    for (auto& p : running) {
+        p->write("go\n");
+        p->closeWriteChannel();
+    }
+    QStringList out;
+    bool ok = true;
+    for (auto& p : running) {
+        ok = p->waitForFinished(300000) && ok;
+        errors += p->readAllStandardError();
+        ok = ok && p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0;
+        out += QString::fromUtf8(p->readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    return ok ? out : QStringList{QStringLiteral("failed")};
+}
+
+} // namespace
+
+class tst_StoreSeats : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Postings made outside any transaction, by several seats into one batch: the engine adds
+    // each, so none is lost to another seat's read-then-write.
+    void postingsOfSeveralSeatsAllCount()
+    {
+        test::TestHome home;
+        const QString path = home.makeDataFile(QString(), QStringLiteral("shared.dat"));
+        addFixture(path);
+        constexpr int Seats = 6;
+        constexpr int PerSeat = 200;
+        QByteArray errors;
+        const QStringList out = runSeats(path, Seats, PerSeat, QStringLiteral("post"), errors);
+        QVERIFY2(!out.contains(QStringLiteral("failed")), errors.constData());
+        auto db = dao::Database::open(path, data::MainPassword());
+        QCOMPARE(db->scalar(QStringLiteral("SELECT \"数量\" FROM \"FCKC\" WHERE \"库房\" = '01'")).toDouble(),
+                 1000.0 + Seats * PerSeat);
+    }
+
+    void seatsSavingAtOnceLoseNothing()
+    {
+        test::TestHome home;
+        const QString path = home.makeDataFile(QString(), QStringLiteral("shared.dat"));
+        addFixture(path);
         constexpr int Seats = 6;
         constexpr int PerSeat = 60;
-        std::vector<std::unique_ptr<QProcess>> seats;
-        for (int i = 0; i < Seats; ++i) {
-            seats.push_back(std::make_unique<QProcess>());
-            seats.back()->start(seat, {path, QString::number(PerSeat), QString::number(i)});
-        }
-        for (auto& p : seats) {
-            while (!p->canReadLine())
-                QVERIFY(p->waitForReadyRead(30000));
-            QCOMPARE(p->readLine(), QByteArray("ready\n"));
-        }
-        for (auto& p : seats) {
-            p->write("go\n");
-            p->closeWriteChannel();
-        }
-        QStringList numbers;
-        for (auto& p : seats) {
-            QVERIFY(p->waitForFinished(300000));
-            const QByteArray errors = p->readAllStandardError();
-            QVERIFY2(p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0, errors.constData());
-            numbers += QString::fromUtf8(p->readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        }
+        QByteArray errors;
+        const QStringList numbers = runSeats(path, Seats, PerSeat, QString(), errors);
+        QVERIFY2(!numbers.contains(QStringLiteral("failed")), errors.constData());
         QCOMPARE(numbers.size(), Seats * PerSeat);
         QCOMPARE(QSet<QString>(numbers.begin(), numbers.end()).size(), Seats * PerSeat);
 
