@@ -260,6 +260,24 @@ QVariant Database::scalar(const QString &sql, const QVariantList &params)
     return columnValue(st.get(), 0);
 }
 
+void Database::forEachRow(const QString &sql, const QVariantList &params,
+                          const std::function<bool(const QVariantList &row)> &row)
+{
+    Stmt st(connection(), sql);
+    st.bindAll(params);
+    const int n = st.columnCount();
+    QVariantList values;
+    values.reserve(n);
+    while (st.step()) {
+        values.clear();
+        for (int i = 0; i < n; ++i)
+            values << columnValue(st.get(), i);
+        if (!row(values))
+            break;
+    }
+    st.reset();
+}
+
 // ---------------------------------------------------------------------------------------
 // Transactions
 

@@ -18,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -58,6 +59,13 @@ public:
     int recordsAffected() const { return m_recordsAffected; }
     // The first column of the first row, typed by its declared column type; Null when no row.
     QVariant scalar(const QString &sql, const QVariantList &params = {});
+
+    // Reads the rows of one statement forward, once, without copying the result: each row's
+    // values (typed as scalar() types them) go to row, which returns false to stop early. The
+    // statement is finished, and its read lock released, when this returns. For passes over
+    // large results (totals, exports) that must not hold them in memory or re-skip by OFFSET.
+    void forEachRow(const QString &sql, const QVariantList &params,
+                    const std::function<bool(const QVariantList &row)> &row);
 
     void beginTrans();
     void commitTrans();

@@ -33,6 +33,7 @@ private slots:
     void statementErrors();
     void engineTextIsKept();
     void nestedTransactions();
+    void forEachRowReadsForwardAndStops();
     void failedStatementLeavesFileUnchanged();
     void transactionGuard();
     void workspaceForwardsTransactions();
@@ -179,6 +180,21 @@ void tst_Dao::engineTextIsKept()
     f.db->close();
     QCOMPARE(errorOf([&] { f.db->execute(QStringLiteral("SELECT 1")); }), ErrorNumber::ObjectInvalid);
     QCOMPARE(errorOf([&] { f.db->beginTrans(); }), ErrorNumber::ObjectInvalid);
+}
+
+void tst_Dao::forEachRowReadsForwardAndStops()
+{
+    Fixture f;
+    QStringList codes;
+    f.db->forEachRow(QStringLiteral("SELECT \"编号\", \"上限\" FROM \"药品名录\" WHERE \"编号\" >= ? ORDER BY \"编号\""),
+                     {QStringLiteral("1010001")}, [&](const QVariantList &row) {
+                         codes << row.at(0).toString();
+                         return codes.size() < 2; // stops after the second row
+                     });
+    QCOMPARE(codes, (QStringList{QStringLiteral("1010001"), QStringLiteral("1010002")}));
+    // The statement is finished: a writer on another connection is not kept out by it.
+    auto other = Database::open(f.path, daotest::Key);
+    other->execute(QStringLiteral("UPDATE \"药品名录\" SET \"上限\" = 1"));
 }
 
 void tst_Dao::nestedTransactions()
