@@ -10,6 +10,9 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QStringList>
+
+#include <iterator>
 
 namespace qz::data {
 
@@ -65,6 +68,32 @@ QDate fromDay(const QString& text)
 
 } // namespace
 
+QList<int> RenameBatchLines(dao::Database& db, const QString& sBianHao, const QString& sOldBatch,
+                            const QString& sNewBatch, const QDate& fromDay)
+{
+    QList<int> counts;
+    dao::Transaction tx(db);
+    for (const LineTable& t : RenamedTables) {
+        const QString sql = QStringLiteral("UPDATE \"%1\" SET \"批号\" = ? WHERE \"批号\" = ? AND \"编号\" = ? AND \"单号\" IN "
+                                           "(SELECT \"单号\" FROM \"%2\" WHERE \"日期\" >= ?)")
+                                .arg(QString::fromUtf8(t.lines), QString::fromUtf8(t.header));
+        db.execute(sql, {sNewBatch, sOldBatch, sBianHao, fromDay});
+        counts << db.recordsAffected();
+    }
+    tx.commit();
+    return counts;
+}
+
+QString BatchRenameReport(const QList<int>& counts)
+{
+    QStringList lines;
+    for (qsizetype i = 0; i < qsizetype(std::size(RenamedTables)); ++i)
+        lines << QString::fromUtf8(RenamedTables[i].lines) + QLatin1Char(':')
+                     + QString::number(i < counts.size() ? counts[i] : 0);
+    return QStringLiteral("由于更改此药品的批号，因此，为保证此批号药品单据的一致，包含此药品单据的批号已被同步更新！")
+        + QLatin1Char('\r') + QStringLiteral("----------------") + QLatin1Char('\r') + lines.join(QLatin1Char('\r'));
+}
+
 bool RenameBatchInDocuments(const QString& sBianHao, const QString& sOldBatch, const QString& sNewBatch,
                             const QString& sFromDay)
 {
@@ -73,27 +102,14 @@ bool RenameBatchInDocuments(const QString& sBianHao, const QString& sOldBatch, c
         Alert(QStringLiteral("此批次的进货日期无效，单据中的批号未同步更新！"), 3000, AlertSound::Stop);
         return false;
     }
-    QStringList lines;
+    QList<int> counts;
     try {
-        dao::Database& db = SharedDatabase();
-        dao::Transaction tx(db);
-        for (const LineTable& t : RenamedTables) {
-            const QString table = QString::fromUtf8(t.lines);
-            const QString sql = QStringLiteral("UPDATE \"%1\" SET \"批号\" = ? WHERE \"批号\" = ? AND \"编号\" = ? AND \"单号\" IN "
-                                               "(SELECT \"单号\" FROM \"%2\" WHERE \"日期\" >= ?)")
-                                    .arg(table, QString::fromUtf8(t.header));
-            db.execute(sql, {sNewBatch, sOldBatch, sBianHao, day});
-            lines << table + QLatin1Char(':') + QString::number(db.recordsAffected());
-        }
-        tx.commit();
+        counts = RenameBatchLines(SharedDatabase(), sBianHao, sOldBatch, sNewBatch, day);
     } catch (...) {
         ShowError(0);
         return false;
     }
-    Alert(QStringLiteral("由于更改此药品的批号，因此，为保证此批号药品单据的一致，包含此药品单据的批号已被同步更新！")
-              + QLatin1Char('\r') + QStringLiteral("----------------") + QLatin1Char('\r')
-              + lines.join(QLatin1Char('\r')),
-          3000, AlertSound::Warning);
+    Alert(BatchRenameReport(counts), 3000, AlertSound::Warning);
     return true;
 }
 

@@ -3,8 +3,12 @@
 // it has saved the batch row with its new number.
 #pragma once
 
+#include <QDate>
+#include <QList>
 #include <QString>
 #include <QVariantList>
+
+namespace qz::dao { class Database; }
 
 namespace qz::data {
 
@@ -16,6 +20,14 @@ namespace qz::data {
 // other failure nothing is renamed either, the error is reported and the result is false.
 bool RenameBatchInDocuments(const QString& sBianHao, const QString& sOldBatch, const QString& sNewBatch,
                             const QString& sFromDay);
+
+// The renaming alone, for a caller that renames more in the same transaction and reports after
+// its commit: the lines changed per line table, in the order BatchRenameReport lists them.
+// Runs in a savepoint of the caller's transaction; an engine failure is thrown.
+QList<int> RenameBatchLines(dao::Database& db, const QString& sBianHao, const QString& sOldBatch,
+                            const QString& sNewBatch, const QDate& fromDay);
+// The alert text reporting those counts.
+QString BatchRenameReport(const QList<int>& counts);
 
 // Sets 批号 on every row of a query over one line table (SQL with bound parameters, opened as
 // a dynaset on Shared().MainDatabase) and returns the number of rows changed; after an error,

@@ -22,6 +22,9 @@ public:
     // Ends the program's windows after a restore: the login window when open, then the main window.
     virtual void closeAllWindows() {}
     virtual void setOperatorPanel(const QString& name) { (void)name; } // status strip, panel 3
+    // `StatusPanel`: a short progress text ("正在清理采购计划数据..."), "就绪" when idle. Shown at
+    // once, also while the caller keeps the event loop waiting.
+    virtual void setStatusPanel(const QString& text) { (void)text; }
 };
 
 void SetMainFrame(MainFrame* frame);

@@ -215,7 +215,9 @@ QList<Table> buildTables()
                idx({}, {QStringLiteral("进货日期")}, false),
                // The stock of a drug in a room (GetStockQty) is read from this index alone.
                {{}, {QStringLiteral("编号"), QStringLiteral("库房"), QStringLiteral("数量")}, false,
-                QStringLiteral("ixStockQty_FCKC")}}});
+                QStringLiteral("ixStockQty_FCKC")},
+               // The stock window lists the batches by day of receipt, then quantity.
+               {{}, {QStringLiteral("进货日期"), QStringLiteral("数量")}, false, QStringLiteral("ixStockByDay_FCKC")}}});
 
     // Documents.
     const QString docNo = QString::fromLatin1(Text20);

@@ -363,6 +363,22 @@ void Recordset::close()
     invalidate();
 }
 
+Recordset::Source Recordset::source() const
+{
+    ensureOpen();
+    if (d->kind == Kind::Table) {
+        QStringList order;
+        for (const KeyCol &k : d->keys)
+            order << k.term;
+        order << QStringLiteral("_rowid_");
+        return {QStringLiteral("SELECT * FROM ") + d->quotedTable + QStringLiteral(" ORDER BY ") + order.join(QLatin1Char(',')),
+                {}};
+    }
+    if (isSqlText(m_source))
+        return {m_source, d->params};
+    return {QStringLiteral("SELECT * FROM ") + quoteIdentifier(m_source), d->params};
+}
+
 bool Recordset::isOpen() const
 {
     return m_db && m_db->isOpen();

@@ -60,6 +60,18 @@ public:
     bool updatable() const;
     void close();
 
+    // What the recordset reads, for a reader of its own that must not hold this one open or
+    // copy it (the list viewer reads a page at a time): a SELECT giving the same rows in the
+    // same order, and the values bound to it. A table gives its rows in its current index's
+    // order (rowid order without one). Rows read afresh are the rows as they are then.
+    struct Source {
+        QString sql;
+        QVariantList values;
+    };
+    Source source() const;
+    // The database the recordset reads; nullptr once it or the database is closed.
+    Database *database() const { return isOpen() ? m_db : nullptr; }
+
     bool bof() const;
     bool eof() const;
     void moveFirst();

@@ -364,7 +364,8 @@ void fmenu::SetMenu(bool bEdit, int iRow)
     mnuInser->setEnabled(bEdit);
     mnuClearAll->setEnabled(bEdit);
     mnuRemove->setEnabled(bEdit);
-    mnuOut->setEnabled(!bEdit);
+    // 输出 needs the export window, which sets its hook when it is there.
+    mnuOut->setEnabled(!bEdit && bool(MenuHooks().exportListView));
     mnuRemove->setText(QStringLiteral("移除第") + QString::number(iRow) + QStringLiteral("行"));
     mnuInser->setText(QStringLiteral("在第") + QString::number(iRow) + QStringLiteral("行前插入行"));
     const std::optional<DocumentKind> kind = ActiveDocumentForm().kind();

@@ -10,6 +10,7 @@
 #include "exchange/sUser.h"
 #include "platform/dao/engineerror.h"
 #include "platform/os/programfolder.h"
+#include "platform/print/sharedprinter.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/readtext.h"
 #include "platform/ui/messagebox.h"
@@ -24,6 +25,7 @@
 #include "shell/top/fEnter.h"
 #include "shell/top/fLock.h"
 #include "shell/top/fSplash.h"
+#include "shell/top/listhooks.h"
 #include "shell/top/mainmenu.h"
 #include "shell/top/shutdownrules.h"
 
@@ -81,6 +83,7 @@ fMain::fMain(QWidget* parent)
 
     setCentralWidget(frame);
     buildMenus();
+    RegisterListViewerHooks();
 
     s_loaded = this;
     data::SetMainFrame(this);
@@ -194,6 +197,15 @@ void fMain::DoGetSet()
 void fMain::setOperatorPanel(const QString& name)
 {
     StatusBAR->setPanelText(StatusStrip::OperatorName, name);
+}
+
+void fMain::setStatusPanel(const QString& text)
+{
+    if (!m_statusPanel)
+        return;
+    m_statusPanel->setText(text);
+    // Long work runs without the event loop; the text must show while it lasts.
+    m_statusPanel->repaint();
 }
 
 void fMain::showOptionsWindow(QWidget* owner)
@@ -335,78 +347,6 @@ void fMain::BackUp(bool bCompar)
 
 // --- Menus -------------------------------------------------------------------------------
 
-namespace {
-
-using Handler = void (fMain::*)();
-
-// The handler of every item that has a command.
-const QHash<QString, Handler>& handlers()
-{
-    static const QHash<QString, Handler> table = {
-        {QStringLiteral("mnuSysBeiFen"), &fMain::mnuSysBeiFen_Click},
-        {QStringLiteral("mnuDeleteAll"), &fMain::mnuDeleteAll_Click},
-        {QStringLiteral("mnuCZY"), &fMain::mnuCZY_Click},
-        {QStringLiteral("mnuSysID"), &fMain::mnuSysID_Click},
-        {QStringLiteral("mnuChangCZY"), &fMain::mnuChangCZY_Click},
-        {QStringLiteral("mnuSysLock"), &fMain::mnuSysLock_Click},
-        {QStringLiteral("mnuNetUser"), &fMain::mnuNetUser_Click},
-        {QStringLiteral("mnuOptions"), &fMain::mnuOptions_Click},
-        {QStringLiteral("mnuSysPrintSetup"), &fMain::mnuSysPrintSetup_Click},
-        {QStringLiteral("mnuSysExit"), &fMain::mnuSysExit_Click},
-        {QStringLiteral("mnuIn"), &fMain::mnuIn_Click},
-        {QStringLiteral("mnuZLRenShu"), &fMain::mnuZLRenShu_Click},
-        {QStringLiteral("mnuZLcangKu"), &fMain::mnuZLcangKu_Click},
-        {QStringLiteral("mnuZLjiliangdanwei"), &fMain::mnuZLjiliangdanwei_Click},
-        {QStringLiteral("mnuKeHu"), &fMain::mnuKeHu_Click},
-        {QStringLiteral("mnuZLdanwei"), &fMain::mnuZLdanwei_Click},
-        {QStringLiteral("mnuZLfenLei"), &fMain::mnuZLfenLei_Click},
-        {QStringLiteral("mnuZLyaoPing"), &fMain::mnuZLyaoPing_Click},
-        {QStringLiteral("mnuCHjiHua"), &fMain::mnuCHjiHua_Click},
-        {QStringLiteral("mnuCHruKu"), &fMain::mnuCHruKu_Click},
-        {QStringLiteral("mnuCHqingLing"), &fMain::mnuCHqingLing_Click},
-        {QStringLiteral("mnuCHsunHao"), &fMain::mnuCHsunHao_Click},
-        {QStringLiteral("mnuCH"), &fMain::mnuCH_Click},
-        {QStringLiteral("mnuCHTZ"), &fMain::mnuCHTZ_Click},
-        {QStringLiteral("mnuKcpd"), &fMain::mnuKcpd_Click},
-        {QStringLiteral("mnuTongJiRuKu"), &fMain::mnuTongJiRuKu_Click},
-        {QStringLiteral("mnuDiaoBoTongJi"), &fMain::mnuDiaoBoTongJi_Click},
-        {QStringLiteral("mnuCHkc"), &fMain::mnuCHkc_Click},
-        {QStringLiteral("mnuKcJinXiaoQi"), &fMain::mnuKcJinXiaoQi_Click},
-        {QStringLiteral("mnuToolsFindYP"), &fMain::mnuToolsFindYP_Click},
-        {QStringLiteral("mnuSale1"), &fMain::mnuSale1_Click},
-        {QStringLiteral("mnuSale2"), &fMain::mnuSale2_Click},
-        {QStringLiteral("mnuSaleShouKuan"), &fMain::mnuSaleShouKuan_Click},
-        {QStringLiteral("mnuViewCalc"), &fMain::mnuViewCalc_Click},
-        {QStringLiteral("mnuLSSetup"), &fMain::mnuLSSetup_Click},
-        {QStringLiteral("mnuZLJiLu"), &fMain::mnuZLJiLu_Click},
-        {QStringLiteral("mnuZLJiLuSale"), &fMain::mnuZLJiLuSale_Click},
-        {QStringLiteral("mnuZLView"), &fMain::mnuZLView_Click},
-        {QStringLiteral("mnuRptKuCun"), &fMain::mnuRptKuCun_Click},
-        {QStringLiteral("mnuRptCaiGou"), &fMain::mnuRptCaiGou_Click},
-        {QStringLiteral("mnuRptRuKu"), &fMain::mnuRptRuKu_Click},
-        {QStringLiteral("mnuRptQingLing"), &fMain::mnuRptQingLing_Click},
-        {QStringLiteral("mnuRptFenXiao"), &fMain::mnuRptFenXiao_Click},
-        {QStringLiteral("mnuRptSunHao"), &fMain::mnuRptSunHao_Click},
-        {QStringLiteral("mnuRptDiaoBa"), &fMain::mnuRptDiaoBa_Click},
-        {QStringLiteral("mnuRptPanDian"), &fMain::mnuRptPanDian_Click},
-        {QStringLiteral("mnuGSPWord"), &fMain::mnuGSPWord_Click},
-        {QStringLiteral("mnuGSPWord2"), &fMain::mnuGSPWord2_Click},
-        {QStringLiteral("mnuGSPExcel"), &fMain::mnuGSPExcel_Click},
-        {QStringLiteral("mnuDaoHang"), &fMain::mnuDaoHang_Click},
-        {QStringLiteral("mnuStatusBar"), &fMain::mnuStatusBar_Click},
-        {QStringLiteral("mnuWindowCascade"), &fMain::mnuWindowCascade_Click},
-        {QStringLiteral("mnuWindowTileHorizontal"), &fMain::mnuWindowTileHorizontal_Click},
-        {QStringLiteral("mnuWindowTileVertical"), &fMain::mnuWindowTileVertical_Click},
-        {QStringLiteral("mnuWindowArrangeIcons"), &fMain::mnuWindowArrangeIcons_Click},
-        {QStringLiteral("mnuHlpTopic"), &fMain::mnuHlpTopic_Click},
-        {QStringLiteral("mnuHlpIndex"), &fMain::mnuHlpIndex_Click},
-        {QStringLiteral("mnuAbout"), &fMain::mnuAbout_Click},
-    };
-    return table;
-}
-
-} // namespace
-
 void fMain::buildMenus()
 {
     QHash<QString, QMenu*> menus;
@@ -441,79 +381,19 @@ void fMain::buildMenus()
         action->setCheckable(item.checkable);
         action->setChecked(item.checked);
         m_actions.insert(name, action);
-        const Handler handler = handlers().value(name);
-        if (!handler)
-            continue;
-        connect(action, &QAction::triggered, this, [this, action, handler] {
+        connect(action, &QAction::triggered, this, [this, action, name] {
             // The command itself turns a check mark over, whether it comes from the menu, its
             // key or the navigation view; undo the menu's own turn first.
             if (action->isCheckable())
                 action->setChecked(!action->isChecked());
-            (this->*handler)();
+            runCommand(name);
         });
     }
-
-    mnuSysBeiFen = menuAction(QStringLiteral("mnuSysBeiFen"));
-    mnuDeleteAll = menuAction(QStringLiteral("mnuDeleteAll"));
-    mnuCZY = menuAction(QStringLiteral("mnuCZY"));
-    mnuSysID = menuAction(QStringLiteral("mnuSysID"));
-    mnuChangCZY = menuAction(QStringLiteral("mnuChangCZY"));
-    mnuSysLock = menuAction(QStringLiteral("mnuSysLock"));
-    mnuNetUser = menuAction(QStringLiteral("mnuNetUser"));
-    mnuOptions = menuAction(QStringLiteral("mnuOptions"));
-    mnuSysPrintSetup = menuAction(QStringLiteral("mnuSysPrintSetup"));
-    mnuSysExit = menuAction(QStringLiteral("mnuSysExit"));
-    mnuIn = menuAction(QStringLiteral("mnuIn"));
-    mnuZLRenShu = menuAction(QStringLiteral("mnuZLRenShu"));
-    mnuZLcangKu = menuAction(QStringLiteral("mnuZLcangKu"));
-    mnuZLjiliangdanwei = menuAction(QStringLiteral("mnuZLjiliangdanwei"));
-    mnuKeHu = menuAction(QStringLiteral("mnuKeHu"));
-    mnuZLdanwei = menuAction(QStringLiteral("mnuZLdanwei"));
-    mnuZLfenLei = menuAction(QStringLiteral("mnuZLfenLei"));
-    mnuZLyaoPing = menuAction(QStringLiteral("mnuZLyaoPing"));
-    mnuCHjiHua = menuAction(QStringLiteral("mnuCHjiHua"));
-    mnuCHruKu = menuAction(QStringLiteral("mnuCHruKu"));
-    mnuCHqingLing = menuAction(QStringLiteral("mnuCHqingLing"));
-    mnuCHsunHao = menuAction(QStringLiteral("mnuCHsunHao"));
-    mnuCH = menuAction(QStringLiteral("mnuCH"));
-    mnuCHTZ = menuAction(QStringLiteral("mnuCHTZ"));
-    mnuKcpd = menuAction(QStringLiteral("mnuKcpd"));
-    mnuTongJiRuKu = menuAction(QStringLiteral("mnuTongJiRuKu"));
-    mnuDiaoBoTongJi = menuAction(QStringLiteral("mnuDiaoBoTongJi"));
-    mnuCHkc = menuAction(QStringLiteral("mnuCHkc"));
-    mnuKcJinXiaoQi = menuAction(QStringLiteral("mnuKcJinXiaoQi"));
-    mnuToolsFindYP = menuAction(QStringLiteral("mnuToolsFindYP"));
-    mnuSale1 = menuAction(QStringLiteral("mnuSale1"));
-    mnuSale2 = menuAction(QStringLiteral("mnuSale2"));
-    mnuSaleShouKuan = menuAction(QStringLiteral("mnuSaleShouKuan"));
-    mnuViewCalc = menuAction(QStringLiteral("mnuViewCalc"));
-    mnuLSSetup = menuAction(QStringLiteral("mnuLSSetup"));
-    mnuLShuizong = menuAction(QStringLiteral("mnuLShuizong"));
-    mnuLSshangbao = menuAction(QStringLiteral("mnuLSshangbao"));
-    mnuZLJiLu = menuAction(QStringLiteral("mnuZLJiLu"));
-    mnuZLJiLuSale = menuAction(QStringLiteral("mnuZLJiLuSale"));
-    mnuZLView = menuAction(QStringLiteral("mnuZLView"));
-    mnuRptKuCun = menuAction(QStringLiteral("mnuRptKuCun"));
-    mnuRptCaiGou = menuAction(QStringLiteral("mnuRptCaiGou"));
-    mnuRptRuKu = menuAction(QStringLiteral("mnuRptRuKu"));
-    mnuRptQingLing = menuAction(QStringLiteral("mnuRptQingLing"));
-    mnuRptFenXiao = menuAction(QStringLiteral("mnuRptFenXiao"));
-    mnuRptSunHao = menuAction(QStringLiteral("mnuRptSunHao"));
-    mnuRptDiaoBa = menuAction(QStringLiteral("mnuRptDiaoBa"));
-    mnuRptPanDian = menuAction(QStringLiteral("mnuRptPanDian"));
-    mnuGSPWord = menuAction(QStringLiteral("mnuGSPWord"));
-    mnuGSPWord2 = menuAction(QStringLiteral("mnuGSPWord2"));
-    mnuGSPExcel = menuAction(QStringLiteral("mnuGSPExcel"));
-    mnuDaoHang = menuAction(QStringLiteral("mnuDaoHang"));
-    mnuStatusBar = menuAction(QStringLiteral("mnuStatusBar"));
-    mnuWindowCascade = menuAction(QStringLiteral("mnuWindowCascade"));
-    mnuWindowTileHorizontal = menuAction(QStringLiteral("mnuWindowTileHorizontal"));
-    mnuWindowTileVertical = menuAction(QStringLiteral("mnuWindowTileVertical"));
-    mnuWindowArrangeIcons = menuAction(QStringLiteral("mnuWindowArrangeIcons"));
-    mnuHlpEasy = menuAction(QStringLiteral("mnuHlpEasy"));
-    mnuHlpTopic = menuAction(QStringLiteral("mnuHlpTopic"));
-    mnuHlpIndex = menuAction(QStringLiteral("mnuHlpIndex"));
-    mnuAbout = menuAction(QStringLiteral("mnuAbout"));
+#define QZ_FMAIN_BIND(name, row) name = menuAction(QString::fromLatin1(#name));
+#define QZ_FMAIN_SKIP(row)
+    QZ_MAIN_MENU_ITEMS(QZ_FMAIN_BIND, QZ_FMAIN_SKIP)
+#undef QZ_FMAIN_BIND
+#undef QZ_FMAIN_SKIP
 
     // The window menu ends with the open child windows.
     connect(mnuWindow, &QMenu::aboutToShow, this, &fMain::fillWindowList);
@@ -549,24 +429,97 @@ bool fMain::optionsEnabled() const
     return mnuOptions && mnuOptions->isEnabled();
 }
 
-bool fMain::guard(const char* item)
+void fMain::runCommand(const QString& name)
 {
-    const MainMenuItem* entry = FindMainMenuItem(QString::fromLatin1(item));
-    return entry && PassesGuard(*entry, this);
-}
-
-void fMain::runHooked(const char* item)
-{
-    if (!guard(item))
+    const MainMenuItem* item = FindMainMenuItem(name);
+    if (!item || !PassesGuard(*item, this))
         return;
-    MenuCommandHooks::instance().run(QString::fromLatin1(item) + QStringLiteral("_Click"));
+    if (const Command own = ownCommands().value(name)) {
+        own(*this);
+        return;
+    }
+    for (const SummaryKind& kind : SummaryKinds()) {
+        if (name == QLatin1String(kind.item)) {
+            if (const auto& hook = MenuCommandHooks::instance().summaryDialog)
+                hook(kind);
+            return;
+        }
+    }
+    MenuCommandHooks::instance().run(item->commandName());
 }
 
-// 系统
-
-void fMain::mnuSysBeiFen_Click()
+const QHash<QString, fMain::Command>& fMain::ownCommands()
 {
-    ShowBackupWindow(true, this);
+    // Each runs after its item's guard. The other items' windows are owned elsewhere and come
+    // through MenuCommandHooks by the command's name ("mnuCHruKu_Click").
+    static const QHash<QString, Command> commands = {
+        // 系统
+        {QStringLiteral("mnuSysBeiFen"), [](fMain& m) { m.ShowBackupWindow(true, &m); }},
+        {QStringLiteral("mnuCZY"), [](fMain& m) { exchange::OpenOperatorsWindow(&m); }},
+        {QStringLiteral("mnuSysID"), [](fMain& m) { ChangeOwnPassword(&m); }},
+        {QStringLiteral("mnuChangCZY"), [](fMain& m) { exchange::OpenChangeOperatorWindow(&m); }},
+        {QStringLiteral("mnuSysLock"),
+         [](fMain& m) {
+             fLock lock(&m);
+             lock.exec();
+         }},
+        {QStringLiteral("mnuNetUser"),
+         [](fMain&) {
+             if (const auto& hook = MenuCommandHooks::instance().queryView)
+                 hook(NetUserQuery(), NetUserTitle());
+         }},
+        {QStringLiteral("mnuOptions"), [](fMain& m) { ShowOptions(&m); }},
+        {QStringLiteral("mnuSysPrintSetup"), [](fMain& m) { m.changePrinterSetup(); }},
+        {QStringLiteral("mnuSysExit"), [](fMain& m) { m.close(); }},
+        // 库存, 销售
+        {QStringLiteral("mnuToolsFindYP"), [](fMain& m) { m.findDrugInRoom(); }},
+        {QStringLiteral("mnuSale1"),
+         [](fMain&) {
+             if (const auto& hook = MenuCommandHooks::instance().salesWindow)
+                 hook(false);
+         }},
+        {QStringLiteral("mnuSale2"),
+         [](fMain&) {
+             if (const auto& hook = MenuCommandHooks::instance().salesWindow)
+                 hook(true);
+         }},
+        {QStringLiteral("mnuViewCalc"), [](fMain& m) { m.startCalculator(); }},
+        // 统计
+        {QStringLiteral("mnuZLView"), [](fMain& m) { m.toggleDataTreeView(); }},
+        // GSP档案
+        {QStringLiteral("mnuGSPWord"), [](fMain& m) { m.openGspFolder(QStringLiteral("mnuGSPWord")); }},
+        {QStringLiteral("mnuGSPWord2"), [](fMain& m) { m.openGspFolder(QStringLiteral("mnuGSPWord2")); }},
+        {QStringLiteral("mnuGSPExcel"), [](fMain& m) { m.openGspFolder(QStringLiteral("mnuGSPExcel")); }},
+        // 窗口
+        {QStringLiteral("mnuDaoHang"),
+         [](fMain& m) {
+             m.mnuDaoHang->setChecked(!m.mnuDaoHang->isChecked());
+             if (m.mnuDaoHang->isChecked())
+                 m.showNavigationView();
+             else if (m.m_navigationWindow)
+                 m.m_navigationWindow->close();
+         }},
+        {QStringLiteral("mnuStatusBar"),
+         [](fMain& m) {
+             m.mnuStatusBar->setChecked(!m.mnuStatusBar->isChecked());
+             m.Pic->setVisible(m.mnuStatusBar->isChecked());
+         }},
+        {QStringLiteral("mnuWindowCascade"), [](fMain& m) { m.m_mdi->cascadeSubWindows(); }},
+        // Horizontal tiling stacks wide windows one above the other; vertical sets tall ones
+        // side by side.
+        {QStringLiteral("mnuWindowTileHorizontal"), [](fMain& m) { m.tileSubWindows(true); }},
+        {QStringLiteral("mnuWindowTileVertical"), [](fMain& m) { m.tileSubWindows(false); }},
+        {QStringLiteral("mnuWindowArrangeIcons"), [](fMain& m) { m.arrangeIcons(); }},
+        // 帮助
+        {QStringLiteral("mnuHlpTopic"), [](fMain& m) { m.openDemonstration(); }},
+        {QStringLiteral("mnuHlpIndex"), [](fMain& m) { m.openHelpIndex(); }},
+        {QStringLiteral("mnuAbout"),
+         [](fMain& m) {
+             fAbout about(&m);
+             about.exec();
+         }},
+    };
+    return commands;
 }
 
 void fMain::ShowBackupWindow(bool backup, QWidget* owner)
@@ -589,55 +542,12 @@ exchange::sBeiFen* fMain::backupWindow() const
     return m_backupWindow.data();
 }
 
-void fMain::mnuDeleteAll_Click()
-{
-    runHooked("mnuDeleteAll");
-}
-
-void fMain::mnuCZY_Click()
-{
-    if (guard("mnuCZY"))
-        exchange::OpenOperatorsWindow(this);
-}
-
-void fMain::mnuSysID_Click()
-{
-    ChangeOwnPassword(this);
-}
-
-void fMain::mnuChangCZY_Click()
-{
-    if (guard("mnuChangCZY"))
-        exchange::OpenChangeOperatorWindow(this);
-}
-
-void fMain::mnuSysLock_Click()
-{
-    fLock lock(this);
-    lock.exec();
-}
-
-void fMain::mnuNetUser_Click()
-{
-    const MenuCommandHooks& hooks = MenuCommandHooks::instance();
-    if (hooks.queryView)
-        hooks.queryView(NetUserQuery(), NetUserTitle());
-}
-
-void fMain::mnuOptions_Click()
-{
-    if (guard("mnuOptions"))
-        ShowOptions(this);
-}
-
 QPrinter* fMain::printer()
 {
-    if (!m_printer)
-        m_printer = std::make_unique<QPrinter>();
-    return m_printer.get();
+    return &qz::print::SharedPrinter();
 }
 
-void fMain::mnuSysPrintSetup_Click()
+void fMain::changePrinterSetup()
 {
     // The printer dialog in its set-up role: which printer, its paper and orientation, kept
     // for the program's printing. Nothing is printed here.
@@ -655,37 +565,7 @@ void fMain::mnuSysPrintSetup_Click()
     }
 }
 
-void fMain::mnuSysExit_Click()
-{
-    close();
-}
-
-// 资料
-
-void fMain::mnuIn_Click() { runHooked("mnuIn"); }
-void fMain::mnuZLRenShu_Click() { runHooked("mnuZLRenShu"); }
-void fMain::mnuZLcangKu_Click() { runHooked("mnuZLcangKu"); }
-void fMain::mnuZLjiliangdanwei_Click() { runHooked("mnuZLjiliangdanwei"); }
-void fMain::mnuKeHu_Click() { runHooked("mnuKeHu"); }
-void fMain::mnuZLdanwei_Click() { runHooked("mnuZLdanwei"); }
-void fMain::mnuZLfenLei_Click() { runHooked("mnuZLfenLei"); }
-void fMain::mnuZLyaoPing_Click() { runHooked("mnuZLyaoPing"); }
-
-// 库存
-
-void fMain::mnuCHjiHua_Click() { runHooked("mnuCHjiHua"); }
-void fMain::mnuCHruKu_Click() { runHooked("mnuCHruKu"); }
-void fMain::mnuCHqingLing_Click() { runHooked("mnuCHqingLing"); }
-void fMain::mnuCHsunHao_Click() { runHooked("mnuCHsunHao"); }
-void fMain::mnuCH_Click() { runHooked("mnuCH"); }
-void fMain::mnuCHTZ_Click() { runHooked("mnuCHTZ"); }
-void fMain::mnuKcpd_Click() { runHooked("mnuKcpd"); }
-void fMain::mnuTongJiRuKu_Click() { runHooked("mnuTongJiRuKu"); }
-void fMain::mnuDiaoBoTongJi_Click() { runHooked("mnuDiaoBoTongJi"); }
-void fMain::mnuCHkc_Click() { runHooked("mnuCHkc"); }
-void fMain::mnuKcJinXiaoQi_Click() { runHooked("mnuKcJinXiaoQi"); }
-
-void fMain::mnuToolsFindYP_Click()
+void fMain::findDrugInRoom()
 {
     // Each step goes on past its own failure, as the look-up always did; the typed code is
     // only ever a bound value.
@@ -730,27 +610,7 @@ void fMain::mnuToolsFindYP_Click()
     }
 }
 
-// 销售
-
-void fMain::mnuSale1_Click()
-{
-    if (!guard("mnuSale1"))
-        return;
-    if (const auto& hook = MenuCommandHooks::instance().salesWindow)
-        hook(false);
-}
-
-void fMain::mnuSale2_Click()
-{
-    if (!guard("mnuSale2"))
-        return;
-    if (const auto& hook = MenuCommandHooks::instance().salesWindow)
-        hook(true);
-}
-
-void fMain::mnuSaleShouKuan_Click() { runHooked("mnuSaleShouKuan"); }
-
-void fMain::mnuViewCalc_Click()
+void fMain::startCalculator()
 {
     // Linux has no one calculator: the first of the usual ones that is installed.
     try {
@@ -769,19 +629,8 @@ void fMain::mnuViewCalc_Click()
     }
 }
 
-// 连锁
-
-void fMain::mnuLSSetup_Click() { runHooked("mnuLSSetup"); }
-
-// 统计
-
-void fMain::mnuZLJiLu_Click() { runHooked("mnuZLJiLu"); }
-void fMain::mnuZLJiLuSale_Click() { runHooked("mnuZLJiLuSale"); }
-
-void fMain::mnuZLView_Click()
+void fMain::toggleDataTreeView()
 {
-    if (!guard("mnuZLView"))
-        return;
     const MenuCommandHooks& hooks = MenuCommandHooks::instance();
     if (!hooks.dataTreeView)
         return;
@@ -793,35 +642,10 @@ void fMain::mnuZLView_Click()
     }
 }
 
-void fMain::mnuRptKuCun_Click() { runHooked("mnuRptKuCun"); }
-
-void fMain::showSummary(const char* item)
-{
-    const auto& hook = MenuCommandHooks::instance().summaryDialog;
-    if (!hook)
-        return;
-    for (const SummaryKind& kind : SummaryKinds()) {
-        if (qstrcmp(kind.item, item) == 0) {
-            hook(kind);
-            return;
-        }
-    }
-}
-
-void fMain::mnuRptCaiGou_Click() { showSummary("mnuRptCaiGou"); }
-void fMain::mnuRptRuKu_Click() { showSummary("mnuRptRuKu"); }
-void fMain::mnuRptQingLing_Click() { showSummary("mnuRptQingLing"); }
-void fMain::mnuRptFenXiao_Click() { showSummary("mnuRptFenXiao"); }
-void fMain::mnuRptSunHao_Click() { showSummary("mnuRptSunHao"); }
-void fMain::mnuRptDiaoBa_Click() { showSummary("mnuRptDiaoBa"); }
-void fMain::mnuRptPanDian_Click() { showSummary("mnuRptPanDian"); }
-
-// GSP档案
-
-void fMain::openGspFolder(const char* item)
+void fMain::openGspFolder(const QString& item)
 {
     // The operator opens the ready-made forms himself; the program only shows the folder.
-    const QString folder = GspFolder(QString::fromLatin1(item));
+    const QString folder = GspFolder(item);
     if (!QFileInfo(folder).isDir()) {
         alerts::DisplayAlert(this, QStringLiteral("找不到文件夹:") + QDir::toNativeSeparators(folder), 3000,
                              alerts::AlertSoundWarning);
@@ -831,10 +655,6 @@ void fMain::openGspFolder(const char* item)
         alerts::DisplayAlert(this, QStringLiteral("无法打开文件夹:") + QDir::toNativeSeparators(folder), 3000,
                              alerts::AlertSoundWarning);
 }
-
-void fMain::mnuGSPWord_Click() { openGspFolder("mnuGSPWord"); }
-void fMain::mnuGSPWord2_Click() { openGspFolder("mnuGSPWord2"); }
-void fMain::mnuGSPExcel_Click() { openGspFolder("mnuGSPExcel"); }
 
 // 窗口
 
@@ -874,27 +694,6 @@ void fMain::focusNavigationView()
     m_navigation->setFocus();
 }
 
-void fMain::mnuDaoHang_Click()
-{
-    mnuDaoHang->setChecked(!mnuDaoHang->isChecked());
-    if (mnuDaoHang->isChecked()) {
-        showNavigationView();
-    } else if (m_navigationWindow) {
-        m_navigationWindow->close();
-    }
-}
-
-void fMain::mnuStatusBar_Click()
-{
-    mnuStatusBar->setChecked(!mnuStatusBar->isChecked());
-    Pic->setVisible(mnuStatusBar->isChecked());
-}
-
-void fMain::mnuWindowCascade_Click()
-{
-    m_mdi->cascadeSubWindows();
-}
-
 void fMain::tileSubWindows(bool horizontal)
 {
     QList<QMdiSubWindow*> windows;
@@ -919,17 +718,7 @@ void fMain::tileSubWindows(bool horizontal)
     }
 }
 
-void fMain::mnuWindowTileHorizontal_Click()
-{
-    tileSubWindows(true);
-}
-
-void fMain::mnuWindowTileVertical_Click()
-{
-    tileSubWindows(false);
-}
-
-void fMain::mnuWindowArrangeIcons_Click()
+void fMain::arrangeIcons()
 {
     // Minimised child windows line up along the bottom edge, left to right.
     const QRect area = m_mdi->viewport()->rect();
@@ -952,7 +741,7 @@ void fMain::mnuWindowArrangeIcons_Click()
 
 // 帮助
 
-void fMain::mnuHlpTopic_Click()
+void fMain::openDemonstration()
 {
     const QString address = DemonstrationDownloadAddress();
     if (address.isEmpty())
@@ -964,7 +753,7 @@ void fMain::mnuHlpTopic_Click()
     }
 }
 
-void fMain::mnuHlpIndex_Click()
+void fMain::openHelpIndex()
 {
     // The help file is handed to whatever viewer the desktop has for its kind.
     const QString file = m_helpFile.isEmpty() ? os::ProgramFolder() + QStringLiteral("/his.chm") : m_helpFile;
@@ -976,12 +765,6 @@ void fMain::mnuHlpIndex_Click()
     if (!Desktop().openUrl(QUrl::fromLocalFile(file)))
         alerts::DisplayAlert(this, QStringLiteral("无法打开帮助文件:") + QDir::toNativeSeparators(file), 3000,
                              alerts::AlertSoundWarning);
-}
-
-void fMain::mnuAbout_Click()
-{
-    fAbout about(this);
-    about.exec();
 }
 
 } // namespace qz::shell

@@ -8,6 +8,7 @@
 
 #include "data/mainframe.h"
 #include "shell/top/loginhost.h"
+#include "shell/top/mainmenu.h"
 #include "shell/top/statusstrip.h"
 
 #include <QHash>
@@ -84,132 +85,26 @@ public:
     QMenu* mnuWindow = nullptr;
     QMenu* mnuHelp = nullptr;
 
-    QAction* mnuSysBeiFen = nullptr;
-    QAction* mnuDeleteAll = nullptr;
-    QAction* mnuCZY = nullptr;
-    QAction* mnuSysID = nullptr;
-    QAction* mnuChangCZY = nullptr;
-    QAction* mnuSysLock = nullptr;
-    QAction* mnuNetUser = nullptr;
-    QAction* mnuOptions = nullptr;
-    QAction* mnuSysPrintSetup = nullptr;
-    QAction* mnuSysExit = nullptr;
-    QAction* mnuIn = nullptr;
-    QAction* mnuZLRenShu = nullptr;
-    QAction* mnuZLcangKu = nullptr;
-    QAction* mnuZLjiliangdanwei = nullptr;
-    QAction* mnuKeHu = nullptr;
-    QAction* mnuZLdanwei = nullptr;
-    QAction* mnuZLfenLei = nullptr;
-    QAction* mnuZLyaoPing = nullptr;
-    QAction* mnuCHjiHua = nullptr;
-    QAction* mnuCHruKu = nullptr;
-    QAction* mnuCHqingLing = nullptr;
-    QAction* mnuCHsunHao = nullptr;
-    QAction* mnuCH = nullptr;
-    QAction* mnuCHTZ = nullptr;
-    QAction* mnuKcpd = nullptr;
-    QAction* mnuTongJiRuKu = nullptr;
-    QAction* mnuDiaoBoTongJi = nullptr;
-    QAction* mnuCHkc = nullptr;
-    QAction* mnuKcJinXiaoQi = nullptr;
-    QAction* mnuToolsFindYP = nullptr;
-    QAction* mnuSale1 = nullptr;
-    QAction* mnuSale2 = nullptr;
-    QAction* mnuSaleShouKuan = nullptr;
-    QAction* mnuViewCalc = nullptr;
-    QAction* mnuLSSetup = nullptr;
-    QAction* mnuLShuizong = nullptr;
-    QAction* mnuLSshangbao = nullptr;
-    QAction* mnuZLJiLu = nullptr;
-    QAction* mnuZLJiLuSale = nullptr;
-    QAction* mnuZLView = nullptr; // checked while the data tree view is open; the view clears it
-    QAction* mnuRptKuCun = nullptr;
-    QAction* mnuRptCaiGou = nullptr;
-    QAction* mnuRptRuKu = nullptr;
-    QAction* mnuRptQingLing = nullptr;
-    QAction* mnuRptFenXiao = nullptr;
-    QAction* mnuRptSunHao = nullptr;
-    QAction* mnuRptDiaoBa = nullptr;
-    QAction* mnuRptPanDian = nullptr;
-    QAction* mnuGSPWord = nullptr;
-    QAction* mnuGSPWord2 = nullptr;
-    QAction* mnuGSPExcel = nullptr;
-    QAction* mnuDaoHang = nullptr; // checked while shown through it; the view clears it
-    QAction* mnuStatusBar = nullptr;
-    QAction* mnuWindowCascade = nullptr;
-    QAction* mnuWindowTileHorizontal = nullptr;
-    QAction* mnuWindowTileVertical = nullptr;
-    QAction* mnuWindowArrangeIcons = nullptr;
-    QAction* mnuHlpEasy = nullptr;
-    QAction* mnuHlpTopic = nullptr;
-    QAction* mnuHlpIndex = nullptr;
-    QAction* mnuAbout = nullptr;
-
+    // One QAction member and one command `name_Click` per item of the menu table
+    // (QZ_MAIN_MENU_ITEMS in mainmenu.h): mnuSysBeiFen, mnuSysBeiFen_Click() … mnuAbout.
+    // mnuZLView is checked while the data tree view is open and mnuDaoHang while the navigation
+    // view is shown through it; each view clears its mark when it closes.
     // The item of the menu table named name ("mnuCHruKu"), or nullptr.
     QAction* menuAction(const QString& name) const { return m_actions.value(name); }
 
-    // The commands. Each runs its guard first (a refused one shows why and does nothing
-    // more); a command whose window another part of the program owns then runs its hook in
-    // MenuCommandHooks and does nothing more when none is set.
-    void mnuSysBeiFen_Click();
-    void mnuDeleteAll_Click();
-    void mnuCZY_Click();
-    void mnuSysID_Click();
-    void mnuChangCZY_Click();
-    void mnuSysLock_Click();
-    void mnuNetUser_Click();
-    void mnuOptions_Click();
-    void mnuSysPrintSetup_Click();
-    void mnuSysExit_Click();
-    void mnuIn_Click();
-    void mnuZLRenShu_Click();
-    void mnuZLcangKu_Click();
-    void mnuZLjiliangdanwei_Click();
-    void mnuKeHu_Click();
-    void mnuZLdanwei_Click();
-    void mnuZLfenLei_Click();
-    void mnuZLyaoPing_Click();
-    void mnuCHjiHua_Click();
-    void mnuCHruKu_Click();
-    void mnuCHqingLing_Click();
-    void mnuCHsunHao_Click();
-    void mnuCH_Click();
-    void mnuCHTZ_Click();
-    void mnuKcpd_Click();
-    void mnuTongJiRuKu_Click();
-    void mnuDiaoBoTongJi_Click();
-    void mnuCHkc_Click();
-    void mnuKcJinXiaoQi_Click();
-    void mnuToolsFindYP_Click();
-    void mnuSale1_Click();
-    void mnuSale2_Click();
-    void mnuSaleShouKuan_Click();
-    void mnuViewCalc_Click();
-    void mnuLSSetup_Click();
-    void mnuZLJiLu_Click();
-    void mnuZLJiLuSale_Click();
-    void mnuZLView_Click();
-    void mnuRptKuCun_Click();
-    void mnuRptCaiGou_Click();
-    void mnuRptRuKu_Click();
-    void mnuRptQingLing_Click();
-    void mnuRptFenXiao_Click();
-    void mnuRptSunHao_Click();
-    void mnuRptDiaoBa_Click();
-    void mnuRptPanDian_Click();
-    void mnuGSPWord_Click();
-    void mnuGSPWord2_Click();
-    void mnuGSPExcel_Click();
-    void mnuDaoHang_Click();
-    void mnuStatusBar_Click();
-    void mnuWindowCascade_Click();
-    void mnuWindowTileHorizontal_Click();
-    void mnuWindowTileVertical_Click();
-    void mnuWindowArrangeIcons_Click();
-    void mnuHlpTopic_Click();
-    void mnuHlpIndex_Click();
-    void mnuAbout_Click();
+    // The command of the item named name ("mnuCHruKu"), as its menu item, its key or the
+    // navigation view runs it: the item's guard first (a refused one shows why and does
+    // nothing more), then the main window's own command, or else the hook of the window that
+    // another part of the program owns (MenuCommandHooks; nothing more when none is set).
+    void runCommand(const QString& name);
+
+#define QZ_FMAIN_MENU_ITEM(name, row) \
+    QAction* name = nullptr; \
+    void name##_Click() { runCommand(QString::fromLatin1(#name)); }
+#define QZ_FMAIN_MENU_SEPARATOR(row)
+    QZ_MAIN_MENU_ITEMS(QZ_FMAIN_MENU_ITEM, QZ_FMAIN_MENU_SEPARATOR)
+#undef QZ_FMAIN_MENU_ITEM
+#undef QZ_FMAIN_MENU_SEPARATOR
 
     // The one backup window: backup mode owned by owner (数据备份), or restore mode (the
     // navigation view's 数据恢复, without an owner). An open one in the same mode comes to the
@@ -231,6 +126,7 @@ public:
     void setUnload(bool forced) override { bUnload = forced; }
     bool unloadRequested() const override { return bUnload; }
     void setOperatorPanel(const QString& name) override;
+    void setStatusPanel(const QString& text) override;
     void showOptionsWindow(QWidget* owner) override;
     void runShutdown() override;
     void closeAllWindows() override;
@@ -249,13 +145,18 @@ private:
     void placeStatusControls();
     void buildMenus();
     void fillWindowList();
-    // The item's guard; false when refused.
-    bool guard(const char* item);
-    // Guard, then the command's hook.
-    void runHooked(const char* item);
-    void openGspFolder(const char* item);
-    void showSummary(const char* item);
+    // The commands the main window runs itself, by item name; run after the item's guard.
+    using Command = void (*)(fMain& main);
+    static const QHash<QString, Command>& ownCommands();
+    void changePrinterSetup();
+    void findDrugInRoom();
+    void startCalculator();
+    void toggleDataTreeView();
+    void openGspFolder(const QString& item);
     void tileSubWindows(bool horizontal);
+    void arrangeIcons();
+    void openHelpIndex();
+    void openDemonstration();
 
     QMdiArea* m_mdi;
     QLabel* m_statusPanel = nullptr;

@@ -19,9 +19,9 @@ namespace qz::shell {
 
 namespace {
 
-MainMenuItem plain(const char* menu, const char* name, const char* caption, const char* shortcut = "")
+MainMenuItem plain(const char* menu, const char* caption, const char* shortcut = "")
 {
-    MainMenuItem item{menu, name, caption, shortcut};
+    MainMenuItem item{menu, "", caption, shortcut};
     return item;
 }
 
@@ -32,19 +32,18 @@ MainMenuItem separator(const char* menu, bool visible = true)
     return item;
 }
 
-MainMenuItem withRight(const char* menu, const char* name, const char* caption, const char* shortcut,
-                       const char* right)
+MainMenuItem withRight(const char* menu, const char* caption, const char* shortcut, const char* right)
 {
-    MainMenuItem item{menu, name, caption, shortcut};
+    MainMenuItem item = plain(menu, caption, shortcut);
     item.guard = MenuGuard::Right;
     item.right = right;
     return item;
 }
 
-MainMenuItem refused(const char* menu, const char* name, const char* caption, const char* shortcut, MenuGuard guard,
+MainMenuItem refused(const char* menu, const char* caption, const char* shortcut, MenuGuard guard,
                      const char* refusal, int sound)
 {
-    MainMenuItem item{menu, name, caption, shortcut};
+    MainMenuItem item = plain(menu, caption, shortcut);
     item.guard = guard;
     item.refusal = refusal;
     item.refusalSound = sound;
@@ -70,6 +69,12 @@ MainMenuItem checkable(MainMenuItem item, bool checked)
     return item;
 }
 
+MainMenuItem named(const char* name, MainMenuItem item)
+{
+    item.name = name;
+    return item;
+}
+
 QList<MainMenuItem> buildItems()
 {
     using alerts::AlertSoundStop;
@@ -83,98 +88,11 @@ QList<MainMenuItem> buildItems()
     const char* gsp = "mnuGSP";
     const char* win = "mnuWindow";
     const char* hlp = "mnuHelp";
-    return {
-        plain(sys, "mnuSysBeiFen", "数据备份 &B", "Ctrl+B"),
-        withRight(sys, "mnuDeleteAll", "数据维护 &J", "", "月结数据"),
-        separator(sys),
-        refused(sys, "mnuCZY", "系统操作员 &Y", "", MenuGuard::Admin, "对不起，您无此权限!", AlertSoundStop),
-        plain(sys, "mnuSysID", "更换口令 &I", "Ctrl+I"),
-        refused(sys, "mnuChangCZY", "更换操作员 &C", "Ctrl+G", MenuGuard::NoWindows, "必须关闭所有窗口!",
-                AlertSoundWarning),
-        separator(sys),
-        plain(sys, "mnuSysLock", "锁定系统 &L"),
-        plain(sys, "mnuNetUser", "网络联机用户 &U"),
-        separator(sys),
-        disabled(refused(sys, "mnuOptions", "选项 &O", "", MenuGuard::Admin,
-                         "只有系统管理员‘admin’才能进入此操作！", AlertSoundWarning)),
-        plain(sys, "mnuSysPrintSetup", "打印设置 &S", "Ctrl+S"),
-        separator(sys),
-        plain(sys, "mnuSysExit", "退出系统 &E", "Ctrl+E"),
-
-        // The import checks what it needs itself.
-        plain(zl, "mnuIn", "从备份数据(3.9以上版本)中导入基本资料"),
-        separator(zl),
-        withRight(zl, "mnuZLRenShu", "人事资料 &R", "Ctrl+R", "基本资料"),
-        withRight(zl, "mnuZLcangKu", "库房(货位) &K", "Ctrl+K", "基本资料"),
-        withRight(zl, "mnuZLjiliangdanwei", "计量单位 &J", "Ctrl+J", "基本资料"),
-        separator(zl),
-        withRight(zl, "mnuKeHu", "客户资料 &K", "Ctrl+H", "基本资料"),
-        withRight(zl, "mnuZLdanwei", "供货单位 &H", "Ctrl+D", "基本资料"),
-        separator(zl),
-        withRight(zl, "mnuZLfenLei", "药品分类 &F", "Ctrl+F", "药品名录"),
-        withRight(zl, "mnuZLyaoPing", "药品名录 &L", "Ctrl+L", "药品名录"),
-
-        withRight(ch, "mnuCHjiHua", "采购计划单 &H", "F2", "计划单"),
-        separator(ch),
-        withRight(ch, "mnuCHruKu", "药品入库单 &R", "F3", "入库单"),
-        withRight(ch, "mnuCHqingLing", "请领单(出库) &Q", "F4", "请领单"),
-        withRight(ch, "mnuCHsunHao", "损耗单(出库) &S", "F5", "报损单"),
-        withRight(ch, "mnuCH", "调拨单(出库) &D", "F6", "调拨单"),
-        withRight(ch, "mnuCHTZ", "库存退货单 &T", "F7", "入库单"),
-        withRight(ch, "mnuKcpd", "库存盘点单 &P", "F8", "盘点单"),
-        separator(ch),
-        plain(ch, "mnuTongJiRuKu", "入库统计单", "Ctrl+T"),
-        plain(ch, "mnuDiaoBoTongJi", "调拔统计单", "Ctrl+O"),
-        separator(ch),
-        withRight(ch, "mnuCHkc", "库存药品资料 &K", "Shift+F2", "入库单"),
-        withRight(ch, "mnuKcJinXiaoQi", "近效期或过期药品", "Ctrl+X", "资料查看"),
-        plain(ch, "mnuToolsFindYP", "检索药品 &F", "F12"),
-
-        withRight(sale, "mnuSale1", "药品批销 &1", "Shift+F11", "销售单"),
-        withRight(sale, "mnuSale2", "药品零售 &2", "Shift+F12", "销售单"),
-        separator(sale),
-        plain(sale, "mnuSaleShouKuan", "销售统计单 &3", "Shift+F9"),
-        separator(sale),
-        plain(sale, "mnuViewCalc", "Windows计算器 &C"),
-
-        refused(ls, "mnuLSSetup", "连锁店本机设置", "", MenuGuard::Admin,
-                "只有Admin才有权限执行此操作！请在系统登陆时选择Admin！", AlertSoundWarning),
-        disabled(plain(ls, "mnuLShuizong", "数据汇总")),
-        disabled(plain(ls, "mnuLSshangbao", "数据交换")),
-
-        withRight(rpt, "mnuZLJiLu", "药品购进记录查询 &G", "", "资料查看"),
-        withRight(rpt, "mnuZLJiLuSale", "药品销售记录查询 &S", "", "资料查看"),
-        separator(rpt),
-        checkable(withRight(rpt, "mnuZLView", "资料视图 &V", "", "资料查看"), false),
-        separator(rpt),
-        plain(rpt, "mnuRptKuCun", "药品库存表 &0", "Ctrl+F1"),
-        plain(rpt, "mnuRptCaiGou", "采购计划表 &1", "Ctrl+F2"),
-        plain(rpt, "mnuRptRuKu", "药品入库表 &2", "Ctrl+F3"),
-        plain(rpt, "mnuRptQingLing", "药品请领表 &3", "Ctrl+F4"),
-        plain(rpt, "mnuRptFenXiao", "药品销售表 &4", "Ctrl+F5"),
-        plain(rpt, "mnuRptSunHao", "药品损报表 &5", "Ctrl+F6"),
-        plain(rpt, "mnuRptDiaoBa", "药品调拨表 &6", "Ctrl+F7"),
-        plain(rpt, "mnuRptPanDian", "库存盘点表 &7", "Ctrl+F8"),
-
-        plain(gsp, "mnuGSPWord", "Word格式(&1)"),
-        plain(gsp, "mnuGSPWord2", "Word格式2(&2)"),
-        plain(gsp, "mnuGSPExcel", "Excel格式(&E)"),
-
-        checkable(plain(win, "mnuDaoHang", "导航视图 &H"), false),
-        checkable(plain(win, "mnuStatusBar", "状态栏 &S"), true),
-        separator(win),
-        plain(win, "mnuWindowCascade", "重叠 &C"),
-        plain(win, "mnuWindowTileHorizontal", "水平排列 &H"),
-        plain(win, "mnuWindowTileVertical", "垂直排列 &V"),
-        plain(win, "mnuWindowArrangeIcons", "排列图标 &A"),
-
-        hidden(plain(hlp, "mnuHlpEasy", "快速使用指南 &E")),
-        separator(hlp, false),
-        plain(hlp, "mnuHlpTopic", "下载使用演示 &T"),
-        plain(hlp, "mnuHlpIndex", "索引 &I"),
-        separator(hlp),
-        plain(hlp, "mnuAbout", "关于 &R"),
-    };
+#define QZ_MENU_ROW(name, row) named(#name, row),
+#define QZ_MENU_SEPARATOR(row) row,
+    return {QZ_MAIN_MENU_ITEMS(QZ_MENU_ROW, QZ_MENU_SEPARATOR)};
+#undef QZ_MENU_ROW
+#undef QZ_MENU_SEPARATOR
 }
 
 } // namespace

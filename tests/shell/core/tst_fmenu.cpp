@@ -117,7 +117,12 @@ private slots:
         m.mnuDataOut->setEnabled(true);
         m.mnuPrintShui->setEnabled(false);
 
+        // 输出 only once the export window is there to take the list.
         m.SetMenu(edit, row);
+        QVERIFY(!m.mnuOut->isEnabled());
+        shell::MenuHooks().exportListView = [](QTreeWidget*) {};
+        m.SetMenu(edit, row);
+        shell::MenuHooks().exportListView = nullptr;
         QCOMPARE(m.mnuRemove->isEnabled(), edit);
         QCOMPARE(m.mnuInser->isEnabled(), edit);
         QCOMPARE(m.mnuAddRow->isEnabled(), edit);

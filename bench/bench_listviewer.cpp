@@ -1,0 +1,294 @@
+// The list viewer on the large data file (1,000,000 document lines): the first page of the
+// UNION ALL of the eight line tables' common columns, again ordered by the indexed 编号,
+// against the same over 100,000 rows; 下一页 at offset 100,000; the memory one page holds;
+// 全部 of 20,000 rows into the list; the totals pass of 打印全部 over all 1,000,000 rows. Each
+// beside the same read done with the plain engine. Targets: first page <= 50 ms and <= 1.5x
+// the 100,000-row case, 下一页 <= 100 ms, one page held < 20 MB, 全部 <= 1 s, totals <= 1 s.
+
+#include "largedata.h"
+
+#include "data/documentkinds.h"
+#include "data/passwords.h"
+#include "data/shareddata.h"
+#include "data/widgets/listfill.h"
+#include "lists/fPView.h"
+#include "lists/pagedsource.h"
+#include "platform/dao/database.h"
+#include "platform/dao/sqltext.h"
+#include "platform/dao/workspace.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlcipher/sqlite3.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <string>
+
+using namespace qz;
+
+namespace {
+
+struct Env {
+    QTemporaryDir dir;
+    QString path;
+    QString all;        // every line, 1,000,000 rows
+    QString allByCode;  // the same ordered by 编号
+    QString tenth;      // 100,000 rows
+    QString tenthByCode;
+    QString twenty;     // 20,000 rows
+
+    Env()
+    {
+        path = dir.filePath(QStringLiteral("qzData.dat"));
+        bench::MakeLargeDataFile(path);
+        auto& s = data::Shared();
+        s.MainWorkspace = std::make_unique<dao::Workspace>();
+        s.MainDatabase = &s.MainWorkspace->openDatabase(path, data::MainPassword());
+        QStringList arms, tenthArms;
+        const QString cols = QStringLiteral("\"单号\",\"编号\",\"名称\",\"规格\",\"单位\",\"进价\"");
+        for (const auto& kind : data::DocumentKinds()) {
+            const QString from = QStringLiteral("SELECT ") + cols + QStringLiteral(" FROM ") + dao::quoteIdentifier(kind.lineTable);
+            arms << from;
+            tenthArms << from + QStringLiteral(" WHERE _rowid_ <= 12500");
+        }
+        all = arms.join(QStringLiteral(" UNION ALL "));
+        allByCode = all + QStringLiteral(" ORDER BY \"编号\"");
+        tenth = tenthArms.join(QStringLiteral(" UNION ALL "));
+        tenthByCode = tenth + QStringLiteral(" ORDER BY \"编号\"");
+        twenty = QStringLiteral("SELECT * FROM (") + all + QStringLiteral(") LIMIT 20000");
+    }
+    ~Env() { data::Shared().release(); }
+};
+
+Env* env = nullptr;
+std::map<std::string, double> best; // milliseconds, fastest run
+std::map<std::string, double> extra;
+
+double since(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+void record(const std::string& name, double ms)
+{
+    auto it = best.find(name);
+    if (it == best.end() || ms < it->second)
+        best[name] = ms;
+}
+
+const QString& statementOf(int kind)
+{
+    switch (kind) {
+    case 0: return env->all;
+    case 1: return env->allByCode;
+    case 2: return env->tenth;
+    default: return env->tenthByCode;
+    }
+}
+
+std::string labelOf(int kind)
+{
+    static const char* names[] = {"1,000,000", "1,000,000 by 编号", "100,000", "100,000 by 编号"};
+    return names[kind];
+}
+
+// The viewer's first page: a new source (its columns) and the page, into the list.
+void BM_FirstPage(benchmark::State& state)
+{
+    const int kind = int(state.range(0));
+    lists::fPView* v = lists::fPView::instance();
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        v->fillSource(std::make_shared<lists::PagedSource>(*data::Shared().MainDatabase, statementOf(kind)));
+        record("first page, " + labelOf(kind), since(start));
+        if (v->Lvw->topLevelItemCount() != 100)
+            state.SkipWithError("the first page is not 100 rows");
+    }
+}
+
+// The same reads with the plain engine on a connection of its own kept open (a warm page cache,
+// as the viewer's): prepare, step the page, finalize.
+sqlite3* plainDb()
+{
+    static sqlite3* db = [] {
+        sqlite3* d = nullptr;
+        sqlite3_open_v2(env->path.toUtf8().constData(), &d, SQLITE_OPEN_READONLY, nullptr);
+        const QByteArray key = data::MainPassword().toUtf8();
+        sqlite3_key(d, key.constData(), int(key.size()));
+        sqlite3_exec(d, "PRAGMA cache_size=-32768", nullptr, nullptr, nullptr);
+        return d;
+    }();
+    return db;
+}
+
+double plainPage(const QString& sql, qint64 offset)
+{
+    const QByteArray text = (QStringLiteral("SELECT * FROM (") + sql + QStringLiteral(") LIMIT 101 OFFSET ?")).toUtf8();
+    sqlite3* db = plainDb();
+    const auto start = std::chrono::steady_clock::now();
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, text.constData(), int(text.size()), &st, nullptr);
+    sqlite3_bind_int64(st, 1, offset);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        for (int c = 0; c < sqlite3_column_count(st); ++c)
+            benchmark::DoNotOptimize(sqlite3_column_text(st, c));
+    sqlite3_finalize(st);
+    return since(start);
+}
+
+void BM_PlainTotals(benchmark::State& state)
+{
+    const QByteArray text = (QStringLiteral("SELECT \"进价\" FROM (") + env->all + QStringLiteral(")")).toUtf8();
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(plainDb(), text.constData(), int(text.size()), &st, nullptr);
+        double sum = 0;
+        while (sqlite3_step(st) == SQLITE_ROW)
+            sum += sqlite3_column_double(st, 0);
+        sqlite3_finalize(st);
+        record("plain engine, totals over 1,000,000", since(start));
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
+void BM_PlainFirstPage(benchmark::State& state)
+{
+    const int kind = int(state.range(0));
+    for (auto _ : state)
+        record("plain engine, first page, " + labelOf(kind), plainPage(statementOf(kind), 0));
+}
+
+void BM_PlainPageAt100000(benchmark::State& state)
+{
+    const int kind = int(state.range(0));
+    for (auto _ : state)
+        record("plain engine, page at 100,000, " + labelOf(kind), plainPage(statementOf(kind), 100000));
+}
+
+long residentKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+} // namespace
+
+// The page at offset 100,000 (what 下一页 reads there), through the viewer's own page fill.
+static void BM_PageAt100000(benchmark::State& state)
+{
+    const int kind = int(state.range(0));
+    auto source = std::make_shared<lists::PagedSource>(*data::Shared().MainDatabase, statementOf(kind));
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const auto page = source->read(100000, 100);
+        record("下一页 at 100,000, " + labelOf(kind), since(start));
+        if (page.rows.size() != 100 || !page.more)
+            state.SkipWithError("no full page at offset 100,000");
+    }
+}
+
+// 全部 of 20,000 rows: counted (to 20001) and listed on one page.
+static void BM_All20000(benchmark::State& state)
+{
+    lists::fPView* v = lists::fPView::instance();
+    for (auto _ : state) {
+        state.PauseTiming();
+        delete v;
+        v = lists::fPView::instance(); // page size 100 again
+        v->fillSource(std::make_shared<lists::PagedSource>(*data::Shared().MainDatabase, env->twenty));
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        v->cmdAll_Click();
+        record("全部 of 20,000 rows", since(start));
+        if (v->Lvw->topLevelItemCount() != 20000)
+            state.SkipWithError("全部 did not list 20,000 rows");
+    }
+}
+
+// The totals pass of 打印全部: two numeric columns summed over every line.
+static void BM_TotalsOverAll(benchmark::State& state)
+{
+    lists::PagedSource source(*data::Shared().MainDatabase, env->all);
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        double sum = 0;
+        qint64 rows = 0;
+        source.scan({5}, [&](const QVariantList& row) {
+            sum += row.value(0).toDouble();
+            ++rows;
+        });
+        record("totals of 打印全部 over 1,000,000", since(start));
+        benchmark::DoNotOptimize(sum);
+        if (rows != bench::LargeDataShape::DocumentLines)
+            state.SkipWithError("the totals did not see every line");
+    }
+}
+
+BENCHMARK(BM_FirstPage)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainFirstPage)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageAt100000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainPageAt100000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_All20000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TotalsOverAll)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PlainTotals)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Env e;
+    env = &e;
+
+    // One page held: the resident memory a 1,000,000-row list adds beyond an empty viewer.
+    {
+        lists::fPView* v = lists::fPView::instance();
+        v->fillSource(std::make_shared<lists::PagedSource>(*data::Shared().MainDatabase, QStringLiteral("SELECT 1 WHERE 0")));
+        const long before = residentKb();
+        v->fillSource(std::make_shared<lists::PagedSource>(*data::Shared().MainDatabase, env->allByCode));
+        v->cmdNext_Click();
+        extra["RSS added by a 1,000,000-row list (MB)"] = double(residentKb() - before) / 1024.0;
+    }
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    std::printf("\nfastest run of each (ms):\n");
+    for (const auto& [name, ms] : best) {
+        double target = 0;
+        if (name.rfind("first page, 1,000,000", 0) == 0)
+            target = 50;
+        else if (name.rfind("下一页", 0) == 0)
+            target = 100;
+        else if (name.rfind("全部", 0) == 0 || name.rfind("totals", 0) == 0)
+            target = 1000;
+        if (target > 0)
+            std::printf("  %-46s %9.3f  (target %g: %s)\n", name.c_str(), ms, target, ms <= target ? "met" : "MISSED");
+        else
+            std::printf("  %-46s %9.3f\n", name.c_str(), ms);
+    }
+    for (int k : {0, 1}) {
+        const double big = best["first page, " + labelOf(k)];
+        const double small = best["first page, " + labelOf(k + 2)];
+        if (small > 0)
+            std::printf("  first page %s / %s: %.2fx (target 1.5x: %s)\n", labelOf(k).c_str(), labelOf(k + 2).c_str(),
+                        big / small, big <= 1.5 * small ? "met" : "MISSED");
+    }
+    for (const auto& [name, v] : extra)
+        std::printf("  %-46s %9.2f  (target < 20: %s)\n", name.c_str(), v, v < 20 ? "met" : "MISSED");
+    delete lists::fPView::loaded();
+    env = nullptr;
+    return 0;
+}

@@ -1,0 +1,548 @@
+#include "lists/RsPrinter.h"
+
+#include "alerts/cMsg.h"
+#include "lists/recordpages.h"
+#include "platform/dao/engineerror.h"
+#include "platform/runtime/currency.h"
+#include "platform/runtime/dates.h"
+#include "platform/runtime/format.h"
+#include "platform/runtime/leadingnumber.h"
+#include "platform/ui/twips.h"
+
+#include <QGuiApplication>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QWidget>
+
+#include <charconv>
+#include <cmath>
+
+namespace qz::lists {
+
+namespace {
+
+// Halves to the even neighbour, as the drawing positions were rounded.
+int R(double v)
+{
+    return int(std::nearbyint(v));
+}
+
+QColor fromColorRef(long c)
+{
+    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+
+Qt::PenStyle penStyle(long style)
+{
+    switch (style) {
+    case 1: return Qt::DashLine;
+    case 2: return Qt::DotLine;
+    case 3: return Qt::DashDotLine;
+    case 4: return Qt::DashDotDotLine;
+    case 5: return Qt::NoPen;
+    default: return Qt::SolidLine;
+    }
+}
+
+QPen makePen(long style, double width, long color)
+{
+    QPen pen(fromColorRef(color));
+    pen.setStyle(penStyle(style));
+    pen.setWidth(std::max(0, R(width))); // 0: one device pixel, as a zero-width pen draws
+    pen.setCapStyle(Qt::FlatCap);
+    return pen;
+}
+
+bool totalled(dao::FieldType t)
+{
+    return t == dao::FieldType::Integer || t == dao::FieldType::Currency || t == dao::FieldType::Single
+        || t == dao::FieldType::Double;
+}
+
+// The number a single-precision value shows (its shortest text), as a double.
+double shownSingle(double v)
+{
+    char buf[32];
+    const auto res = std::to_chars(buf, buf + sizeof buf, float(v));
+    double out = v;
+    std::from_chars(buf, res.ptr, out);
+    return out;
+}
+
+// The number a double shows (15 significant digits).
+double shownDouble(double v)
+{
+    char buf[40];
+    const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
+    double out = v;
+    std::from_chars(buf, res.ptr, out);
+    return out;
+}
+
+// The alignment bits of a cell in Qt's terms.
+int alignmentFlags(int bits)
+{
+    if (bits & 2)
+        return Qt::AlignRight;
+    if (bits & 1)
+        return Qt::AlignHCenter;
+    return Qt::AlignLeft;
+}
+
+} // namespace
+
+RsTarget RsTarget::onPrinter(QPainter& painter, const QPaintDevice& device)
+{
+    RsTarget t;
+    t.painter = &painter;
+    t.printer = true;
+    t.twipsPerPixelX = 1440.0 / std::max(1, device.logicalDpiX());
+    t.twipsPerPixelY = 1440.0 / std::max(1, device.logicalDpiY());
+    t.screenTwipsPerPixelX = ui::TwipsPerPixel(QGuiApplication::primaryScreen(), Qt::Horizontal);
+    return t;
+}
+
+RsTarget RsTarget::onScreen(QPainter& painter, const QWidget* picture, double bi)
+{
+    RsTarget t;
+    t.painter = &painter;
+    t.printer = false;
+    t.twipsPerPixelX = ui::TwipsPerPixel(picture, Qt::Horizontal);
+    t.twipsPerPixelY = ui::TwipsPerPixel(picture, Qt::Vertical);
+    t.screenTwipsPerPixelX = t.twipsPerPixelX;
+    t.Bi = bi > 0 ? bi : 1;
+    return t;
+}
+
+QString RsCellText(const QVariant& value, dao::FieldType type)
+{
+    if (value.isNull() || !value.isValid())
+        return QString();
+    switch (type) {
+    case dao::FieldType::Currency:
+        return rt::Format(value.toDouble(), QStringLiteral("0.00"));
+    case dao::FieldType::Single: {
+        char buf[32];
+        const auto res = std::to_chars(buf, buf + sizeof buf, float(value.toDouble()));
+        return rt::NumberText(std::strtod(QByteArray(buf, int(res.ptr - buf)).constData(), nullptr));
+    }
+    default:
+        break;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return rt::NumberText(value.toDouble());
+    case QMetaType::QDateTime: {
+        const QDateTime dt = value.toDateTime();
+        QString s = rt::ShortDateText(dt.date());
+        if (dt.time() != QTime(0, 0))
+            s += QLatin1Char(' ') + dt.time().toString(QStringLiteral("HH:mm:ss"));
+        return s;
+    }
+    case QMetaType::QDate:
+        return rt::ShortDateText(value.toDate());
+    default:
+        return value.toString();
+    }
+}
+
+RsPrinter::RsPrinter() = default;
+
+bool RsPrinter::printed(int field) const
+{
+    return field >= 0 && field < ColFiled.size() && ColFiled[field].toBool();
+}
+
+void RsPrinter::fitColumnLists()
+{
+    const int n = RowSource ? RowSource->columnCount() : 0;
+    while (ColWidths.size() > n)
+        ColWidths.removeLast();
+    while (ColAligns.size() > n)
+        ColAligns.removeLast();
+    for (int i = 0; i < n; ++i) {
+        if (i >= ColWidths.size())
+            ColWidths << QStringLiteral("0");
+        else if (ColWidths[i].isEmpty())
+            ColWidths[i] = QStringLiteral("0");
+        if (i >= ColAligns.size())
+            ColAligns << QStringLiteral("0");
+        else if (ColAligns[i].isEmpty())
+            ColAligns[i] = QStringLiteral("0");
+    }
+}
+
+double RsPrinter::columnPixels(const RsTarget& obj, int field) const
+{
+    return rt::LeadingNumber(ColWidths.value(field)) / obj.twipsPerPixelX;
+}
+
+long RsPrinter::GetWidth(const RsTarget& obj) const
+{
+    const double pf = obj.pixelFactor();
+    double s = 0;
+    int z = 0;
+    for (int i = 0; i < ColWidths.size(); ++i) {
+        if (!printed(i))
+            continue;
+        const double w = columnPixels(obj, i);
+        s += w;
+        if (w == 0)
+            ++z;
+    }
+    long w = R(s + (HSpace * pf - GridWidth * pf) * (iColNum - z));
+    if (BoarderPrint)
+        w = R(w + BoarderDistance * pf);
+    return w;
+}
+
+long RsPrinter::GetHeight(const RsTarget& obj, bool Including_FieldNames) const
+{
+    const double pf = obj.pixelFactor();
+    const int rows = RowsPerPage + (Including_FieldNames ? 1 : 0);
+    const double gap = VSpace * pf - GridWidth * pf;
+    const double pitch = RowHeight / obj.twipsPerPixelY + gap;
+    double h = pitch * rows - gap;
+    if (BoarderPrint)
+        h += BoarderDistance * pf;
+    return R(h);
+}
+
+// The grid pen and brush, selected for outlines and rules; the text is drawn with its own pen.
+struct RsPrinter::Pens {
+    QPen grid;
+    QBrush fill;
+    bool made = false;
+};
+
+namespace {
+
+// One cell: outline (when asked) and its text clipped to the text rectangle.
+void drawCell(QPainter& p, const QRect& cellRect, const QRect& textRect, bool outline, const QPen& gridPen,
+              const QBrush& fill, double roundW, double roundH, const QString& text, int flags, const QColor& textColor)
+{
+    if (outline) {
+        p.setPen(gridPen);
+        p.setBrush(fill);
+        if (roundW > 0 && roundH > 0)
+            p.drawRoundedRect(cellRect, roundW / 2, roundH / 2, Qt::AbsoluteSize);
+        else
+            p.drawRect(cellRect);
+    }
+    if (text.isEmpty() || textRect.width() <= 0 || textRect.height() <= 0)
+        return;
+    p.save();
+    p.setClipRect(textRect, Qt::IntersectClip);
+    p.setPen(textColor);
+    p.drawText(textRect, flags, text);
+    p.restore();
+}
+
+QRect edgesRect(int left, int top, int right, int bottom)
+{
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+}
+
+} // namespace
+
+void RsPrinter::PrintFields(RsTarget& obj)
+{
+    if (!RowSource || !obj.painter)
+        return;
+    try {
+        QPainter& p = *obj.painter;
+        const double pf = obj.pixelFactor();
+        const double half = BoarderDistance / 2;
+        int x = R(PosLeft);
+        int y = R(PosTop);
+        if (BoarderPrint) {
+            BoxLeft = PosLeft;
+            BoxTop = PosTop;
+            x = R(PosLeft + half * pf);
+            y = R(PosTop + half * pf);
+        }
+        const int rowPx = R(RowHeight / obj.twipsPerPixelY);
+        fitColumnLists();
+        const QColor text = fromColorRef(TextColor);
+        const QPen gridPen = makePen(GridStyle, GridWidth * pf, GridColor);
+        const QBrush fill(fromColorRef(FillColor));
+        const double rw = R(RoundX / obj.twipsPerPixelX), rh = R(RoundY / obj.twipsPerPixelY);
+        const int inset = R(3 * pf);
+        const QStringList names = RowSource->columnNames();
+        for (int i = 0; i < names.size(); ++i) {
+            if (!printed(i))
+                continue;
+            const double w = columnPixels(obj, i);
+            const int left = x, top = y, right = R(left + w), bottom = R(top + rowPx);
+            if (right > left) {
+                const QRect cell = edgesRect(left, top, right, bottom);
+                const QRect tr = edgesRect(R(left + 3 * pf), R(top + 3 * pf), R(right - 3 * pf), R(bottom - 3 * pf));
+                Q_UNUSED(inset);
+                drawCell(p, cell, tr, GridPrint, gridPen, fill, rw, rh, names[i],
+                         Qt::AlignHCenter | Qt::AlignTop | Qt::TextShowMnemonic, text);
+            }
+            x = R(x + w + (HSpace - GridWidth) * pf);
+        }
+        if (HorLines) {
+            const int ry = y + rowPx + R((VSpace - GridWidth) / 2 * pf);
+            p.setPen(gridPen);
+            p.drawLine(R(PosLeft), ry, R(PosLeft + GetWidth(obj)), ry);
+        }
+        HeaderDrawn = true;
+    } catch (const std::exception&) {
+        // A header that cannot be drawn leaves the page without it; the rows still follow.
+        return;
+    }
+}
+
+void RsPrinter::PrintOut(RsTarget& obj, qint64& PageNumber)
+{
+    if (!RowSource || !obj.painter)
+        return;
+    QPainter& p = *obj.painter;
+    const double pf = obj.pixelFactor();
+    const double half = BoarderDistance / 2;
+    double TableWidth = HorLines ? GetWidth(obj) : 0;
+    const double rowPx = RowHeight / obj.twipsPerPixelY;
+    const int n = RowSource->columnCount();
+    QList<int> ColStarts;
+    if (VerLines)
+        ColStarts = QList<int>(n, 0);
+    fitColumnLists();
+    const QColor textColor = fromColorRef(TextColor);
+    const QPen gridPen = makePen(GridStyle, GridWidth * pf, GridColor);
+    const QBrush fill(fromColorRef(FillColor));
+    const double rw = R(RoundX / obj.twipsPerPixelX), rh = R(RoundY / obj.twipsPerPixelY);
+    const int textFlags = WordWrap ? int(Qt::TextWordWrap | Qt::AlignTop)
+                                   : int(Qt::AlignVCenter | Qt::TextSingleLine);
+    const double pitch = rowPx + (VSpace - GridWidth) * pf;
+
+    const double rowStart = PosLeft + (BoarderPrint ? half * pf : 0);
+    double x = rowStart;
+    double y = PosTop + (BoarderPrint ? half * pf : 0);
+    if (BoarderPrint) {
+        BoxLeft = PosLeft;
+        BoxTop = PosTop;
+    }
+    if (HeaderDrawn) {
+        y = PosTop + rowPx + (VSpace - GridWidth) * pf + (BoarderPrint ? half * pf : 0);
+        HeaderDrawn = false;
+    }
+
+    const qint64 total = RowSource->count();
+    qint64 pIndex = std::llabs(PageNumber - 1);
+    if (pIndex * RowsPerPage > total) {
+        while (pIndex > 0 && pIndex * RowsPerPage >= total)
+            --pIndex;
+        PageNumber = pIndex + 1;
+    }
+    const QList<QVariantList> rows = RowSource->page(pIndex * RowsPerPage, RowsPerPage);
+    QList<dao::FieldType> types;
+    for (int i = 0; i < n; ++i)
+        types << RowSource->column(i).type;
+
+    // The alignment bits of a column; an entry that is not a number is a type mismatch.
+    auto alignOf = [&](int field) {
+        bool ok = false;
+        const int a = ColAligns.value(field).trimmed().toInt(&ok);
+        if (!ok) {
+            const double d = ColAligns.value(field).trimmed().toDouble(&ok);
+            if (!ok)
+                throw dao::EngineError(dao::ErrorNumber::TypeMismatch, QStringLiteral("类型不匹配"));
+            return R(d);
+        }
+        return a;
+    };
+
+    int errors = 0;
+    bool ranOut = false;
+    double lastTop = -1;
+    for (int r = 0; r < RowsPerPage; ++r) {
+        if (r >= rows.size()) {
+            ranOut = true;
+            break;
+        }
+        try {
+            const QVariantList& rec = rows[r];
+            for (int i = 0; i < n; ++i) {
+                if (!printed(i))
+                    continue;
+                const double w = columnPixels(obj, i);
+                const int left = R(x), top = R(y), right = R(left + w), bottom = R(top + rowPx);
+                const int flags = alignmentFlags(alignOf(i)) | textFlags;
+                if (right > left) {
+                    const QRect cell = edgesRect(left, top, right, bottom);
+                    const QRect tr = edgesRect(R(left + 3 * pf), R(top + 3 * pf), R(right - 3 * pf), R(bottom - 3 * pf));
+                    drawCell(p, cell, tr, GridPrint, gridPen, fill, rw, rh, RsCellText(rec.value(i), types[i]), flags,
+                             textColor);
+                }
+                if (VerLines)
+                    ColStarts[i] = left;
+                x = x + w + (HSpace - GridWidth) * pf;
+            }
+            lastTop = y;
+            y += pitch;
+            x = rowStart;
+            if (HorLines && r < RowsPerPage - 1) {
+                const int d = R((VSpace - GridWidth) / 2 * pf);
+                p.setPen(gridPen);
+                p.drawLine(R(PosLeft), R(y - d), R(TableWidth + PosLeft), R(y - d));
+            }
+            m_finalPage = false;
+        } catch (const std::exception& e) {
+            // The row is abandoned and the page goes on; a second failure ends the page.
+            if (++errors > 1)
+                throw;
+            const auto* ee = dynamic_cast<const dao::EngineError*>(&e);
+            alerts::DisplayAlert(nullptr, ee ? ee->text() : QString::fromLocal8Bit(e.what()), 3000,
+                                 alerts::AlertSoundStop);
+            x = rowStart;
+        }
+    }
+
+    if (ranOut) {
+        m_finalPage = true;
+        int first = -1;
+        for (int i = 0; i < n && first < 0; ++i)
+            if (printed(i))
+                first = i;
+        if (first >= 0) {
+            const double w = columnPixels(obj, first);
+            const int left = R(x), top = R(y), right = R(left + w), bottom = R(top + rowPx);
+            if (right > left) {
+                const QRect cell = edgesRect(left, top, right, bottom);
+                const QRect tr = edgesRect(left, R(top + 3 * pf), right, bottom);
+                drawCell(p, cell, tr, GridPrint, gridPen, fill, rw, rh, QStringLiteral("合计"),
+                         alignmentFlags(alignOf(first)) | textFlags, textColor);
+            }
+        }
+        if (!bCalcSUM)
+            computeSums();
+        const QList<QVariantList> firstRecord = RowSource->page(0, 1);
+        const QStringList sums = totalTexts();
+        for (int i = 0; i < n; ++i) {
+            if (!printed(i))
+                continue;
+            const double w = columnPixels(obj, i);
+            const int left = R(x), top = R(y), right = R(left + w), bottom = R(top + rowPx);
+            const bool shows = !firstRecord.isEmpty() && !firstRecord[0].value(i).isNull() && totalled(types[i]);
+            if (shows && right > left) {
+                const QRect cell = edgesRect(left, top, right, bottom);
+                const QRect tr = edgesRect(R(left + 3 * pf), R(top + 3 * pf), R(right - 3 * pf), R(bottom - 3 * pf));
+                drawCell(p, cell, tr, GridPrint, gridPen, fill, rw, rh, sums.value(i),
+                         alignmentFlags(alignOf(i)) | textFlags, textColor);
+            }
+            x = x + w + (HSpace - GridWidth) * pf;
+        }
+        lastTop = y;
+    }
+
+    // Finish: the rules between columns, the box and where the table ended.
+    const int bottom = R((lastTop < 0 ? y : lastTop) + rowPx);
+    BoxBottom = bottom + half * pf;
+    if (VerLines) {
+        const int h = R((HSpace - GridWidth) / 2 * pf);
+        p.setPen(gridPen);
+        for (int j = 1; j < n; ++j) {
+            if (ColStarts[j] == 0)
+                continue;
+            const int vx = ColStarts[j] - h;
+            if (vx > PosLeft)
+                p.drawLine(vx, R(PosTop), vx, R(BoxBottom));
+        }
+    }
+    if (TableWidth == 0)
+        TableWidth = GetWidth(obj);
+    BoxRight = PosLeft + TableWidth;
+    CurX = BoxRight;
+    CurY = BoarderPrint ? BoxBottom : bottom;
+    if (BoarderPrint) {
+        p.setPen(makePen(BoarderStyle, BoarderWidth * pf, BoarderColor));
+        p.setBrush(Qt::NoBrush);
+        const QPoint a(R(BoxRight), R(BoxBottom)), b(R(BoxLeft), R(BoxBottom)), c(R(BoxLeft), R(BoxTop)),
+            d(R(BoxRight), R(BoxTop));
+        p.drawLine(a, b);
+        p.drawLine(b, c);
+        p.drawLine(c, d);
+        p.drawLine(d, a);
+    }
+}
+
+void RsPrinter::computeSums()
+{
+    const int n = RowSource->columnCount();
+    ColSums = QList<ColSum>(n);
+    m_sumTypes.clear();
+    QList<int> cols;
+    QList<dao::FieldType> kinds;
+    for (int i = 0; i < n; ++i) {
+        const dao::FieldType t = RowSource->column(i).type;
+        m_sumTypes << t;
+        if (printed(i) && totalled(t)) {
+            cols << i;
+            kinds << t;
+        }
+    }
+    if (!cols.isEmpty()) {
+        QList<ColSum> sums(cols.size());
+        RowSource->scan(cols, [&](const QVariantList& row) {
+            for (int k = 0; k < row.size(); ++k) {
+                const QVariant& v = row[k];
+                if (v.isNull())
+                    continue;
+                ColSum& s = sums[k];
+                switch (kinds[k]) {
+                case dao::FieldType::Integer:
+                    s.whole += v.toLongLong();
+                    break;
+                case dao::FieldType::Currency:
+                    s.money = (rt::Currency::fromTenThousandths(s.money) + rt::Currency(v.toDouble())).tenThousandths();
+                    break;
+                default: {
+                    // Neumaier's sum, so a million shown numbers add up to what they show.
+                    const long double a = kinds[k] == dao::FieldType::Single ? shownSingle(v.toDouble())
+                                                                             : shownDouble(v.toDouble());
+                    const long double t = s.real + a;
+                    if (std::fabs(s.real) >= std::fabs(a))
+                        s.carry += (s.real - t) + a;
+                    else
+                        s.carry += (a - t) + s.real;
+                    s.real = t;
+                    break;
+                }
+                }
+            }
+        });
+        for (int k = 0; k < cols.size(); ++k)
+            ColSums[cols[k]] = sums[k];
+    }
+    bCalcSUM = true;
+}
+
+QStringList RsPrinter::totalTexts() const
+{
+    QStringList out;
+    for (int i = 0; i < ColSums.size(); ++i) {
+        const ColSum& s = ColSums[i];
+        switch (m_sumTypes.value(i)) {
+        case dao::FieldType::Integer:
+            out << QString::number(s.whole);
+            break;
+        case dao::FieldType::Currency:
+            out << rt::Format(rt::Currency::fromTenThousandths(s.money).toDouble(), QStringLiteral("0.00"));
+            break;
+        case dao::FieldType::Single:
+        case dao::FieldType::Double:
+            out << rt::NumberText(double(s.real + s.carry));
+            break;
+        default:
+            out << QString();
+        }
+    }
+    return out;
+}
+
+} // namespace qz::lists

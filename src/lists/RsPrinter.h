@@ -1,0 +1,127 @@
+// Draws the records of a source as a ruled table, one page per call, on a printer page or on
+// the preview's page picture: the header row of field names (PrintFields), one page of rows
+// (PrintOut), and on the page where the records run out a "合计" row with the totals of the
+// numeric columns. The print designer owns one, feeds it its layout and places the texts
+// around the table from CurX/CurY.
+//
+// Units: PosLeft/PosTop and the results are target pixels; column widths, RowHeight and
+// RoundX/RoundY are twips; VSpace, HSpace, GridWidth, BoarderWidth and BoarderDistance are
+// design pixels, multiplied by PixelFactor (target pixels per design pixel: the screen's
+// twips per pixel over the printer's on a printer, 1 / Bi on the page picture).
+#pragma once
+
+#include "platform/dao/fieldinfo.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QtGlobal>
+
+class QPainter;
+class QPaintDevice;
+class QWidget;
+
+namespace qz::lists {
+
+class RecordPages;
+
+// Where a page is drawn: the painter (its font is the text font), whether it is a printer,
+// its resolution in twips per pixel, and the preview scale Bi (screen targets only).
+struct RsTarget {
+    QPainter* painter = nullptr;
+    bool printer = false;
+    double twipsPerPixelX = 15;
+    double twipsPerPixelY = 15;
+    double screenTwipsPerPixelX = 15; // for the printer's PixelFactor
+    double Bi = 1;                    // the preview's scale divisor
+
+    // A printer page of `device` (its resolution) drawn with `painter`.
+    static RsTarget onPrinter(QPainter& painter, const QPaintDevice& device);
+    // The preview's page picture at scale `bi`.
+    static RsTarget onScreen(QPainter& painter, const QWidget* picture, double bi);
+    double pixelFactor() const { return printer ? screenTwipsPerPixelX / twipsPerPixelX : 1.0 / Bi; }
+};
+
+// The text a cell shows for a value of a field of `type` (Null: empty; Currency "0.00").
+QString RsCellText(const QVariant& value, dao::FieldType type);
+
+class RsPrinter
+{
+public:
+    RsPrinter();
+
+    // Geometry and look (see the units above).
+    double PosTop = 50;
+    double PosLeft = 50;
+    double VSpace = 5;
+    double HSpace = 5;
+    bool GridPrint = true;
+    long GridColor = 0;
+    long GridStyle = 0; // pen style: 0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot, 5 none
+    double GridWidth = 1;
+    bool HorLines = false;
+    bool VerLines = false;
+    int RowsPerPage = 30;
+    double RowHeight = 250;
+    bool BoarderPrint = true;
+    long BoarderWidth = 1;
+    long BoarderColor = 0;
+    double BoarderDistance = 5;
+    long BoarderStyle = 0;
+    bool WordWrap = false;
+    double RoundX = 0;
+    double RoundY = 0;
+    long FillColor = 0xFFFFFF; // COLORREF &H00BBGGRR
+    long TextColor = 0;
+    double CurX = 0; // right edge of the table box after PrintOut
+    double CurY = 0; // bottom edge of the table box after PrintOut
+    QList<QVariant> ColFiled; // one per field: true = printed (Null counts as false)
+    int iColNum = 0;          // printed fields − 1
+    bool bCalcSUM = false;    // the kept totals are valid; clear it when the source changes
+
+    void setColWidthStr(const QString& NewValue) { ColWidths = NewValue.split(QLatin1Char(',')); }
+    void setColAlignStr(const QString& NewValue) { ColAligns = NewValue.split(QLatin1Char(',')); }
+    // The source; not owned (the designer keeps it alive while printing).
+    void setRowSource(RecordPages* vNewValue) { RowSource = vNewValue; }
+    RecordPages* rowSource() const { return RowSource; }
+
+    // The header row of field names at PosLeft/PosTop.
+    void PrintFields(RsTarget& obj);
+    // The rows of page PageNumber (from 1) below the header; a page past the end lowers
+    // PageNumber to the last page that has records.
+    void PrintOut(RsTarget& obj, qint64& PageNumber);
+    bool FinalPage() const { return m_finalPage; }
+    long GetWidth(const RsTarget& obj) const;
+    long GetHeight(const RsTarget& obj, bool Including_FieldNames) const;
+
+    // The kept totals (valid while bCalcSUM), as the totals row shows them; empty for a
+    // field without a total.
+    QStringList totalTexts() const;
+
+private:
+    struct Pens;
+    void fitColumnLists();
+    double columnPixels(const RsTarget& obj, int field) const;
+    void computeSums();
+    bool printed(int field) const;
+
+    QStringList ColWidths{QStringLiteral("1000"), QStringLiteral("1000"), QStringLiteral("1500"),
+                          QStringLiteral("1500")};
+    QStringList ColAligns{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")};
+    RecordPages* RowSource = nullptr;
+    bool HeaderDrawn = false;
+    bool m_finalPage = false;
+    // Per field: the total, kept as exact as its kind allows.
+    struct ColSum {
+        qint64 whole = 0;       // Integer
+        qint64 money = 0;       // Currency, in ten-thousandths (rt::Currency)
+        long double real = 0;   // Single and Double, each added as the number it shows
+        long double carry = 0;  // the compensation of the real sum
+    };
+    QList<ColSum> ColSums;
+    QList<dao::FieldType> m_sumTypes;
+    double BoxLeft = 0, BoxTop = 0, BoxRight = 0, BoxBottom = 0;
+};
+
+} // namespace qz::lists

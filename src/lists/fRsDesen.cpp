@@ -1,0 +1,816 @@
+#include "lists/fRsDesen.h"
+
+#include "alerts/cMsg.h"
+#include "lists/recordpages.h"
+#include "platform/dao/engineerror.h"
+#include "platform/print/print.h"
+#include "platform/runtime/dates.h"
+#include "platform/runtime/format.h"
+#include "platform/runtime/leadingnumber.h"
+#include "platform/settings/settingsstore.h"
+#include "platform/ui/messagebox.h"
+#include "platform/ui/twips.h"
+#include "shell/core/settingkeys.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+
+#include <cmath>
+
+namespace qz::lists {
+
+namespace {
+
+constexpr int CompactWidth = 1845;
+constexpr int FullWidth = 10980;
+constexpr int WindowHeight = 2040;
+const QString Section = QStringLiteral("RecordPrint");
+
+double tpp()
+{
+    return ui::TwipsPerPixel(QGuiApplication::primaryScreen(), Qt::Horizontal);
+}
+
+QSize screenTwips()
+{
+    const QScreen* s = QGuiApplication::primaryScreen();
+    const QSize px = s ? s->geometry().size() : QSize(1024, 768);
+    return QSize(int(px.width() * tpp()), int(px.height() * tpp()));
+}
+
+// A text's height and width on the painter's device in its current font.
+double textHeight(QPainter& p)
+{
+    return p.fontMetrics().height();
+}
+
+// Prints a text with its cell's top at y, as Print at CurrentX/CurrentY does.
+void printAt(QPainter& p, double x, double y, const QString& text)
+{
+    p.setPen(Qt::black);
+    p.drawText(QPointF(x, y + p.fontMetrics().ascent()), text);
+}
+
+void usePaintFont(QPainter& p, const QFont& base, bool bold, double points)
+{
+    QFont f = base;
+    f.setBold(bold);
+    f.setPointSizeF(points > 0 ? points : 1);
+    p.setFont(f);
+}
+
+QString pageText(qint64 count, int rowsPerPage, qint64 page)
+{
+    const qint64 n = rowsPerPage > 0 ? (count + rowsPerPage - 1) / rowsPerPage : 0;
+    return QStringLiteral("共%1页;第%2页").arg(n).arg(page);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+
+RsPagePicture::RsPagePicture(QWidget* parent)
+    : QWidget(parent)
+{
+    QFont f(QStringLiteral("宋体"));
+    f.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Micro Hei")});
+    f.setPointSizeF(9.75);
+    setFont(f);
+    setAutoFillBackground(true);
+}
+
+void RsPagePicture::setPage(const QImage& page)
+{
+    m_page = page;
+    update();
+}
+
+void RsPagePicture::paintEvent(QPaintEvent*)
+{
+    if (m_page.size() != size() && needsDrawing)
+        needsDrawing();
+    QPainter p(this);
+    if (!m_page.isNull())
+        p.drawImage(0, 0, m_page);
+}
+
+void RsPagePicture::mouseReleaseEvent(QMouseEvent*)
+{
+    emit clicked();
+}
+
+// ---------------------------------------------------------------------------------------
+
+fRsDesen::fRsDesen(QWidget* owner)
+    : QWidget(owner, Qt::Tool)
+{
+    setWindowTitle(QStringLiteral("打印记录集-设计"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    buildControls();
+}
+
+fRsDesen::~fRsDesen()
+{
+    if (!m_unloaded)
+        Unload();
+}
+
+QString fRsDesen::settingsApp() const
+{
+    return shell::ProductTitle();
+}
+
+double fRsDesen::num(const QLineEdit* box) const
+{
+    return rt::LeadingNumber(box->text());
+}
+
+double fRsDesen::contentFontSize() const
+{
+    return num(txtFontSize);
+}
+
+int fRsDesen::DefaultWidth(dao::FieldType type, int size)
+{
+    switch (type) {
+    case dao::FieldType::Boolean:
+    case dao::FieldType::Integer:
+    case dao::FieldType::Currency:
+    case dao::FieldType::Single:
+    case dao::FieldType::Double:
+    case dao::FieldType::Date:
+    case dao::FieldType::BigInt:
+        return 100 * size;
+    default:
+        if (int(type) == 18) // Char
+            return 15 * size;
+        return 5 * size;
+    }
+}
+
+void fRsDesen::showError(int number, const QString& text, const QString& label)
+{
+    QString caption = QStringLiteral("异常错误:%1,%2").arg(number).arg(text);
+    if (!label.isEmpty())
+        caption += QStringLiteral(" 程序:") + label;
+    setWindowTitle(caption);
+}
+
+void fRsDesen::runGuarded(const QString& label, const std::function<void()>& step)
+{
+    try {
+        step();
+    } catch (const dao::EngineError& e) {
+        showError(e.number(), e.text(), label);
+    } catch (const std::exception& e) {
+        showError(dao::ErrorNumber::GenericEngine, QString::fromLocal8Bit(e.what()), label);
+    }
+}
+
+void fRsDesen::buildControls()
+{
+    auto button = [this](QWidget* parent, const QString& text, const QString& tip, QRect g) {
+        auto* b = new QPushButton(text, parent);
+        b->setToolTip(tip);
+        b->setGeometry(g);
+        return b;
+    };
+    cmdNext = button(this, QStringLiteral("下一页 &N"), QStringLiteral("显示下一页记录"), {3, 3, 84, 26});
+    cmdPrevious = button(this, QStringLiteral("上一页 &V"), QStringLiteral("显示上一页记录"), {3, 31, 84, 26});
+    cmdPrint = button(this, QStringLiteral("打印 &P"), QStringLiteral("打印当前页"), {3, 59, 84, 26});
+    cmdPrintAll = button(this, QStringLiteral("打印所有 &A"), QStringLiteral("打印所有全部页"), {3, 87, 84, 26});
+    cmdMore = button(this, QStringLiteral("详\n细\n设\n置"), QString(), {90, 3, 30, 110});
+    cmdMore->setAccessibleName(QStringLiteral("详细设置"));
+
+    Frame1 = new QFrame(this);
+    Frame1->setGeometry(124, 0, 604, 118);
+    lst = new QListWidget(Frame1);
+    lst->setToolTip(QStringLiteral("请将要打印的字段打√"));
+    lst->setGeometry(2, 2, 120, 112);
+    auto* lblWid = new QLabel(QStringLiteral("选中要打印字段并修改该字段宽度"), Frame1);
+    lblWid->setWordWrap(true);
+    lblWid->setGeometry(126, 2, 96, 30);
+    txtWid = new QLineEdit(Frame1);
+    txtWid->setGeometry(126, 34, 60, 20);
+    txtWid->installEventFilter(this);
+    cekCenter = new QCheckBox(QStringLiteral("内容居中"), Frame1);
+    cekCenter->setToolTip(QStringLiteral("将所选字段在打印的位置设为方框中间"));
+    cekCenter->setGeometry(126, 56, 90, 18);
+    cekCenter->installEventFilter(this);
+    auto check = [this](const QString& text, QRect g) {
+        auto* c = new QCheckBox(text, Frame1);
+        c->setGeometry(g);
+        return c;
+    };
+    cekGrid = check(QStringLiteral("方框"), {126, 76, 48, 18});
+    cekBoarder = check(QStringLiteral("边框"), {176, 76, 48, 18});
+    cekVerLines = check(QStringLiteral("竖线"), {126, 96, 48, 18});
+    cekHorLines = check(QStringLiteral("横线"), {176, 96, 48, 18});
+    cekWrap = check(QStringLiteral("打印内容自动换行"), {228, 76, 130, 18});
+    cekTitleP1 = check(QStringLiteral("仅第一页打印标题"), {228, 96, 130, 18});
+    cekTitleP1->setToolTip(QStringLiteral("仅在第一页打印标题"));
+    cekVerLines->setChecked(true);
+    cekHorLines->setChecked(true);
+    cekBoarder->setChecked(true);
+    cekWrap->setChecked(true);
+
+    struct Def {
+        QScrollBar** bar;
+        QLineEdit** box;
+        const char* key;
+        const char* label;
+        int min, max, value, small, page;
+        const char* text;
+    };
+    const Def defs[] = {
+        {&vsTitleSize, &txtTitleSize, "vsTitleSize", "标题大小", 7, 26, 12, 1, 1, "14"},
+        {&vsFontSize, &txtFontSize, "vsFontSize", "内容大小", 7, 26, 17, 1, 1, "9"},
+        {&vsRows, &txtRows, "vsRows", "每页行数", 1, 100, 60, 1, 1, "40"},
+        {&hscTop, &txtTop, "hscTop", "上边距", -500, 1000, 980, 2, 1, "20"},
+        {&hscLeft, &txtLeft, "hscLeft", "左边距", -500, 1000, 980, 1, 2, "20"},
+        {&vsRowHei, &txtRowHei, "vsRowHei", "行高", 10, 1000, 700, 2, 1, "300"},
+        {&vsRow1, &txtRow1, "vsRow1", "行距", 0, 50, 49, 1, 1, "1"},
+        {&vsCol1, &txtCol1, "vsCol1", "列距", 0, 50, 49, 1, 1, "1"},
+        {&vsRect, &txtRect, "vsRect", "方框", 0, 1000, 950, 3, 2, "50"},
+    };
+    int i = 0;
+    for (const Def& d : defs) {
+        const int col = i % 3, row = i / 3;
+        const int x = 362 + col * 80, y = 2 + row * 28;
+        auto* l = new QLabel(QString::fromUtf8(d.label), Frame1);
+        l->setGeometry(x, y + 4, 48, 16);
+        auto* box = new QLineEdit(QString::fromLatin1(d.text), Frame1);
+        box->setReadOnly(true);
+        box->setGeometry(x + 46, y + 2, 34, 20);
+        auto* bar = new QScrollBar(Qt::Vertical, Frame1);
+        bar->setRange(d.min, d.max);
+        bar->setValue(d.value);
+        bar->setSingleStep(d.small);
+        bar->setPageStep(d.page);
+        bar->setGeometry(x + 80 - 12, y + 2, 12, 22);
+        box->setGeometry(x + 44, y + 2, 24, 20);
+        *d.bar = bar;
+        *d.box = box;
+        m_scales << Scale{bar, box, d.key};
+        connect(bar, &QScrollBar::valueChanged, this, [this, bar] { onScale(bar); });
+        ++i;
+    }
+    txtRect->setToolTip(QStringLiteral("方框倒角"));
+    cmdTitle = button(Frame1, QStringLiteral("标题"), QString(), {362, 88, 44, 24});
+    cmdS = button(Frame1, QStringLiteral("题下"), QString(), {408, 88, 44, 24});
+    cmdS2 = button(Frame1, QStringLiteral("页脚"), QString(), {454, 88, 44, 24});
+    auto* lblPrinter = new QLabel(QStringLiteral("打印机"), Frame1);
+    lblPrinter->setGeometry(500, 86, 40, 12);
+    cboPrinter = new QComboBox(Frame1);
+    cboPrinter->setGeometry(500, 98, 100, 18);
+
+    connect(cmdNext, &QPushButton::clicked, this, [this] {
+        if (!cmdNext->isEnabled())
+            return;
+        ++PageNumber;
+        Draw();
+    });
+    connect(cmdPrevious, &QPushButton::clicked, this, [this] {
+        if (!cmdPrevious->isEnabled())
+            return;
+        --PageNumber;
+        Draw();
+    });
+    connect(cmdPrint, &QPushButton::clicked, this, [this] {
+        bPrintCur = true;
+        PrintPages();
+    });
+    connect(cmdPrintAll, &QPushButton::clicked, this, [this] { PrintPages(); });
+    connect(cmdMore, &QPushButton::clicked, this, [this] { setCompact(false); });
+    connect(lst, &QListWidget::itemChanged, this, [this](QListWidgetItem*) {
+        if (m_building)
+            return;
+        runGuarded(QStringLiteral("ItemCheck"), [this] {
+            BuildColFiled();
+            Draw();
+        });
+    });
+    connect(lst, &QListWidget::currentRowChanged, this, [this](int) { Lst_Click(); });
+    connect(txtWid, &QLineEdit::editingFinished, this, [this] { applyWidthEdit(); });
+    connect(cekCenter, &QCheckBox::clicked, this, [this] {
+        if (m_centerByMouse)
+            applyCenter();
+        m_centerByMouse = false;
+    });
+    auto redraw = [this](QCheckBox* c, bool RsPrinter::*flag) {
+        connect(c, &QCheckBox::toggled, this, [this, flag](bool on) {
+            if (M)
+                (*M).*flag = on;
+            Draw();
+        });
+    };
+    redraw(cekGrid, &RsPrinter::GridPrint);
+    redraw(cekBoarder, &RsPrinter::BoarderPrint);
+    redraw(cekWrap, &RsPrinter::WordWrap);
+    redraw(cekVerLines, &RsPrinter::VerLines);
+    redraw(cekHorLines, &RsPrinter::HorLines);
+    connect(cekTitleP1, &QCheckBox::toggled, this, [this] { Draw(); });
+    auto ask = [this](QPushButton* b, const QString& prompt, QString fRsDesen::*text) {
+        connect(b, &QPushButton::clicked, this, [this, prompt, text] {
+            const QString answer = ui::InputBox(prompt, QString(), this->*text, this);
+            if (!answer.isEmpty())
+                this->*text = answer;
+            Draw();
+        });
+    };
+    ask(cmdTitle, QStringLiteral("请输入标题:"), &fRsDesen::sTitle);
+    ask(cmdS, QStringLiteral("请输入标题下题注:"), &fRsDesen::s1);
+    ask(cmdS2, QStringLiteral("请输入标题下题注:"), &fRsDesen::s2);
+    connect(cboPrinter, &QComboBox::activated, this, [this](int) {
+        const QString name = cboPrinter->currentText();
+        if (QPrinterInfo::printerInfo(name).isNull())
+            return; // a name the system no longer knows keeps the printer as it was
+        print::SharedPrinter().setPrinterName(name);
+    });
+}
+
+void fRsDesen::setCompact(bool compact)
+{
+    const double t = tpp();
+    cmdMore->setVisible(compact);
+    Frame1->setVisible(!compact);
+    resize(int(std::lround((compact ? CompactWidth : FullWidth) / t)), int(std::lround(WindowHeight / t)));
+}
+
+void fRsDesen::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    if (Frame1->isVisible() && width() < int(std::lround(CompactWidth / tpp())))
+        setCompact(true);
+}
+
+void fRsDesen::onScale(QScrollBar* bar)
+{
+    for (const Scale& s : m_scales) {
+        if (s.bar != bar)
+            continue;
+        s.box->setText(QString::number(bar->maximum() - bar->value() + 1));
+        break;
+    }
+    if (M) {
+        if (bar == vsRows)
+            M->RowsPerPage = std::max(1, int(num(txtRows)));
+        else if (bar == vsRowHei)
+            M->RowHeight = num(txtRowHei);
+        else if (bar == vsRow1)
+            M->VSpace = num(txtRow1);
+        else if (bar == vsCol1)
+            M->HSpace = num(txtCol1);
+        else if (bar == vsRect)
+            M->RoundX = M->RoundY = num(txtRect);
+    }
+    Draw();
+}
+
+void fRsDesen::Form_Load()
+{
+    auto guarded = [this](const std::function<void()>& step) {
+        try {
+            step();
+        } catch (const dao::EngineError& e) {
+            showError(e.number(), e.text(), QString());
+        } catch (const std::exception& e) {
+            showError(dao::ErrorNumber::GenericEngine, QString::fromLocal8Bit(e.what()), QString());
+        }
+    };
+    const QString app = settingsApp();
+    guarded([this] {
+        cboPrinter->clear();
+        cboPrinter->addItems(QPrinterInfo::availablePrinterNames());
+        cboPrinter->setCurrentIndex(-1);
+    });
+    const double t = tpp();
+    const QSize screen = screenTwips();
+    int width = CompactWidth;
+    guarded([&] {
+        width = rt::LeadingNumber(settings::GetSetting(app, Section, QStringLiteral("Width"))) == FullWidth
+                    ? FullWidth
+                    : CompactWidth;
+        setCompact(width == CompactWidth);
+    });
+    guarded([&] {
+        double top = rt::LeadingNumber(settings::GetSetting(app, Section, QStringLiteral("Top"),
+                                                             QString::number(screen.height() - WindowHeight - 500)));
+        double left = rt::LeadingNumber(
+            settings::GetSetting(app, Section, QStringLiteral("Left"), QString::number((screen.width() - width) / 2)));
+        if (top > screen.height() - WindowHeight - 300)
+            top = screen.height() - WindowHeight - 300;
+        else if (top < -WindowHeight)
+            top = 0;
+        if (left > screen.width())
+            left = (screen.width() - width) / 2.0;
+        else if (left < -width)
+            left = 0;
+        move(int(std::lround(left / t)), int(std::lround(top / t)));
+    });
+    M = std::make_unique<RsPrinter>();
+    for (const Scale& s : m_scales) {
+        guarded([&] {
+            const QString stored = settings::GetSetting(app, Section, QString::fromLatin1(s.key));
+            if (stored.isNull())
+                return;
+            bool ok = false;
+            double v = stored.trimmed().toDouble(&ok);
+            if (!ok)
+                v = 0;
+            const int value = int(std::nearbyint(v));
+            if (value < s.bar->minimum() || value > s.bar->maximum())
+                throw dao::EngineError(380, QStringLiteral("无效的属性值"));
+            s.bar->setValue(value);
+        });
+    }
+    const std::pair<QCheckBox*, const char*> checks[] = {
+        {cekGrid, "cekGrid"},     {cekVerLines, "cekVerLines"}, {cekHorLines, "cekHorLines"},
+        {cekBoarder, "cekBoarder"}, {cekWrap, "cekWrap"},        {cekTitleP1, "cekTitleP1"},
+    };
+    for (const auto& [box, key] : checks) {
+        guarded([&] {
+            const QString stored = settings::GetSetting(app, Section, QString::fromLatin1(key));
+            if (stored.isNull())
+                return;
+            bool ok = false;
+            const int v = stored.trimmed().toInt(&ok);
+            if (!ok)
+                throw dao::EngineError(dao::ErrorNumber::TypeMismatch, QStringLiteral("类型不匹配"));
+            box->setChecked(v != 0);
+        });
+    }
+}
+
+void fRsDesen::SetRecord()
+{
+    runGuarded(QStringLiteral("SetRecord"), [this] {
+        if (!M)
+            M = std::make_unique<RsPrinter>();
+        PageNumber = 0;
+        M->ColFiled.clear();
+        const int n = Res ? Res->columnCount() : 0;
+        M->iColNum = n - 1;
+        m_building = true;
+        lst->clear();
+        QString computed;
+        for (int i = 0; i < n; ++i) {
+            const RecordColumn c = Res->column(i);
+            auto* item = new QListWidgetItem(c.name, lst);
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(Qt::Checked);
+            computed += QString::number(DefaultWidth(c.type, c.size)) + QLatin1Char(',');
+        }
+        const QString app = settingsApp();
+        const QStringList checks =
+            settings::GetSetting(app, Section, sTitle + QStringLiteral("_Check"), QStringLiteral("1,1,1,1,1,1"))
+                .split(QLatin1Char(','));
+        for (int i = 0; i < n; ++i) {
+            const QString e = checks.value(i).trimmed();
+            const bool on = e.isEmpty() || rt::LeadingNumber(e) == 1;
+            lst->item(i)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+        }
+        m_building = false;
+        BuildColFiled();
+        sColWidStr = settings::GetSetting(app, Section, sTitle + QStringLiteral("_sColWidStr"), computed);
+        if (computed.endsWith(QLatin1Char(',')))
+            computed.chop(1);
+        if (sColWidStr.split(QLatin1Char(',')).size() < computed.split(QLatin1Char(',')).size())
+            sColWidStr = computed;
+        if (lst->count() > 0) {
+            m_building = true;
+            lst->setCurrentRow(0);
+            m_building = false;
+        }
+        sColAlignStr = settings::GetSetting(app, Section, sTitle + QStringLiteral("_ColAlignStr"),
+                                            QStringLiteral("1,0,0,0,0,0,0,0,0"));
+        ClassSetup();
+        s1 = QStringLiteral("打印时间:") + rt::ShortDateText(QDate::currentDate());
+        s2 = QStringLiteral("制表:");
+        s3 = QStringLiteral("说明");
+        PageNumber = 1;
+        if (V) {
+            const QSizeF mm = print::SharedPrinter().pageLayout().fullRectPoints().size();
+            const double t = tpp();
+            V->resize(int(std::lround(mm.width() * 20 / t)), int(std::lround(mm.height() * 20 / t)));
+        }
+    });
+}
+
+void fRsDesen::ClassSetup()
+{
+    runGuarded(QStringLiteral("ClassSetup"), [this] {
+        M->setRowSource(Res.get());
+        M->RowsPerPage = std::max(1, int(num(txtRows)));
+        M->RowHeight = num(txtRowHei);
+        M->setColWidthStr(sColWidStr);
+        M->setColAlignStr(sColAlignStr);
+        M->GridWidth = 1;
+        M->VSpace = 1;
+        M->HSpace = 1;
+        M->RoundX = M->RoundY = num(txtRect);
+        M->BoarderStyle = 0;
+        M->BoarderWidth = 1;
+        M->BoarderDistance = 12;
+        M->BoarderPrint = cekBoarder->isChecked();
+        M->WordWrap = cekWrap->isChecked();
+        M->GridPrint = cekGrid->isChecked();
+        M->HorLines = cekHorLines->isChecked();
+        M->VerLines = cekVerLines->isChecked();
+        M->bCalcSUM = false;
+    });
+}
+
+void fRsDesen::BuildColFiled()
+{
+    if (!M)
+        return;
+    M->ColFiled.clear();
+    int on = 0;
+    for (int i = 0; i < lst->count(); ++i) {
+        const bool c = lst->item(i)->checkState() == Qt::Checked;
+        M->ColFiled << QVariant(c);
+        on += c ? 1 : 0;
+    }
+    M->iColNum = on - 1;
+    if (on == 0 && lst->count() > 0) {
+        alerts::DisplayAlert(this, QStringLiteral("最少应有一列可打印内容!"), 3000, alerts::AlertSoundStop);
+        const bool was = m_building;
+        m_building = true;
+        lst->item(0)->setCheckState(Qt::Checked);
+        m_building = was;
+        BuildColFiled();
+    }
+}
+
+void fRsDesen::Lst_Click()
+{
+    if (!bDraw)
+        return;
+    runGuarded(QStringLiteral("lstClick"), [this] {
+        const int index = lst->currentRow();
+        txtWid->clear();
+        const QStringList widths = sColWidStr.split(QLatin1Char(','));
+        const QString w = index >= 0 && index < widths.size() - 1 ? widths[index] : widths.last();
+        txtWid->setText(w);
+        const QString name = index >= 0 && index < lst->count() ? lst->item(index)->text() : QString();
+        txtWid->setToolTip(QStringLiteral("字段:") + name + QStringLiteral("的宽度为:") + w);
+        const QStringList aligns = sColAlignStr.split(QLatin1Char(','));
+        if (index >= 0 && index < aligns.size()) {
+            m_building = true;
+            cekCenter->setChecked(rt::LeadingNumber(aligns[index]) == 1);
+            m_building = false;
+        }
+    });
+}
+
+bool fRsDesen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == txtWid) {
+        if (event->type() == QEvent::FocusIn)
+            m_widEditing = true;
+        else if (event->type() == QEvent::FocusOut)
+            applyWidthEdit();
+    } else if (watched == cekCenter && event->type() == QEvent::MouseButtonRelease) {
+        m_centerByMouse = true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void fRsDesen::applyWidthEdit()
+{
+    if (!m_widEditing)
+        return;
+    m_widEditing = false;
+    runGuarded(QStringLiteral("txtWid_LostFocus"), [this] {
+        const QStringList old = sColWidStr.split(QLatin1Char(','));
+        QStringList out;
+        for (int i = 0; i < lst->count(); ++i) {
+            if (i == lst->currentRow())
+                out << txtWid->text();
+            else
+                out << (old.value(i).isEmpty() ? QStringLiteral("500") : old.value(i));
+        }
+        sColWidStr = out.join(QLatin1Char(','));
+        if (M)
+            M->setColWidthStr(sColWidStr);
+    });
+    Draw();
+}
+
+void fRsDesen::applyCenter()
+{
+    runGuarded(QStringLiteral("cekCenter_MouseUp"), [this] {
+        const QStringList old = sColAlignStr.split(QLatin1Char(','));
+        QStringList out;
+        for (int i = 0; i < lst->count(); ++i) {
+            if (i == lst->currentRow())
+                out << (cekCenter->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+            else
+                out << (old.value(i).isEmpty() ? QStringLiteral("0") : old.value(i));
+        }
+        sColAlignStr = out.join(QLatin1Char(','));
+        M->setColAlignStr(sColAlignStr);
+        Draw();
+    });
+}
+
+void fRsDesen::drawPage(QPainter& p, RsTarget& target, bool printer, double pageWidth, double pageHeight)
+{
+    const QFont base = V ? V->font() : font();
+    const double bi = printer ? 1.0 : Bi;
+    const double k = printer ? target.screenTwipsPerPixelX / target.twipsPerPixelX : 1.0;
+    if (printer) {
+        M->setColWidthStr(sColWidStr);
+        M->RoundX = M->RoundY = num(txtRect);
+        M->RowHeight = num(txtRowHei);
+        M->RowsPerPage = std::max(1, int(num(txtRows)));
+    } else {
+        // Every width divided by the scale; a trailing comma stays.
+        QStringList widths = sColWidStr.split(QLatin1Char(','));
+        for (QString& w : widths)
+            if (!w.isEmpty())
+                w = rt::NumberText(rt::LeadingNumber(w) / bi);
+        M->setColWidthStr(widths.join(QLatin1Char(',')));
+        M->RoundX = M->RoundY = num(txtRect) / bi;
+        M->RowHeight = num(txtRowHei) / bi;
+        M->GridWidth = 1;
+    }
+    M->HSpace = num(txtCol1);
+    M->VSpace = num(txtRow1);
+    M->BoarderDistance = 12;
+    M->PosLeft = num(txtLeft) * k / bi;
+    const double top = num(txtTop) * k / bi;
+    const double titleGap = printer ? 15 : 15 / bi;
+    const bool skipTitle = PageNumber > 1 && cekTitleP1->isChecked();
+    const double titleSize = num(txtTitleSize) / bi, fontSize = num(txtFontSize) / bi;
+    if (skipTitle) {
+        M->PosTop = top + titleGap;
+    } else {
+        usePaintFont(p, base, true, titleSize);
+        M->PosTop = top + textHeight(p) + titleGap;
+    }
+    usePaintFont(p, base, false, fontSize);
+    if (!s1.isEmpty())
+        M->PosTop += textHeight(p);
+    if (!printer)
+        M->FillColor = 0xC0C0C0;
+    M->PrintFields(target);
+    if (!printer)
+        M->FillColor = 0xFFFFFF;
+    M->PrintOut(target, PageNumber);
+
+    usePaintFont(p, base, true, titleSize);
+    double titleHeight = 0;
+    if (!skipTitle) {
+        const double tw = p.fontMetrics().horizontalAdvance(sTitle);
+        const double x = std::min((M->CurX - tw) / 2, (pageWidth - tw) / 2);
+        printAt(p, x, top, sTitle);
+        titleHeight = textHeight(p);
+    }
+    usePaintFont(p, base, false, fontSize);
+    const double gap7 = printer ? 7 : 7 / bi, gap30 = printer ? 30 : 30 / bi, gap5 = printer ? 5 : 5 / bi;
+    printAt(p, M->PosLeft, top + titleHeight + gap7, s1);
+    printAt(p, M->CurX - p.fontMetrics().horizontalAdvance(s2) - gap30, top + titleHeight + gap7, s2);
+    const QString text = pageText(Res ? Res->count() : 0, M->RowsPerPage, PageNumber);
+    setWindowTitle(QStringLiteral("打印记录集-设计  ") + text);
+    const double y = M->CurY + gap5;
+    const double textW = p.fontMetrics().horizontalAdvance(text);
+    if (!printer || pageHeight > y + textHeight(p)) {
+        printAt(p, M->PosLeft, y, s3);
+        printAt(p, M->CurX - textW, y, text);
+    } else {
+        printAt(p, M->PosLeft, y, text + QStringLiteral("   ") + s3);
+    }
+}
+
+void fRsDesen::Draw()
+{
+    if (!bDraw || !M || !Res)
+        return;
+    runGuarded(QStringLiteral("Draw"), [this] {
+        if (!V)
+            return;
+        QImage page(V->size(), QImage::Format_RGB32);
+        page.fill(V->palette().color(QPalette::Window));
+        {
+            QPainter p(&page);
+            p.setRenderHint(QPainter::TextAntialiasing);
+            RsTarget target = RsTarget::onScreen(p, V, Bi);
+            drawPage(p, target, false, page.width(), page.height());
+        }
+        V->setPage(page);
+        cmdNext->setEnabled(!M->FinalPage());
+        cmdPrevious->setEnabled(PageNumber >= 2);
+    });
+}
+
+void fRsDesen::PrintPages()
+{
+    if (!Res || !Res->isOpen() || !M) {
+        bPrintCur = false;
+        return;
+    }
+    QPrinter& printer = print::SharedPrinter();
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    bDraw = false;
+    const double keptBi = Bi;
+    Bi = 1;
+    // A printer takes each page as a job of its own; a PDF file takes the whole run, as a
+    // job per page would write each page over the one before.
+    const bool toFile = !print::PrintScript::active() && printer.outputFormat() == QPrinter::PdfFormat
+        && !printer.outputFileName().isEmpty();
+    std::unique_ptr<print::PrintJob> fileJob;
+    try {
+        do {
+            std::unique_ptr<print::PrintJob> pageJob;
+            print::PrintJob* job = nullptr;
+            if (toFile) {
+                if (!fileJob)
+                    fileJob = print::PrintJob::beginPdf(sTitle, printer.outputFileName());
+                else
+                    fileJob->newPage();
+                job = fileJob.get();
+            } else {
+                pageJob = print::PrintJob::begin(sTitle);
+                job = pageJob.get();
+            }
+            QPainter& p = job->painter();
+            p.setFont(V ? V->font() : font());
+            RsTarget target = RsTarget::onPrinter(p, job->device());
+            drawPage(p, target, true, job->device().width(), job->device().height());
+            if (pageJob)
+                pageJob->end();
+            if (bPrintCur)
+                break;
+            ++PageNumber;
+        } while (!M->FinalPage());
+        if (fileJob)
+            fileJob->end();
+    } catch (const dao::EngineError& e) {
+        if (e.number() != 482)
+            showError(e.number(), e.text(), QStringLiteral("Print"));
+    } catch (const std::exception& e) {
+        showError(dao::ErrorNumber::GenericEngine, QString::fromLocal8Bit(e.what()), QStringLiteral("Print"));
+    }
+    cmdNext->setEnabled(!M->FinalPage());
+    cmdPrevious->setEnabled(PageNumber > 1);
+    Bi = keptBi;
+    bDraw = true;
+    bPrintCur = false;
+}
+
+void fRsDesen::Unload()
+{
+    if (m_unloaded)
+        return;
+    m_unloaded = true;
+    const QString app = settingsApp();
+    const double t = tpp();
+    const int widthTwips = Frame1->isVisible() ? FullWidth : CompactWidth;
+    settings::SaveSetting(app, Section, QStringLiteral("Width"), QString::number(widthTwips));
+    settings::SaveSetting(app, Section, QStringLiteral("Top"), QString::number(std::lround(y() * t)));
+    settings::SaveSetting(app, Section, QStringLiteral("Left"), QString::number(std::lround(x() * t)));
+    for (const Scale& s : m_scales)
+        settings::SaveSetting(app, Section, QString::fromLatin1(s.key), QString::number(s.bar->value()));
+    const std::pair<QCheckBox*, const char*> checks[] = {
+        {cekGrid, "cekGrid"},     {cekVerLines, "cekVerLines"}, {cekHorLines, "cekHorLines"},
+        {cekBoarder, "cekBoarder"}, {cekWrap, "cekWrap"},        {cekTitleP1, "cekTitleP1"},
+    };
+    for (const auto& [box, key] : checks)
+        settings::SaveSetting(app, Section, QString::fromLatin1(key), box->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    if (lst->count() > 0) {
+        QStringList marks;
+        for (int i = 0; i < lst->count(); ++i)
+            marks << (lst->item(i)->checkState() == Qt::Checked ? QStringLiteral("1") : QStringLiteral("0"));
+        settings::SaveSetting(app, Section, sTitle + QStringLiteral("_Check"), marks.join(QLatin1Char(',')));
+        settings::SaveSetting(app, Section, sTitle + QStringLiteral("_sColWidStr"), sColWidStr);
+        settings::SaveSetting(app, Section, sTitle + QStringLiteral("_ColAlignStr"), sColAlignStr);
+    }
+    bDraw = false;
+}
+
+void fRsDesen::closeEvent(QCloseEvent* e)
+{
+    // The close box only hides the window; it goes with the preview that owns it.
+    if (e->spontaneous() && !m_unloaded) {
+        e->ignore();
+        hide();
+        return;
+    }
+    Unload();
+    QWidget::closeEvent(e);
+}
+
+} // namespace qz::lists

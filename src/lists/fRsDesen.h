@@ -1,0 +1,130 @@
+// The recordset print designer (打印记录集-设计): prints any listed source as a ruled table on
+// A4 and lets the clerk shape it (printed fields, widths, centring, fonts, margins, rows per
+// page, spacing, corners, boxes, border, rules, wrap, title, the line under it and the footer).
+// It draws the current page into the preview's page picture, pages, prints the current page or
+// every page from it, and keeps its layout under the product title, section "RecordPrint": the
+// window and page settings for all lists, the fields, widths and alignments per list title.
+#pragma once
+
+#include "lists/RsPrinter.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+class QScrollBar;
+class QFrame;
+class QLabel;
+
+namespace qz::lists {
+
+class RecordPages;
+
+// The preview's page picture: shows the page the designer last drew at the picture's size.
+class RsPagePicture : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit RsPagePicture(QWidget* parent = nullptr);
+    void setPage(const QImage& page);
+    const QImage& page() const { return m_page; }
+    std::function<void()> needsDrawing; // asked when the picture's size no longer matches the page
+signals:
+    void clicked();
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+
+private:
+    QImage m_page;
+};
+
+class fRsDesen : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit fRsDesen(QWidget* owner = nullptr);
+    ~fRsDesen() override;
+
+    // Set by the list viewer before the preview opens.
+    std::shared_ptr<RecordPages> Res;
+    QString sTitle;
+    // Page shown, from 1; 0 while SetRecord runs.
+    qint64 PageNumber = 0;
+    // Preview scale divisor; 1 while printing.
+    double Bi = 1;
+    RsPagePicture* V = nullptr;
+    bool bDraw = false;
+    std::unique_ptr<RsPrinter> M;
+    QString s1, s2, s3;
+    QString sColWidStr;
+    QString sColAlignStr;
+    bool bPrintCur = false;
+
+    // Builds the controls and restores the settings (the preview calls it before SetRecord).
+    void Form_Load();
+    void SetRecord();
+    void Draw();
+    void Lst_Click();
+    void BuildColFiled();
+    void ClassSetup();
+    // Prints from the current page to the last (or the current page only with bPrintCur).
+    void PrintPages();
+    // Writes every setting and stops drawing (when the preview closes).
+    void Unload();
+
+    // The default width of a field in twips: factor × size by its type.
+    static int DefaultWidth(dao::FieldType type, int size);
+    // The number of the content font size box.
+    double contentFontSize() const;
+
+    // Controls, by their names.
+    QPushButton *cmdNext, *cmdPrevious, *cmdPrint, *cmdPrintAll, *cmdMore, *cmdTitle, *cmdS, *cmdS2;
+    QFrame* Frame1;
+    QListWidget* lst;
+    QLineEdit* txtWid;
+    QCheckBox *cekCenter, *cekGrid, *cekBoarder, *cekWrap, *cekVerLines, *cekHorLines, *cekTitleP1;
+    QComboBox* cboPrinter;
+    QScrollBar *vsTitleSize, *vsFontSize, *vsRows, *hscTop, *hscLeft, *vsRowHei, *vsRow1, *vsCol1, *vsRect;
+    QLineEdit *txtTitleSize, *txtFontSize, *txtRows, *txtTop, *txtLeft, *txtRowHei, *txtRow1, *txtCol1, *txtRect;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Scale {
+        QScrollBar* bar;
+        QLineEdit* box;
+        const char* key;
+    };
+    void buildControls();
+    void showError(int number, const QString& text, const QString& label);
+    void runGuarded(const QString& label, const std::function<void()>& step);
+    // Draws one page: on the page picture (printer false) or a printer page.
+    void drawPage(QPainter& p, RsTarget& target, bool printer, double pageWidth, double pageHeight);
+    void onScale(QScrollBar* bar);
+    void applyWidthEdit();
+    void applyCenter();
+    void setCompact(bool compact);
+    double num(const QLineEdit* box) const;
+    QString settingsApp() const;
+
+    QList<Scale> m_scales;
+    bool m_widEditing = false;
+    bool m_centerByMouse = false;
+    bool m_building = false;
+    bool m_unloaded = false;
+};
+
+} // namespace qz::lists

@@ -1,0 +1,191 @@
+#include "lists/fRsPrv.h"
+
+#include "alerts/cMsg.h"
+#include "lists/fRsDesen.h"
+#include "lists/recordpages.h"
+#include "platform/print/sharedprinter.h"
+#include "platform/ui/twips.h"
+
+#include <QCloseEvent>
+#include <QFontInfo>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollBar>
+
+#include <cmath>
+
+namespace qz::lists {
+
+namespace {
+// Each step of the zoom runs on its own: a step that fails leaves the next one to run.
+template <typename F>
+void step(F&& f)
+{
+    try {
+        f();
+    } catch (const std::exception&) {
+        // A failed layout step keeps the previous layout; the page still shows.
+    }
+}
+} // namespace
+
+fRsPrv* fRsPrv::PrintAll(std::shared_ptr<RecordPages> rFill, const QString& title, QWidget* viewer,
+                         QWidget* mainWindow)
+{
+    if (!rFill || rFill->count() <= 0) {
+        alerts::DisplayAlert(viewer, QStringLiteral("没有打印内容!"), 2000, alerts::AlertSoundWarning);
+        return nullptr;
+    }
+    auto* prv = new fRsPrv(mainWindow);
+    prv->m_designer->Res = std::move(rFill);
+    prv->m_designer->sTitle = title;
+    prv->showMaximized();
+    if (!prv->Form_Load())
+        return nullptr;
+    return prv;
+}
+
+fRsPrv::fRsPrv(QWidget* owner)
+    : QWidget(owner, Qt::Window)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("记录打印"));
+    V = new RsPagePicture(this);
+    V->setCursor(Qt::PointingHandCursor);
+    vScr = new QScrollBar(Qt::Vertical, this);
+    hScr = new QScrollBar(Qt::Horizontal, this);
+    for (QScrollBar* s : {vScr, hScr}) {
+        s->setSingleStep(100);
+        s->setPageStep(200);
+        s->hide();
+    }
+    connect(vScr, &QScrollBar::valueChanged, this, [this](int v) { V->move(V->x(), -v); });
+    connect(hScr, &QScrollBar::valueChanged, this, [this](int v) { V->move(-v, V->y()); });
+    m_designer = new fRsDesen(this);
+    V->needsDrawing = [this] {
+        if (m_designer)
+            m_designer->Draw();
+    };
+    connect(V, &RsPagePicture::clicked, this, [this] { DoSetZoom(0); });
+}
+
+fRsPrv::~fRsPrv()
+{
+    if (m_designer)
+        m_designer->Unload();
+}
+
+bool fRsPrv::Form_Load()
+{
+    fRsDesen* d = m_designer;
+    if (!d->Res || d->Res->count() <= 0) {
+        alerts::DisplayAlert(this, QStringLiteral("没有打印内容!"), 3000, alerts::AlertSoundStop);
+        close();
+        return false;
+    }
+    d->V = V;
+    d->Form_Load();
+    d->show();
+    d->SetRecord();
+    DoSetZoom(2);
+    d->bDraw = true;
+    d->Lst_Click();
+    d->Draw();
+    return true;
+}
+
+void fRsPrv::DoSetZoom(int ZoomSize)
+{
+    fRsDesen* d = m_designer;
+    if (!d)
+        return;
+    if (ZoomSize != 0)
+        m_zoom = ZoomSize;
+    if (m_zoom == 2) {
+        m_zoom = 3;
+        d->Bi = 1;
+        V->setCursor(Qt::PointingHandCursor);
+    } else if (m_zoom == 3) {
+        m_zoom = 4;
+        d->Bi = 2.2;
+        V->setCursor(Qt::CrossCursor);
+    } else {
+        m_zoom = 2;
+        d->Bi = 1.4;
+        V->setCursor(Qt::CrossCursor);
+    }
+    DoResize();
+    d->Draw();
+}
+
+void fRsPrv::DoResize()
+{
+    fRsDesen* d = m_designer;
+    step([&] {
+        // The size the font really takes corrects the scale, so text and table keep together.
+        const double requested = d->contentFontSize() / d->Bi;
+        if (requested <= 0)
+            return;
+        QFont f = font();
+        f.setPointSizeF(requested);
+        const double r = QFontInfo(f).pointSizeF() / requested;
+        d->Bi = d->Bi * (2 * r - 1);
+    });
+    step([&] {
+        const QSizeF points = print::SharedPrinter().pageLayout().fullRectPoints().size();
+        const double t = ui::TwipsPerPixel(this);
+        V->resize(int(std::lround(points.width() * 20 / d->Bi / t)),
+                  int(std::lround(points.height() * 20 / d->Bi / t)));
+    });
+    Scroll();
+}
+
+void fRsPrv::Scroll()
+{
+    const int innerW = width(), innerH = height();
+    const bool tall = V->height() > innerH;
+    const bool wide = V->width() > innerW;
+    step([&] {
+        if (tall) {
+            vScr->setGeometry(innerW - vScr->sizeHint().width(), 0, vScr->sizeHint().width(), innerH);
+            vScr->setMaximum(V->height() - vScr->height() + (wide ? hScr->sizeHint().height() : 0));
+            V->move(V->x(), -vScr->value());
+            vScr->show();
+        } else {
+            V->move(V->x(), 0);
+            vScr->hide();
+        }
+    });
+    step([&] {
+        const int vw = vScr->sizeHint().width();
+        if (wide) {
+            const int h = hScr->sizeHint().height();
+            hScr->setGeometry(4, innerH - h, innerW - vw, h);
+            hScr->setMaximum(V->width() - hScr->width());
+            V->move(-hScr->value(), V->y());
+            hScr->show();
+        } else {
+            hScr->hide();
+            V->move(tall ? (innerW - V->width() - vw) / 2 : (innerW - V->width()) / 2, V->y());
+        }
+    });
+    vScr->raise();
+    hScr->raise();
+}
+
+void fRsPrv::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    Scroll();
+}
+
+void fRsPrv::closeEvent(QCloseEvent* e)
+{
+    if (m_designer) {
+        m_designer->Unload();
+        m_designer->close();
+    }
+    QWidget::closeEvent(e);
+}
+
+} // namespace qz::lists

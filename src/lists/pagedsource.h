@@ -1,0 +1,51 @@
+// The list viewer's reader: a table, or a SELECT with bound values, read a page at a time.
+// Each page is its own short statement (LIMIT/OFFSET) that is finished before it returns, so no
+// statement stays open between pages (its read lock would block the other seats' saves) and
+// nothing holds more than the page asked for; rows are counted only when a caller asks. The
+// recordset printer takes it as its RecordPages.
+#pragma once
+
+#include "lists/recordpages.h"
+
+#include <memory>
+
+namespace qz::dao {
+class Database;
+class Recordset;
+}
+
+namespace qz::lists {
+
+class PagedSource : public StatementPages
+{
+public:
+    // A table name or a SELECT (a trailing ";" is dropped) with the values bound to its "?".
+    // Throws the engine's error when the statement cannot run.
+    PagedSource(dao::Database& db, const QString& sqlOrTable, const QVariantList& values = {});
+
+    // The rows a recordset reads, read afresh: its statement and bound values (a table in its
+    // index's order). The recordset itself is neither moved nor kept.
+    static std::shared_ptr<PagedSource> ofRecordset(dao::Recordset& rs);
+
+    // Up to `rows` rows from `offset`, and whether any row follows them.
+    struct Page {
+        QList<QVariantList> rows;
+        bool more = false;
+    };
+    Page read(qint64 offset, int rows);
+
+    // The number of rows, counting no further than limit: a large source costs no more than
+    // limit rows (the 全部 button asks whether the rows fit on one page).
+    qint64 countUpTo(qint64 limit);
+
+    dao::Database& database() const { return m_database; }
+    QString statement() const { return m_statement; }
+    QVariantList values() const { return m_boundValues; }
+
+private:
+    dao::Database& m_database;
+    QString m_statement; // always a SELECT
+    QVariantList m_boundValues;
+};
+
+} // namespace qz::lists

@@ -1,0 +1,153 @@
+#include "lists/recordpages.h"
+
+#include "platform/dao/database.h"
+#include "platform/dao/recordset.h"
+#include "platform/dao/sqltext.h"
+
+#include <algorithm>
+
+namespace qz::lists {
+
+RecordColumn RecordPages::column(int index) const
+{
+    RecordColumn c;
+    c.name = columnNames().value(index);
+    return c;
+}
+
+void RecordPages::scan(const QList<int>& columns, const std::function<void(const QVariantList&)>& each)
+{
+    constexpr int chunk = 50000;
+    QVariantList picked;
+    for (qint64 offset = 0;; offset += chunk) {
+        const QList<QVariantList> rows = page(offset, chunk);
+        for (const QVariantList& row : rows) {
+            picked.clear();
+            for (int c : columns)
+                picked << row.value(c);
+            each(picked);
+        }
+        if (rows.size() < chunk)
+            break;
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+
+ListPages::ListPages(QList<RecordColumn> columns, QList<QVariantList> rows)
+    : m_columns(std::move(columns))
+    , m_rows(std::move(rows))
+{
+}
+
+QStringList ListPages::columnNames() const
+{
+    QStringList names;
+    for (const RecordColumn& c : m_columns)
+        names << c.name;
+    return names;
+}
+
+QList<QVariantList> ListPages::page(qint64 offset, int rows)
+{
+    if (offset < 0 || offset >= m_rows.size() || rows <= 0)
+        return {};
+    return m_rows.mid(offset, std::min<qint64>(rows, m_rows.size() - offset));
+}
+
+// ---------------------------------------------------------------------------------------
+
+namespace {
+
+bool isSelect(const QString& text)
+{
+    const QString t = text.trimmed();
+    return t.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive)
+        || t.startsWith(QLatin1String("WITH"), Qt::CaseInsensitive);
+}
+
+QList<QVariantList> readAll(dao::Recordset& rs)
+{
+    QList<QVariantList> rows;
+    const int n = rs.fieldCount();
+    while (!rs.eof()) {
+        QVariantList row;
+        row.reserve(n);
+        for (int c = 0; c < n; ++c)
+            row << rs.field(c).value();
+        rows << row;
+        rs.moveNext();
+    }
+    return rows;
+}
+
+} // namespace
+
+StatementPages::StatementPages(dao::Database& db, const QString& sqlOrTable, const QVariantList& values)
+    : m_db(db)
+    , m_values(values)
+{
+    QString inner = sqlOrTable.trimmed();
+    while (inner.endsWith(QLatin1Char(';')))
+        inner.chop(1);
+    m_select = isSelect(inner) ? inner : QStringLiteral("SELECT * FROM ") + dao::quoteIdentifier(inner);
+    // The columns as the statement declares them (a page of none reads no row).
+    auto rs = m_db.openRecordset(QStringLiteral("SELECT * FROM (") + m_select + QStringLiteral(") LIMIT 0"),
+                                 dao::RecordsetType::Snapshot, m_values);
+    for (int c = 0; c < rs->fieldCount(); ++c) {
+        const dao::Field f = rs->field(c);
+        m_columns << RecordColumn{f.name(), f.type(), f.size()};
+    }
+}
+
+QStringList StatementPages::columnNames() const
+{
+    QStringList names;
+    for (const RecordColumn& c : m_columns)
+        names << c.name;
+    return names;
+}
+
+QList<QVariantList> StatementPages::page(qint64 offset, int rows)
+{
+    if (rows <= 0 || offset < 0)
+        return {};
+    QVariantList values = m_values;
+    values << rows << offset;
+    auto rs = m_db.openRecordset(QStringLiteral("SELECT * FROM (") + m_select + QStringLiteral(") LIMIT ? OFFSET ?"),
+                                 dao::RecordsetType::Snapshot, values);
+    return readAll(*rs);
+}
+
+qint64 StatementPages::count()
+{
+    if (m_count < 0)
+        m_count = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM (") + m_select + QLatin1Char(')'), m_values)
+                      .toLongLong();
+    return m_count;
+}
+
+bool StatementPages::isOpen() const
+{
+    return m_db.isOpen();
+}
+
+void StatementPages::scan(const QList<int>& columns, const std::function<void(const QVariantList&)>& each)
+{
+    if (columns.isEmpty())
+        return;
+    QString select = QStringLiteral("SELECT ");
+    for (int i = 0; i < columns.size(); ++i) {
+        if (i)
+            select += QLatin1Char(',');
+        select += dao::quoteIdentifier(m_columns.value(columns[i]).name);
+    }
+    select += QStringLiteral(" FROM (") + m_select + QLatin1Char(')');
+    // One forward pass: no chunk re-skips the rows before it, nothing holds the result.
+    m_db.forEachRow(select, m_values, [&](const QVariantList& row) {
+        each(row);
+        return true;
+    });
+}
+
+} // namespace qz::lists

@@ -1,0 +1,87 @@
+// The records a printout reads, a page at a time by offset: the recordset printer asks for
+// page p at offset p × RowsPerPage and never holds more than that page, and its totals take
+// one pass over the few columns they add. The list viewer's paged source offers the same
+// reads; StatementPages serves a SELECT on a database, ListPages a fixed table (tests).
+#pragma once
+
+#include "platform/dao/fieldinfo.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+namespace qz::dao {
+class Database;
+}
+
+namespace qz::lists {
+
+struct RecordColumn {
+    QString name;
+    dao::FieldType type = dao::FieldType::Text;
+    int size = 0;
+};
+
+class RecordPages
+{
+public:
+    virtual ~RecordPages() = default;
+
+    virtual int columnCount() const = 0;
+    virtual QStringList columnNames() const = 0;
+    // Name, field type and size of a column; by default a text column of size 0.
+    virtual RecordColumn column(int index) const;
+    // Up to `rows` records from `offset` (0-based), each one value per column; fewer (or none)
+    // past the end.
+    virtual QList<QVariantList> page(qint64 offset, int rows) = 0;
+    virtual qint64 count() = 0;
+    // False once the source is gone (its database closed): nothing can be printed from it.
+    virtual bool isOpen() const { return true; }
+    // Every record once, in order, with only the values of `columns` (in that order). The
+    // default reads large pages; a source that can stream does better.
+    virtual void scan(const QList<int>& columns, const std::function<void(const QVariantList&)>& each);
+};
+
+// A fixed table of records, kept in memory.
+class ListPages : public RecordPages
+{
+public:
+    ListPages(QList<RecordColumn> columns, QList<QVariantList> rows);
+    int columnCount() const override { return int(m_columns.size()); }
+    QStringList columnNames() const override;
+    RecordColumn column(int index) const override { return m_columns.value(index); }
+    QList<QVariantList> page(qint64 offset, int rows) override;
+    qint64 count() override { return m_rows.size(); }
+
+private:
+    QList<RecordColumn> m_columns;
+    QList<QVariantList> m_rows;
+};
+
+// A SELECT (or a table name) with bound values: each page is its own short statement with
+// LIMIT and OFFSET, so no statement stays open between pages; the count is asked once.
+class StatementPages : public RecordPages
+{
+public:
+    StatementPages(dao::Database& db, const QString& sqlOrTable, const QVariantList& values = {});
+    int columnCount() const override { return int(m_columns.size()); }
+    QStringList columnNames() const override;
+    RecordColumn column(int index) const override { return m_columns.value(index); }
+    QList<QVariantList> page(qint64 offset, int rows) override;
+    qint64 count() override;
+    bool isOpen() const override;
+    void scan(const QList<int>& columns, const std::function<void(const QVariantList&)>& each) override;
+
+private:
+    dao::Database& m_db;
+    QString m_select;
+    QVariantList m_values;
+    QList<RecordColumn> m_columns;
+    qint64 m_count = -1;
+};
+
+} // namespace qz::lists

@@ -1,0 +1,520 @@
+#include "lists/recordwindow.h"
+
+#include "alerts/cMsg.h"
+#include "data/errorreport.h"
+#include "data/mainframe.h"
+#include "data/shareddata.h"
+#include "data/widgets/windowlook.h"
+#include "platform/dao/engineerror.h"
+#include "platform/dao/recordset.h"
+#include "platform/ui/datacontrol.h"
+#include "platform/ui/messagebox.h"
+#include "platform/ui/recordbinder.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace qz::lists {
+
+RecordWindowHooks& RecordHooks()
+{
+    static RecordWindowHooks hooks;
+    return hooks;
+}
+
+namespace {
+
+QPushButton* makeButton(QWidget* parent, const QString& name, const QString& caption, const QString& tip)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setToolTip(tip);
+    b->setAutoDefault(false);
+    b->setEnabled(false); // the first browse mode sets them
+    return b;
+}
+
+} // namespace
+
+RecordWindow::RecordWindow(const QString& table, bool canAdd, QWidget* owner)
+    : QWidget(owner, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                         | Qt::WindowCloseButtonHint)
+    , m_table(table)
+{
+    Dta = new ui::DataControl(this);
+    Dta->setObjectName(QStringLiteral("Dta"));
+    binder = new ui::RecordBinder(Dta, this);
+    lblBack = new QFrame(this);
+    lblBack->setObjectName(QStringLiteral("lblBack"));
+    lblBack->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
+    lblStatus = new QLabel(QStringLiteral("状 态:"), this);
+
+    m_form = new QGridLayout(lblBack);
+    m_form->setHorizontalSpacing(6);
+    m_form->setVerticalSpacing(6);
+    m_top = new QVBoxLayout;
+
+    auto* status = new QHBoxLayout;
+    status->addWidget(lblStatus);
+    status->addWidget(Dta, 1);
+
+    auto* left = new QVBoxLayout;
+    left->addLayout(m_top);
+    left->addWidget(lblBack, 1);
+    left->addLayout(status);
+
+    m_buttons = new QVBoxLayout;
+    if (canAdd)
+        m_buttons->addWidget(cmdNew = makeButton(this, QStringLiteral("cmdNew"), QStringLiteral("新增 &N"), QString()));
+    m_buttons->addWidget(cmdEdit = makeButton(this, QStringLiteral("cmdEdit"), QStringLiteral("修改 &E"), QString()));
+    m_buttons->addWidget(cmdCancel = makeButton(this, QStringLiteral("cmdCancel"), QStringLiteral("取消 &C"), QString()));
+    m_buttons->addWidget(cmdDelete = makeButton(this, QStringLiteral("cmdDelete"), QStringLiteral("删除 &D"), QString()));
+    m_buttons->addWidget(cmdFind = makeButton(this, QStringLiteral("cmdFind"), QStringLiteral("过滤 &F"), QString()));
+    m_buttons->addWidget(cmdFindBanHao = makeButton(this, QStringLiteral("cmdFindBanHao"), QStringLiteral("定位 &S"), QString()));
+    m_buttons->addWidget(cmdAll = makeButton(this, QStringLiteral("cmdAll"), QStringLiteral("全部 &A"),
+                                             QStringLiteral("加载所有全部记录，点‘状态’按扭可以逐条记录浏览")));
+    m_buttons->addWidget(cmdList = makeButton(this, QStringLiteral("cmdList"), QStringLiteral("列表 &L"),
+                                              QStringLiteral("将当前已加载的记录以列表形式显示")));
+    m_buttons->addWidget(cmdPrint = makeButton(this, QStringLiteral("cmdPrint"), QStringLiteral("打印 &P"), QString()));
+    m_buttons->addWidget(cmdPreview = makeButton(this, QStringLiteral("cmdPreview"), QStringLiteral("预览 &V"), QString()));
+
+    auto* outer = new QHBoxLayout(this);
+    outer->addLayout(left, 1);
+    auto* right = new QVBoxLayout;
+    right->addLayout(m_buttons);
+    right->addStretch(1);
+    outer->addLayout(right);
+
+    if (cmdNew)
+        connect(cmdNew, &QPushButton::clicked, this, &RecordWindow::cmdNewClick);
+    connect(cmdEdit, &QPushButton::clicked, this, &RecordWindow::cmdEditClick);
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { DoCancelUpdate(); });
+    connect(cmdDelete, &QPushButton::clicked, this, &RecordWindow::cmdDeleteClick);
+    connect(cmdFind, &QPushButton::clicked, this, &RecordWindow::cmdFindClick);
+    connect(cmdFindBanHao, &QPushButton::clicked, this, [this] { FindBanHao(QString()); });
+    connect(cmdAll, &QPushButton::clicked, this, [this] { allRows(); });
+    connect(cmdList, &QPushButton::clicked, this, [this] { listRows(); });
+    connect(cmdPrint, &QPushButton::clicked, this, [this] {
+        if (m_rs && RecordHooks().printRecordset)
+            RecordHooks().printRecordset(false, *m_rs, m_texts.printTitle.isEmpty() ? m_table : m_texts.printTitle);
+    });
+    connect(cmdPreview, &QPushButton::clicked, this, [this] {
+        if (m_rs && RecordHooks().printRecordset)
+            RecordHooks().printRecordset(true, *m_rs, m_texts.printTitle.isEmpty() ? m_table : m_texts.printTitle);
+    });
+    connect(Dta, &ui::DataControl::reposition, this, [this] {
+        SetDtaCaption();
+        rowShown();
+    });
+}
+
+RecordWindow::~RecordWindow()
+{
+    if (m_loaded)
+        --data::session().OpenWindowCount;
+    // The recordset goes before the data control that points at it.
+    Dta->setRecordset(nullptr);
+}
+
+QWidget* RecordWindow::addField(const QString& label, QWidget* box, const QString& field, bool shownOnly)
+{
+    auto* caption = new QLabel(label, lblBack);
+    caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    box->setParent(lblBack);
+    const int row = m_fields / 2;
+    const int col = (m_fields % 2) * 2;
+    m_form->addWidget(caption, row, col);
+    m_form->addWidget(box, row, col + 1);
+    ++m_fields;
+    if (!field.isEmpty())
+        binder->bind(box, field, shownOnly);
+    return box;
+}
+
+QPushButton* RecordWindow::addButton(const QString& name, const QString& caption, const QString& tip)
+{
+    auto* b = makeButton(this, name, caption, tip);
+    m_buttons->addWidget(b);
+    m_extra << b;
+    return b;
+}
+
+void RecordWindow::load()
+{
+    ++data::session().OpenWindowCount;
+    m_loaded = true;
+    try {
+        data::SetupDataForm(this);
+    } catch (...) {
+        // Fitting the window to the screen is a nicety; the window works at its design size.
+    }
+    loadRows();
+}
+
+void RecordWindow::setRecordset(std::unique_ptr<dao::Recordset> rs, bool lastCurrent)
+{
+    if (m_rs && m_rs->isOpen() && m_rs->editMode() != dao::EditMode::None)
+        m_rs->cancelUpdate(); // the pending row goes with the old rows
+    Dta->setRecordset(nullptr);
+    m_rs = std::move(rs);
+    if (m_rs && !(m_rs->bof() && m_rs->eof())) {
+        m_rs->moveLast(); // makes the count exact
+        if (!lastCurrent)
+            m_rs->moveFirst();
+    }
+    Dta->setRecordset(m_rs.get());
+}
+
+void RecordWindow::loadRows()
+{
+    setRecordset(data::SharedDatabase().openRecordset(m_table, dao::RecordsetType::Dynaset), false);
+    SetEditMode(Browse);
+}
+
+void RecordWindow::allRows()
+{
+    CaptionPrefix.clear();
+    try {
+        loadRows();
+    } catch (...) {
+        data::ShowError(0);
+    }
+}
+
+void RecordWindow::listRows()
+{
+    if (m_rs && RecordHooks().listRecordset)
+        RecordHooks().listRecordset(m_texts.listTitle.isEmpty() ? m_table : m_texts.listTitle, m_table, *m_rs,
+                                    m_texts.listTip);
+}
+
+bool RecordWindow::rowsPresent() const
+{
+    if (!m_rs)
+        return false;
+    try {
+        return m_rs->recordCount() != 0;
+    } catch (...) {
+        return true; // a count that cannot be read counts as rows
+    }
+}
+
+void RecordWindow::SetDtaCaption()
+{
+    if (m_mode != Browse)
+        return; // the caption names the operation until it ends
+    try {
+        if (rowsPresent() && m_rs) {
+            Dta->setCaption(CaptionPrefix + QStringLiteral("共有:") + QString::number(m_rs->recordCount())
+                            + QStringLiteral(" 条记录; 第 ") + QString::number(m_rs->absolutePosition() + 1)
+                            + QStringLiteral(" 条"));
+        } else {
+            Dta->setCaption(CaptionPrefix + QStringLiteral("无记录"));
+        }
+    } catch (...) {
+        // The caption stays as it was; the rows can still be browsed.
+    }
+}
+
+void RecordWindow::ControlsEnabled(bool bEnabled)
+{
+    for (QWidget* box : binder->boxes())
+        if (!qobject_cast<QLabel*>(box))
+            box->setEnabled(bEnabled);
+    bEdit = bEnabled;
+    Dta->setEnabled(!bEnabled);
+}
+
+void RecordWindow::setButtonsForRows(bool rows)
+{
+    for (QPushButton* b : {cmdEdit, cmdDelete, cmdFind, cmdList, cmdPrint})
+        b->setEnabled(rows);
+    for (QPushButton* b : m_extra)
+        b->setEnabled(rows);
+}
+
+void RecordWindow::SetEditMode(Mode mode)
+{
+    m_mode = mode;
+    switch (mode) {
+    case Browse: {
+        ControlsEnabled(false);
+        if (cmdNew)
+            cmdNew->setText(QStringLiteral("新增 &N"));
+        cmdEdit->setText(QStringLiteral("修改 &E"));
+        SetDtaCaption();
+        const bool rows = rowsPresent();
+        cmdCancel->setEnabled(false);
+        if (cmdNew)
+            cmdNew->setEnabled(true);
+        setButtonsForRows(rows);
+        cmdAll->setEnabled(true);
+        cmdPreview->setEnabled(rows);
+        if (m_browseFocus)
+            m_browseFocus->setFocus();
+        break;
+    }
+    case Adding:
+        ControlsEnabled(true);
+        Dta->setCaption(QStringLiteral("正在增加记录..."));
+        if (cmdNew) {
+            cmdNew->setText(QStringLiteral("确定 &O"));
+            cmdNew->setEnabled(true);
+        }
+        cmdCancel->setEnabled(true);
+        setButtonsForRows(false);
+        cmdAll->setEnabled(false);
+        break;
+    case Editing:
+        ControlsEnabled(true);
+        Dta->setCaption(QStringLiteral("正在修改记录..."));
+        cmdEdit->setText(QStringLiteral("确定 &O"));
+        if (cmdNew)
+            cmdNew->setEnabled(false);
+        setButtonsForRows(false);
+        cmdEdit->setEnabled(true);
+        cmdCancel->setEnabled(m_cancelInEditing);
+        cmdAll->setEnabled(false);
+        break;
+    }
+    cmdFindBanHao->setEnabled(cmdFind->isEnabled());
+}
+
+void RecordWindow::beginAdd()
+{
+    if (CaptionPrefix == QStringLiteral("查询结果:"))
+        allRows(); // a new row always goes into the whole table
+    m_rs->addNew();
+    binder->clear();
+    SetEditMode(Adding);
+}
+
+void RecordWindow::beginEdit()
+{
+    SetEditMode(Editing);
+    m_rs->edit();
+}
+
+bool RecordWindow::saveRecord(Mode mode)
+{
+    binder->write(*m_rs);
+    m_rs->update();
+    if (mode == Adding)
+        m_rs->setBookmark(m_rs->lastModified());
+    Dta->notifyMoved();
+    return true;
+}
+
+void RecordWindow::saveFailed(Mode mode)
+{
+    const data::ErrorInfo error = data::CurrentError();
+    if (mode == Editing) {
+        bEdit = false;
+        if (error.number == dao::ErrorNumber::DuplicateKey) {
+            AskingGuard asking(this);
+            if (ui::MsgBox(QStringLiteral("重复的编号或名称，取消更新吗？"), ui::YesNo, QString(), this) == ui::Answer::Yes)
+                DoCancelUpdate();
+            return;
+        }
+    }
+    data::ShowError(0, error);
+}
+
+void RecordWindow::cmdNewClick()
+{
+    if (m_mode == Adding) {
+        try {
+            if (saveRecord(Adding))
+                SetEditMode(Browse);
+        } catch (...) {
+            saveFailed(Adding);
+        }
+        return;
+    }
+    try {
+        beginAdd();
+    } catch (...) {
+        data::ShowError(0);
+    }
+}
+
+void RecordWindow::cmdEditClick()
+{
+    if (m_mode == Editing) {
+        try {
+            if (saveRecord(Editing))
+                SetEditMode(Browse);
+        } catch (...) {
+            saveFailed(Editing);
+        }
+        return;
+    }
+    try {
+        beginEdit();
+    } catch (...) {
+        data::ShowError(0);
+    }
+}
+
+void RecordWindow::DoCancelUpdate()
+{
+    try {
+        if (m_rs && m_rs->editMode() != dao::EditMode::None)
+            m_rs->cancelUpdate();
+        SetEditMode(Browse);
+    } catch (...) {
+        data::ShowError(0);
+        SetEditMode(Browse);
+    }
+    binder->show();
+    rowShown();
+}
+
+QString RecordWindow::deleteQuestion() const
+{
+    return QStringLiteral("是否真的删除 '") + binder->value(binder->boxes().value(0)).toString() + QStringLiteral("'?");
+}
+
+void RecordWindow::cmdDeleteClick()
+{
+    try {
+        {
+            AskingGuard asking(this);
+            if (ui::MsgBox(deleteQuestion(), ui::YesNo | ui::Exclamation | ui::DefaultButton2, QString(), this)
+                != ui::Answer::Yes)
+                return;
+        }
+        m_rs->deleteRow();
+        m_rs->moveNext();
+        if (m_rs->eof() && m_rs->recordCount() > 0)
+            m_rs->moveFirst();
+        SetEditMode(Browse);
+        Dta->notifyMoved();
+    } catch (...) {
+        data::ShowError(0);
+    }
+}
+
+void RecordWindow::cmdFindClick()
+{
+    if (!RecordHooks().filter)
+        return;
+    RecordWindowHooks::FilterResult result;
+    {
+        AskingGuard asking(this);
+        result = RecordHooks().filter(m_table);
+    }
+    if (result.strSql.isEmpty())
+        return;
+    bool rows = false;
+    try {
+        rows = result.rLocal && !(result.rLocal->bof() && result.rLocal->eof());
+    } catch (...) {
+        rows = false; // a result that cannot be read finds nothing
+    }
+    filterRan(result.statement, rows);
+    if (!rows) {
+        alerts::DisplayAlert(this, QStringLiteral("没有找到记录!"), 3000, alerts::AlertSoundWarning);
+        return;
+    }
+    try {
+        setRecordset(std::move(result.rLocal), false);
+        CaptionPrefix = QStringLiteral("查询结果:");
+        SetEditMode(Browse);
+        Dta->notifyMoved();
+    } catch (...) {
+        data::ShowError(0);
+    }
+}
+
+bool RecordWindow::locateRow(const QString& sFind)
+{
+    if (m_rs->findFirst({{QStringLiteral("编号"), dao::CompareOp::Equal, sFind}}))
+        return true;
+    return m_rs->findFirst({{QStringLiteral("名称"), dao::CompareOp::Contains, sFind}});
+}
+
+bool RecordWindow::FindBanHao(QString sFind)
+{
+    if (sFind.isEmpty()) {
+        AskingGuard asking(this);
+        sFind = ui::InputBox(m_texts.findPrompt, QString(), QString(), this);
+    }
+    if (sFind.isEmpty() || !m_rs)
+        return false;
+    dao::Bookmark here;
+    try {
+        here = m_rs->bookmark();
+    } catch (...) {
+        here = {}; // no current row to come back to
+    }
+    bool found = false;
+    try {
+        found = locateRow(sFind);
+    } catch (...) {
+        found = false; // a search that fails finds nothing; the row stays
+    }
+    if (!found && here.isValid()) {
+        try {
+            m_rs->setBookmark(here);
+        } catch (...) {
+            // The row left meanwhile: the window shows wherever the recordset stands.
+        }
+    }
+    Dta->notifyMoved();
+    return found;
+}
+
+void RecordWindow::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && bEdit && m_asking == 0)
+        QTimer::singleShot(0, this, &RecordWindow::deactivated);
+}
+
+void RecordWindow::deactivated()
+{
+    if (!bEdit || m_asking > 0 || isActiveWindow())
+        return;
+    // A box or dialog of this window's own (or the toast) is not another window.
+    if (QWidget* active = QApplication::activeWindow()) {
+        for (QWidget* w = active; w; w = w->parentWidget())
+            if (w == this)
+                return;
+    }
+    if (QApplication::activeModalWidget())
+        return;
+    bEdit = false;
+    AskingGuard asking(this);
+    if (ui::MsgBox(m_texts.leaveText, ui::YesNo | ui::Exclamation, QString(), this) == ui::Answer::Yes) {
+        raise();
+        activateWindow();
+    }
+}
+
+void RecordWindow::closeEvent(QCloseEvent* event)
+{
+    // Refused while a row is open, whatever a deactivation did to bEdit: closing would drop it.
+    if (m_mode != Browse) {
+        try {
+            if (rowsPresent() && m_rs && m_rs->editMode() == dao::EditMode::None && m_mode == Editing)
+                m_rs->edit();
+        } catch (...) {
+            // The row cannot be opened again; the window stays in its mode all the same.
+        }
+        bEdit = true;
+        alerts::DisplayAlert(this, m_texts.leaveText, 3000, alerts::AlertSoundWarning);
+        event->ignore();
+        return;
+    }
+    closing();
+    event->accept();
+}
+
+} // namespace qz::lists

@@ -1,0 +1,193 @@
+// The common design of the record windows (the stock window, the master-data windows): a form of
+// boxes bound to the current row of one table, the data control `Dta` that browses the rows
+// and carries the status line, and a column of buttons: 新增 and 修改 with their second press
+// 确定, 取消, 删除, 过滤, 定位, 全部, 列表, 打印, 预览. A window derives, builds its boxes and
+// says what differs (table, texts, how a row is saved); the base runs the rest.
+//
+// Life cycle:
+//  1. Construction: the window builds its form (addField) and extra buttons, then calls
+//     load(): OpenWindowCount + 1, SetupDataForm, the first rows (loadRows()), browse mode.
+//  2. Browse (SetEditMode(Browse)): moves of `Dta` show the row (RecordBinder) and the status
+//     line (SetDtaCaption); buttons by whether there are rows.
+//  3. Adding / editing: the first press of 新增 / 修改 (beginAdd / beginEdit) opens the row
+//     and enables the boxes (ControlsEnabled); the second press (确定) runs saveRecord().
+//  4. Saved: back to browse. Refused: the mode stays, the row stays open.
+//  5. 取消: DoCancelUpdate abandons the pending row and returns to browse.
+//  6. Another program takes the focus while adding or editing: Deactivate's question.
+//  7. Closing: refused while adding or editing, whatever step 6 did to bEdit; otherwise
+//     closing() (the window's own hand-overs), then the window goes (OpenWindowCount - 1).
+#pragma once
+
+#include "lists/stockrules.h"
+
+#include <QFrame>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QGridLayout;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace qz::dao { class Recordset; }
+namespace qz::ui {
+class DataControl;
+class RecordBinder;
+}
+
+namespace qz::lists {
+
+// What the record windows ask of the list viewer, the query designer and the list printing.
+// Each is set once at start by the part that owns that window; unset, the button does nothing.
+struct RecordWindowHooks {
+    struct FilterResult {
+        QString strSql;                         // empty: nothing was run
+        BoundQuery statement;                   // what ran, values bound
+        std::unique_ptr<dao::Recordset> rLocal; // its rows, updatable, first row current
+    };
+    // 过滤: `fFind` on the table (its table choice disabled), modal, owner the main window.
+    std::function<FilterResult(const QString& table)> filter;
+    // 列表 of the rows held: `fPView` setStitle(title), rName, doFill(True, rs), Lvw tooltip.
+    std::function<void(const QString& title, const QString& rName, dao::Recordset& rs, const QString& tooltip)>
+        listRecordset;
+    // `ShowQueryView` (sql, title, values, routing name), then the list's tooltip when not empty.
+    std::function<void(const BoundQuery& query, const QString& title, const QString& rName, const QString& tooltip)>
+        queryView;
+    // `PrintRecordsetList` (preview flag, recordset, title).
+    std::function<void(bool preview, dao::Recordset& rs, const QString& title)> printRecordset;
+};
+RecordWindowHooks& RecordHooks();
+
+class RecordWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    enum Mode { Browse = 0, Adding = 1, Editing = 2 };
+
+    ~RecordWindow() override;
+
+    // --- Public operations ---
+    // Makes the row named sFind current (locateRow); an empty text is asked for first.
+    bool FindBanHao(QString sFind);
+    // Abandons a pending add or edit and returns to browse mode.
+    virtual void DoCancelUpdate();
+    // CaptionPrefix & "共有:n 条记录; 第 p 条", or CaptionPrefix & "无记录".
+    void SetDtaCaption();
+    // Enables the boxes (those of inputControls()), sets bEdit, Dta the opposite.
+    virtual void ControlsEnabled(bool bEnabled);
+
+    bool bEdit = false;
+    QString CaptionPrefix;
+
+    Mode mode() const { return m_mode; }
+    dao::Recordset* recordset() const { return m_rs.get(); }
+    QString tableName() const { return m_table; }
+
+    // --- Controls ---
+    ui::DataControl* Dta;
+    ui::RecordBinder* binder;
+    QFrame* lblBack;     // the form's background
+    QLabel* lblStatus;   // "状 态:"
+    QPushButton* cmdNew = nullptr; // only windows that add rows
+    QPushButton* cmdEdit;
+    QPushButton* cmdCancel;
+    QPushButton* cmdDelete;
+    QPushButton* cmdFind;
+    QPushButton* cmdFindBanHao;
+    QPushButton* cmdAll;
+    QPushButton* cmdList;
+    QPushButton* cmdPrint;
+    QPushButton* cmdPreview;
+
+protected:
+    struct Texts {
+        QString findPrompt = QStringLiteral("输入要查找的编号或名称:");
+        QString listTip = QStringLiteral("选中项目双击或 点击右键可选择更多操作！");
+        QString listTitle; // default: the table
+        QString printTitle; // default: the table
+        QString leaveText = QStringLiteral("在增加或修改数据时,必须确定此操作再执行其它操作或退出!您可以按下‘取消’或‘确定’按扭。");
+    };
+
+    RecordWindow(const QString& table, bool canAdd, QWidget* owner);
+
+    // Step 1: a label and a box in the form, in reading order (two pairs a line); returns box.
+    QWidget* addField(const QString& label, QWidget* box, const QString& field, bool shownOnly = false);
+    // A button below the standard ones.
+    QPushButton* addButton(const QString& name, const QString& caption, const QString& tip);
+    QVBoxLayout* topArea() const { return m_top; }
+    void load();
+
+    // The rows of the window: replaces the recordset (which Dta then browses).
+    void setRecordset(std::unique_ptr<dao::Recordset> rs, bool lastCurrent);
+    // The first rows and 全部: the whole table by default.
+    virtual void loadRows();
+    virtual void SetEditMode(Mode mode);
+    // Step 3, first presses; beginEdit opens the current row.
+    virtual void beginAdd();
+    virtual void beginEdit();
+    // Step 3, second press; true when saved. Errors thrown here go to saveFailed().
+    virtual bool saveRecord(Mode mode);
+    virtual void saveFailed(Mode mode);
+    // The record to make current for FindBanHao; true when found.
+    virtual bool locateRow(const QString& sFind);
+    virtual QString deleteQuestion() const;
+    // Step 7: what the window does when it may close.
+    virtual void closing() {}
+    // After each move of Dta, once the bound boxes show the row.
+    virtual void rowShown() {}
+    // 全部 (after CaptionPrefix is cleared) and 列表; the defaults reload the table and list the rows held.
+    virtual void allRows();
+    virtual void listRows();
+    // After 过滤 ran: its statement, and whether it found rows.
+    virtual void filterRan(const BoundQuery& statement, bool rows) { (void)statement; (void)rows; }
+    bool rowsPresent() const;
+    bool askedFromHere() const { return m_asking > 0; }
+
+    Texts m_texts;
+    bool m_cancelInEditing = false;        // 取消 enabled while editing
+    QPushButton* m_browseFocus = nullptr;  // the button browse mode focuses
+
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void cmdEditClick();
+    void cmdNewClick();
+    void cmdDeleteClick();
+    void cmdFindClick();
+    void deactivated();
+    void setButtonsForRows(bool rows);
+
+    QString m_table;
+    Mode m_mode = Browse;
+    std::unique_ptr<dao::Recordset> m_rs;
+    QGridLayout* m_form;
+    QVBoxLayout* m_buttons;
+    QVBoxLayout* m_top;
+    QList<QPushButton*> m_extra;
+    int m_fields = 0;
+    int m_asking = 0;
+    bool m_loaded = false;
+
+    friend class AskingGuard;
+};
+
+// Marks the window as asking its own question, so that its box taking the focus is not
+// mistaken for another program taking it.
+class AskingGuard {
+public:
+    explicit AskingGuard(RecordWindow* w) : m_w(w) { ++m_w->m_asking; }
+    ~AskingGuard() { --m_w->m_asking; }
+    AskingGuard(const AskingGuard&) = delete;
+    AskingGuard& operator=(const AskingGuard&) = delete;
+
+private:
+    RecordWindow* m_w;
+};
+
+} // namespace qz::lists

@@ -1,0 +1,279 @@
+#include "lists/stockrules.h"
+
+#include "data/batchrename.h"
+#include "data/stockkey.h"
+#include "platform/dao/database.h"
+#include "platform/dao/engineerror.h"
+#include "platform/dao/recordset.h"
+#include "platform/dao/sqltext.h"
+#include "platform/dao/transaction.h"
+#include "platform/runtime/dates.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+namespace qz::lists {
+
+namespace {
+
+QString q(const QString& name)
+{
+    return dao::quoteIdentifier(name);
+}
+
+QString likeAnywhere(const QString& text)
+{
+    return QLatin1Char('%') + dao::escapeLike(text) + QLatin1Char('%');
+}
+
+const QString Like = QStringLiteral(" LIKE ? ESCAPE '\\'");
+
+bool samePriceText(const QString& index, const QString& room, const QString& drug, const QString& batch,
+                   double price)
+{
+    const QString priceText = index.mid(room.size() + drug.size() + batch.size());
+    return priceText == data::PostingPriceText(price) || priceText == data::FormattedPriceText(price);
+}
+
+// The row of room, drug and batch at price other than the rows in skip: the same batch
+// whatever style its key is written in, judged by its key's price text or by its 进价.
+bool batchRowExists(dao::Database& db, const QString& room, const QString& drug, const QString& batch, double price,
+                    const QSet<qint64>& skip)
+{
+    auto rs = db.openRecordset(QStringLiteral("SELECT _rowid_ AS rid, \"Index\", \"进价\" FROM \"FCKC\" "
+                                              "WHERE \"库房\" = ? AND \"编号\" = ? AND \"批号\" = ?"),
+                               dao::RecordsetType::Snapshot, {room, drug, batch});
+    const double rounded = data::RoundedPrice(price);
+    for (; !rs->eof(); rs->moveNext()) {
+        if (skip.contains(rs->field(0).toLongLong()))
+            continue;
+        const QString index = rs->field(1).value().toString();
+        if (samePriceText(index, room, drug, batch, price))
+            return true;
+        // A key of another length (another batch text that happens to compare equal, a key
+        // without price) still names this batch when the row's price is the price.
+        const QVariant rowPrice = rs->field(2).value();
+        if (!rowPrice.isNull() && data::RoundedPrice(rowPrice.toDouble()) == rounded)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+BoundQuery StockLoadQuery(const QString& sSelYP, const QString& sKF, QString& sBy, bool hideZero)
+{
+    if (sBy != QStringLiteral("编号"))
+        sBy = QStringLiteral("名称");
+    BoundQuery query{QStringLiteral("SELECT * FROM \"FCKC\""), {}};
+    QStringList where;
+    if (!sSelYP.isEmpty()) {
+        where << QLatin1Char('(') + q(sBy) + Like + QLatin1Char(')');
+        query.values << likeAnywhere(sSelYP);
+    }
+    if (hideZero) {
+        where << QStringLiteral("(\"数量\" <> 0)");
+        if (!sSelYP.isEmpty()) {
+            where << QStringLiteral("(\"库房\" = ?)");
+            query.values << sKF;
+        }
+    }
+    if (!where.isEmpty())
+        query.sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    query.sql += QStringLiteral(" ORDER BY \"进货日期\", \"数量\"");
+    return query;
+}
+
+QDate ZeroStockDefaultDate(const QDate& today)
+{
+    if (today.month() == 2 && today.day() == 29)
+        return QDate(today.year() - 1, 3, 1);
+    return QDate(today.year() - 1, today.month(), today.day());
+}
+
+std::optional<QDate> ReadTypedDate(const QString& text)
+{
+    static const QRegularExpression separated(QStringLiteral("^\\s*\\d{4}([-/.])\\d{1,2}\\1\\d{1,2}\\s*$"));
+    if (!separated.match(text).hasMatch())
+        return std::nullopt;
+    return rt::ParseExpiryText(text);
+}
+
+int CountZeroStock(dao::Database& db, const QDate& day)
+{
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM \"FCKC\" WHERE \"数量\" = 0 AND \"进货日期\" < ?"), {day})
+        .toInt();
+}
+
+int PurgeZeroStock(dao::Database& db, const QDate& day)
+{
+    dao::Transaction tx(db);
+    db.execute(QStringLiteral("DELETE FROM \"FCKC\" WHERE \"数量\" = 0 AND \"进货日期\" < ?"), {day});
+    const int deleted = db.recordsAffected();
+    tx.commit();
+    return deleted;
+}
+
+QString DuplicateBatchText(const QString& drug, const QString& room, const QString& batch)
+{
+    return drug + QStringLiteral("在库房'") + room + QStringLiteral("'已有批号'") + batch + QStringLiteral("'!");
+}
+
+StockCorrectionResult SaveStockCorrection(dao::Database& db, const StockRowEdit& edit)
+{
+    StockCorrectionResult result;
+    result.renamed = edit.batch != edit.batchAtEdit;
+
+    dao::Transaction tx(db);
+    const QVariant rid = db.scalar(QStringLiteral("SELECT _rowid_ FROM \"FCKC\" WHERE \"Index\" = ?"), {edit.index});
+    if (rid.isNull()) {
+        result.outcome = StockCorrectionResult::Missing;
+        return result;
+    }
+    const qint64 rowId = rid.toLongLong();
+
+    // The other rows of the drug under the old batch follow it, each keeping its room and price.
+    struct Other {
+        qint64 rowId;
+        QString room;
+        double price;
+    };
+    QList<Other> others;
+    QSet<qint64> moving{rowId};
+    QDate fromDay;
+    if (result.renamed) {
+        const QVariant day = edit.columns.value(QStringLiteral("进货日期"));
+        fromDay = day.typeId() == QMetaType::QDateTime ? day.toDateTime().date() : day.toDate();
+        if (!fromDay.isValid()) {
+            result.outcome = StockCorrectionResult::NoDay;
+            return result;
+        }
+        auto rs = db.openRecordset(QStringLiteral("SELECT _rowid_ AS rid, \"库房\", \"进价\" FROM \"FCKC\" "
+                                                  "WHERE \"编号\" = ? AND \"批号\" = ? AND _rowid_ <> ?"),
+                                   dao::RecordsetType::Snapshot, {edit.drug, edit.batchAtEdit, rowId});
+        for (; !rs->eof(); rs->moveNext()) {
+            const QVariant price = rs->field(2).value();
+            others.append({rs->field(0).toLongLong(), rs->field(1).value().toString(), price.isNull() ? 0.0 : price.toDouble()});
+            moving.insert(others.last().rowId);
+        }
+    }
+
+    auto refuse = [&](const QString& room) {
+        result.outcome = StockCorrectionResult::Duplicate;
+        result.duplicateRoom = room;
+        result.duplicateBatch = edit.batch;
+        result.lineCounts.clear();
+        result.otherRows = 0;
+        return result;
+    };
+
+    if (batchRowExists(db, edit.room, edit.drug, edit.batch, edit.price, moving))
+        return refuse(edit.room);
+    for (const Other& o : others)
+        if (batchRowExists(db, o.room, edit.drug, edit.batch, o.price, moving))
+            return refuse(o.room);
+
+    try {
+        QStringList sets{QStringLiteral("\"Index\" = ?"), QStringLiteral("\"批号\" = ?"), QStringLiteral("\"进价\" = ?")};
+        QVariantList values{data::FormattedStockBatchKey(edit.room, edit.drug, edit.batch, edit.price), edit.batch,
+                            edit.price};
+        for (auto it = edit.columns.cbegin(); it != edit.columns.cend(); ++it) {
+            if (it.key() == QLatin1String("Index") || it.key() == QStringLiteral("批号") || it.key() == QStringLiteral("进价")
+                || it.key() == QStringLiteral("库房") || it.key() == QStringLiteral("编号"))
+                continue; // the key's parts are the edit's own
+            sets << q(it.key()) + QStringLiteral(" = ?");
+            values << it.value();
+        }
+        values << rowId;
+        db.execute(QStringLiteral("UPDATE \"FCKC\" SET ") + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE _rowid_ = ?"),
+                   values);
+
+        for (const Other& o : others) {
+            db.execute(QStringLiteral("UPDATE \"FCKC\" SET \"Index\" = ?, \"批号\" = ? WHERE _rowid_ = ?"),
+                       {data::FormattedStockBatchKey(o.room, edit.drug, edit.batch, o.price), edit.batch, o.rowId});
+            ++result.otherRows;
+        }
+        if (result.renamed)
+            result.lineCounts = data::RenameBatchLines(db, edit.drug, edit.batchAtEdit, edit.batch, fromDay);
+    } catch (const dao::EngineError& e) {
+        if (e.number() != dao::ErrorNumber::DuplicateKey)
+            throw;
+        // Two keys that read alike (the batch and price texts run together): the engine is
+        // the last judge of the key.
+        return refuse(edit.room);
+    }
+    tx.commit();
+    return result;
+}
+
+BoundQuery ExpiredStockQuery(const QDate& today)
+{
+    return {QStringLiteral("SELECT \"库房\", \"编号\", \"名称\", \"规格\", \"单位\", \"数量\", \"进价\", \"售价\", \"售价2\", "
+                           "\"零售价\", \"批号\", \"效期\", \"批准文号\", \"产地\", \"生产企业\", \"剂型\", \"包装规格\", "
+                           "\"进货日期\", \"备注\" FROM \"FCKC\" WHERE (\"效期\" < ?)"),
+            {today}};
+}
+
+BoundQuery StockRecordQuery(bool purchases, const QString& drug, const QString& batch)
+{
+    // An inner join: a line belongs to its document, and a header without lines lists nothing.
+    if (purchases)
+        return {QStringLiteral("SELECT h.\"单号\", h.\"供货商\", h.\"日期\", l.\"编号\", l.\"名称\", l.\"规格\", l.\"单位\", "
+                               "l.\"数量\", l.\"进价\", l.\"售价\", l.\"售价2\", l.\"零售价\", l.\"批号\", l.\"效期\", "
+                               "l.\"批准文号\", l.\"产地\", l.\"生产企业\", l.\"剂型\", l.\"包装规格\" "
+                               "FROM \"入库药品\" AS l JOIN \"入库资料\" AS h ON l.\"单号\" = h.\"单号\" "
+                               "WHERE (l.\"批号\" = ?) AND (l.\"编号\" = ?)"),
+                {batch, drug}};
+    return {QStringLiteral("SELECT h.\"单号\", h.\"客户\", h.\"日期\", l.\"编号\", l.\"名称\", l.\"规格\", l.\"单位\", "
+                           "l.\"数量\", l.\"单价\", l.\"金额\", l.\"零售价\", l.\"批号\", l.\"效期\", l.\"批准文号\", "
+                           "l.\"产地\", l.\"生产企业\", l.\"剂型\", l.\"包装规格\" "
+                           "FROM \"销售药品\" AS l JOIN \"药品销售\" AS h ON l.\"单号\" = h.\"单号\" "
+                           "WHERE (l.\"批号\" = ?) AND (l.\"编号\" = ?)"),
+            {batch, drug}};
+}
+
+BoundQuery StockValueListQuery(const BoundQuery& source)
+{
+    const QString from = source.isTable() ? q(source.sql) : QLatin1Char('(') + source.sql + QLatin1Char(')');
+    return {QStringLiteral("SELECT \"库房\", \"编号\", \"名称\", \"规格\", \"单位\", \"产地\", \"进货日期\", \"批号\", \"进价\", "
+                           "\"售价\", \"售价2\", \"零售价\", \"数量\", \"进价\" * \"数量\" AS \"进价合计\", "
+                           "\"售价\" * \"数量\" AS \"售价合计\", \"生产企业\", \"批准文号\", \"备注\" FROM ")
+                + from,
+            source.values};
+}
+
+QString LocateStockRow(dao::Database& db, const BoundQuery& source, const QString& sFind)
+{
+    if (sFind.isEmpty())
+        return {};
+    // The source's order is applied to the matches alone, not to every row before matching:
+    // a miss then costs one scan, not a sort of all the rows held.
+    QString inner = source.sql;
+    QString order;
+    const qsizetype at = inner.lastIndexOf(QStringLiteral(" ORDER BY "), -1, Qt::CaseInsensitive);
+    if (!source.isTable() && inner.startsWith(QStringLiteral("SELECT * FROM"), Qt::CaseInsensitive) && at > 0
+        && !inner.mid(at).contains(QLatin1Char(')'))) {
+        order = inner.mid(at);
+        inner.truncate(at);
+    }
+    const QString from = source.isTable() ? q(source.sql) : QLatin1Char('(') + inner + QLatin1Char(')');
+    QVariantList values = source.values;
+    values << sFind << sFind << likeAnywhere(sFind);
+    auto rs = db.openRecordset(QStringLiteral("SELECT \"Index\", \"编号\" FROM ") + from
+                                   + QStringLiteral(" WHERE \"Index\" = ? OR \"编号\" = ? OR \"名称\"") + Like + order,
+                               dao::RecordsetType::Snapshot, values);
+    QString byCode, byName;
+    for (; !rs->eof(); rs->moveNext()) {
+        const QString index = rs->field(0).value().toString();
+        if (index.compare(sFind, Qt::CaseInsensitive) == 0)
+            return index;
+        const bool isCode = rs->field(1).value().toString().compare(sFind, Qt::CaseInsensitive) == 0;
+        if (isCode && byCode.isEmpty())
+            byCode = index;
+        else if (!isCode && byName.isEmpty())
+            byName = index; // neither key nor code: it matched by its name
+    }
+    return !byCode.isEmpty() ? byCode : byName;
+}
+
+} // namespace qz::lists

@@ -1,0 +1,68 @@
+// Binds the boxes of a record window to the columns of the recordset its data control (`Dta`)
+// holds: each move of the control shows the current row in the boxes, and a save reads them
+// back as values typed for their columns. Use one per record window; bind every box once.
+//
+// Boxes: QLineEdit, QLabel (shown only), QDateEdit (a Null date shows blank), QPlainTextEdit,
+// QCheckBox, QComboBox (its text). The binder owns no recordset and keeps no copy of a row.
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+
+class QWidget;
+
+namespace qz::dao { class Recordset; }
+
+namespace qz::ui {
+
+class DataControl;
+
+class RecordBinder : public QObject {
+    Q_OBJECT
+
+public:
+    // Shows the current row whenever dta repositions.
+    explicit RecordBinder(DataControl* dta, QObject* parent = nullptr);
+
+    // shownOnly: the box shows its column but never writes it (a label, a column the window
+    // writes itself).
+    void bind(QWidget* box, const QString& field, bool shownOnly = false);
+    QString fieldOf(const QWidget* box) const;
+    QWidget* boxOf(const QString& field) const;
+    QList<QWidget*> boxes() const;
+
+    // The current row into the boxes; every box empty when there is none. A column the
+    // recordset lacks leaves its box empty.
+    void show();
+    void clear();
+
+    // What a box holds, typed for its column: a number for a number column (empty: Null; a
+    // text that is no number: the engine's conversion error 3421), a date for a date column,
+    // text otherwise.
+    QVariant value(const QWidget* box) const;
+    // Every writable box by its column.
+    QHash<QString, QVariant> values() const;
+    // Writes every writable box into rs, which must be in addNew() or edit().
+    void write(dao::Recordset& rs) const;
+
+    // The blank of a date box: the earliest date it takes, shown as nothing.
+    static QDate nullDate();
+
+private:
+    struct Binding {
+        QPointer<QWidget> box;
+        QString field;
+        bool shownOnly = false;
+    };
+    const Binding* find(const QWidget* box) const;
+    dao::Recordset* recordset() const;
+
+    QPointer<DataControl> m_dta;
+    QList<Binding> m_bindings;
+};
+
+} // namespace qz::ui

@@ -1,0 +1,85 @@
+#include "shell/top/listhooks.h"
+
+#include "data/mainframe.h"
+#include "lists/fCHKc.h"
+#include "lists/fFind.h"
+#include "lists/fPView.h"
+#include "lists/fRsDesen.h"
+#include "lists/fRsPrv.h"
+#include "lists/fToList.h"
+#include "lists/listprinting.h"
+#include "lists/queryview.h"
+#include "lists/recordwindow.h"
+#include "shell/core/fmenu.h"
+#include "shell/top/mainmenu.h"
+
+#include <QTreeWidget>
+
+namespace qz::shell {
+
+void RegisterListViewerHooks()
+{
+    MenuCommandHooks& commands = MenuCommandHooks::instance();
+    if (!commands.queryView) {
+        commands.queryView = [](const QString& sql, const QString& title) {
+            // The online users have no window of their own to open on a double-click.
+            lists::ShowQueryView(sql, title);
+        };
+    }
+    SharedMenuHooks& menus = MenuHooks();
+    if (!menus.refreshListViewer) {
+        menus.refreshListViewer = [] {
+            if (lists::fPView* viewer = lists::fPView::loaded())
+                viewer->reload();
+        };
+    }
+
+    // The viewer's print buttons, its column chooser and the list printing front.
+    if (!lists::fPView::printAllHook) {
+        lists::fPView::printAllHook = [](std::shared_ptr<lists::RecordPages> pages, const QString& title) {
+            lists::fRsPrv::PrintAll(std::move(pages), title, lists::fPView::loaded(), data::fMain());
+        };
+    }
+    lists::InstallColumnChooser();
+    lists::RegisterListPrinting();
+
+    // What the record windows (the stock window, the master data) ask of the lists.
+    lists::RecordWindowHooks& record = lists::RecordHooks();
+    if (!record.filter) {
+        record.filter = [](const QString& table) {
+            lists::RecordWindowHooks::FilterResult result;
+            lists::fFind find(data::fMain());
+            if (!find.showFor(table))
+                return result;
+            result.strSql = find.strSql;
+            result.statement = {find.source().sql, find.source().values};
+            result.rLocal = std::move(find.rLocal);
+            return result;
+        };
+    }
+    if (!record.listRecordset) {
+        record.listRecordset = [](const QString& title, const QString& rName, dao::Recordset& rs,
+                                  const QString& tooltip) {
+            lists::fPView* viewer = lists::fPView::instance();
+            viewer->setStitle(title);
+            viewer->rName = rName;
+            viewer->doFill(true, &rs);
+            if (!tooltip.isEmpty())
+                viewer->Lvw->setToolTip(tooltip);
+        };
+    }
+    if (!record.queryView) {
+        record.queryView = [](const lists::BoundQuery& query, const QString& title, const QString& rName,
+                              const QString& tooltip) {
+            if (lists::ShowQueryView(query.sql, title, query.values, rName) && !tooltip.isEmpty())
+                if (lists::fPView* viewer = lists::fPView::loaded())
+                    viewer->Lvw->setToolTip(tooltip);
+        };
+    }
+
+    lists::RegisterStockWindow([](const QString& command, std::function<void()> run) {
+        MenuCommandHooks::instance().set(command, std::move(run));
+    });
+}
+
+} // namespace qz::shell

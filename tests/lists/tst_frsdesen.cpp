@@ -1,0 +1,247 @@
+// The recordset print designer through the real preview, offscreen: the page text and paging on
+// 100 records at 40 per page, printing from page 2 (a job per page on a printer, one file for a
+// PDF printer), the field list's defaults and its last-field guard, the stored layout.
+#include "lists/fRsDesen.h"
+#include "lists/fRsPrv.h"
+#include "lists/recordpages.h"
+#include "platform/print/print.h"
+#include "platform/settings/settingsstore.h"
+#include "platform/ui/messageboxscript.h"
+#include "shell/core/settingkeys.h"
+#include "support/testhelpers.h"
+
+#include <QCheckBox>
+#include <QListWidget>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QtTest>
+
+using namespace qz;
+using namespace qz::lists;
+using dao::FieldType;
+
+namespace {
+
+std::shared_ptr<ListPages> records(int n, int extraColumns = 0)
+{
+    QList<RecordColumn> cols{{QStringLiteral("编号"), FieldType::Text, 10},
+                             {QStringLiteral("名称"), FieldType::Text, 30},
+                             {QStringLiteral("数量"), FieldType::Double, 8},
+                             {QStringLiteral("金额"), FieldType::Currency, 8}};
+    for (int c = 0; c < extraColumns; ++c)
+        cols << RecordColumn{QStringLiteral("附加%1").arg(c), c % 2 ? FieldType::Long : FieldType::Date, c % 2 ? 4 : 8};
+    QList<QVariantList> rows;
+    for (int i = 1; i <= n; ++i) {
+        QVariantList r{QStringLiteral("Y%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("阿莫西林胶囊%1").arg(i), 2.0, 1.5};
+        for (int c = 0; c < extraColumns; ++c)
+            r << (c % 2 ? QVariant(i) : QVariant(QDateTime(QDate(2024, 2, 29), QTime())));
+        rows << r;
+    }
+    return std::make_shared<ListPages>(cols, rows);
+}
+
+QString rs(const char* key)
+{
+    return settings::GetSetting(shell::ProductTitle(), QStringLiteral("RecordPrint"), QString::fromUtf8(key));
+}
+
+int pdfPages(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {pdf});
+    p.waitForFinished();
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    for (const QString& line : out.split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("Pages:")))
+            return line.mid(6).trimmed().toInt();
+    return -1;
+}
+
+} // namespace
+
+class tst_fRsDesen : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { test::useScriptedBoxes(); }
+    void init() { test::clearAlerts(); }
+
+    void pagingOn100Records()
+    {
+        test::TestHome home;
+        fRsPrv* prv = fRsPrv::PrintAll(records(100), QStringLiteral("药品清单"), nullptr, nullptr);
+        QVERIFY(prv);
+        fRsDesen* d = prv->designer();
+        QCOMPARE(d->windowTitle(), QStringLiteral("打印记录集-设计  共3页;第1页"));
+        QVERIFY(d->cmdNext->isEnabled());
+        QVERIFY(!d->cmdPrevious->isEnabled());
+        QVERIFY(d->isVisible());
+        d->grab().save(QDir::temp().filePath(QStringLiteral("rsprint-designer.png")));
+        d->cmdMore->click();
+        QVERIFY(d->Frame1->isVisible());
+        d->grab().save(QDir::temp().filePath(QStringLiteral("rsprint-designer-full.png")));
+        prv->V->grab().save(QDir::temp().filePath(QStringLiteral("rsprint-page.png")));
+        d->cmdNext->click();
+        QCOMPARE(d->windowTitle(), QStringLiteral("打印记录集-设计  共3页;第2页"));
+        QVERIFY(d->cmdPrevious->isEnabled());
+        d->cmdNext->click();
+        QCOMPARE(d->windowTitle(), QStringLiteral("打印记录集-设计  共3页;第3页"));
+        QVERIFY(!d->cmdNext->isEnabled());
+        d->cmdPrevious->click();
+        QCOMPARE(d->PageNumber, qint64(2));
+        prv->close();
+    }
+
+    // On page 2: 打印所有 prints pages 2 and 3, one job each; 打印 prints page 2 only.
+    void printFromPage2()
+    {
+        test::TestHome home;
+        QTemporaryDir dir;
+        settings::SaveSetting(shell::ProductTitle(), QStringLiteral("RecordPrint"), QStringLiteral("药品清单_sColWidStr"),
+                              QStringLiteral("1000,2500,800,1000"));
+        fRsPrv* prv = fRsPrv::PrintAll(records(100), QStringLiteral("药品清单"), nullptr, nullptr);
+        fRsDesen* d = prv->designer();
+        d->cmdNext->click();
+        {
+            print::PrintScript script(dir.filePath(QStringLiteral("one")));
+            QDir().mkpath(dir.filePath(QStringLiteral("one")));
+            d->cmdPrint->click();
+            QCOMPARE(script.files().size(), 1);
+            QCOMPARE(d->PageNumber, qint64(2));
+            const QString text = print::PrintScript::pdfText(script.files()[0]);
+            QVERIFY2(text.contains(QStringLiteral("共3页;第2页")) && text.contains(QStringLiteral("药品清单"))
+                         && text.contains(QStringLiteral("阿莫西林胶囊41")) && !text.contains(QStringLiteral("阿莫西林胶囊40 ")),
+                     qPrintable(text));
+        }
+        {
+            QDir().mkpath(dir.filePath(QStringLiteral("all")));
+            print::PrintScript script(dir.filePath(QStringLiteral("all")));
+            d->cmdPrintAll->click();
+            QCOMPARE(script.files().size(), 2);
+            const QString last = print::PrintScript::pdfText(script.files()[1]);
+            QVERIFY2(last.contains(QStringLiteral("共3页;第3页")) && last.contains(QStringLiteral("合计"))
+                         && last.contains(QStringLiteral("150.00")) && last.contains(QStringLiteral("说明")),
+                     qPrintable(last));
+            QCOMPARE(d->PageNumber, qint64(4));
+            QVERIFY(!d->cmdNext->isEnabled());
+        }
+        prv->close();
+    }
+
+    // A printer that writes a PDF file gets the whole run in that one file, not a file per page
+    // each written over the last.
+    void pdfPrinterTakesTheWholeRun()
+    {
+        test::TestHome home;
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("run.pdf"));
+        QPrinter& printer = print::SharedPrinter();
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        fRsPrv* prv = fRsPrv::PrintAll(records(100), QStringLiteral("药品清单"), nullptr, nullptr);
+        prv->designer()->cmdPrintAll->click();
+        printer.setOutputFileName(QString());
+        printer.setOutputFormat(QPrinter::NativeFormat);
+        QCOMPARE(pdfPages(pdf), 3);
+        const QString text = print::PrintScript::pdfText(pdf);
+        QVERIFY(text.contains(QStringLiteral("共3页;第1页")) && text.contains(QStringLiteral("共3页;第3页")));
+        prv->close();
+    }
+
+    // Seven fields and nothing stored: all checked, widths by type, the first centred.
+    void defaultsForSevenFields()
+    {
+        test::TestHome home;
+        fRsPrv* prv = fRsPrv::PrintAll(records(5, 3), QStringLiteral("七列"), nullptr, nullptr);
+        fRsDesen* d = prv->designer();
+        QCOMPARE(d->lst->count(), 7);
+        for (int i = 0; i < 7; ++i)
+            QCOMPARE(d->lst->item(i)->checkState(), Qt::Checked);
+        QCOMPARE(d->sColWidStr, QStringLiteral("50,150,800,800,800,20,800,"));
+        QCOMPARE(d->sColAlignStr, QStringLiteral("1,0,0,0,0,0,0,0,0"));
+        QCOMPARE(d->M->iColNum, 6);
+        QVERIFY(d->cekCenter->isChecked());
+        QCOMPARE(d->txtWid->text(), QStringLiteral("50"));
+        prv->close();
+    }
+
+    // Unchecking the last checked field is refused with an alert and the first comes back.
+    void lastFieldStaysChecked()
+    {
+        test::TestHome home;
+        fRsPrv* prv = fRsPrv::PrintAll(records(5), QStringLiteral("清单"), nullptr, nullptr);
+        fRsDesen* d = prv->designer();
+        for (int i = 0; i < d->lst->count(); ++i)
+            d->lst->item(i)->setCheckState(Qt::Unchecked);
+        QCOMPARE(test::alertTexts(), QStringList{QStringLiteral("最少应有一列可打印内容!")});
+        QCOMPARE(d->lst->item(0)->checkState(), Qt::Checked);
+        QCOMPARE(d->M->iColNum, 0);
+        prv->close();
+    }
+
+    // The layout is kept per title; a stored width list shorter than the fields gives way to the
+    // computed one; a width edit and a centring apply to the selected field.
+    void storedLayout()
+    {
+        test::TestHome home;
+        const QString app = shell::ProductTitle();
+        const QString sec = QStringLiteral("RecordPrint");
+        settings::SaveSetting(app, sec, QStringLiteral("甲_Check"), QStringLiteral("1,0,1"));
+        settings::SaveSetting(app, sec, QStringLiteral("甲_sColWidStr"), QStringLiteral("900,900"));
+        settings::SaveSetting(app, sec, QStringLiteral("vsRows"), QStringLiteral("90"));
+        settings::SaveSetting(app, sec, QStringLiteral("vsFontSize"), QStringLiteral("abc")); // counts as 0: refused
+        fRsPrv* prv = fRsPrv::PrintAll(records(30), QStringLiteral("甲"), nullptr, nullptr);
+        fRsDesen* d = prv->designer();
+        QCOMPARE(d->lst->item(1)->checkState(), Qt::Unchecked);
+        QCOMPARE(d->lst->item(3)->checkState(), Qt::Checked); // beyond the stored list
+        QCOMPARE(d->sColWidStr, QStringLiteral("50,150,800,800"));
+        QCOMPARE(d->txtRows->text(), QStringLiteral("11"));
+        QCOMPARE(d->M->RowsPerPage, 11);
+        QCOMPARE(d->txtFontSize->text(), QStringLiteral("9"));
+        QCOMPARE(d->windowTitle(), QStringLiteral("打印记录集-设计  共3页;第1页"));
+        d->lst->setCurrentRow(2);
+        QCOMPARE(d->txtWid->text(), QStringLiteral("800"));
+        d->txtWid->setFocus();
+        QApplication::sendEvent(d->txtWid, new QFocusEvent(QEvent::FocusIn));
+        d->txtWid->setText(QStringLiteral("1200"));
+        emit d->txtWid->editingFinished();
+        QCOMPARE(d->sColWidStr, QStringLiteral("50,150,1200,800"));
+        QTest::mouseClick(d->cekCenter, Qt::LeftButton);
+        QCOMPARE(d->sColAlignStr, QStringLiteral("1,0,1,0"));
+        prv->close();
+        QCOMPARE(rs("甲_Check"), QStringLiteral("1,0,1,1"));
+        QCOMPARE(rs("甲_sColWidStr"), QStringLiteral("50,150,1200,800"));
+        QCOMPARE(rs("甲_ColAlignStr"), QStringLiteral("1,0,1,0"));
+        QCOMPARE(rs("vsRows"), QStringLiteral("90"));
+        QCOMPARE(rs("cekWrap"), QStringLiteral("1"));
+    }
+
+    // 题下 proposes the current text; an empty answer keeps it.
+    void underTitleText()
+    {
+        test::TestHome home;
+        fRsPrv* prv = fRsPrv::PrintAll(records(3), QStringLiteral("清单"), nullptr, nullptr);
+        fRsDesen* d = prv->designer();
+        d->cmdMore->click();
+        const QString before = d->s1;
+        {
+            ui::MessageBoxScript script;
+            script.answer(ui::Answer::Cancel);
+            d->cmdS->click();
+            QCOMPARE(script.shown().value(0).defaultText, before);
+        }
+        QCOMPARE(d->s1, before);
+        {
+            ui::MessageBoxScript script;
+            script.answerInput(QStringLiteral("库房:一号库"));
+            d->cmdS->click();
+        }
+        QCOMPARE(d->s1, QStringLiteral("库房:一号库"));
+        prv->close();
+    }
+};
+
+QTEST_MAIN(tst_fRsDesen)
+#include "tst_frsdesen.moc"
