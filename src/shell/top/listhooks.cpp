@@ -10,6 +10,8 @@
 #include "lists/listprinting.h"
 #include "lists/queryview.h"
 #include "lists/recordwindow.h"
+#include "masterdata/catalogmenu.h"
+#include "masterdata/masterdatamenu.h"
 #include "shell/core/fmenu.h"
 #include "shell/top/mainmenu.h"
 
@@ -77,9 +79,14 @@ void RegisterListViewerHooks()
         };
     }
 
-    lists::RegisterStockWindow([](const QString& command, std::function<void()> run) {
-        MenuCommandHooks::instance().set(command, std::move(run));
-    });
+    // The windows the menu opens: the stock window and the master data.
+    const auto registerCommand = [](const QString& command, std::function<void()> run) {
+        if (!MenuCommandHooks::instance().has(command))
+            MenuCommandHooks::instance().set(command, std::move(run));
+    };
+    lists::RegisterStockWindow(registerCommand);
+    masterdata::RegisterMasterDataRecordWindows(registerCommand);
+    masterdata::RegisterCatalogueWindows(registerCommand);
 }
 
 } // namespace qz::shell

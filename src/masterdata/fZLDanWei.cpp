@@ -1,0 +1,98 @@
+#include "masterdata/fZLDanWei.h"
+
+#include "data/errorreport.h"
+#include "data/mainframe.h"
+#include "data/widgets/gridhelpers.h"
+#include "platform/dao/recordset.h"
+#include "platform/ui/twips.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace qz::masterdata {
+
+namespace {
+
+QPointer<fZLDanWei>& theWindow()
+{
+    static QPointer<fZLDanWei> window;
+    return window;
+}
+
+} // namespace
+
+fZLDanWei::fZLDanWei(QWidget* owner)
+    : MasterWindow(QStringLiteral("计量单位"), QStringLiteral(" 计 量 单 位 "), owner)
+{
+    setObjectName(QStringLiteral("fZLDanWei"));
+    setWindowTitle(QStringLiteral("计量单位"));
+    m_browseFocus = cmdNew;
+    m_texts.findPrompt = QStringLiteral("输入要查找的分类名称:");
+
+    txtMingCheng = addBox("txtMingCheng", QStringLiteral("名 称"), QStringLiteral("名称"));
+    txtBeiZhu = addBox("txtBeiZhu", QStringLiteral("备 注"), QStringLiteral("备注"));
+
+    cmdNew->setToolTip(QStringLiteral("新增计量单位记录，点击‘新增’，录入资料后，再点‘确定’。"));
+    cmdCancel->setToolTip(QStringLiteral("取消新增计量单位的操作。"));
+    cmdEdit->setToolTip(QStringLiteral("修改当前计量单位的操作,修改完后点‘确定’。"));
+    cmdDelete->setToolTip(QStringLiteral("删除当前显示的计量单位资料"));
+    cmdFind->setToolTip(QStringLiteral("按一定的条件在所有药品库存数资料中查找合条件的记录"));
+    cmdFindBanHao->setToolTip(QStringLiteral("按编号或名称查找定位记录"));
+
+    finishForm();
+    resize(ui::TwipsSize(7890, 6120, ui::TwipsPerPixel(this)).expandedTo(minimumSizeHint()));
+    try {
+        load();
+    } catch (...) {
+        // The window opens without rows; 全部 tries again.
+        data::ShowError(0);
+        SetEditMode(Browse);
+    }
+}
+
+fZLDanWei* fZLDanWei::instance()
+{
+    return SingleWindow(theWindow(), data::fMain());
+}
+
+bool fZLDanWei::exists()
+{
+    return !theWindow().isNull();
+}
+
+void fZLDanWei::ShowFromMenu()
+{
+    ShowAndFocus(instance());
+}
+
+QList<QWidget*> fZLDanWei::taggedBoxes() const
+{
+    return {txtBeiZhu, txtMingCheng};
+}
+
+bool fZLDanWei::CheckEnabled()
+{
+    try {
+        if (data::FocusIfEmpty(txtMingCheng, QString()))
+            return false;
+        if (data::FocusIfNoTag(txtBeiZhu, QString()))
+            return false;
+        return true;
+    } catch (...) {
+        data::ShowError(0);
+        return false;
+    }
+}
+
+bool fZLDanWei::locateRow(const QString& sFind)
+{
+    // The whole name only: a unit has no code, and part of a name finds nothing.
+    return recordset()->findFirst({{QStringLiteral("名称"), dao::CompareOp::Equal, sFind}});
+}
+
+QString fZLDanWei::deleteQuestion() const
+{
+    return QStringLiteral("是否真的删除 '") + txtMingCheng->text() + QStringLiteral("'");
+}
+
+} // namespace qz::masterdata

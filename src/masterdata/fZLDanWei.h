@@ -1,0 +1,38 @@
+// `fZLDanWei`, the units-of-measure window ("计量单位"): the unit names of 计量单位 that the
+// drug catalogue offers as whole and loose units. A unit has no code: it is checked, located
+// and named by its whole name. Opened from the menu and from the list viewer (FindBanHao).
+#pragma once
+
+#include "masterdata/masterwindow.h"
+
+namespace qz::masterdata {
+
+class fZLDanWei : public MasterWindow {
+    Q_OBJECT
+
+public:
+    explicit fZLDanWei(QWidget* owner = nullptr);
+
+    // The one units window (owned by the main window, gone when closed).
+    static fZLDanWei* instance();
+    static bool exists();
+    static void ShowFromMenu();
+
+    // --- Public operations ---
+    using RecordWindow::FindBanHao;
+    using RecordWindow::DoCancelUpdate;
+    using RecordWindow::SetDtaCaption;
+    using RecordWindow::ControlsEnabled;
+    bool CheckEnabled() override;
+
+    // --- Controls ---
+    QLineEdit* txtMingCheng;
+    QLineEdit* txtBeiZhu;
+
+protected:
+    QList<QWidget*> taggedBoxes() const override;
+    bool locateRow(const QString& sFind) override;
+    QString deleteQuestion() const override;
+};
+
+} // namespace qz::masterdata

@@ -1,0 +1,178 @@
+#include "masterdata/fZLrenShi.h"
+
+#include "alerts/cMsg.h"
+#include "data/errorreport.h"
+#include "data/mainframe.h"
+#include "data/widgets/gridhelpers.h"
+#include "platform/dao/recordset.h"
+#include "platform/ui/datacontrol.h"
+#include "platform/ui/messagebox.h"
+#include "platform/ui/twips.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace qz::masterdata {
+
+namespace {
+
+QPointer<fZLrenShi>& theWindow()
+{
+    static QPointer<fZLrenShi> window;
+    return window;
+}
+
+} // namespace
+
+fZLrenShi::fZLrenShi(QWidget* owner)
+    : MasterWindow(QStringLiteral("Users"), QStringLiteral(" 人 事 资 料 "), owner)
+{
+    setObjectName(QStringLiteral("fZLrenShi"));
+    setWindowTitle(QStringLiteral("人事资料"));
+    m_browseFocus = cmdNew;
+    m_texts.listTitle = QStringLiteral("人事资料");
+
+    txtBanHao = addBox("txtBanHao", QStringLiteral("编 号"), QStringLiteral("编号"));
+    txtMingCheng = addBox("txtMingCheng", QStringLiteral("姓 名"), QStringLiteral("姓名"));
+    cboZhiWu = new QComboBox;
+    cboZhiWu->setObjectName(QStringLiteral("cboZhiWu"));
+    cboZhiWu->setEditable(true); // any other post may be typed
+    cboZhiWu->setInsertPolicy(QComboBox::NoInsert);
+    // Without inline completion Enter is not taken by the combo and reaches 确定.
+    cboZhiWu->setCompleter(nullptr);
+    cboZhiWu->addItems({QStringLiteral("仓管员"), QStringLiteral("采购员"), QStringLiteral("会计"), QStringLiteral("收银员")});
+    cboZhiWu->setFont(txtBanHao->font());
+    addField(QStringLiteral("职 务"), cboZhiWu, QStringLiteral("职务"));
+    txtBeiZhu = addBox("txtBeiZhu", QStringLiteral("备 注"), QStringLiteral("备注"));
+
+    cmdNew->setToolTip(QStringLiteral("新增人事资料记录，点击‘新增’，录入资料后，再点‘确定’。"));
+    cmdCancel->setToolTip(QStringLiteral("取消新增人事资料的操作。"));
+    cmdEdit->setToolTip(QStringLiteral("修改当前人事资料的操作,修改完后点‘确定’。"));
+    cmdDelete->setToolTip(QStringLiteral("删除当前显示的人事资料"));
+    cmdFind->setToolTip(QStringLiteral("按一定的条件在所有药品人事资料中查找合条件的记录"));
+    cmdFindBanHao->setToolTip(QStringLiteral("按编号或名称查找定位记录"));
+    // 删除 refuses the superuser's row before its question.
+    disconnect(cmdDelete, &QPushButton::clicked, this, nullptr);
+    connect(cmdDelete, &QPushButton::clicked, this, &fZLrenShi::cmdDeleteClick);
+
+    finishForm();
+    resize(ui::TwipsSize(8790, 6105, ui::TwipsPerPixel(this)).expandedTo(minimumSizeHint()));
+    try {
+        load();
+    } catch (...) {
+        // The window opens without rows; 全部 tries again.
+        data::ShowError(0);
+        SetEditMode(Browse);
+    }
+}
+
+fZLrenShi* fZLrenShi::instance()
+{
+    return SingleWindow(theWindow(), data::fMain());
+}
+
+bool fZLrenShi::exists()
+{
+    return !theWindow().isNull();
+}
+
+void fZLrenShi::ShowFromMenu()
+{
+    ShowAndFocus(instance());
+}
+
+QList<QWidget*> fZLrenShi::taggedBoxes() const
+{
+    return {txtBanHao, txtMingCheng, cboZhiWu};
+}
+
+void fZLrenShi::ClearTag()
+{
+    clearTags();
+}
+
+bool fZLrenShi::CheckEnabled()
+{
+    try {
+        if (data::FocusIfEmpty(txtBanHao, QString()))
+            return false;
+        if (data::FocusIfEmpty(txtMingCheng, QString()))
+            return false;
+        if (data::FocusIfNoTag(cboZhiWu, QString()))
+            return false;
+        return true;
+    } catch (...) {
+        data::ShowError(0);
+        return false;
+    }
+}
+
+void fZLrenShi::SetEditMode(Mode mode)
+{
+    MasterWindow::SetEditMode(mode);
+    // The personnel list has no print form.
+    cmdPrint->setEnabled(false);
+    cmdPreview->setEnabled(false);
+}
+
+bool fZLrenShi::isAdminRow() const
+{
+    const QString admin = QStringLiteral("admin");
+    try {
+        return storedText(QStringLiteral("编号")).compare(admin, Qt::CaseInsensitive) == 0
+               || storedText(QStringLiteral("姓名")).compare(admin, Qt::CaseInsensitive) == 0;
+    } catch (...) {
+        return false; // no row to read: nothing to protect
+    }
+}
+
+void fZLrenShi::beginEdit()
+{
+    // The login, the menus and the operators window know the superuser by 姓名, the rows by
+    // 编号: the row is protected by either, so that neither can be changed away.
+    if (isAdminRow()) {
+        alerts::DisplayAlert(this, QStringLiteral("系统管理员不能修改!"), 3000, alerts::AlertSoundWarning);
+        return;
+    }
+    MasterWindow::beginEdit();
+}
+
+void fZLrenShi::cmdDeleteClick()
+{
+    if (isAdminRow()) {
+        alerts::DisplayAlert(this, QStringLiteral("系统管理员不能删除!"), 3000, alerts::AlertSoundWarning);
+        return;
+    }
+    try {
+        {
+            lists::AskingGuard asking(this);
+            if (ui::MsgBox(deleteQuestion(), ui::YesNo | ui::Exclamation | ui::DefaultButton2, QString(), this)
+                != ui::Answer::Yes)
+                return;
+        }
+        dao::Recordset* rs = recordset();
+        rs->deleteRow();
+        rs->moveNext();
+        if (rs->eof() && rs->recordCount() > 0)
+            rs->moveFirst();
+        SetEditMode(Browse);
+        Dta->notifyMoved();
+    } catch (...) {
+        data::ShowError(0);
+    }
+}
+
+bool fZLrenShi::locateRow(const QString& sFind)
+{
+    if (recordset()->findFirst({{QStringLiteral("编号"), dao::CompareOp::Equal, sFind}}))
+        return true;
+    return recordset()->findFirst({{QStringLiteral("姓名"), dao::CompareOp::Contains, sFind}});
+}
+
+QString fZLrenShi::deleteQuestion() const
+{
+    return QStringLiteral("是否真的删除 '") + txtBanHao->text() + QStringLiteral("'");
+}
+
+} // namespace qz::masterdata

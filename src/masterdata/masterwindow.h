@@ -1,0 +1,66 @@
+// What the master-data windows (store rooms, partners, units, personnel) add to the record
+// window: the shadowed title, 新增 as the default button (Enter) and 取消 as the cancel button
+// (Esc), the boxes' font, 新增's second press that saves only once CheckEnabled passes (the
+// guided walk), and the visited marks cleared in browse mode. Derive, build the boxes with
+// addBox(), name the marked boxes (taggedBoxes) and write CheckEnabled.
+#pragma once
+
+#include "lists/recordwindow.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+
+namespace qz::masterdata {
+
+class MasterWindow : public lists::RecordWindow {
+    Q_OBJECT
+
+public:
+    // True when the record being added may be saved; otherwise the box that needs attention
+    // has the focus (and, once visited, its mark "T").
+    virtual bool CheckEnabled() = 0;
+
+    QLabel* lblTitle[3];
+
+protected:
+    // title: the text of the three title labels (" 库 房 货 位 ").
+    MasterWindow(const QString& table, const QString& title, QWidget* owner);
+
+    // A text box in the font of the record boxes, bound to field (none when empty).
+    QLineEdit* addBox(const char* name, const QString& label, const QString& field);
+    // A hint text in the form, beside the box added last.
+    QLabel* addHint(const char* name, const QString& text);
+    // Ends the form: the rows keep their height and the space left goes below them.
+    void finishForm();
+    // The boxes whose Tag browse mode empties (the visited-once boxes).
+    virtual QList<QWidget*> taggedBoxes() const = 0;
+    void clearTags();
+
+    // Adding: CheckEnabled first; a box visited or required ends the press without saving.
+    bool saveRecord(Mode mode) override;
+    void SetEditMode(Mode mode) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+    // The record's stored value of a column ("" when there is no current row).
+    QString storedText(const QString& field) const;
+};
+
+// One window of each kind: made on first use (owned by the main window, deleted when it
+// closes), shown modeless and focused; opening it again brings the loaded window forward.
+template <class W>
+W* SingleWindow(QPointer<W>& slot, QWidget* owner)
+{
+    if (!slot) {
+        slot = new W(owner);
+        slot->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    return slot;
+}
+void ShowAndFocus(QWidget* window);
+
+} // namespace qz::masterdata

@@ -1,0 +1,250 @@
+// The customer window driven offscreen: the guided walk with its proposals (发生金额's leading
+// number, 折扣系数 "1"), the factor shown "0.000" with its example, the number keys of the
+// amount and factor boxes, the editable code, 统计单 through its hook with the name bound, and
+// the menu command with the list route.
+#include "data/shareddata.h"
+#include "lists/listrouting.h"
+#include "masterdata/fZLKeHu.h"
+#include "masterdata/masterdatamenu.h"
+#include "masterwalk.h"
+#include "platform/dao/database.h"
+#include "platform/dao/recordset.h"
+#include "platform/ui/datacontrol.h"
+#include "platform/ui/messageboxscript.h"
+#include "support/testhelpers.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace qz;
+using namespace qz::masterdata;
+
+namespace {
+
+void addCustomer(dao::Database& db, const QString& code, const QString& name, const QVariant& factor = 1.0)
+{
+    db.execute(QStringLiteral("INSERT INTO \"分销客户\" (\"编号\", \"名称\", \"发生金额\", \"折扣系数\") VALUES (?, ?, 0, ?)"),
+               {code, name, factor});
+}
+
+QVariant customer(dao::Database& db, const QString& code, const QString& column)
+{
+    return db.scalar(QStringLiteral("SELECT \"%1\" FROM \"分销客户\" WHERE \"编号\" = ?").arg(column), {code});
+}
+
+} // namespace
+
+class tst_fZLKeHu : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { test::useScriptedBoxes(); }
+    void init()
+    {
+        test::clearAlerts();
+        lists::RecordHooks() = {};
+        PrintCategorySummaryHook() = {};
+    }
+
+    void walk_data();
+    void walk();
+    void factorShownWithExample();
+    void numberKeysOnly();
+    void codeEditableDuplicateQuestion();
+    void summaryThroughHook();
+    void menuAndRoute();
+    void grab();
+};
+
+void tst_fZLKeHu::walk_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<double>("amount");
+    QTest::addColumn<double>("factor");
+    QTest::addColumn<QString>("contact");
+
+    const QStringList start{"txtBanHao=101", "txtMingCheng=仁和大药房"};
+    QTest::newRow("six Enters: 发生金额 0, 折扣系数 1")
+        << start + QStringList{"@txtTel", "@txtMony=0", "@txtYouHui=1", "@txtConnec", "@txtAddress", "@saved"} << 0.0
+        << 1.0 << "";
+    QTest::newRow("typed before the visit: the factor is replaced by 1, the amount read")
+        << start + QStringList{"txtMony=12.50", "txtYouHui=0.85", "txtConnec=张三", "@txtTel", "@txtMony=12.5",
+                               "@txtYouHui=1", "@txtConnec=张三", "@txtAddress", "@saved"}
+        << 12.5 << 1.0 << "张三";
+    QTest::newRow("typed after the visit: the factor kept")
+        << start + QStringList{"@txtTel", "type:0571-8888", "@txtMony", "@txtYouHui=1", "type:0.85", "@txtConnec",
+                               "@txtAddress", "@saved"}
+        << 0.0 << 0.85 << "";
+}
+
+void tst_fZLKeHu::walk()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(double, amount);
+    QFETCH(double, factor);
+    QFETCH(QString, contact);
+    test::SharedDataFile f;
+    fZLKeHu w;
+    QVERIFY(test::showActive(w));
+    const QString diff = test::runWalk(w, steps);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    const QString code = QStringLiteral("101");
+    QCOMPARE(customer(f.db(), code, QStringLiteral("名称")).toString(), QStringLiteral("仁和大药房"));
+    QCOMPARE(customer(f.db(), code, QStringLiteral("发生金额")).toDouble(), amount);
+    QCOMPARE(float(customer(f.db(), code, QStringLiteral("折扣系数")).toDouble()), float(factor));
+    QCOMPARE(customer(f.db(), code, QStringLiteral("联系人")).toString(), contact);
+    QCOMPARE(w.Dta->caption(), QStringLiteral("共有:1 条记录; 第 1 条"));
+    QCOMPARE(w.focusWidget(), w.cmdNew); // browse mode gives 新增 the focus
+}
+
+void tst_fZLKeHu::factorShownWithExample()
+{
+    test::SharedDataFile f;
+    addCustomer(f.db(), QStringLiteral("101"), QStringLiteral("甲"), 0.9);
+    addCustomer(f.db(), QStringLiteral("102"), QStringLiteral("乙"), 0.0);
+    addCustomer(f.db(), QStringLiteral("103"), QStringLiteral("丙"), QVariant());
+    addCustomer(f.db(), QStringLiteral("104"), QStringLiteral("丁"), 1.0);
+    fZLKeHu w;
+    QCOMPARE(w.txtYouHui->text(), QStringLiteral("0.900"));
+    const QString example = QStringLiteral("示例：售价为10的阿莫西林，卖给此客户是：9.00");
+    QCOMPARE(w.lblTip->text(), example);
+
+    // A factor of 0 or none leaves the example as it was.
+    w.Dta->recordset()->moveNext();
+    w.Dta->notifyMoved();
+    QCOMPARE(w.txtYouHui->text(), QStringLiteral("0.000"));
+    QCOMPARE(w.lblTip->text(), example);
+    w.Dta->recordset()->moveNext();
+    w.Dta->notifyMoved();
+    QCOMPARE(w.txtYouHui->text(), QString());
+    QCOMPARE(w.lblTip->text(), example);
+    w.Dta->recordset()->moveNext();
+    w.Dta->notifyMoved();
+    QCOMPARE(w.txtYouHui->text(), QStringLiteral("1.000"));
+    QCOMPARE(w.lblTip->text(), QStringLiteral("示例：售价为10的阿莫西林，卖给此客户是：10.00"));
+
+    // Shown only: moving on stores nothing, the row reads as before.
+    w.Dta->recordset()->moveFirst();
+    w.Dta->notifyMoved();
+    QCOMPARE(customer(f.db(), QStringLiteral("101"), QStringLiteral("折扣系数")).toFloat(), 0.9f);
+    QCOMPARE(customer(f.db(), QStringLiteral("103"), QStringLiteral("折扣系数")), QVariant());
+}
+
+void tst_fZLKeHu::numberKeysOnly()
+{
+    test::SharedDataFile f;
+    fZLKeHu w;
+    QVERIFY(test::showActive(w));
+    w.cmdNew->click();
+    w.txtMony->setFocus();
+    test::typeText(w.txtMony, QStringLiteral("1a2。5"));
+    QCOMPARE(w.txtMony->text(), QStringLiteral("12.5"));
+    QVERIFY(test::alertTexts().isEmpty());
+    w.txtYouHui->setFocus();
+    test::typeText(w.txtYouHui, QStringLiteral("0.９x8"));
+    QCOMPARE(w.txtYouHui->text(), QStringLiteral("0.8"));
+    QCOMPARE(test::alertTexts(), QStringList{QStringLiteral("请不要用全角输入数字！")});
+    QCOMPARE(w.lblTip->text(), QStringLiteral("示例：售价为10的阿莫西林，卖给此客户是：8.00"));
+}
+
+void tst_fZLKeHu::codeEditableDuplicateQuestion()
+{
+    test::SharedDataFile f;
+    addCustomer(f.db(), QStringLiteral("101"), QStringLiteral("甲"));
+    addCustomer(f.db(), QStringLiteral("102"), QStringLiteral("乙"));
+    fZLKeHu w;
+    w.cmdEdit->click();
+    QVERIFY(w.txtBanHao->isEnabled());
+    QVERIFY(!w.cmdfukuandan->isEnabled());
+    w.txtBanHao->setText(QStringLiteral("102"));
+    ui::MessageBoxScript script;
+    script.answer(ui::Answer::No);
+    w.cmdEdit->click();
+    QCOMPARE(script.shown().value(0).text, QStringLiteral("重复的编号或名称，取消更新吗？"));
+    QCOMPARE(w.mode(), lists::RecordWindow::Editing);
+    w.txtBanHao->setText(QStringLiteral("201"));
+    w.cmdEdit->click();
+    QCOMPARE(w.mode(), lists::RecordWindow::Browse);
+    QCOMPARE(customer(f.db(), QStringLiteral("201"), QStringLiteral("名称")).toString(), QStringLiteral("甲"));
+
+    script.answer(ui::Answer::No);
+    w.cmdDelete->click();
+    QCOMPARE(script.shown().value(1).text, QStringLiteral("是否真的删除 '201'"));
+    QCOMPARE(script.shown().value(1).defaultAnswer, ui::Answer::No);
+}
+
+void tst_fZLKeHu::summaryThroughHook()
+{
+    test::SharedDataFile f;
+    const QString name = QStringLiteral("O'Brien*药房");
+    addCustomer(f.db(), QStringLiteral("101"), name);
+    {
+        fZLKeHu w; // no summary yet: disabled
+        QVERIFY(!w.cmdfukuandan->isEnabled());
+        QCOMPARE(w.cmdfukuandan->text(), QStringLiteral("统计单 &K "));
+    }
+    f.db().execute(QStringLiteral("INSERT INTO \"药品销售\" (\"单号\", \"客户\") VALUES ('PX1', ?), ('PX2', ?), ('PX3', 'O''BrienX药房')"),
+                   {name, name});
+    QStringList calls;
+    int documents = -1;
+    PrintCategorySummaryHook() = [&](const lists::BoundQuery& q, const QString& lineTable, const QString& partner,
+                                     const QString& label, bool flag) {
+        calls << q.sql << q.values.value(0).toString() << lineTable << partner << label << QString::number(flag);
+        documents = data::SharedDatabase().scalar(QStringLiteral("SELECT COUNT(*) FROM (") + q.sql + QStringLiteral(")"),
+                                                  q.values).toInt();
+        QCOMPARE(QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::ArrowCursor, Qt::WaitCursor);
+    };
+    fZLKeHu w;
+    QVERIFY(w.cmdfukuandan->isEnabled());
+    w.cmdfukuandan->click();
+    QCOMPARE(calls, (QStringList{QStringLiteral("SELECT * FROM \"药品销售\" WHERE \"客户\" = ?"), name,
+                                 QStringLiteral("销售药品"), name, QStringLiteral("客户"), QStringLiteral("1")}));
+    QCOMPARE(documents, 2); // the quote and the star match literally
+    QVERIFY(!QApplication::overrideCursor());
+
+    w.cmdNew->click();
+    QVERIFY(!w.cmdfukuandan->isEnabled());
+    w.cmdCancel->click();
+    QVERIFY(w.cmdfukuandan->isEnabled());
+    ui::MessageBoxScript script;
+    script.answer(ui::Answer::Yes);
+    w.cmdDelete->click();
+    QCOMPARE(w.Dta->caption(), QStringLiteral("无记录"));
+    QVERIFY(!w.cmdfukuandan->isEnabled());
+}
+
+void tst_fZLKeHu::menuAndRoute()
+{
+    test::SharedDataFile f;
+    addCustomer(f.db(), QStringLiteral("101"), QStringLiteral("甲"));
+    addCustomer(f.db(), QStringLiteral("102"), QStringLiteral("仁和大药房"));
+    QHash<QString, std::function<void()>> commands;
+    RegisterPartnerWindows([&](const QString& command, std::function<void()> run) { commands.insert(command, run); });
+    QCOMPARE(commands.size(), 2);
+    QVERIFY(commands.contains(QStringLiteral("mnuKeHu_Click")));
+    commands.value(QStringLiteral("mnuKeHu_Click"))();
+    QVERIFY(fZLKeHu::exists() && fZLKeHu::instance()->isVisible());
+    QCOMPARE(fZLKeHu::instance()->windowTitle(), QStringLiteral("客户资料"));
+    const lists::ListRoute* route = lists::FindListRoute(QStringLiteral("分销客户"));
+    QVERIFY(route && route->findBanHao(QStringLiteral("仁和")));
+    QCOMPARE(fZLKeHu::instance()->txtBanHao->text(), QStringLiteral("102"));
+    delete fZLKeHu::instance();
+    lists::ClearListRoutes();
+}
+
+void tst_fZLKeHu::grab()
+{
+    test::SharedDataFile f;
+    addCustomer(f.db(), QStringLiteral("101"), QStringLiteral("仁和大药房"), 0.85);
+    fZLKeHu w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QString path = QDir(QDir::tempPath()).filePath(QStringLiteral("qz-fzlkehu.png"));
+    QVERIFY(w.grab().save(path));
+    qInfo("grab: %s", qPrintable(path));
+}
+
+QTEST_MAIN(tst_fZLKeHu)
+#include "tst_fzlkehu.moc"
