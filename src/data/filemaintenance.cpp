@@ -6,6 +6,7 @@
 #include "platform/dao/engineerror.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/sqltext.h"
+#include "platform/dao/transaction.h"
 #include "platform/runtime/leadingnumber.h"
 
 #include <QDir>
@@ -394,6 +395,52 @@ QStringList CheckDataFile(const QString& dataFile)
     } catch (const EngineError& e) {
         return {e.text()};
     }
+}
+
+MaintenanceResult WriteBranchDataFile(dao::Database& live, const QString& dataFile, const QString& target,
+                                      const QString& branch, const QString& headOffice, const QDate& day)
+{
+    if (IsSameFile(dataFile, target))
+        return refused(QStringLiteral("分店数据不能保存为正在使用的数据文件，请另选文件名"));
+    if (branch.trimmed().isEmpty())
+        return refused(QStringLiteral("请输入分店名称！"));
+    if (branch.compare(headOffice, Qt::CaseInsensitive) == 0)
+        return refused(QStringLiteral("分店名称不能与总店名称相同，请重新输入！"));
+    const QString staging = stagingPathFor(target);
+    const QVariantList row{branch, headOffice, 1, day};
+    const QString insertRow = QStringLiteral("INSERT INTO \"Chain_Store\" (\"连锁店名\", \"上级店名\", \"级别\", \"创建日期\") "
+                                             "VALUES (?, ?, ?, ?)");
+    try {
+        QFile::remove(staging); // left by a run that was cut off
+        live.compactTo(staging, MainPassword());
+        auto copy = Database::open(staging, MainPassword());
+        dao::Transaction tx(*copy);
+        copy->execute(QStringLiteral("DELETE FROM \"Chain_Store\""));
+        copy->execute(insertRow, row);
+        // The head office's seats are not the branch's: with their rows the branch would see
+        // them online and refuse its own maintenance.
+        copy->execute(QStringLiteral("DELETE FROM \"NetUser\""));
+        tx.commit();
+        copy->close();
+    } catch (const EngineError& e) {
+        QFile::remove(staging);
+        return refused(QStringLiteral("不能写入分店数据'") + target + QStringLiteral("'：") + e.text());
+    }
+    try {
+        dao::Transaction tx(live);
+        live.execute(insertRow, row);
+        const QString error = renameOver(staging, target);
+        if (!error.isEmpty()) {
+            tx.rollback();
+            QFile::remove(staging);
+            return refused(QStringLiteral("不能写入分店数据'") + target + QStringLiteral("'（") + error + QStringLiteral("）"));
+        }
+        tx.commit();
+    } catch (const EngineError& e) {
+        QFile::remove(staging);
+        return refused(QStringLiteral("不能记下分店'") + branch + QStringLiteral("'：") + e.text());
+    }
+    return done();
 }
 
 } // namespace qz::data

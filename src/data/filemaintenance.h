@@ -18,6 +18,7 @@
 // replacement, or stop the program after it.
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -67,5 +68,15 @@ QStringList CheckDataFile(const QString& dataFile);
 // Whether a `System`.`Ver` is one this program opens: "4.0", "4.3", "4.6", "4.7", or a number
 // of at most 4, which the upgrade takes from its first step.
 bool IsKnownDataVersion(const QString& ver);
+
+// Writes the data file of a chain's branch to target: a compacted, encrypted copy of live (the
+// open data file at dataFile) whose `Chain_Store` holds only the branch's row (连锁店名
+// branch, 上级店名 headOffice, 级别 1, 创建日期 day) and whose `NetUser` is empty, written
+// beside target and renamed over it once complete; then the same row is added to live's
+// `Chain_Store`, in a transaction that a failed rename rolls back. Refused when target is the
+// data file, and for a branch named like the head office (its row would read as a head
+// office's). live must not be in a transaction.
+MaintenanceResult WriteBranchDataFile(dao::Database& live, const QString& dataFile, const QString& target,
+                                      const QString& branch, const QString& headOffice, const QDate& day);
 
 } // namespace qz::data

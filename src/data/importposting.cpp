@@ -6,7 +6,10 @@
 #include "data/shareddata.h"
 #include "data/stockkey.h"
 #include "data/stockqty.h"
+#include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
+
+#include <optional>
 
 namespace qz::data {
 
@@ -36,39 +39,107 @@ ImportedStockLine ImportedStockLine::fromRecordset(dao::Recordset& rs)
     return l;
 }
 
-bool PostImportedStockLine(qint16 iPostMode, const QString& sKuFang, const QString& sBianHao, const QString& sPiHao,
-                           double dblShuLiang, const ImportedStockLine& rsLine, const QDate& dtDate)
-{
-    dao::Recordset* stock = nullptr;
-    try {
-        stock = &SharedRecordset(Shared().StockRs);
-        const QString codeIndex = QStringLiteral("编号");
-        if (stock->index() != codeIndex)
-            stock->setIndex(codeIndex);
-        const QString key = StockBatchKeyWithoutPrice(sKuFang, sBianHao, sPiHao);
+namespace {
 
-        if (stock->seek(QStringLiteral("="), key)) {
-            if (!StockRowIsBatch(*stock, sKuFang, sBianHao, sPiHao, std::nullopt)) {
-                Alert(StockKeyCollisionText(sKuFang, sBianHao, sPiHao), 3000,
-                                     AlertSound::Stop);
-                return false;
+QVariant dateOrNull(const QDate& date)
+{
+    return date.isValid() ? QVariant(date) : QVariant();
+}
+
+// The row of this batch under one key, or the reason it is not there.
+enum class KeyLookup { Found, Missing, OtherBatch };
+
+KeyLookup lookUp(dao::Database& db, const QString& key, std::optional<double> price, const QString& room,
+                 const QString& drug, const QString& batch)
+{
+    auto rs = db.openRecordset(QStringLiteral("SELECT * FROM \"FCKC\" WHERE \"Index\" = ?"), dao::RecordsetType::Snapshot,
+                               {key});
+    if (rs->eof())
+        return KeyLookup::Missing;
+    return StockRowIsBatch(*rs, room, drug, batch, price) ? KeyLookup::Found : KeyLookup::OtherBatch;
+}
+
+// The loose quantity and unit of a line, as ToLooseQty gives them, read on db.
+double looseQuantity(dao::Database& db, const QString& drug, const QVariant& unit, double quantity, QVariant& looseUnit)
+{
+    auto rs = db.openRecordset(QStringLiteral("SELECT \"整量单位\", \"整散比\", \"散量单位\" FROM \"药品名录\" WHERE \"编号\" = ?"),
+                               dao::RecordsetType::Snapshot, {drug});
+    if (rs->eof()) {
+        Alert(QStringLiteral("未找到药品名录!不能更新该药品库存!请查找录入药品编号是否正确。"), 3000, AlertSound::Warning);
+        looseUnit = QVariant();
+        return 0;
+    }
+    looseUnit = rs->field(2).value();
+    const QVariant whole = rs->field(0).value();
+    if (!whole.isNull() && whole.toString() == unit.toString())
+        return quantity * rs->field(1).toDouble();
+    return quantity;
+}
+
+} // namespace
+
+bool PostImportedStockLine(dao::Database& db, qint16 iPostMode, const QString& sKuFang, const QString& sBianHao,
+                           const QString& sPiHao, double dblShuLiang, const ImportedStockLine& rsLine,
+                           const QDate& dtDate, QString* postedKey)
+{
+    try {
+        // The keys PostStockLine tries, in its order: rows that a window's posting keyed with the
+        // line's price are this batch too, and a sale read in must take from them rather than
+        // leave them whole beside a new negative row.
+        const double price = rsLine.costPrice.isNull() ? 0.0 : RoundedPrice(rsLine.costPrice.toDouble());
+        const struct {
+            QString key;
+            std::optional<double> price;
+        } tries[] = {{StockBatchKey(sKuFang, sBianHao, sPiHao, price), price},
+                     {StockBatchKeyWithoutPrice(sKuFang, sBianHao, sPiHao), std::nullopt},
+                     {FormattedStockBatchKey(sKuFang, sBianHao, sPiHao, price), price}};
+        QString found;
+        bool otherBatch = false;
+        for (const auto& t : tries) {
+            const KeyLookup r = lookUp(db, t.key, t.price, sKuFang, sBianHao, sPiHao);
+            if (r == KeyLookup::Found) {
+                found = t.key;
+                break;
             }
-            stock->edit();
-            const QVariant held = stock->field(QStringLiteral("数量")).value();
-            const double current = held.isNull() ? 0.0 : held.toDouble();
-            double next = dblShuLiang;
-            if (iPostMode == -1)
-                next = current + dblShuLiang;
-            else if (iPostMode == 0)
-                next = current - dblShuLiang;
-            stock->field(QStringLiteral("数量")).setValue(next);
-            stock->update();
+            otherBatch = otherBatch || r == KeyLookup::OtherBatch;
+        }
+        if (found.isNull() && iPostMode == 0) {
+            // A sale takes from the batch wherever its price put it, when the room holds one
+            // row of it: the sales window finds its batch the same way.
+            auto rs = db.openRecordset(QStringLiteral("SELECT \"Index\" FROM \"FCKC\" WHERE \"编号\" = ? AND \"库房\" = ? "
+                                                      "AND coalesce(\"批号\", '') = ? LIMIT 2"),
+                                       dao::RecordsetType::Snapshot, {sBianHao, sKuFang, sPiHao});
+            if (!rs->eof()) {
+                const QString only = rs->field(0).toString();
+                rs->moveNext();
+                if (rs->eof())
+                    found = only;
+            }
+        }
+        if (found.isNull() && otherBatch) {
+            Alert(StockKeyCollisionText(sKuFang, sBianHao, sPiHao), 3000, AlertSound::Stop);
+            return false;
+        }
+
+        if (!found.isNull()) {
+            // The engine adds to the stored quantity itself, so no other seat's posting is lost.
+            if (iPostMode == -1 || iPostMode == 0)
+                db.execute(QStringLiteral("UPDATE \"FCKC\" SET \"数量\" = coalesce(\"数量\", 0) + ? WHERE \"Index\" = ?"),
+                           {iPostMode == -1 ? dblShuLiang : -dblShuLiang, found});
+            else
+                db.execute(QStringLiteral("UPDATE \"FCKC\" SET \"数量\" = ? WHERE \"Index\" = ?"), {dblShuLiang, found});
+            if (postedKey)
+                *postedKey = found;
             return true;
         }
 
-        QString looseUnit;
-        const double qty = ToLooseQty(sBianHao, rsLine.unit.toString(), rsLine.quantity.toDouble(), looseUnit);
-        const auto set = [stock](const char* column, const QVariant& value) {
+        const QString key = StockBatchKeyWithoutPrice(sKuFang, sBianHao, sPiHao);
+        QVariant looseUnit;
+        const double qty = looseQuantity(db, sBianHao, rsLine.unit, rsLine.quantity.toDouble(), looseUnit);
+        // Through a table recordset: it refuses a value its column cannot hold (an over-long
+        // text) instead of storing it.
+        auto stock = db.openRecordset(QStringLiteral("FCKC"), dao::RecordsetType::Table);
+        const auto set = [&stock](const char* column, const QVariant& value) {
             stock->field(QString::fromUtf8(column)).setValue(value);
         };
         stock->addNew();
@@ -90,10 +161,32 @@ bool PostImportedStockLine(qint16 iPostMode, const QString& sKuFang, const QStri
         set("生产企业", rsLine.maker);
         set("剂型", rsLine.dosageForm);
         set("包装规格", rsLine.packing);
-        set("单位", looseUnit.isNull() ? QVariant() : QVariant(looseUnit));
-        set("进货日期", dtDate.isValid() ? QVariant(dtDate) : QVariant());
+        set("单位", looseUnit);
+        set("进货日期", dateOrNull(dtDate));
         stock->update();
-        stock->setBookmark(stock->lastModified());
+        if (postedKey)
+            *postedKey = key;
+        return true;
+    } catch (...) {
+        ShowError(0);
+        return false;
+    }
+}
+
+bool PostImportedStockLine(qint16 iPostMode, const QString& sKuFang, const QString& sBianHao, const QString& sPiHao,
+                           double dblShuLiang, const ImportedStockLine& rsLine, const QDate& dtDate)
+{
+    dao::Recordset* stock = nullptr;
+    try {
+        dao::Database& db = SharedDatabase();
+        stock = &SharedRecordset(Shared().StockRs);
+        QString key;
+        if (!PostImportedStockLine(db, iPostMode, sKuFang, sBianHao, sPiHao, dblShuLiang, rsLine, dtDate, &key))
+            return false;
+        const QString codeIndex = QStringLiteral("编号");
+        if (stock->index() != codeIndex)
+            stock->setIndex(codeIndex);
+        stock->seek(QStringLiteral("="), key);
         return true;
     } catch (...) {
         CancelEditAndShowError(stock);

@@ -1,14 +1,16 @@
 // Posting one line of a stock-in or sales document read from an exchange file into the batch
-// stock. Unlike PostStockLine it never asks: it seeks the batch under the key without price
-// text and changes its quantity, or creates the row from the imported line. The document
-// import calls it once per line inside its one transaction.
+// stock. Unlike PostStockLine it never asks: it finds the batch the way PostStockLine does (the
+// key with the line's 进价 in the posting style, without price text, in the formatted style;
+// for a sale then the one row of the room, drug and batch number) and changes its quantity, or
+// creates the row from the imported line, keyed without price text. The document import calls
+// it once per line inside its one transaction.
 #pragma once
 
 #include <QDate>
 #include <QString>
 #include <QVariant>
 
-namespace qz::dao { class Recordset; }
+namespace qz::dao { class Database; class Recordset; }
 
 namespace qz::data {
 
@@ -37,10 +39,16 @@ struct ImportedStockLine {
 
 // iPostMode -1 adds (stock-in), 0 subtracts (sales), any other value sets. dblShuLiang is the
 // line's loose quantity; dtDate the imported document's date, for 进货日期 of a created row.
-// Works through Shared().StockRs and leaves it on the index 编号 and on the posted row.
-// Any failure is reported (alert) and gives false, with the row abandoned. A row under the
-// key that belongs to another batch is refused with a message.
+// On the shared data file; leaves Shared().StockRs on the index 编号 and on the posted row.
+// Any failure is reported (alert) and gives false, with the row abandoned. A key that leads
+// only to another batch's row is refused with a message.
 bool PostImportedStockLine(qint16 iPostMode, const QString& sKuFang, const QString& sBianHao, const QString& sPiHao,
                            double dblShuLiang, const ImportedStockLine& rsLine, const QDate& dtDate);
+
+// The same on a given data file; moves no shared recordset. postedKey, when given, receives
+// the `Index` of the row posted to.
+bool PostImportedStockLine(dao::Database& db, qint16 iPostMode, const QString& sKuFang, const QString& sBianHao,
+                           const QString& sPiHao, double dblShuLiang, const ImportedStockLine& rsLine,
+                           const QDate& dtDate, QString* postedKey = nullptr);
 
 } // namespace qz::data

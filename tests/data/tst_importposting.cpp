@@ -68,8 +68,14 @@ void tst_ImportPosting::postImportedLine_data()
     const QString bare = Room + Drug + "K0508";
     QTest::newRow("stock-in adds to the row without price text")
         << false << -1 << "K0508" << bare << "盒" << 3.0 << 30.0 << bare << 130.0 << 1;
-    QTest::newRow("stock-in beside a priced key creates a second row")
-        << false << -1 << "K0508" << bare + "12" << "盒" << 3.0 << 30.0 << bare << 30.0 << 2;
+    QTest::newRow("stock-in finds the row keyed with the line's price")
+        << false << -1 << "K0508" << bare + "12" << "盒" << 3.0 << 30.0 << bare + "12" << 130.0 << 1;
+    QTest::newRow("stock-in finds the row keyed with the formatted price")
+        << false << -1 << "K0508" << bare + "12." << "盒" << 3.0 << 30.0 << bare + "12." << 130.0 << 1;
+    QTest::newRow("stock-in beside another price's key creates a second row")
+        << false << -1 << "K0508" << bare + "11" << "盒" << 3.0 << 30.0 << bare << 30.0 << 2;
+    QTest::newRow("sale takes from the one row of the batch at another price")
+        << true << 0 << "K0508" << bare + "11" << "盒" << 3.0 << 30.0 << bare + "11" << 70.0 << 1;
     QTest::newRow("whole unit, ratio 10, creates 20 粒") << false << -1 << "K0508" << QString() << "盒" << 2.0 << 20.0
                                                           << bare << 20.0 << 1;
     QTest::newRow("sales of a missing batch goes negative") << true << 0 << "K0508" << QString() << "粒" << 30.0 << 30.0

@@ -11,7 +11,7 @@
 #include "platform/ui/commondialog.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/twips.h"
-#include "shell/core/dataclearing.h"
+#include "data/dataclearing.h"
 #include "shell/core/optionglobals.h"
 #include "shell/core/optionswriter.h"
 
@@ -665,7 +665,7 @@ void Options::done(int result)
 
 bool Options::askClearDocuments(QStringList& headers)
 {
-    for (const DocumentClearing& kind : DocumentClearingOrder()) {
+    for (const data::DocumentClearing& kind : data::DocumentClearingOrder()) {
         const ui::Answer a = ui::MsgBox(QString::fromUtf8(kind.question),
                                         ui::YesNo | ui::Exclamation | ui::DefaultButton2, QString(), this);
         if (a == ui::Answer::Yes)
@@ -693,7 +693,7 @@ void Options::cmdClearDan_Click()
     if (!askClearDocuments(headers))
         return;
     try {
-        ClearDocumentsAndStock(mainDatabase(), headers, false);
+        data::ClearDocumentsAndStock(mainDatabase(), headers, false);
     } catch (...) {
         data::ShowError(0);
     }
@@ -712,7 +712,7 @@ void Options::cmdClear_Click()
                        == ui::Answer::Yes;
     try {
         if (!headers.isEmpty() || stock)
-            ClearDocumentsAndStock(mainDatabase(), headers, stock);
+            data::ClearDocumentsAndStock(mainDatabase(), headers, stock);
     } catch (...) {
         data::ShowError(0);
         return;
@@ -726,9 +726,9 @@ void Options::ClearYp_Click()
                    ui::YesNo | ui::NoIcon | ui::DefaultButton1, QString(), this)
         != ui::Answer::Yes)
         return;
-    ClearingResult result;
+    data::ClearingResult result;
     try {
-        result = ClearDrugCatalog(mainDatabase());
+        result = data::ClearDrugCatalog(mainDatabase());
     } catch (...) {
         data::ShowError(0);
         return;

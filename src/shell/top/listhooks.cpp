@@ -10,9 +10,12 @@
 #include "lists/listprinting.h"
 #include "lists/queryview.h"
 #include "lists/recordwindow.h"
+#include "exchange/exchangecommands.h"
+#include "exchange/exportcommands.h"
 #include "masterdata/catalogmenu.h"
 #include "masterdata/masterdatamenu.h"
 #include "shell/core/fmenu.h"
+#include "shell/top/fMain.h"
 #include "shell/top/mainmenu.h"
 
 #include <QTreeWidget>
@@ -87,6 +90,13 @@ void RegisterListViewerHooks()
     lists::RegisterStockWindow(registerCommand);
     masterdata::RegisterMasterDataRecordWindows(registerCommand);
     masterdata::RegisterCatalogueWindows(registerCommand);
+
+    // Data exchange, export, master-data import, clearing and branch data.
+    exchange::RegisterExchangeCommands(registerCommand);
+    exchange::RegisterExportCommands(registerCommand, [] {
+        if (fMain* main = fMain::loaded())
+            main->BackUp(true);
+    });
 }
 
 } // namespace qz::shell

@@ -75,7 +75,7 @@ struct MainMenuItem {
     ITEM(mnuSysExit, plain(sys, "退出系统 &E", "Ctrl+E")) \
     \
     /* The import checks what it needs itself. */ \
-    ITEM(mnuIn, plain(zl, "从备份数据(3.9以上版本)中导入基本资料")) \
+    ITEM(mnuIn, refused(zl, "从备份数据(3.9以上版本)中导入基本资料", "", MenuGuard::Admin, "只有Admin才有权限执行此操作！请在系统登陆时选择Admin！", AlertSoundWarning)) \
     SEPARATOR(separator(zl)) \
     ITEM(mnuZLRenShu, withRight(zl, "人事资料 &R", "Ctrl+R", "基本资料")) \
     ITEM(mnuZLcangKu, withRight(zl, "库房(货位) &K", "Ctrl+K", "基本资料")) \

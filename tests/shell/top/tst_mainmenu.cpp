@@ -240,7 +240,6 @@ private slots:
         row("mnuZLJiLu", "药品购进记录查询 &G", "", "资料查看");
         row("mnuZLJiLuSale", "药品销售记录查询 &S", "", "资料查看");
         row("mnuZLView", "资料视图 &V", "", "资料查看", "tree:show");
-        row("mnuIn", "从备份数据(3.9以上版本)中导入基本资料", "", "");
         row("mnuTongJiRuKu", "入库统计单", "Ctrl+T", "");
         row("mnuDiaoBoTongJi", "调拔统计单", "Ctrl+O", "");
         row("mnuSaleShouKuan", "销售统计单 &3", "Shift+F9", "");
@@ -330,6 +329,8 @@ private slots:
             QTest::addRow("mnuCZY %s", op) << "mnuCZY" << QString::fromUtf8(op) << czy << 101;
             QTest::addRow("mnuOptions %s", op) << "mnuOptions" << QString::fromUtf8(op) << options << 102;
             QTest::addRow("mnuLSSetup %s", op) << "mnuLSSetup" << QString::fromUtf8(op) << chain << 102;
+            // Replacing the master data from a backup empties every master table: admin only.
+            QTest::addRow("mnuIn %s", op) << "mnuIn" << QString::fromUtf8(op) << chain << 102;
         }
     }
 

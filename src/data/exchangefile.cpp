@@ -1,0 +1,486 @@
+#include "data/exchangefile.h"
+
+#include "data/errorreport.h"
+#include "data/passwords.h"
+#include "platform/dao/database.h"
+#include "platform/dao/engineerror.h"
+#include "platform/dao/sqltext.h"
+#include "platform/dao/transaction.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <optional>
+
+namespace qz::data {
+
+namespace {
+
+using dao::Database;
+using dao::EngineError;
+using dao::FieldInfo;
+using dao::FieldType;
+namespace Err = dao::ErrorNumber;
+
+QString engineMessage(int number, const QString& text)
+{
+    return QStringLiteral("错误号：") + QString::number(number) + QLatin1Char('\n') + ErrorText({number, text});
+}
+
+// A read of several statements that sees one state of the file. The dao layer's transactions
+// take the write lock (BEGIN IMMEDIATE); a reader needs only a shared one. Inside an open
+// transaction the reads already share its view.
+class ReadView {
+public:
+    explicit ReadView(Database& db) : m_db(db), m_own(db.transactionLevel() == 0)
+    {
+        if (m_own)
+            m_db.execute(QStringLiteral("BEGIN"));
+    }
+    ~ReadView()
+    {
+        if (!m_own)
+            return;
+        try {
+            m_db.execute(QStringLiteral("COMMIT"));
+        } catch (const EngineError&) {
+            // Nothing was written in it; a read transaction that cannot end cleanly ends with
+            // the connection's next statement or its close.
+        }
+    }
+    ReadView(const ReadView&) = delete;
+    ReadView& operator=(const ReadView&) = delete;
+
+private:
+    Database& m_db;
+    bool m_own;
+};
+
+// The column as the exchange file declares it: the live type and size, nothing else.
+QString bareDeclaredType(FieldInfo f)
+{
+    f.required = false;
+    f.defaultValue = QVariant();
+    return f.declaredType();
+}
+
+void createTable(Database& out, const QString& table, const QList<FieldInfo>& columns)
+{
+    QStringList defs;
+    for (const FieldInfo& f : columns)
+        defs << dao::quoteIdentifier(f.name) + QLatin1Char(' ') + bareDeclaredType(f);
+    out.execute(QStringLiteral("CREATE TABLE %1 (%2)").arg(dao::quoteIdentifier(table), defs.join(QStringLiteral(", "))));
+}
+
+QString insertStatement(const QString& table, const QList<FieldInfo>& columns)
+{
+    QStringList names, marks;
+    for (const FieldInfo& f : columns) {
+        names << dao::quoteIdentifier(f.name);
+        marks << QStringLiteral("?");
+    }
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(dao::quoteIdentifier(table), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+}
+
+QVariantList valuesInOrder(const QVariantMap& row, const QList<FieldInfo>& columns)
+{
+    QVariantList values;
+    values.reserve(columns.size());
+    for (const FieldInfo& f : columns)
+        values << row.value(f.name);
+    return values;
+}
+
+// A name beside target that no other writer picks, hidden from the folder's listing.
+QString stagingPathFor(const QString& target)
+{
+    const QFileInfo info(target);
+    return info.absoluteDir().filePath(QStringLiteral(".%1.%2.part").arg(info.fileName()).arg(QCoreApplication::applicationPid()));
+}
+
+QString renameOver(const QString& from, const QString& to)
+{
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    return QString();
+}
+
+// --- Reading ----------------------------------------------------------------------------
+
+struct Refusal {
+    QString message;
+};
+
+bool isNumberType(FieldType t)
+{
+    switch (t) {
+    case FieldType::Boolean:
+    case FieldType::Byte:
+    case FieldType::Integer:
+    case FieldType::Long:
+    case FieldType::Currency:
+    case FieldType::Single:
+    case FieldType::Double:
+    case FieldType::BigInt:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isNumericVariant(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Bool:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The value of one cell as the live column takes it; throws a Refusal naming the place.
+QVariant convertCell(const QVariant& v, const FieldInfo& live, const QString& table, int row)
+{
+    QString why;
+    const std::optional<QVariant> converted = ValueForColumn(v, live, &why);
+    if (!converted)
+        throw Refusal{QStringLiteral("单据文件中表'%1'第%2行的列'%3'%4，不能读入").arg(table).arg(row).arg(live.name, why)};
+    return *converted;
+}
+
+struct TableRead {
+    QStringList columns;
+    QList<QVariantMap> rows;
+};
+
+// Reads a table of the file, each column checked against the live one of the same name.
+TableRead readTable(Database& file, Database& live, const QString& table, int maxRows)
+{
+    QHash<QString, FieldInfo> liveColumns;
+    for (const FieldInfo& f : live.columns(table))
+        liveColumns.insert(f.name, f);
+    TableRead out;
+    QList<FieldInfo> targets;
+    for (const FieldInfo& f : file.columns(table)) {
+        const auto it = liveColumns.constFind(f.name);
+        if (it == liveColumns.constEnd())
+            throw Refusal{QStringLiteral("单据文件中表'%1'的列'%2'在本系统的数据库中没有，不能读入").arg(table, f.name)};
+        out.columns << f.name;
+        targets << *it;
+    }
+    QStringList quoted;
+    for (const QString& c : out.columns)
+        quoted << dao::quoteIdentifier(c);
+    int row = 0;
+    std::optional<Refusal> refused; // kept until the statement has finished
+    file.forEachRow(QStringLiteral("SELECT %1 FROM %2").arg(quoted.join(QStringLiteral(", ")), dao::quoteIdentifier(table)),
+                    {}, [&](const QVariantList& values) {
+                        ++row;
+                        if (row > maxRows)
+                            return false;
+                        QVariantMap m;
+                        try {
+                            for (int i = 0; i < values.size() && i < targets.size(); ++i)
+                                m.insert(targets[i].name, convertCell(values[i], targets[i], table, row));
+                        } catch (const Refusal& r) {
+                            refused = r;
+                            return false;
+                        }
+                        out.rows << m;
+                        return true;
+                    });
+    if (refused)
+        throw *refused;
+    if (row > maxRows)
+        out.rows << QVariantMap(); // one past the limit: the caller refuses by the count
+    return out;
+}
+
+void requireColumns(const TableRead& t, const QString& table, const QStringList& names)
+{
+    for (const QString& n : names)
+        if (!t.columns.contains(n))
+            throw Refusal{QStringLiteral("单据文件中表'%1'没有列'%2'，不能读入").arg(table, n)};
+}
+
+bool looksLikeJet(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = f.read(32);
+    return head.contains("Standard Jet DB") || head.contains("Standard ACE DB");
+}
+
+std::unique_ptr<Database> openExchangeFile(const QString& path)
+{
+    try {
+        return Database::open(path, MainPassword(), true);
+    } catch (const EngineError& e) {
+        if (e.number() != Err::WrongPassword)
+            throw;
+    }
+    return Database::open(path, FallbackPassword(), true);
+}
+
+ExchangeReadResult ExchangeReadFailure(const QString& message)
+{
+    ExchangeReadResult r;
+    r.message = message;
+    return r;
+}
+
+} // namespace
+
+std::optional<QVariant> ValueForColumn(const QVariant& v, const dao::FieldInfo& live, QString* whyOut)
+{
+    const auto refuse = [&](const QString& why) -> std::optional<QVariant> {
+        if (whyOut)
+            *whyOut = why;
+        return std::nullopt;
+    };
+    if (v.isNull())
+        return QVariant();
+    if (live.type == FieldType::Date) {
+        QDateTime d;
+        if (v.typeId() == QMetaType::QDateTime)
+            d = v.toDateTime();
+        else if (v.typeId() == QMetaType::QDate)
+            d = v.toDate().startOfDay();
+        else if (v.typeId() == QMetaType::QString)
+            d = dao::parseDateTimeText(v.toString());
+        if (!d.isValid())
+            return refuse(QStringLiteral("不是日期"));
+        return d;
+    }
+    if (isNumberType(live.type)) {
+        double n = 0;
+        if (isNumericVariant(v)) {
+            n = v.toDouble();
+        } else if (v.typeId() == QMetaType::QString) {
+            bool ok = false;
+            n = v.toString().trimmed().toDouble(&ok);
+            if (!ok)
+                return refuse(QStringLiteral("不是数字"));
+        } else {
+            return refuse(QStringLiteral("不是数字"));
+        }
+        if (!std::isfinite(n))
+            return refuse(QStringLiteral("不是数字"));
+        double low = -std::numeric_limits<double>::max(), high = std::numeric_limits<double>::max();
+        switch (live.type) {
+        case FieldType::Byte: low = 0; high = 255; break;
+        case FieldType::Integer: low = -32768; high = 32767; break;
+        case FieldType::Long: low = -2147483648.0; high = 2147483647.0; break;
+        case FieldType::Currency: low = -922337203685477.0; high = 922337203685477.0; break;
+        default: break;
+        }
+        if (n < low || n > high)
+            return refuse(QStringLiteral("超出范围"));
+        if (live.type == FieldType::Byte || live.type == FieldType::Integer || live.type == FieldType::Long
+            || live.type == FieldType::BigInt)
+            return QVariant(qint64(std::llround(n)));
+        if (live.type == FieldType::Boolean)
+            return QVariant(qint64(n != 0 ? 1 : 0));
+        return n;
+    }
+    if (live.type == FieldType::Text || live.type == FieldType::Memo) {
+        if (v.typeId() == QMetaType::QByteArray)
+            return refuse(QStringLiteral("不是文本"));
+        const QString text = v.typeId() == QMetaType::QDateTime ? dao::dateTimeText(v.toDateTime()) : v.toString();
+        if (live.type == FieldType::Text && live.size > 0 && text.size() > live.size)
+            return refuse(QStringLiteral("超过%1个字符").arg(live.size));
+        return text;
+    }
+    return v;
+}
+
+
+bool IsExchangeKind(DocumentKind kind)
+{
+    return kind == DocumentKind::StockIn || kind == DocumentKind::Sale;
+}
+
+QString ExchangeFilePath(const QString& folder, const QString& number)
+{
+    QString path = folder;
+    if (!path.endsWith(QLatin1Char('/')) && !path.endsWith(QLatin1Char('\\')))
+        path += QLatin1Char('/');
+    return path + number + QStringLiteral(".dj");
+}
+
+QString ExchangeOverwriteText(const QString& path)
+{
+    return path + QStringLiteral("已存在！覆盖吗？");
+}
+
+QString ExchangeNoDocumentText()
+{
+    return QStringLiteral("没有可导入的单据资料！");
+}
+
+QString ExchangeNumberExistsText(const QString& number)
+{
+    return QStringLiteral("要导入的单据'") + number + QStringLiteral("'在数据库中已存在！");
+}
+
+ExchangeWriteResult WriteExchangeFile(dao::Database& db, DocumentKind kind, const QString& number, const QString& path)
+{
+    if (!IsExchangeKind(kind))
+        return {false, 0, QStringLiteral("只有入库单和销售单可以导出为可读入的单据")};
+    const DocumentKindInfo& info = KindInfo(kind);
+    std::optional<Document> doc;
+    QList<FieldInfo> headerColumns, lineColumns;
+    try {
+        ReadView view(db);
+        doc = ReadStoredDocument(db, kind, number);
+        headerColumns = db.columns(info.headerTable);
+        lineColumns = db.columns(info.lineTable);
+    } catch (const EngineError& e) {
+        return {false, e.number(), engineMessage(e.number(), e.text())};
+    }
+    if (!doc)
+        return {false, Err::NoCurrentRecord, engineMessage(Err::NoCurrentRecord, QString())};
+
+    const QString staging = stagingPathFor(path);
+    QFile::remove(staging); // left by a run of this process that was cut off
+    try {
+        auto out = Database::create(staging, MainPassword());
+        dao::Transaction tx(*out);
+        createTable(*out, info.headerTable, headerColumns);
+        createTable(*out, info.lineTable, lineColumns);
+        out->execute(insertStatement(info.headerTable, headerColumns), valuesInOrder(doc->header, headerColumns));
+        const QString lineSql = insertStatement(info.lineTable, lineColumns);
+        for (const DocumentLine& line : doc->lines)
+            out->execute(lineSql, valuesInOrder(line.cells, lineColumns));
+        tx.commit();
+        out->close();
+    } catch (const EngineError& e) {
+        QFile::remove(staging);
+        return {false, e.number(), engineMessage(e.number(), e.text())};
+    }
+    const QString error = renameOver(staging, path);
+    if (!error.isEmpty()) {
+        QFile::remove(staging);
+        return {false, 0, QStringLiteral("不能写入'") + path + QStringLiteral("'（") + error + QStringLiteral("）")};
+    }
+    return {true, 0, QString()};
+}
+
+ExchangeReadResult ReadExchangeFile(dao::Database& db, DocumentKind kind, const QString& path)
+{
+    if (!IsExchangeKind(kind))
+        return ExchangeReadFailure(QStringLiteral("只有入库单和销售单可以读入"));
+    const DocumentKindInfo& info = KindInfo(kind);
+    const QFileInfo fi(path);
+    if (!fi.isFile())
+        return ExchangeReadFailure(QStringLiteral("找不到单据文件'") + path + QStringLiteral("'"));
+    if (looksLikeJet(path))
+        return ExchangeReadFailure(QStringLiteral("'") + path
+                                   + QStringLiteral("'是旧格式（Jet 数据库）的单据文件，本系统不能读入，请在导出方用本系统重新导出"));
+
+    std::unique_ptr<Database> file;
+    try {
+        file = openExchangeFile(path);
+        // Opening reads nothing; the first look at the file's tables shows whether it is one.
+        file->scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
+    } catch (const EngineError& e) {
+        return ExchangeReadFailure(QStringLiteral("'") + path + QStringLiteral("'不是本系统导出的单据文件，不能读入（")
+                                   + e.text() + QStringLiteral("）"));
+    }
+
+    ExchangeReadResult result;
+    try {
+        // Exactly the two tables of the kind, and nothing else that could act on a read.
+        bool hasHeader = false, hasLines = false;
+        QString extra;
+        file->forEachRow(QStringLiteral("SELECT type, name FROM sqlite_master"), {}, [&](const QVariantList& row) {
+            const QString type = row.value(0).toString(), name = row.value(1).toString();
+            if (type == QLatin1String("table") && name == info.headerTable)
+                hasHeader = true;
+            else if (type == QLatin1String("table") && name == info.lineTable)
+                hasLines = true;
+            else if (extra.isNull())
+                extra = name;
+            return true;
+        });
+        if (!hasHeader || !hasLines)
+            throw Refusal{QStringLiteral("单据文件中没有表'%1'，它不是%2的单据文件")
+                              .arg(hasHeader ? info.lineTable : info.headerTable, info.caption)};
+        if (!extra.isNull())
+            throw Refusal{QStringLiteral("单据文件中有不属于单据的对象'%1'，不能读入").arg(extra)};
+
+        const TableRead header = readTable(*file, db, info.headerTable, 2);
+        requireColumns(header, info.headerTable,
+                       {QStringLiteral("单号"), QStringLiteral("日期"), QStringLiteral("库房"), info.partnerColumn});
+        if (header.rows.isEmpty())
+            throw Refusal{ExchangeNoDocumentText()};
+        if (header.rows.size() > 1)
+            throw Refusal{QStringLiteral("单据文件中有多张单据，不能读入")};
+        const QVariantMap& h = header.rows.first();
+        const QString number = h.value(QStringLiteral("单号")).toString();
+        if (number.trimmed().isEmpty())
+            throw Refusal{QStringLiteral("单据文件中的单号为空，不能读入")};
+        if (h.value(info.partnerColumn).toString().trimmed().isEmpty())
+            throw Refusal{QStringLiteral("单据文件中的%1为空，不能读入").arg(info.partnerColumn)};
+
+        const TableRead lines = readTable(*file, db, info.lineTable, MaxExchangeLines);
+        requireColumns(lines, info.lineTable, {QStringLiteral("单号"), QStringLiteral("编号"), QStringLiteral("数量")});
+        if (lines.rows.size() > MaxExchangeLines)
+            throw Refusal{QStringLiteral("单据文件中的药品超过%1行，不能读入").arg(MaxExchangeLines)};
+        QSet<qint64> dindexes;
+        int n = 0;
+        for (const QVariantMap& row : lines.rows) {
+            ++n;
+            if (row.value(QStringLiteral("单号")).toString() != number)
+                throw Refusal{QStringLiteral("单据文件中第%1行药品不属于单据'%2'，不能读入").arg(n).arg(number)};
+            if (row.value(QStringLiteral("编号")).toString().trimmed().isEmpty())
+                throw Refusal{QStringLiteral("单据文件中第%1行药品的编号为空，不能读入").arg(n)};
+            const QVariant dindex = row.value(QStringLiteral("Dindex"));
+            if (!dindex.isNull()) {
+                if (dindexes.contains(dindex.toLongLong()))
+                    throw Refusal{QStringLiteral("单据文件中第%1行药品的序号与前面的重复，不能读入").arg(n)};
+                dindexes.insert(dindex.toLongLong());
+            }
+            DocumentLine line;
+            line.cells = row;
+            line.dindex = dindex.isNull() ? n : dindex.toInt();
+            result.document.lines << line;
+        }
+
+        if (!db.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE \"单号\" = ?").arg(dao::quoteIdentifier(info.headerTable)),
+                       {number})
+                 .isNull())
+            throw Refusal{ExchangeNumberExistsText(number)};
+
+        result.document.kind = kind;
+        result.document.header = h;
+        result.headerColumns = header.columns;
+        result.lineColumns = lines.columns;
+        result.ok = true;
+        return result;
+    } catch (const Refusal& r) {
+        return ExchangeReadFailure(r.message);
+    } catch (const EngineError& e) {
+        return ExchangeReadFailure(QStringLiteral("单据文件'") + path + QStringLiteral("'已损坏，不能读入（") + e.text()
+                                   + QStringLiteral("）"));
+    }
+}
+
+} // namespace qz::data

@@ -1,0 +1,311 @@
+#include "data/importdocument.h"
+
+#include "data/errorreport.h"
+#include "data/exchangefile.h"
+#include "data/importposting.h"
+#include "data/reporter.h"
+#include "data/stockposting.h"
+#include "data/writeretry.h"
+#include "platform/dao/database.h"
+#include "platform/dao/engineerror.h"
+#include "platform/dao/recordset.h"
+#include "platform/dao/sqltext.h"
+#include "platform/dao/transaction.h"
+
+#include <QHash>
+
+namespace qz::data {
+
+namespace {
+
+// Ends a run whose reason the user has been told: the transaction rolls back.
+struct Refused {};
+
+// Passes every alert on to the installed reporter and keeps its text for the outcome.
+class AlertCapture final : public Reporter {
+public:
+    AlertCapture() : m_inner(GetReporter()) { SetReporter(this); }
+    ~AlertCapture() override { SetReporter(m_inner); }
+    AlertCapture(const AlertCapture&) = delete;
+    AlertCapture& operator=(const AlertCapture&) = delete;
+
+    void alert(const QString& text, int durationMs, AlertSound sound) override
+    {
+        texts << text;
+        if (m_inner)
+            m_inner->alert(text, durationMs, sound);
+    }
+    // The store asks nothing; a question here would wait while the write lock is held.
+    bool ask(const QString&, int) override { return false; }
+
+    QStringList texts;
+
+private:
+    Reporter* m_inner;
+};
+
+QDate dateOf(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().date();
+    return v.toDate();
+}
+
+// Inserts one row by column name; columns the table lacks are left out.
+void insertRow(dao::Database& db, const QString& table, const QVariantMap& values)
+{
+    QStringList names, marks;
+    QVariantList params;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        names << dao::quoteIdentifier(it.key());
+        marks << QStringLiteral("?");
+        params << it.value();
+    }
+    db.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                   .arg(dao::quoteIdentifier(table), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+               params);
+}
+
+// A partner the file names and the table lacks: the first free code from 100, its name, and
+// "系统导入" or 0 in every other column that would stay Null.
+void addPartner(dao::Database& db, const QString& table, const QString& name)
+{
+    int code = 100;
+    const QString probe = QStringLiteral("SELECT 1 FROM %1 WHERE \"编号\" = ?").arg(dao::quoteIdentifier(table));
+    while (!db.scalar(probe, {QString::number(code)}).isNull())
+        ++code;
+    QVariantMap row;
+    bool first = true;
+    for (const dao::FieldInfo& f : db.columns(table)) {
+        if (first) {
+            first = false;
+            row.insert(f.name, QString::number(code));
+            continue;
+        }
+        if (f.name == QStringLiteral("名称"))
+            row.insert(f.name, name);
+        else if (!f.defaultValue.isNull())
+            continue;
+        else if (f.type == dao::FieldType::Text || f.type == dao::FieldType::Memo)
+            row.insert(f.name, QStringLiteral("系统导入"));
+        else
+            row.insert(f.name, 0);
+    }
+    // The first column is 编号 in every partner table; a table laid out otherwise gets its code there.
+    if (!row.contains(QStringLiteral("编号")) && !row.isEmpty())
+        row.insert(QStringLiteral("编号"), QString::number(code));
+    insertRow(db, table, row);
+}
+
+struct CatalogueEntry {
+    QString name;
+    QVariant wholeUnit;
+    double ratio = 1;
+};
+
+// The drugs of one run, each read once: only the run itself changes them while it holds the lock.
+class Catalogue {
+public:
+    explicit Catalogue(dao::Database& db) : m_db(db)
+    {
+        for (const dao::FieldInfo& f : db.columns(QStringLiteral("药品名录")))
+            m_columns.insert(f.name);
+    }
+
+    const CatalogueEntry* find(const QString& code)
+    {
+        auto it = m_entries.find(code);
+        if (it != m_entries.end())
+            return &*it;
+        auto rs = m_db.openRecordset(
+            QStringLiteral("SELECT \"名称\", \"整量单位\", \"整散比\" FROM \"药品名录\" WHERE \"编号\" = ?"),
+            dao::RecordsetType::Snapshot, {code});
+        if (rs->eof())
+            return nullptr;
+        CatalogueEntry e{rs->field(0).toString(), rs->field(1).value(), rs->field(2).toDouble()};
+        return &*m_entries.insert(code, e);
+    }
+
+    void add(const DocumentLine& line, bool sales, const PinYinFunction& pinyin)
+    {
+        const auto v = [&line](const char* column) { return line.value(QString::fromUtf8(column)); };
+        const QString name = v("名称").toString();
+        QVariantMap row;
+        const auto put = [&](const char* column, const QVariant& value) {
+            const QString c = QString::fromUtf8(column);
+            if (m_columns.contains(c))
+                row.insert(c, value);
+        };
+        put("编号", v("编号"));
+        put("名称", v("名称"));
+        put("剂型", v("剂型"));
+        put("拼音码", pinyin ? QVariant(pinyin(name)) : QVariant());
+        put("规格", v("规格"));
+        put("整量单位", v("单位"));
+        put("散量单位", v("单位"));
+        put("整散比", 1);
+        put("中包装", 1);
+        put("批准文号", v("批准文号"));
+        put("包装规格", v("包装规格"));
+        put("进价", v("进价"));
+        put("售价", sales ? v("单价") : v("售价"));
+        put("售价2", sales ? v("单价") : v("售价2"));
+        put("零售价", v("零售价"));
+        put("上限", 2000);
+        put("下限", 0);
+        put("生产企业", v("生产企业"));
+        put("产地", v("产地"));
+        insertRow(m_db, QStringLiteral("药品名录"), row);
+        m_entries.insert(v("编号").toString(), CatalogueEntry{name, v("单位"), 1});
+    }
+
+private:
+    dao::Database& m_db;
+    QSet<QString> m_columns;
+    QHash<QString, CatalogueEntry> m_entries;
+};
+
+ImportedStockLine importedLine(const DocumentLine& line)
+{
+    const auto v = [&line](const char* column) { return line.value(QString::fromUtf8(column)); };
+    ImportedStockLine l;
+    l.name = v("名称");
+    l.guiGe = v("规格");
+    l.origin = v("产地");
+    l.unit = v("单位");
+    l.quantity = v("数量");
+    l.costPrice = v("进价");
+    l.salePrice = v("售价");
+    l.salePrice2 = v("售价2");
+    l.unitPrice = v("单价");
+    l.retailPrice = v("零售价");
+    l.batch = v("批号");
+    l.expiry = v("效期");
+    l.approvalNumber = v("批准文号");
+    l.maker = v("生产企业");
+    l.dosageForm = v("剂型");
+    l.packing = v("包装规格");
+    return l;
+}
+
+void storeOnce(dao::Database& db, const Document& doc, const QSet<QString>& accepted, const PinYinFunction& pinyin)
+{
+    const DocumentKindInfo& info = doc.info();
+    const bool sales = doc.kind == DocumentKind::Sale;
+    const QString number = doc.number();
+
+    if (!db.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE \"单号\" = ?").arg(dao::quoteIdentifier(info.headerTable)),
+                   {number})
+             .isNull()) {
+        Alert(ExchangeNumberExistsText(number), 3000, AlertSound::Warning);
+        throw Refused{};
+    }
+
+    const QString partner = doc.headerText(info.partnerColumn);
+    if (db.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE \"名称\" = ?").arg(dao::quoteIdentifier(info.partnerTable)),
+                  {partner})
+            .isNull()) {
+        Alert(ImportPartnerAddedText(info.partnerTable, partner), 3000, AlertSound::Notice);
+        addPartner(db, info.partnerTable, partner);
+    }
+
+    insertRow(db, info.headerTable, doc.header);
+
+    const QString room = doc.headerText(QStringLiteral("库房"));
+    const QDate date = dateOf(doc.header.value(QStringLiteral("日期")));
+    Catalogue catalogue(db);
+    for (const DocumentLine& line : doc.lines) {
+        const QString code = line.text(QStringLiteral("编号"));
+        const CatalogueEntry* drug = catalogue.find(code);
+        if (!drug) {
+            Alert(ImportDrugAddedText(code), 3000, AlertSound::Notice);
+            catalogue.add(line, sales, pinyin);
+            drug = catalogue.find(code);
+        } else if (drug->name != line.text(QStringLiteral("名称")) && !accepted.contains(code)) {
+            // The catalogue changed since the question was asked: ask again with a new run.
+            Alert(QStringLiteral("当前药品名录中与要导入的药品名称不一致（") + code + QStringLiteral("），导入单据不成功！"), 3000,
+                  AlertSound::Warning);
+            throw Refused{};
+        }
+        insertRow(db, info.lineTable, line.cells);
+
+        const double quantity = line.number(QStringLiteral("数量"));
+        const QVariant unit = line.value(QStringLiteral("单位"));
+        const double loose = !drug->wholeUnit.isNull() && drug->wholeUnit.toString() == unit.toString()
+                                 ? quantity * drug->ratio
+                                 : quantity;
+        if (!PostImportedStockLine(db, sales ? PostMode::Subtract : PostMode::Add, room, code,
+                                   line.text(QStringLiteral("批号")), loose, importedLine(line), date)) {
+            Alert(ImportPostingFailedText(), 3000, AlertSound::Warning);
+            throw Refused{};
+        }
+    }
+}
+
+} // namespace
+
+QString ImportNameMismatchText()
+{
+    return QStringLiteral("当前药品名录中与要导入的药品名称不一致，继续导入吗？");
+}
+
+QString ImportPartnerAddedText(const QString& partnerTable, const QString& name)
+{
+    return QStringLiteral("在当前的") + partnerTable + QStringLiteral("中找不到‘") + name
+           + QStringLiteral("’，系统将自动增加此资料！");
+}
+
+QString ImportDrugAddedText(const QString& code)
+{
+    return QStringLiteral("在当前的药品名录中找不到") + code + QStringLiteral("'，将在名录中增加此药品资料！");
+}
+
+QString ImportPostingFailedText()
+{
+    return QStringLiteral("在更新库存数时遇到错误,导入单据不成功！");
+}
+
+QList<int> ImportNameMismatches(dao::Database& db, const Document& doc)
+{
+    QList<int> out;
+    QHash<QString, QVariant> names;
+    for (int i = 0; i < doc.lines.size(); ++i) {
+        const QString code = doc.lines[i].text(QStringLiteral("编号"));
+        auto it = names.find(code);
+        if (it == names.end())
+            it = names.insert(code, db.scalar(QStringLiteral("SELECT \"名称\" FROM \"药品名录\" WHERE \"编号\" = ?"), {code}));
+        // A drug the catalogue lacks is added with the line's name: no question.
+        if (!it->isNull() && it->toString() != doc.lines[i].text(QStringLiteral("名称")))
+            out << i;
+    }
+    return out;
+}
+
+StoreOutcome StoreImportedDocument(dao::Database& db, const Document& doc, const QSet<QString>& acceptedMismatches,
+                                   const PinYinFunction& pinyin)
+{
+    AlertCapture capture;
+    StoreOutcome out;
+    out.number = doc.number();
+    if (!IsExchangeKind(doc.kind)) {
+        Alert(QStringLiteral("只有入库单和销售单可以读入"), 3000, AlertSound::Warning);
+        out.alerts = capture.texts;
+        return out;
+    }
+    try {
+        RetryWhileLocked([&] {
+            dao::Transaction tx(db);
+            storeOnce(db, doc, acceptedMismatches, pinyin);
+            tx.commit();
+        });
+        out.stored = true;
+    } catch (const Refused&) {
+        // Told already; the transaction rolled back.
+    } catch (...) {
+        ShowError(0);
+    }
+    out.alerts = capture.texts;
+    return out;
+}
+
+} // namespace qz::data
