@@ -167,7 +167,6 @@ private:
     QPointer<fDaohang> m_navigation;
     QPointer<QMdiSubWindow> m_navigationWindow;
     QPointer<exchange::sBeiFen> m_backupWindow;
-    std::unique_ptr<QPrinter> m_printer;
     bool m_unloaded = false; // the shutdown has run; a second close only closes
     static QPointer<fMain> s_loaded;
 };
