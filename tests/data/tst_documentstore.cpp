@@ -336,7 +336,8 @@ void tst_DocumentStore::golden_data()
     const QStringList cases = root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     QVERIFY2(!cases.isEmpty(), qPrintable(root.path()));
     for (const QString& c : cases)
-        QTest::newRow(qPrintable(c)) << root.filePath(c);
+        if (QFileInfo::exists(root.filePath(c) + QStringLiteral("/steps.json"))) // window cases live beside
+            QTest::newRow(qPrintable(c)) << root.filePath(c);
 }
 
 void tst_DocumentStore::golden()

@@ -14,6 +14,8 @@ namespace qz::data {
 
 bool FindDocument(DocumentBrowser& window, QString number)
 {
+    if (!window.AllowsLookup())
+        return false;
     if (number.isEmpty())
         number = ui::InputBox(QStringLiteral("输入要查找的单号:"), QString(), QString(), fMain());
     if (number.isEmpty())

@@ -18,6 +18,9 @@ public:
     virtual bool& bEdit() = 0;
     // Shows the document under the navigator's cursor.
     virtual void DoSplash() = 0;
+    // False while the window holds a document being entered or edited (released or not): the
+    // lookup then moves nothing; the window has told the user why.
+    virtual bool AllowsLookup() { return true; }
 };
 
 // Moves the window to the document numbered number (asked for when empty) and shows it; the

@@ -10,6 +10,9 @@
 #include "lists/listprinting.h"
 #include "lists/queryview.h"
 #include "lists/recordwindow.h"
+#include "documents/pickermenu.h"
+#include "documents/planmenu.h"
+#include "documents/stockinmenu.h"
 #include "exchange/exchangecommands.h"
 #include "exchange/exportcommands.h"
 #include "masterdata/catalogmenu.h"
@@ -90,6 +93,15 @@ void RegisterListViewerHooks()
     lists::RegisterStockWindow(registerCommand);
     masterdata::RegisterMasterDataRecordWindows(registerCommand);
     masterdata::RegisterCatalogueWindows(registerCommand);
+
+    // The document windows and their pickers.
+    documents::RegisterItemPickers();
+    documents::RegisterDrugSearch([](auto search) {
+        if (!MenuCommandHooks::instance().drugSearch)
+            MenuCommandHooks::instance().drugSearch = std::move(search);
+    });
+    documents::RegisterStockInWindow(registerCommand);
+    documents::RegisterPlanWindow(registerCommand);
 
     // Data exchange, export, master-data import, clearing and branch data.
     exchange::RegisterExchangeCommands(registerCommand);

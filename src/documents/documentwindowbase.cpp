@@ -1,0 +1,1060 @@
+#include "documents/documentwindowbase.h"
+
+#include "alerts/cMsg.h"
+#include "data/counters.h"
+#include "data/errorreport.h"
+#include "data/mainframe.h"
+#include "data/shareddata.h"
+#include "data/widgets/gridhelpers.h"
+#include "data/widgets/inputhelpers.h"
+#include "data/widgets/documentlookup.h"
+#include "lists/fFind.h"
+#include "lists/fPView.h"
+#include "lists/listprinting.h"
+#include "platform/dao/database.h"
+#include "platform/dao/engineerror.h"
+#include "platform/dao/recordset.h"
+#include "platform/dao/sqltext.h"
+#include "platform/runtime/currency.h"
+#include "platform/devices/SoundPlayer.h"
+#include "platform/os/programfolder.h"
+#include "platform/runtime/dates.h"
+#include "platform/runtime/format.h"
+#include "platform/settings/settingsstore.h"
+#include "platform/ui/datacontrol.h"
+#include "platform/ui/flexgrid.h"
+#include "platform/ui/messagebox.h"
+#include "printing/tblprint.h"
+#include "shell/core/fmenu.h"
+#include "shell/core/optionglobals.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDateEdit>
+#include <QDir>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace qz::documents {
+
+namespace {
+
+const QString EnteringText = QStringLiteral(
+    "在增加或修改数据时,必须确定此操作再执行其它操作或退出!您可以按下‘取消’或‘确定’按扭。");
+const QDate DateNotSet(2000, 1, 1);
+
+// The title drawn three times, slightly offset: plain, green, blue.
+class TitleLabel : public QWidget {
+public:
+    TitleLabel(const QString& text, QWidget* parent)
+        : QWidget(parent)
+        , m_text(text)
+    {
+        QFont f = font();
+        f.setPointSizeF(15.75);
+        f.setBold(true);
+        f.setUnderline(true);
+        setFont(f);
+        setMinimumHeight(QFontMetrics(f).height() + 6);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        const QRect r = rect().adjusted(0, 0, -4, -4);
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(r, Qt::AlignCenter, m_text);
+        p.setPen(QColor(0, 0xC0, 0));
+        p.drawText(r.translated(1, 1), Qt::AlignCenter, m_text);
+        p.setPen(QColor(0, 0, 0xFF));
+        p.drawText(r.translated(2, 2), Qt::AlignCenter, m_text);
+    }
+
+private:
+    QString m_text;
+};
+
+QString shown(const QVariant& v)
+{
+    return v.isNull() ? QString() : v.toString();
+}
+
+QString shownNumber(const QVariant& v, const QString& pattern)
+{
+    if (v.isNull())
+        return QString();
+    try {
+        return rt::Format(v.toDouble(), pattern);
+    } catch (const std::exception&) {
+        return QString(); // a stored value beyond any number shows nothing rather than a wrong one
+    }
+}
+
+QString textOf(const QWidget* w)
+{
+    if (auto* e = qobject_cast<const QLineEdit*>(w))
+        return e->text();
+    if (auto* c = qobject_cast<const QComboBox*>(w))
+        return c->currentText();
+    if (auto* l = qobject_cast<const QLabel*>(w))
+        return l->text();
+    if (auto* d = qobject_cast<const QDateEdit*>(w))
+        return rt::ShortDateText(d->date());
+    return QString();
+}
+
+} // namespace
+
+DocumentWindowBase::DocumentWindowBase(DocumentKind kind, dao::Database& db, QWidget* parent)
+    : QWidget(parent)
+    , m_db(db)
+    , m_ui(&KindUi(kind))
+{
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setWindowTitle(m_ui->windowCaption);
+    ++data::session().OpenWindowCount;
+    buildControls();
+}
+
+DocumentWindowBase::~DocumentWindowBase()
+{
+    --data::session().OpenWindowCount;
+    // Nothing may reach the kind's hooks any more: its part of the object is gone.
+    m_bLoaded = false;
+    if (m_dta) {
+        QObject::disconnect(m_dta, nullptr, this, nullptr);
+        m_dta->setRecordset(nullptr);
+    }
+}
+
+std::function<void(const data::Document&)>& DocumentWindowBase::StoreObserver()
+{
+    static std::function<void(const data::Document&)> observer;
+    return observer;
+}
+
+int DocumentWindowBase::OpenWindowCount()
+{
+    return data::session().OpenWindowCount;
+}
+
+dao::Recordset* DocumentWindowBase::headerRecordset() const
+{
+    return m_list.get();
+}
+
+QAbstractButton* DocumentWindowBase::cmdAll()
+{
+    return m_cmdAll;
+}
+
+QWidget* DocumentWindowBase::control(const QString& name) const
+{
+    if (name.isEmpty())
+        return nullptr;
+    if (objectName() == name)
+        return const_cast<DocumentWindowBase*>(this);
+    return findChild<QWidget*>(name);
+}
+
+void DocumentWindowBase::buildControls()
+{
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(6, 4, 6, 4);
+    m_title = new QLabel(this); // kept for look-ups by name; the drawn title is below
+    m_title->setObjectName(QStringLiteral("lblTitle"));
+    m_title->hide();
+    root->addWidget(new TitleLabel(m_ui->title, this));
+
+    auto* body = new QHBoxLayout;
+    root->addLayout(body, 1);
+    auto* left = new QVBoxLayout;
+    body->addLayout(left, 1);
+
+    m_headerPanel = new QWidget(this);
+    auto* hl = new QGridLayout(m_headerPanel);
+    hl->setContentsMargins(0, 0, 0, 0);
+    m_dtpDate = new QDateEdit(m_headerPanel);
+    m_dtpDate->setObjectName(QStringLiteral("dtpDate"));
+    m_dtpDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    m_dtpDate->setCalendarPopup(true);
+    m_dtpDate->setDate(DateNotSet);
+    m_txtDanHao = new QLineEdit(m_headerPanel);
+    m_txtDanHao->setObjectName(QStringLiteral("txtDanHao"));
+    hl->addWidget(new QLabel(QStringLiteral("日期"), m_headerPanel), 0, 0);
+    hl->addWidget(m_dtpDate, 0, 1);
+    hl->addWidget(new QLabel(QStringLiteral("单号"), m_headerPanel), 0, 2);
+    hl->addWidget(m_txtDanHao, 0, 3);
+    left->addWidget(m_headerPanel);
+
+    m_grid = new ui::FlexGrid(this);
+    m_grid->setObjectName(QStringLiteral("mfG"));
+    left->addWidget(m_grid, 1);
+
+    m_belowGrid = new QWidget(this);
+    auto* bl = new QGridLayout(m_belowGrid);
+    bl->setContentsMargins(0, 0, 0, 0);
+    m_cekCol = new QCheckBox(QStringLiteral("显示所有列"), m_belowGrid);
+    m_cekCol->setObjectName(QStringLiteral("cekCol"));
+    auto total = [&](const char* name, const QString& caption, int col) {
+        auto* l = new QLabel(m_belowGrid);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setMinimumWidth(80);
+        l->setFrameShape(QFrame::Panel);
+        l->setFrameShadow(QFrame::Sunken);
+        bl->addWidget(new QLabel(caption, m_belowGrid), 0, col, Qt::AlignRight);
+        bl->addWidget(l, 0, col + 1);
+        return l;
+    };
+    bl->addWidget(m_cekCol, 0, 0);
+    m_lblRuKuSum = total("lblRuKuSum", QStringLiteral("入库合计:"), 2);
+    m_lblChuKuSum = total("lblChuKuSum", QStringLiteral("出库合计:"), 4);
+    m_lblMoney = total("lblMoney", QStringLiteral("差价合计:"), 6);
+    m_lblMoney->setToolTip(QStringLiteral("每一行的(出库单价-入库单价)*调拨数量 结果之和"));
+    m_txtBeiZhu = new QLineEdit(m_belowGrid);
+    m_txtBeiZhu->setObjectName(QStringLiteral("txtBeiZhu"));
+    bl->addWidget(new QLabel(QStringLiteral("备 注:"), m_belowGrid), 2, 0);
+    bl->addWidget(m_txtBeiZhu, 2, 1, 1, 7);
+    left->addWidget(m_belowGrid);
+
+    m_dta = new ui::DataControl(this);
+    m_dta->setObjectName(QStringLiteral("Dta"));
+    auto* dtaRow = new QHBoxLayout;
+    dtaRow->addWidget(new QLabel(QStringLiteral("状 态:"), this));
+    dtaRow->addWidget(m_dta, 1);
+    left->addLayout(dtaRow);
+
+    auto* right = new QVBoxLayout;
+    body->addLayout(right);
+    auto button = [&](const char* name, const QString& caption, const QString& tip) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setToolTip(tip);
+        b->setAutoDefault(false);
+        right->addWidget(b);
+        return b;
+    };
+    m_cmdNew = button("cmdNew", QStringLiteral("新增 &N"), QStringLiteral("新增或继续下一张单据录入"));
+    m_cmdCancel = button("cmdCancel", QStringLiteral("取消 &C"), QStringLiteral("中止新增单据的操作"));
+    m_cmdEdit = button("cmdEdit", QStringLiteral("修改 &E"), QStringLiteral("修改当前单据"));
+    m_cmdDelete = button("cmdDelete", QStringLiteral("删除 &D"), QStringLiteral("删除当前单据"));
+    m_cmdChongXiao = button("cmdChongXiao", QStringLiteral("冲销 &I"),
+                            QStringLiteral("删除当前单据，并使单据产生库存数无效"));
+    m_cmdFindBanHao = button("cmdFindBanHao", QStringLiteral("定位 &S"), QStringLiteral("按编号查找定位单据"));
+    m_cmdFind = button("cmdFind", QStringLiteral("过滤 &F"),
+                       QStringLiteral("按一定的条件在所有") + m_ui->listName + QStringLiteral("中查找合条件的记录"));
+    m_cmdAll = button("cmdAll", QStringLiteral("全部 &A"),
+                      QStringLiteral("加载所有全部单据，点‘状态’按扭可以逐条记录浏览"));
+    m_cmdList = button("cmdList", QStringLiteral("列表 &V"), QStringLiteral("列表方式显示当前已加载的单据"));
+    m_cmdPrintSet = button("cmdPrintSet", QStringLiteral("明细 &M"), QStringLiteral("所有单据的明细药品记录"));
+    m_cmdPrint = button("cmdPrint", QStringLiteral("打印 &P"), QStringLiteral("打印单据"));
+    m_cmdPreview = button("cmdPreview", QStringLiteral("预览 &V"), QStringLiteral("打印前预览"));
+    right->addStretch(1);
+    for (QPushButton* b : {m_cmdNew, m_cmdCancel, m_cmdEdit, m_cmdDelete, m_cmdChongXiao, m_cmdFindBanHao, m_cmdFind,
+                           m_cmdAll, m_cmdList})
+        b->setEnabled(false);
+}
+
+void DocumentWindowBase::Setup()
+{
+    LineGridHooks hooks;
+    hooks.isEditing = [this] { return m_bEdit; };
+    hooks.fill = [this](const QString& field, const QString& text) { return FindYaoPingZiLiao(field, text); };
+    hooks.totalsChanged = [this] { CeckMoney(); };
+    hooks.openPicker = [this](CellEditor from, bool modal) { OpenPicker(from, modal); };
+    hooks.showStock = [this](int row) { ShowLineStock(row); };
+    hooks.activate = [this] { shell::SetActiveDocumentForm(*this); };
+    hooks.rightClick = [this] {
+        shell::SetActiveDocumentForm(*this);
+        shell::fmenu& menu = shell::fmenu::instance();
+        menu.SetMenu(m_bEdit, m_grid->row());
+        menu.mnuCGJH->exec(QCursor::pos());
+    };
+    hooks.pressDefault = [this] {
+        if (!m_cmdNew->isEnabled() || m_cmdNew->isHidden())
+            return false;
+        m_cmdNew->click();
+        return true;
+    };
+    hooks.unitsOf = [this](const QString& code) {
+        QStringList units;
+        try {
+            m_db.forEachRow(QStringLiteral("SELECT \"整量单位\", \"散量单位\" FROM \"药品名录\" WHERE \"编号\" = ?"),
+                            {code}, [&](const QVariantList& row) {
+                                units << shown(row.value(0)) << shown(row.value(1));
+                                return false;
+                            });
+        } catch (const std::exception&) {
+            data::ShowError(0);
+        }
+        return units;
+    };
+    hooks.alert = [this](const QString& text) { alerts::DisplayAlert(this, text, 3000, alerts::AlertSoundWarning); };
+    m_lines = std::make_unique<LineGrid>(this, m_grid, GridSpec(), std::move(hooks));
+
+    for (QWidget* w : QList<QWidget*>{m_txtDanHao, m_dtpDate, m_txtBeiZhu} + HeaderInputs())
+        if (w)
+            w->installEventFilter(this);
+
+    connect(m_cmdNew, &QPushButton::clicked, this, [this] { OnNew(); });
+    connect(m_cmdCancel, &QPushButton::clicked, this, [this] { OnCancel(); });
+    connect(m_cmdEdit, &QPushButton::clicked, this, [this] { OnEdit(); });
+    if (QWidget* remove = control(m_ui->removeButton))
+        if (auto* b = qobject_cast<QPushButton*>(remove))
+            connect(b, &QPushButton::clicked, this, [this] { OnRemove(); });
+    connect(m_cmdFindBanHao, &QPushButton::clicked, this, [this] { OnFindBanHao(); });
+    connect(m_cmdFind, &QPushButton::clicked, this, [this] { OnFind(); });
+    connect(m_cmdAll, &QPushButton::clicked, this, [this] { OnAll(); });
+    connect(m_cmdList, &QPushButton::clicked, this, [this] { OnList(); });
+    connect(m_cmdPrintSet, &QPushButton::clicked, this, [this] { OnDetail(); });
+    connect(m_cmdPrint, &QPushButton::clicked, this, [this] { OnPrint(false); });
+    connect(m_cmdPreview, &QPushButton::clicked, this, [this] { OnPrint(true); });
+    connect(m_cekCol, &QCheckBox::toggled, this, [this](bool on) { OnShowAllColumns(on); });
+    connect(m_dta, &ui::DataControl::reposition, this, [this] { OnReposition(); });
+
+    m_lines->DoClear(MinGridRows());
+    OnAll();
+    if (!shell::Options().ShowDocumentStatus) {
+        ClearDocument();
+        m_dta->hide();
+        m_cmdEdit->setEnabled(false);
+        if (QWidget* remove = control(m_ui->removeButton))
+            remove->setEnabled(false);
+    }
+    m_lines->LoadGridColWidths();
+}
+
+int DocumentWindowBase::MinGridRows() const
+{
+    const int rows = shell::Options().MinGridRows;
+    return rows >= 2 ? rows : 11;
+}
+
+// --- modes ---------------------------------------------------------------------------------
+
+void DocumentWindowBase::ControlsEnabled(bool bEnabled)
+{
+    for (QWidget* w : QList<QWidget*>{m_txtDanHao, m_dtpDate, m_txtBeiZhu} + HeaderInputs())
+        if (w)
+            w->setEnabled(bEnabled);
+    m_bEdit = bEnabled;
+    m_dta->setEnabled(!bEnabled);
+}
+
+void DocumentWindowBase::ClearTag()
+{
+    for (const QString& name : m_ui->clearTagBoxes)
+        if (QWidget* w = control(name))
+            data::SetControlTag(w, QString());
+}
+
+void DocumentWindowBase::applyButtonModes(int mode, bool hasDocs)
+{
+    QList<QWidget*> followFind;
+    for (const ButtonModes& b : m_ui->buttons) {
+        QWidget* w = control(b.button);
+        if (!w)
+            continue;
+        const ButtonRole role = mode == 0 ? b.browse : mode == 1 ? b.entering : b.editing;
+        switch (role) {
+        case ButtonRole::Off: w->setEnabled(false); break;
+        case ButtonRole::On: w->setEnabled(true); break;
+        case ButtonRole::WhenDocuments: w->setEnabled(hasDocs); break;
+        case ButtonRole::Keep: break;
+        case ButtonRole::SameAsFind: followFind << w; break;
+        }
+    }
+    for (QWidget* w : followFind)
+        w->setEnabled(m_cmdFind->isEnabled());
+}
+
+void DocumentWindowBase::SetEditMode(int mode)
+{
+    m_mode = mode == 0 || mode == 1 ? mode : 2;
+    if (m_mode == 0) {
+        ControlsEnabled(false);
+        m_cmdNew->setText(QStringLiteral("新增 &N"));
+        m_cmdEdit->setText(QStringLiteral("修改 &E"));
+        data::SetDataCaption(*m_dta, m_sDataCaption);
+        if (m_lines)
+            m_lines->CltVisible(false, true);
+        bool hasDocs = true;
+        try {
+            hasDocs = m_list && m_list->recordCount() != 0;
+        } catch (const std::exception&) {
+            hasDocs = true; // an unreadable count must not hide the buttons of a full list
+        }
+        if (!hasDocs && m_lines)
+            DoClear();
+        ClearTag();
+        applyButtonModes(0, hasDocs);
+        m_editNumber.clear();
+        if (isVisible())
+            m_cmdNew->setFocus();
+    } else if (m_mode == 1) {
+        ControlsEnabled(true);
+        m_dta->setCaption(QStringLiteral("正在增加记录..."));
+        m_cmdNew->setText(QStringLiteral("确定 &O"));
+        ClearTag();
+        applyButtonModes(1, true);
+    } else {
+        ControlsEnabled(true);
+        m_dta->setCaption(QStringLiteral("正在修改记录..."));
+        m_cmdEdit->setText(QStringLiteral("确定 &O"));
+        applyButtonModes(2, true);
+    }
+}
+
+// --- the grid --------------------------------------------------------------------------------
+
+void DocumentWindowBase::DoClear()
+{
+    m_lines->DoClear(MinGridRows());
+}
+
+void DocumentWindowBase::SetFistColNum()
+{
+    m_lines->SetFistColNum(MinGridRows());
+}
+
+void DocumentWindowBase::CltVisible(bool bVisible)
+{
+    m_lines->CltVisible(bVisible);
+}
+
+bool DocumentWindowBase::CeckMoney()
+{
+    const LineTotals t = m_lines->Totals();
+    if (!t.ok) {
+        m_lblRuKuSum->clear();
+        m_lblChuKuSum->clear();
+        m_lblMoney->clear();
+        return true;
+    }
+    m_lblMoney->setText(LineTotals::Show(t.margin));
+    m_lblRuKuSum->setText(LineTotals::Show(t.cost));
+    m_lblChuKuSum->setText(LineTotals::Show(t.sale));
+    return true;
+}
+
+double DocumentWindowBase::CellNumber(int row, int col) const
+{
+    return m_lines->CellValue(row, col).toDouble();
+}
+
+QString DocumentWindowBase::CellText(int row, int col) const
+{
+    return m_grid->textMatrix(row, col);
+}
+
+void DocumentWindowBase::ClearDocument()
+{
+    m_dtpDate->setDate(DateNotSet);
+    m_txtDanHao->clear();
+    m_lblRuKuSum->clear();
+    m_lblChuKuSum->clear();
+    m_lblMoney->clear();
+    ClearHeader();
+    m_lines->DoClear(MinGridRows());
+    m_grid->setRows(MinGridRows());
+    m_lines->SetFistColNum(MinGridRows());
+    m_shownOk = false;
+}
+
+// --- browsing --------------------------------------------------------------------------------
+
+bool DocumentWindowBase::loadList(bool land)
+{
+    const data::DocumentKindInfo& info = data::KindInfo(m_ui->kind);
+    auto rs = m_db.openRecordset(QStringLiteral("SELECT * FROM ") + dao::quoteIdentifier(info.headerTable)
+                                     + QStringLiteral(" ORDER BY \"日期\""),
+                                 dao::RecordsetType::Dynaset);
+    if (land && rs->recordCount() > 0) {
+        rs->moveLast();
+        if (m_ui->landing == LandingRow::Oldest)
+            rs->moveFirst();
+    }
+    m_dta->setRecordset(nullptr);
+    m_list = std::move(rs);
+    return true;
+}
+
+void DocumentWindowBase::OnAll()
+{
+    m_sDataCaption.clear();
+    try {
+        loadList(true);
+    } catch (const dao::EngineError& e) {
+        if (e.number() == dao::ErrorNumber::NoCurrentRecord) {
+            data::StopForRepair();
+            return;
+        }
+        data::ShowError(0);
+    } catch (const std::exception&) {
+        data::ShowError(0);
+    }
+    m_bLoaded = true;
+    m_closeEditPending = false;
+    SetEditMode(0);
+    if (m_list)
+        m_dta->setRecordset(m_list.get()); // the repositioning shows the landing row
+}
+
+void DocumentWindowBase::OnReposition()
+{
+    if (m_bEdit || !m_bLoaded || m_mode != 0 || !m_list)
+        return;
+    try {
+        if (m_list->bof() || m_list->eof()) {
+            ClearDocument();
+            return;
+        }
+        data::SetDataCaption(*m_dta, m_sDataCaption);
+        if (shown(m_list->field(QStringLiteral("单号")).value()) != m_txtDanHao->text() || !m_shownOk)
+            DoSplash();
+    } catch (const std::exception&) {
+        // The navigator's moves never stop the window; the next move tries again.
+    }
+}
+
+void DocumentWindowBase::OnFind()
+{
+    try {
+        lists::fFind dlg(data::fMain());
+        if (!dlg.showFor(data::KindInfo(m_ui->kind).headerTable) || dlg.strSql.isEmpty())
+            return;
+        if (!dlg.rLocal || dlg.rLocal->recordCount() == 0) {
+            alerts::DisplayAlert(this, QStringLiteral("没有找到记录!"), 3000, alerts::AlertSoundWarning);
+            return;
+        }
+        if (!dlg.rLocal->bof() && !dlg.rLocal->eof())
+            dlg.rLocal->moveFirst();
+        m_dta->setRecordset(nullptr);
+        m_list = std::move(dlg.rLocal);
+        m_sDataCaption = QStringLiteral("查询结果:");
+        m_cmdAll->setEnabled(true);
+        SetEditMode(0);
+        m_dta->setRecordset(m_list.get());
+    } catch (const std::exception&) {
+        data::ShowError(0);
+    }
+}
+
+void DocumentWindowBase::OnFindBanHao()
+{
+    data::FindDocument(*this, QString());
+}
+
+bool DocumentWindowBase::AllowsLookup()
+{
+    if (m_mode == 0)
+        return true;
+    alerts::DisplayAlert(this, EnteringText, 3000, alerts::AlertSoundWarning);
+    return false;
+}
+
+void DocumentWindowBase::DoSplash()
+{
+    ClearDocument();
+    // Whatever happens below, the lines of another document are never kept as this one's.
+    m_rLines.clear();
+    auto refuseEditing = [this] {
+        m_cmdEdit->setEnabled(false);
+        if (QWidget* remove = control(m_ui->removeButton))
+            remove->setEnabled(false);
+    };
+    if (!m_list)
+        return;
+    std::optional<data::Document> doc;
+    int declared = 0;
+    try {
+        if (m_list->bof() || m_list->eof())
+            return;
+        const QString number = shown(m_list->field(QStringLiteral("单号")).value());
+        if (m_list->fieldIndex(QStringLiteral("行数")) >= 0)
+            declared = m_list->field(QStringLiteral("行数")).value().toInt();
+        doc = data::ReadStoredDocument(m_db, m_ui->kind, number);
+    } catch (const std::exception&) {
+        data::ShowError(0);
+        refuseEditing();
+        return;
+    }
+    if (!doc || doc->lines.isEmpty()) {
+        if (!m_ui->noLinesText.isEmpty()) {
+            alerts::DisplayAlert(this, m_ui->noLinesText, 3000, alerts::AlertSoundStop);
+            refuseEditing();
+            return;
+        }
+        if (!doc) {
+            refuseEditing();
+            return;
+        }
+    }
+    if (!m_ui->incompleteText.isEmpty() && declared != doc->lines.size())
+        alerts::DisplayAlert(this, m_ui->incompleteText, 3000, alerts::AlertSoundStop);
+
+    const QVariantMap& h = doc->header;
+    m_txtDanHao->setText(shown(h.value(QStringLiteral("单号"))));
+    const QDate day = h.value(QStringLiteral("日期")).toDate();
+    if (day.isValid())
+        m_dtpDate->setDate(day);
+    m_lblRuKuSum->setText(shownNumber(h.value(QStringLiteral("进价合计")), QStringLiteral("0.00")));
+    m_lblChuKuSum->setText(shownNumber(h.value(QStringLiteral("售价合计")), QStringLiteral("0.00")));
+    m_lblMoney->setText(shownNumber(h.value(QStringLiteral("差价合计")), QStringLiteral("0.00")));
+    if (h.contains(QStringLiteral("备注")))
+        m_txtBeiZhu->setText(shown(h.value(QStringLiteral("备注"))));
+
+    const int rows = std::max(MinGridRows(), int(doc->lines.size()) + 1);
+    m_grid->setRows(rows);
+    m_lines->SetFistColNum(MinGridRows());
+    try {
+        ShowDocument(*doc);
+    } catch (const std::exception&) {
+        data::ShowError(0);
+    }
+    m_rLines = doc->lines;
+    m_shownOk = true;
+    if (m_ui->splashEnablesEdit) {
+        m_cmdEdit->setEnabled(true);
+        if (QWidget* remove = control(m_ui->removeButton))
+            remove->setEnabled(true);
+    }
+}
+
+// --- new, check, cancel ----------------------------------------------------------------------
+
+void DocumentWindowBase::OnNew()
+{
+    if (m_mode != 1) {
+        try {
+            if (rt::Today() != data::session().LoginDay)
+                data::CheckDocumentDay(m_db); // its answer does not stop the new document
+            SetEditMode(1);
+            ClearDocument();
+            PrepareNewDocument();
+            m_txtDanHao->setText(data::DocumentNumber(m_db, m_ui->kind));
+        } catch (const std::exception&) {
+            data::ShowError(0);
+            OnCancel();
+        }
+        return;
+    }
+    try {
+        if (!CheckEnabled() || !CheckRoomAndPartner() || !SaveHeader(false))
+            return;
+        HidePicker();
+        SetEditMode(0);
+        if (m_ui->reopensLinesAfterSave) {
+            m_rLines.clear();
+            if (auto stored = data::ReadStoredDocument(m_db, m_ui->kind, m_txtDanHao->text()))
+                m_rLines = stored->lines;
+        }
+        if (m_ui->playsReminder)
+            devices::PlayWaveFile(QDir(os::ProgramFolder()).filePath(QStringLiteral("Reminder.w")));
+    } catch (const std::exception&) {
+        data::ShowError(0);
+        OnCancel();
+    }
+}
+
+bool DocumentWindowBase::CheckEnabled()
+{
+    try {
+        if (m_dtpDate->date() == DateNotSet)
+            m_dtpDate->setDate(rt::Today());
+        for (const QString& name : m_ui->requiredBoxes)
+            if (data::FocusIfEmpty(control(name), QString()))
+                return false;
+        if (!m_ui->partnerSentinel.isEmpty()) {
+            QWidget* partner = control(m_ui->partnerBox);
+            if (partner && textOf(partner) == m_ui->partnerSentinel) {
+                partner->setFocus();
+                return false;
+            }
+        }
+        bool found = false;
+        const QString room = textOf(control(m_ui->roomBox));
+        if (!data::CheckGridLines(m_iLineCount, *m_grid, room, int(data::KindInfo(m_ui->kind).lineCheck), found)) {
+            if (m_ui->placesEditorOnLineGap)
+                m_lines->EnterCell();
+            return false;
+        }
+        if (m_mode == 1) {
+            const QString op = data::session().CurrentOperator;
+            for (const SignOffBox& box : m_ui->signOffBoxes)
+                if (data::FocusIfNoTag(control(box.box), box.proposesOperator ? op : QString()))
+                    return false;
+        }
+        return true;
+    } catch (const std::exception&) {
+        data::ShowError(0);
+        return false;
+    }
+}
+
+bool DocumentWindowBase::CheckRoomAndPartner()
+{
+    if (auto* room = qobject_cast<QComboBox*>(control(m_ui->roomBox)))
+        if (!data::CheckStoreRoom(room))
+            return false;
+    QWidget* partner = control(m_ui->partnerBox);
+    const QString table = data::KindInfo(m_ui->kind).partnerTable;
+    if (!partner || table.isEmpty())
+        return true;
+    const QVariant hit = m_db.scalar(QStringLiteral("SELECT 1 FROM ") + dao::quoteIdentifier(table)
+                                         + QStringLiteral(" WHERE \"名称\" = ?"),
+                                     {textOf(partner)});
+    if (hit.isNull()) {
+        PartnerMissing();
+        return false;
+    }
+    return true;
+}
+
+void DocumentWindowBase::DoCancelUpdate()
+{
+    try {
+        if (m_ui->cancel == CancelStyle::Requery) {
+            if (m_closeEditPending)
+                m_closeEditPending = false; // a refused close left the row in edit: that is what is undone
+            else if (m_list) {
+                m_list->requery();
+                if (m_list->recordCount() > 0)
+                    m_list->moveFirst();
+            }
+        } else {
+            m_closeEditPending = false;
+        }
+    } catch (const std::exception&) {
+        data::ShowError(0);
+    }
+    SetEditMode(0);
+    m_cmdCancel->setEnabled(false);
+    if (m_ui->cancel == CancelStyle::ShowCurrent)
+        DoSplash();
+}
+
+void DocumentWindowBase::OnCancel()
+{
+    DoCancelUpdate();
+    HidePicker();
+    if (m_ui->cancel == CancelStyle::ShowCurrent)
+        return;
+    if (shell::Options().ShowDocumentStatus) {
+        DoSplash();
+        data::SetDataCaption(*m_dta, m_sDataCaption);
+    } else {
+        m_cmdEdit->setEnabled(false);
+        if (QWidget* remove = control(m_ui->removeButton))
+            remove->setEnabled(false);
+    }
+}
+
+// --- save, edit, void ------------------------------------------------------------------------
+
+bool DocumentWindowBase::SaveHeader(bool bReplace)
+{
+    CeckMoney();
+    const LineTotals totals = m_lines->Totals();
+    if (!totals.ok) {
+        data::ShowError(0, data::ErrorInfo{6, QStringLiteral("溢出")});
+        return false;
+    }
+    data::Document doc = BuildDocument();
+    doc.kind = m_ui->kind;
+    doc.header.insert(QStringLiteral("单号"), bReplace ? m_editNumber : m_txtDanHao->text());
+    doc.header.insert(QStringLiteral("日期"), m_dtpDate->date());
+    doc.header.insert(QStringLiteral("行数"), m_iLineCount);
+    doc.header.insert(QStringLiteral("进价合计"), rt::Currency::fromTenThousandths(totals.cost).toDouble());
+    doc.header.insert(QStringLiteral("售价合计"), rt::Currency::fromTenThousandths(totals.sale).toDouble());
+    doc.header.insert(QStringLiteral("差价合计"), rt::Currency::fromTenThousandths(totals.margin).toDouble());
+    doc.header.insert(QStringLiteral("备注"), m_txtBeiZhu->text());
+
+    if (StoreObserver())
+        StoreObserver()(doc);
+    m_lastOutcome = bReplace ? data::ReplaceDocument(m_db, doc) : data::SaveNewDocument(m_db, doc);
+    ShowOutcome(m_lastOutcome);
+    if (!m_lastOutcome.stored)
+        return false;
+    m_txtDanHao->setText(m_lastOutcome.number);
+    try {
+        // The list follows the file: the stored row becomes the navigator's current row.
+        if (m_list) {
+            m_list->requery();
+            m_list->findFirst({{QStringLiteral("单号"), dao::CompareOp::Equal, m_lastOutcome.number}});
+        }
+    } catch (const std::exception&) {
+        data::ShowError(0);
+    }
+    m_shownOk = true;
+    emit documentChanged(m_lastOutcome.number);
+    return true;
+}
+
+void DocumentWindowBase::ShowOutcome(const data::StoreOutcome& outcome)
+{
+    // The store has shown its own alerts as it went; a refusal without one (an engine error
+    // it reported through ShowError) needs nothing more here either.
+    Q_UNUSED(outcome);
+}
+
+void DocumentWindowBase::OnEdit()
+{
+    if (m_mode != 2) {
+        if (!m_list || m_list->bof() || m_list->eof() || !m_shownOk)
+            return;
+        // The number of the stored document being changed: whatever happens to the boxes or
+        // the list while editing, this is the one the store replaces.
+        m_editNumber = shown(m_list->field(QStringLiteral("单号")).value());
+        SetEditMode(2);
+        return;
+    }
+    try {
+        if (!CheckEnabled() || !CheckRoomAndPartner())
+            return;
+        const QString number = m_editNumber;
+        if (SaveHeader(true)) {
+            HidePicker();
+            SetEditMode(0);
+            m_rLines.clear();
+            if (auto stored = data::ReadStoredDocument(m_db, m_ui->kind, number))
+                m_rLines = stored->lines;
+            return;
+        }
+        reloadAndLocate(number);
+    } catch (const std::exception&) {
+        data::ShowError(0);
+        reloadAndLocate(m_editNumber);
+    }
+}
+
+void DocumentWindowBase::reloadAndLocate(const QString& number)
+{
+    HidePicker();
+    OnAll();
+    data::FindDocument(*this, number);
+    alerts::DisplayAlert(this, QStringLiteral("数据表已被重新打开！"), 3000, alerts::AlertSoundNotice);
+}
+
+void DocumentWindowBase::OnRemove()
+{
+    if (m_ui->remove == RemoveStyle::Void)
+        Del(QStringLiteral("冲销该单将使该单产生数据无效,是否冲销该单?"));
+    else
+        Del(QStringLiteral("删除该单将不会影响现有库存数。是否真的删除 '\""));
+}
+
+bool DocumentWindowBase::Del(const QString& sMsg)
+{
+    if (!m_list || m_list->bof() || m_list->eof())
+        return false;
+    try {
+        const QString number = shown(m_list->field(QStringLiteral("单号")).value());
+        const ui::Answer a = ui::MsgBox(sMsg + number + QLatin1Char('\''),
+                                        ui::YesNo | ui::Exclamation | ui::DefaultButton2, QString(), this);
+        if (a != ui::Answer::Yes)
+            return false;
+        m_lastOutcome = m_ui->remove == RemoveStyle::Void ? data::VoidDocument(m_db, m_ui->kind, number)
+                                                          : data::DeletePlan(m_db, number);
+        ShowOutcome(m_lastOutcome);
+        if (!m_lastOutcome.stored)
+            return false;
+        const int at = std::max(0, m_list->absolutePosition());
+        m_dta->setRecordset(nullptr);
+        m_list->requery();
+        const int count = m_list->recordCount();
+        if (count > 0)
+            m_list->setAbsolutePosition(at < count ? at : 0);
+        SetEditMode(0);
+        m_dta->setRecordset(m_list.get());
+        if (count == 0)
+            ClearDocument();
+        emit documentChanged(number);
+        return true;
+    } catch (const std::exception&) {
+        data::ShowError(0);
+        return false;
+    }
+}
+
+// --- lists and printing ----------------------------------------------------------------------
+
+void DocumentWindowBase::OnList()
+{
+    try {
+        if (!m_list)
+            return;
+        // The viewer pages through its own copy, so nothing it does moves the window's row.
+        const dao::Recordset::Source src = m_list->source();
+        m_listCopy = m_db.openRecordset(src.sql, dao::RecordsetType::Snapshot, src.values);
+        lists::fPView* v = lists::fPView::instance();
+        v->setStitle(m_ui->listName);
+        v->rName = m_ui->listName;
+        if (v->Lvw)
+            v->Lvw->setToolTip(QStringLiteral("选中项目双击列表显示该单据！"));
+        v->doFill(true, m_listCopy.get());
+    } catch (const std::exception&) {
+        data::ShowError(0);
+    }
+}
+
+void DocumentWindowBase::OnDetail()
+{
+    try {
+        const data::DocumentKindInfo& info = data::KindInfo(m_ui->kind);
+        QStringList cols{QStringLiteral("\"单号\""), QStringLiteral("\"编号\"")};
+        for (const dao::FieldInfo& f : m_db.columns(info.lineTable))
+            if (f.name != QStringLiteral("单号") && f.name != QStringLiteral("编号"))
+                cols << dao::quoteIdentifier(f.name);
+        m_listCopy = m_db.openRecordset(QStringLiteral("SELECT ") + cols.join(QLatin1Char(',')) + QStringLiteral(" FROM ")
+                                            + dao::quoteIdentifier(info.lineTable)
+                                            + QStringLiteral(" WHERE \"单号\" = ? ORDER BY \"Dindex\""),
+                                        dao::RecordsetType::Snapshot, {m_txtDanHao->text()});
+        lists::fPView* v = lists::fPView::instance();
+        v->setStitle(m_ui->detailTitle);
+        v->rName = info.lineTable;
+        if (v->Lvw)
+            v->Lvw->setToolTip(QStringLiteral("选中项目双击列表显示该药品名录！"));
+        v->doFill(true, m_listCopy.get());
+    } catch (const std::exception&) {
+        data::ShowError(0);
+    }
+}
+
+PrintRoute DocumentWindowBase::printRoute() const
+{
+    QString geShi = m_ui->printDefault;
+    try {
+        geShi = settings::GetSetting(data::session().SettingsAppName, m_ui->printSection, QStringLiteral("GeShi"),
+                           m_ui->printDefault);
+    } catch (const std::exception&) {
+        // An unreadable settings store prints in the default format.
+    }
+    return RoutePrintFormat(*m_ui, geShi);
+}
+
+void DocumentWindowBase::OnPrint(bool preview)
+{
+    const PrintRoute route = printRoute();
+    if (route.gridList) {
+        try {
+            const PrintFields fields = BuildPrintFields();
+            lists::PrintFieldNames() = fields.names;
+            QHash<QString, QString>& values = lists::PrintFieldValues();
+            values.clear();
+            for (int i = 0; i < fields.names.size() && i < fields.values.size(); ++i)
+                if (!fields.values.at(i).isNull())
+                    values.insert(fields.names.at(i), fields.values.at(i));
+        } catch (const std::exception&) {
+            // A field that cannot be read leaves the header short; the grid still prints.
+        }
+        lists::PrintGridList(m_txtDanHao->text(), rt::ShortDateText(m_dtpDate->date()), m_txtBeiZhu->text(), preview,
+                             *m_grid, m_ui->listTitle);
+        return;
+    }
+    printing::TblPrint job;
+    job.iPrintMode = route.mode;
+    job.oGrd = m_grid;
+    QStringList names{QStringLiteral("txtDanHao"), QStringLiteral("txtBeiZhu"), QStringLiteral("lblRuKuSum"),
+                      QStringLiteral("lblChuKuSum"), QStringLiteral("lblMoney"), m_ui->roomBox, m_ui->partnerBox};
+    for (const SignOffBox& b : m_ui->signOffBoxes)
+        names << b.box;
+    for (const QString& n : names)
+        if (QWidget* w = control(n))
+            job.header.insert(n, textOf(w));
+    job.header.insert(QStringLiteral("dtpDate"), m_dtpDate->date());
+    if (preview)
+        job.doSetup();
+    else
+        job.doPrint();
+}
+
+void DocumentWindowBase::OnShowAllColumns(bool all)
+{
+    m_lines->ShowAllColumns(all);
+}
+
+// --- window events ---------------------------------------------------------------------------
+
+bool DocumentWindowBase::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* ke = static_cast<QKeyEvent*>(event);
+        if ((ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) && m_cmdNew->isEnabled()) {
+            m_cmdNew->click();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void DocumentWindowBase::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange)
+        return;
+    if (isActiveWindow())
+        WindowActivated();
+    else
+        WindowDeactivated();
+}
+
+void DocumentWindowBase::WindowActivated()
+{
+    m_active = true;
+    shell::SetActiveDocumentForm(*this);
+}
+
+void DocumentWindowBase::WindowDeactivated()
+{
+    m_active = false;
+    if (!m_bEdit || m_asking)
+        return;
+    // Asked once the other window has had its activation: a picker of this window clears
+    // bEdit there and is no leaving of the document.
+    QTimer::singleShot(0, this, [this] {
+        // A dialog this window opened (a question, the supplier list) is no leaving of it.
+        if (!m_bEdit || m_asking || m_active || QApplication::activeModalWidget())
+            return;
+        m_bEdit = false;
+        m_asking = true;
+        const ui::Answer a = ui::MsgBox(EnteringText, ui::YesNo | ui::Exclamation, QString(), this);
+        m_asking = false;
+        if (a == ui::Answer::Yes) {
+            activateWindow();
+            setFocus();
+        }
+    });
+}
+
+void DocumentWindowBase::closeEvent(QCloseEvent* event)
+{
+    if (m_bEdit) {
+        try {
+            if (m_list && m_list->recordCount() > 0)
+                m_closeEditPending = true;
+        } catch (const std::exception&) {
+            // The refusal itself matters, not the list's count.
+        }
+        alerts::DisplayAlert(this, EnteringText, 3000, alerts::AlertSoundWarning);
+        event->ignore();
+        return;
+    }
+    m_lines->SaveGridColWidths();
+    event->accept();
+}
+
+} // namespace qz::documents

@@ -1,0 +1,279 @@
+// The shared document window: browse, new, edit, void, list and print of any document kind.
+// A kind's window adds its header controls and a few hooks; it never stores, replaces or voids
+// anything itself: it turns its controls into a data::Document and the base hands that to the
+// document store (documentstore.h), then shows the store's outcome.
+//
+// The life cycle, each step with the function that performs it:
+//
+//  1. Open.           Setup() (called once by the kind's constructor, after it built its header
+//                     controls): the line grid, the navigator `Dta`, the buttons, then 全部.
+//  2. Browse.         OnAll() loads the list (the kind's landing row: newest or oldest);
+//                     every move of `Dta` runs OnReposition(), which shows the row's document
+//                     with DoSplash() → ReadStoredDocument → the hook ShowDocument().
+//                     OnFind() (过滤, fFind) and OnFindBanHao() (定位, FindDocument) move it too.
+//  3. browse → new.   OnNew() first press: CheckDocumentDay, SetEditMode(1), ClearDocument(),
+//                     the hook PrepareNewDocument(), the next DocumentNumber into txtDanHao.
+//  4. new → save.     OnNew() second press: CheckEnabled() (date sentinel, required boxes, the
+//                     partner sentinel, CheckGridLines, sign-off visits — three presses stop, the
+//                     fourth saves), CheckRoomAndPartner(), then SaveHeader(false): the hook
+//                     BuildDocument() → data::SaveNewDocument → ShowOutcome(); stored: browse
+//                     on the saved document, rLines read back, "Reminder.w".
+//  5. new → browse.   OnCancel() → DoCancelUpdate(): the kind's cancel style (re-run the list
+//                     and land on its first row, or show the current row again).
+//  6. browse → edit.  OnEdit() first press: the shown document's number is captured
+//                     (editNumber()), SetEditMode(2).
+//  7. edit → save.    OnEdit() second press: CheckEnabled() (no sign-off visits),
+//                     CheckRoomAndPartner(), SaveHeader(true): BuildDocument() under the captured
+//                     number → data::ReplaceDocument. Refused: 全部 again, FindDocument on the
+//                     number, "数据表已被重新打开！".
+//  8. browse → void.  OnRemove() → Del(): the question, then data::VoidDocument (or
+//                     data::DeletePlan for the plan); a refusal shows the kind's refusal text.
+//  9. List.           OnList() (列表: the viewer gets its own copy of the loaded list),
+//                     OnDetail() (明细: the lines of the loaded documents).
+// 10. Print.          OnPrint(preview): the kind's GeShi → PrintRoute; 0 → BuildPrintFields()
+//                     + PrintGridList, else a TblPrint job in the route's mode.
+// 11. Close.          closeEvent(): refused with the alert while entering (bEdit); otherwise
+//                     the grid widths are saved. Deactivation while entering asks once and
+//                     releases bEdit (the mode stays).
+//
+// Modes: 0 browse, 1 new, 2 edit (SetEditMode). `bEdit` is true in 1 and 2 unless released by
+// a deactivation or held false by an active picker.
+#pragma once
+
+#include "data/document.h"
+#include "data/documentstore.h"
+#include "documents/documentkindui.h"
+#include "documents/linegrid.h"
+#include "shell/core/activedocument.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QCheckBox;
+class QDateEdit;
+class QLabel;
+class QPushButton;
+
+namespace qz::dao { class Database; class Recordset; }
+namespace qz::ui { class DataControl; class FlexGrid; }
+
+namespace qz::documents {
+
+class DocumentWindowBase : public QWidget, public shell::DocumentWindow {
+    Q_OBJECT
+
+public:
+    DocumentWindowBase(DocumentKind kind, dao::Database& db, QWidget* parent = nullptr);
+    ~DocumentWindowBase() override;
+
+    const DocumentKindUi& kindUi() const { return *m_ui; }
+    dao::Database& database() const { return m_db; }
+
+    // --- the active-document contract ---
+    QWidget* window() override { return this; }
+    ui::FlexGrid* mfG() override { return m_grid; }
+    QLineEdit* txtDanHao() override { return m_txtDanHao; }
+    void DoClear() override;
+    void SetFistColNum() override;
+    void CltVisible(bool bVisible = false) override;
+    bool CeckMoney() override;
+    QAbstractButton* cmdAll() override;
+    ui::DataControl& dataControl() override { return *m_dta; }
+    bool& bEdit() override { return m_bEdit; }
+    void DoSplash() override;
+    // Refused (with the alert) while a document is entered or edited, released or not.
+    bool AllowsLookup() override;
+
+    // --- members of the design ---
+    int mode() const { return m_mode; }
+    const QString& sDataCaption() const { return m_sDataCaption; }
+    bool bLoaded() const { return m_bLoaded; }
+    int iLineCount() const { return m_iLineCount; }
+    // The stored lines of the document on screen (empty when none is shown or it failed).
+    const QList<data::DocumentLine>& rLines() const { return m_rLines; }
+    // The number captured by the first press of 修改 (empty outside an edit).
+    const QString& editNumber() const { return m_editNumber; }
+    LineGrid& lineGrid() { return *m_lines; }
+    // The loaded list (the navigator's recordset); null before the first load.
+    dao::Recordset* headerRecordset() const;
+    // Open document windows of the program.
+    static int OpenWindowCount();
+
+    void SetEditMode(int mode);
+    void ControlsEnabled(bool bEnabled);
+    void ClearTag();
+    void ClearDocument();
+    bool CheckEnabled();
+    void DoCancelUpdate();
+    // 冲销/删除 after the question sMsg + number + "'"; true when the document went.
+    bool Del(const QString& sMsg);
+
+    // --- the handlers (the buttons call them; tests may too) ---
+    void OnAll();
+    void OnFind();
+    void OnFindBanHao();
+    void OnNew();
+    void OnCancel();
+    void OnEdit();
+    void OnRemove();
+    void OnList();
+    void OnDetail();
+    void OnPrint(bool preview);
+    void OnShowAllColumns(bool all);
+    void OnReposition();
+    // Activation as an MDI child or a top-level window: the window names itself the active
+    // document; leaving it while entering asks once and releases bEdit (the mode stays).
+    void WindowActivated();
+    void WindowDeactivated();
+
+    // Printing: the route of the stored GeShi, and the header fields of the list print.
+    PrintRoute printRoute() const;
+    // values run beside names; a null QString is a field without a value (an unknown room),
+    // so an empty box's value must be given as a non-null empty text (QStringLiteral("")).
+    struct PrintFields {
+        QStringList names;
+        QStringList values;
+    };
+    virtual PrintFields BuildPrintFields() const = 0;
+
+    // The controls the base owns (object names as the system names them).
+    QPushButton* cmdNew() const { return m_cmdNew; }
+    QPushButton* cmdCancel() const { return m_cmdCancel; }
+    QPushButton* cmdEdit() const { return m_cmdEdit; }
+    QPushButton* cmdDelete() const { return m_cmdDelete; }
+    QPushButton* cmdChongXiao() const { return m_cmdChongXiao; }
+    QPushButton* cmdFindBanHao() const { return m_cmdFindBanHao; }
+    QPushButton* cmdFind() const { return m_cmdFind; }
+    QPushButton* cmdAllButton() const { return m_cmdAll; }
+    QPushButton* cmdList() const { return m_cmdList; }
+    QPushButton* cmdPrintSet() const { return m_cmdPrintSet; }
+    QPushButton* cmdPrint() const { return m_cmdPrint; }
+    QPushButton* cmdPreview() const { return m_cmdPreview; }
+    QCheckBox* cekCol() const { return m_cekCol; }
+    QDateEdit* dtpDate() const { return m_dtpDate; }
+    QLabel* lblRuKuSum() const { return m_lblRuKuSum; }
+    QLabel* lblChuKuSum() const { return m_lblChuKuSum; }
+    QLabel* lblMoney() const { return m_lblMoney; }
+    QLineEdit* txtBeiZhu() const { return m_txtBeiZhu; }
+    // A header box or button by object name (the kind table names them).
+    QWidget* control(const QString& name) const;
+
+    // Sees every document value a window hands to the store, just before it does (tests).
+    static std::function<void(const data::Document&)>& StoreObserver();
+
+    // The last outcome the store gave (tests read it).
+    const data::StoreOutcome& lastOutcome() const { return m_lastOutcome; }
+
+signals:
+    // A document was stored, replaced or removed (number).
+    void documentChanged(const QString& number);
+
+protected:
+    // --- the hooks of a kind ---
+    // The document value from the controls: header columns and one line per row in use
+    // (Dindex = grid row). The base then sets 单号 (the captured number on an edit), 日期, 行数.
+    virtual data::Document BuildDocument() = 0;
+    // Shows a stored document in the header boxes and the grid (the grid is cleared and sized).
+    virtual void ShowDocument(const data::Document& doc) = 0;
+    // Empties the kind's own header boxes (ClearDocument, step 1).
+    virtual void ClearHeader() = 0;
+    // The kind's proposals for a new document (the default room).
+    virtual void PrepareNewDocument() {}
+    // The kind's columns, editors and key walk.
+    virtual LineGridSpec GridSpec() const = 0;
+    // Extra checks after CheckEnabled (room exists, partner exists); false stops the save.
+    // The default checks the kind's room box (CheckStoreRoom) and looks the partner box's text
+    // up in the kind's partner table; a missing partner calls PartnerMissing().
+    virtual bool CheckRoomAndPartner();
+    virtual void PartnerMissing() {}
+    // The "+"/double-click picker of the grid.
+    virtual void OpenPicker(CellEditor from, bool modal) = 0;
+    // Double-click on a row in use (the stock window); none by default.
+    virtual void ShowLineStock(int /*row*/) {}
+    // Hides the kind's picker when a document is saved or abandoned.
+    virtual void HidePicker() {}
+    // The header inputs ControlsEnabled switches (besides txtDanHao, dtpDate, txtBeiZhu).
+    virtual QList<QWidget*> HeaderInputs() const = 0;
+
+    // Lays out the base's controls around the kind's header panel and builds the grid; the kind's
+    // constructor calls it once after creating its header widgets (parented to headerPanel()).
+    void Setup();
+    QWidget* headerPanel() const { return m_headerPanel; }
+    QWidget* belowGridPanel() const { return m_belowGrid; }
+
+    // Stores or replaces the document on screen; shows the outcome. True when stored.
+    bool SaveHeader(bool bReplace);
+    // Shows a store outcome's texts (the store's own alerts are already shown by it).
+    void ShowOutcome(const data::StoreOutcome& outcome);
+    // The numeric value of a cell as the store wants it: the stored value when the cell still
+    // shows it, else the leading number of the text.
+    double CellNumber(int row, int col) const;
+    QString CellText(int row, int col) const;
+    // The minimum grid rows (option GridRows).
+    int MinGridRows() const;
+
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    void applyButtonModes(int mode, bool hasDocs);
+    void reloadAndLocate(const QString& number);
+    bool loadList(bool land);
+    void showCurrentRow();
+    void pressDefaultFromEditor();
+
+    dao::Database& m_db;
+    const DocumentKindUi* m_ui;
+    std::unique_ptr<LineGrid> m_lines;
+    std::unique_ptr<dao::Recordset> m_list;
+    std::unique_ptr<dao::Recordset> m_listCopy; // what the list viewer pages through
+    QList<data::DocumentLine> m_rLines;
+    data::StoreOutcome m_lastOutcome;
+
+    int m_mode = 0;
+    bool m_bEdit = false;
+    bool m_bLoaded = false;
+    int m_iLineCount = 0;
+    QString m_sDataCaption;
+    QString m_editNumber;
+    bool m_asking = false;
+    bool m_active = false;
+    bool m_closeEditPending = false; // a refused close left the list's row "in edit"
+    bool m_shownOk = false;          // the document on screen was read whole
+
+    QWidget* m_headerPanel = nullptr;
+    QWidget* m_belowGrid = nullptr;
+    ui::FlexGrid* m_grid = nullptr;
+    ui::DataControl* m_dta = nullptr;
+    QLineEdit* m_txtDanHao = nullptr;
+    QDateEdit* m_dtpDate = nullptr;
+    QLineEdit* m_txtBeiZhu = nullptr;
+    QLabel* m_lblRuKuSum = nullptr;
+    QLabel* m_lblChuKuSum = nullptr;
+    QLabel* m_lblMoney = nullptr;
+    QLabel* m_title = nullptr;
+    QPushButton* m_cmdNew = nullptr;
+    QPushButton* m_cmdCancel = nullptr;
+    QPushButton* m_cmdEdit = nullptr;
+    QPushButton* m_cmdDelete = nullptr;
+    QPushButton* m_cmdChongXiao = nullptr;
+    QPushButton* m_cmdFindBanHao = nullptr;
+    QPushButton* m_cmdFind = nullptr;
+    QPushButton* m_cmdAll = nullptr;
+    QPushButton* m_cmdList = nullptr;
+    QPushButton* m_cmdPrintSet = nullptr;
+    QPushButton* m_cmdPrint = nullptr;
+    QPushButton* m_cmdPreview = nullptr;
+    QCheckBox* m_cekCol = nullptr;
+};
+
+} // namespace qz::documents

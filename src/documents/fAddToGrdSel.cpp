@@ -1,0 +1,372 @@
+#include "documents/fAddToGrdSel.h"
+
+#include "alerts/cMsg.h"
+#include "data/druglookup.h"
+#include "data/errorreport.h"
+#include "data/shareddata.h"
+#include "documents/pickerrules.h"
+#include "platform/settings/settingsstore.h"
+#include "platform/ui/flexgrid.h"
+#include "platform/ui/messagebox.h"
+#include "platform/ui/twips.h"
+#include "data/widgets/inputhelpers.h"
+#include "data/widgets/windowlook.h"
+#include "shell/core/activedocument.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTreeWidget>
+
+namespace qz::documents {
+
+namespace {
+
+const QString System = QStringLiteral("System");
+const int DefaultWidths[] = {1200, 1600, 1600, 1000, 800, 1200, 1400, 1200, 1100, 1200, 1300, 1000, 1450};
+
+QString AppName()
+{
+    return data::session().SettingsAppName;
+}
+
+QString WidthSection()
+{
+    return QStringLiteral("LvwColWidth ") + fAddToGrdSel::ChooserCaption();
+}
+
+// The quantity in the drug's loose unit, read from the catalogue without moving its shared
+// cursor; a drug the catalogue lacks is alerted and counts 0.
+double LooseQuantity(const QString& code, const QString& unit, double quantity, QWidget* owner)
+{
+    const std::optional<data::DrugUnits> drug = data::FindDrug(data::SharedDatabase(), code);
+    if (!drug) {
+        alerts::DisplayAlert(owner, data::MissingDrugText(), 3000, alerts::AlertSoundWarning);
+        return 0;
+    }
+    return drug->toLoose(unit, quantity);
+}
+
+} // namespace
+
+QString fAddToGrdSel::ChooserCaption()
+{
+    return QStringLiteral("库存药品--上下箭头选中要销售的药品批次后回车确认；取消返回按Esc");
+}
+
+fAddToGrdSel::fAddToGrdSel(QWidget* owner)
+    : QDialog(owner, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("fAddToGrdSel"));
+    setWindowTitle(ChooserCaption());
+    setModal(true);
+
+    Label3 = new QLabel(QStringLiteral("   若在填写以下药品的入库单时录入资料有误，那么,可在\"后台管理->库存药品资料\"中更改药品的批号、效期、产地等库存资料。"), this);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    Label3->setGeometry(ui::TwipsRect(this, 120, 60, 14600, 255));
+    Lvw = new QTreeWidget(this);
+    Lvw->setObjectName(QStringLiteral("Lvw"));
+    Lvw->setRootIsDecorated(false);
+    Lvw->setAllColumnsShowFocus(true);
+    Lvw->setSelectionMode(QAbstractItemView::SingleSelection);
+    Lvw->setGeometry(ui::TwipsRect(this, 120, 360, 14640, 3330));
+    lblTip = new QLabel(this);
+    lblTip->setObjectName(QStringLiteral("lblTip"));
+    lblTip->setGeometry(ui::TwipsRect(this, 120, 3840, 4200, 300));
+    txtKC = new QLineEdit(this);
+    txtKC->setObjectName(QStringLiteral("txtKC"));
+    QFont big(QStringLiteral("宋体"));
+    big.setPointSize(12);
+    big.setBold(true);
+    txtKC->setFont(big);
+    txtKC->setGeometry(ui::TwipsRect(this, 4380, 3780, 1500, 360));
+    data::NumericKeyFilter::install(txtKC);
+    lblDanWei = new QLabel(this);
+    lblDanWei->setObjectName(QStringLiteral("lblDanWei"));
+    lblDanWei->setGeometry(ui::TwipsRect(this, 5940, 3840, 900, 300));
+    lbltuihuoTip = new QLabel(this);
+    lbltuihuoTip->setObjectName(QStringLiteral("lbltuihuoTip"));
+    lbltuihuoTip->setStyleSheet(QStringLiteral("color: #FF0000;"));
+    lbltuihuoTip->setWordWrap(true);
+    lbltuihuoTip->setGeometry(ui::TwipsRect(this, 120, 4200, 11000, 300));
+    cmdOk = new QPushButton(QStringLiteral("确定(&O)"), this);
+    cmdOk->setObjectName(QStringLiteral("cmdOk"));
+    cmdOk->setDefault(true);
+    cmdOk->setGeometry(ui::TwipsRect(this, 11400, 3780, 1500, 420));
+    cmdCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel->setGeometry(ui::TwipsRect(this, 13080, 3780, 1500, 420));
+
+    connect(cmdOk, &QPushButton::clicked, this, &fAddToGrdSel::confirm);
+    connect(cmdCancel, &QPushButton::clicked, this, &fAddToGrdSel::cancel);
+    connect(Lvw, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        if (item)
+            rowChosen(item);
+    });
+    connect(Lvw, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { rowChosen(item); });
+
+    // Load: the stored place (in twips), the fixed size, then the scale of the screen.
+    try {
+        const int top = int(BoxValue(settings::GetSetting(AppName(), System, QStringLiteral("KcWindowTop"), QStringLiteral("200"))));
+        const int left = int(BoxValue(settings::GetSetting(AppName(), System, QStringLiteral("KcWindowLeft"), QStringLiteral("-100"))));
+        const double tpp = ui::TwipsPerPixel(this);
+        resize(ui::TwipsSize(15000, 4950, tpp));
+        move(ui::TwipsToPixels(left, tpp), ui::TwipsToPixels(top, tpp));
+        data::ScaleFormControls(this);
+    } catch (...) {
+        // The load ignores its failures: the dialog works at any place.
+    }
+    for (QWidget* w : std::initializer_list<QWidget*>{Lvw, txtKC, cmdOk, cmdCancel})
+        w->installEventFilter(this);
+}
+
+fAddToGrdSel::~fAddToGrdSel()
+{
+    storeSettings();
+}
+
+QTreeWidgetItem* fAddToGrdSel::selected() const
+{
+    QTreeWidgetItem* item = Lvw->currentItem();
+    return item ? item : Lvw->topLevelItem(0);
+}
+
+QString fAddToGrdSel::sub(int column) const
+{
+    QTreeWidgetItem* item = selected();
+    return item ? item->text(column) : QString();
+}
+
+void fAddToGrdSel::doWidth()
+{
+    try {
+        const double tpp = ui::TwipsPerPixel(this);
+        const double first = BoxValue(settings::GetSetting(AppName(), WidthSection(), QStringLiteral("Col1"), QStringLiteral("1001")));
+        if (first == 1001) {
+            for (int n = 1; n <= 13 && n <= Lvw->columnCount(); ++n)
+                Lvw->setColumnWidth(n - 1, ui::TwipsToPixels(DefaultWidths[n - 1], tpp));
+            return;
+        }
+        for (int n = 1; n <= Lvw->columnCount(); ++n) {
+            const double twips = BoxValue(settings::GetSetting(AppName(), WidthSection(), QStringLiteral("Col") + QString::number(n),
+                                                               QStringLiteral("1000")));
+            Lvw->setColumnWidth(n - 1, ui::TwipsToPixels(twips, tpp));
+        }
+    } catch (...) {
+        // Widths are a preference: the list keeps the widths it has.
+    }
+}
+
+void fAddToGrdSel::storeSettings()
+{
+    if (m_stored)
+        return;
+    m_stored = true;
+    try {
+        const double tpp = ui::TwipsPerPixel(this);
+        settings::SaveSetting(AppName(), System, QStringLiteral("KcWindowTop"), QString::number(ui::PixelsToTwips(y(), tpp)));
+        settings::SaveSetting(AppName(), System, QStringLiteral("KcWindowLeft"), QString::number(ui::PixelsToTwips(x(), tpp)));
+        for (int n = 1; n <= Lvw->columnCount(); ++n)
+            settings::SaveSetting(AppName(), WidthSection(), QStringLiteral("Col") + QString::number(n),
+                                  QString::number(ui::PixelsToTwips(Lvw->columnWidth(n - 1), tpp)));
+    } catch (...) {
+        // A lost preference is not worth a message on the way out.
+    }
+}
+
+void fAddToGrdSel::done(int result)
+{
+    storeSettings();
+    QDialog::done(result);
+}
+
+double fAddToGrdSel::CheckSameValue()
+{
+    try {
+        QTreeWidgetItem* item = selected();
+        if (!item || !mfG)
+            return 0;
+        QList<GridLine> lines;
+        for (int r = 1; r < mfG->rows(); ++r)
+            lines.append({mfG->textMatrix(r, 1), mfG->textMatrix(r, iPiHaoIndex), mfG->textMatrix(r, iValueIndex - 1),
+                          BoxValue(mfG->textMatrix(r, iValueIndex))});
+        // The stock-taking grid holds the count before stock-taking before its quantity, not a
+        // unit: there the quantities count as they stand (only a sum of 0 matters there).
+        const bool plain = iOpration == 8 && iValueIndex == 6 && iPiHaoIndex == 10;
+        return documents::CheckSameValue(lines, item->text(0), item->text(5),
+                                         [&](const QString& code, const QString& unit, double quantity) {
+                                             return plain ? quantity : LooseQuantity(code, unit, quantity, this);
+                                         });
+    } catch (...) {
+        return 0; // a failing scan counts as no line of the batch
+    }
+}
+
+void fAddToGrdSel::activated()
+{
+    txtKC->setProperty("Tag", QString());
+    m_highlighted = Lvw->topLevelItem(0);
+    if (m_highlighted) {
+        // The selection starts on the first row, not yet drawn as chosen.
+        const QSignalBlocker quiet(Lvw);
+        Lvw->setCurrentItem(m_highlighted);
+    }
+    lblTip->setText(iOpration == 8 ? QStringLiteral("录入所选批号药品实际库存或退货的数量：")
+                                   : QStringLiteral("录入所选批号药品实际出库的数量："));
+    ShowReturnHint();
+}
+
+void fAddToGrdSel::rowChosen(QTreeWidgetItem* item)
+{
+    if (!item)
+        return;
+    auto paint = [this](QTreeWidgetItem* it, bool on) {
+        for (int c = 0; c < Lvw->columnCount(); ++c) {
+            QFont f = it->font(c);
+            f.setBold(on);
+            it->setFont(c, f);
+            it->setForeground(c, on ? QBrush(Qt::blue) : Lvw->palette().text());
+        }
+    };
+    if (m_highlighted)
+        paint(m_highlighted, false);
+    paint(item, true);
+    m_highlighted = item;
+    if (Lvw->currentItem() != item)
+        Lvw->setCurrentItem(item);
+    txtKC->setProperty("Tag", QString());
+    ShowReturnHint();
+}
+
+void fAddToGrdSel::confirm()
+{
+    try {
+        QTreeWidgetItem* item = selected();
+        if (!item)
+            return;
+        const float same = float(CheckSameValue());
+        const QString code = item->text(0);
+        if (iOpration == 8 && same != 0) {
+            alerts::DisplayAlert(this, QStringLiteral("表格中已有该批号药品！"), 3000, alerts::AlertSoundStop);
+            return;
+        }
+        const float left = float(LooseQuantity(code, item->text(4), BoxValue(item->text(3)), this)) - same;
+        const float wanted = float(LooseQuantity(code, lblDanWei->text(), BoxValue(txtKC->text()), this));
+        const bool armed = !txtKC->property("Tag").toString().isEmpty();
+        ChooserStep step = ChooserConfirm(iOpration, same, left, wanted, armed);
+        bool reEnter = false;
+        if (step == ChooserStep::AskShortage) {
+            const ui::Answer answer = ui::MsgBox(ShortageQuestion(same), ui::OkCancel | ui::Exclamation, QString(), this);
+            if (answer == ui::Answer::Ok) {
+                Lvw->setFocus();
+                return;
+            }
+            reEnter = true;
+        }
+        ShowReturnHint();
+        if (!armed || reEnter) {
+            txtKC->setProperty("Tag", QStringLiteral("T"));
+            txtKC->selectAll();
+            txtKC->setFocus();
+            return;
+        }
+        if (txtCtl) {
+            txtCtl->setText(txtKC->text());
+            txtCtl->setToolTip(item->text(5));
+        }
+        if (txtJingJia)
+            txtJingJia->setText(item->text(8));
+        if (txtShuJia)
+            txtShuJia->setText(item->text(9));
+        if (iOpration == 11) {
+            if (retailMode && retailMode->isChecked() && txtShuJia)
+                txtShuJia->setText(item->text(11));
+            if (cmdJia4)
+                cmdJia4->setText(item->text(10));
+            if (cmdJia5)
+                cmdJia5->setText(item->text(11));
+            if (lblZhengSanBi) {
+                lblZhengSanBi->setProperty("Tag", item->text(13));
+                lblZhengSanBi->setToolTip(item->text(14));
+            }
+        }
+        accept();
+    } catch (...) {
+        // A failing confirm ends quietly and the dialog stays open for another try, as the
+        // chooser always behaved; the failing step (a lost data file) shows elsewhere.
+    }
+}
+
+void fAddToGrdSel::cancel()
+{
+    if (txtCtl)
+        txtCtl->clear();
+    reject();
+}
+
+void fAddToGrdSel::ShowReturnHint()
+{
+    const shell::ActiveDocumentRef& active = shell::ActiveDocumentForm();
+    if (active.Caption() != shell::DocumentCaption(shell::DocumentKind::Return))
+        return;
+    lbltuihuoTip->clear();
+    try {
+        shell::DocumentWindow* w = active.document();
+        const QString partner = w && w->cboGYS() ? w->cboGYS()->currentText() : QString();
+        const bool saleReturn = w && w->cboLeiXing() && w->cboLeiXing()->currentText() == QStringLiteral("销售退货");
+        const ReturnHint hint = FindReturnHint(data::SharedDatabase(), saleReturn, partner, sub(0), sub(5));
+        lbltuihuoTip->setStyleSheet(hint.found ? QStringLiteral("color: #0000FF;") : QStringLiteral("color: #FF0000;"));
+        lbltuihuoTip->setText(hint.text);
+    } catch (...) {
+        data::ShowError(0);
+    }
+}
+
+bool fAddToGrdSel::event(QEvent* event)
+{
+    // Activation is the dialog's first showing: a question box closing over it must not
+    // disarm the quantity the question sent the user back to.
+    if (event->type() == QEvent::Show && !property("shownOnce").toBool()) {
+        setProperty("shownOnce", true);
+        try {
+            activated();
+        } catch (...) {
+            // Activation ignores its failures: the list and the boxes work without the hint.
+        }
+    }
+    return QDialog::event(event);
+}
+
+bool fAddToGrdSel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* e = static_cast<QKeyEvent*>(event);
+        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+            confirm();
+            return true;
+        }
+        if (e->key() == Qt::Key_Escape) {
+            cancel();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void fAddToGrdSel::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        confirm();
+    else if (event->key() == Qt::Key_Escape)
+        cancel();
+    else
+        QDialog::keyPressEvent(event);
+}
+
+} // namespace qz::documents

@@ -1,0 +1,88 @@
+// The batch chooser `fAddToGrdSel`: a modal dialog in which the user picks one stock batch of a
+// drug in a store room and types the quantity to take. The first confirm after choosing a row
+// only arms the quantity box, the second writes the quantity, batch number and prices into the
+// calling picker's boxes and closes. Stock-takings and returns (iOpration 8) refuse a batch the
+// grid already holds; other kinds ask when the quantity exceeds what is left of the batch after
+// the grid's lines of it, both sides in loose units. For a return it tells whether and when the
+// partner bought (or supplied) the batch. It writes nothing to the data file.
+//
+// Calling order: fill Lvw (FillListView over BatchQuery), set the members and lblDanWei, call
+// doWidth, exec(). Afterwards the caller reads its own boxes: txtCtl empty means cancelled.
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+
+class QAbstractButton;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace qz::ui { class FlexGrid; }
+
+namespace qz::documents {
+
+class fAddToGrdSel : public QDialog {
+    Q_OBJECT
+
+public:
+    static QString ChooserCaption();
+
+    explicit fAddToGrdSel(QWidget* owner = nullptr);
+    ~fAddToGrdSel() override;
+
+    // The caller's boxes and grid.
+    QPointer<QLineEdit> txtCtl;
+    QPointer<ui::FlexGrid> mfG;
+    QPointer<QLineEdit> txtJingJia;
+    QPointer<QLineEdit> txtShuJia;
+    // Sales only: the unit-ratio label (包装规格 as its Tag, 剂型 as its tool tip), the price
+    // buttons 4 and 5 (售价2, 零售价) and the window's 零售方式 box.
+    QPointer<QLabel> lblZhengSanBi;
+    QPointer<QAbstractButton> cmdJia4;
+    QPointer<QAbstractButton> cmdJia5;
+    QPointer<QCheckBox> retailMode;
+    qint16 iPiHaoIndex = 11;
+    qint16 iValueIndex = 5;
+    qint16 iOpration = 0;
+
+    // The quantity of the chosen batch already in mfG, in loose units; 0 on any failure.
+    double CheckSameValue();
+    // Restores the batch list's column widths.
+    void doWidth();
+
+    QTreeWidget* Lvw = nullptr;
+    QLineEdit* txtKC = nullptr;
+    QLabel* lblDanWei = nullptr;
+    QLabel* lblTip = nullptr;
+    QLabel* lbltuihuoTip = nullptr;
+    QLabel* Label3 = nullptr;
+    QPushButton* cmdOk = nullptr;
+    QPushButton* cmdCancel = nullptr;
+
+    // The confirm and cancel of the buttons (Enter and Esc press them).
+    void confirm();
+    void cancel();
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void done(int result) override;
+
+private:
+    void activated();
+    void rowChosen(QTreeWidgetItem* item);
+    void ShowReturnHint();
+    QTreeWidgetItem* selected() const;
+    QString sub(int column) const;
+    void storeSettings();
+
+    QTreeWidgetItem* m_highlighted = nullptr;
+    bool m_stored = false;
+};
+
+} // namespace qz::documents

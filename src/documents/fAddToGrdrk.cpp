@@ -1,0 +1,757 @@
+#include "documents/fAddToGrdrk.h"
+
+#include "alerts/cMsg.h"
+#include "data/errorreport.h"
+#include "data/mainframe.h"
+#include "data/shareddata.h"
+#include "data/stockqty.h"
+#include "data/widgets/gridhelpers.h"
+#include "data/widgets/inputhelpers.h"
+#include "data/widgets/windowlook.h"
+#include "platform/runtime/dates.h"
+#include "platform/runtime/format.h"
+#include "platform/ui/flexgrid.h"
+#include "platform/ui/twips.h"
+#include "shell/core/activedocument.h"
+#include "shell/core/optionglobals.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QScreen>
+#include <QTableWidget>
+
+namespace qz::documents {
+
+using data::ControlTag;
+using data::SetControlTag;
+
+namespace {
+
+const QString T = QStringLiteral("T");
+
+QString HelpText(bool shared)
+{
+    return QStringLiteral("   没有找到药品资料.输入编号、拼音码、") + (shared ? QStringLiteral("药品名称、或厂家") : QStringLiteral("药品名称或厂家"))
+           + QStringLiteral("后敲回车。示例查找阿莫西林胶囊： (1)输入编码‘10010502’；(2)确定阿莫西林胶囊的编码前两位为10，键入10后回车，再在备选药品中选中；"
+                            "(3)输入名称的关键字‘西林’后回车；(4)输入‘阿莫+’后回车，再在备选药品中选中,后面‘+’号表示找出首字包含‘阿莫’字的所有药品；"
+                            "(5)输入拼音码‘amxljn’回车检索。");
+}
+
+QFont BoxFont(double points)
+{
+    QFont f(QStringLiteral("宋体"));
+    f.setPointSizeF(points);
+    f.setBold(true);
+    return f;
+}
+
+} // namespace
+
+// --- ItemPicker ------------------------------------------------------------------------------
+
+QString ItemPicker::PickerCaption()
+{
+    return QStringLiteral("回车确定,按ESC键退出本窗口,空格键返回输入框");
+}
+
+ItemPicker::ItemPicker(QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    setWindowTitle(PickerCaption());
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(false);
+
+    lblEnter = new QLabel(this);
+    lblEnter->setObjectName(QStringLiteral("lblEnter"));
+    txtEnter = new QLineEdit(this);
+    txtEnter->setObjectName(QStringLiteral("txtEnter"));
+    txtEnter->setToolTip(QStringLiteral("在此键入药品编号或拼音码，或键入药品名称关键词加\"+\"进行模糊查找"));
+    lstBeiXuan = new QListWidget(this);
+    lstBeiXuan->setObjectName(QStringLiteral("lstBeiXuan"));
+    lstBeiXuan->setStyleSheet(QStringLiteral("QListWidget { background: palette(button); }"));
+    lblTip = new QLabel(this);
+    lblTip->setObjectName(QStringLiteral("lblTip"));
+    lblTip->setWordWrap(true);
+    lblTip->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Frame1 = new QGroupBox(QStringLiteral("备选药品详细资料"), this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Frame1->hide();
+    cboDanWei = new QComboBox(this);
+    cboDanWei->setObjectName(QStringLiteral("cboDanWei"));
+    cboDanWei->setEditable(true);
+
+    connect(txtEnter, &QLineEdit::textChanged, this, [this] { lookUpWhileTyping(); });
+    connect(lstBeiXuan, &QListWidget::currentRowChanged, this, [this](int row) { candidateChosen(row); });
+    connect(lstBeiXuan, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { candidateChosen(lstBeiXuan->row(item)); });
+}
+
+void ItemPicker::place(QWidget* w, int left, int top, int width, int height)
+{
+    w->setGeometry(ui::TwipsRect(this, left, top, width, height));
+}
+
+QLabel* ItemPicker::caption(QWidget* parent, const QString& text, int left, int top, int width, int height)
+{
+    auto* l = new QLabel(text, parent);
+    l->setGeometry(ui::TwipsRect(this, left, top, width, height));
+    return l;
+}
+
+QLabel* ItemPicker::boxLabel(QWidget* parent, const char* name, int left, int top, int width, int height)
+{
+    auto* l = new QLabel(parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    l->setWordWrap(true);
+    l->setGeometry(ui::TwipsRect(this, left, top, width, height));
+    return l;
+}
+
+QLineEdit* ItemPicker::box(const char* name, int left, int top, int width, int height, bool numeric)
+{
+    auto* e = new QLineEdit(this);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setGeometry(ui::TwipsRect(this, left, top, width, height));
+    if (numeric)
+        data::NumericKeyFilter::install(e);
+    return e;
+}
+
+void ItemPicker::finishSetup(int widthTwips, int heightTwips)
+{
+    try {
+        resize(ui::TwipsSize(widthTwips, heightTwips, ui::TwipsPerPixel(this)));
+        data::ScaleFormControls(this);
+        setFixedSize(size());
+        if (QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
+            const QRect area = screen->geometry();
+            move(area.right() + 1 - width(), area.bottom() + 1 - height() - ui::TwipsToPixels(this, 300));
+        }
+    } catch (...) {
+        // Each step of the load ignores its failure: the picker works at any size and place.
+    }
+    for (QWidget* child : findChildren<QWidget*>()) {
+        // The inner edits of combos and date boxes forward to their box, which is watched.
+        if (qobject_cast<QComboBox*>(child->parentWidget()) || qobject_cast<QAbstractSpinBox*>(child->parentWidget()))
+            continue;
+        child->installEventFilter(this);
+    }
+}
+
+void ItemPicker::attend(QWidget* w)
+{
+    if (!w)
+        return;
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        e->selectAll();
+    else if (auto* c = qobject_cast<QComboBox*>(w); c && c->lineEdit())
+        c->lineEdit()->selectAll();
+    else if (auto* s = qobject_cast<QAbstractSpinBox*>(w))
+        s->selectAll();
+    w->setFocus();
+}
+
+void ItemPicker::focusSearch(bool selectAll)
+{
+    if (selectAll)
+        txtEnter->selectAll();
+    txtEnter->setFocus();
+}
+
+void ItemPicker::showPanel(bool shown)
+{
+    Frame1->setVisible(shown);
+    lblTip->setVisible(!shown);
+}
+
+void ItemPicker::lookUpWhileTyping()
+{
+    const QString t = txtEnter->text();
+    bool hit = false;
+    try {
+        hit = FindYp(QStringLiteral("拼音码"), t) || FindYp(QStringLiteral("编号"), t) || FindYp(QStringLiteral("名称"), t);
+    } catch (...) {
+        data::ShowError(0);
+    }
+    if (!hit)
+        typingMissed();
+    SetControlTag(lstBeiXuan, QString());
+    bUnitChecked = false;
+    typingDone();
+}
+
+void ItemPicker::DoSearch()
+{
+    const QString t = txtEnter->text();
+    if (t.isEmpty())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    setEnabled(false);
+    lblEnter->setStyleSheet(QStringLiteral("color: red;"));
+    lblEnter->setText(QStringLiteral("稍候.."));
+    lblEnter->repaint();
+    m_filling = true;
+    lstBeiXuan->clear();
+    CandidateCodes.clear();
+    beforeFill();
+    SearchResult found;
+    try {
+        found = SearchCatalogue(data::SharedDatabase(), t, zeroStockRoom());
+    } catch (...) {
+        // The search ends with no candidates; the window comes back as it was.
+        data::ShowError(0);
+    }
+    QStringList texts;
+    texts.reserve(found.rows.size());
+    for (const Candidate& c : found.rows) {
+        texts << CandidateText(c, blankBeforeBracket());
+        CandidateCodes << c.code;
+    }
+    lstBeiXuan->addItems(texts);
+    m_filling = false;
+    setEnabled(true);
+    QApplication::restoreOverrideCursor();
+    if (lstBeiXuan->count() > 0) {
+        lstBeiXuan->setFocus();
+        lstBeiXuan->setCurrentRow(0);
+        candidateChosen(0);
+    }
+    lblEnter->setStyleSheet(QString());
+    lblEnter->setText(QStringLiteral("输入"));
+}
+
+void ItemPicker::candidateChosen(int row)
+{
+    if (m_filling || row < 0 || row >= CandidateCodes.size())
+        return;
+    try {
+        FindYp(QStringLiteral("编号"), CandidateCodes.at(row));
+    } catch (...) {
+        data::ShowError(0);
+    }
+}
+
+bool ItemPicker::boxKey(QWidget* w, QKeyEvent* e)
+{
+    const int key = e->key();
+    if (w == txtEnter) {
+        if (key == Qt::Key_Space)
+            return true;
+        if ((key == Qt::Key_Up || key == Qt::Key_Down) && lstBeiXuan->count() > 0) {
+            lstBeiXuan->setFocus();
+            return false;
+        }
+    }
+    return false;
+}
+
+bool ItemPicker::windowKey(QWidget*, QKeyEvent* e)
+{
+    switch (e->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        enterWalk();
+        return true;
+    case Qt::Key_Escape:
+        close();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool ItemPicker::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w || w->window() != this)
+        return QDialog::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        auto* e = static_cast<QKeyEvent*>(event);
+        if (boxKey(w, e) || windowKey(w, e))
+            return true;
+        // Up and Down in the list arrive at the list after it took the focus.
+        if (w == txtEnter && (e->key() == Qt::Key_Up || e->key() == Qt::Key_Down) && lstBeiXuan->hasFocus()) {
+            QCoreApplication::sendEvent(lstBeiXuan, event);
+            return true;
+        }
+        break;
+    }
+    case QEvent::FocusIn:
+        focusChanged(w, true);
+        break;
+    case QEvent::FocusOut:
+        focusChanged(w, false);
+        break;
+    default:
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void ItemPicker::keyPressEvent(QKeyEvent* event)
+{
+    if (!windowKey(focusWidget(), event))
+        QDialog::keyPressEvent(event);
+}
+
+bool ItemPicker::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        activated();
+    else if (event->type() == QEvent::WindowDeactivate)
+        deactivated();
+    return QDialog::event(event);
+}
+
+void ItemPicker::closeEvent(QCloseEvent* event)
+{
+    unloading();
+    QDialog::closeEvent(event);
+}
+
+// --- fAddToGrdrk ---------------------------------------------------------------------------
+
+namespace {
+QPointer<fAddToGrdrk>& Loaded()
+{
+    static QPointer<fAddToGrdrk> picker;
+    return picker;
+}
+} // namespace
+
+fAddToGrdrk* fAddToGrdrk::instance(bool create)
+{
+    if (!Loaded() && create)
+        Loaded() = new fAddToGrdrk(data::fMain());
+    return Loaded();
+}
+
+fAddToGrdrk* fAddToGrdrk::ShowFor(shell::DocumentWindow& window, bool modal)
+{
+    fAddToGrdrk* picker = instance();
+    picker->setDocument(&window);
+    if (picker->isVisible()) {
+        picker->raise();
+        picker->activateWindow();
+        return picker;
+    }
+    QWidget* owner = modal ? window.window() : data::fMain();
+    if (picker->parentWidget() != owner)
+        picker->setParent(owner, picker->windowFlags());
+    if (modal) {
+        QPointer<fAddToGrdrk> guard(picker);
+        picker->exec();
+        return guard;
+    }
+    picker->show();
+    picker->raise();
+    picker->activateWindow();
+    return picker;
+}
+
+fAddToGrdrk::fAddToGrdrk(QWidget* owner)
+    : ItemPicker(owner)
+{
+    setObjectName(QStringLiteral("fAddToGrdrk"));
+    caption(this, QStringLiteral("备选药品:"), 120, 0, 1500, 210);
+    place(lstBeiXuan, 120, 210, 2940, 2550);
+    place(Frame1, 3045, 120, 3030, 2655);
+    place(lblTip, 3345, 135, 2340, 2625);
+    lblTip->setText(HelpText(false));
+
+    const struct {
+        QLabel** label;
+        const char* name;
+        const char* text;
+        int top, left, width, height;
+    } panel[] = {
+        {&lblBianMa, "lblBianMa", "编号:", 240, 780, 1995, 255},
+        {&lblMingCheng, "lblMingCheng", "名称", 525, 780, 2000, 375},
+        {&lblChanDi, "lblChanDi", "产地:", 930, 780, 2000, 375},
+        {&lblPingYin, "lblPingYin", "批文:", 1335, 780, 2000, 375},
+        {&lblGuiGe, "lblGuiGe", "规 格", 1740, 780, 2000, 255},
+        {&lblZhenSanBi, "lblZhenSanBi", "整散比:", 2025, 780, 615, 255},
+        {&lblBaoZhang, "lblBaoZhang", "中包装:", 2025, 2160, 615, 255},
+        {&lblKc, "lblKc", "现库存:", 2310, 780, 1995, 255},
+    };
+    for (const auto& p : panel) {
+        *p.label = boxLabel(Frame1, p.name, p.left, p.top, p.width, p.height);
+        caption(Frame1, QString::fromUtf8(p.text), p.left == 2160 ? 1440 : 90, p.top, 690, 255);
+    }
+    lblZhenSanBi->setAlignment(Qt::AlignCenter);
+    lblBaoZhang->setAlignment(Qt::AlignCenter);
+    lblBaoZhang->setToolTip(QStringLiteral("中包装仅作为提供数量备注功能，不作为整散拆零的数量换算；"));
+
+    auto* frame = new QFrame(this);
+    frame->setFrameStyle(QFrame::Box | QFrame::Plain);
+    place(frame, 120, 2850, 5970, 1905);
+    for (int top : {3285, 3705, 4230}) {
+        auto* rule = new QFrame(this);
+        rule->setFrameStyle(QFrame::HLine | QFrame::Plain);
+        place(rule, 120, top, 5970, 15);
+    }
+
+    place(lblEnter, 195, 3000, 810, 435);
+    lblEnter->setText(QStringLiteral("输入"));
+    place(txtEnter, 645, 2955, 1485, 276);
+    caption(this, QStringLiteral("单位"), 2400, 2985, 500, 270);
+    place(cboDanWei, 2940, 2940, 1095, 300);
+    caption(this, QStringLiteral("进价:"), 4140, 2985, 480, 270);
+    txtRuKuJia = box("txtRuKuJia", 4620, 2970, 1335, 270, true);
+    caption(this, QStringLiteral("预设售价:"), 180, 3390, 780, 270);
+    txtChuKuJia = box("txtChuKuJia", 960, 3375, 1095, 270, true);
+    txtChuKuJia->setToolTip(QStringLiteral("此售价为预设售价"));
+    caption(this, QStringLiteral("预设售价2:"), 2100, 3420, 840, 270);
+    txtChuKuJia2 = box("txtChuKuJia2", 2940, 3405, 1095, 270, true);
+    txtChuKuJia2->setToolTip(QStringLiteral("此售价为预设售价2"));
+    caption(this, QStringLiteral("预设零价:"), 4080, 3375, 780, 270);
+    txtLingShu = box("txtLingShu", 4860, 3360, 1095, 270, true);
+    txtLingShu->setToolTip(QStringLiteral("此售价为预设售价3"));
+    caption(this, QStringLiteral("数量"), 195, 3900, 450, 270);
+    txtNum = box("txtNum", 645, 3885, 1200, 270, true);
+    caption(this, QStringLiteral("批号"), 1905, 3915, 420, 270);
+    txtPiHao = box("txtPiHao", 2325, 3900, 1335, 270, false);
+    txtPiHao->setToolTip(QStringLiteral("填入入库药品批号，如果是中药，可填入六位数日期"));
+    caption(this, QStringLiteral("有效期限:"), 3780, 3885, 840, 270);
+    dtpXiaoQi = new QDateEdit(this);
+    dtpXiaoQi->setObjectName(QStringLiteral("dtpXiaoQi"));
+    dtpXiaoQi->setDisplayFormat(QStringLiteral("yyyy-MM"));
+    dtpXiaoQi->setDate(rt::Today());
+    place(dtpXiaoQi, 4620, 3855, 1335, 300);
+    caption(this, QStringLiteral("包装:"), 195, 4380, 450, 270);
+    txtBaoZhang = box("txtBaoZhang", 645, 4365, 1200, 270, false);
+    caption(this, QStringLiteral("剂型:"), 1905, 4395, 420, 270);
+    txtJiXing = box("txtJiXing", 2325, 4380, 1335, 270, false);
+    caption(this, QStringLiteral("厂商:"), 3840, 4395, 540, 270);
+    lblQiYe = boxLabel(this, "lblQiYe", 4380, 4380, 1590, 270);
+
+    for (QWidget* w : std::initializer_list<QWidget*>{txtEnter, txtRuKuJia, txtChuKuJia, txtChuKuJia2, txtLingShu, txtNum,
+                                                       txtPiHao, txtBaoZhang})
+        w->setFont(BoxFont(9));
+
+    connect(cboDanWei, &QComboBox::activated, this, [this] { unitChanged(); });
+    connect(txtRuKuJia, &QLineEdit::textEdited, this, [this] { defaultPrices(txtRuKuJia); });
+    connect(txtChuKuJia, &QLineEdit::textEdited, this, [this] { defaultPrices(txtChuKuJia); });
+
+    showPanel(false);
+    finishSetup(6330, 5235);
+}
+
+fAddToGrdrk::~fAddToGrdrk()
+{
+    // A picker torn down with its owner still gives the window its editing back.
+    if (shell::DocumentWindow* w = document())
+        w->bEdit() = true;
+}
+
+shell::DocumentWindow* fAddToGrdrk::document() const
+{
+    return m_window ? m_document : nullptr;
+}
+
+void fAddToGrdrk::setDocument(shell::DocumentWindow* window)
+{
+    m_document = window;
+    m_window = window ? window->window() : nullptr;
+}
+
+QString fAddToGrdrk::room() const
+{
+    shell::DocumentWindow* w = document();
+    QComboBox* kf = w ? w->cboKF() : nullptr;
+    return kf ? kf->currentText() : QString();
+}
+
+bool fAddToGrdrk::FindYp(const QString& sField, const QString& sFind)
+{
+    std::optional<CatalogDrug> drug = FindDrugBy(data::SharedDatabase(), sField, sFind);
+    if (!drug) {
+        showPanel(false);
+        bFound = false;
+        lblQiYe->clear();
+        return false;
+    }
+    m_drug = drug;
+    showPanel(true);
+    lblBianMa->setText(drug->code);
+    lblMingCheng->setText(drug->name);
+    lblGuiGe->setText(drug->spec);
+    lblChanDi->setText(drug->origin);
+    lblQiYe->setText(drug->maker);
+    lblZhenSanBi->setText(rt::NumberText(drug->ratio));
+    lblPingYin->setText(drug->approval);
+    txtBaoZhang->setText(drug->packing);
+    lblBaoZhang->setText(rt::NumberText(drug->midPack));
+    txtJiXing->setText(drug->form);
+    if (drug->noBatch) {
+        txtPiHao->setText(QStringLiteral(" "));
+        dtpXiaoQi->setDate(NoExpiryDate());
+        dtpXiaoQi->setEnabled(false);
+    } else {
+        dtpXiaoQi->setDate(rt::Today());
+        dtpXiaoQi->setEnabled(true);
+        txtPiHao->setEnabled(true);
+        txtPiHao->clear();
+        txtPiHao->setPalette(txtEnter->palette());
+    }
+    cboDanWei->clear();
+    cboDanWei->addItems({drug->wholeUnit, drug->looseUnit});
+    cboDanWei->setCurrentIndex(0);
+    unitChanged();
+    bFound = true;
+    refreshStock(true);
+    ClearTag();
+    return true;
+}
+
+void fAddToGrdrk::ClearTag()
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{txtRuKuJia, txtChuKuJia, txtChuKuJia2, txtLingShu, txtPiHao, dtpXiaoQi,
+                                                       txtBaoZhang, txtJiXing})
+        SetControlTag(w, QString());
+}
+
+void fAddToGrdrk::unitChanged()
+{
+    if (!m_drug)
+        return;
+    const CatalogDrug& d = *m_drug;
+    const QString unit = cboDanWei->currentText();
+    const bool whole = unit == d.wholeUnit;
+    auto price = [&](double p) { return whole ? p * d.ratio : p; };
+    txtRuKuJia->setText(rt::Format(price(d.cost), QStringLiteral("0.000")));
+    txtChuKuJia->setText(rt::Format(price(d.sale), QStringLiteral("0.000")));
+    txtChuKuJia2->setText(rt::Format(price(d.sale2), QStringLiteral("0.000")));
+    txtLingShu->setText(rt::Format(price(d.retail), whole ? QStringLiteral("0.000") : QStringLiteral("0.00")));
+    refreshStock(false);
+}
+
+void fAddToGrdrk::refreshStock(bool colour)
+{
+    if (!m_drug)
+        return;
+    try {
+        const double qty = data::GetStockQty(room(), m_drug->code, cboDanWei->currentText());
+        lblKc->setText(StockText(qty, cboDanWei->currentText(), room()));
+        if (colour)
+            lblKc->setStyleSheet(qty > 0 ? QStringLiteral("color: black;") : QStringLiteral("color: red;"));
+    } catch (...) {
+        // The stock text is information only: a failed read leaves the text as it was.
+    }
+}
+
+void fAddToGrdrk::defaultPrices(QWidget* changed)
+{
+    if (!m_drug)
+        return;
+    const shell::OptionGlobals& o = shell::Options();
+    const QString money = QStringLiteral("0.00");
+    if (changed == txtRuKuJia) {
+        if (m_drug->sale == 0 && o.DefaultMarkup != 0) {
+            const double cost = BoxValue(txtRuKuJia->text());
+            txtChuKuJia->setText(rt::Format(cost * o.DefaultMarkup + cost, money));
+            // The derived 售价 derives 售价2 and 零售价 in turn, as a key released there does.
+            defaultPrices(txtChuKuJia);
+        }
+        return;
+    }
+    if (m_drug->sale2 == 0 && o.DefaultMarkup2 != 0) {
+        const double sale = BoxValue(txtChuKuJia->text());
+        txtChuKuJia2->setText(rt::Format(sale * o.DefaultMarkup2 + sale, money));
+    }
+    if (m_drug->retail == 0 && o.DefaultRetailMarkup != 0) {
+        const double sale2 = BoxValue(txtChuKuJia2->text());
+        txtLingShu->setText(rt::Format(sale2 * o.DefaultRetailMarkup + sale2, money));
+    }
+}
+
+void fAddToGrdrk::typingMissed()
+{
+    for (QLineEdit* e : {txtRuKuJia, txtChuKuJia, txtChuKuJia2, txtLingShu, txtPiHao})
+        e->clear();
+    cboDanWei->setEditText(QString());
+    dtpXiaoQi->setDate(rt::Today());
+    m_drug.reset();
+}
+
+void fAddToGrdrk::typingDone() {}
+
+void fAddToGrdrk::activated()
+{
+    if (shell::DocumentWindow* w = document()) {
+        w->bEdit() = false;
+        w->CltVisible(false);
+    }
+    txtEnter->setFocus();
+    Frame1->setTitle(QStringLiteral("库房") + room() + QStringLiteral("药品详细资料"));
+    if (bFound) {
+        // The room may have changed meanwhile: prices and stock are read again.
+        lookUpWhileTyping();
+    }
+}
+
+void fAddToGrdrk::deactivated()
+{
+    if (shell::DocumentWindow* w = document())
+        w->bEdit() = true;
+}
+
+void fAddToGrdrk::unloading()
+{
+    deactivated();
+}
+
+bool fAddToGrdrk::boxKey(QWidget* w, QKeyEvent* e)
+{
+    const int key = e->key();
+    const bool nav = w == txtRuKuJia || w == txtChuKuJia || w == txtChuKuJia2 || w == txtLingShu || w == txtNum || w == txtPiHao;
+    if (nav) {
+        // PickerNavKey: Space leads back to the search box, Up and Down into the list.
+        if (key == Qt::Key_Space) {
+            focusSearch(false);
+            return true;
+        }
+        if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            if (lstBeiXuan->count() > 0)
+                lstBeiXuan->setFocus();
+            return true;
+        }
+        return false;
+    }
+    if (w == dtpXiaoQi && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        attend(txtBaoZhang);
+        return true;
+    }
+    return ItemPicker::boxKey(w, e);
+}
+
+bool fAddToGrdrk::windowKey(QWidget* focus, QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Space) {
+        if (bSpaceBack)
+            focusSearch(true);
+        return bSpaceBack;
+    }
+    return ItemPicker::windowKey(focus, e);
+}
+
+void fAddToGrdrk::focusChanged(QWidget* w, bool gained)
+{
+    if (w == txtEnter || w == txtChuKuJia2 || w == txtLingShu || w == txtNum || w == txtPiHao)
+        bSpaceBack = !gained;
+    else if (w == txtRuKuJia)
+        bSpaceBack = false;
+    else if (w == txtChuKuJia && gained)
+        bSpaceBack = false;
+}
+
+void fAddToGrdrk::enterWalk()
+{
+    try {
+        if (ControlTag(lstBeiXuan).isEmpty()) {
+            DoSearch();
+            SetControlTag(lstBeiXuan, T);
+        }
+        if (!bFound)
+            return;
+        StockInWalk walk;
+        walk.unitsEqual = cboDanWei->count() >= 2 && cboDanWei->itemText(0) == cboDanWei->itemText(1);
+        walk.unitText = cboDanWei->currentText();
+        walk.unitChecked = bUnitChecked;
+        walk.visitedCost = !ControlTag(txtRuKuJia).isEmpty();
+        walk.visitedSale = !ControlTag(txtChuKuJia).isEmpty();
+        walk.visitedSale2 = !ControlTag(txtChuKuJia2).isEmpty();
+        walk.visitedRetail = !ControlTag(txtLingShu).isEmpty();
+        walk.visitedBatch = !ControlTag(txtPiHao).isEmpty();
+        walk.visitedExpiry = !ControlTag(dtpXiaoQi).isEmpty();
+        walk.visitedPacking = !ControlTag(txtBaoZhang).isEmpty();
+        walk.visitedForm = !ControlTag(txtJiXing).isEmpty();
+        walk.cost = BoxValue(txtRuKuJia->text());
+        walk.sale = BoxValue(txtChuKuJia->text());
+        walk.quantity = BoxValue(txtNum->text());
+        walk.expiryEnabled = dtpXiaoQi->isEnabled();
+        walk.expiry = dtpXiaoQi->date();
+        const StockInStop stop = NextStockInStop(walk);
+        bUnitChecked = walk.unitChecked;
+        if (stop > StockInStop::BatchVisit && txtPiHao->text().isEmpty())
+            txtPiHao->setText(QStringLiteral(" "));
+        auto visit = [](QWidget* w) {
+            attend(w);
+            SetControlTag(w, T);
+        };
+        switch (stop) {
+        case StockInStop::Unit: attend(cboDanWei); return;
+        case StockInStop::CostVisit: visit(txtRuKuJia); return;
+        case StockInStop::CostZero: attend(txtRuKuJia); return;
+        case StockInStop::SaleVisit: visit(txtChuKuJia); return;
+        case StockInStop::SaleZero: attend(txtChuKuJia); return;
+        case StockInStop::Sale2Visit: visit(txtChuKuJia2); return;
+        case StockInStop::RetailVisit: visit(txtLingShu); return;
+        case StockInStop::Quantity: attend(txtNum); return;
+        case StockInStop::BatchVisit: visit(txtPiHao); return;
+        case StockInStop::ExpiryVisit:
+            dtpXiaoQi->setDate(ExpiryProposal(rt::Today()));
+            visit(dtpXiaoQi);
+            return;
+        case StockInStop::PackingVisit: visit(txtBaoZhang); return;
+        case StockInStop::FormVisit: visit(txtJiXing); return;
+        case StockInStop::WriteLine: break;
+        }
+        writeLine();
+    } catch (...) {
+        data::ShowError(0);
+    }
+}
+
+void fAddToGrdrk::writeLine()
+{
+    shell::DocumentWindow* w = document();
+    ui::FlexGrid* g = w ? w->mfG() : nullptr;
+    if (!g)
+        return;
+    const int n = g->rows();
+    for (int i = 1; i <= n; ++i) {
+        if (i == g->rows()) {
+            g->addRow();
+            g->setTextMatrix(i, 0, QString::number(i));
+        }
+        g->setRow(i);
+        g->setTextMatrix(i, 0, QString::number(i));
+        if (g->textMatrix(i, 1).isEmpty())
+            break;
+    }
+    const int r = g->row();
+    const QString price = QStringLiteral("0.000");
+    g->setTextMatrix(r, 5, cboDanWei->currentText());
+    g->setTextMatrix(r, 6, StockInQuantityText(BoxValue(txtNum->text())));
+    g->setTextMatrix(r, 7, rt::Format(BoxValue(txtRuKuJia->text()), price));
+    g->setTextMatrix(r, 9, rt::Format(BoxValue(txtChuKuJia->text()), price));
+    g->setTextMatrix(r, 10, rt::Format(BoxValue(txtChuKuJia2->text()), price));
+    g->setTextMatrix(r, 11, rt::Format(BoxValue(txtLingShu->text()), price));
+    g->setTextMatrix(r, 12, txtPiHao->text().isEmpty() ? QStringLiteral(" ") : txtPiHao->text());
+    g->setTextMatrix(r, 13, dtpXiaoQi->isEnabled() ? rt::ShortDateText(dtpXiaoQi->date()) : QString());
+    g->setTextMatrix(r, 17, txtBaoZhang->text());
+    g->setTextMatrix(r, 16, txtJiXing->text());
+    w->FindYaoPingZiLiao(QStringLiteral("编号"), lblBianMa->text());
+
+    bUnitChecked = false;
+    w->CeckMoney();
+    // The new line becomes the first visible row.
+    if (QTableWidget* view = g->view(); view && r >= 1 && r - 1 < view->rowCount())
+        view->scrollTo(view->model()->index(r - 1, 0), QAbstractItemView::PositionAtTop);
+    txtNum->clear();
+    focusSearch(true);
+    bSpaceBack = true;
+    ClearTag();
+}
+
+} // namespace qz::documents

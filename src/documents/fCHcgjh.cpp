@@ -1,0 +1,435 @@
+#include "documents/fCHcgjh.h"
+
+#include "alerts/cMsg.h"
+#include "data/mainframe.h"
+#include "data/shareddata.h"
+#include "data/widgets/gridhelpers.h"
+#include "documents/fAddToGrd.h"
+#include "platform/dao/database.h"
+#include "platform/dao/sqltext.h"
+#include "platform/runtime/dates.h"
+#include "platform/runtime/format.h"
+#include "platform/runtime/leadingnumber.h"
+#include "platform/runtime/readtext.h"
+#include "platform/ui/datacontrol.h"
+#include "platform/ui/flexgrid.h"
+#include "platform/ui/messagebox.h"
+#include "shell/core/optionglobals.h"
+#include "shell/core/settingkeys.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+
+namespace qz::documents {
+
+namespace {
+
+QPointer<fCHcgjh> s_window;
+
+double numberOf(const QString& text)
+{
+    try {
+        return rt::LeadingNumber(text);
+    } catch (const std::exception&) {
+        return 0; // beyond a double: no number, as the grid has always read such a cell
+    }
+}
+
+QString plain(const QVariant& v)
+{
+    return v.isNull() ? QString() : v.toString();
+}
+
+QString formatted(const QVariant& v, const QString& pattern)
+{
+    if (v.isNull())
+        return QString();
+    try {
+        return rt::Format(v.toDouble(), pattern);
+    } catch (const std::exception&) {
+        return QString();
+    }
+}
+
+// The planned quantity as stored: no pattern, whole numbers without a point.
+QString quantityText(const QVariant& v)
+{
+    if (v.isNull())
+        return QString();
+    try {
+        return rt::NumberText(v.toDouble());
+    } catch (const std::exception&) {
+        return QString();
+    }
+}
+
+} // namespace
+
+fCHcgjh::fCHcgjh(dao::Database& db, QWidget* parent)
+    : DocumentWindowBase(DocumentKind::PurchasePlan, db, parent)
+{
+    setObjectName(QStringLiteral("fCHcgjh"));
+    for (QLabel* l : headerPanel()->findChildren<QLabel*>()) {
+        if (l->text() == QStringLiteral("日期"))
+            l->setText(QStringLiteral("计划日期:"));
+        else if (l->text() == QStringLiteral("单号"))
+            l->setText(QStringLiteral("采购单号:"));
+    }
+    if (auto* hl = static_cast<QGridLayout*>(headerPanel()->layout()))
+        hl->setColumnStretch(4, 1);
+
+    auto* bl = static_cast<QGridLayout*>(belowGridPanel()->layout());
+    auto signOff = [&](const char* name, const QString& caption, int col) {
+        auto* e = new QLineEdit(belowGridPanel());
+        e->setObjectName(QString::fromLatin1(name));
+        e->setEnabled(false);
+        bl->addWidget(new QLabel(caption, belowGridPanel()), 1, col, Qt::AlignRight);
+        bl->addWidget(e, 1, col + 1);
+        return e;
+    };
+    m_txtYaoPingKaiJi = signOff("txtYaoPingKaiJi", QStringLiteral("药品会计:"), 0);
+    m_txtCangGuanYuan = signOff("txtCangGuanYuan", QStringLiteral("仓管员:"), 2);
+    m_txtCaiGouYuan = signOff("txtCaiGouYuan", QStringLiteral("采购员:"), 4);
+    auto* hint = new QLabel(QStringLiteral("提示：1、如名录中没有入库药品的资料，请在名录中增加此药品的基本资料；"
+                                           "2、在编码或名称列按回车直到出现查询窗口，或键入“+”、双击编码或名称列打开药品查询窗口；"
+                                           "3、在表格中按右键可‘移除行’等；4、拖动列标题可调整列宽，关闭窗口时保存。"),
+                            belowGridPanel());
+    hint->setObjectName(QStringLiteral("Label14"));
+    hint->setWordWrap(true);
+    bl->addWidget(hint, 3, 0, 1, 8);
+
+    resize(1000, 640);
+    Setup();
+
+    // The plan's editors write in dark blue.
+    for (QLineEdit* e : {lineGrid().txtBianMa(), lineGrid().txtMingCheng(), lineGrid().txtMoney()}) {
+        QPalette pal = e->palette();
+        pal.setColor(QPalette::Text, QColor(0, 0, 192));
+        e->setPalette(pal);
+    }
+    // The base followed the option read at login; the plan reads the store at each opening.
+    const bool status = ReadShowStatus();
+    if (status != shell::Options().ShowDocumentStatus)
+        applyShowStatus(status);
+}
+
+fCHcgjh::~fCHcgjh()
+{
+    // The base lets the navigator go in its destructor, which repositions it; by then this
+    // window's hooks are gone, so the navigator must no longer reach the window.
+    QObject::disconnect(&dataControl(), nullptr, this, nullptr);
+}
+
+QString fCHcgjh::RoomQuestion()
+{
+    return QStringLiteral("输入在哪个库房检索药品的库存数:");
+}
+
+bool fCHcgjh::ReadShowStatus()
+{
+    try {
+        return rt::ReadAsBoolean(shell::ReadSetting(shell::keys::cekStatus)).value_or(true);
+    } catch (const std::exception&) {
+        return true; // an unreadable store opens on the document, the default
+    }
+}
+
+void fCHcgjh::applyShowStatus(bool show)
+{
+    if (show) {
+        dataControl().show();
+        SetEditMode(0);
+        DoSplash();
+        return;
+    }
+    ClearDocument();
+    dataControl().hide();
+    cmdEdit()->setEnabled(false);
+}
+
+fCHcgjh* fCHcgjh::instance(bool create)
+{
+    if (s_window || !create)
+        return s_window;
+    auto* w = new fCHcgjh(data::SharedDatabase());
+    s_window = w;
+    // Closing discards the window: the next opening starts with fresh state.
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    QMdiArea* area = nullptr;
+    if (data::MainFrame* frame = data::GetMainFrame())
+        if (QWidget* main = frame->window())
+            area = main->findChild<QMdiArea*>();
+    if (area) {
+        QMdiSubWindow* sub = area->addSubWindow(w);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        connect(area, &QMdiArea::subWindowActivated, w, [w, sub](QMdiSubWindow* active) {
+            if (active == sub)
+                w->WindowActivated();
+            else
+                w->WindowDeactivated();
+        });
+    }
+    return w;
+}
+
+void fCHcgjh::ShowFromMenu()
+{
+    fCHcgjh* w = instance();
+    QWidget* frame = w->parentWidget() ? w->parentWidget() : w;
+    if (qobject_cast<QMdiSubWindow*>(frame))
+        frame->showMaximized();
+    else
+        w->show();
+    w->raise();
+    w->activateWindow();
+    w->setFocus();
+}
+
+QList<QWidget*> fCHcgjh::HeaderInputs() const
+{
+    return {m_txtCaiGouYuan, m_txtCangGuanYuan, m_txtYaoPingKaiJi};
+}
+
+LineGridSpec fCHcgjh::GridSpec() const
+{
+    using E = CellEditor;
+    using W = WalkStep;
+    LineGridSpec s;
+    s.tag = kindUi().gridTag;
+    s.format = kindUi().gridFormat;
+    // The spec cell has no editor: it comes from the catalogue only.
+    s.editors = {E::None, E::Code, E::Name, E::None, E::Unit, E::Number, E::Number, E::Number,
+                 E::None, E::None, E::None};
+    s.unitColumn = ColUnit;
+    s.amounts = {{ColCostSum, ColQty, ColCost}, {ColSaleSum, ColQty, ColSale}, {ColMargin, ColQty, ColSale, ColCost}};
+    s.quantityColumn = ColQty;
+    s.costColumn = ColCost;
+    s.saleColumn = ColSale;
+    // Enter in the number cell leaves the editor where it is.
+    s.enterLeavesNumberCell = false;
+    s.walkModifiers = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
+    s.walks = {
+        // code: Left on row 1 is dropped (the row step refuses row 1)
+        {E::Code, Qt::Key_Left, -1, W::PreviousRowAt, ColSale},
+        {E::Code, Qt::Key_Right, -1, W::Column, ColUnit, true},
+        {E::Code, Qt::Key_Up, -1, W::PreviousRow, -1, true},
+        {E::Code, Qt::Key_Down, -1, W::NextRow, -1, true},
+        // name: Right skips the unit
+        {E::Name, Qt::Key_Left, -1, W::Column, ColCode},
+        {E::Name, Qt::Key_Right, -1, W::Column, ColQty},
+        {E::Name, Qt::Key_Up, -1, W::PreviousRow},
+        {E::Name, Qt::Key_Down, -1, W::NextRow},
+        // unit: the arrows up and down are the combo's own
+        {E::Unit, Qt::Key_Left, -1, W::Column, ColName},
+        {E::Unit, Qt::Key_Right, -1, W::Column, ColQty},
+        {E::Unit, Qt::Key_Up, -1, W::Editor},
+        {E::Unit, Qt::Key_Down, -1, W::Editor},
+        // numbers: the last price leads on to the next row's code
+        {E::Number, Qt::Key_Left, ColQty, W::Column, ColUnit},
+        {E::Number, Qt::Key_Left, -1, W::PreviousColumn},
+        {E::Number, Qt::Key_Right, ColSale, W::NextRowAt, ColCode},
+        {E::Number, Qt::Key_Right, -1, W::NextColumn},
+        {E::Number, Qt::Key_Up, -1, W::PreviousRow},
+        {E::Number, Qt::Key_Down, -1, W::NextRow},
+    };
+    return s;
+}
+
+// --- the line fill -----------------------------------------------------------------------------
+
+bool fCHcgjh::FindYaoPingZiLiao(const QString& sField, const QString& sTxt)
+{
+    ui::FlexGrid& g = *mfG();
+    const int r = g.row();
+    if (sField != QStringLiteral("编号") && sField != QStringLiteral("名称"))
+        return false; // no such index: the seek fails and the step is skipped
+    QVariantList drug;
+    try {
+        database().forEachRow(QStringLiteral("SELECT \"编号\", \"名称\", \"规格\", \"整量单位\", \"散量单位\", "
+                                             "\"整散比\", \"进价\", \"售价\" FROM \"药品名录\" WHERE ")
+                                  + dao::quoteIdentifier(sField) + QStringLiteral(" = ? LIMIT 1"),
+                              {sTxt}, [&](const QVariantList& row) {
+                                  drug = row;
+                                  return false;
+                              });
+    } catch (const std::exception&) {
+        return false; // the plan's line fill skips a failed step without a word
+    }
+    if (drug.isEmpty()) {
+        data::ClearGridRow(g);
+        return false;
+    }
+    // A value without content leaves its cell as it was.
+    auto set = [&](int col, int field) {
+        if (!drug.value(field).isNull())
+            g.setTextMatrix(r, col, drug.value(field).toString());
+    };
+    set(ColCode, 0);
+    set(ColName, 1);
+    set(ColSpec, 2);
+    if (g.textMatrix(r, ColUnit).isEmpty())
+        set(ColUnit, 3);
+    const QVariant ratio = drug.value(5);
+    // The whole unit's price, whatever unit the line shows.
+    auto price = [&](int col, int field) {
+        if (!g.textMatrix(r, col).isEmpty() || drug.value(field).isNull() || ratio.isNull())
+            return;
+        const QString text = formatted(ratio.toDouble() * drug.value(field).toDouble(), QStringLiteral("0.000"));
+        if (!text.isEmpty())
+            g.setTextMatrix(r, col, text);
+    };
+    price(ColCost, 6);
+    price(ColSale, 7);
+    const double qty = numberOf(g.textMatrix(r, ColQty));
+    const double cost = numberOf(g.textMatrix(r, ColCost));
+    const double sale = numberOf(g.textMatrix(r, ColSale));
+    g.setTextMatrix(r, ColCostSum, formatted(qty * cost, QStringLiteral("0.00")));
+    g.setTextMatrix(r, ColSaleSum, formatted(qty * sale, QStringLiteral("0.00")));
+    g.setTextMatrix(r, ColMargin, formatted((sale - cost) * qty, QStringLiteral("0.00")));
+
+    QComboBox* units = lineGrid().cboDanWei();
+    units->blockSignals(true);
+    units->clear();
+    units->addItems({plain(drug.value(3)), plain(drug.value(4))});
+    units->setCurrentIndex(units->findText(g.textMatrix(r, ColUnit)));
+    units->blockSignals(false);
+    return true;
+}
+
+// --- the document value ------------------------------------------------------------------------
+
+QVariant fCHcgjh::cell(int row, int col, bool number) const
+{
+    auto* self = const_cast<fCHcgjh*>(this);
+    if (const auto stored = self->lineGrid().StoredValue(row, col))
+        return *stored;
+    const QString text = self->mfG()->textMatrix(row, col);
+    return number ? QVariant(numberOf(text)) : QVariant(text);
+}
+
+data::Document fCHcgjh::BuildDocument()
+{
+    data::Document doc;
+    doc.kind = DocumentKind::PurchasePlan;
+    doc.header.insert(QStringLiteral("药品会计"), m_txtYaoPingKaiJi->text());
+    doc.header.insert(QStringLiteral("采购员"), m_txtCaiGouYuan->text());
+    doc.header.insert(QStringLiteral("仓管员"), m_txtCangGuanYuan->text());
+
+    const QList<QPair<int, QString>> texts{{ColCode, QStringLiteral("编号")},
+                                           {ColName, QStringLiteral("名称")},
+                                           {ColSpec, QStringLiteral("规格")},
+                                           {ColUnit, QStringLiteral("单位")}};
+    const QList<QPair<int, QString>> numbers{{ColQty, QStringLiteral("采购数量")},
+                                             {ColCost, QStringLiteral("进价")},
+                                             {ColSale, QStringLiteral("售价")},
+                                             {ColCostSum, QStringLiteral("进价合计")},
+                                             {ColSaleSum, QStringLiteral("售价合计")},
+                                             {ColMargin, QStringLiteral("进销差价")}};
+    for (int r : lineGrid().RowsInUse()) {
+        data::DocumentLine line;
+        line.dindex = r;
+        line.set(QStringLiteral("Dindex"), r);
+        for (const auto& [col, name] : texts)
+            line.set(name, cell(r, col, false));
+        for (const auto& [col, name] : numbers)
+            line.set(name, cell(r, col, true));
+        doc.lines << line;
+    }
+    return doc;
+}
+
+void fCHcgjh::ShowDocument(const data::Document& doc)
+{
+    if (doc.lines.isEmpty()) {
+        // A header without lines is no plan to show: the form stays empty.
+        ClearDocument();
+        alerts::DisplayAlert(this, QStringLiteral("找不到该单药品名录!"), 3000, alerts::AlertSoundStop);
+        return;
+    }
+    const QVariantMap& h = doc.header;
+    m_txtYaoPingKaiJi->setText(plain(h.value(QStringLiteral("药品会计"))));
+    m_txtCaiGouYuan->setText(plain(h.value(QStringLiteral("采购员"))));
+    m_txtCangGuanYuan->setText(plain(h.value(QStringLiteral("仓管员"))));
+
+    LineGrid& lg = lineGrid();
+    int r = 1;
+    for (const data::DocumentLine& line : doc.lines) {
+        auto show = [&](int col, const QString& name, const QString& text) {
+            lg.SetStoredCell(r, col, text, line.value(name));
+        };
+        auto text = [&](int col, const QString& name) { show(col, name, plain(line.value(name))); };
+        auto number = [&](int col, const QString& name, const QString& pattern) {
+            show(col, name, formatted(line.value(name), pattern));
+        };
+        // the code first: the stored values behind the other cells are tied to it
+        text(ColCode, QStringLiteral("编号"));
+        text(ColName, QStringLiteral("名称"));
+        text(ColSpec, QStringLiteral("规格"));
+        text(ColUnit, QStringLiteral("单位"));
+        show(ColQty, QStringLiteral("采购数量"), quantityText(line.value(QStringLiteral("采购数量"))));
+        number(ColCost, QStringLiteral("进价"), QStringLiteral("0.000"));
+        number(ColSale, QStringLiteral("售价"), QStringLiteral("0.000"));
+        number(ColCostSum, QStringLiteral("进价合计"), QStringLiteral("0.00"));
+        number(ColSaleSum, QStringLiteral("售价合计"), QStringLiteral("0.00"));
+        number(ColMargin, QStringLiteral("进销差价"), QStringLiteral("0.00"));
+        ++r;
+    }
+}
+
+void fCHcgjh::ClearHeader()
+{
+    // The remark keeps its text: the base clears it only by showing another plan.
+    for (QLineEdit* e : {m_txtYaoPingKaiJi, m_txtCaiGouYuan, m_txtCangGuanYuan})
+        e->clear();
+}
+
+// --- the picker ----------------------------------------------------------------------------------
+
+void fCHcgjh::OpenPicker(CellEditor /*from*/, bool modal)
+{
+    shell::SetActiveDocumentForm(*this);
+    if (modal) {
+        // "+" in the name cell: no room question, the picker keeps the room it had. An open
+        // modeless picker is brought forward instead.
+        fAddToGrd::Open(true);
+        return;
+    }
+    // The plan names no room, so the stock the picker shows is of the room asked for now.
+    const QString room = ui::InputBox(RoomQuestion(), QString(), QString(), this);
+    fAddToGrd::instance()->sKF = room;
+    fAddToGrd::Open(false);
+}
+
+void fCHcgjh::HidePicker()
+{
+    fAddToGrd::HideIfLoaded();
+}
+
+// --- printing ----------------------------------------------------------------------------------
+
+DocumentWindowBase::PrintFields fCHcgjh::BuildPrintFields() const
+{
+    PrintFields f;
+    f.names = {QStringLiteral("进价合计"), QStringLiteral("售价合计"), QStringLiteral("差价合计"),
+               QStringLiteral("药品会计"), QStringLiteral("仓管员"),   QStringLiteral("采购员"),
+               QStringLiteral("备注"),     QStringLiteral("单号"),     QStringLiteral("单号日期")};
+    f.values = {lblRuKuSum()->text(),
+                lblChuKuSum()->text(),
+                lblMoney()->text(),
+                m_txtYaoPingKaiJi->text(),
+                m_txtCangGuanYuan->text(),
+                m_txtCaiGouYuan->text(),
+                txtBeiZhu()->text(),
+                const_cast<fCHcgjh*>(this)->txtDanHao()->text(),
+                rt::ShortDateText(dtpDate()->date())};
+    return f;
+}
+
+} // namespace qz::documents

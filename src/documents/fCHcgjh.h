@@ -1,0 +1,70 @@
+// `fCHcgjh`, the purchase-plan window ("采购计划"): writes, browses, edits, deletes, lists and
+// prints purchase plans. A plan names no store room and no supplier and posts no stock; the
+// shared document window does the life cycle, this class adds the plan's sign-off boxes, its
+// grid and key walk, its line fill and display, and the room question before the shared picker.
+#pragma once
+
+#include "documents/documentwindowbase.h"
+
+class QLineEdit;
+
+namespace qz::documents {
+
+class fCHcgjh : public DocumentWindowBase {
+    Q_OBJECT
+
+public:
+    explicit fCHcgjh(dao::Database& db, QWidget* parent = nullptr);
+    ~fCHcgjh() override;
+
+    // The open plan window, made when create is true and none is open. Closing discards it, so
+    // the next opening starts from a fresh window.
+    static fCHcgjh* instance(bool create = true);
+    // The menu's 采购计划单: shows the window and brings it forward.
+    static void ShowFromMenu();
+
+    // Grid columns.
+    enum Col {
+        ColNo = 0, ColCode = 1, ColName = 2, ColSpec = 3, ColUnit = 4, ColQty = 5, ColCost = 6, ColSale = 7,
+        ColCostSum = 8, ColSaleSum = 9, ColMargin = 10, ColCount = 11
+    };
+
+    // The prompt of the room question asked before the picker opens from the code cell.
+    static QString RoomQuestion();
+
+    // --- the contract ---
+    bool FindYaoPingZiLiao(const QString& sField, const QString& sTxt) override;
+
+    // --- controls ---
+    QLineEdit* txtYaoPingKaiJi() const { return m_txtYaoPingKaiJi; }
+    QLineEdit* txtCangGuanYuan() const { return m_txtCangGuanYuan; }
+    QLineEdit* txtCaiGouYuan() const { return m_txtCaiGouYuan; }
+
+    PrintFields BuildPrintFields() const override;
+
+    // The document the controls describe (what a save hands to the store).
+    data::Document DocumentFromControls() { return BuildDocument(); }
+
+    // Reads "cekStatus" of "Options" from the settings store (default 1), as the plan window
+    // does at each opening rather than keeping the value read at login.
+    static bool ReadShowStatus();
+
+protected:
+    data::Document BuildDocument() override;
+    void ShowDocument(const data::Document& doc) override;
+    void ClearHeader() override;
+    LineGridSpec GridSpec() const override;
+    void OpenPicker(CellEditor from, bool modal) override;
+    void HidePicker() override;
+    QList<QWidget*> HeaderInputs() const override;
+
+private:
+    QVariant cell(int row, int col, bool number) const;
+    void applyShowStatus(bool show);
+
+    QLineEdit* m_txtYaoPingKaiJi = nullptr;
+    QLineEdit* m_txtCangGuanYuan = nullptr;
+    QLineEdit* m_txtCaiGouYuan = nullptr;
+};
+
+} // namespace qz::documents

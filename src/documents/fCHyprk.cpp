@@ -1,0 +1,617 @@
+#include "documents/fCHyprk.h"
+
+#include "alerts/cMsg.h"
+#include "data/errorreport.h"
+#include "data/mainframe.h"
+#include "data/shareddata.h"
+#include "data/widgets/gridhelpers.h"
+#include "data/widgets/inputhelpers.h"
+#include "data/widgets/listfill.h"
+#include "documents/fAddToGrdrk.h"
+#include "lists/fCHKc.h"
+#include "platform/dao/database.h"
+#include "platform/dao/recordset.h"
+#include "platform/dao/sqltext.h"
+#include "platform/runtime/dates.h"
+#include "platform/runtime/format.h"
+#include "platform/runtime/leadingnumber.h"
+#include "platform/ui/datacontrol.h"
+#include "platform/ui/flexgrid.h"
+#include "platform/ui/messagebox.h"
+#include "shell/core/fSel.h"
+#include "shell/core/optionglobals.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QTreeWidget>
+
+namespace qz::documents {
+
+namespace {
+
+QPointer<fCHyprk> s_window;
+
+double numberOf(const QString& text)
+{
+    try {
+        return rt::LeadingNumber(text);
+    } catch (const std::exception&) {
+        return 0; // beyond a double: no number, as the grid has always read such a cell
+    }
+}
+
+QString plain(const QVariant& v)
+{
+    return v.isNull() ? QString() : v.toString();
+}
+
+QString formatted(const QVariant& v, const QString& pattern)
+{
+    if (v.isNull())
+        return QString();
+    try {
+        return rt::Format(v.toDouble(), pattern);
+    } catch (const std::exception&) {
+        return QString();
+    }
+}
+
+QDate dateOf(const QVariant& v)
+{
+    if (v.isNull())
+        return {};
+    if (v.typeId() == QMetaType::QString)
+        return QDate::fromString(v.toString().left(10), Qt::ISODate);
+    return v.toDate();
+}
+
+// A quantity as the grid shows a stored one: above 1 as stored, up to 1 with "0.##".
+QString quantityText(const QVariant& v)
+{
+    if (v.isNull())
+        return QString();
+    const double q = v.toDouble();
+    try {
+        if (q > 1)
+            return rt::NumberText(q);
+        QString t = rt::Format(q, QStringLiteral("0.##"));
+        if (t.endsWith(QLatin1Char('.')))
+            t.chop(1); // whole numbers show without a point
+        return t;
+    } catch (const std::exception&) {
+        return QString();
+    }
+}
+
+} // namespace
+
+fCHyprk::fCHyprk(dao::Database& db, QWidget* parent)
+    : DocumentWindowBase(DocumentKind::StockIn, db, parent)
+{
+    setObjectName(QStringLiteral("fCHyprk"));
+    auto* hl = static_cast<QGridLayout*>(headerPanel()->layout());
+    m_cboKF = new QComboBox(headerPanel());
+    m_cboKF->setObjectName(QStringLiteral("cboKF"));
+    m_cboKF->setEditable(true);
+    m_cboKF->setInsertPolicy(QComboBox::NoInsert);
+    m_cboKF->setToolTip(QStringLiteral("新增时单据请键入或选择库房编号"));
+    m_cboKF->lineEdit()->setPlaceholderText(QString());
+    data::NumericKeyFilter::install(m_cboKF->lineEdit());
+    m_cboGHS = new QComboBox(headerPanel());
+    m_cboGHS->setObjectName(QStringLiteral("cboGHS"));
+    m_cboGHS->setEditable(true);
+    m_cboGHS->setInsertPolicy(QComboBox::NoInsert);
+    m_cboGHS->setMinimumWidth(220);
+    m_cmdFindKeHu = new QPushButton(QStringLiteral(".."), headerPanel());
+    m_cmdFindKeHu->setObjectName(QStringLiteral("cmdFindKeHu"));
+    m_cmdFindKeHu->setToolTip(QStringLiteral("点击此按扭按名称查询客户"));
+    m_cmdFindKeHu->setMaximumWidth(28);
+    m_cmdFindKeHu->setAutoDefault(false);
+    hl->addWidget(new QLabel(QStringLiteral("入库库房"), headerPanel()), 0, 4);
+    hl->addWidget(m_cboKF, 0, 5);
+    hl->addWidget(new QLabel(QStringLiteral("供货商"), headerPanel()), 0, 6);
+    hl->addWidget(m_cboGHS, 0, 7);
+    hl->addWidget(m_cmdFindKeHu, 0, 8);
+    hl->setColumnStretch(7, 1);
+
+    auto* bl = static_cast<QGridLayout*>(belowGridPanel()->layout());
+    m_cmdJiaGe = new QPushButton(QStringLiteral("价格 &J"), belowGridPanel());
+    m_cmdJiaGe->setObjectName(QStringLiteral("cmdJiaGe"));
+    m_cmdJiaGe->setToolTip(QStringLiteral("更改整张单据价格"));
+    m_cmdJiaGe->setAutoDefault(false);
+    m_cmdJiaGe->setEnabled(false);
+    bl->addWidget(m_cmdJiaGe, 0, 1);
+    auto signOff = [&](const char* name, const QString& caption, int col) {
+        auto* e = new QLineEdit(belowGridPanel());
+        e->setObjectName(QString::fromLatin1(name));
+        bl->addWidget(new QLabel(caption, belowGridPanel()), 1, col, Qt::AlignRight);
+        bl->addWidget(e, 1, col + 1);
+        return e;
+    };
+    m_txtYaoPingKaiJi = signOff("txtYaoPingKaiJi", QStringLiteral("药品会计:"), 0);
+    m_txtCangGuanYuan = signOff("txtCangGuanYuan", QStringLiteral("仓管员:"), 2);
+    m_txtCaiGouYuan = signOff("txtCaiGouYuan", QStringLiteral("验收(采购)员:"), 4);
+    auto* hint = new QLabel(QStringLiteral("提示：1、如名录中没有入库药品的资料，请在名录中增加此药品的基本资料；"
+                                           "2、在编码或名称列按回车直到出现查询窗口，或键入“+”、双击编码或名称列打开药品查询窗口；"
+                                           "3、在表格中按右键可‘移除行’等；4、拖动列标题可调整列宽，关闭窗口时保存。"),
+                            belowGridPanel());
+    hint->setObjectName(QStringLiteral("Label14"));
+    hint->setWordWrap(true);
+    bl->addWidget(hint, 3, 0, 1, 8);
+
+    connect(m_cmdJiaGe, &QPushButton::clicked, this, [this] { OnJiaGe(); });
+    connect(m_cmdFindKeHu, &QPushButton::clicked, this, [this] { OnFindKeHu(); });
+    m_cboKF->installEventFilter(this);
+    m_cboGHS->installEventFilter(this);
+    m_cboKF->lineEdit()->installEventFilter(this);
+    m_cboGHS->lineEdit()->installEventFilter(this);
+
+    try {
+        data::FillStoreRoomCombo(m_cboKF);
+        if (data::Shared().SupplierRs)
+            data::FillCodeNameCombo(m_cboGHS, *data::Shared().SupplierRs);
+    } catch (const std::exception&) {
+        data::ShowError(0);
+    }
+    m_cboKF->setCurrentIndex(-1);
+    m_cboGHS->setCurrentIndex(-1);
+    resize(1000, 640);
+    Setup();
+}
+
+fCHyprk::~fCHyprk() = default;
+
+fCHyprk* fCHyprk::instance(bool create)
+{
+    if (s_window || !create)
+        return s_window;
+    auto* w = new fCHyprk(data::SharedDatabase());
+    s_window = w;
+    QMdiArea* area = nullptr;
+    if (data::MainFrame* frame = data::GetMainFrame())
+        if (QWidget* main = frame->window())
+            area = main->findChild<QMdiArea*>();
+    if (area) {
+        QMdiSubWindow* sub = area->addSubWindow(w);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        connect(area, &QMdiArea::subWindowActivated, w, [w, sub](QMdiSubWindow* active) {
+            if (active == sub)
+                w->WindowActivated();
+            else
+                w->WindowDeactivated();
+        });
+    } else {
+        w->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    return w;
+}
+
+void fCHyprk::ShowFromMenu()
+{
+    fCHyprk* w = instance();
+    QWidget* frame = w->parentWidget() ? w->parentWidget() : w;
+    if (qobject_cast<QMdiSubWindow*>(frame))
+        frame->showMaximized();
+    else
+        w->show();
+    w->raise();
+    w->activateWindow();
+    w->setFocus();
+}
+
+QList<QWidget*> fCHyprk::HeaderInputs() const
+{
+    return {m_cboKF, m_cboGHS, m_txtCaiGouYuan, m_txtCangGuanYuan, m_txtYaoPingKaiJi};
+}
+
+LineGridSpec fCHyprk::GridSpec() const
+{
+    using E = CellEditor;
+    using W = WalkStep;
+    LineGridSpec s;
+    s.tag = kindUi().gridTag;
+    s.format = kindUi().gridFormat;
+    s.editors = {E::None, E::Code, E::Name, E::Text, E::None, E::Unit, E::Number, E::Number, E::None,
+                 E::Number, E::Number, E::Number, E::Text, E::Text, E::Text, E::Text, E::None, E::Text};
+    s.unitColumn = ColUnit;
+    s.expiryColumn = ColExpiry;
+    s.amounts = {{ColAmount, ColQty, ColCost}};
+    s.quantityColumn = ColQty;
+    s.costColumn = ColCost;
+    s.saleColumn = ColSale;
+    s.walks = {
+        // code
+        {E::Code, Qt::Key_Left, -1, W::PreviousRowAt, ColPacking},
+        {E::Code, Qt::Key_Right, -1, W::Column, ColSpec, true},
+        {E::Code, Qt::Key_Up, -1, W::PreviousRow, -1, true},
+        {E::Code, Qt::Key_Down, -1, W::NextRow, -1, true},
+        // name
+        {E::Name, Qt::Key_Left, -1, W::Column, ColCode},
+        {E::Name, Qt::Key_Right, -1, W::Column, ColSpec},
+        {E::Name, Qt::Key_Up, -1, W::PreviousRow},
+        {E::Name, Qt::Key_Down, -1, W::NextRow},
+        // numbers
+        {E::Number, Qt::Key_Left, ColSale, W::Column, ColCost},
+        {E::Number, Qt::Key_Left, -1, W::PreviousColumn},
+        {E::Number, Qt::Key_Right, ColCost, W::Column, ColSale},
+        {E::Number, Qt::Key_Right, -1, W::NextColumn},
+        {E::Number, Qt::Key_Up, -1, W::PreviousRow},
+        {E::Number, Qt::Key_Down, -1, W::NextRow},
+        // texts
+        {E::Text, Qt::Key_Left, ColPacking, W::Column, ColMaker},
+        {E::Text, Qt::Key_Left, -1, W::PreviousColumn},
+        {E::Text, Qt::Key_Right, ColSpec, W::Column, ColUnit},
+        {E::Text, Qt::Key_Right, ColMaker, W::Column, ColPacking},
+        {E::Text, Qt::Key_Right, ColPacking, W::NextRowAt, ColCode},
+        {E::Text, Qt::Key_Right, -1, W::NextColumn},
+        {E::Text, Qt::Key_Up, -1, W::PreviousRow},
+        {E::Text, Qt::Key_Down, -1, W::NextRow},
+        // unit
+        {E::Unit, Qt::Key_Left, -1, W::Column, ColSpec},
+        {E::Unit, Qt::Key_Right, -1, W::Column, ColQty},
+        {E::Unit, Qt::Key_Up, -1, W::Editor},
+        {E::Unit, Qt::Key_Down, -1, W::Editor},
+    };
+    return s;
+}
+
+// --- the line fill -----------------------------------------------------------------------------
+
+bool fCHyprk::FindYaoPingZiLiao(const QString& sField, const QString& sTxt)
+{
+    ui::FlexGrid& g = *mfG();
+    const int r = g.row();
+    if (sField != QStringLiteral("编号") && sField != QStringLiteral("名称")) {
+        data::ClearGridRow(g);
+        return false;
+    }
+    QVariantList drug;
+    try {
+        database().forEachRow(QStringLiteral("SELECT \"编号\", \"名称\", \"规格\", \"产地\", \"整量单位\", \"散量单位\", "
+                                             "\"整散比\", \"进价\", \"售价\", \"售价2\", \"零售价\", \"批准文号\", "
+                                             "\"生产企业\", \"剂型\" FROM \"药品名录\" WHERE ")
+                                  + dao::quoteIdentifier(sField) + QStringLiteral(" = ? LIMIT 1"),
+                              {sTxt}, [&](const QVariantList& row) {
+                                  drug = row;
+                                  return false;
+                              });
+    } catch (const std::exception&) {
+        data::ShowError(0);
+        return false;
+    }
+    if (drug.isEmpty()) {
+        data::ClearGridRow(g);
+        return false;
+    }
+    auto nullReport = [] { data::ShowError(0, data::ErrorInfo{94, QString()}); };
+    // Each step stands alone: a Null is reported and the cell keeps its text.
+    auto always = [&](int col, int field) {
+        if (drug.value(field).isNull())
+            nullReport();
+        else
+            g.setTextMatrix(r, col, drug.value(field).toString());
+    };
+    auto whenSet = [&](int col, int field) {
+        if (!drug.value(field).isNull())
+            g.setTextMatrix(r, col, drug.value(field).toString());
+    };
+    always(ColCode, 0);
+    always(ColName, 1);
+    always(ColSpec, 2);
+    whenSet(ColOrigin, 3);
+    if (g.textMatrix(r, ColUnit).isEmpty())
+        always(ColUnit, 4);
+    const QVariant ratio = drug.value(6);
+    auto price = [&](int col, int field) {
+        if (!g.textMatrix(r, col).isEmpty())
+            return;
+        if (drug.value(field).isNull() || ratio.isNull()) {
+            nullReport();
+            return;
+        }
+        try {
+            g.setTextMatrix(r, col, rt::Format(drug.value(field).toDouble() * ratio.toDouble(), QStringLiteral("0.000")));
+        } catch (const std::exception&) {
+            data::ShowError(0);
+        }
+    };
+    price(ColCost, 7);
+    try {
+        g.setTextMatrix(r, ColAmount,
+                        rt::NumberText(numberOf(g.textMatrix(r, ColQty)) * numberOf(g.textMatrix(r, ColCost))));
+    } catch (const std::exception&) {
+        data::ShowError(0);
+    }
+    price(ColSale, 8);
+    price(ColSale2, 9);
+    price(ColRetail, 10);
+    whenSet(ColApproval, 11);
+    whenSet(ColMaker, 12);
+    if (g.textMatrix(r, ColForm).isEmpty())
+        whenSet(ColForm, 13);
+    QComboBox* units = lineGrid().cboDanWei();
+    units->blockSignals(true);
+    units->clear();
+    units->addItems({plain(drug.value(4)), plain(drug.value(5))});
+    units->setCurrentIndex(units->findText(g.textMatrix(r, ColUnit)));
+    units->blockSignals(false);
+    return true;
+}
+
+// --- the document value ------------------------------------------------------------------------
+
+QVariant fCHyprk::cell(int row, int col, bool number) const
+{
+    if (const auto stored = const_cast<fCHyprk*>(this)->lineGrid().StoredValue(row, col))
+        return *stored;
+    const QString text = const_cast<fCHyprk*>(this)->mfG()->textMatrix(row, col);
+    return number ? QVariant(numberOf(text)) : QVariant(text);
+}
+
+data::Document fCHyprk::BuildDocument()
+{
+    data::Document doc;
+    doc.kind = DocumentKind::StockIn;
+    doc.header.insert(QStringLiteral("供货商"), m_cboGHS->currentText());
+    doc.header.insert(QStringLiteral("库房"), m_cboKF->currentText());
+    doc.header.insert(QStringLiteral("药品会计"), m_txtYaoPingKaiJi->text());
+    doc.header.insert(QStringLiteral("采购员"), m_txtCaiGouYuan->text());
+    doc.header.insert(QStringLiteral("仓管员"), m_txtCangGuanYuan->text());
+
+    const QList<QPair<int, QString>> texts{{ColCode, QStringLiteral("编号")},     {ColName, QStringLiteral("名称")},
+                                           {ColSpec, QStringLiteral("规格")},     {ColOrigin, QStringLiteral("产地")},
+                                           {ColUnit, QStringLiteral("单位")},     {ColBatch, QStringLiteral("批号")},
+                                           {ColApproval, QStringLiteral("批准文号")}, {ColMaker, QStringLiteral("生产企业")},
+                                           {ColForm, QStringLiteral("剂型")},     {ColPacking, QStringLiteral("包装规格")}};
+    const QList<QPair<int, QString>> numbers{{ColQty, QStringLiteral("数量")},
+                                             {ColCost, QStringLiteral("进价")},
+                                             {ColSale, QStringLiteral("售价")},
+                                             {ColSale2, QStringLiteral("售价2")},
+                                             {ColRetail, QStringLiteral("零售价")}};
+    for (int r : lineGrid().RowsInUse()) {
+        data::DocumentLine line;
+        line.dindex = r;
+        line.set(QStringLiteral("Dindex"), r);
+        for (const auto& [col, name] : texts)
+            line.set(name, cell(r, col, false));
+        for (const auto& [col, name] : numbers)
+            line.set(name, cell(r, col, true));
+        const QVariant expiry = cell(r, ColExpiry, false);
+        if (expiry.typeId() == QMetaType::QString) {
+            const std::optional<QDate> d = rt::ParseExpiryText(expiry.toString());
+            line.set(QStringLiteral("效期"), d ? *d : rt::NoExpiryDate());
+        } else {
+            line.set(QStringLiteral("效期"), expiry);
+        }
+        const double qty = line.number(QStringLiteral("数量"));
+        const double cost = line.number(QStringLiteral("进价")) * qty;
+        const double sale = line.number(QStringLiteral("售价")) * qty;
+        line.set(QStringLiteral("进价合计"), cost);
+        line.set(QStringLiteral("售价合计"), sale);
+        line.set(QStringLiteral("进销差价"), sale - cost);
+        doc.lines << line;
+    }
+    return doc;
+}
+
+void fCHyprk::ShowDocument(const data::Document& doc)
+{
+    const QVariantMap& h = doc.header;
+    m_txtYaoPingKaiJi->setText(plain(h.value(QStringLiteral("药品会计"))));
+    m_txtCaiGouYuan->setText(plain(h.value(QStringLiteral("采购员"))));
+    m_txtCangGuanYuan->setText(plain(h.value(QStringLiteral("仓管员"))));
+    m_cboGHS->setCurrentIndex(-1);
+    m_cboGHS->setEditText(plain(h.value(QStringLiteral("供货商"))));
+    m_cboKF->setCurrentIndex(-1);
+    m_cboKF->setEditText(plain(h.value(QStringLiteral("库房"))));
+
+    LineGrid& lg = lineGrid();
+    int r = 1;
+    for (const data::DocumentLine& line : doc.lines) {
+        auto show = [&](int col, const QString& name, const QString& text) {
+            lg.SetStoredCell(r, col, text, line.value(name));
+        };
+        auto text = [&](int col, const QString& name) { show(col, name, plain(line.value(name))); };
+        // the code first: the stored values behind the other cells are tied to it
+        text(ColCode, QStringLiteral("编号"));
+        text(ColName, QStringLiteral("名称"));
+        text(ColSpec, QStringLiteral("规格"));
+        text(ColOrigin, QStringLiteral("产地"));
+        text(ColUnit, QStringLiteral("单位"));
+        show(ColQty, QStringLiteral("数量"), quantityText(line.value(QStringLiteral("数量"))));
+        show(ColCost, QStringLiteral("进价"), formatted(line.value(QStringLiteral("进价")), QStringLiteral("0.000")));
+        show(ColAmount, QStringLiteral("进价合计"), formatted(line.value(QStringLiteral("进价合计")), QStringLiteral("0.00")));
+        show(ColSale, QStringLiteral("售价"), formatted(line.value(QStringLiteral("售价")), QStringLiteral("0.000")));
+        show(ColSale2, QStringLiteral("售价2"), formatted(line.value(QStringLiteral("售价2")), QStringLiteral("0.000")));
+        show(ColRetail, QStringLiteral("零售价"), formatted(line.value(QStringLiteral("零售价")), QStringLiteral("0.00")));
+        text(ColBatch, QStringLiteral("批号"));
+        const QDate expiry = dateOf(line.value(QStringLiteral("效期")));
+        show(ColExpiry, QStringLiteral("效期"),
+             expiry.isValid() && expiry != rt::NoExpiryDate() ? rt::ShortDateText(expiry) : QString());
+        text(ColApproval, QStringLiteral("批准文号"));
+        text(ColMaker, QStringLiteral("生产企业"));
+        text(ColForm, QStringLiteral("剂型"));
+        text(ColPacking, QStringLiteral("包装规格"));
+        ++r;
+    }
+}
+
+void fCHyprk::ClearHeader()
+{
+    for (QLineEdit* e : {m_txtYaoPingKaiJi, m_txtCaiGouYuan, m_txtCangGuanYuan})
+        e->clear();
+    for (QComboBox* c : {m_cboGHS, m_cboKF}) {
+        c->setCurrentIndex(-1);
+        c->clearEditText();
+    }
+}
+
+void fCHyprk::PrepareNewDocument()
+{
+    const shell::OptionGlobals& o = shell::Options();
+    m_cboKF->setEditText(o.DefaultStoreRoom);
+    if (!m_cboKF->currentText().isEmpty() && o.StoreRoomLocked)
+        m_cboKF->setEnabled(false);
+}
+
+// --- pickers and searches ----------------------------------------------------------------------
+
+void fCHyprk::OpenPicker(CellEditor /*from*/, bool modal)
+{
+    shell::SetActiveDocumentForm(*this);
+    fAddToGrdrk::ShowFor(*this, modal);
+}
+
+void fCHyprk::HidePicker()
+{
+    if (fAddToGrdrk* p = fAddToGrdrk::instance(false))
+        p->hide();
+}
+
+void fCHyprk::ShowLineStock(int row)
+{
+    try {
+        lists::fCHKc::instance()->OpenForDocumentLine(mfG()->textMatrix(row, ColCode), m_cboKF->currentText(),
+                                                      QStringLiteral("找到您要的该批号药品！"));
+    } catch (const std::exception&) {
+        data::ShowError(0);
+    }
+}
+
+void fCHyprk::PartnerMissing()
+{
+    OnFindKeHu();
+}
+
+void fCHyprk::OnFindKeHu()
+{
+    try {
+        const QString typed = m_cboGHS->currentText();
+        if (typed.isEmpty()) {
+            m_cboGHS->setFocus();
+            return;
+        }
+        auto rs = database().openRecordset(
+            QStringLiteral("SELECT \"名称\", \"联系人\", \"编号\" AS \"供货商代码\", \"备注\" FROM \"供货单位\" "
+                           "WHERE \"名称\" LIKE ? ESCAPE '\\'"),
+            dao::RecordsetType::Snapshot, {QLatin1Char('%') + dao::escapeLike(typed) + QLatin1Char('%')});
+        if (rs->eof()) {
+            m_cboGHS->setFocus();
+            return;
+        }
+        shell::fSel dlg(data::fMain());
+        dlg.setWindowTitle(QStringLiteral("请双击项目选择或回车确定"));
+        data::FillListView(*rs, dlg.Lvw);
+        if (dlg.exec() == QDialog::Accepted) {
+            m_cboGHS->setEditText(dlg.sReture);
+            m_cboGHS->lineEdit()->setSelection(0, int(dlg.sReture.size()));
+        }
+    } catch (const std::exception&) {
+        // The search is a convenience: a failure leaves the typed supplier as it was.
+        data::ShowError(0);
+    }
+}
+
+void fCHyprk::OnJiaGe()
+{
+    const ui::Answer which = ui::MsgBox(QStringLiteral("要批量更改进价?售价?提示:选是更改进价,选否更改售价,取消不更改"),
+                                        ui::YesNoCancel, QStringLiteral("批量更改价格"), this);
+    if (which == ui::Answer::Cancel)
+        return;
+    const int col = which == ui::Answer::Yes ? ColCost : ColSale;
+    float k = 0;
+    while (k == 0) {
+        const QString answer = ui::InputBox(
+            QStringLiteral(" 请输入整张单据的更改价格系数（例如，上浮15%则输入0.15，又如下降20%则输入-0.2）\r\r"
+                           "注意：若更改价格后未确定保存则更改后的价格不会自动保存！"),
+            QString(), QStringLiteral("0"), this);
+        if (answer.isEmpty())
+            return;
+        k = float(numberOf(answer));
+        if (k > 1 || k < -1) {
+            alerts::DisplayAlert(this, QStringLiteral("价格系数太高或太小，更改价格没意义！"), 3000,
+                                 alerts::AlertSoundWarning);
+            k = 0;
+        }
+    }
+    const double factor = double(1.0f + k);
+    ui::FlexGrid& g = *mfG();
+    for (int r = 1; r < g.rows(); ++r) {
+        const double v = numberOf(g.textMatrix(r, col));
+        if (v == 0)
+            continue;
+        try {
+            g.setTextMatrix(r, col, rt::Format(v * factor, QStringLiteral("0.000")));
+            if (col == ColCost)
+                g.setTextMatrix(r, ColAmount,
+                                rt::Format(numberOf(g.textMatrix(r, ColCost)) * numberOf(g.textMatrix(r, ColQty)),
+                                           QStringLiteral("0.000")));
+        } catch (const std::exception&) {
+            data::ShowError(0);
+        }
+    }
+    CeckMoney();
+}
+
+DocumentWindowBase::PrintFields fCHyprk::BuildPrintFields() const
+{
+    PrintFields f;
+    f.names = {QStringLiteral("进价合计"), QStringLiteral("售价合计"), QStringLiteral("差价合计"),
+               QStringLiteral("药品会计"), QStringLiteral("仓管员"),   QStringLiteral("采购员"),
+               QStringLiteral("备注"),     QStringLiteral("单号"),     QStringLiteral("单号日期"),
+               QStringLiteral("入库库房"), QStringLiteral("供应商")};
+    QString room; // null: no room of that code, so no value
+    const QVariant name = database().scalar(QStringLiteral("SELECT \"名称\" FROM \"库房资料\" WHERE \"编号\" = ?"),
+                                            {m_cboKF->currentText()});
+    if (!name.isNull())
+        room = name.toString().isEmpty() ? QStringLiteral("") : name.toString();
+    auto text = [](const QString& t) { return t.isNull() ? QStringLiteral("") : t; }; // null means "no value"
+    f.values = {text(lblRuKuSum()->text()),
+                text(lblChuKuSum()->text()),
+                text(lblMoney()->text()),
+                text(m_txtYaoPingKaiJi->text()),
+                text(m_txtCangGuanYuan->text()),
+                text(m_txtCaiGouYuan->text()),
+                text(txtBeiZhu()->text()),
+                text(const_cast<fCHyprk*>(this)->txtDanHao()->text()),
+                text(rt::ShortDateText(dtpDate()->date())),
+                room,
+                text(m_cboGHS->currentText())};
+    return f;
+}
+
+// --- the header combos -------------------------------------------------------------------------
+
+bool fCHyprk::eventFilter(QObject* watched, QEvent* event)
+{
+    QComboBox* combo = nullptr;
+    if (watched == m_cboKF || watched == m_cboKF->lineEdit())
+        combo = m_cboKF;
+    else if (watched == m_cboGHS || watched == m_cboGHS->lineEdit())
+        combo = m_cboGHS;
+    if (combo) {
+        if (event->type() == QEvent::KeyRelease) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            const bool skip = key == Qt::Key_Backspace || key == Qt::Key_Escape || key == Qt::Key_Space
+                              || key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up
+                              || key == Qt::Key_Down
+                              || (combo == m_cboGHS && (key == Qt::Key_Return || key == Qt::Key_Enter));
+            if (!skip && !static_cast<QKeyEvent*>(event)->text().isEmpty())
+                data::AutoCompleteCombo(combo);
+        } else if (event->type() == QEvent::FocusOut && watched == combo->lineEdit()) {
+            data::SplitCodeName(combo, combo == m_cboKF ? 0 : 1);
+        }
+    }
+    return DocumentWindowBase::eventFilter(watched, event);
+}
+
+} // namespace qz::documents

@@ -1,0 +1,81 @@
+// `fCHyprk`, the stock-in window ("药品入库"): receives drugs into a store room. The shared
+// document window does browsing, entering, storing, voiding, listing and printing; this class
+// adds the stock-in header (room, supplier, sign-off boxes), the stock-in grid and line fill,
+// the price coefficient (价格) and the supplier search.
+#pragma once
+
+#include "documents/documentwindowbase.h"
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+namespace qz::documents {
+
+class fCHyprk : public DocumentWindowBase {
+    Q_OBJECT
+
+public:
+    explicit fCHyprk(dao::Database& db, QWidget* parent = nullptr);
+    ~fCHyprk() override;
+
+    // The one stock-in window (made on first use; null once closed when create is false).
+    static fCHyprk* instance(bool create = true);
+    // The menu's 药品入库单: shows the window and brings it forward.
+    static void ShowFromMenu();
+
+    // Grid columns.
+    enum Col {
+        ColNo = 0, ColCode = 1, ColName = 2, ColSpec = 3, ColOrigin = 4, ColUnit = 5, ColQty = 6, ColCost = 7,
+        ColAmount = 8, ColSale = 9, ColSale2 = 10, ColRetail = 11, ColBatch = 12, ColExpiry = 13, ColApproval = 14,
+        ColMaker = 15, ColForm = 16, ColPacking = 17, ColCount = 18
+    };
+
+    // --- the contract ---
+    bool FindYaoPingZiLiao(const QString& sField, const QString& sTxt) override;
+    QComboBox* cboKF() override { return m_cboKF; }
+
+    // --- controls ---
+    QComboBox* cboGHS() const { return m_cboGHS; }
+    QPushButton* cmdFindKeHu() const { return m_cmdFindKeHu; }
+    QPushButton* cmdJiaGe() const { return m_cmdJiaGe; }
+    QLineEdit* txtYaoPingKaiJi() const { return m_txtYaoPingKaiJi; }
+    QLineEdit* txtCangGuanYuan() const { return m_txtCangGuanYuan; }
+    QLineEdit* txtCaiGouYuan() const { return m_txtCaiGouYuan; }
+
+    // 价格: scales every purchase (Yes) or sale (No) price by a coefficient asked for.
+    void OnJiaGe();
+    // "..": suppliers whose name contains the typed text, chosen in the pick list.
+    void OnFindKeHu();
+
+    PrintFields BuildPrintFields() const override;
+
+    // The document the controls describe (what a save hands to the store).
+    data::Document DocumentFromControls() { return BuildDocument(); }
+
+protected:
+    data::Document BuildDocument() override;
+    void ShowDocument(const data::Document& doc) override;
+    void ClearHeader() override;
+    void PrepareNewDocument() override;
+    LineGridSpec GridSpec() const override;
+    void PartnerMissing() override;
+    void OpenPicker(CellEditor from, bool modal) override;
+    void ShowLineStock(int row) override;
+    void HidePicker() override;
+    QList<QWidget*> HeaderInputs() const override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QVariant cell(int row, int col, bool number) const;
+
+    QComboBox* m_cboKF = nullptr;
+    QComboBox* m_cboGHS = nullptr;
+    QPushButton* m_cmdFindKeHu = nullptr;
+    QPushButton* m_cmdJiaGe = nullptr;
+    QLineEdit* m_txtYaoPingKaiJi = nullptr;
+    QLineEdit* m_txtCangGuanYuan = nullptr;
+    QLineEdit* m_txtCaiGouYuan = nullptr;
+};
+
+} // namespace qz::documents

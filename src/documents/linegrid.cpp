@@ -1,0 +1,628 @@
+#include "documents/linegrid.h"
+
+#include "data/widgets/gridhelpers.h"
+#include "data/widgets/inputhelpers.h"
+#include "data/widgets/windowlook.h"
+#include "platform/runtime/currency.h"
+#include "platform/runtime/dates.h"
+#include "platform/runtime/format.h"
+#include "platform/runtime/leadingnumber.h"
+#include "platform/ui/flexgrid.h"
+
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QTimer>
+
+#include <cmath>
+
+namespace qz::documents {
+
+namespace {
+
+double numberOf(const QString& text)
+{
+    try {
+        return rt::LeadingNumber(text);
+    } catch (const std::exception&) {
+        return 0; // a cell beyond a double's range reads as no number, as an empty one does
+    }
+}
+
+QPixmap markerPixmap()
+{
+    // A small table with a pencil: the row being entered.
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setPen(QColor(0, 0, 128));
+    p.setBrush(QColor(255, 255, 224));
+    p.drawRect(1, 3, 11, 10);
+    p.drawLine(1, 6, 12, 6);
+    p.drawLine(5, 3, 5, 13);
+    p.setPen(QPen(QColor(192, 0, 0), 2));
+    p.drawLine(9, 14, 15, 6);
+    return pm;
+}
+
+bool isArrow(int key)
+{
+    return key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
+}
+
+} // namespace
+
+QString LineTotals::Show(qint64 units)
+{
+    return rt::Format(rt::Currency::fromTenThousandths(units).toDouble(), QStringLiteral("0.00"));
+}
+
+LineGrid::LineGrid(QWidget* window, ui::FlexGrid* grid, LineGridSpec spec, LineGridHooks hooks)
+    : QObject(window)
+    , m_window(window)
+    , m_grid(grid)
+    , m_spec(std::move(spec))
+    , m_hooks(std::move(hooks))
+{
+    auto makeEdit = [&](const char* name) {
+        auto* e = new QLineEdit(window);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setFrame(false);
+        QPalette pal = e->palette();
+        pal.setColor(QPalette::Text, QColor(0, 0xC0, 0));
+        e->setPalette(pal);
+        e->hide();
+        e->installEventFilter(this);
+        return e;
+    };
+    m_code = makeEdit("txtBianMa");
+    m_code->setFont(QFont(QStringLiteral("宋体"), 10));
+    m_name = makeEdit("txtMingCheng");
+    m_text = makeEdit("txtGuiGe");
+    m_number = makeEdit("txtMoney");
+    data::NumericKeyFilter::install(m_number);
+
+    m_unit = new QComboBox(window);
+    m_unit->setObjectName(QStringLiteral("cboDanWei"));
+    m_unit->setEditable(false);
+    m_unit->hide();
+    m_unit->installEventFilter(this);
+
+    m_marker = new QLabel(window);
+    m_marker->setObjectName(QStringLiteral("Img"));
+    m_marker->setPixmap(markerPixmap());
+    m_marker->setAlignment(Qt::AlignCenter);
+    m_marker->hide();
+    m_marker->installEventFilter(this);
+
+    m_grid->setTag(m_spec.tag);
+
+    connect(m_code, &QLineEdit::textChanged, this, [this](const QString& t) {
+        if (!m_placing)
+            writeCell(t);
+    });
+    connect(m_name, &QLineEdit::textChanged, this, [this](const QString& t) {
+        if (!m_placing)
+            writeCell(t);
+    });
+    connect(m_number, &QLineEdit::textChanged, this, [this](const QString& t) {
+        if (!m_placing)
+            writeCell(t);
+    });
+    connect(m_text, &QLineEdit::textChanged, this, [this](const QString& t) {
+        if (!m_placing && (!m_spec.textEditorWritesUsedRowsOnly || IsRowInUse(m_grid->row())))
+            writeCell(t);
+    });
+    connect(m_unit, &QComboBox::currentTextChanged, this, [this](const QString& t) {
+        if (!m_placing && !t.isEmpty())
+            writeCell(t);
+    });
+
+    connect(m_grid, &ui::FlexGrid::cellEntered, this, [this] {
+        if (!m_walking && !m_placing)
+            EnterCell();
+    });
+    QTableWidget* view = m_grid->view();
+    view->viewport()->installEventFilter(this);
+    auto hideOnScroll = [this] { CltVisible(false, true); };
+    connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this, hideOnScroll);
+    connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this, hideOnScroll);
+}
+
+LineGrid::~LineGrid() = default;
+
+QWidget* LineGrid::editorOf(CellEditor editor) const
+{
+    switch (editor) {
+    case CellEditor::Code: return m_code;
+    case CellEditor::Name: return m_name;
+    case CellEditor::Text: return m_text;
+    case CellEditor::Number: return m_number;
+    case CellEditor::Unit: return m_unit;
+    case CellEditor::None: break;
+    }
+    return nullptr;
+}
+
+QWidget* LineGrid::visibleEditor() const
+{
+    for (QWidget* w : {static_cast<QWidget*>(m_code), static_cast<QWidget*>(m_name), static_cast<QWidget*>(m_text),
+                       static_cast<QWidget*>(m_number), static_cast<QWidget*>(m_unit)})
+        if (!w->isHidden())
+            return w;
+    return nullptr;
+}
+
+CellEditor LineGrid::columnEditor(int col) const
+{
+    return col >= 0 && col < m_spec.editors.size() ? m_spec.editors.at(col) : CellEditor::None;
+}
+
+CellEditor LineGrid::editorKind(QObject* editor) const
+{
+    if (editor == m_code) return CellEditor::Code;
+    if (editor == m_name) return CellEditor::Name;
+    if (editor == m_text) return CellEditor::Text;
+    if (editor == m_number) return CellEditor::Number;
+    if (editor == m_unit) return CellEditor::Unit;
+    return CellEditor::None;
+}
+
+bool LineGrid::IsRowInUse(int row) const
+{
+    return row >= 1 && row < m_grid->rows() && !m_grid->textMatrix(row, m_spec.codeColumn).isEmpty();
+}
+
+QList<int> LineGrid::RowsInUse() const
+{
+    QList<int> rows;
+    for (int r = 1; r < m_grid->rows(); ++r)
+        if (IsRowInUse(r))
+            rows << r;
+    return rows;
+}
+
+LineTotals LineGrid::Totals() const
+{
+    LineTotals t;
+    try {
+        rt::Currency cost, sale;
+        for (int r : RowsInUse()) {
+            const double q = CellValue(r, m_spec.quantityColumn).toDouble();
+            cost += rt::Currency(q * CellValue(r, m_spec.costColumn).toDouble());
+            sale += rt::Currency(q * CellValue(r, m_spec.saleColumn).toDouble());
+        }
+        t.cost = cost.tenThousandths();
+        t.sale = sale.tenThousandths();
+        t.margin = (sale - cost).tenThousandths();
+    } catch (const std::exception&) {
+        // Beyond the currency range: the caller shows no totals and refuses to store them.
+        t = LineTotals{};
+        t.ok = false;
+    }
+    return t;
+}
+
+void LineGrid::SetStoredCell(int row, int col, const QString& shown, const QVariant& stored)
+{
+    m_grid->setTextMatrix(row, col, shown);
+    m_stored.insert(key(row, col), Stored{shown, m_grid->textMatrix(row, m_spec.codeColumn), stored});
+}
+
+std::optional<QVariant> LineGrid::StoredValue(int row, int col) const
+{
+    const auto it = m_stored.constFind(key(row, col));
+    if (it == m_stored.constEnd())
+        return std::nullopt;
+    if (m_grid->textMatrix(row, col) != it->shown || m_grid->textMatrix(row, m_spec.codeColumn) != it->code)
+        return std::nullopt;
+    return it->value;
+}
+
+QVariant LineGrid::CellValue(int row, int col) const
+{
+    if (const auto stored = StoredValue(row, col))
+        return *stored;
+    const QString text = m_grid->textMatrix(row, col);
+    return numberOf(text);
+}
+
+void LineGrid::ForgetStoredValues()
+{
+    m_stored.clear();
+}
+
+void LineGrid::hideAllBut(QWidget* keep)
+{
+    for (QWidget* w : {static_cast<QWidget*>(m_code), static_cast<QWidget*>(m_name), static_cast<QWidget*>(m_text),
+                       static_cast<QWidget*>(m_number), static_cast<QWidget*>(m_unit)})
+        if (w != keep && !w->isHidden()) {
+            m_hiding = true;
+            w->hide();
+            m_hiding = false;
+        }
+}
+
+void LineGrid::CltVisible(bool /*bVisible*/, bool alsoMarker)
+{
+    // The argument never showed anything: the editors come back only by entering a cell.
+    hideAllBut(nullptr);
+    if (alsoMarker)
+        m_marker->hide();
+}
+
+void LineGrid::SetFistColNum(int minRows)
+{
+    if (m_grid->rows() < minRows)
+        m_grid->setRows(minRows);
+    for (int r = 1; r < m_grid->rows(); ++r)
+        m_grid->setTextMatrix(r, 0, QString::number(r));
+    CltVisible(false, true);
+}
+
+void LineGrid::LoadGridColWidths()
+{
+    try {
+        data::LoadGridColWidths(*m_grid);
+    } catch (const std::exception&) {
+        // Widths are a look only: a settings store that cannot be read leaves the format's.
+    }
+}
+
+void LineGrid::SaveGridColWidths()
+{
+    try {
+        data::SaveGridColWidths(*m_grid);
+    } catch (const std::exception&) {
+        // Losing the widths of one session is not worth stopping the window from closing.
+    }
+}
+
+void LineGrid::DoClear(int minRows)
+{
+    m_placing = true;
+    m_grid->clear();
+    m_grid->setFormatString(m_spec.format);
+    m_placing = false;
+    LoadGridColWidths();
+    ForgetStoredValues();
+    SetFistColNum(minRows);
+}
+
+void LineGrid::ShowAllColumns(bool all)
+{
+    if (all) {
+        m_placing = true;
+        m_grid->setFormatString(m_spec.format);
+        m_placing = false;
+    } else {
+        LoadGridColWidths();
+    }
+}
+
+void LineGrid::writeCell(const QString& text)
+{
+    m_placing = true; // the write must not re-place the editor being typed in
+    m_grid->setCol(m_grid->col());
+    m_grid->setText(text);
+    m_placing = false;
+}
+
+void LineGrid::placeTextEditor(QLineEdit* editor)
+{
+    const QRect cell = m_grid->cellRect(m_grid->row(), m_grid->col());
+    if (cell.isEmpty()) {
+        hideAllBut(nullptr);
+        return;
+    }
+    const QPoint at = m_grid->mapTo(m_window, cell.topLeft());
+    const int h = std::min(cell.height(), editor->sizeHint().height());
+    editor->setGeometry(at.x(), at.y() + (cell.height() - h) / 2, cell.width(), h);
+    m_placing = true;
+    editor->setText(m_grid->text());
+    m_placing = false;
+    if (editor == m_number)
+        editor->setCursorPosition(int(editor->text().size()));
+    hideAllBut(editor);
+    editor->show();
+    editor->raise();
+    editor->setFocus(Qt::OtherFocusReason);
+    m_editorRow = m_grid->row();
+    m_editorCol = m_grid->col();
+}
+
+void LineGrid::placeUnitCombo()
+{
+    const int row = m_grid->row();
+    const QRect cell = m_grid->cellRect(row, m_grid->col());
+    m_placing = true;
+    m_unit->clear();
+    if (m_hooks.unitsOf)
+        m_unit->addItems(m_hooks.unitsOf(m_grid->textMatrix(row, m_spec.codeColumn)));
+    m_unit->setCurrentIndex(m_unit->findText(m_grid->text()));
+    m_placing = false;
+    if (cell.isEmpty()) {
+        hideAllBut(nullptr);
+        return;
+    }
+    const QPoint at = m_grid->mapTo(m_window, cell.topLeft());
+    m_unit->setGeometry(at.x(), at.y(), cell.width(), std::max(cell.height(), m_unit->sizeHint().height()));
+    hideAllBut(m_unit);
+    m_unit->show();
+    m_unit->raise();
+    m_unit->setFocus(Qt::OtherFocusReason);
+    m_editorRow = row;
+    m_editorCol = m_grid->col();
+}
+
+void LineGrid::EnterCell()
+{
+    if (!m_hooks.isEditing || !m_hooks.isEditing())
+        return;
+    // An expiry that is not a date keeps its editor: the cursor goes back to it.
+    if (m_editorRow > 0 && !m_text->isHidden() && (m_grid->row() != m_editorRow || m_grid->col() != m_editorCol)
+        && !leaveEditor(m_text)) {
+        m_walking = true;
+        m_grid->setRow(m_editorRow);
+        m_grid->setCol(m_editorCol);
+        m_walking = false;
+        m_text->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    const QRect rowCell = m_grid->cellRect(m_grid->row(), 0);
+    if (!rowCell.isEmpty()) {
+        const QPoint at = m_grid->mapTo(m_window, rowCell.topLeft());
+        m_marker->setGeometry(m_grid->mapTo(m_window, QPoint(0, 0)).x(), at.y(), std::max(rowCell.width(), 16),
+                              rowCell.height());
+        m_marker->show();
+        m_marker->raise();
+    }
+    switch (columnEditor(m_grid->col())) {
+    case CellEditor::Code: placeTextEditor(m_code); break;
+    case CellEditor::Name: placeTextEditor(m_name); break;
+    case CellEditor::Text: placeTextEditor(m_text); break;
+    case CellEditor::Number: placeTextEditor(m_number); break;
+    case CellEditor::Unit: placeUnitCombo(); break;
+    case CellEditor::None: hideAllBut(nullptr); break;
+    }
+}
+
+bool LineGrid::leaveEditor(QWidget* editor)
+{
+    if (editor != m_text || m_spec.expiryColumn < 0 || m_editorCol != m_spec.expiryColumn)
+        return true;
+    if (!IsRowInUse(m_editorRow) || rt::ParseExpiryText(m_text->text()))
+        return true;
+    if (m_hooks.alert)
+        m_hooks.alert(QStringLiteral("必须输入药品有效期！"));
+    return false;
+}
+
+bool LineGrid::caretAllows(QLineEdit* editor, int key, Qt::KeyboardModifiers mods) const
+{
+    if (mods & m_spec.walkModifiers)
+        return true;
+    if (key == Qt::Key_Left)
+        return editor->cursorPosition() == 0;
+    if (key == Qt::Key_Right)
+        return editor->cursorPosition() == editor->text().size();
+    return true;
+}
+
+std::optional<KeyWalk> LineGrid::FindWalk(CellEditor editor, int key, int column) const
+{
+    for (const KeyWalk& w : m_spec.walks)
+        if (w.editor == editor && w.key == key && w.fromColumn == column)
+            return w;
+    for (const KeyWalk& w : m_spec.walks)
+        if (w.editor == editor && w.key == key && w.fromColumn == -1)
+            return w;
+    return std::nullopt;
+}
+
+bool LineGrid::WalkKey(CellEditor editor, int key, Qt::KeyboardModifiers mods)
+{
+    if (!isArrow(key))
+        return false;
+    const int col = m_grid->col();
+    if (editor == CellEditor::Text && col == m_spec.expiryColumn && !rt::ParseExpiryText(m_text->text()))
+        return true; // the expiry keeps the cursor until it holds a date
+    auto* line = qobject_cast<QLineEdit*>(editorOf(editor));
+    if (line && !caretAllows(line, key, mods))
+        return false;
+    const std::optional<KeyWalk> walk = FindWalk(editor, key, col);
+    if (!walk)
+        return false;
+    if (walk->step == WalkStep::Editor)
+        return false;
+    applyWalk(*walk);
+    return true;
+}
+
+void LineGrid::applyWalk(const KeyWalk& walk)
+{
+    const int row = m_grid->row();
+    const bool up = walk.step == WalkStep::PreviousRow || walk.step == WalkStep::PreviousRowAt;
+    if (walk.step == WalkStep::Drop || (up && row <= 1))
+        return;
+    if (walk.fillFirst && m_hooks.fill)
+        m_hooks.fill(QStringLiteral("编号"), m_code->text());
+    m_walking = true;
+    switch (walk.step) {
+    case WalkStep::Column: m_grid->setCol(walk.column); break;
+    case WalkStep::PreviousColumn: m_grid->setCol(std::max(1, m_grid->col() - 1)); break;
+    case WalkStep::NextColumn: m_grid->setCol(std::min(m_grid->cols() - 1, m_grid->col() + 1)); break;
+    case WalkStep::PreviousRow: m_grid->setRow(row - 1); break;
+    case WalkStep::NextRow: data::AppendGridRow(*m_grid, false, nullptr); break;
+    case WalkStep::PreviousRowAt:
+        m_grid->setRow(row - 1);
+        m_grid->setCol(walk.column);
+        break;
+    case WalkStep::NextRowAt:
+        data::AppendGridRow(*m_grid, false, nullptr);
+        m_grid->setCol(walk.column);
+        break;
+    case WalkStep::Drop:
+    case WalkStep::Editor: break;
+    }
+    m_walking = false;
+    EnterCell();
+}
+
+void LineGrid::onNumberReleased(bool enter)
+{
+    const int r = m_grid->row();
+    if (!m_number->text().isEmpty() && IsRowInUse(r)) {
+        writeCell(m_number->text());
+        for (const AmountColumn& a : m_spec.amounts) {
+            const double left = numberOf(m_grid->textMatrix(r, a.left));
+            double right = numberOf(m_grid->textMatrix(r, a.right));
+            if (a.minus >= 0)
+                right -= numberOf(m_grid->textMatrix(r, a.minus));
+            try {
+                m_grid->setTextMatrix(r, a.column, rt::Format(left * right, QStringLiteral("0.00")));
+            } catch (const std::exception&) {
+                m_grid->setTextMatrix(r, a.column, QString()); // beyond any number: no amount
+            }
+        }
+    }
+    if (enter && m_spec.enterLeavesNumberCell) {
+        hideAllBut(nullptr);
+        m_grid->view()->setFocus();
+    }
+    if (m_hooks.totalsChanged)
+        m_hooks.totalsChanged();
+}
+
+void LineGrid::onCodeReleased()
+{
+    const QString code = m_code->text();
+    if (code.size() > 3 && m_hooks.fill && m_hooks.fill(QStringLiteral("编号"), code) && m_hooks.totalsChanged)
+        m_hooks.totalsChanged();
+}
+
+bool LineGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    // The grid itself: presses, double-clicks.
+    if (watched == m_grid->view()->viewport() || watched == m_marker) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            auto* me = static_cast<QMouseEvent*>(event);
+            if (m_hooks.activate)
+                m_hooks.activate();
+            if (me->button() == Qt::RightButton && m_hooks.rightClick) {
+                m_hooks.rightClick();
+                EnterCell();
+                return true;
+            }
+            if (watched == m_marker) {
+                EnterCell();
+                return true;
+            }
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            EnterCell();
+        } else if (event->type() == QEvent::MouseButtonDblClick && watched != m_marker) {
+            const int row = m_grid->row();
+            if (!IsRowInUse(row))
+                m_grid->setCol(m_spec.nameColumn);
+            else if (m_hooks.showStock)
+                m_hooks.showStock(row);
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+    const CellEditor kind = editorKind(watched);
+    if (kind == CellEditor::None)
+        return QObject::eventFilter(watched, event);
+
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        auto* ke = static_cast<QKeyEvent*>(event);
+        const int key = ke->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (m_hooks.pressDefault && m_hooks.pressDefault())
+                return true;
+            if (kind == CellEditor::Code || kind == CellEditor::Name) {
+                writeCell(static_cast<QLineEdit*>(watched)->text());
+                hideAllBut(nullptr);
+                m_grid->view()->setFocus();
+            } else if (kind == CellEditor::Number) {
+                m_enterPending = true; // handled on the key's release
+            }
+            return true;
+        }
+        if (ke->text() == QStringLiteral("+") && (kind == CellEditor::Code || kind == CellEditor::Name)) {
+            hideAllBut(nullptr);
+            if (kind == CellEditor::Name && m_hooks.activate)
+                m_hooks.activate();
+            if (m_hooks.openPicker)
+                m_hooks.openPicker(kind, kind == CellEditor::Name);
+            return true;
+        }
+        if (isArrow(key)) {
+            if (kind == CellEditor::Unit && (key == Qt::Key_Up || key == Qt::Key_Down))
+                return false; // the combo's own selection
+            return WalkKey(kind, key, ke->modifiers());
+        }
+        if (kind == CellEditor::Unit && !ke->text().isEmpty())
+            return true; // the unit is chosen, never typed
+        break;
+    }
+    case QEvent::KeyRelease: {
+        auto* ke = static_cast<QKeyEvent*>(event);
+        if (ke->isAutoRepeat())
+            break;
+        if (kind == CellEditor::Number) {
+            const bool enter = m_enterPending
+                               && (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter);
+            m_enterPending = false;
+            onNumberReleased(enter);
+        } else if (kind == CellEditor::Code) {
+            onCodeReleased();
+        } else if (kind == CellEditor::Unit && !m_unit->currentText().isEmpty()) {
+            writeCell(m_unit->currentText());
+        }
+        break;
+    }
+    case QEvent::MouseButtonDblClick:
+        if (kind == CellEditor::Code || kind == CellEditor::Name) {
+            hideAllBut(nullptr);
+            if (m_hooks.openPicker)
+                m_hooks.openPicker(kind, false);
+            return true;
+        }
+        break;
+    case QEvent::FocusOut: {
+        auto* fe = static_cast<QFocusEvent*>(event);
+        // Switching windows or opening a menu is no leaving of the cell; hiding the editor
+        // ourselves is not either. A walk has already moved to another row and filled it.
+        if (m_hiding || m_placing || fe->reason() == Qt::ActiveWindowFocusReason
+            || fe->reason() == Qt::PopupFocusReason || m_grid->row() != m_editorRow)
+            break;
+        if (kind == CellEditor::Code && m_hooks.fill) {
+            if (!m_hooks.fill(QStringLiteral("编号"), m_code->text()))
+                m_code->clear();
+        } else if (kind == CellEditor::Name && m_hooks.fill) {
+            m_hooks.fill(QStringLiteral("名称"), m_name->text());
+        } else if (kind == CellEditor::Text && m_grid->col() == m_editorCol && !leaveEditor(m_text)) {
+            QPointer<QLineEdit> editor(m_text);
+            QTimer::singleShot(0, editor, [editor] {
+                if (editor && editor->isVisible())
+                    editor->setFocus(Qt::OtherFocusReason);
+            });
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace qz::documents

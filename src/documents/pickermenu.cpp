@@ -1,0 +1,58 @@
+#include "documents/pickermenu.h"
+
+#include "data/widgets/gridhelpers.h"
+#include "documents/fAddToGrd.h"
+#include "documents/fAddToGrdrk.h"
+#include "shell/core/activedocument.h"
+
+#include <QHash>
+
+namespace qz::documents {
+
+namespace {
+
+QHash<int, std::function<void()>>& Openers()
+{
+    static QHash<int, std::function<void()>> openers;
+    return openers;
+}
+
+void OpenStockInPicker()
+{
+    // The line check runs in the stock-in window being confirmed, the active document.
+    shell::DocumentWindow* window = shell::ActiveDocumentForm().document();
+    if (window && window->kind() == shell::DocumentKind::StockIn)
+        fAddToGrdrk::ShowFor(*window, false);
+}
+
+} // namespace
+
+void RegisterItemPickerKind(int kind, std::function<void()> open)
+{
+    Openers().insert(kind, std::move(open));
+}
+
+void RegisterItemPickers()
+{
+    RegisterItemPickerKind(data::GridKindStockIn, OpenStockInPicker);
+    RegisterItemPickerKind(data::GridKindStockOut, OpenSharedPickerForLineCheck);
+    RegisterItemPickerKind(data::GridKindPurchasePlan, OpenSharedPickerForLineCheck);
+    data::SetItemPickerOpener([](int kind) {
+        if (const auto open = Openers().value(kind))
+            open();
+    });
+}
+
+QWidget* DrugSearchPicker(const QString& room)
+{
+    fAddToGrd* picker = fAddToGrd::instance();
+    picker->sKF = room;
+    return picker;
+}
+
+void RegisterDrugSearch(const std::function<void(DrugSearchHook)>& setHook)
+{
+    setHook(DrugSearchPicker);
+}
+
+} // namespace qz::documents

@@ -1,0 +1,69 @@
+// The print job of a document slip (`TblPrint`): a window fills it for one command — the slip
+// mode, the line grid and the header values its slips read — and prints (doPrint) or opens the
+// set-up and preview (doSetup). The slip layouts register themselves by mode; a mode without
+// a layout draws nothing, on paper or in the preview, and that is not an error.
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+
+namespace qz::ui { class FlexGrid; }
+namespace qz::print { class PrintJob; }
+
+namespace qz::printing {
+
+class TblPrint;
+
+// A slip layout: draws the job (header values and grid lines) onto the pages of out.
+using SlipLayout = std::function<void(const TblPrint& job, print::PrintJob& out)>;
+// The preview and set-up window of a job (fPrint); until one is registered doSetup draws the
+// job's pages nowhere and reports that no preview was shown.
+using SlipPreview = std::function<bool(TblPrint& job)>;
+
+class TblPrint {
+public:
+    TblPrint() = default;
+
+    // The slip mode (stock-in 1–5, plan 100/101 …); 0 has no layout.
+    int iPrintMode = 0;
+    // The grid whose used lines (column 1 not empty) the slip prints.
+    ui::FlexGrid* oGrd = nullptr;
+    // Overlay printing onto a pre-printed form; unset by the windows: the mode's own setting.
+    bool blnTaoDa = false;
+    // The header values the slips read, by the window's control names (txtDanHao, dtpDate,
+    // cboGHS, lblRuKuSum, lblChuKuSum, txtYaoPingKaiJi, txtCangGuanYuan, txtCaiGouYuan …).
+    QHash<QString, QVariant> header;
+    QString headerText(const QString& name) const { return header.value(name).toString(); }
+
+    // The grid rows in use, in order.
+    QList<int> usedRows() const;
+
+    // Prints the job; true when a layout drew it. A print error is an alert with its text.
+    bool doPrint();
+    // The set-up and preview window (modal); true when it was shown with a layout.
+    bool doSetup();
+    // Whether a layout exists for the job's mode.
+    bool hasLayout() const;
+
+    // What the last doPrint/doSetup did, for the windows' tests.
+    enum class Result { NotRun, NoLayout, Printed, Previewed, Failed };
+    Result lastResult() const { return m_last; }
+
+    static void RegisterLayout(int mode, SlipLayout layout);
+    static void RegisterPreview(SlipPreview preview);
+    // Every job run since the last call (mode and result), newest last; for tests.
+    struct Run {
+        int mode;
+        bool preview;
+        Result result;
+    };
+    static QList<Run>& Runs();
+
+private:
+    Result m_last = Result::NotRun;
+};
+
+} // namespace qz::printing

@@ -1,0 +1,121 @@
+// What the picker tests share: a small catalogue whose names hold quotes and wildcards, batch
+// rows in two store rooms, and a stand-in document window of the active-document contract with
+// a grid as wide as the stock-in grid that records what a picker asks of it.
+#pragma once
+
+#include "platform/dao/database.h"
+#include "shell/core/testdocumentwindow.h"
+
+#include <QComboBox>
+#include <QStringList>
+#include <QVariantList>
+
+namespace qz::test {
+
+struct PickerDrug {
+    const char* code;
+    const char* name;
+    const char* pinyin;
+    const char* origin;
+    const char* whole;
+    const char* loose;
+    double ratio;
+    double cost, sale;
+    bool noBatch;
+};
+
+// 10 … amx … 阿莫 … 西林 …, and names that hold ' % _ \ * ? # [ literally.
+inline const QList<PickerDrug>& PickerDrugs()
+{
+    static const QList<PickerDrug> drugs = {
+        {"10010502", "阿莫西林胶囊", "amxljn", "华北制药", "盒", "粒", 10, 1.5, 2, false},
+        {"10010503", "阿莫西林片", "amxlp", "石药集团", "盒", "片", 20, 0.5, 0, false},
+        {"20010001", "头孢氨苄", "tbab", "哈药", "瓶", "瓶", 1, 8, 10, false},
+        {"30000001", "葡萄糖50%_注射液", "ptt50", "双鹤", "支", "支", 1, 1, 1.2, true},
+        {"30000002", "维生素B50片", "wssb50p", "双鹤", "瓶", "瓶", 1, 3, 4, false},
+        {"40000001", "O'Brien止咳糖浆", "obzktj", "外企", "瓶", "瓶", 1, 6, 8, false},
+        {"40000002", "复方*片?#", "ffp", "外企", "盒", "片", 12, 0.1, 0.2, false},
+        {"40000003", "维C[泡腾]片", "wcptp", "外企", "盒", "片", 10, 0.3, 0.5, false},
+        {"40000004", "碘酊\\外用", "dd", "外企", "瓶", "瓶", 1, 2, 3, false},
+    };
+    return drugs;
+}
+
+inline void FillPickerCatalogue(dao::Database& db)
+{
+    for (const PickerDrug& d : PickerDrugs())
+        db.execute(QStringLiteral("INSERT INTO \"药品名录\" (\"编号\",\"名称\",\"拼音码\",\"产地\",\"生产企业\",\"规格\","
+                                  "\"整量单位\",\"散量单位\",\"整散比\",\"进价\",\"售价\",\"售价2\",\"零售价\",\"无批号\",\"剂型\",\"包装规格\") "
+                                  "VALUES (?,?,?,?,?,?,?,?,?,?,?,0,0,?,?,?)"),
+                   {QString::fromUtf8(d.code), QString::fromUtf8(d.name), QString::fromUtf8(d.pinyin),
+                    QString::fromUtf8(d.origin), QString::fromUtf8(d.origin) + QStringLiteral("股份"), QStringLiteral("0.25g"),
+                    QString::fromUtf8(d.whole), QString::fromUtf8(d.loose), d.ratio, d.cost, d.sale, d.noBatch ? 1 : 0,
+                    QStringLiteral("片剂"), QStringLiteral("10粒/板")});
+}
+
+// One batch row: quantity in the loose unit.
+inline void AddBatch(dao::Database& db, const QString& room, const QString& code, const QString& batch, double qty,
+                     const QString& unit, double cost, double sale)
+{
+    db.execute(QStringLiteral("INSERT INTO \"FCKC\" (\"Index\",\"库房\",\"编号\",\"批号\",\"数量\",\"单位\",\"进价\",\"售价\",\"售价2\",\"零售价\","
+                              "\"效期\",\"进货日期\") VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"),
+               {room + code + batch + QString::number(cost), room, code, batch, qty, unit, cost, sale, sale * 1.1, sale * 1.2,
+                QDate(2027, 6, 30), QDate(2025, 1, 2)});
+}
+
+// A document window of any caption with the stock-in grid's 18 columns and a room box.
+class PickerDocumentWindow : public TestDocumentWindow {
+public:
+    explicit PickerDocumentWindow(const QString& caption, int cols = 18, const QString& room = QStringLiteral("01"))
+        : TestDocumentWindow(caption)
+    {
+        mfG()->setCols(cols);
+        m_kf = new QComboBox(this);
+        m_kf->setEditable(true);
+        m_kf->setEditText(room);
+        m_gys = new QComboBox(this);
+        m_gys->setEditable(true);
+        m_gys->hide();
+        m_type = new QComboBox(this);
+        m_type->setEditable(true);
+        m_type->hide();
+        layout()->addWidget(m_kf);
+    }
+
+    QStringList found;
+    int moneyCalls = 0;
+    int hides = 0;
+
+    bool noRoom = false; // the purchase plan has no room box
+    QComboBox* cboKF() override { return noRoom ? nullptr : m_kf; }
+    QComboBox* cboGYS() override { return m_gys; }
+    QComboBox* cboLeiXing() override { return m_type; }
+    void CltVisible(bool) override { ++hides; }
+    bool FindYaoPingZiLiao(const QString& field, const QString& text) override
+    {
+        found << field + QLatin1Char(':') + text;
+        mfG()->setTextMatrix(mfG()->row(), 1, text);
+        return true;
+    }
+    bool CeckMoney() override
+    {
+        ++moneyCalls;
+        return true;
+    }
+    QComboBox* room() const { return m_kf; }
+    QStringList rowCells(int row) const
+    {
+        QStringList cells;
+        for (int c = 0; c < mfG_const()->cols(); ++c)
+            cells << mfG_const()->textMatrix(row, c);
+        return cells;
+    }
+
+private:
+    const ui::FlexGrid* mfG_const() const { return const_cast<PickerDocumentWindow*>(this)->mfG(); }
+    QComboBox* m_kf;
+    QComboBox* m_gys;
+    QComboBox* m_type;
+};
+
+} // namespace qz::test

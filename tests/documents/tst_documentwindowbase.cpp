@@ -1,0 +1,417 @@
+// The shared document window, through both of its kinds so far (stock-in and purchase plan):
+// enables per mode, the four presses of a new document, where 取消 lands, the close refusal and
+// the released state, lookups refused while entering, the store's refusals shown, GeShi → print
+// path and mode, and the fields of the list print.
+#include "documents/fCHcgjh.h"
+#include "documents/fCHyprk.h"
+#include "data/document.h"
+#include "data/documentstore.h"
+#include "data/shareddata.h"
+#include "data/widgets/documentlookup.h"
+#include "lists/listprinting.h"
+#include "platform/dao/database.h"
+#include "platform/dao/recordset.h"
+#include "platform/print/printscript.h"
+#include "platform/runtime/dates.h"
+#include "platform/settings/settingsstore.h"
+#include "platform/ui/datacontrol.h"
+#include "platform/ui/flexgrid.h"
+#include "platform/ui/messageboxscript.h"
+#include "printing/tblprint.h"
+#include "shell/core/optionglobals.h"
+#include "support/testhelpers.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace qz;
+using namespace qz::documents;
+
+Q_DECLARE_METATYPE(qz::data::DocumentKind)
+
+namespace {
+
+data::Document stockIn(const QString& number, const QDate& day, const QString& batch)
+{
+    data::Document d;
+    d.kind = data::DocumentKind::StockIn;
+    d.header = {{QStringLiteral("单号"), number},        {QStringLiteral("日期"), day},
+                {QStringLiteral("库房"), QStringLiteral("01")}, {QStringLiteral("供货商"), QStringLiteral("供货甲")},
+                {QStringLiteral("行数"), 1},             {QStringLiteral("进价合计"), 24}};
+    data::DocumentLine l;
+    l.dindex = 1;
+    l.cells = {{QStringLiteral("Dindex"), 1},          {QStringLiteral("编号"), QStringLiteral("2030011")},
+               {QStringLiteral("名称"), QStringLiteral("阿莫西林胶囊")}, {QStringLiteral("单位"), QStringLiteral("盒")},
+               {QStringLiteral("数量"), 2},             {QStringLiteral("进价"), 12},
+               {QStringLiteral("售价"), 15},            {QStringLiteral("批号"), batch},
+               {QStringLiteral("效期"), QDate(2027, 6, 30)}, {QStringLiteral("进价合计"), 24}};
+    d.lines << l;
+    return d;
+}
+
+data::Document plan(const QString& number, const QDate& day)
+{
+    data::Document d;
+    d.kind = data::DocumentKind::PurchasePlan;
+    d.header = {{QStringLiteral("单号"), number}, {QStringLiteral("日期"), day}, {QStringLiteral("行数"), 1}};
+    data::DocumentLine l;
+    l.dindex = 1;
+    l.cells = {{QStringLiteral("Dindex"), 1},
+               {QStringLiteral("编号"), QStringLiteral("2030011")},
+               {QStringLiteral("名称"), QStringLiteral("阿莫西林胶囊")},
+               {QStringLiteral("单位"), QStringLiteral("盒")},
+               {QStringLiteral("采购数量"), 2},
+               {QStringLiteral("进价"), 12},
+               {QStringLiteral("售价"), 15}};
+    d.lines << l;
+    return d;
+}
+
+} // namespace
+
+class tst_DocumentWindowBase : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<test::SharedDataFile> m_file;
+    std::unique_ptr<DocumentWindowBase> m_w;
+
+    dao::Database& db() { return m_file->db(); }
+
+    void open(data::DocumentKind kind)
+    {
+        if (kind == data::DocumentKind::StockIn)
+            m_w = std::make_unique<fCHyprk>(db());
+        else
+            m_w = std::make_unique<fCHcgjh>(db());
+        m_w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_w.get()));
+    }
+    void store(const data::Document& d)
+    {
+        const data::StoreOutcome o = data::SaveNewDocument(db(), d);
+        QVERIFY2(o.stored, qPrintable(o.alerts.join(QLatin1Char('|'))));
+    }
+    QString shownNumber() { return m_w->txtDanHao()->text(); }
+    QStringList enabledButtons()
+    {
+        QStringList on;
+        for (const char* n : {"cmdNew", "cmdCancel", "cmdEdit", "cmdDelete", "cmdChongXiao", "cmdFindBanHao", "cmdFind",
+                              "cmdAll", "cmdList", "cmdPrintSet", "cmdPrint", "cmdPreview", "cmdFindKeHu", "cmdJiaGe"})
+            if (QWidget* w = m_w->control(QString::fromLatin1(n)); w && w->isEnabled())
+                on << QString::fromLatin1(n);
+        return on;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        test::useScriptedBoxes();
+        rt::SetTodayForTesting(QDate(2026, 3, 9));
+    }
+    void init()
+    {
+        shell::Options() = shell::OptionGlobals();
+        shell::Options().ShowDocumentStatus = true;
+        shell::Options().MinGridRows = 11;
+        m_file = std::make_unique<test::SharedDataFile>();
+        auto& d = db();
+        d.execute(QStringLiteral("DELETE FROM \"库房资料\""));
+        d.execute(QStringLiteral("INSERT INTO \"库房资料\"(\"编号\",\"名称\") VALUES('01','药库')"));
+        d.execute(QStringLiteral("INSERT INTO \"供货单位\"(\"编号\",\"名称\",\"发生金额\") VALUES('G1','供货甲',100)"));
+        d.execute(QStringLiteral("INSERT INTO \"药品名录\"(\"编号\",\"名称\",\"规格\",\"整量单位\",\"散量单位\",\"整散比\",\"进价\",\"售价\")"
+                                 " VALUES('2030011','阿莫西林胶囊','0.25g','盒','粒',10,1.2,1.5)"));
+        auto& s = data::Shared();
+        s.StoreRoomRs = d.openRecordset(QStringLiteral("库房资料"), dao::RecordsetType::Snapshot);
+        s.SupplierRs = d.openRecordset(QStringLiteral("供货单位"), dao::RecordsetType::Table);
+        s.DrugCatalogRs = d.openRecordset(QStringLiteral("药品名录"), dao::RecordsetType::Table);
+        data::session().CurrentOperator = QStringLiteral("操作员");
+        data::session().LoginDay = rt::Today();
+        data::session().SettingsAppName = QStringLiteral("qzgsp-test");
+        test::clearAlerts();
+    }
+    void cleanup()
+    {
+        if (m_w) {
+            m_w->bEdit() = false;
+            m_w.reset();
+        }
+        m_file.reset();
+    }
+    void cleanupTestCase() { rt::ResetToday(); }
+
+    // Enables per mode, as the operator sees them.
+    void enablesPerMode_data()
+    {
+        QTest::addColumn<data::DocumentKind>("kind");
+        QTest::addColumn<bool>("docs");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QStringList>("enabled");
+        const auto in = data::DocumentKind::StockIn;
+        const auto pl = data::DocumentKind::PurchasePlan;
+        QTest::newRow("stock-in empty browse") << in << false << 0 << QStringList{"cmdNew", "cmdAll"};
+        QTest::newRow("stock-in browse")
+            << in << true << 0
+            << QStringList{"cmdNew", "cmdEdit", "cmdChongXiao", "cmdFindBanHao", "cmdFind", "cmdAll",
+                           "cmdList", "cmdPrintSet", "cmdPrint", "cmdPreview"};
+        QTest::newRow("stock-in new") << in << true << 1 << QStringList{"cmdNew", "cmdCancel", "cmdFindKeHu", "cmdJiaGe"};
+        QTest::newRow("stock-in edit") << in << true << 2 << QStringList{"cmdEdit", "cmdFindKeHu", "cmdJiaGe"};
+        QTest::newRow("plan browse")
+            << pl << true << 0
+            << QStringList{"cmdNew", "cmdEdit", "cmdDelete", "cmdFindBanHao", "cmdFind", "cmdAll", "cmdList",
+                           "cmdPrintSet", "cmdPrint", "cmdPreview"};
+        QTest::newRow("plan new") << pl << true << 1 << QStringList{"cmdNew", "cmdCancel"};
+    }
+    void enablesPerMode()
+    {
+        QFETCH(data::DocumentKind, kind);
+        QFETCH(bool, docs);
+        QFETCH(int, mode);
+        QFETCH(QStringList, enabled);
+        if (docs)
+            store(kind == data::DocumentKind::StockIn ? stockIn(QStringLiteral("RK2603010"), QDate(2026, 3, 1), QStringLiteral("K1"))
+                                                      : plan(QStringLiteral("JH2603010"), QDate(2026, 3, 1)));
+        open(kind);
+        if (mode == 1)
+            QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton);
+        else if (mode == 2)
+            QTest::mouseClick(m_w->cmdEdit(), Qt::LeftButton);
+        QCOMPARE(m_w->mode(), mode);
+        QCOMPARE(m_w->bEdit(), mode != 0);
+        QCOMPARE(enabledButtons(), enabled);
+        if (mode == 1)
+            QCOMPARE(m_w->dataControl().caption(), QStringLiteral("正在增加记录..."));
+    }
+
+    // 全部 lands on the newest stock-in and the oldest plan; 取消 re-runs the stock-in list
+    // (first row shown), the plan shows the current row again.
+    void landingAndCancel_data()
+    {
+        QTest::addColumn<data::DocumentKind>("kind");
+        QTest::addColumn<QString>("afterAll");
+        QTest::addColumn<QString>("afterCancel");
+        QTest::newRow("stock-in") << data::DocumentKind::StockIn << "RK2603050" << "RK2603010";
+        QTest::newRow("plan") << data::DocumentKind::PurchasePlan << "JH2603010" << "JH2603010";
+    }
+    void landingAndCancel()
+    {
+        QFETCH(data::DocumentKind, kind);
+        QFETCH(QString, afterAll);
+        QFETCH(QString, afterCancel);
+        const bool in = kind == data::DocumentKind::StockIn;
+        for (int day : {1, 5, 3})
+            store(in ? stockIn(QStringLiteral("RK26030") + QString::number(day) + QLatin1Char('0'), QDate(2026, 3, day),
+                               QStringLiteral("K") + QString::number(day))
+                     : plan(QStringLiteral("JH26030") + QString::number(day) + QLatin1Char('0'), QDate(2026, 3, day)));
+        open(kind);
+        QCOMPARE(shownNumber(), afterAll);
+        QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton);
+        QVERIFY(shownNumber().startsWith(in ? QStringLiteral("RK260309") : QStringLiteral("JH260309")));
+        QTest::mouseClick(m_w->cmdCancel(), Qt::LeftButton);
+        QCOMPARE(m_w->mode(), 0);
+        QCOMPARE(shownNumber(), afterCancel);
+        QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM ") + (in ? QStringLiteral("\"入库资料\"") : QStringLiteral("\"采购计划\""))).toInt(), 3);
+    }
+
+    // A complete new document stops on the three sign-off boxes and saves on the fourth
+    // press; 取消 and a new document visit them again.
+    void fourPresses()
+    {
+        open(data::DocumentKind::StockIn);
+        auto* w = static_cast<fCHyprk*>(m_w.get());
+        for (int round = 0; round < 2; ++round) {
+            QTest::mouseClick(w->cmdNew(), Qt::LeftButton);
+            w->cboKF()->setEditText(QStringLiteral("01"));
+            w->cboGHS()->setEditText(QStringLiteral("供货甲"));
+            w->txtCaiGouYuan()->setText(QStringLiteral("王"));
+            ui::FlexGrid& g = *w->mfG();
+            const QStringList cells{"2030011", "阿莫西林胶囊", "", "", "盒", "1", "12", "", "15", "", "", "B", "2027-01-01"};
+            for (int c = 0; c < cells.size(); ++c)
+                g.setTextMatrix(1, c + 1, cells.at(c));
+            QTest::mouseClick(w->cmdNew(), Qt::LeftButton);
+            QCOMPARE(w->focusWidget(), w->txtYaoPingKaiJi());
+            QTest::mouseClick(w->cmdNew(), Qt::LeftButton);
+            QCOMPARE(w->focusWidget(), w->txtCangGuanYuan());
+            QTest::mouseClick(w->cmdNew(), Qt::LeftButton);
+            QCOMPARE(w->focusWidget(), w->txtCaiGouYuan());
+            QCOMPARE(w->txtCaiGouYuan()->text(), QStringLiteral("王")); // no proposal: kept
+            QCOMPARE(w->mode(), 1);
+            if (round == 0)
+                QTest::mouseClick(w->cmdCancel(), Qt::LeftButton);
+        }
+        QTest::mouseClick(w->cmdNew(), Qt::LeftButton);
+        QCOMPARE(w->mode(), 0);
+        QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"入库资料\"")).toInt(), 1);
+    }
+
+    // Closing while entering is refused with the alert; a deactivation answered No releases
+    // bEdit (mode kept), after which the window closes.
+    void closeRefusalAndRelease()
+    {
+        open(data::DocumentKind::StockIn);
+        QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton);
+        QVERIFY(!m_w->close());
+        QVERIFY(test::alertTexts().contains(QStringLiteral(
+            "在增加或修改数据时,必须确定此操作再执行其它操作或退出!您可以按下‘取消’或‘确定’按扭。")));
+        {
+            ui::MessageBoxScript script;
+            script.answer(ui::Answer::No);
+            m_w->WindowDeactivated();
+            QTRY_COMPARE(script.pending(), 0);
+        }
+        QCOMPARE(m_w->mode(), 1);
+        QVERIFY(!m_w->bEdit());
+        QVERIFY(m_w->close());
+    }
+
+    // A lookup (定位, the list viewer, the import) is refused in new and edit mode, released
+    // too, and moves nothing.
+    void lookupRefusedWhileEntering()
+    {
+        store(stockIn(QStringLiteral("RK2603010"), QDate(2026, 3, 1), QStringLiteral("K1")));
+        store(stockIn(QStringLiteral("RK2603020"), QDate(2026, 3, 2), QStringLiteral("K2")));
+        open(data::DocumentKind::StockIn);
+        QTest::mouseClick(m_w->cmdEdit(), Qt::LeftButton);
+        m_w->bEdit() = false; // released
+        test::clearAlerts();
+        QVERIFY(!data::FindDocument(*m_w, QStringLiteral("RK2603010")));
+        QCOMPARE(test::alertTexts(), QStringList{QStringLiteral(
+            "在增加或修改数据时,必须确定此操作再执行其它操作或退出!您可以按下‘取消’或‘确定’按扭。")});
+        QCOMPARE(m_w->headerRecordset()->field(QStringLiteral("单号")).value().toString(), QStringLiteral("RK2603020"));
+        QCOMPARE(shownNumber(), QStringLiteral("RK2603020"));
+        QCOMPARE(m_w->editNumber(), QStringLiteral("RK2603020"));
+    }
+
+    // The store's refusals reach the operator with their texts and change nothing: a void
+    // whose batch is gone, an edit whose take-back fails (then the list is reloaded).
+    void storeRefusalsShown()
+    {
+        store(stockIn(QStringLiteral("RK2603010"), QDate(2026, 3, 1), QStringLiteral("K1")));
+        db().execute(QStringLiteral("DELETE FROM \"FCKC\""));
+        open(data::DocumentKind::StockIn);
+        {
+            ui::MessageBoxScript script;
+            script.answer(ui::Answer::Yes).answer(ui::Answer::No); // void it; do not rebuild the batch
+            QVERIFY(m_w->cmdChongXiao()->isEnabled());
+            QTest::mouseClick(m_w->cmdChongXiao(), Qt::LeftButton);
+            QVERIFY2(script.pending() == 0, qPrintable(script.unexpected().join(QLatin1Char('|'))));
+        }
+        QVERIFY2(test::alertTexts().contains(QStringLiteral("由于批号药品的库存数据已删除，此单不能作废！")),
+                 qPrintable(test::alertTexts().join(QLatin1Char('|')) + QLatin1Char('#') + m_w->lastOutcome().alerts.join(QLatin1Char('|'))
+                            + QString::number(m_w->lastOutcome().stored) + m_w->lastOutcome().number));
+        QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"入库资料\"")).toInt(), 1);
+
+        test::clearAlerts();
+        QTest::mouseClick(m_w->cmdEdit(), Qt::LeftButton);
+        {
+            ui::MessageBoxScript script;
+            script.answer(ui::Answer::No); // do not rebuild the batch to take it back from
+            QTest::mouseClick(m_w->cmdEdit(), Qt::LeftButton);
+        }
+        QVERIFY(!m_w->lastOutcome().stored);
+        const QStringList alerts = test::alertTexts();
+        QVERIFY2(alerts.contains(data::EditStockFailedText(QStringLiteral("01"), QStringLiteral("阿莫西林胶囊"))),
+                 qPrintable(alerts.join(QLatin1Char('|'))));
+        QCOMPARE(alerts.last(), QStringLiteral("数据表已被重新打开！"));
+        QCOMPARE(m_w->mode(), 0);
+        QCOMPARE(shownNumber(), QStringLiteral("RK2603010"));
+    }
+
+    // A failed display: missing lines leave 修改/冲销 disabled and rLines empty.
+    void failedDisplay()
+    {
+        store(stockIn(QStringLiteral("RK2603010"), QDate(2026, 3, 1), QStringLiteral("K1")));
+        db().execute(QStringLiteral("DELETE FROM \"入库药品\""));
+        open(data::DocumentKind::StockIn);
+        QVERIFY(test::alertTexts().contains(QStringLiteral("找不到该单药品名录!")));
+        QVERIFY(!m_w->cmdEdit()->isEnabled());
+        QVERIFY(!m_w->cmdChongXiao()->isEnabled());
+        QVERIFY(m_w->rLines().isEmpty());
+    }
+
+    // GeShi → path and mode, per kind.
+    void printRoute_data()
+    {
+        QTest::addColumn<data::DocumentKind>("kind");
+        QTest::addColumn<QString>("geShi");
+        QTest::addColumn<bool>("gridList");
+        QTest::addColumn<int>("mode");
+        const auto in = data::DocumentKind::StockIn;
+        const auto pl = data::DocumentKind::PurchasePlan;
+        QTest::newRow("in unset") << in << QString() << false << 1;
+        QTest::newRow("in 0") << in << "0" << true << 0;
+        QTest::newRow("in empty") << in << "" << true << 0;
+        QTest::newRow("in abc") << in << "abc" << true << 0;
+        QTest::newRow("in ' 3'") << in << " 3" << false << 3;
+        QTest::newRow("in 5") << in << "5" << false << 5;
+        QTest::newRow("in 6") << in << "6" << false << 0;
+        QTest::newRow("in 2.5") << in << "2.5" << false << 0;
+        QTest::newRow("in -1") << in << "-1" << false << 0;
+        QTest::newRow("plan 1") << pl << "1" << false << 100;
+        QTest::newRow("plan 2") << pl << "2" << false << 101;
+        QTest::newRow("plan 3") << pl << "3" << false << 0;
+        QTest::newRow("plan 0") << pl << "0" << true << 0;
+    }
+    void printRoute()
+    {
+        QFETCH(data::DocumentKind, kind);
+        QFETCH(QString, geShi);
+        QFETCH(bool, gridList);
+        QFETCH(int, mode);
+        const QString section = KindUi(kind).printSection;
+        if (geShi.isNull())
+            settings::DeleteSetting(data::session().SettingsAppName, section, QStringLiteral("GeShi"));
+        else
+            settings::SaveSetting(data::session().SettingsAppName, section, QStringLiteral("GeShi"), geShi);
+        open(kind);
+        const PrintRoute r = m_w->printRoute();
+        QCOMPARE(r.gridList, gridList);
+        if (!gridList) {
+            QCOMPARE(r.mode, mode);
+            printing::TblPrint::Runs().clear();
+            QTest::mouseClick(m_w->cmdPrint(), Qt::LeftButton); // disabled without documents
+            m_w->OnPrint(true);
+            QCOMPARE(printing::TblPrint::Runs().size(), 1);
+            QCOMPARE(printing::TblPrint::Runs().last().mode, mode);
+            QCOMPARE(printing::TblPrint::Runs().last().result, printing::TblPrint::Result::NoLayout);
+        }
+    }
+
+    // The list print's fields: 11 names, 10 values for an unknown room; the grid printed
+    // under them (read back from the PDF).
+    void printFields()
+    {
+        store(stockIn(QStringLiteral("RK2603010"), QDate(2026, 3, 1), QStringLiteral("K1")));
+        settings::SaveSetting(data::session().SettingsAppName, QStringLiteral("PrintRuKuDan"), QStringLiteral("GeShi"),
+                              QStringLiteral("0"));
+        open(data::DocumentKind::StockIn);
+        auto* w = static_cast<fCHyprk*>(m_w.get());
+        DocumentWindowBase::PrintFields f = w->BuildPrintFields();
+        QCOMPARE(f.names.size(), 11);
+        QCOMPARE(f.values.at(9), QStringLiteral("药库"));
+        w->cboKF()->setEditText(QStringLiteral("99"));
+        f = w->BuildPrintFields();
+        QVERIFY(f.values.at(9).isNull());
+
+        QTemporaryDir dir;
+        print::PrintScript script(dir.path());
+        w->OnPrint(false);
+        QCOMPARE(lists::PrintFieldNames().size(), 11);
+        QCOMPARE(lists::PrintFieldValues().size(), 10);
+        QVERIFY(!lists::PrintFieldValues().contains(QStringLiteral("入库库房")));
+        QCOMPARE(lists::PrintFieldValues().value(QStringLiteral("单号")), QStringLiteral("RK2603010"));
+        QVERIFY(!script.files().isEmpty());
+        const QString text = print::PrintScript::pdfText(script.files().last());
+        QVERIFY2(text.contains(QStringLiteral("K1")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("药品入库单")));
+        QVERIFY(text.contains(QStringLiteral("单号:RK2603010")));
+    }
+};
+
+QTEST_MAIN(tst_DocumentWindowBase)
+#include "tst_documentwindowbase.moc"

@@ -1,0 +1,251 @@
+// The shared picker against stand-in document windows of each mode: a stock-out pick through
+// the batch chooser, the stock refusals, a return that offers empty batches, a plan pick, the
+// drug search that only shows, following the active window, and the zero-stock box setting.
+#include "documents/fAddToGrd.h"
+#include "documents/fAddToGrdSel.h"
+#include "documents/pickerfixture.h"
+#include "documents/pickermenu.h"
+#include "data/shareddata.h"
+#include "platform/settings/settingsstore.h"
+#include "support/testhelpers.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QtTest>
+
+using namespace qz;
+using namespace qz::documents;
+
+namespace {
+
+// Runs act on the batch chooser once its modal loop is up.
+void whenChooserShown(std::function<void(fAddToGrdSel*)> act)
+{
+    QTimer::singleShot(0, [act] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* chooser = qobject_cast<fAddToGrdSel*>(w); chooser && chooser->isVisible()) {
+                act(chooser);
+                return;
+            }
+        QFAIL("no batch chooser shown");
+    });
+}
+
+} // namespace
+
+class tst_fAddToGrd : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<test::SharedDataFile> m_file;
+    std::unique_ptr<test::PickerDocumentWindow> m_doc;
+    QPointer<fAddToGrd> m_picker;
+
+    void enter()
+    {
+        QWidget* w = m_picker->focusWidget();
+        QTest::keyClick(w ? w : m_picker.data(), Qt::Key_Return);
+    }
+    void openFor(const QString& caption, int cols = 12)
+    {
+        m_doc = std::make_unique<test::PickerDocumentWindow>(caption, cols);
+        m_doc->show();
+        shell::SetActiveDocumentForm(*m_doc);
+        m_picker = new fAddToGrd;
+        m_picker->show();
+        m_picker->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_picker));
+    }
+    void search(const QString& text)
+    {
+        m_picker->txtEnter->setFocus();
+        m_picker->txtEnter->clear();
+        QTest::keyClicks(m_picker->txtEnter, text);
+        enter();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        test::useScriptedBoxes();
+        m_file = std::make_unique<test::SharedDataFile>();
+        data::session().SettingsAppName = QStringLiteral("pickers");
+        settings::SetSettingsFilePath(m_file->home.filePath(QStringLiteral("settings.ini")));
+        test::FillPickerCatalogue(m_file->db());
+        test::AddBatch(m_file->db(), QStringLiteral("01"), QStringLiteral("10010502"), QStringLiteral("B1"), 25, QStringLiteral("粒"), 0.15, 0.2);
+        test::AddBatch(m_file->db(), QStringLiteral("01"), QStringLiteral("10010503"), QStringLiteral("B0"), 0, QStringLiteral("片"), 0.5, 0.6);
+        test::AddBatch(m_file->db(), QStringLiteral("02"), QStringLiteral("10010503"), QStringLiteral("B7"), 40, QStringLiteral("片"), 0.5, 0.6);
+    }
+    void cleanup()
+    {
+        delete m_picker.data();
+        m_doc.reset();
+        test::clearAlerts();
+    }
+    void cleanupTestCase() { m_file.reset(); }
+
+    // Requisition: search, unit stop, batch chooser (quantity 2, confirmed with two Enters),
+    // then 进价 and 售价 as the batch has them, then the line with its batch.
+    void stockOutPick()
+    {
+        openFor(QStringLiteral("药品请领"));
+        QCOMPARE(m_picker->sKF, QStringLiteral("01"));
+        QVERIFY(m_doc->hides > 0);
+        search(QStringLiteral("amxljn"));
+        QCOMPARE(m_picker->lstBeiXuan->item(0)->text(), QStringLiteral("阿莫西林胶囊[华北制药]"));
+        QCOMPARE(m_picker->lblKc->text(), QStringLiteral("2.5盒(库房:01)"));
+        enter();
+        QCOMPARE(m_picker->focusWidget(), m_picker->cboDanWei);
+        QStringList listed;
+        whenChooserShown([&](fAddToGrdSel* chooser) {
+            listed << chooser->Lvw->topLevelItem(0)->text(5);
+            QCOMPARE(chooser->lblDanWei->text(), QStringLiteral("盒"));
+            QTest::keyClicks(chooser->txtKC, QStringLiteral("2"));
+            QTest::keyClick(chooser->txtKC, Qt::Key_Return); // arms
+            QVERIFY(chooser->isVisible());
+            QTest::keyClick(chooser->txtKC, Qt::Key_Return); // writes back and closes
+        });
+        enter();
+        QCOMPARE(listed, QStringList{QStringLiteral("B1")});
+        QCOMPARE(m_picker->txtValue->text(), QStringLiteral("2"));
+        QCOMPARE(m_picker->lblRuKuJia->text(), QStringLiteral("实际进价"));
+        QCOMPARE(m_picker->focusWidget(), m_picker->txtRuKuJia);
+        enter();
+        QCOMPARE(m_picker->focusWidget(), m_picker->txtChuKuJia);
+        enter();
+        const QStringList row = m_doc->rowCells(1);
+        QCOMPARE(row.at(1), QStringLiteral("10010502"));
+        QCOMPARE(row.at(4), QStringLiteral("盒"));
+        QCOMPARE(row.at(5), QStringLiteral("2"));
+        QCOMPARE(row.at(6), QStringLiteral("0.150"));
+        QCOMPARE(row.at(7), QStringLiteral("0.200"));
+        QCOMPARE(row.at(11), QStringLiteral("B1"));
+        QCOMPARE(m_doc->moneyCalls, 1);
+        QCOMPARE(m_picker->lblRuKuJia->text(), QStringLiteral("预设进价"));
+        QVERIFY(!m_picker->bChoosingBatch);
+    }
+
+    void stockRefusals()
+    {
+        openFor(QStringLiteral("药品损耗"));
+        search(QStringLiteral("amxlp")); // no stock in room 01
+        enter();
+        QCOMPARE(test::alertTexts(), QStringList{QStringLiteral("没有库存,不能继续！")});
+        QCOMPARE(m_picker->focusWidget(), m_picker->txtEnter);
+
+        test::clearAlerts();
+        search(QStringLiteral("amxljn"));
+        m_picker->txtValue->setText(QStringLiteral("3")); // 3 boxes, 2.5 in stock
+        enter();                                          // unit
+        enter();
+        QCOMPARE(test::alertTexts(), QStringList{QStringLiteral("库存数小于您输入的数量,不能继续！")});
+        QCOMPARE(m_picker->focusWidget(), m_picker->txtValue);
+        QVERIFY(m_doc->rowCells(1).at(1).isEmpty());
+    }
+
+    // A return offers batches without stock; cancelling the chooser writes nothing and goes
+    // back to the search box, and the next Enter opens it again.
+    void returnOffersEmptyBatches()
+    {
+        openFor(QStringLiteral("库存退货"));
+        search(QStringLiteral("amxlp"));
+        enter(); // unit
+        QStringList listed;
+        int iOp = -1;
+        whenChooserShown([&](fAddToGrdSel* chooser) {
+            listed << chooser->Lvw->topLevelItem(0)->text(5);
+            iOp = chooser->iOpration;
+            QTest::keyClick(chooser->Lvw, Qt::Key_Escape);
+        });
+        enter();
+        QCOMPARE(listed, QStringList{QStringLiteral("B0")});
+        QCOMPARE(iOp, 8);
+        QVERIFY(test::alertTexts().isEmpty());
+        QCOMPARE(m_picker->focusWidget(), m_picker->txtEnter);
+        QVERIFY(m_doc->rowCells(1).at(1).isEmpty());
+        whenChooserShown([&](fAddToGrdSel* chooser) { chooser->cancel(); });
+        enter();
+        QVERIFY(m_doc->rowCells(1).at(1).isEmpty());
+    }
+
+    // A plan needs no stock and no batch; the quantity box proposes 1.
+    void planPick()
+    {
+        openFor(QStringLiteral("采购计划"), 11);
+        m_doc->noRoom = true;
+        QVERIFY(!m_picker->cek->isEnabled());
+        search(QStringLiteral("tbab"));
+        enter();
+        QCOMPARE(m_picker->focusWidget(), m_picker->txtValue);
+        QCOMPARE(m_picker->txtValue->text(), QStringLiteral("1"));
+        enter();
+        enter();
+        enter();
+        const QStringList row = m_doc->rowCells(1);
+        QCOMPARE(row.at(1), QStringLiteral("20010001"));
+        QCOMPARE(row.at(5), QStringLiteral("1"));
+        QCOMPARE(row.at(6), QStringLiteral("8.000"));
+        QCOMPARE(row.size(), 11);
+        QVERIFY(test::alertTexts().isEmpty());
+    }
+
+    // The drug search: the picker is the active document, shows stock, writes nothing.
+    void drugSearchShowsOnly()
+    {
+        m_doc = std::make_unique<test::PickerDocumentWindow>(QStringLiteral("药品请领"));
+        m_picker = qobject_cast<fAddToGrd*>(DrugSearchPicker(QStringLiteral("02")));
+        QVERIFY(m_picker);
+        shell::SetActiveDocumentForm(m_picker.data());
+        m_picker->show();
+        search(QStringLiteral("amxlp"));
+        QCOMPARE(m_picker->lblKc->text(), QStringLiteral("2盒(库房:02)"));
+        for (int i = 0; i < 4; ++i)
+            enter();
+        QCOMPARE(m_picker->mode(), PickerMode::ShowOnly);
+        QVERIFY(m_doc->rowCells(1).at(1).isEmpty());
+        QVERIFY(test::alertTexts().isEmpty());
+        QDir().mkpath(QStringLiteral("/tmp/pickers"));
+        m_picker->grab().save(QStringLiteral("/tmp/pickers/fAddToGrd.png"));
+    }
+
+    // Another document window activated: the next activation takes its room and grid.
+    void followsActiveWindow()
+    {
+        openFor(QStringLiteral("药品请领"));
+        search(QStringLiteral("amxlp"));
+        QCOMPARE(m_picker->lblKc->text(), QStringLiteral("0盒(库房:01)"));
+        test::PickerDocumentWindow loss(QStringLiteral("药品损耗"), 12, QStringLiteral("02"));
+        loss.show();
+        loss.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&loss));
+        shell::SetActiveDocumentForm(loss);
+        m_picker->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_picker));
+        QCOMPARE(m_picker->sKF, QStringLiteral("02"));
+        QCOMPARE(m_picker->lblKc->text(), QStringLiteral("2盒(库房:02)"));
+        QCOMPARE(loss.editing, false);
+    }
+
+    // The zero-stock box lists only drugs with stock and keeps its state in the settings.
+    void zeroStockBox()
+    {
+        openFor(QStringLiteral("药品请领"));
+        m_picker->cek->setChecked(true);
+        search(QStringLiteral("amx"));
+        QCOMPARE(m_picker->lstBeiXuan->count(), 1);
+        m_picker->close();
+        QCOMPARE(settings::GetSetting(QStringLiteral("pickers"), QStringLiteral("System"), QStringLiteral("CekNoSplash0")),
+                 QStringLiteral("1"));
+        QCOMPARE(m_doc->editing, true);
+    }
+};
+
+QTEST_MAIN(tst_fAddToGrd)
+#include "tst_faddtogrd.moc"

@@ -1,0 +1,496 @@
+// The stock-in window for real, offscreen: golden cases (header and grid as typed → the
+// document value handed to the store), a stock-in through the store to the data file's rows,
+// the line fill, the key walks of the cell editors, the price coefficient and the supplier
+// search.
+#include "documents/fCHyprk.h"
+#include "data/document.h"
+#include "data/shareddata.h"
+#include "data/widgets/gridhelpers.h"
+#include "platform/dao/database.h"
+#include "platform/dao/recordset.h"
+#include "platform/runtime/dates.h"
+#include "platform/ui/datacontrol.h"
+#include "platform/ui/flexgrid.h"
+#include "platform/ui/messageboxscript.h"
+#include "shell/core/optionglobals.h"
+#include "support/testhelpers.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace qz;
+using namespace qz::documents;
+
+namespace {
+
+QJsonObject readJson(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(f.readAll()).object();
+}
+
+QString fixtures()
+{
+    return QStringLiteral(QZ_FIXTURES);
+}
+
+// A stored value against an expected JSON value: numbers within 1e-9, dates by their day,
+// null as Null.
+bool sameValue(const QVariant& got, const QJsonValue& want, QString* why)
+{
+    if (want.isNull()) {
+        if (got.isNull())
+            return true;
+        *why = QStringLiteral("expected Null, got ") + got.toString();
+        return false;
+    }
+    if (want.isDouble()) {
+        if (!got.isNull() && std::abs(got.toDouble() - want.toDouble()) < 1e-9)
+            return true;
+        *why = QStringLiteral("expected %1, got %2").arg(want.toDouble()).arg(got.toString());
+        return false;
+    }
+    QString g = got.typeId() == QMetaType::QDate ? got.toDate().toString(Qt::ISODate)
+              : got.typeId() == QMetaType::QDateTime ? got.toDateTime().date().toString(Qt::ISODate)
+                                                     : got.toString();
+    if (want.toString().size() == 10 && g.size() > 10 && g.at(4) == QLatin1Char('-'))
+        g = g.left(10);
+    if (g == want.toString())
+        return true;
+    *why = QStringLiteral("expected '%1', got '%2'").arg(want.toString(), g);
+    return false;
+}
+
+data::Document documentOf(const QJsonObject& o)
+{
+    data::Document d;
+    d.kind = data::DocumentKind::StockIn;
+    d.header = o.value(QStringLiteral("header")).toObject().toVariantMap();
+    const QDate day = QDate::fromString(d.header.value(QStringLiteral("日期")).toString(), Qt::ISODate);
+    d.header.insert(QStringLiteral("日期"), day);
+    for (const QJsonValue& v : o.value(QStringLiteral("lines")).toArray()) {
+        data::DocumentLine l;
+        l.cells = v.toObject().toVariantMap();
+        l.dindex = l.cells.value(QStringLiteral("Dindex")).toInt();
+        if (l.cells.contains(QStringLiteral("效期")))
+            l.cells.insert(QStringLiteral("效期"),
+                           QDate::fromString(l.cells.value(QStringLiteral("效期")).toString(), Qt::ISODate));
+        d.lines << l;
+    }
+    return d;
+}
+
+} // namespace
+
+class tst_fCHyprk : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<test::SharedDataFile> m_file;
+    std::unique_ptr<fCHyprk> m_w;
+    std::optional<data::Document> m_handed;
+
+    dao::Database& db() { return m_file->db(); }
+
+    void freshFile()
+    {
+        m_w.reset();
+        m_file = std::make_unique<test::SharedDataFile>();
+        auto& d = db();
+        d.execute(QStringLiteral("DELETE FROM \"库房资料\""));
+        d.execute(QStringLiteral("INSERT INTO \"库房资料\"(\"编号\",\"名称\") VALUES('01','药库'),('02','门市')"));
+        d.execute(QStringLiteral("INSERT INTO \"供货单位\"(\"编号\",\"名称\",\"联系人\",\"发生金额\") VALUES"
+                                 "('G1','供货甲','赵',100),('G2','华北医药(50%)公司','钱',0),('G3','O''Neil药业','孙',0)"));
+        d.execute(QStringLiteral("INSERT INTO \"药品名录\"(\"编号\",\"名称\",\"规格\",\"产地\",\"整量单位\",\"散量单位\",\"整散比\","
+                                 "\"进价\",\"售价\",\"售价2\",\"零售价\",\"批准文号\",\"生产企业\",\"剂型\",\"无批号\") VALUES"
+                                 "('2030011','阿莫西林胶囊','0.25g','石家庄','盒','粒',10,1.2,1.5,1.4,1.8,'国药准字H1','石药集团','胶囊剂',0),"
+                                 "('3040022','创可贴','100片',NULL,'盒','片',100,0.05,0.08,NULL,NULL,NULL,NULL,NULL,1)"));
+        auto& s = data::Shared();
+        s.StoreRoomRs = d.openRecordset(QStringLiteral("库房资料"), dao::RecordsetType::Snapshot);
+        s.SupplierRs = d.openRecordset(QStringLiteral("供货单位"), dao::RecordsetType::Table);
+        s.DrugCatalogRs = d.openRecordset(QStringLiteral("药品名录"), dao::RecordsetType::Table);
+        data::session().CurrentOperator = QStringLiteral("操作员");
+        data::session().LoginDay = rt::Today();
+    }
+
+    void openWindow()
+    {
+        m_w = std::make_unique<fCHyprk>(db());
+        m_w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_w.get()));
+    }
+
+    ui::FlexGrid& grid() { return *m_w->mfG(); }
+
+    // Enters a cell as a click would, also the one that is current already.
+    void enter(int row, int col)
+    {
+        grid().setRow(row);
+        grid().setCol(col);
+        if (!m_w->lineGrid().visibleEditor())
+            m_w->lineGrid().EnterCell();
+    }
+
+    void setHeader(const QJsonObject& h)
+    {
+        for (auto it = h.begin(); it != h.end(); ++it) {
+            QWidget* w = m_w->control(it.key());
+            QVERIFY2(w, qPrintable(it.key()));
+            if (auto* e = qobject_cast<QLineEdit*>(w))
+                e->setText(it.value().toString());
+            else if (auto* c = qobject_cast<QComboBox*>(w))
+                c->setEditText(it.value().toString());
+            else if (auto* d = qobject_cast<QDateEdit*>(w))
+                d->setDate(QDate::fromString(it.value().toString(), Qt::ISODate));
+            data::SetControlTag(w, QStringLiteral("T")); // visited: the golden case is about values
+        }
+    }
+
+    void checkAgainst(const data::Document& got, const QJsonObject& want)
+    {
+        QString why;
+        const QJsonObject h = want.value(QStringLiteral("header")).toObject();
+        for (auto it = h.begin(); it != h.end(); ++it)
+            QVERIFY2(sameValue(got.header.value(it.key()), it.value(), &why), qPrintable(it.key() + QStringLiteral(": ") + why));
+        const QJsonArray lines = want.value(QStringLiteral("lines")).toArray();
+        QCOMPARE(got.lines.size(), lines.size());
+        for (int i = 0; i < lines.size(); ++i) {
+            const QJsonObject l = lines.at(i).toObject();
+            QCOMPARE(got.lines.at(i).dindex, l.value(QStringLiteral("Dindex")).toInt());
+            for (auto it = l.begin(); it != l.end(); ++it)
+                QVERIFY2(sameValue(got.lines.at(i).value(it.key()), it.value(), &why),
+                         qPrintable(QStringLiteral("line %1 %2: ").arg(i + 1).arg(it.key()) + why));
+        }
+    }
+
+private slots:
+    void initTestCase()
+    {
+        test::useScriptedBoxes();
+        rt::SetTodayForTesting(QDate(2026, 3, 9));
+        DocumentWindowBase::StoreObserver() = [this](const data::Document& d) { m_handed = d; };
+    }
+    void init()
+    {
+        shell::Options() = shell::OptionGlobals();
+        shell::Options().ShowDocumentStatus = true;
+        shell::Options().MinGridRows = 11;
+        freshFile();
+        m_handed.reset();
+        test::clearAlerts();
+    }
+    void cleanup()
+    {
+        if (m_w)
+            m_w->bEdit() = false; // let the window close at the end of a case
+        m_w.reset();
+        m_file.reset();
+    }
+    void cleanupTestCase()
+    {
+        DocumentWindowBase::StoreObserver() = nullptr;
+        rt::ResetToday();
+    }
+
+    void golden_data()
+    {
+        QTest::addColumn<QString>("folder");
+        for (const QString& c : QDir(fixtures()).entryList({QStringLiteral("window-*")}, QDir::Dirs))
+            if (!c.startsWith(QStringLiteral("window-plan-"))) // the plan window's cases
+                QTest::newRow(qPrintable(c)) << c;
+    }
+    void golden()
+    {
+        QFETCH(QString, folder);
+        const QString dir = fixtures() + QLatin1Char('/') + folder;
+        const QJsonObject in = readJson(dir + QStringLiteral("/input.json"));
+        const QJsonObject want = readJson(dir + QStringLiteral("/expected.json"));
+        QVERIFY(!in.isEmpty() && !want.isEmpty());
+
+        if (in.value(QStringLiteral("action")).toString() == QStringLiteral("edit")) {
+            const data::StoreOutcome stored =
+                data::SaveNewDocument(db(), documentOf(in.value(QStringLiteral("stored")).toObject()));
+            QVERIFY2(stored.stored, qPrintable(stored.alerts.join(QLatin1Char('|'))));
+            openWindow();
+            // how the stored document shows: formatted cells, Null as ""
+            const QJsonObject shownRows = in.value(QStringLiteral("shown")).toObject();
+            for (auto r = shownRows.begin(); r != shownRows.end(); ++r) {
+                const QJsonObject cells = r.value().toObject();
+                for (auto c = cells.begin(); c != cells.end(); ++c)
+                    QCOMPARE(grid().textMatrix(r.key().toInt(), c.key().toInt()), c.value().toString());
+            }
+            QTest::mouseClick(m_w->cmdEdit(), Qt::LeftButton);
+            QCOMPARE(m_w->mode(), 2);
+            for (const QJsonValue& t : in.value(QStringLiteral("typeOver")).toArray()) {
+                const QJsonObject o = t.toObject();
+                enter(o.value(QStringLiteral("row")).toInt(), o.value(QStringLiteral("col")).toInt());
+                QLineEdit* ed = m_w->lineGrid().txtMoney();
+                QVERIFY(ed->isVisible());
+                ed->selectAll();
+                QTest::keyClicks(ed, o.value(QStringLiteral("text")).toString());
+            }
+            setHeader(in.value(QStringLiteral("header")).toObject());
+            QTest::mouseClick(m_w->cmdEdit(), Qt::LeftButton);
+        } else {
+            openWindow();
+            QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton);
+            QCOMPARE(m_w->mode(), 1);
+            setHeader(in.value(QStringLiteral("header")).toObject());
+            const QJsonObject rows = in.value(QStringLiteral("rows")).toObject();
+            for (auto r = rows.begin(); r != rows.end(); ++r) {
+                const QJsonArray cells = r.value().toArray();
+                for (int c = 0; c < cells.size(); ++c)
+                    grid().setTextMatrix(r.key().toInt(), c + 1, cells.at(c).toString());
+            }
+            m_w->CeckMoney();
+            QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton);
+        }
+        QVERIFY2(m_handed.has_value(), qPrintable(test::alertTexts().join(QLatin1Char('|'))));
+        checkAgainst(*m_handed, want);
+        QVERIFY2(m_w->lastOutcome().stored, qPrintable(m_w->lastOutcome().alerts.join(QLatin1Char('|'))));
+        QCOMPARE(m_w->mode(), 0);
+
+        // what reached the file
+        const QJsonObject fileWant = want.value(QStringLiteral("stored")).toObject();
+        if (fileWant.contains(QStringLiteral("count")))
+            QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"入库资料\"")).toInt(),
+                     fileWant.value(QStringLiteral("count")).toInt());
+        for (const QJsonValue& row : fileWant.value(QStringLiteral("入库资料")).toArray()) {
+            const QJsonObject o = row.toObject();
+            QCOMPARE(db().scalar(QStringLiteral("SELECT \"进价合计\" FROM \"入库资料\" WHERE \"单号\" = ?"),
+                                 {o.value(QStringLiteral("单号")).toString()})
+                         .toDouble(),
+                     o.value(QStringLiteral("进价合计")).toDouble());
+        }
+    }
+
+    // A stock-in typed through the window and saved: header, lines, batch stock, supplier
+    // amount and counter in the data file; the window stays on the saved document.
+    void stockInThroughTheStore()
+    {
+        openWindow();
+        QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton);
+        QCOMPARE(m_w->txtDanHao()->text(), QStringLiteral("RK2603090"));
+        m_w->cboKF()->setEditText(QStringLiteral("01"));
+        m_w->cboGHS()->setEditText(QStringLiteral("供货甲"));
+        enter(1, 1);
+        QLineEdit* code = m_w->lineGrid().txtBianMa();
+        QVERIFY(code->isVisible());
+        QTest::keyClicks(code, QStringLiteral("2030011")); // the fill starts at the 4th character
+        QCOMPARE(grid().textMatrix(1, 2), QStringLiteral("阿莫西林胶囊"));
+        QCOMPARE(grid().textMatrix(1, 5), QStringLiteral("盒"));
+        QCOMPARE(grid().textMatrix(1, 7), QStringLiteral("12.000"));
+        grid().setCol(6);
+        QTest::keyClicks(m_w->lineGrid().txtMoney(), QStringLiteral("3"));
+        QCOMPARE(grid().textMatrix(1, 8), QStringLiteral("36.00"));
+        QCOMPARE(m_w->lblRuKuSum()->text(), QStringLiteral("36.00"));
+        grid().setCol(12);
+        QTest::keyClicks(m_w->lineGrid().txtGuiGe(), QStringLiteral("K0508"));
+        grid().setCol(13);
+        QTest::keyClicks(m_w->lineGrid().txtGuiGe(), QStringLiteral("2027-06-30"));
+
+        // three presses stop on the sign-off boxes, the fourth saves
+        QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton);
+        QCOMPARE(m_w->txtYaoPingKaiJi()->text(), QStringLiteral("操作员"));
+        QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton);
+        QCOMPARE(m_w->txtCangGuanYuan()->text(), QStringLiteral("操作员"));
+        QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton);
+        QCOMPARE(m_w->mode(), 1);
+        QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton);
+        QVERIFY2(m_w->lastOutcome().stored, qPrintable(test::alertTexts().join(QLatin1Char('|'))));
+        QCOMPARE(m_w->mode(), 0);
+        QCOMPARE(m_w->rLines().size(), 1);
+
+        auto& d = db();
+        QCOMPARE(d.scalar(QStringLiteral("SELECT \"库房\" FROM \"入库资料\" WHERE \"单号\"='RK2603090'")).toString(),
+                 QStringLiteral("01"));
+        QCOMPARE(d.scalar(QStringLiteral("SELECT \"行数\" FROM \"入库资料\"")).toInt(), 1);
+        QCOMPARE(d.scalar(QStringLiteral("SELECT \"数量\" FROM \"入库药品\"")).toDouble(), 3.0);
+        QCOMPARE(d.scalar(QStringLiteral("SELECT \"数量\" FROM \"FCKC\" WHERE \"批号\"='K0508'")).toDouble(), 30.0);
+        QCOMPARE(d.scalar(QStringLiteral("SELECT \"发生金额\" FROM \"供货单位\" WHERE \"名称\"='供货甲'")).toDouble(), 136.0);
+        QCOMPARE(d.scalar(QStringLiteral("SELECT \"入库资料\" FROM \"AutoNum\"")).toInt(), 1);
+        QCOMPARE(m_w->dataControl().recordset()->field(QStringLiteral("单号")).value().toString(),
+                 QStringLiteral("RK2603090"));
+        m_w->grab().save(QDir::temp().filePath(QStringLiteral("fchyprk.png")));
+    }
+
+    // The line fill: units and whole-unit prices only into empty cells, the amount as plain
+    // text; an unknown code clears the row but its number.
+    void lineFill()
+    {
+        openWindow();
+        QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton);
+        grid().setTextMatrix(1, 6, QStringLiteral("5"));
+        grid().setRow(1);
+        QVERIFY(m_w->FindYaoPingZiLiao(QStringLiteral("编号"), QStringLiteral("2030011")));
+        QCOMPARE(grid().textMatrix(1, 7), QStringLiteral("12.000"));
+        QCOMPARE(grid().textMatrix(1, 8), QStringLiteral("60"));
+        QCOMPARE(grid().textMatrix(1, 11), QStringLiteral("18.000"));
+        QCOMPARE(m_w->lineGrid().cboDanWei()->count(), 2);
+
+        grid().setRow(2);
+        grid().setTextMatrix(2, 5, QStringLiteral("片"));
+        grid().setTextMatrix(2, 6, QStringLiteral("5"));
+        grid().setTextMatrix(2, 7, QStringLiteral("0.100"));
+        QVERIFY(m_w->FindYaoPingZiLiao(QStringLiteral("名称"), QStringLiteral("创可贴")));
+        QCOMPARE(grid().textMatrix(2, 5), QStringLiteral("片"));
+        QCOMPARE(grid().textMatrix(2, 7), QStringLiteral("0.100"));
+        QCOMPARE(grid().textMatrix(2, 8), QStringLiteral("0.5"));
+        QVERIFY(grid().textMatrix(2, 4).isEmpty()); // Null 产地 leaves the cell
+
+        QVERIFY(!m_w->FindYaoPingZiLiao(QStringLiteral("编号"), QStringLiteral("2030011' OR '1'='1")));
+        QCOMPARE(grid().textMatrix(2, 1), QString());
+        QCOMPARE(grid().textMatrix(2, 0), QStringLiteral("2"));
+    }
+
+    // Key walks of the editors, as a table: editor column, key, caret at end, → cell.
+    void keyWalk_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("col");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("toRow");
+        QTest::addColumn<int>("toCol");
+        QTest::newRow("code Left row 1 dropped") << 1 << 1 << int(Qt::Key_Left) << 1 << 1;
+        QTest::newRow("code Left row 2 → 17 above") << 2 << 1 << int(Qt::Key_Left) << 1 << 17;
+        QTest::newRow("code Right → 3") << 1 << 1 << int(Qt::Key_Right) << 1 << 3;
+        QTest::newRow("name Left → 1") << 1 << 2 << int(Qt::Key_Left) << 1 << 1;
+        QTest::newRow("spec Right → unit") << 1 << 3 << int(Qt::Key_Right) << 1 << 5;
+        QTest::newRow("unit Left → 3") << 1 << 5 << int(Qt::Key_Left) << 1 << 3;
+        QTest::newRow("unit Right → 6") << 1 << 5 << int(Qt::Key_Right) << 1 << 6;
+        QTest::newRow("cost Right skips amount") << 1 << 7 << int(Qt::Key_Right) << 1 << 9;
+        QTest::newRow("sale Left skips amount") << 1 << 9 << int(Qt::Key_Left) << 1 << 7;
+        QTest::newRow("retail Right → batch") << 1 << 11 << int(Qt::Key_Right) << 1 << 12;
+        QTest::newRow("maker Right skips form") << 1 << 15 << int(Qt::Key_Right) << 1 << 17;
+        QTest::newRow("packing Left skips form") << 1 << 17 << int(Qt::Key_Left) << 1 << 15;
+        QTest::newRow("packing Right → next row") << 1 << 17 << int(Qt::Key_Right) << 2 << 1;
+        QTest::newRow("number Down last row adds") << 10 << 6 << int(Qt::Key_Down) << 11 << 6;
+        QTest::newRow("number Up row 1 stays") << 1 << 6 << int(Qt::Key_Up) << 1 << 6;
+        QTest::newRow("expiry not a date holds") << 1 << 13 << int(Qt::Key_Right) << 1 << 13;
+    }
+    void keyWalk()
+    {
+        QFETCH(int, row);
+        QFETCH(int, col);
+        QFETCH(int, key);
+        QFETCH(int, toRow);
+        QFETCH(int, toCol);
+        openWindow();
+        QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton);
+        enter(row, col);
+        QWidget* ed = m_w->lineGrid().visibleEditor();
+        QVERIFY(ed);
+        if (auto* le = qobject_cast<QLineEdit*>(ed))
+            le->end(false);
+        QTest::keyClick(ed, Qt::Key(key));
+        QCOMPARE(grid().row(), toRow);
+        QCOMPARE(grid().col(), toCol);
+        if (toRow == 11)
+            QCOMPARE(grid().textMatrix(11, 0), QStringLiteral("11"));
+    }
+
+    // Caret rule: Left inside a text moves the caret, not the cell.
+    void caretKeepsTheCell()
+    {
+        openWindow();
+        QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton);
+        grid().setRow(1);
+        grid().setCol(12);
+        QLineEdit* ed = m_w->lineGrid().txtGuiGe();
+        grid().setTextMatrix(1, 1, QStringLiteral("2030011"));
+        QTest::keyClicks(ed, QStringLiteral("AB"));
+        QTest::keyClick(ed, Qt::Key_Left);
+        QCOMPARE(grid().col(), 12);
+        QCOMPARE(ed->cursorPosition(), 1);
+        QTest::keyClick(ed, Qt::Key_Left, Qt::ShiftModifier);
+        QCOMPARE(grid().col(), 11);
+    }
+
+    // The coefficient: bounds refused with the alert, "abc" asks again, 0.15 on 10 gives
+    // 11.500 and the amount follows; only while entering.
+    void priceCoefficient()
+    {
+        openWindow();
+        QVERIFY(!m_w->cmdJiaGe()->isEnabled());
+        QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton);
+        QVERIFY(m_w->cmdJiaGe()->isEnabled());
+        grid().setTextMatrix(1, 1, QStringLiteral("2030011"));
+        grid().setTextMatrix(1, 6, QStringLiteral("3"));
+        grid().setTextMatrix(1, 7, QStringLiteral("10"));
+        grid().setTextMatrix(2, 7, QStringLiteral("0"));
+        {
+            ui::MessageBoxScript script;
+            script.answer(ui::Answer::Yes)
+                .answerInput(QStringLiteral("1.01"))
+                .answerInput(QStringLiteral("abc"))
+                .answerInput(QStringLiteral("0.15"));
+            m_w->OnJiaGe();
+            QCOMPARE(script.pending(), 0);
+        }
+        QVERIFY(test::alertTexts().contains(QStringLiteral("价格系数太高或太小，更改价格没意义！")));
+        QCOMPARE(grid().textMatrix(1, 7), QStringLiteral("11.500"));
+        QCOMPARE(grid().textMatrix(1, 8), QStringLiteral("34.500"));
+        QCOMPARE(grid().textMatrix(2, 7), QStringLiteral("0"));
+        QCOMPARE(m_w->lblRuKuSum()->text(), QStringLiteral("34.50"));
+        {
+            ui::MessageBoxScript script;
+            script.answer(ui::Answer::No).answerInput(QString());
+            m_w->OnJiaGe(); // an empty answer changes nothing
+        }
+        QCOMPARE(grid().textMatrix(1, 7), QStringLiteral("11.500"));
+    }
+
+    // The supplier search matches quotes and wildcards literally; an unknown supplier on 确定
+    // opens it instead of saving.
+    void supplierSearch()
+    {
+        openWindow();
+        QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton);
+        m_w->cboGHS()->setEditText(QStringLiteral("50%"));
+        bool shown = false;
+        QTimer::singleShot(0, [&] {
+            if (auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                shown = true;
+                dlg->accept();
+            }
+        });
+        m_w->OnFindKeHu();
+        QVERIFY(shown);
+        QCOMPARE(m_w->cboGHS()->currentText(), QStringLiteral("华北医药(50%)公司"));
+
+        m_w->cboGHS()->setEditText(QStringLiteral("_"));
+        shown = false;
+        QTimer::singleShot(0, [&] {
+            if (auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                shown = true;
+                dlg->reject();
+            }
+        });
+        m_w->OnFindKeHu();
+        QVERIFY(!shown); // "_" is no wildcard: no supplier holds it
+        QCoreApplication::processEvents(); // the unused answer must not meet the next list
+        m_w->cboGHS()->setEditText(QStringLiteral("O'Neil"));
+        QTimer::singleShot(0, [&] {
+            if (auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                dlg->accept();
+        });
+        m_w->OnFindKeHu();
+        QCOMPARE(m_w->cboGHS()->currentText(), QStringLiteral("O'Neil药业"));
+    }
+};
+
+QTEST_MAIN(tst_fCHyprk)
+#include "tst_fchyprk.moc"
