@@ -149,6 +149,7 @@ void Database::openConnection(const QString &path, const QString &key, bool crea
     }
     try {
         registerZhCollation(handle);
+        registerCurrencyFunctions(handle);
     } catch (...) {
         sqlite3_close(handle);
         throw;

@@ -14,12 +14,43 @@ std::optional<QDate> &TestToday()
     return day;
 }
 
+std::optional<QDateTime> &TestNow()
+{
+    static std::optional<QDateTime> moment;
+    return moment;
+}
+
 } // namespace
 
 QDate Today()
 {
-    const auto &day = TestToday();
-    return day ? *day : QDate::currentDate();
+    if (const auto &day = TestToday())
+        return *day;
+    if (const auto &moment = TestNow())
+        return moment->date();
+    return QDate::currentDate();
+}
+
+QDateTime Now()
+{
+    if (const auto &moment = TestNow())
+        return *moment;
+    const QDateTime now = QDateTime::currentDateTime();
+    const QTime time(now.time().hour(), now.time().minute(), now.time().second());
+    if (const auto &day = TestToday())
+        return QDateTime(*day, time);
+    return QDateTime(now.date(), time);
+}
+
+void SetNowForTesting(const QDateTime &moment)
+{
+    const QTime t = moment.time();
+    TestNow() = QDateTime(moment.date(), QTime(t.hour(), t.minute(), t.second()));
+}
+
+void ResetNow()
+{
+    TestNow().reset();
 }
 
 void SetTodayForTesting(const QDate &day)

@@ -5,9 +5,12 @@
 //
 // Today() is the one clock every rule asks for the day, so a test can move the
 // day (back, or over midnight) with SetTodayForTesting and put the real clock
-// back with ResetToday.
+// back with ResetToday. Now() is the same clock to the second: SetNowForTesting
+// moves both the time and the day (unless a test day is set, which wins for
+// Today()); ResetNow puts the real time back.
 
 #include <QDate>
+#include <QDateTime>
 #include <QLatin1String>
 #include <QString>
 
@@ -19,6 +22,12 @@ namespace qz::rt {
 QDate Today();
 void SetTodayForTesting(const QDate &day);
 void ResetToday();
+
+// The local date and time to the second, or the moment set for a test. With only
+// a test day set, that day at the real time of day.
+QDateTime Now();
+void SetNowForTesting(const QDateTime &moment);
+void ResetNow();
 
 // 2050-01-01: the expiry stored for a drug kept without an expiry date.
 inline QDate NoExpiryDate()

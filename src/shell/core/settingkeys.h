@@ -145,6 +145,27 @@ inline constexpr SettingKey ShuoMing3{"PrintTuiHuo", "ShuoMing3", texts::SampleA
 inline constexpr SettingKey GeShi{"PrintTuiHuo", "GeShi", texts::SlipFormat};
 } // namespace PrintTuiHuo
 
+// The statistics sheets: one section per sheet kind with the same five keys and defaults, as the
+// settings window shows them and the sheets read them. Rows per page of every sheet come from
+// PrintSaleTongJi.GeShi.
+struct StatisticsSheetKeys {
+    SettingKey GeShi, Title, Title2, ShuoMing2, ShuoMing3;
+};
+constexpr StatisticsSheetKeys StatisticsSheet(const char* section)
+{
+    return {{section, "GeShi", "10"},
+            {section, "Title", "XX医药有限公司统计单(此标题可设置)"},
+            {section, "Title2", "标题下单据说明(此说明可设置)"},
+            {section, "ShuoMing2", "单据说明2：(此说明可设置) "},
+            {section, "ShuoMing3", "公司地址：广东省禾丰市XX镇XX街XX号  电话：(0XXX)XXXXXXXX  (此说明可设置)"}};
+}
+inline constexpr StatisticsSheetKeys PrintSaleTongJi = StatisticsSheet("PrintSaleTongJi");
+inline constexpr StatisticsSheetKeys PrintRuKuTongJi = StatisticsSheet("PrintRuKuTongJi");
+inline constexpr StatisticsSheetKeys PrintDiaoBoTongJi = StatisticsSheet("PrintDiaoBoTongJi");
+inline constexpr StatisticsSheetKeys PrintSunHaoTongJi = StatisticsSheet("PrintSunHaoTongJi");
+inline constexpr StatisticsSheetKeys PrintQingLingTongJi = StatisticsSheet("PrintQingLingTongJi");
+inline constexpr StatisticsSheetKeys PrintTuiHuoTongJi = StatisticsSheet("PrintTuiHuoTongJi");
+
 } // namespace keys
 
 // The stored text of key under session().SettingsAppName, or its default.

@@ -14,6 +14,9 @@
 #include "documents/planmenu.h"
 #include "documents/stockinmenu.h"
 #include "exchange/exchangecommands.h"
+#include "reports/reportsmenu_money.h"
+#include "reports/reportsmenu_stats.h"
+#include "reports/reportsmenu_summary.h"
 #include "exchange/exportcommands.h"
 #include "masterdata/catalogmenu.h"
 #include "masterdata/masterdatamenu.h"
@@ -102,6 +105,22 @@ void RegisterListViewerHooks()
     });
     documents::RegisterStockInWindow(registerCommand);
     documents::RegisterPlanWindow(registerCommand);
+
+    // Reports, records and statistics.
+    reports::RegisterRecordQueryCommands(registerCommand);
+    reports::RegisterSummaryCommands(registerCommand);
+    reports::RegisterStatisticsWindows(registerCommand);
+    if (!commands.summaryDialog) {
+        commands.summaryDialog = [open = reports::SummaryDialogHook()](const SummaryKind& kind) {
+            open(kind.iTag, QString::fromUtf8(kind.frameCaption));
+        };
+    }
+    if (!commands.dataTreeView) {
+        commands.dataTreeView = reports::DataTreeViewHook([] {
+            if (fMain* main = fMain::loaded())
+                main->mnuZLView->setChecked(false);
+        });
+    }
 
     // Data exchange, export, master-data import, clearing and branch data.
     exchange::RegisterExchangeCommands(registerCommand);

@@ -1,0 +1,315 @@
+#include "reports/statisticswindow.h"
+
+#include "data/errorreport.h"
+#include "data/mainframe.h"
+#include "data/shareddata.h"
+#include "data/widgets/inputhelpers.h"
+#include "data/widgets/listfill.h"
+#include "platform/runtime/dates.h"
+#include "printing/tblprint.h"
+#include "reports/fSaleSetup.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qz::reports {
+
+namespace {
+
+QPointer<StatisticsWindow>& theWindow(StatisticsKindId kind)
+{
+    static QPointer<StatisticsWindow> windows[3];
+    return windows[static_cast<int>(kind)];
+}
+
+QComboBox* filterBox(QWidget* parent, const char* name, const QString& firstItem)
+{
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->addItem(firstItem);
+    return box;
+}
+
+QDateTimeEdit* picker(QWidget* parent, const char* name)
+{
+    auto* p = new QDateTimeEdit(parent);
+    p->setObjectName(QString::fromLatin1(name));
+    // The 24-hour clock in all three windows: a 12-hour display without a mark hides which half
+    // of the day the bound is.
+    p->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
+    p->setCalendarPopup(true);
+    return p;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    return b;
+}
+
+} // namespace
+
+StatisticsWindow::StatisticsWindow(StatisticsKindId kindId, QWidget* owner)
+    : QWidget(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    , m_kind(StatisticsKindOf(kindId))
+{
+    setObjectName(m_kind.window);
+    setWindowTitle(m_kind.caption);
+
+    cboOptions = filterBox(this, "cboOptions", m_kind.optionsFirst);
+    cboZhiDan = filterBox(this, "cboZhiDan", AllOperatorsItem());
+    cbo = filterBox(this, "cbo", AllRoomsItem());
+    dtpTimeStart = picker(this, "dtpTimeStart");
+    dtpEnd = picker(this, "dtpEnd");
+    cboOrderBy = new QComboBox(this);
+    cboOrderBy->setObjectName(QStringLiteral("cboOrderBy"));
+    cboOrderBy->addItems(m_kind.orderBy);
+    cmdFind = button(this, "cmdFind", m_kind.findCaption);
+    cmdPreview = button(this, "cmdPreview", QStringLiteral("预览统计单"));
+    cmdPrint = button(this, "cmdPrint", QStringLiteral("打印统计单"));
+    cmdSaleSetup = button(this, "cmdSaleSetup", QStringLiteral("设置单据内容"));
+    lblResult = new QLabel(QStringLiteral("查询结果："), this);
+    lblResult->setObjectName(QStringLiteral("lblResult"));
+
+    auto* conditions = new QGroupBox(QStringLiteral("条件选项"), this);
+    auto* cg = new QGridLayout(conditions);
+    cg->addWidget(new QLabel(m_kind.optionsLabel, conditions), 0, 0);
+    cg->addWidget(cboOptions, 0, 1);
+    cg->addWidget(new QLabel(m_kind.zhiDanLabel, conditions), 1, 0);
+    cg->addWidget(cboZhiDan, 1, 1);
+    cg->addWidget(new QLabel(m_kind.roomLabel, conditions), 2, 0);
+    cg->addWidget(cbo, 2, 1);
+    cg->setColumnStretch(1, 1);
+
+    auto* time = new QGroupBox(m_kind.timeFrame, this);
+    auto* tg = new QGridLayout(time);
+    tg->addWidget(new QLabel(QStringLiteral("时间起:"), time), 0, 0);
+    tg->addWidget(dtpTimeStart, 0, 1);
+    tg->addWidget(new QLabel(QStringLiteral("至:"), time), 1, 0);
+    tg->addWidget(dtpEnd, 1, 1);
+
+    auto* order = new QGroupBox(QStringLiteral("排序按"), this);
+    auto* og = new QVBoxLayout(order);
+    og->addWidget(cboOrderBy);
+
+    auto* right = new QVBoxLayout;
+    right->addWidget(time);
+    right->addWidget(order);
+    auto* top = new QHBoxLayout;
+    top->addWidget(conditions, 1);
+    top->addLayout(right, 1);
+
+    auto* buttons = new QHBoxLayout;
+    for (auto* b : {cmdFind, cmdPreview, cmdPrint, cmdSaleSetup})
+        buttons->addWidget(b);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(lblResult);
+    if (!m_kind.hint.isEmpty()) {
+        auto* hint = new QLabel(m_kind.hint, this);
+        hint->setWordWrap(true);
+        layout->addWidget(hint);
+    }
+    layout->addStretch(1);
+    layout->addLayout(buttons);
+    resize(498, 368); // 7470 x 5520 twips
+
+    fillCombos();
+    for (auto* box : {cboOptions, cboZhiDan, cbo}) {
+        box->setCurrentIndex(-1);
+        box->setEditText(QString());
+        connect(box, &QComboBox::editTextChanged, this, &StatisticsWindow::readyToQuery);
+        connect(box, &QComboBox::activated, this, &StatisticsWindow::readyToQuery);
+        box->lineEdit()->installEventFilter(this);
+    }
+    cboOrderBy->setCurrentIndex(-1);
+    connect(cboOrderBy, &QComboBox::currentIndexChanged, this, &StatisticsWindow::readyToQuery);
+    connect(cboOrderBy, &QComboBox::activated, this, &StatisticsWindow::readyToQuery);
+    dtpTimeStart->setDateTime(QDateTime(QDate(2002, 1, 1), QTime(8, 0)));
+    dtpEnd->setDateTime(rt::Now().addDays(1));
+    connect(dtpTimeStart, &QDateTimeEdit::dateTimeChanged, this, &StatisticsWindow::readyToQuery);
+    connect(dtpEnd, &QDateTimeEdit::dateTimeChanged, this, &StatisticsWindow::readyToQuery);
+
+    connect(cmdFind, &QPushButton::clicked, this, &StatisticsWindow::cmdFind_Click);
+    connect(cmdPreview, &QPushButton::clicked, this, &StatisticsWindow::cmdPreview_Click);
+    connect(cmdPrint, &QPushButton::clicked, this, &StatisticsWindow::cmdPrint_Click);
+    connect(cmdSaleSetup, &QPushButton::clicked, this, &StatisticsWindow::cmdSaleSetup_Click);
+    readyToQuery();
+}
+
+StatisticsWindow* StatisticsWindow::instance(StatisticsKindId kind)
+{
+    QPointer<StatisticsWindow>& w = theWindow(kind);
+    if (!w) {
+        w = new StatisticsWindow(kind, data::fMain());
+        w->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    return w;
+}
+
+void StatisticsWindow::ShowFromMenu(StatisticsKindId kind)
+{
+    StatisticsWindow* w = instance(kind);
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+
+void StatisticsWindow::fillCombos()
+{
+    auto& shared = data::Shared();
+    auto fillPartners = [&] {
+        dao::Recordset* rs = m_kind.optionsFill == StatisticsPartners::Suppliers ? shared.SupplierRs.get()
+                                                                                 : shared.CustomerRs.get();
+        if (m_kind.optionsFill == StatisticsPartners::StoreRooms)
+            data::FillStoreRoomCombo(cboOptions);
+        else if (rs)
+            data::FillCodeNameCombo(cboOptions, *rs);
+    };
+    auto fillOperators = [&] {
+        if (shared.OperatorListRs)
+            data::FillFieldCombo(cboZhiDan, QString(), shared.OperatorListRs.get(), QStringLiteral("姓名"));
+    };
+    if (m_kind.optionsFill == StatisticsPartners::StoreRooms) {
+        fillOperators();
+        data::FillStoreRoomCombo(cbo);
+        fillPartners();
+    } else {
+        fillPartners();
+        fillOperators();
+        data::FillStoreRoomCombo(cbo);
+    }
+}
+
+StatisticsQuery StatisticsWindow::currentQuery() const
+{
+    return {dtpTimeStart->dateTime(), dtpEnd->dateTime(), cboOptions->currentText(), cboZhiDan->currentText(),
+            cbo->currentText(), cboOrderBy->currentText()};
+}
+
+void StatisticsWindow::readyToQuery()
+{
+    cmdFind->setEnabled(true);
+    cmdPreview->setEnabled(false);
+    cmdPrint->setEnabled(false);
+}
+
+void StatisticsWindow::readyToPrint()
+{
+    cmdFind->setEnabled(false);
+    cmdPreview->setEnabled(true);
+    cmdPrint->setEnabled(true);
+}
+
+void StatisticsWindow::cmdFind_Click()
+{
+    dao::Database* db = data::Shared().MainDatabase;
+    if (!db)
+        return;
+    StatisticsResult found;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        found = RunStatistics(*db, m_kind, currentQuery());
+    } catch (const std::exception&) {
+        // A rejected statement leaves the window as it was: the old result stays printable.
+        QApplication::restoreOverrideCursor();
+        data::ShowError(0);
+        return;
+    }
+    QApplication::restoreOverrideCursor();
+
+    lblResult->setText(StatisticsResultText(int(found.rows.size())));
+    if (found.rows.isEmpty()) {
+        // Nothing to print; the total of the last query with rows is kept, as the sheets expect.
+        m_result.rows.clear();
+        readyToQuery();
+        return;
+    }
+    m_result = std::move(found);
+    readyToPrint();
+}
+
+void StatisticsWindow::print(bool preview)
+{
+    printing::TblPrint job;
+    job.iPrintMode = m_kind.printMode;
+    QVariantList rows;
+    rows.reserve(m_result.rows.size());
+    for (const auto& row : m_result.rows)
+        rows.append(QVariant(row));
+    job.header.insert(QStringLiteral("StatisticsColumns"), m_result.columns);
+    job.header.insert(QStringLiteral("StatisticsRecordset"), rows);
+    job.header.insert(QStringLiteral("StatisticsTotal"), QVariant::fromValue(m_result.total));
+    try {
+        if (preview)
+            job.doSetup();
+        else
+            job.doPrint();
+    } catch (const std::exception&) {
+        // The job reports its own print errors; anything else it lets through is shown here.
+        data::ShowError(0);
+    }
+}
+
+void StatisticsWindow::cmdPreview_Click()
+{
+    print(true);
+}
+
+void StatisticsWindow::cmdPrint_Click()
+{
+    print(false);
+}
+
+void StatisticsWindow::cmdSaleSetup_Click()
+{
+    fSaleSetup::ShowModal(m_kind.settingsTab, data::fMain());
+}
+
+bool StatisticsWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    QComboBox* box = nullptr;
+    for (auto* b : {cboOptions, cboZhiDan, cbo})
+        if (watched == b->lineEdit())
+            box = b;
+    if (!box)
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::FocusOut) {
+        // A picked room leaves its code, a picked partner its name: what the headers store.
+        if (box == cbo)
+            data::SplitCodeName(cbo, 0);
+        else if (box == cboOptions)
+            data::SplitCodeName(cboOptions, m_kind.optionsFill == StatisticsPartners::StoreRooms ? 0 : 1);
+    } else if (event->type() == QEvent::KeyRelease && box == cboOptions && m_kind.optionsTypeAhead) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        switch (key) {
+        case Qt::Key_Backspace:
+        case Qt::Key_Escape:
+        case Qt::Key_Space:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            break;
+        default:
+            data::AutoCompleteCombo(cboOptions);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace qz::reports

@@ -1,0 +1,66 @@
+// The statistics windows 入库统计单, 销售统计单 and 调拔统计单: one design, one class, set up from
+// a row of StatisticsKinds(). A window selects its headers in a date range with optional
+// filters, keeps that result (rows, columns, total) as its own, and hands it with its print
+// mode to a print job. Any change of a condition asks for a new query before the next print.
+// One instance per kind, owned by the main window, shown modeless.
+#pragma once
+
+#include "reports/statisticsrules.h"
+
+#include <QWidget>
+
+class QComboBox;
+class QDateTimeEdit;
+class QLabel;
+class QPushButton;
+
+namespace qz::reports {
+
+class StatisticsWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit StatisticsWindow(StatisticsKindId kind, QWidget* owner = nullptr);
+
+    // The one window of the kind (made on first use), shown and focused.
+    static StatisticsWindow* instance(StatisticsKindId kind);
+    static void ShowFromMenu(StatisticsKindId kind);
+
+    const StatisticsKind& kind() const { return m_kind; }
+    // This window's last query that found rows: what its print buttons print.
+    const StatisticsResult& result() const { return m_result; }
+    rt::Currency StatisticsTotal() const { return m_result.total; }
+
+    // The query the controls describe now.
+    StatisticsQuery currentQuery() const;
+
+    void cmdFind_Click();
+    void cmdPreview_Click();
+    void cmdPrint_Click();
+    void cmdSaleSetup_Click();
+
+    QComboBox* cboOptions;
+    QComboBox* cboZhiDan;
+    QComboBox* cbo;
+    QDateTimeEdit* dtpTimeStart;
+    QDateTimeEdit* dtpEnd;
+    QComboBox* cboOrderBy;
+    QPushButton* cmdFind;
+    QPushButton* cmdPreview;
+    QPushButton* cmdPrint;
+    QPushButton* cmdSaleSetup;
+    QLabel* lblResult;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void fillCombos();
+    void readyToQuery();
+    void readyToPrint();
+    void print(bool preview);
+
+    const StatisticsKind& m_kind;
+    StatisticsResult m_result;
+};
+
+} // namespace qz::reports

@@ -1,0 +1,50 @@
+// The rules of the stock report: the batch list's statement, the printed stock table (rows,
+// cells and exact totals in one read transaction) and the stock value by drug class, over the
+// batches of FCKC received in a time range, for one store room or all of them.
+#pragma once
+
+#include "lists/stockrules.h"
+#include "platform/runtime/currency.h"
+#include "reports/categorysummary.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+namespace qz::dao { class Database; }
+
+namespace qz::reports {
+
+struct StockFilter {
+    QString room;       // "" or "所有库房": every room; else the room's code as typed
+    QDateTime start;    // 进货日期 from this minute ...
+    QDateTime end;      // ... to this one, both inclusive
+    bool hideZero = false; // cek0: leave out batches whose 数量 is 0
+};
+
+// `AddText`: a cell of a stock row. Null gives ""; iXiaoShu 4 formats "0.000", any other
+// non-zero "0.0###", 0 the value as it is.
+QString StockCellText(const QVariant& value, int iXiaoShu);
+
+// 库存明细: the batch list for the list viewer.
+lists::BoundQuery StockDetailQuery(const StockFilter& filter);
+
+// 库存报表: twelve cells per batch under StockTableColumns(), the totals of the two stock
+// values (each batch's value as qz_cur of price × quantity, so the totals equal the rows).
+struct StockTable {
+    int rowCount = 0;
+    QStringList cells;
+    rt::Currency purchase;
+    rt::Currency sales;
+};
+QStringList StockTableColumns();
+StockTable BuildStockTable(dao::Database& db, const StockFilter& filter);
+QString StockAmountText(rt::Currency amount); // "0.000"
+
+// 分类统计: the stock value by class (hideZero is not used). Outcome NoClasses when Prod_Dept
+// is empty; a batch whose class is missing asks once per class character.
+ClassSummary StockClassSummary(dao::Database& db, const StockFilter& filter, const StopQuestion& ask);
+QStringList StockClassColumns();
+
+} // namespace qz::reports

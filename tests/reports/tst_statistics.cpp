@@ -1,0 +1,413 @@
+// The statistics windows driven for real: golden cases (headers in, rows, count and total out,
+// handed to the print job with the window's mode), the enable states as a table, a rejected
+// statement, and each window printing its own result.
+#include "data/shareddata.h"
+#include "platform/dao/database.h"
+#include "platform/dao/recordset.h"
+#include "platform/dao/sqltext.h"
+#include "platform/print/printscript.h"
+#include "platform/runtime/dates.h"
+#include "printing/tblprint.h"
+#include "reports/fSaleSetup.h"
+#include "reports/statisticswindow.h"
+#include "support/testhelpers.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+using namespace qz;
+using reports::StatisticsKindId;
+using reports::StatisticsWindow;
+
+namespace {
+
+const QString Fixtures = QStringLiteral(QZ_REPORT_FIXTURES);
+
+QJsonObject readCase(const QString& name)
+{
+    QFile f(Fixtures + QLatin1Char('/') + name + QStringLiteral("/case.json"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(f.readAll()).object();
+}
+
+StatisticsKindId kindOfWindow(const QString& window)
+{
+    for (const auto& k : reports::StatisticsKinds())
+        if (k.window == window)
+            return k.id;
+    return StatisticsKindId::RuKu;
+}
+
+void insertHeaders(dao::Database& db, const QString& table, const QJsonArray& rows)
+{
+    for (const auto& r : rows) {
+        const QJsonObject row = r.toObject();
+        QStringList cols, marks;
+        QVariantList values;
+        for (auto it = row.begin(); it != row.end(); ++it) {
+            cols << dao::quoteIdentifier(it.key());
+            marks << QStringLiteral("?");
+            values << (it.value().isNull() ? QVariant() : it.value().toVariant());
+        }
+        db.execute(QStringLiteral("INSERT INTO ") + dao::quoteIdentifier(table) + QStringLiteral(" (")
+                       + cols.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") + marks.join(QLatin1Char(','))
+                       + QStringLiteral(")"),
+                   values);
+    }
+}
+
+QJsonValue cellText(const QVariant& v)
+{
+    if (v.isNull())
+        return QJsonValue::Null;
+    if (v.metaType().id() == QMetaType::QDateTime)
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return v.toString();
+}
+
+QJsonArray rowsJson(const QList<QVariantList>& rows)
+{
+    QJsonArray out;
+    for (const auto& row : rows) {
+        QJsonArray r;
+        for (const auto& v : row)
+            r.append(cellText(v));
+        out.append(r);
+    }
+    return out;
+}
+
+QDateTime minute(const QString& text)
+{
+    return QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm"));
+}
+
+// What the print job received, per run: the stand-in layout of the statistics modes.
+struct JobRecord {
+    int mode = 0;
+    QStringList columns;
+    QVariantList rows;
+    rt::Currency total;
+};
+QList<JobRecord>& jobs()
+{
+    static QList<JobRecord> j;
+    return j;
+}
+
+void setText(QComboBox* box, const QString& text)
+{
+    box->setCurrentIndex(box->findText(text));
+    box->setEditText(text);
+}
+
+} // namespace
+
+class tst_statistics : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::SharedDataFile> m_file;
+    std::unique_ptr<QTemporaryDir> m_printDir;
+    std::unique_ptr<print::PrintScript> m_print;
+
+    std::unique_ptr<StatisticsWindow> window(StatisticsKindId kind)
+    {
+        auto w = std::make_unique<StatisticsWindow>(kind);
+        w->show();
+        return w;
+    }
+
+    // Two stock-in headers in March and one sale, for the cases that need any rows at all.
+    void insertSome()
+    {
+        const auto c = readCase(QStringLiteral("stats-stockin-end-minute"));
+        insertHeaders(m_file->db(), QStringLiteral("入库资料"), c[QStringLiteral("headers")].toArray());
+        const auto s = readCase(QStringLiteral("stats-sale-null-total"));
+        insertHeaders(m_file->db(), QStringLiteral("药品销售"), s[QStringLiteral("headers")].toArray());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        test::useScriptedBoxes();
+        for (int mode : {200, 300, 400})
+            printing::TblPrint::RegisterLayout(mode, [](const printing::TblPrint& job, print::PrintJob&) {
+                jobs().append({job.iPrintMode, job.header.value(QStringLiteral("StatisticsColumns")).toStringList(),
+                               job.header.value(QStringLiteral("StatisticsRecordset")).toList(),
+                               job.header.value(QStringLiteral("StatisticsTotal")).value<rt::Currency>()});
+            });
+    }
+
+    void init()
+    {
+        m_file = std::make_unique<test::SharedDataFile>();
+        auto& s = data::Shared();
+        dao::Database& db = m_file->db();
+        db.execute(QStringLiteral("INSERT INTO \"库房资料\" (\"编号\", \"名称\") VALUES ('01', '药库'), ('02', '门市')"));
+        db.execute(QStringLiteral("INSERT INTO \"供货单位\" (\"编号\", \"名称\") VALUES ('G01', '华东药业')"));
+        s.StoreRoomRs = db.openRecordset(QStringLiteral("库房资料"), dao::RecordsetType::Snapshot);
+        s.SupplierRs = db.openRecordset(QStringLiteral("供货单位"), dao::RecordsetType::Table);
+        s.CustomerRs = db.openRecordset(QStringLiteral("分销客户"), dao::RecordsetType::Table);
+        s.OperatorListRs = db.openRecordset(QStringLiteral("SELECT * FROM \"Users\" WHERE \"是操作员\" <> 0"),
+                                            dao::RecordsetType::Snapshot);
+        rt::SetNowForTesting(QDateTime(QDate(2026, 7, 1), QTime(10, 15, 30)));
+        m_printDir = std::make_unique<QTemporaryDir>();
+        m_print = std::make_unique<print::PrintScript>(m_printDir->path());
+        jobs().clear();
+        test::clearAlerts();
+    }
+
+    void cleanup()
+    {
+        m_print.reset();
+        m_printDir.reset();
+        rt::ResetNow();
+        m_file.reset();
+    }
+
+    void golden_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const QString& name : QDir(Fixtures).entryList({QStringLiteral("stats-*")}, QDir::Dirs))
+            QTest::newRow(qPrintable(name)) << name;
+    }
+
+    // Headers in; the window's count, rows and total out; printing hands exactly those, with
+    // the window's mode, to the job.
+    void golden()
+    {
+        QFETCH(QString, name);
+        const QJsonObject c = readCase(name);
+        QVERIFY2(!c.isEmpty(), qPrintable(name));
+        const StatisticsKindId id = kindOfWindow(c[QStringLiteral("window")].toString());
+        const auto& kind = reports::StatisticsKindOf(id);
+        insertHeaders(m_file->db(), kind.table, c[QStringLiteral("headers")].toArray());
+
+        auto w = window(id);
+        QCOMPARE(w->objectName(), c[QStringLiteral("window")].toString());
+        const QJsonObject q = c[QStringLiteral("query")].toObject();
+        w->dtpTimeStart->setDateTime(minute(q[QStringLiteral("start")].toString()));
+        w->dtpEnd->setDateTime(minute(q[QStringLiteral("end")].toString()));
+        setText(w->cboOptions, q[QStringLiteral("options")].toString());
+        setText(w->cboZhiDan, q[QStringLiteral("zhiDan")].toString());
+        setText(w->cbo, q[QStringLiteral("room")].toString());
+        w->cboOrderBy->setCurrentIndex(w->cboOrderBy->findText(q[QStringLiteral("orderBy")].toString()));
+        QTest::mouseClick(w->cmdFind, Qt::LeftButton);
+
+        const QJsonObject e = c[QStringLiteral("expected")].toObject();
+        QVERIFY2(test::alertTexts().isEmpty(), qPrintable(test::alertTexts().join(QLatin1Char('\n'))));
+        QCOMPARE(w->lblResult->text(), e[QStringLiteral("lblResult")].toString());
+        QCOMPARE(w->result().columns, e[QStringLiteral("columns")].toVariant().toStringList());
+        QCOMPARE(rowsJson(w->result().rows), e[QStringLiteral("rows")].toArray());
+        QCOMPARE(w->StatisticsTotal().toString(), e[QStringLiteral("total")].toString());
+        QVERIFY(w->cmdPrint->isEnabled());
+
+        QTest::mouseClick(w->cmdPrint, Qt::LeftButton);
+        QCOMPARE(jobs().size(), 1);
+        const JobRecord& job = jobs().first();
+        QCOMPARE(job.mode, e[QStringLiteral("printMode")].toInt());
+        QCOMPARE(job.columns, w->result().columns);
+        QCOMPARE(job.rows.size(), w->result().rows.size());
+        for (int i = 0; i < job.rows.size(); ++i)
+            QCOMPARE(job.rows.at(i).toList(), w->result().rows.at(i));
+        QCOMPARE(job.total, w->StatisticsTotal());
+    }
+
+    // After a query that found rows, every change of a condition asks for a new query; a query
+    // without rows or a rejected one leaves printing off.
+    void enableStates_data()
+    {
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<bool>("find");
+        QTest::addColumn<bool>("print");
+        QTest::newRow("opened") << "opened" << true << false;
+        QTest::newRow("query with rows") << "rows" << false << true;
+        QTest::newRow("query without rows") << "none" << true << false;
+        QTest::newRow("partner typed") << "options" << true << false;
+        QTest::newRow("partner picked") << "optionsPick" << true << false;
+        QTest::newRow("operator typed") << "zhiDan" << true << false;
+        QTest::newRow("room picked") << "room" << true << false;
+        QTest::newRow("order chosen") << "order" << true << false;
+        QTest::newRow("start changed") << "start" << true << false;
+        QTest::newRow("end changed") << "end" << true << false;
+    }
+
+    void enableStates()
+    {
+        QFETCH(QString, event);
+        QFETCH(bool, find);
+        QFETCH(bool, print);
+        insertSome();
+        auto w = window(StatisticsKindId::RuKu);
+        QCOMPARE(w->dtpTimeStart->dateTime(), QDateTime(QDate(2002, 1, 1), QTime(8, 0)));
+        QCOMPARE(w->dtpEnd->dateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")), QStringLiteral("2026-07-02 10:15"));
+        if (event != QLatin1String("opened")) {
+            QTest::mouseClick(w->cmdFind, Qt::LeftButton);
+            QCOMPARE(w->lblResult->text(), QStringLiteral("查询结果共：7 张单据！"));
+            QVERIFY(!w->cmdFind->isEnabled());
+        }
+        if (event == QLatin1String("none")) {
+            w->dtpTimeStart->setDateTime(QDateTime(QDate(2030, 1, 1), QTime(0, 0)));
+            QTest::mouseClick(w->cmdFind, Qt::LeftButton);
+            QCOMPARE(w->lblResult->text(), QStringLiteral("查询结果共：0 张单据！"));
+        } else if (event == QLatin1String("options")) {
+            QTest::keyClicks(w->cboOptions->lineEdit(), QStringLiteral("x"));
+        } else if (event == QLatin1String("optionsPick")) {
+            w->cboOptions->setCurrentIndex(1);
+            emit w->cboOptions->activated(1);
+        } else if (event == QLatin1String("zhiDan")) {
+            QTest::keyClicks(w->cboZhiDan->lineEdit(), QStringLiteral("y"));
+        } else if (event == QLatin1String("room")) {
+            w->cbo->setCurrentIndex(1);
+        } else if (event == QLatin1String("order")) {
+            w->cboOrderBy->setCurrentIndex(2);
+        } else if (event == QLatin1String("start")) {
+            w->dtpTimeStart->setDateTime(w->dtpTimeStart->dateTime().addSecs(60));
+        } else if (event == QLatin1String("end")) {
+            w->dtpEnd->setDateTime(w->dtpEnd->dateTime().addDays(-1));
+        }
+        QCOMPARE(w->cmdFind->isEnabled(), find);
+        QCOMPARE(w->cmdPrint->isEnabled(), print);
+        QCOMPARE(w->cmdPreview->isEnabled(), print);
+    }
+
+    // The total of the last query with rows stays when one finds none (printing is off then).
+    void queryWithoutRowsKeepsTotal()
+    {
+        insertSome();
+        auto w = window(StatisticsKindId::Sale);
+        QTest::mouseClick(w->cmdFind, Qt::LeftButton);
+        const rt::Currency before = w->StatisticsTotal();
+        QCOMPARE(before.toString(), QStringLiteral("130.5"));
+        setText(w->cboOptions, QStringLiteral("无此客户"));
+        QTest::mouseClick(w->cmdFind, Qt::LeftButton);
+        QCOMPARE(w->lblResult->text(), QStringLiteral("查询结果共：0 张单据！"));
+        QCOMPARE(w->StatisticsTotal(), before);
+        QVERIFY(!w->cmdPrint->isEnabled());
+    }
+
+    // A statement the engine rejects is reported; the buttons and the printable result stay.
+    void rejectedStatement()
+    {
+        insertSome();
+        auto w = window(StatisticsKindId::RuKu);
+        QTest::mouseClick(w->cmdFind, Qt::LeftButton);
+        const auto before = w->result();
+        w->dtpTimeStart->setDateTime(w->dtpTimeStart->dateTime().addSecs(60));
+        m_file->db().execute(QStringLiteral("ALTER TABLE \"入库资料\" RENAME TO \"入库资料旧\""));
+        QTest::mouseClick(w->cmdFind, Qt::LeftButton);
+        m_file->db().execute(QStringLiteral("ALTER TABLE \"入库资料旧\" RENAME TO \"入库资料\""));
+        QCOMPARE(test::alertTexts().size(), 1);
+        QVERIFY2(test::alertTexts().first().startsWith(QStringLiteral("错误号：3078")), qPrintable(test::alertTexts().first()));
+        QVERIFY(w->cmdFind->isEnabled());
+        QVERIFY(!w->cmdPrint->isEnabled());
+        QCOMPARE(w->lblResult->text(), QStringLiteral("查询结果共：7 张单据！"));
+        QCOMPARE(w->result().rows, before.rows);
+        QCOMPARE(w->StatisticsTotal(), before.total);
+    }
+
+    // Each window prints the rows it found, whatever another window ran since.
+    void eachWindowPrintsItsOwnResult()
+    {
+        insertSome();
+        auto ruKu = window(StatisticsKindId::RuKu);
+        auto sale = window(StatisticsKindId::Sale);
+        QTest::mouseClick(ruKu->cmdFind, Qt::LeftButton);
+        QTest::mouseClick(sale->cmdFind, Qt::LeftButton);
+        QTest::mouseClick(ruKu->cmdPreview, Qt::LeftButton);
+        QTest::mouseClick(ruKu->cmdPrint, Qt::LeftButton);
+        QCOMPARE(printing::TblPrint::Runs().last().mode, 300);
+        QCOMPARE(jobs().size(), 1); // the preview window is not there yet: only the print drew
+        QCOMPARE(jobs().first().mode, 300);
+        QCOMPARE(jobs().first().rows.size(), 7);
+        QCOMPARE(jobs().first().columns.at(2), QStringLiteral("供货商"));
+        QCOMPARE(jobs().first().total, ruKu->StatisticsTotal());
+        QVERIFY(ruKu->StatisticsTotal() != sale->StatisticsTotal());
+    }
+
+    // A picked partner leaves its name in the box, a picked room its code; the transfer window's
+    // source room keeps its code; the pickers show the 24-hour clock.
+    void leavingBoxes()
+    {
+        auto w = window(StatisticsKindId::DiaoBo);
+        QCOMPARE(w->dtpEnd->displayFormat(), QStringLiteral("yyyy-MM-dd HH:mm"));
+        QCOMPARE(w->cboOptions->itemText(0), QStringLiteral("所有库房"));
+        w->cboOptions->setCurrentIndex(2);
+        QFocusEvent out(QEvent::FocusOut);
+        QApplication::sendEvent(w->cboOptions->lineEdit(), &out);
+        QCOMPARE(w->cboOptions->currentText(), QStringLiteral("02"));
+
+        auto r = window(StatisticsKindId::RuKu);
+        r->cboOptions->setCurrentIndex(1);
+        QApplication::sendEvent(r->cboOptions->lineEdit(), &out);
+        QCOMPARE(r->cboOptions->currentText(), QStringLiteral("华东药业"));
+        r->cbo->setCurrentIndex(1);
+        QApplication::sendEvent(r->cbo->lineEdit(), &out);
+        QCOMPARE(r->cbo->currentText(), QStringLiteral("01"));
+        QCOMPARE(r->cboZhiDan->itemText(0), QStringLiteral("所有操作员"));
+        QCOMPARE(r->cboOrderBy->count(), 6);
+        auto s = window(StatisticsKindId::Sale);
+        if (qEnvironmentVariableIsSet("QZ_GRAB_DIR"))
+            for (auto* win : {w.get(), r.get(), s.get()})
+                win->grab().save(qEnvironmentVariable("QZ_GRAB_DIR") + QLatin1Char('/') + win->objectName()
+                                 + QStringLiteral(".png"));
+    }
+
+    // The settings button opens the settings window on the window's own tab.
+    void settingsTab_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("tab");
+        QTest::newRow("stock-in") << int(StatisticsKindId::RuKu) << 1;
+        QTest::newRow("sales") << int(StatisticsKindId::Sale) << 0;
+        QTest::newRow("transfer") << int(StatisticsKindId::DiaoBo) << 2;
+    }
+
+    void settingsTab()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, tab);
+        auto w = window(StatisticsKindId(kind));
+        int shown = -1;
+        QTimer::singleShot(0, [&] {
+            if (auto* s = qobject_cast<reports::fSaleSetup*>(QApplication::activeModalWidget())) {
+                shown = s->Tab1->currentIndex();
+                s->reject();
+            }
+        });
+        QTest::mouseClick(w->cmdSaleSetup, Qt::LeftButton);
+        QCOMPARE(shown, tab);
+    }
+
+    // One window per kind, whichever command opens it how often.
+    void oneInstancePerKind()
+    {
+        StatisticsWindow::ShowFromMenu(StatisticsKindId::Sale);
+        StatisticsWindow* a = StatisticsWindow::instance(StatisticsKindId::Sale);
+        StatisticsWindow::ShowFromMenu(StatisticsKindId::Sale);
+        QCOMPARE(StatisticsWindow::instance(StatisticsKindId::Sale), a);
+        QVERIFY(StatisticsWindow::instance(StatisticsKindId::DiaoBo) != a);
+        QCOMPARE(a->windowTitle(), QStringLiteral("销售统计单"));
+        delete StatisticsWindow::instance(StatisticsKindId::DiaoBo);
+        delete a;
+    }
+};
+
+QTEST_MAIN(tst_statistics)
+#include "tst_statistics.moc"
