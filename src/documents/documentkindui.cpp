@@ -3,6 +3,7 @@
 #include "platform/runtime/leadingnumber.h"
 
 #include <cmath>
+#include <deque>
 #include <stdexcept>
 
 namespace qz::documents {
@@ -129,9 +130,13 @@ QList<DocumentKindUi> buildTable()
     return rows;
 }
 
-const QList<DocumentKindUi>& table()
+// A deque: rows added later must not move the rows open windows point at.
+std::deque<DocumentKindUi>& table()
 {
-    static const QList<DocumentKindUi> rows = buildTable();
+    static std::deque<DocumentKindUi> rows = [] {
+        const QList<DocumentKindUi> built = buildTable();
+        return std::deque<DocumentKindUi>(built.begin(), built.end());
+    }();
     return rows;
 }
 
@@ -151,6 +156,12 @@ bool HasKindUi(DocumentKind kind)
         if (row.kind == kind)
             return true;
     return false;
+}
+
+void AddKindUi(const DocumentKindUi& row)
+{
+    if (!HasKindUi(row.kind))
+        table().push_back(row);
 }
 
 PrintRoute RoutePrintFormat(const DocumentKindUi& ui, const QString& geShi)

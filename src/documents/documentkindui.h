@@ -92,6 +92,9 @@ struct DocumentKindUi {
 // The row of a kind. Kinds without a window yet have no row: asking for one throws.
 const DocumentKindUi& KindUi(DocumentKind kind);
 bool HasKindUi(DocumentKind kind);
+// A kind whose window lives in its own file adds its row there, before its first window opens;
+// a kind that has a row keeps it. Rows never move, so a window's reference stays valid.
+void AddKindUi(const DocumentKindUi& row);
 
 // What a GeShi text becomes: its leading number (blanks skipped; "", "abc" read 0), then the
 // kind's map: 0 → the grid list, a mapped number → its slip mode, anything else → otherMode.

@@ -778,9 +778,13 @@ bool DocumentWindowBase::SaveHeader(bool bReplace)
     doc.header.insert(QStringLiteral("单号"), bReplace ? m_editNumber : m_txtDanHao->text());
     doc.header.insert(QStringLiteral("日期"), m_dtpDate->date());
     doc.header.insert(QStringLiteral("行数"), m_iLineCount);
-    doc.header.insert(QStringLiteral("进价合计"), rt::Currency::fromTenThousandths(totals.cost).toDouble());
-    doc.header.insert(QStringLiteral("售价合计"), rt::Currency::fromTenThousandths(totals.sale).toDouble());
-    doc.header.insert(QStringLiteral("差价合计"), rt::Currency::fromTenThousandths(totals.margin).toDouble());
+    // A kind whose totals are not quantity × a grid price (the sales window sums its amounts and
+    // a hidden cost grid) sets them in BuildDocument; those stand.
+    if (!doc.header.contains(QStringLiteral("售价合计"))) {
+        doc.header.insert(QStringLiteral("进价合计"), rt::Currency::fromTenThousandths(totals.cost).toDouble());
+        doc.header.insert(QStringLiteral("售价合计"), rt::Currency::fromTenThousandths(totals.sale).toDouble());
+        doc.header.insert(QStringLiteral("差价合计"), rt::Currency::fromTenThousandths(totals.margin).toDouble());
+    }
     doc.header.insert(QStringLiteral("备注"), m_txtBeiZhu->text());
 
     if (StoreObserver())

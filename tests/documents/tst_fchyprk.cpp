@@ -209,7 +209,11 @@ private slots:
     {
         QTest::addColumn<QString>("folder");
         for (const QString& c : QDir(fixtures()).entryList({QStringLiteral("window-*")}, QDir::Dirs))
-            if (!c.startsWith(QStringLiteral("window-plan-"))) // the plan window's cases
+            if (!c.startsWith(QStringLiteral("window-plan-")) && !c.startsWith(QStringLiteral("window-return-"))
+                && !c.startsWith(QStringLiteral("window-stocktaking-"))
+                && !c.startsWith(QStringLiteral("window-sale-")) && !c.startsWith(QStringLiteral("window-requisition-"))
+                && !c.startsWith(QStringLiteral("window-loss-"))
+                && !c.startsWith(QStringLiteral("window-transfer-"))) // other windows' cases
                 QTest::newRow(qPrintable(c)) << c;
     }
     void golden()

@@ -78,6 +78,16 @@ std::optional<Failure> CheckLine(const ui::FlexGrid& grid, int r, const QString&
         if (batchMissing(10, 8))
             return Failure{10, QString()};
         return std::nullopt;
+    case GridKindSales:
+        if (empty(5))
+            return Failure{5, UnitMessage(r)};
+        if (zero(6))
+            return Failure{6, LineMessage(r, QStringLiteral("行的数量"))};
+        if (zero(7))
+            return Failure{7, LineMessage(r, QStringLiteral("行的单价"))};
+        if (empty(9))
+            return Failure{9, LineMessage(r, QStringLiteral("行的批号"))};
+        return std::nullopt;
     case GridKindPurchasePlan:
         if (empty(4))
             return Failure{4, UnitMessage(r)};

@@ -19,6 +19,7 @@ enum GridKind : int {
     GridKindStockOut = 0,   // requisition, loss, transfer, return
     GridKindStockTaking = 1,
     GridKindStockIn = 2,
+    GridKindSales = 3,
     GridKindPurchasePlan = 10,
 };
 

@@ -12,8 +12,12 @@
 #include "lists/recordwindow.h"
 #include "documents/pickermenu.h"
 #include "documents/planmenu.h"
+#include "documents/returnsmenu.h"
+#include "documents/salesmenu.h"
 #include "documents/stockinmenu.h"
+#include "documents/stockoutmenu.h"
 #include "exchange/exchangecommands.h"
+#include "printing/stockinslips.h"
 #include "reports/reportsmenu_money.h"
 #include "reports/reportsmenu_stats.h"
 #include "reports/reportsmenu_summary.h"
@@ -97,6 +101,9 @@ void RegisterListViewerHooks()
     masterdata::RegisterMasterDataRecordWindows(registerCommand);
     masterdata::RegisterCatalogueWindows(registerCommand);
 
+    // The slips the document windows print.
+    printing::RegisterSlipLayouts();
+
     // The document windows and their pickers.
     documents::RegisterItemPickers();
     documents::RegisterDrugSearch([](auto search) {
@@ -105,6 +112,12 @@ void RegisterListViewerHooks()
     });
     documents::RegisterStockInWindow(registerCommand);
     documents::RegisterPlanWindow(registerCommand);
+    documents::RegisterStockOutWindows(registerCommand);
+    documents::RegisterReturnWindows(registerCommand);
+    documents::RegisterSalesWindow([](std::function<void(bool retail)> open) {
+        if (!MenuCommandHooks::instance().salesWindow)
+            MenuCommandHooks::instance().salesWindow = std::move(open);
+    });
 
     // Reports, records and statistics.
     reports::RegisterRecordQueryCommands(registerCommand);

@@ -1,0 +1,859 @@
+#include "documents/fCHSalePX.h"
+
+#include "alerts/cMsg.h"
+#include "data/errorreport.h"
+#include "data/mainframe.h"
+#include "data/shareddata.h"
+#include "data/stockkey.h"
+#include "data/widgets/gridhelpers.h"
+#include "data/widgets/inputhelpers.h"
+#include "data/widgets/listfill.h"
+#include "documents/saleskinds.h"
+#include "lists/fCHKc.h"
+#include "platform/dao/database.h"
+#include "platform/dao/recordset.h"
+#include "platform/dao/sqltext.h"
+#include "platform/runtime/currency.h"
+#include "platform/runtime/dates.h"
+#include "platform/runtime/format.h"
+#include "platform/runtime/leadingnumber.h"
+#include "platform/ui/flexgrid.h"
+#include "platform/ui/messagebox.h"
+#include "shell/core/fSel.h"
+#include "shell/core/optionglobals.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+
+namespace qz::documents {
+
+namespace {
+
+QPointer<fCHSalePX> s_window;
+
+void sendToDisplay(char selector, const QString& number);
+
+const QString TipText = QStringLiteral(
+    "提示：缺省状态下一直回车直至弹出检索窗口,在编码列或名称列键入\"+\"或双击此列弹出检索药品窗口；"
+    "在表格点击右键选择‘移除行’等操作；F4开钱箱，F5开顾显钱箱。");
+
+double numberOf(const QString& text)
+{
+    try {
+        return rt::LeadingNumber(text);
+    } catch (const std::exception&) {
+        return 0; // beyond a double: no number, as the grid has always read such a cell
+    }
+}
+
+QString plain(const QVariant& v)
+{
+    return v.isNull() ? QString() : v.toString();
+}
+
+QString formatted(const QVariant& v, const QString& pattern)
+{
+    if (v.isNull())
+        return QString();
+    try {
+        return rt::Format(v.toDouble(), pattern);
+    } catch (const std::exception&) {
+        return QString();
+    }
+}
+
+QDate dateOf(const QVariant& v)
+{
+    if (v.isNull())
+        return {};
+    if (v.typeId() == QMetaType::QString)
+        return QDate::fromString(v.toString().left(10), Qt::ISODate);
+    return v.toDate();
+}
+
+// A stored quantity: from 1 up as stored, below 1 with "0.####".
+QString quantityText(const QVariant& v)
+{
+    if (v.isNull())
+        return QString();
+    const double q = v.toDouble();
+    try {
+        if (q >= 1)
+            return rt::NumberText(q);
+        QString t = rt::Format(q, QStringLiteral("0.####"));
+        if (t.endsWith(QLatin1Char('.')))
+            t.chop(1);
+        return t;
+    } catch (const std::exception&) {
+        return QString();
+    }
+}
+
+QString expiryText(const QVariant& v)
+{
+    const QDate d = dateOf(v);
+    return d.isValid() && d != rt::NoExpiryDate() ? rt::ShortDateText(d) : QString();
+}
+
+} // namespace
+
+// What the stock window hands back when the clerk picks a batch for the current line.
+class fCHSalePX::StockHandOver : public lists::SalesLineTarget {
+public:
+    explicit StockHandOver(fCHSalePX& w) : m_w(w) {}
+    QWidget* window() override { return &m_w; }
+    bool bEdit() const override { return const_cast<fCHSalePX&>(m_w).bEdit(); }
+    ui::FlexGrid* mfG() override { return m_w.mfG(); }
+    QLineEdit* txtMingCheng() override { return m_w.lineGrid().txtMingCheng(); }
+    bool FindYaoPingZiLiao() override { return m_w.FindYaoPingZiLiao(); }
+
+private:
+    fCHSalePX& m_w;
+};
+
+fCHSalePX::fCHSalePX(dao::Database& db, QWidget* parent)
+    : DocumentWindowBase((EnsureSaleKindUi(), DocumentKind::Sale), db, parent)
+    , m_handOver(std::make_unique<StockHandOver>(*this))
+{
+    setObjectName(QStringLiteral("fCHSalePX"));
+    auto* hl = static_cast<QGridLayout*>(headerPanel()->layout());
+    m_cboKF = new QComboBox(headerPanel());
+    m_cboKF->setObjectName(QStringLiteral("cboKF"));
+    m_cboKF->setEditable(true);
+    m_cboKF->setInsertPolicy(QComboBox::NoInsert);
+    m_cboKF->setToolTip(QStringLiteral("新增时单据请键入或选择库房编号"));
+    data::NumericKeyFilter::install(m_cboKF->lineEdit());
+    m_cboKeHu = new QComboBox(headerPanel());
+    m_cboKeHu->setObjectName(QStringLiteral("cboKeHu"));
+    m_cboKeHu->setEditable(true);
+    m_cboKeHu->setInsertPolicy(QComboBox::NoInsert);
+    m_cboKeHu->setMinimumWidth(220);
+    m_cboKeHu->setToolTip(QStringLiteral("新增单据时请键入或选择客户编号"));
+    m_cmdFindKeHu = new QPushButton(QStringLiteral(".."), headerPanel());
+    m_cmdFindKeHu->setObjectName(QStringLiteral("cmdFindKeHu"));
+    m_cmdFindKeHu->setToolTip(QStringLiteral("点击此按扭按名称查询客户"));
+    m_cmdFindKeHu->setMaximumWidth(28);
+    m_cmdFindKeHu->setAutoDefault(false);
+    hl->addWidget(new QLabel(QStringLiteral("提货库房"), headerPanel()), 0, 4);
+    hl->addWidget(m_cboKF, 0, 5);
+    hl->addWidget(new QLabel(QStringLiteral("客户"), headerPanel()), 0, 6);
+    hl->addWidget(m_cboKeHu, 0, 7);
+    hl->addWidget(m_cmdFindKeHu, 0, 8);
+    hl->setColumnStretch(7, 1);
+
+    auto* bl = static_cast<QGridLayout*>(belowGridPanel()->layout());
+    auto signOff = [&](const char* name, const QString& caption, int col) {
+        auto* e = new QLineEdit(belowGridPanel());
+        e->setObjectName(QString::fromLatin1(name));
+        bl->addWidget(new QLabel(caption, belowGridPanel()), 1, col, Qt::AlignRight);
+        bl->addWidget(e, 1, col + 1);
+        return e;
+    };
+    m_txtYaoPingKaiJi = signOff("txtYaoPingKaiJi", QStringLiteral("制单人:"), 0);
+    m_txtCangGuanYuan = signOff("txtCangGuanYuan", QStringLiteral("发货人:"), 2);
+    m_txtQingLingRen = signOff("txtQingLingRen", QStringLiteral("签收人:"), 4);
+
+    // The cost and margin totals are kept but never shown; the sales total shows as 本单金额
+    // (and beside 金额合计 on the till row).
+    for (QLabel* l : belowGridPanel()->findChildren<QLabel*>())
+        if (l->text() == QStringLiteral("入库合计:") || l->text() == QStringLiteral("出库合计:")
+            || l->text() == QStringLiteral("差价合计:"))
+            l->hide();
+    lblRuKuSum()->hide();
+    lblMoney()->hide();
+    bl->addWidget(new QLabel(QStringLiteral("本单金额:"), belowGridPanel()), 0, 2, Qt::AlignRight);
+    m_lblRMB = new QLabel(QStringLiteral("￥:"), belowGridPanel());
+    m_lblRMB->setObjectName(QStringLiteral("lblRMB"));
+    QFont uf = m_lblRMB->font();
+    uf.setUnderline(true);
+    m_lblRMB->setFont(uf);
+    bl->addWidget(m_lblRMB, 0, 3);
+    m_cek = new QCheckBox(QStringLiteral("零售方式"), belowGridPanel());
+    m_cek->setObjectName(QStringLiteral("Cek"));
+    m_cek->setToolTip(QStringLiteral("选中零售方式则在检索窗口中销售数量以散量单位计，并且单据打印为窄幅POS小票的形式。"));
+    m_cek->setStyleSheet(QStringLiteral("QCheckBox { color: green; font-weight: bold; }"));
+    bl->addWidget(m_cek, 0, 6);
+
+    // The till row, shown in the retail mode only.
+    auto* sumLabel = new QLabel(QStringLiteral("金额合计:"), belowGridPanel());
+    m_txtJiaoLai = new QLineEdit(belowGridPanel());
+    m_txtJiaoLai->setObjectName(QStringLiteral("txtJiaoLai"));
+    auto* jiaoLabel = new QLabel(QStringLiteral("交来:"), belowGridPanel());
+    m_txtZhaoShu = new QLineEdit(belowGridPanel());
+    m_txtZhaoShu->setObjectName(QStringLiteral("txtZhaoShu"));
+    m_txtZhaoShu->setReadOnly(true);
+    auto* zhaoLabel = new QLabel(QStringLiteral("找赎:"), belowGridPanel());
+    bl->addWidget(sumLabel, 3, 0, Qt::AlignRight);
+    bl->removeWidget(lblChuKuSum());
+    bl->addWidget(lblChuKuSum(), 3, 1);
+    bl->addWidget(jiaoLabel, 3, 2, Qt::AlignRight);
+    bl->addWidget(m_txtJiaoLai, 3, 3);
+    bl->addWidget(zhaoLabel, 3, 4, Qt::AlignRight);
+    bl->addWidget(m_txtZhaoShu, 3, 5);
+    m_till = {sumLabel, jiaoLabel, m_txtJiaoLai, zhaoLabel, m_txtZhaoShu};
+
+    m_lblTip = new QLabel(TipText, belowGridPanel());
+    m_lblTip->setObjectName(QStringLiteral("lblTip"));
+    m_lblTip->setWordWrap(true);
+    m_lblTip->setStyleSheet(QStringLiteral("color: #404040;"));
+    bl->addWidget(m_lblTip, 4, 0, 1, 8);
+
+    // The cost grid is never shown; it only keeps rows parallel to the line grid.
+    m_mfg2 = new ui::FlexGrid(this);
+    m_mfg2->setObjectName(QStringLiteral("mfg2"));
+    m_mfg2->setCols(CostCols);
+    m_mfg2->setRows(4);
+    m_mfg2->hide();
+
+    connect(m_cmdFindKeHu, &QPushButton::clicked, this, [this] { OnFindKeHu(); });
+    connect(m_txtJiaoLai, &QLineEdit::textChanged, this, [this] { OnJiaoLaiChanged(); });
+    connect(m_cek, &QCheckBox::toggled, this, [this](bool on) { SetRetail(on); });
+    for (QComboBox* c : {m_cboKF, m_cboKeHu}) {
+        c->installEventFilter(this);
+        c->lineEdit()->installEventFilter(this);
+    }
+
+    try {
+        data::FillStoreRoomCombo(m_cboKF);
+        if (data::Shared().CustomerRs)
+            data::FillCodeNameCombo(m_cboKeHu, *data::Shared().CustomerRs);
+    } catch (const std::exception&) {
+        data::ShowError(0);
+    }
+    m_cboKF->setCurrentIndex(-1);
+    m_cboKeHu->setCurrentIndex(-1);
+    resize(1000, 640);
+    Setup();
+    // lblRMB repeats the total in the wholesale layout
+    lblChuKuSum()->setObjectName(QStringLiteral("lblChuKuSum"));
+    SetRetail(false);
+}
+
+fCHSalePX::~fCHSalePX() = default;
+
+fCHSalePX* fCHSalePX::instance(bool create)
+{
+    if (s_window || !create)
+        return s_window;
+    auto* w = new fCHSalePX(data::SharedDatabase());
+    s_window = w;
+    QMdiArea* area = nullptr;
+    if (data::MainFrame* frame = data::GetMainFrame())
+        if (QWidget* main = frame->window())
+            area = main->findChild<QMdiArea*>();
+    if (area) {
+        QMdiSubWindow* sub = area->addSubWindow(w);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        connect(area, &QMdiArea::subWindowActivated, w, [w, sub](QMdiSubWindow* active) {
+            if (active == sub)
+                w->WindowActivated();
+            else
+                w->WindowDeactivated();
+        });
+    } else {
+        w->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    return w;
+}
+
+void fCHSalePX::ShowFromMenu(bool retail)
+{
+    fCHSalePX* w = instance();
+    QWidget* frame = w->parentWidget() ? w->parentWidget() : w;
+    frame->hide();
+    w->m_cek->setChecked(retail);
+    if (qobject_cast<QMdiSubWindow*>(frame))
+        frame->showMaximized();
+    else
+        w->show();
+    w->raise();
+    w->activateWindow();
+    w->setFocus();
+}
+
+void fCHSalePX::SetRetail(bool retail)
+{
+    if (m_cek->isChecked() != retail)
+        m_cek->setChecked(retail); // runs this again through the box's toggle
+    for (QWidget* w : m_till)
+        w->setVisible(retail);
+    lblChuKuSum()->setVisible(retail);
+}
+
+QList<QWidget*> fCHSalePX::HeaderInputs() const
+{
+    return {m_cboKF, m_cboKeHu, m_txtQingLingRen, m_txtCangGuanYuan, m_txtYaoPingKaiJi, m_txtJiaoLai};
+}
+
+LineGridSpec fCHSalePX::GridSpec() const
+{
+    using E = CellEditor;
+    using W = WalkStep;
+    LineGridSpec s;
+    s.tag = kindUi().gridTag;
+    s.format = kindUi().gridFormat;
+    s.editors = {E::None, E::Code, E::Name, E::None, E::None, E::None, E::Number, E::Number,
+                 E::None, E::Text, E::None, E::None, E::None, E::None, E::None, E::None};
+    s.unitColumn = ColUnit;
+    // amounts: CalcMoney writes them ("0.00"), from every number-editor key release on
+    s.quantityColumn = ColQty;
+    s.costColumn = ColPrice; // the base's totals are not used: CeckMoney is this window's
+    s.saleColumn = ColPrice;
+    s.walks = {
+        // code: the batch is looked up when the code is confirmed by a walk
+        {E::Code, Qt::Key_Left, -1, W::PreviousRowAt, ColBatch},
+        {E::Code, Qt::Key_Right, -1, W::Column, ColName, true},
+        {E::Code, Qt::Key_Up, -1, W::PreviousRow, -1, true},
+        {E::Code, Qt::Key_Down, -1, W::NextRow, -1, true},
+        // name
+        {E::Name, Qt::Key_Left, -1, W::Column, ColCode},
+        {E::Name, Qt::Key_Right, -1, W::Column, ColQty},
+        {E::Name, Qt::Key_Up, -1, W::PreviousRow},
+        {E::Name, Qt::Key_Down, -1, W::NextRow},
+        // quantity and price
+        {E::Number, Qt::Key_Left, ColQty, W::Column, ColName},
+        {E::Number, Qt::Key_Left, ColPrice, W::Column, ColQty},
+        {E::Number, Qt::Key_Right, ColQty, W::Column, ColPrice},
+        {E::Number, Qt::Key_Right, ColPrice, W::Column, ColBatch},
+        {E::Number, Qt::Key_Up, -1, W::PreviousRow},
+        {E::Number, Qt::Key_Down, -1, W::NextRow},
+        // batch: leaving it looks the batch up
+        {E::Text, Qt::Key_Left, ColBatch, W::Column, ColPrice, true},
+        {E::Text, Qt::Key_Right, ColBatch, W::NextRowAt, ColCode, true},
+        {E::Text, Qt::Key_Up, -1, W::PreviousRow, -1, true},
+        {E::Text, Qt::Key_Down, -1, W::NextRow, -1, true},
+    };
+    return s;
+}
+
+// --- the cost grid and the amounts -------------------------------------------------------------
+
+void fCHSalePX::syncCostRows()
+{
+    const int rows = mfG()->rows();
+    if (m_mfg2->cols() != CostCols)
+        m_mfg2->setCols(CostCols);
+    if (m_mfg2->rows() != rows)
+        m_mfg2->setRows(rows);
+}
+
+void fCHSalePX::DoClear()
+{
+    m_mfg2->clear();
+    DocumentWindowBase::DoClear();
+    syncCostRows();
+}
+
+void fCHSalePX::SetFistColNum()
+{
+    DocumentWindowBase::SetFistColNum();
+    syncCostRows();
+}
+
+bool fCHSalePX::CeckMoney()
+{
+    CalcMoney();
+    return true;
+}
+
+void fCHSalePX::CalcMoney()
+{
+    syncCostRows();
+    ui::FlexGrid& g = *mfG();
+    ui::FlexGrid& c = *m_mfg2;
+    rt::Currency cost;
+    rt::Currency sale;
+    try {
+        for (int r = 1; r < c.rows(); ++r) {
+            const double qty = numberOf(g.textMatrix(r, ColQty));
+            const double p = numberOf(g.textMatrix(r, ColPrice)) * qty;
+            if (p != 0)
+                g.setTextMatrix(r, ColAmount, rt::Format(p, QStringLiteral("0.00")));
+            if (g.textMatrix(r, ColCode).isEmpty())
+                continue; // a row without a code is no line: it charges nothing
+            const double lineCost = numberOf(c.textMatrix(r, CostPrice)) * qty;
+            c.setTextMatrix(r, CostTotal, rt::NumberText(lineCost));
+            const double amount = numberOf(g.textMatrix(r, ColAmount));
+            c.setTextMatrix(r, CostMargin, rt::Format(amount - lineCost, QStringLiteral("0.00")));
+            cost += rt::Currency(lineCost);
+            sale += rt::Currency(amount);
+        }
+        lblMoney()->setText(rt::Format((sale - cost).toDouble(), QStringLiteral("0.00")));
+        lblRuKuSum()->setText(rt::Format(cost.toDouble(), QStringLiteral("0.00")));
+        lblChuKuSum()->setText(rt::Format(sale.toDouble(), QStringLiteral("0.00")));
+    } catch (const std::exception&) {
+        // a sum beyond the currency range: no total is trustworthy, so none is shown
+        lblMoney()->clear();
+        lblRuKuSum()->clear();
+        lblChuKuSum()->clear();
+        data::ShowError(0);
+    }
+    m_lblRMB->setText(QStringLiteral("￥：") + lblChuKuSum()->text());
+    if (m_cek->isChecked())
+        sendToDisplay('2', lblChuKuSum()->text());
+}
+
+// --- the till ---------------------------------------------------------------------------------
+
+fCHSalePX::DisplaySink& fCHSalePX::CustomerDisplay()
+{
+    static DisplaySink sink;
+    return sink;
+}
+
+namespace {
+
+void sendToDisplay(char selector, const QString& number)
+{
+    if (const auto& sink = fCHSalePX::CustomerDisplay())
+        sink(QByteArray("\x1bs") + selector, number);
+}
+
+} // namespace
+
+void fCHSalePX::OnJiaoLaiChanged()
+{
+    try {
+        const rt::Currency change = rt::Currency(numberOf(m_txtJiaoLai->text())) - rt::Currency(numberOf(lblChuKuSum()->text()));
+        m_txtZhaoShu->setText(change.toString());
+        QPalette p = m_txtZhaoShu->palette();
+        p.setColor(QPalette::Text, change > rt::Currency() ? Qt::black : Qt::red);
+        m_txtZhaoShu->setPalette(p);
+    } catch (const std::exception&) {
+        m_txtZhaoShu->clear(); // beyond the currency range: no change can be given
+    }
+    sendToDisplay('3', m_txtJiaoLai->text());
+}
+
+// --- the batch look-up -------------------------------------------------------------------------
+
+bool fCHSalePX::FindYaoPingZiLiao(const QString&, const QString&)
+{
+    ui::FlexGrid& g = *mfG();
+    const int r = g.row();
+    if (r >= 1 && !g.textMatrix(r, ColCode).isEmpty() && g.textMatrix(r, ColBatch).isEmpty())
+        return true; // the batch comes later: the code stays
+    return LookUpBatch();
+}
+
+bool fCHSalePX::LookUpBatch()
+{
+    syncCostRows();
+    ui::FlexGrid& g = *mfG();
+    const int r = g.row();
+    if (r < 1)
+        return false;
+    const QString code = g.textMatrix(r, ColCode);
+    if (code.isEmpty()) {
+        m_lblTip->setText(QStringLiteral("请在名称列输入药品名称关键字后回车以检索药品。"));
+        return false;
+    }
+    const QString batch = g.textMatrix(r, ColBatch);
+    if (batch.isEmpty())
+        return false;
+    const QString room = m_cboKF->currentText();
+    const QString costText = m_mfg2->textMatrix(r, CostPrice);
+
+    std::unique_ptr<dao::Recordset> rs;
+    auto tryKey = [&](const QString& key, std::optional<double> price) {
+        auto found = database().openRecordset(QStringLiteral("SELECT * FROM \"FCKC\" WHERE \"Index\" = ?"),
+                                              dao::RecordsetType::Snapshot, {key});
+        if (!found->eof() && data::StockRowIsBatch(*found, room, code, batch, price)) {
+            rs = std::move(found);
+            return true;
+        }
+        return false;
+    };
+    try {
+        const double cost = numberOf(costText);
+        const bool hasCost = !costText.isEmpty();
+        (hasCost && tryKey(room + code + batch + costText, cost))
+            || tryKey(data::StockBatchKeyWithoutPrice(room, code, batch), std::nullopt)
+            || (hasCost && tryKey(data::StockBatchKey(room, code, batch, cost), cost))
+            || (hasCost && tryKey(data::FormattedStockBatchKey(room, code, batch, cost), cost));
+        if (!rs) {
+            // Typed lines and the stock window's hand-over carry no cost: a single row of the
+            // room, drug and batch is the batch; two rows (two prices) are not guessed between.
+            auto rows = database().openRecordset(
+                QStringLiteral("SELECT * FROM \"FCKC\" WHERE \"库房\" = ? AND \"编号\" = ? AND \"批号\" = ?"),
+                dao::RecordsetType::Snapshot, {room, code, batch});
+            if (!rows->eof() && rows->recordCount() == 1)
+                rs = std::move(rows);
+        }
+    } catch (const std::exception&) {
+        data::ShowError(0);
+        return false;
+    }
+    if (!rs) {
+        const ui::Answer a = ui::MsgBox(QStringLiteral("没有找到") + code + QStringLiteral("的批号为'") + batch
+                                            + QStringLiteral("的库存信息。重新录入批号吗？"),
+                                        ui::YesNo | ui::Exclamation, QString(), this);
+        if (a == ui::Answer::Yes) {
+            g.setRow(r);
+            g.setCol(ColBatch);
+        } else {
+            data::ClearGridRow(g);
+            for (int c = 1; c < CostCols; ++c)
+                m_mfg2->setTextMatrix(r, c, QString());
+        }
+        return false;
+    }
+    auto value = [&](const char* name) { return rs->field(QString::fromUtf8(name)).value(); };
+    auto step = [&](auto&& f) {
+        try {
+            f();
+        } catch (const std::exception&) {
+            data::ShowError(0);
+        }
+    };
+    auto nullReport = [] { data::ShowError(0, data::ErrorInfo{94, QString()}); };
+    auto always = [&](int col, const char* name) {
+        step([&] {
+            const QVariant v = value(name);
+            if (v.isNull())
+                nullReport();
+            else
+                g.setTextMatrix(r, col, v.toString());
+        });
+    };
+    auto unlessNull = [&](int col, const char* name) {
+        step([&] {
+            const QVariant v = value(name);
+            if (!v.isNull())
+                g.setTextMatrix(r, col, v.toString());
+        });
+    };
+    auto whenEmpty = [&](int col, const char* name) {
+        if (g.textMatrix(r, col).isEmpty())
+            always(col, name);
+    };
+    always(ColName, "名称");
+    always(ColSpec, "规格");
+    unlessNull(ColOrigin, "产地");
+    whenEmpty(ColUnit, "单位");
+    step([&] {
+        if (!g.textMatrix(r, ColPrice).isEmpty())
+            return;
+        const QVariant v = value("售价");
+        if (v.isNull())
+            nullReport();
+        else
+            g.setTextMatrix(r, ColPrice, rt::NumberText(v.toDouble()));
+    });
+    step([&] {
+        g.setTextMatrix(r, ColAmount, rt::Format(numberOf(g.textMatrix(r, ColPrice)) * numberOf(g.textMatrix(r, ColQty)),
+                                                 QStringLiteral("0.00")));
+    });
+    step([&] {
+        const QVariant v = value("效期");
+        if (v.isNull())
+            nullReport();
+        else
+            g.setTextMatrix(r, ColExpiry, expiryText(v));
+    });
+    unlessNull(ColApproval, "批准文号");
+    step([&] {
+        const QVariant v = value("零售价");
+        if (v.isNull())
+            nullReport();
+        else
+            g.setTextMatrix(r, ColRetail, rt::NumberText(v.toDouble()));
+    });
+    unlessNull(ColMaker, "生产企业");
+    whenEmpty(ColForm, "剂型");
+    step([&] {
+        const QVariant v = value("进价");
+        if (v.isNull())
+            nullReport();
+        else
+            m_mfg2->setTextMatrix(r, CostPrice, rt::NumberText(v.toDouble()));
+    });
+    CalcMoney();
+    return true;
+}
+
+// --- the checks before the store ---------------------------------------------------------------
+
+QString fCHSalePX::BelowCostText(int row, double price)
+{
+    return QStringLiteral("第") + QString::number(row) + QStringLiteral("行销售实价") + rt::NumberText(price)
+           + QStringLiteral("小于当前进价！\r\r由于admin已设定了当销售实价小于进价时禁止销售功能，"
+                            "因此请重新输入售价或由admin在选项中取消该设定！");
+}
+
+bool fCHSalePX::belowCostRefused()
+{
+    if (!shell::Options().ForbidBelowCost)
+        return false;
+    syncCostRows();
+    ui::FlexGrid& g = *mfG();
+    for (int r : lineGrid().RowsInUse()) {
+        const double cost = numberOf(m_mfg2->textMatrix(r, CostPrice));
+        const double price = cell(r, ColPrice, true).toDouble();
+        if (cost > price) {
+            alerts::DisplayAlert(this, BelowCostText(r, price), 3000, alerts::AlertSoundWarning);
+            g.setFocus();
+            g.setRow(r);
+            g.setCol(ColPrice);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool fCHSalePX::CheckRoomAndPartner()
+{
+    if (belowCostRefused())
+        return false;
+    return DocumentWindowBase::CheckRoomAndPartner();
+}
+
+// --- the document value ------------------------------------------------------------------------
+
+QVariant fCHSalePX::cell(int row, int col, bool number) const
+{
+    if (const auto stored = const_cast<fCHSalePX*>(this)->lineGrid().StoredValue(row, col))
+        return *stored;
+    const QString text = const_cast<fCHSalePX*>(this)->mfG()->textMatrix(row, col);
+    return number ? QVariant(numberOf(text)) : QVariant(text);
+}
+
+data::Document fCHSalePX::BuildDocument()
+{
+    CalcMoney();
+    data::Document doc;
+    doc.kind = DocumentKind::Sale;
+    doc.header.insert(QStringLiteral("库房"), m_cboKF->currentText());
+    doc.header.insert(QStringLiteral("客户"), m_cboKeHu->currentText());
+    doc.header.insert(QStringLiteral("制单人"), m_txtYaoPingKaiJi->text());
+    doc.header.insert(QStringLiteral("发货人"), m_txtCangGuanYuan->text());
+    doc.header.insert(QStringLiteral("签收人"), m_txtQingLingRen->text());
+    doc.header.insert(QStringLiteral("备注"), txtBeiZhu()->text());
+
+    const QList<QPair<int, QString>> texts{{ColCode, QStringLiteral("编号")},     {ColName, QStringLiteral("名称")},
+                                           {ColSpec, QStringLiteral("规格")},     {ColOrigin, QStringLiteral("产地")},
+                                           {ColUnit, QStringLiteral("单位")},     {ColBatch, QStringLiteral("批号")},
+                                           {ColApproval, QStringLiteral("批准文号")}, {ColMaker, QStringLiteral("生产企业")},
+                                           {ColForm, QStringLiteral("剂型")},     {ColPacking, QStringLiteral("包装规格")}};
+    rt::Currency cost;
+    rt::Currency sale;
+    for (int r : lineGrid().RowsInUse()) {
+        data::DocumentLine line;
+        line.dindex = r;
+        line.set(QStringLiteral("Dindex"), r);
+        for (const auto& [col, name] : texts)
+            line.set(name, cell(r, col, false));
+        line.set(QStringLiteral("数量"), cell(r, ColQty, true));
+        line.set(QStringLiteral("单价"), cell(r, ColPrice, true));
+        const QVariant retail = cell(r, ColRetail, false);
+        line.set(QStringLiteral("零售价"), retail.typeId() == QMetaType::QString ? QVariant(numberOf(retail.toString())) : retail);
+        const QVariant expiry = cell(r, ColExpiry, false);
+        if (expiry.typeId() == QMetaType::QString) {
+            const std::optional<QDate> d = rt::ParseExpiryText(expiry.toString());
+            line.set(QStringLiteral("效期"), d ? *d : rt::NoExpiryDate());
+        } else {
+            line.set(QStringLiteral("效期"), expiry);
+        }
+        // The stored values stay what they were while their cells are untouched; typed cells
+        // give the amounts anew.
+        const QVariant amount = cell(r, ColAmount, true);
+        line.set(QStringLiteral("金额"), amount);
+        line.set(QStringLiteral("售价合计"), amount);
+        line.set(QStringLiteral("进价"), numberOf(m_mfg2->textMatrix(r, CostPrice)));
+        const double lineCost = numberOf(m_mfg2->textMatrix(r, CostTotal));
+        line.set(QStringLiteral("进价合计"), lineCost);
+        line.set(QStringLiteral("进销差价"), amount.toDouble() - lineCost);
+        cost += rt::Currency(lineCost);
+        sale += rt::Currency(amount.toDouble());
+        doc.lines << line;
+    }
+    doc.header.insert(QStringLiteral("进价合计"), cost.toDouble());
+    doc.header.insert(QStringLiteral("售价合计"), sale.toDouble());
+    doc.header.insert(QStringLiteral("差价合计"), (sale - cost).toDouble());
+    return doc;
+}
+
+void fCHSalePX::ShowDocument(const data::Document& doc)
+{
+    const QVariantMap& h = doc.header;
+    m_txtYaoPingKaiJi->setText(plain(h.value(QStringLiteral("制单人"))));
+    m_txtCangGuanYuan->setText(plain(h.value(QStringLiteral("发货人"))));
+    m_txtQingLingRen->setText(plain(h.value(QStringLiteral("签收人"))));
+    m_cboKeHu->setCurrentIndex(-1);
+    m_cboKeHu->setEditText(plain(h.value(QStringLiteral("客户"))));
+    m_cboKF->setCurrentIndex(-1);
+    m_cboKF->setEditText(plain(h.value(QStringLiteral("库房"))));
+    lblRuKuSum()->setText(formatted(h.value(QStringLiteral("进价合计")), QStringLiteral("0.00")));
+    lblChuKuSum()->setText(formatted(h.value(QStringLiteral("售价合计")), QStringLiteral("0.00")));
+    lblMoney()->setText(formatted(h.value(QStringLiteral("差价合计")), QStringLiteral("0.00")));
+    m_lblRMB->setText(QStringLiteral("￥：") + lblChuKuSum()->text());
+
+    LineGrid& lg = lineGrid();
+    syncCostRows();
+    int r = 1;
+    for (const data::DocumentLine& line : doc.lines) {
+        auto show = [&](int col, const QString& name, const QString& text) {
+            lg.SetStoredCell(r, col, text, line.value(name));
+        };
+        auto text = [&](int col, const QString& name) { show(col, name, plain(line.value(name))); };
+        text(ColCode, QStringLiteral("编号"));
+        text(ColName, QStringLiteral("名称"));
+        text(ColSpec, QStringLiteral("规格"));
+        text(ColOrigin, QStringLiteral("产地"));
+        text(ColUnit, QStringLiteral("单位"));
+        show(ColQty, QStringLiteral("数量"), quantityText(line.value(QStringLiteral("数量"))));
+        show(ColPrice, QStringLiteral("单价"), formatted(line.value(QStringLiteral("单价")), QStringLiteral("0.000")));
+        show(ColAmount, QStringLiteral("金额"), formatted(line.value(QStringLiteral("金额")), QStringLiteral("0.000")));
+        text(ColBatch, QStringLiteral("批号"));
+        show(ColExpiry, QStringLiteral("效期"), expiryText(line.value(QStringLiteral("效期"))));
+        text(ColApproval, QStringLiteral("批准文号"));
+        show(ColRetail, QStringLiteral("零售价"), formatted(line.value(QStringLiteral("零售价")), QStringLiteral("0.00")));
+        text(ColMaker, QStringLiteral("生产企业"));
+        text(ColForm, QStringLiteral("剂型"));
+        text(ColPacking, QStringLiteral("包装规格"));
+        if (r < m_mfg2->rows()) {
+            m_mfg2->setTextMatrix(r, CostNo, QString::number(r));
+            m_mfg2->setTextMatrix(r, CostCode, plain(line.value(QStringLiteral("编号"))));
+            m_mfg2->setTextMatrix(r, CostPrice, rt::NumberText(line.number(QStringLiteral("进价"))));
+            m_mfg2->setTextMatrix(r, CostTotal, rt::NumberText(line.number(QStringLiteral("进价合计"))));
+            m_mfg2->setTextMatrix(r, CostMargin, formatted(line.value(QStringLiteral("进销差价")), QStringLiteral("0.00")));
+        }
+        ++r;
+    }
+}
+
+void fCHSalePX::ClearHeader()
+{
+    for (QLineEdit* e : {m_txtYaoPingKaiJi, m_txtCangGuanYuan, m_txtQingLingRen, m_txtJiaoLai, m_txtZhaoShu})
+        e->clear();
+    for (QComboBox* c : {m_cboKeHu, m_cboKF}) {
+        c->setCurrentIndex(-1);
+        c->clearEditText();
+    }
+    m_lblRMB->clear();
+    m_mfg2->clear();
+    syncCostRows();
+}
+
+void fCHSalePX::PrepareNewDocument()
+{
+    const shell::OptionGlobals& o = shell::Options();
+    m_cboKF->setEditText(o.DefaultStoreRoom);
+    if (!m_cboKF->currentText().isEmpty() && o.StoreRoomLocked)
+        m_cboKF->setEnabled(false);
+}
+
+// --- pickers and searches ----------------------------------------------------------------------
+
+void fCHSalePX::OpenPicker(CellEditor /*from*/, bool /*modal*/)
+{
+    // The sales item picker is not part of this window yet: the stock window offers batches.
+    shell::SetActiveDocumentForm(*this);
+}
+
+void fCHSalePX::ShowLineStock(int row)
+{
+    try {
+        lists::fCHKc::instance()->OpenForDocumentLine(mfG()->textMatrix(row, ColCode), m_cboKF->currentText(),
+                                                      QStringLiteral("找到您要的该批号药品！"), m_handOver.get());
+    } catch (const std::exception&) {
+        data::ShowError(0);
+    }
+}
+
+void fCHSalePX::PartnerMissing()
+{
+    OnFindKeHu();
+}
+
+void fCHSalePX::OnFindKeHu()
+{
+    try {
+        const QString typed = m_cboKeHu->currentText();
+        if (typed.isEmpty()) {
+            m_cboKeHu->setFocus();
+            return;
+        }
+        auto rs = database().openRecordset(
+            QStringLiteral("SELECT \"名称\", \"联系人\", \"编号\" AS \"客户代码\", \"备注\" FROM \"分销客户\" "
+                           "WHERE \"名称\" LIKE ? ESCAPE '\\'"),
+            dao::RecordsetType::Snapshot, {QLatin1Char('%') + dao::escapeLike(typed) + QLatin1Char('%')});
+        if (rs->eof()) {
+            m_cboKeHu->setFocus();
+            return;
+        }
+        shell::fSel dlg(data::fMain());
+        dlg.setWindowTitle(QStringLiteral("请双击项目选择或回车确定"));
+        data::FillListView(*rs, dlg.Lvw);
+        if (dlg.exec() == QDialog::Accepted) {
+            m_cboKeHu->setEditText(dlg.sReture);
+            m_cboKeHu->lineEdit()->setSelection(0, int(dlg.sReture.size()));
+        }
+    } catch (const std::exception&) {
+        // The search is a convenience: a failure leaves the typed customer as it was.
+        data::ShowError(0);
+    }
+}
+
+DocumentWindowBase::PrintFields fCHSalePX::BuildPrintFields() const
+{
+    PrintFields f;
+    f.names = {QStringLiteral("进价合计"), QStringLiteral("售价合计"), QStringLiteral("差价合计"),
+               QStringLiteral("制单人"),   QStringLiteral("发货人"),   QStringLiteral("签收人"),
+               QStringLiteral("备注"),     QStringLiteral("单号"),     QStringLiteral("单号日期"),
+               QStringLiteral("销售库房"), QStringLiteral("客户")};
+    QString room; // null: no room of that code, so no value
+    const QVariant name = database().scalar(QStringLiteral("SELECT \"名称\" FROM \"库房资料\" WHERE \"编号\" = ?"),
+                                            {m_cboKF->currentText()});
+    if (!name.isNull())
+        room = name.toString().isEmpty() ? QStringLiteral("") : name.toString();
+    auto text = [](const QString& t) { return t.isNull() ? QStringLiteral("") : t; };
+    f.values = {text(lblRuKuSum()->text()),
+                text(lblChuKuSum()->text()),
+                text(lblMoney()->text()),
+                text(m_txtYaoPingKaiJi->text()),
+                text(m_txtCangGuanYuan->text()),
+                text(m_txtQingLingRen->text()),
+                text(txtBeiZhu()->text()),
+                text(const_cast<fCHSalePX*>(this)->txtDanHao()->text()),
+                text(rt::ShortDateText(dtpDate()->date())),
+                room,
+                text(m_cboKeHu->currentText())};
+    return f;
+}
+
+// --- the header combos -------------------------------------------------------------------------
+
+bool fCHSalePX::eventFilter(QObject* watched, QEvent* event)
+{
+    QComboBox* combo = nullptr;
+    if (watched == m_cboKF || watched == m_cboKF->lineEdit())
+        combo = m_cboKF;
+    else if (watched == m_cboKeHu || watched == m_cboKeHu->lineEdit())
+        combo = m_cboKeHu;
+    if (combo) {
+        if (event->type() == QEvent::KeyRelease) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            const bool skip = key == Qt::Key_Backspace || key == Qt::Key_Escape || key == Qt::Key_Space
+                              || key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up
+                              || key == Qt::Key_Down || key == Qt::Key_Return || key == Qt::Key_Enter;
+            if (!skip && !static_cast<QKeyEvent*>(event)->text().isEmpty())
+                data::AutoCompleteCombo(combo);
+        } else if (event->type() == QEvent::FocusOut && watched == combo->lineEdit()) {
+            data::SplitCodeName(combo, combo == m_cboKF ? 0 : 1);
+        }
+    }
+    return DocumentWindowBase::eventFilter(watched, event);
+}
+
+} // namespace qz::documents

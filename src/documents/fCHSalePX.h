@@ -1,0 +1,127 @@
+// `fCHSalePX`, the sales window ("药品销售"): sells drugs batch by batch from one store room to a
+// customer, wholesale or at the till (`Cek` "零售方式"). The shared document window does
+// browsing, entering, storing, voiding, listing and printing; this class adds the sales header
+// (room, customer, sign-off boxes), the sales grid with its hidden cost grid `mfg2` (row for row
+// with `mfG`: the batch's cost price, the line cost and the margin), the batch look-up, the
+// amounts and the below-cost refusal.
+#pragma once
+
+#include "documents/documentwindowbase.h"
+
+#include <QByteArray>
+
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace qz::documents {
+
+class fCHSalePX : public DocumentWindowBase {
+    Q_OBJECT
+
+public:
+    explicit fCHSalePX(dao::Database& db, QWidget* parent = nullptr);
+    ~fCHSalePX() override;
+
+    // The one sales window (made on first use; null once closed when create is false).
+    static fCHSalePX* instance(bool create = true);
+    // 药品批销 / 药品零售: the one window, hidden, switched to the mode, shown and brought forward.
+    static void ShowFromMenu(bool retail);
+
+    enum Col {
+        ColNo = 0, ColCode = 1, ColName = 2, ColSpec = 3, ColOrigin = 4, ColUnit = 5, ColQty = 6, ColPrice = 7,
+        ColAmount = 8, ColBatch = 9, ColExpiry = 10, ColApproval = 11, ColRetail = 12, ColMaker = 13, ColForm = 14,
+        ColPacking = 15, ColCount = 16
+    };
+    // Columns of the cost grid.
+    enum CostCol { CostNo = 0, CostCode = 1, CostPrice = 2, CostTotal = 3, CostMargin = 4, CostCols = 5 };
+
+    // --- the contract ---
+    // The batch look-up of the current row (the arguments are not used: the row's code and batch
+    // cells and the room decide). A row with a code but no batch yet is kept (true) so that
+    // leaving the code cell never wipes a code typed before its batch.
+    bool FindYaoPingZiLiao(const QString& sField = QString(), const QString& sTxt = QString()) override;
+    QComboBox* cboKF() override { return m_cboKF; }
+    ui::FlexGrid* mfg2() override { return m_mfg2; }
+    void DoClear() override;
+    void SetFistColNum() override;
+    bool CeckMoney() override;
+
+    // The batch look-up as such: true when the batch was found and the line filled.
+    bool LookUpBatch();
+    // Amounts of every line, the cost grid and the three totals.
+    void CalcMoney();
+
+    // --- controls ---
+    QComboBox* cboKeHu() const { return m_cboKeHu; }
+    QPushButton* cmdFindKeHu() const { return m_cmdFindKeHu; }
+    QCheckBox* Cek() const { return m_cek; }
+    QLineEdit* txtYaoPingKaiJi() const { return m_txtYaoPingKaiJi; }
+    QLineEdit* txtCangGuanYuan() const { return m_txtCangGuanYuan; }
+    QLineEdit* txtQingLingRen() const { return m_txtQingLingRen; }
+    QLineEdit* txtJiaoLai() const { return m_txtJiaoLai; }
+    QLineEdit* txtZhaoShu() const { return m_txtZhaoShu; }
+    QLabel* lblRMB() const { return m_lblRMB; }
+    QLabel* lblTip() const { return m_lblTip; }
+
+    // Wholesale (false) or retail (true): shows or hides the till row.
+    void SetRetail(bool retail);
+    // "..": customers whose name contains the typed text, chosen in the pick list.
+    void OnFindKeHu();
+
+    PrintFields BuildPrintFields() const override;
+    data::Document DocumentFromControls() { return BuildDocument(); }
+
+    // The customer display: a message is its selector (ESC "s2" total, "s3" tendered, "s4"
+    // change) and the number text the display shows after ESC "QA". Unset (no device): nothing
+    // is sent and nothing is reported, as the till works without a display.
+    using DisplaySink = std::function<void(const QByteArray& selector, const QString& number)>;
+    static DisplaySink& CustomerDisplay();
+    // 交来 changed: 找赎 = tendered − total in currency, black above 0, else red; the tendered
+    // message goes to the display.
+    void OnJiaoLaiChanged();
+
+    // The below-cost alert of row r at the typed price.
+    static QString BelowCostText(int row, double price);
+
+protected:
+    data::Document BuildDocument() override;
+    void ShowDocument(const data::Document& doc) override;
+    void ClearHeader() override;
+    void PrepareNewDocument() override;
+    LineGridSpec GridSpec() const override;
+    bool CheckRoomAndPartner() override;
+    void PartnerMissing() override;
+    void OpenPicker(CellEditor from, bool modal) override;
+    void ShowLineStock(int row) override;
+    QList<QWidget*> HeaderInputs() const override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    class StockHandOver;
+    QVariant cell(int row, int col, bool number) const;
+    void syncCostRows();
+    bool belowCostRefused();
+
+    ui::FlexGrid* m_mfg2 = nullptr;
+    QComboBox* m_cboKF = nullptr;
+    QComboBox* m_cboKeHu = nullptr;
+    QPushButton* m_cmdFindKeHu = nullptr;
+    QCheckBox* m_cek = nullptr;
+    QLineEdit* m_txtYaoPingKaiJi = nullptr;
+    QLineEdit* m_txtCangGuanYuan = nullptr;
+    QLineEdit* m_txtQingLingRen = nullptr;
+    QLineEdit* m_txtJiaoLai = nullptr;
+    QLineEdit* m_txtZhaoShu = nullptr;
+    QLabel* m_lblRMB = nullptr;
+    QLabel* m_lblTip = nullptr;
+    QList<QWidget*> m_till;
+    std::unique_ptr<StockHandOver> m_handOver;
+};
+
+} // namespace qz::documents

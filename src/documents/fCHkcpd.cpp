@@ -1,0 +1,536 @@
+#include "documents/fCHkcpd.h"
+
+#include "alerts/cMsg.h"
+#include "data/errorreport.h"
+#include "data/mainframe.h"
+#include "data/shareddata.h"
+#include "data/documentstore.h"
+#include "data/widgets/gridhelpers.h"
+#include "data/widgets/inputhelpers.h"
+#include "data/widgets/listfill.h"
+#include "documents/returnkinds.h"
+#include "lists/fCHKc.h"
+#include "platform/dao/database.h"
+#include "platform/dao/sqltext.h"
+#include "platform/runtime/dates.h"
+#include "platform/runtime/format.h"
+#include "platform/runtime/leadingnumber.h"
+#include "platform/ui/flexgrid.h"
+#include "shell/core/optionglobals.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QSet>
+
+#include <cmath>
+
+namespace qz::documents {
+
+namespace {
+
+QPointer<fCHkcpd> s_window;
+
+double numberOf(const QString& text)
+{
+    try {
+        return rt::LeadingNumber(text);
+    } catch (const std::exception&) {
+        return 0; // beyond a double: no number, as the grid has always read such a cell
+    }
+}
+
+QString plain(const QVariant& v)
+{
+    return v.isNull() ? QString() : v.toString();
+}
+
+QString formatted(const QVariant& v, const QString& pattern)
+{
+    if (v.isNull())
+        return QString();
+    try {
+        return rt::Format(v.toDouble(), pattern);
+    } catch (const std::exception&) {
+        return QString();
+    }
+}
+
+QString numberText(double v)
+{
+    try {
+        return rt::NumberText(v);
+    } catch (const std::exception&) {
+        return QString();
+    }
+}
+
+} // namespace
+
+fCHkcpd::fCHkcpd(dao::Database& db, QWidget* parent)
+    : DocumentWindowBase(RegisteredReturnKind(DocumentKind::StockTaking), db, parent)
+{
+    setObjectName(QStringLiteral("fCHkcpd"));
+    auto* hl = static_cast<QGridLayout*>(headerPanel()->layout());
+    m_cboKF = new QComboBox(headerPanel());
+    m_cboKF->setObjectName(QStringLiteral("cboKF"));
+    m_cboKF->setEditable(true);
+    m_cboKF->setInsertPolicy(QComboBox::NoInsert);
+    data::NumericKeyFilter::install(m_cboKF->lineEdit());
+    hl->addWidget(new QLabel(QStringLiteral("盘点库房"), headerPanel()), 0, 4);
+    hl->addWidget(m_cboKF, 0, 5);
+    hl->setColumnStretch(6, 1);
+
+    auto* bl = static_cast<QGridLayout*>(belowGridPanel()->layout());
+    auto signOff = [&](const char* name, const QString& caption, int col) {
+        auto* e = new QLineEdit(belowGridPanel());
+        e->setObjectName(QString::fromLatin1(name));
+        bl->addWidget(new QLabel(caption, belowGridPanel()), 1, col, Qt::AlignRight);
+        bl->addWidget(e, 1, col + 1);
+        return e;
+    };
+    m_txtYaoPingKaiJi = signOff("txtYaoPingKaiJi", QStringLiteral("药品会计:"), 0);
+    m_txtCangGuanYuan = signOff("txtCangGuanYuan", QStringLiteral("仓管员:"), 2);
+    m_txtQingLingRen = signOff("txtQingLingRen", QStringLiteral("负责人:"), 4);
+    m_cboKF->installEventFilter(this);
+    m_cboKF->lineEdit()->installEventFilter(this);
+
+    try {
+        data::FillStoreRoomCombo(m_cboKF);
+    } catch (const std::exception&) {
+        data::ShowError(0);
+    }
+    m_cboKF->setCurrentIndex(-1);
+    resize(1000, 640);
+    Setup();
+    // The base's total captions name purchase and sale; a count names its values.
+    const QList<QPair<QString, QString>> captions{{QStringLiteral("入库合计:"), QStringLiteral("盘点前货值:")},
+                                                  {QStringLiteral("出库合计:"), QStringLiteral("盘点后货值:")},
+                                                  {QStringLiteral("差价合计:"), QStringLiteral("损益合计:")}};
+    for (QLabel* l : findChildren<QLabel*>())
+        for (const auto& [from, to] : captions)
+            if (l->text() == from)
+                l->setText(to);
+    connect(mfG(), &ui::FlexGrid::cellEntered, this, [this] { cellEntered(); });
+}
+
+fCHkcpd::~fCHkcpd() = default;
+
+fCHkcpd* fCHkcpd::instance(bool create)
+{
+    if (s_window || !create)
+        return s_window;
+    auto* w = new fCHkcpd(data::SharedDatabase());
+    s_window = w;
+    QMdiArea* area = nullptr;
+    if (data::MainFrame* frame = data::GetMainFrame())
+        if (QWidget* main = frame->window())
+            area = main->findChild<QMdiArea*>();
+    if (area) {
+        QMdiSubWindow* sub = area->addSubWindow(w);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        connect(area, &QMdiArea::subWindowActivated, w, [w, sub](QMdiSubWindow* active) {
+            if (active == sub)
+                w->WindowActivated();
+            else
+                w->WindowDeactivated();
+        });
+    } else {
+        w->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    return w;
+}
+
+void fCHkcpd::ShowFromMenu()
+{
+    fCHkcpd* w = instance();
+    QWidget* frame = w->parentWidget() ? w->parentWidget() : w;
+    if (qobject_cast<QMdiSubWindow*>(frame))
+        frame->showMaximized();
+    else
+        w->show();
+    w->raise();
+    w->activateWindow();
+    w->setFocus();
+}
+
+QList<QWidget*> fCHkcpd::HeaderInputs() const
+{
+    return {m_cboKF, m_txtYaoPingKaiJi, m_txtCangGuanYuan, m_txtQingLingRen};
+}
+
+LineGridSpec fCHkcpd::GridSpec() const
+{
+    using E = CellEditor;
+    using W = WalkStep;
+    LineGridSpec s;
+    s.tag = kindUi().gridTag;
+    s.format = kindUi().gridFormat;
+    s.editors = {E::None, E::Code, E::Name, E::None, E::Unit, E::Number,
+                 E::Number, E::None, E::Number, E::None, E::Text};
+    s.unitColumn = ColUnit;
+    s.amounts = {{ColDiffAmount, ColCost, ColAfter, ColBefore}};
+    // The totals read "quantity × cost" and "quantity × sale": here the price times the
+    // before-count and the price times the count, so the margin is the count's profit or loss.
+    s.quantityColumn = ColCost;
+    s.costColumn = ColBefore;
+    s.saleColumn = ColAfter;
+    s.walks = {
+        {E::Code, Qt::Key_Left, -1, W::PreviousRowAt, ColBatch},
+        {E::Code, Qt::Key_Right, -1, W::Column, ColUnit, true},
+        {E::Code, Qt::Key_Up, -1, W::PreviousRow, -1, true},
+        {E::Code, Qt::Key_Down, -1, W::NextRow, -1, true},
+        {E::Name, Qt::Key_Left, -1, W::Column, ColCode},
+        {E::Name, Qt::Key_Right, -1, W::Column, ColBefore},
+        {E::Name, Qt::Key_Up, -1, W::PreviousRow},
+        {E::Name, Qt::Key_Down, -1, W::NextRow},
+        {E::Unit, Qt::Key_Left, -1, W::Column, ColName},
+        {E::Unit, Qt::Key_Right, -1, W::Column, ColBefore},
+        {E::Unit, Qt::Key_Up, -1, W::Editor},
+        {E::Unit, Qt::Key_Down, -1, W::Editor},
+        {E::Number, Qt::Key_Left, ColBefore, W::Column, ColUnit},
+        {E::Number, Qt::Key_Left, ColCost, W::Column, ColAfter},
+        {E::Number, Qt::Key_Left, -1, W::PreviousColumn},
+        {E::Number, Qt::Key_Right, ColAfter, W::Column, ColCost},
+        {E::Number, Qt::Key_Right, ColCost, W::Column, ColBatch},
+        {E::Number, Qt::Key_Right, -1, W::NextColumn},
+        {E::Number, Qt::Key_Up, -1, W::PreviousRow},
+        {E::Number, Qt::Key_Down, -1, W::NextRow},
+        {E::Text, Qt::Key_Left, -1, W::Column, ColCost},
+        {E::Text, Qt::Key_Right, -1, W::NextRowAt, ColCode},
+        {E::Text, Qt::Key_Up, -1, W::PreviousRow},
+        {E::Text, Qt::Key_Down, -1, W::NextRow},
+    };
+    return s;
+}
+
+// --- the before-count ----------------------------------------------------------------------------
+
+std::optional<double> fCHkcpd::BatchBookQty(int row) const
+{
+    ui::FlexGrid& g = *const_cast<fCHkcpd*>(this)->mfG();
+    const QString code = g.textMatrix(row, ColCode);
+    const QString batch = g.textMatrix(row, ColBatch);
+    if (code.isEmpty() || batch.isEmpty())
+        return std::nullopt;
+    QVariantList found;
+    database().forEachRow(
+        QStringLiteral("SELECT k.\"数量\", m.\"整量单位\", m.\"整散比\" FROM \"FCKC\" k "
+                       "LEFT JOIN \"药品名录\" m ON m.\"编号\" = k.\"编号\" "
+                       "WHERE k.\"库房\" = ? AND k.\"编号\" = ? AND k.\"批号\" = ? AND ABS(k.\"进价\" - ?) < 0.00005 LIMIT 1"),
+        {m_cboKF->currentText(), code, batch, numberOf(g.textMatrix(row, ColCost))}, [&](const QVariantList& r) {
+            found = r;
+            return false;
+        });
+    if (found.isEmpty())
+        return std::nullopt;
+    const double loose = found.value(0).toDouble();
+    const double ratio = found.value(2).toDouble();
+    if (g.textMatrix(row, ColUnit) == found.value(1).toString() && ratio != 0)
+        return loose / ratio;
+    return loose;
+}
+
+void fCHkcpd::ProposeBeforeCount(int row)
+{
+    ui::FlexGrid& g = *mfG();
+    std::optional<double> qty;
+    try {
+        qty = BatchBookQty(row);
+    } catch (const std::exception&) {
+        data::ShowError(0);
+        return;
+    }
+    if (!qty)
+        return;
+    const QString proposed = numberText(*qty);
+    const QString oldBefore = g.textMatrix(row, ColBefore);
+    const QString count = g.textMatrix(row, ColAfter);
+    if (oldBefore == proposed)
+        return;
+    g.setTextMatrix(row, ColBefore, proposed);
+    if (count.isEmpty() || count == oldBefore)
+        g.setTextMatrix(row, ColAfter, proposed);
+    const double diff = numberOf(g.textMatrix(row, ColAfter)) - numberOf(proposed);
+    g.setTextMatrix(row, ColDiff, formatted(diff, QStringLiteral("0.00")));
+    g.setTextMatrix(row, ColDiffAmount, formatted(diff * numberOf(g.textMatrix(row, ColCost)), QStringLiteral("0.00")));
+    DocumentWindowBase::CeckMoney();
+}
+
+void fCHkcpd::cellEntered()
+{
+    ui::FlexGrid& g = *mfG();
+    const int leftRow = m_lastRow;
+    const int leftCol = m_lastCol;
+    m_lastRow = g.row();
+    m_lastCol = g.col();
+    // The batch is known once its cell (or the unit it is counted in) is left.
+    if (!bEdit() || (leftRow == m_lastRow && leftCol == m_lastCol))
+        return;
+    if ((leftCol == ColBatch || leftCol == ColUnit) && leftRow < g.rows() && lineGrid().IsRowInUse(leftRow))
+        ProposeBeforeCount(leftRow);
+}
+
+// --- the line fill -------------------------------------------------------------------------------
+
+bool fCHkcpd::FindYaoPingZiLiao(const QString& sField, const QString& sTxt)
+{
+    ui::FlexGrid& g = *mfG();
+    const int r = g.row();
+    if (sField != QStringLiteral("编号") && sField != QStringLiteral("名称")) {
+        data::ClearGridRow(g);
+        return false;
+    }
+    QVariantList drug;
+    try {
+        database().forEachRow(QStringLiteral("SELECT \"编号\", \"名称\", \"规格\", \"整量单位\", \"散量单位\", \"进价\" "
+                                             "FROM \"药品名录\" WHERE ")
+                                  + dao::quoteIdentifier(sField) + QStringLiteral(" = ? LIMIT 1"),
+                              {sTxt}, [&](const QVariantList& row) {
+                                  drug = row;
+                                  return false;
+                              });
+    } catch (const std::exception&) {
+        data::ShowError(0);
+        return false;
+    }
+    if (drug.isEmpty()) {
+        data::ClearGridRow(g);
+        return false;
+    }
+    auto put = [&](int col, int field) {
+        if (drug.value(field).isNull())
+            data::ShowError(0, data::ErrorInfo{94, QString()});
+        else
+            g.setTextMatrix(r, col, drug.value(field).toString());
+    };
+    put(ColName, 1);
+    put(ColCode, 0);
+    put(ColSpec, 2);
+    if (g.textMatrix(r, ColUnit).isEmpty())
+        put(ColUnit, 4);
+    if (numberOf(g.textMatrix(r, ColCost)) == 0 && !drug.value(5).isNull())
+        g.setTextMatrix(r, ColCost, formatted(drug.value(5), QStringLiteral("0.000")));
+    // The before-count is the book stock of the line's own batch: the drug's total over all
+    // its batches would stand for one batch and make the line's profit or loss wrong.
+    if (g.textMatrix(r, ColBefore).isEmpty()) {
+        std::optional<double> qty;
+        try {
+            qty = BatchBookQty(r);
+        } catch (const std::exception&) {
+            data::ShowError(0);
+        }
+        if (qty) {
+            g.setTextMatrix(r, ColBefore, numberText(*qty));
+            g.setTextMatrix(r, ColAfter, numberText(*qty));
+        }
+    }
+    const double diff = numberOf(g.textMatrix(r, ColAfter)) - numberOf(g.textMatrix(r, ColBefore));
+    g.setTextMatrix(r, ColDiff, formatted(diff, QStringLiteral("0.00")));
+    g.setTextMatrix(r, ColDiffAmount, formatted(diff * numberOf(g.textMatrix(r, ColCost)), QStringLiteral("0.00")));
+    QComboBox* units = lineGrid().cboDanWei();
+    units->blockSignals(true);
+    units->clear();
+    units->addItems({plain(drug.value(3)), plain(drug.value(4))});
+    units->setCurrentIndex(units->findText(g.textMatrix(r, ColUnit)));
+    units->blockSignals(false);
+    return true;
+}
+
+bool fCHkcpd::CeckMoney()
+{
+    // Typed counts show their difference as a plain number (2.5, -3).
+    if (bEdit() && lineGrid().visibleEditor() == lineGrid().txtMoney()) {
+        ui::FlexGrid& g = *mfG();
+        const int r = g.row();
+        if (lineGrid().IsRowInUse(r))
+            g.setTextMatrix(r, ColDiff, numberText(numberOf(g.textMatrix(r, ColAfter)) - numberOf(g.textMatrix(r, ColBefore))));
+    }
+    return DocumentWindowBase::CeckMoney();
+}
+
+// --- checks --------------------------------------------------------------------------------------
+
+bool fCHkcpd::CheckRoomAndPartner()
+{
+    if (!DocumentWindowBase::CheckRoomAndPartner())
+        return false;
+    // Two lines naming one batch: the later one is refused at its batch cell (a count can set
+    // a batch only once).
+    ui::FlexGrid& g = *mfG();
+    QSet<QString> seen;
+    for (int r : lineGrid().RowsInUse()) {
+        const QString key = g.textMatrix(r, ColCode) + QChar(0x1f) + g.textMatrix(r, ColBatch) + QChar(0x1f)
+                            + numberText(numberOf(g.textMatrix(r, ColCost)));
+        if (seen.contains(key)) {
+            alerts::DisplayAlert(this, data::DuplicateBatchText, 3000, alerts::AlertSoundWarning);
+            g.setRow(r);
+            g.setCol(ColBatch);
+            lineGrid().EnterCell();
+            return false;
+        }
+        seen.insert(key);
+    }
+    return true;
+}
+
+// --- the document value --------------------------------------------------------------------------
+
+QVariant fCHkcpd::cell(int row, int col, bool number) const
+{
+    if (const auto stored = const_cast<fCHkcpd*>(this)->lineGrid().StoredValue(row, col))
+        return *stored;
+    const QString text = const_cast<fCHkcpd*>(this)->mfG()->textMatrix(row, col);
+    return number ? QVariant(numberOf(text)) : QVariant(text);
+}
+
+data::Document fCHkcpd::BuildDocument()
+{
+    data::Document doc;
+    doc.kind = DocumentKind::StockTaking;
+    doc.header.insert(QStringLiteral("盘点库房"), m_cboKF->currentText());
+    doc.header.insert(QStringLiteral("药品会计"), m_txtYaoPingKaiJi->text());
+    doc.header.insert(QStringLiteral("负责人"), m_txtQingLingRen->text());
+    doc.header.insert(QStringLiteral("仓管员"), m_txtCangGuanYuan->text());
+    const QList<QPair<int, QString>> texts{{ColCode, QStringLiteral("编号")}, {ColName, QStringLiteral("名称")},
+                                           {ColSpec, QStringLiteral("规格")}, {ColUnit, QStringLiteral("单位")},
+                                           {ColBatch, QStringLiteral("批号")}};
+    const QList<QPair<int, QString>> numbers{{ColBefore, QStringLiteral("盘点前库存数")},
+                                             {ColAfter, QStringLiteral("盘点后库存数")},
+                                             {ColCost, QStringLiteral("进价")}};
+    for (int r : lineGrid().RowsInUse()) {
+        data::DocumentLine line;
+        line.dindex = r;
+        line.set(QStringLiteral("Dindex"), r);
+        for (const auto& [col, name] : texts)
+            line.set(name, cell(r, col, false));
+        for (const auto& [col, name] : numbers)
+            line.set(name, cell(r, col, true));
+        const double diff = line.number(QStringLiteral("盘点后库存数")) - line.number(QStringLiteral("盘点前库存数"));
+        line.set(QStringLiteral("盘点库存损益"), diff);
+        line.set(QStringLiteral("盘点损益金额"), diff * line.number(QStringLiteral("进价")));
+        doc.lines << line;
+    }
+    return doc;
+}
+
+void fCHkcpd::ShowDocument(const data::Document& doc)
+{
+    const QVariantMap& h = doc.header;
+    if (h.value(QStringLiteral("盘点行数")).toInt() != doc.lines.size())
+        alerts::DisplayAlert(this, QStringLiteral("该单数据不完整!"), 3000, alerts::AlertSoundStop);
+    lblRuKuSum()->setText(formatted(h.value(QStringLiteral("盘点前货值")), QStringLiteral("0.00")));
+    lblChuKuSum()->setText(formatted(h.value(QStringLiteral("盘点后货值")), QStringLiteral("0.00")));
+    lblMoney()->setText(formatted(h.value(QStringLiteral("损益合计")), QStringLiteral("0.00")));
+    m_txtYaoPingKaiJi->setText(plain(h.value(QStringLiteral("药品会计"))));
+    m_txtQingLingRen->setText(plain(h.value(QStringLiteral("负责人"))));
+    m_txtCangGuanYuan->setText(plain(h.value(QStringLiteral("仓管员"))));
+    m_cboKF->setCurrentIndex(-1);
+    m_cboKF->setEditText(plain(h.value(QStringLiteral("盘点库房"))));
+
+    LineGrid& lg = lineGrid();
+    int r = 1;
+    for (const data::DocumentLine& line : doc.lines) {
+        auto show = [&](int col, const QString& name, const QString& text) {
+            lg.SetStoredCell(r, col, text, line.value(name));
+        };
+        auto text = [&](int col, const QString& name) { show(col, name, plain(line.value(name))); };
+        text(ColCode, QStringLiteral("编号"));
+        text(ColName, QStringLiteral("名称"));
+        text(ColSpec, QStringLiteral("规格"));
+        text(ColUnit, QStringLiteral("单位"));
+        show(ColBefore, QStringLiteral("盘点前库存数"), numberText(line.number(QStringLiteral("盘点前库存数"))));
+        show(ColAfter, QStringLiteral("盘点后库存数"), numberText(line.number(QStringLiteral("盘点后库存数"))));
+        show(ColDiff, QStringLiteral("盘点库存损益"), formatted(line.value(QStringLiteral("盘点库存损益")), QStringLiteral("0.00")));
+        show(ColCost, QStringLiteral("进价"), formatted(line.value(QStringLiteral("进价")), QStringLiteral("0.000")));
+        show(ColDiffAmount, QStringLiteral("盘点损益金额"),
+             formatted(line.value(QStringLiteral("盘点损益金额")), QStringLiteral("0.00")));
+        text(ColBatch, QStringLiteral("批号"));
+        ++r;
+    }
+}
+
+void fCHkcpd::ClearHeader()
+{
+    for (QLineEdit* e : {m_txtYaoPingKaiJi, m_txtCangGuanYuan, m_txtQingLingRen})
+        e->clear();
+    m_cboKF->setCurrentIndex(-1);
+    m_cboKF->clearEditText();
+}
+
+void fCHkcpd::PrepareNewDocument()
+{
+    const shell::OptionGlobals& o = shell::Options();
+    m_cboKF->setEditText(o.DefaultStoreRoom);
+    if (!m_cboKF->currentText().isEmpty() && o.StoreRoomLocked)
+        m_cboKF->setEnabled(false);
+}
+
+void fCHkcpd::OpenPicker(CellEditor /*from*/, bool /*modal*/)
+{
+    // The counting picker is opened through the grid helpers' opener of kind 1 (registered by
+    // the shell once the picker exists); without it "+" only hides the editor.
+    shell::SetActiveDocumentForm(*this);
+}
+
+void fCHkcpd::ShowLineStock(int row)
+{
+    try {
+        lists::fCHKc::instance()->OpenForDocumentLine(mfG()->textMatrix(row, ColCode), m_cboKF->currentText(),
+                                                      QStringLiteral("找到您要的该批号药品！"));
+    } catch (const std::exception&) {
+        data::ShowError(0);
+    }
+}
+
+DocumentWindowBase::PrintFields fCHkcpd::BuildPrintFields() const
+{
+    PrintFields f;
+    f.names = {QStringLiteral("进价合计"), QStringLiteral("售价合计"), QStringLiteral("差价合计"),
+               QStringLiteral("药品会计"), QStringLiteral("仓管员"),   QStringLiteral("负责人"),
+               QStringLiteral("备注"),     QStringLiteral("单号"),     QStringLiteral("单号日期"),
+               QStringLiteral("盘点库房")};
+    QString room; // null: no room of that code, so no value
+    const QVariant name = database().scalar(QStringLiteral("SELECT \"名称\" FROM \"库房资料\" WHERE \"编号\" = ?"),
+                                            {m_cboKF->currentText()});
+    if (!name.isNull())
+        room = name.toString().isEmpty() ? QStringLiteral("") : name.toString();
+    auto text = [](const QString& t) { return t.isNull() ? QStringLiteral("") : t; };
+    f.values = {text(lblRuKuSum()->text()),
+                text(lblChuKuSum()->text()),
+                text(lblMoney()->text()),
+                text(m_txtYaoPingKaiJi->text()),
+                text(m_txtCangGuanYuan->text()),
+                text(m_txtQingLingRen->text()),
+                text(txtBeiZhu()->text()),
+                text(const_cast<fCHkcpd*>(this)->txtDanHao()->text()),
+                text(rt::ShortDateText(dtpDate()->date())),
+                room};
+    return f;
+}
+
+bool fCHkcpd::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_cboKF || watched == m_cboKF->lineEdit()) {
+        if (event->type() == QEvent::KeyRelease) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            const bool skip = key == Qt::Key_Backspace || key == Qt::Key_Escape || key == Qt::Key_Space
+                              || key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up
+                              || key == Qt::Key_Down;
+            if (!skip && !static_cast<QKeyEvent*>(event)->text().isEmpty())
+                data::AutoCompleteCombo(m_cboKF);
+        } else if (event->type() == QEvent::FocusOut && watched == m_cboKF->lineEdit()) {
+            data::SplitCodeName(m_cboKF, 0);
+        }
+    }
+    return DocumentWindowBase::eventFilter(watched, event);
+}
+
+} // namespace qz::documents

@@ -1,0 +1,73 @@
+// `fCHkcpd`, the stock-taking window ("库存盘点"): a count of one store room. Each line names one
+// batch with its book quantity before the count and the counted quantity; the store sets each
+// batch to the counted quantity (and re-reads the before-count itself). The shared document
+// window does browsing, entering, storing, voiding, listing and printing; this class adds the
+// header, the counting grid, the before-count proposed from the line's own batch, and the
+// refusal of two lines naming one batch.
+#pragma once
+
+#include "documents/documentwindowbase.h"
+
+class QComboBox;
+class QLineEdit;
+
+namespace qz::documents {
+
+class fCHkcpd : public DocumentWindowBase {
+    Q_OBJECT
+
+public:
+    explicit fCHkcpd(dao::Database& db, QWidget* parent = nullptr);
+    ~fCHkcpd() override;
+
+    static fCHkcpd* instance(bool create = true);
+    static void ShowFromMenu();
+
+    enum Col {
+        ColNo = 0, ColCode = 1, ColName = 2, ColSpec = 3, ColUnit = 4, ColBefore = 5, ColAfter = 6, ColDiff = 7,
+        ColCost = 8, ColDiffAmount = 9, ColBatch = 10, ColCount = 11
+    };
+
+    bool FindYaoPingZiLiao(const QString& sField, const QString& sTxt) override;
+    bool CeckMoney() override;
+    QComboBox* cboKF() override { return m_cboKF; }
+
+    QLineEdit* txtYaoPingKaiJi() const { return m_txtYaoPingKaiJi; }
+    QLineEdit* txtCangGuanYuan() const { return m_txtCangGuanYuan; }
+    QLineEdit* txtQingLingRen() const { return m_txtQingLingRen; }
+
+    // The book quantity of the row's batch (room, code, batch, cost price) in the row's unit;
+    // none while the batch is not known or not in the room.
+    std::optional<double> BatchBookQty(int row) const;
+    // Writes the batch's book quantity as the row's before-count (the count follows when it
+    // was empty or still the old proposal), then the difference columns and the totals.
+    void ProposeBeforeCount(int row);
+
+    PrintFields BuildPrintFields() const override;
+    data::Document DocumentFromControls() { return BuildDocument(); }
+
+protected:
+    data::Document BuildDocument() override;
+    void ShowDocument(const data::Document& doc) override;
+    void ClearHeader() override;
+    void PrepareNewDocument() override;
+    LineGridSpec GridSpec() const override;
+    bool CheckRoomAndPartner() override;
+    void OpenPicker(CellEditor from, bool modal) override;
+    void ShowLineStock(int row) override;
+    QList<QWidget*> HeaderInputs() const override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void cellEntered();
+    QVariant cell(int row, int col, bool number) const;
+
+    QComboBox* m_cboKF = nullptr;
+    QLineEdit* m_txtYaoPingKaiJi = nullptr;
+    QLineEdit* m_txtCangGuanYuan = nullptr;
+    QLineEdit* m_txtQingLingRen = nullptr;
+    int m_lastRow = 1;
+    int m_lastCol = 1;
+};
+
+} // namespace qz::documents

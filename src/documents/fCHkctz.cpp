@@ -1,0 +1,526 @@
+#include "documents/fCHkctz.h"
+
+#include "data/errorreport.h"
+#include "data/mainframe.h"
+#include "data/shareddata.h"
+#include "data/widgets/gridhelpers.h"
+#include "data/widgets/inputhelpers.h"
+#include "data/widgets/listfill.h"
+#include "documents/fAddToGrd.h"
+#include "documents/returnkinds.h"
+#include "lists/fCHKc.h"
+#include "platform/dao/database.h"
+#include "platform/dao/recordset.h"
+#include "platform/dao/sqltext.h"
+#include "platform/runtime/dates.h"
+#include "platform/runtime/format.h"
+#include "platform/runtime/leadingnumber.h"
+#include "platform/ui/flexgrid.h"
+#include "shell/core/fSel.h"
+#include "shell/core/optionglobals.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+
+namespace qz::documents {
+
+namespace {
+
+QPointer<fCHkctz> s_window;
+
+double numberOf(const QString& text)
+{
+    try {
+        return rt::LeadingNumber(text);
+    } catch (const std::exception&) {
+        return 0; // beyond a double: no number, as the grid has always read such a cell
+    }
+}
+
+QString plain(const QVariant& v)
+{
+    return v.isNull() ? QString() : v.toString();
+}
+
+QString formatted(const QVariant& v, const QString& pattern)
+{
+    if (v.isNull())
+        return QString();
+    try {
+        return rt::Format(v.toDouble(), pattern);
+    } catch (const std::exception&) {
+        return QString();
+    }
+}
+
+bool toSupplier(const QString& type)
+{
+    return type == data::ReturnToSupplier;
+}
+
+} // namespace
+
+fCHkctz::fCHkctz(dao::Database& db, QWidget* parent)
+    : DocumentWindowBase(RegisteredReturnKind(DocumentKind::Return), db, parent)
+{
+    setObjectName(QStringLiteral("fCHkctz"));
+    auto* hl = static_cast<QGridLayout*>(headerPanel()->layout());
+    m_cboKF = new QComboBox(headerPanel());
+    m_cboKF->setObjectName(QStringLiteral("cboKF"));
+    m_cboKF->setEditable(true);
+    m_cboKF->setInsertPolicy(QComboBox::NoInsert);
+    data::NumericKeyFilter::install(m_cboKF->lineEdit());
+    m_cboLeiXing = new QComboBox(headerPanel());
+    m_cboLeiXing->setObjectName(QStringLiteral("cboLeiXing"));
+    m_cboLeiXing->addItems({data::ReturnToSupplier, data::ReturnFromCustomer});
+    m_cboLeiXing->setToolTip(QStringLiteral("类型为‘入库退货’则库存减少，‘销售退货’则库存增加。"));
+    m_cboLeiXing->setCurrentIndex(-1);
+    m_lblGYS = new QLabel(QStringLiteral("供货商"), headerPanel());
+    m_lblGYS->setObjectName(QStringLiteral("lblGYS"));
+    m_cboGYS = new QComboBox(headerPanel());
+    m_cboGYS->setObjectName(QStringLiteral("cboGYS"));
+    m_cboGYS->setEditable(true);
+    m_cboGYS->setInsertPolicy(QComboBox::NoInsert);
+    m_cboGYS->setMinimumWidth(220);
+    m_cmdFindKeHu = new QPushButton(QStringLiteral(".."), headerPanel());
+    m_cmdFindKeHu->setObjectName(QStringLiteral("cmdFindKeHu"));
+    m_cmdFindKeHu->setToolTip(QStringLiteral("点击此按扭按名称查询客户"));
+    m_cmdFindKeHu->setMaximumWidth(28);
+    m_cmdFindKeHu->setAutoDefault(false);
+    hl->addWidget(new QLabel(QStringLiteral("库房"), headerPanel()), 0, 4);
+    hl->addWidget(m_cboKF, 0, 5);
+    auto* typeLabel = new QLabel(QStringLiteral("类型"), headerPanel());
+    typeLabel->setObjectName(QStringLiteral("Label1"));
+    hl->addWidget(typeLabel, 0, 6);
+    hl->addWidget(m_cboLeiXing, 0, 7);
+    hl->addWidget(m_lblGYS, 0, 8);
+    hl->addWidget(m_cboGYS, 0, 9);
+    hl->addWidget(m_cmdFindKeHu, 0, 10);
+    hl->setColumnStretch(9, 1);
+
+    auto* bl = static_cast<QGridLayout*>(belowGridPanel()->layout());
+    auto signOff = [&](const char* name, const QString& caption, int col) {
+        auto* e = new QLineEdit(belowGridPanel());
+        e->setObjectName(QString::fromLatin1(name));
+        bl->addWidget(new QLabel(caption, belowGridPanel()), 1, col, Qt::AlignRight);
+        bl->addWidget(e, 1, col + 1);
+        return e;
+    };
+    m_txtYaoPingKaiJi = signOff("txtYaoPingKaiJi", QStringLiteral("药品会计:"), 0);
+    m_txtCangGuanYuan = signOff("txtCangGuanYuan", QStringLiteral("仓管员:"), 2);
+    m_txtQingLingRen = signOff("txtQingLingRen", QStringLiteral("监督(退货):"), 4);
+
+    connect(m_cboLeiXing, &QComboBox::currentTextChanged, this, [this] { typeChanged(); });
+    connect(m_cmdFindKeHu, &QPushButton::clicked, this, [this] { OnFindKeHu(); });
+    m_cboLeiXing->installEventFilter(this);
+    for (QObject* o : {static_cast<QObject*>(m_cboKF), static_cast<QObject*>(m_cboKF->lineEdit()),
+                       static_cast<QObject*>(m_cboGYS), static_cast<QObject*>(m_cboGYS->lineEdit())})
+        o->installEventFilter(this);
+
+    try {
+        data::FillStoreRoomCombo(m_cboKF);
+    } catch (const std::exception&) {
+        data::ShowError(0);
+    }
+    m_cboKF->setCurrentIndex(-1);
+    resize(1000, 640);
+    Setup();
+    // The partner search is offered exactly while 过滤 is not.
+    cmdFind()->installEventFilter(this);
+    m_cmdFindKeHu->setEnabled(!cmdFind()->isEnabled());
+}
+
+fCHkctz::~fCHkctz() = default;
+
+fCHkctz* fCHkctz::instance(bool create)
+{
+    if (s_window || !create)
+        return s_window;
+    auto* w = new fCHkctz(data::SharedDatabase());
+    s_window = w;
+    QMdiArea* area = nullptr;
+    if (data::MainFrame* frame = data::GetMainFrame())
+        if (QWidget* main = frame->window())
+            area = main->findChild<QMdiArea*>();
+    if (area) {
+        QMdiSubWindow* sub = area->addSubWindow(w);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        connect(area, &QMdiArea::subWindowActivated, w, [w, sub](QMdiSubWindow* active) {
+            if (active == sub)
+                w->WindowActivated();
+            else
+                w->WindowDeactivated();
+        });
+    } else {
+        w->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    return w;
+}
+
+void fCHkctz::ShowFromMenu()
+{
+    fCHkctz* w = instance();
+    QWidget* frame = w->parentWidget() ? w->parentWidget() : w;
+    if (qobject_cast<QMdiSubWindow*>(frame))
+        frame->showMaximized();
+    else
+        w->show();
+    w->raise();
+    w->activateWindow();
+    w->setFocus();
+}
+
+QList<QWidget*> fCHkctz::HeaderInputs() const
+{
+    return {m_cboKF, m_cboLeiXing, m_cboGYS, m_txtYaoPingKaiJi, m_txtCangGuanYuan, m_txtQingLingRen};
+}
+
+LineGridSpec fCHkctz::GridSpec() const
+{
+    using E = CellEditor;
+    using W = WalkStep;
+    LineGridSpec s;
+    s.tag = kindUi().gridTag;
+    s.format = kindUi().gridFormat;
+    s.editors = {E::None, E::Code, E::Name, E::None, E::Unit, E::Number,
+                 E::Number, E::Number, E::None, E::None, E::None, E::Text};
+    s.unitColumn = ColUnit;
+    s.amounts = {{ColCostAmount, ColQty, ColCost}, {ColSaleAmount, ColQty, ColSale}, {ColMargin, ColQty, ColSale, ColCost}};
+    s.quantityColumn = ColQty;
+    s.costColumn = ColCost;
+    s.saleColumn = ColSale;
+    s.enterLeavesNumberCell = false;
+    s.walks = {
+        {E::Code, Qt::Key_Left, -1, W::PreviousRowAt, ColBatch},
+        {E::Code, Qt::Key_Right, -1, W::Column, ColUnit, true},
+        {E::Code, Qt::Key_Up, -1, W::PreviousRow, -1, true},
+        {E::Code, Qt::Key_Down, -1, W::NextRow, -1, true},
+        {E::Name, Qt::Key_Left, -1, W::Column, ColCode},
+        {E::Name, Qt::Key_Right, -1, W::Column, ColQty},
+        {E::Name, Qt::Key_Up, -1, W::PreviousRow},
+        {E::Name, Qt::Key_Down, -1, W::NextRow},
+        {E::Unit, Qt::Key_Left, -1, W::Column, ColName},
+        {E::Unit, Qt::Key_Right, -1, W::Column, ColQty},
+        {E::Unit, Qt::Key_Up, -1, W::Editor},
+        {E::Unit, Qt::Key_Down, -1, W::Editor},
+        {E::Number, Qt::Key_Left, ColQty, W::Column, ColUnit},
+        {E::Number, Qt::Key_Left, -1, W::PreviousColumn},
+        {E::Number, Qt::Key_Right, ColSale, W::Column, ColBatch},
+        {E::Number, Qt::Key_Right, -1, W::NextColumn},
+        {E::Number, Qt::Key_Up, -1, W::PreviousRow},
+        {E::Number, Qt::Key_Down, -1, W::NextRow},
+        {E::Text, Qt::Key_Left, -1, W::Column, ColSale},
+        {E::Text, Qt::Key_Right, -1, W::NextRowAt, ColCode},
+        {E::Text, Qt::Key_Up, -1, W::PreviousRow},
+        {E::Text, Qt::Key_Down, -1, W::NextRow},
+    };
+    return s;
+}
+
+// --- the line fill: catalogue prices are per loose unit, a unit or price already in the row stays
+
+bool fCHkctz::FindYaoPingZiLiao(const QString& sField, const QString& sTxt)
+{
+    ui::FlexGrid& g = *mfG();
+    const int r = g.row();
+    if (sField != QStringLiteral("编号") && sField != QStringLiteral("名称")) {
+        data::ClearGridRow(g);
+        return false;
+    }
+    QVariantList drug;
+    try {
+        database().forEachRow(QStringLiteral("SELECT \"编号\", \"名称\", \"规格\", \"整量单位\", \"散量单位\", \"进价\", \"售价\" "
+                                             "FROM \"药品名录\" WHERE ")
+                                  + dao::quoteIdentifier(sField) + QStringLiteral(" = ? LIMIT 1"),
+                              {sTxt}, [&](const QVariantList& row) {
+                                  drug = row;
+                                  return false;
+                              });
+    } catch (const std::exception&) {
+        data::ShowError(0);
+        return false;
+    }
+    if (drug.isEmpty()) {
+        data::ClearGridRow(g);
+        return false;
+    }
+    auto put = [&](int col, int field) {
+        if (drug.value(field).isNull())
+            data::ShowError(0, data::ErrorInfo{94, QString()});
+        else
+            g.setTextMatrix(r, col, drug.value(field).toString());
+    };
+    put(ColName, 1);
+    put(ColCode, 0);
+    put(ColSpec, 2);
+    if (g.textMatrix(r, ColUnit).isEmpty())
+        put(ColUnit, 4);
+    auto price = [&](int col, int field) {
+        if (g.textMatrix(r, col).isEmpty() && !drug.value(field).isNull())
+            g.setTextMatrix(r, col, formatted(drug.value(field), QStringLiteral("0.000")));
+    };
+    price(ColCost, 5);
+    price(ColSale, 6);
+    const double q = numberOf(g.textMatrix(r, ColQty));
+    const double cost = numberOf(g.textMatrix(r, ColCost));
+    const double sale = numberOf(g.textMatrix(r, ColSale));
+    g.setTextMatrix(r, ColCostAmount, formatted(q * cost, QStringLiteral("0.00")));
+    g.setTextMatrix(r, ColSaleAmount, formatted(q * sale, QStringLiteral("0.00")));
+    g.setTextMatrix(r, ColMargin, formatted((sale - cost) * q, QStringLiteral("0.00")));
+    QComboBox* units = lineGrid().cboDanWei();
+    units->blockSignals(true);
+    units->clear();
+    units->addItems({plain(drug.value(3)), plain(drug.value(4))});
+    units->setCurrentIndex(units->findText(g.textMatrix(r, ColUnit)));
+    units->blockSignals(false);
+    return true;
+}
+
+// --- the document value ------------------------------------------------------------------------
+
+QVariant fCHkctz::cell(int row, int col, bool number) const
+{
+    if (const auto stored = const_cast<fCHkctz*>(this)->lineGrid().StoredValue(row, col))
+        return *stored;
+    const QString text = const_cast<fCHkctz*>(this)->mfG()->textMatrix(row, col);
+    return number ? QVariant(numberOf(text)) : QVariant(text);
+}
+
+data::Document fCHkctz::BuildDocument()
+{
+    data::Document doc;
+    doc.kind = DocumentKind::Return;
+    doc.header.insert(QStringLiteral("库房"), m_cboKF->currentText());
+    doc.header.insert(QStringLiteral("单据类型"), m_cboLeiXing->currentText());
+    doc.header.insert(QStringLiteral("退货单位"), m_cboGYS->currentText());
+    doc.header.insert(QStringLiteral("药品会计"), m_txtYaoPingKaiJi->text());
+    doc.header.insert(QStringLiteral("监督人"), m_txtQingLingRen->text());
+    doc.header.insert(QStringLiteral("仓管员"), m_txtCangGuanYuan->text());
+
+    const QList<QPair<int, QString>> texts{{ColCode, QStringLiteral("编号")}, {ColName, QStringLiteral("名称")},
+                                           {ColSpec, QStringLiteral("规格")}, {ColUnit, QStringLiteral("单位")},
+                                           {ColBatch, QStringLiteral("批号")}};
+    const QList<QPair<int, QString>> numbers{{ColQty, QStringLiteral("退货数量")},
+                                             {ColCost, QStringLiteral("进价")},
+                                             {ColSale, QStringLiteral("售价")}};
+    for (int r : lineGrid().RowsInUse()) {
+        data::DocumentLine line;
+        line.dindex = r;
+        line.set(QStringLiteral("Dindex"), r);
+        for (const auto& [col, name] : texts)
+            line.set(name, cell(r, col, false));
+        for (const auto& [col, name] : numbers)
+            line.set(name, cell(r, col, true));
+        // the amounts from the line's own numbers, not from the shown (rounded) cells
+        const double qty = line.number(QStringLiteral("退货数量"));
+        const double cost = line.number(QStringLiteral("进价")) * qty;
+        const double sale = line.number(QStringLiteral("售价")) * qty;
+        line.set(QStringLiteral("进价合计"), cost);
+        line.set(QStringLiteral("售价合计"), sale);
+        line.set(QStringLiteral("进销差价"), sale - cost);
+        doc.lines << line;
+    }
+    return doc;
+}
+
+void fCHkctz::ShowDocument(const data::Document& doc)
+{
+    const QVariantMap& h = doc.header;
+    // the type first: its change relabels the partner (the list is only refilled while entering)
+    m_cboLeiXing->setCurrentIndex(m_cboLeiXing->findText(plain(h.value(QStringLiteral("单据类型")))));
+    typeChanged();
+    m_cboGYS->setCurrentIndex(-1);
+    m_cboGYS->setEditText(plain(h.value(QStringLiteral("退货单位"))));
+    m_txtYaoPingKaiJi->setText(plain(h.value(QStringLiteral("药品会计"))));
+    m_txtQingLingRen->setText(plain(h.value(QStringLiteral("监督人"))));
+    m_txtCangGuanYuan->setText(plain(h.value(QStringLiteral("仓管员"))));
+    m_cboKF->setCurrentIndex(-1);
+    m_cboKF->setEditText(plain(h.value(QStringLiteral("库房"))));
+
+    LineGrid& lg = lineGrid();
+    int r = 1;
+    for (const data::DocumentLine& line : doc.lines) {
+        auto show = [&](int col, const QString& name, const QString& text) {
+            lg.SetStoredCell(r, col, text, line.value(name));
+        };
+        auto text = [&](int col, const QString& name) { show(col, name, plain(line.value(name))); };
+        text(ColCode, QStringLiteral("编号"));
+        text(ColName, QStringLiteral("名称"));
+        text(ColSpec, QStringLiteral("规格"));
+        text(ColUnit, QStringLiteral("单位"));
+        show(ColQty, QStringLiteral("退货数量"), plain(line.value(QStringLiteral("退货数量"))));
+        show(ColCost, QStringLiteral("进价"), formatted(line.value(QStringLiteral("进价")), QStringLiteral("0.000")));
+        show(ColSale, QStringLiteral("售价"), formatted(line.value(QStringLiteral("售价")), QStringLiteral("0.000")));
+        show(ColCostAmount, QStringLiteral("进价合计"), formatted(line.value(QStringLiteral("进价合计")), QStringLiteral("0.00")));
+        show(ColSaleAmount, QStringLiteral("售价合计"), formatted(line.value(QStringLiteral("售价合计")), QStringLiteral("0.00")));
+        show(ColMargin, QStringLiteral("进销差价"), formatted(line.value(QStringLiteral("进销差价")), QStringLiteral("0.00")));
+        text(ColBatch, QStringLiteral("批号"));
+        ++r;
+    }
+}
+
+void fCHkctz::ClearHeader()
+{
+    for (QLineEdit* e : {m_txtYaoPingKaiJi, m_txtCangGuanYuan, m_txtQingLingRen})
+        e->clear();
+    m_cboLeiXing->setCurrentIndex(-1);
+    for (QComboBox* c : {m_cboGYS, m_cboKF}) {
+        c->setCurrentIndex(-1);
+        c->clearEditText();
+    }
+}
+
+void fCHkctz::PrepareNewDocument()
+{
+    const shell::OptionGlobals& o = shell::Options();
+    m_cboKF->setEditText(o.DefaultStoreRoom);
+    if (!m_cboKF->currentText().isEmpty() && o.StoreRoomLocked)
+        m_cboKF->setEnabled(false);
+}
+
+void fCHkctz::typeChanged()
+{
+    const bool supplier = toSupplier(m_cboLeiXing->currentText());
+    m_lblGYS->setText(supplier ? QStringLiteral("供货商") : QStringLiteral("客户"));
+    if (!bEdit())
+        return;
+    m_cboGYS->clear();
+    m_cboGYS->clearEditText();
+    try {
+        dao::Recordset* rs = supplier ? data::Shared().SupplierRs.get() : data::Shared().CustomerRs.get();
+        if (rs) {
+            data::FillCodeNameCombo(m_cboGYS, *rs);
+            m_cboGYS->model()->sort(0);
+        }
+    } catch (const std::exception&) {
+        data::ShowError(0);
+    }
+    m_cboGYS->setCurrentIndex(-1);
+    m_cboGYS->clearEditText();
+}
+
+// --- pickers and searches ----------------------------------------------------------------------
+
+void fCHkctz::OpenPicker(CellEditor /*from*/, bool modal)
+{
+    shell::SetActiveDocumentForm(*this);
+    if (fAddToGrd* p = fAddToGrd::instance())
+        p->sKF = m_cboKF->currentText();
+    fAddToGrd::Open(modal);
+}
+
+void fCHkctz::HidePicker()
+{
+    fAddToGrd::HideIfLoaded();
+}
+
+void fCHkctz::ShowLineStock(int row)
+{
+    try {
+        lists::fCHKc::instance()->OpenForDocumentLine(mfG()->textMatrix(row, ColCode), m_cboKF->currentText(),
+                                                      QStringLiteral("找到您要的该批号药品！"));
+    } catch (const std::exception&) {
+        data::ShowError(0);
+    }
+}
+
+void fCHkctz::OnFindKeHu()
+{
+    try {
+        const QString typed = m_cboGYS->currentText();
+        if (typed.isEmpty()) {
+            m_cboGYS->setFocus();
+            return;
+        }
+        const bool supplier = toSupplier(m_cboLeiXing->currentText());
+        const QString sql = supplier
+            ? QStringLiteral("SELECT \"名称\", \"联系人\", \"编号\" AS \"供货商代码\", \"备注\" FROM \"供货单位\" "
+                             "WHERE \"名称\" LIKE ? ESCAPE '\\'")
+            : QStringLiteral("SELECT \"名称\", \"联系人\", \"编号\" AS \"客户代码\", \"备注\" FROM \"分销客户\" "
+                             "WHERE \"名称\" LIKE ? ESCAPE '\\'");
+        auto rs = database().openRecordset(sql, dao::RecordsetType::Snapshot,
+                                           {QLatin1Char('%') + dao::escapeLike(typed) + QLatin1Char('%')});
+        if (rs->eof()) {
+            m_cboGYS->setFocus();
+            return;
+        }
+        shell::fSel dlg(data::fMain());
+        dlg.setWindowTitle(QStringLiteral("请双击项目选择或回车确定"));
+        data::FillListView(*rs, dlg.Lvw);
+        // 取消 leaves the typed partner as it was (no first row taken)
+        if (dlg.exec() == QDialog::Accepted) {
+            m_cboGYS->setEditText(dlg.sReture);
+            m_cboGYS->lineEdit()->setSelection(0, int(dlg.sReture.size()));
+        }
+    } catch (const std::exception&) {
+        // The search is a convenience: a failure leaves the typed partner as it was.
+        data::ShowError(0);
+    }
+}
+
+DocumentWindowBase::PrintFields fCHkctz::BuildPrintFields() const
+{
+    PrintFields f;
+    f.names = {QStringLiteral("进价合计"), QStringLiteral("售价合计"), QStringLiteral("差价合计"),
+               QStringLiteral("药品会计"), QStringLiteral("仓管员"),   QStringLiteral("监督人"),
+               QStringLiteral("备注"),     QStringLiteral("单号"),     QStringLiteral("单号日期"),
+               QStringLiteral("调整库房")};
+    QString room; // null: no room of that code, so no value
+    const QVariant name = database().scalar(QStringLiteral("SELECT \"名称\" FROM \"库房资料\" WHERE \"编号\" = ?"),
+                                            {m_cboKF->currentText()});
+    if (!name.isNull())
+        room = name.toString().isEmpty() ? QStringLiteral("") : name.toString();
+    auto text = [](const QString& t) { return t.isNull() ? QStringLiteral("") : t; };
+    f.values = {text(lblRuKuSum()->text()),
+                text(lblChuKuSum()->text()),
+                text(lblMoney()->text()),
+                text(m_txtYaoPingKaiJi->text()),
+                text(m_txtCangGuanYuan->text()),
+                text(m_txtQingLingRen->text()),
+                text(txtBeiZhu()->text()),
+                text(const_cast<fCHkctz*>(this)->txtDanHao()->text()),
+                text(rt::ShortDateText(dtpDate()->date())),
+                room};
+    return f;
+}
+
+bool fCHkctz::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == cmdFind() && event->type() == QEvent::EnabledChange) {
+        m_cmdFindKeHu->setEnabled(!cmdFind()->isEnabled());
+    } else if (watched == m_cboLeiXing && event->type() == QEvent::KeyPress) {
+        // the type is chosen from the list only: typed characters do nothing
+        if (!static_cast<QKeyEvent*>(event)->text().isEmpty())
+            return true;
+    } else {
+        QComboBox* combo = nullptr;
+        if (watched == m_cboKF || watched == m_cboKF->lineEdit())
+            combo = m_cboKF;
+        else if (watched == m_cboGYS || watched == m_cboGYS->lineEdit())
+            combo = m_cboGYS;
+        if (combo) {
+            if (event->type() == QEvent::KeyRelease) {
+                const int key = static_cast<QKeyEvent*>(event)->key();
+                const bool skip = key == Qt::Key_Backspace || key == Qt::Key_Escape || key == Qt::Key_Space
+                                  || key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up
+                                  || key == Qt::Key_Down;
+                if (!skip && !static_cast<QKeyEvent*>(event)->text().isEmpty())
+                    data::AutoCompleteCombo(combo);
+            } else if (event->type() == QEvent::FocusOut && watched == combo->lineEdit()) {
+                data::SplitCodeName(combo, combo == m_cboKF ? 0 : 1);
+            }
+        }
+    }
+    return DocumentWindowBase::eventFilter(watched, event);
+}
+
+} // namespace qz::documents

@@ -1,0 +1,75 @@
+// `fCHkctz`, the return window ("库存退货"): goods sent back to a supplier (入库退货) or taken back
+// from a customer (销售退货). The shared document window does browsing, entering, storing,
+// voiding, listing and printing; the store posts each line in the direction of the stored
+// return type. This class adds the return header (room, type, partner kept by name, sign-off
+// boxes), the return grid and its line fill, and the partner search.
+#pragma once
+
+#include "documents/documentwindowbase.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace qz::documents {
+
+class fCHkctz : public DocumentWindowBase {
+    Q_OBJECT
+
+public:
+    explicit fCHkctz(dao::Database& db, QWidget* parent = nullptr);
+    ~fCHkctz() override;
+
+    static fCHkctz* instance(bool create = true);
+    static void ShowFromMenu();
+
+    enum Col {
+        ColNo = 0, ColCode = 1, ColName = 2, ColSpec = 3, ColUnit = 4, ColQty = 5, ColCost = 6, ColSale = 7,
+        ColCostAmount = 8, ColSaleAmount = 9, ColMargin = 10, ColBatch = 11, ColCount = 12
+    };
+
+    bool FindYaoPingZiLiao(const QString& sField, const QString& sTxt) override;
+    QComboBox* cboKF() override { return m_cboKF; }
+    QComboBox* cboGYS() override { return m_cboGYS; }
+    QComboBox* cboLeiXing() override { return m_cboLeiXing; }
+
+    QLabel* lblGYS() const { return m_lblGYS; }
+    QPushButton* cmdFindKeHu() const { return m_cmdFindKeHu; }
+    QLineEdit* txtYaoPingKaiJi() const { return m_txtYaoPingKaiJi; }
+    QLineEdit* txtCangGuanYuan() const { return m_txtCangGuanYuan; }
+    QLineEdit* txtQingLingRen() const { return m_txtQingLingRen; }
+
+    // "..": suppliers or customers (by the type) whose name holds the typed text literally.
+    void OnFindKeHu();
+
+    PrintFields BuildPrintFields() const override;
+    data::Document DocumentFromControls() { return BuildDocument(); }
+
+protected:
+    data::Document BuildDocument() override;
+    void ShowDocument(const data::Document& doc) override;
+    void ClearHeader() override;
+    void PrepareNewDocument() override;
+    LineGridSpec GridSpec() const override;
+    void OpenPicker(CellEditor from, bool modal) override;
+    void ShowLineStock(int row) override;
+    void HidePicker() override;
+    QList<QWidget*> HeaderInputs() const override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void typeChanged();
+    QVariant cell(int row, int col, bool number) const;
+
+    QComboBox* m_cboKF = nullptr;
+    QComboBox* m_cboLeiXing = nullptr;
+    QComboBox* m_cboGYS = nullptr;
+    QLabel* m_lblGYS = nullptr;
+    QPushButton* m_cmdFindKeHu = nullptr;
+    QLineEdit* m_txtYaoPingKaiJi = nullptr;
+    QLineEdit* m_txtCangGuanYuan = nullptr;
+    QLineEdit* m_txtQingLingRen = nullptr;
+};
+
+} // namespace qz::documents

@@ -1,0 +1,656 @@
+#include "documents/stockoutkinds.h"
+
+#include "alerts/cMsg.h"
+#include "data/errorreport.h"
+#include "data/mainframe.h"
+#include "data/shareddata.h"
+#include "data/widgets/gridhelpers.h"
+#include "data/widgets/inputhelpers.h"
+#include "data/widgets/listfill.h"
+#include "documents/fAddToGrd.h"
+#include "lists/fCHKc.h"
+#include "platform/dao/database.h"
+#include "platform/dao/sqltext.h"
+#include "platform/runtime/dates.h"
+#include "platform/runtime/format.h"
+#include "platform/runtime/leadingnumber.h"
+#include "platform/ui/flexgrid.h"
+#include "shell/core/optionglobals.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+
+#include <stdexcept>
+
+namespace qz::documents {
+
+namespace {
+
+using R = ButtonRole;
+
+QList<ButtonModes> stockOutButtons(ButtonRole allInBrowse)
+{
+    return {
+        {QStringLiteral("cmdNew"), R::On, R::On, R::Off},
+        {QStringLiteral("cmdCancel"), R::Off, R::On, R::Off},
+        {QStringLiteral("cmdEdit"), R::WhenDocuments, R::Off, R::On},
+        {QStringLiteral("cmdDelete"), R::Off, R::Off, R::Off},
+        {QStringLiteral("cmdChongXiao"), R::WhenDocuments, R::Off, R::Off},
+        {QStringLiteral("cmdFind"), R::WhenDocuments, R::Off, R::Off},
+        {QStringLiteral("cmdList"), R::WhenDocuments, R::Off, R::Off},
+        {QStringLiteral("cmdPrintSet"), R::WhenDocuments, R::Off, R::Off},
+        {QStringLiteral("cmdPrint"), R::WhenDocuments, R::Off, R::Off},
+        {QStringLiteral("cmdPreview"), R::WhenDocuments, R::Off, R::Off},
+        {QStringLiteral("cmdAll"), allInBrowse, R::Off, R::Off},
+        {QStringLiteral("cmdFindBanHao"), R::SameAsFind, R::SameAsFind, R::SameAsFind},
+    };
+}
+
+DocumentKindUi stockOutRow(DocumentKind kind, const QString& caption, const QString& title, const QString& tag,
+                           const QString& format, const QString& listTitle, const QString& third)
+{
+    DocumentKindUi u;
+    u.kind = kind;
+    u.windowCaption = caption;
+    u.title = title;
+    u.gridTag = tag;
+    u.gridFormat = format;
+    u.listTitle = listTitle;
+    u.clearTagBoxes = {QStringLiteral("txtYaoPingKaiJi"), QStringLiteral("txtCangGuanYuan"), third};
+    u.signOffBoxes = {{QStringLiteral("txtYaoPingKaiJi"), true}, {QStringLiteral("txtCangGuanYuan"), true}, {third, false}};
+    u.requiredBoxes = {QStringLiteral("txtDanHao"), QStringLiteral("cboKF")};
+    u.roomBox = QStringLiteral("cboKF");
+    u.landing = LandingRow::Newest;
+    u.cancel = CancelStyle::Requery;
+    u.remove = RemoveStyle::Void;
+    u.removeButton = QStringLiteral("cmdChongXiao");
+    u.printDefault = QStringLiteral("1");
+    u.zeroIsGridList = true;
+    u.otherMode = 0;
+    u.listName = caption;
+    u.noLinesText = QStringLiteral("找不到该单药品名录!");
+    u.splashEnablesEdit = true;
+    u.placesEditorOnLineGap = true;
+    u.playsReminder = true;
+    u.reopensLinesAfterSave = true;
+    return u;
+}
+
+const QList<StockOutSpec>& specs()
+{
+    static const QList<StockOutSpec> rows = [] {
+        QList<StockOutSpec> r;
+        r << StockOutSpec{DocumentKind::Requisition,
+                          QStringLiteral("fCHypql"),
+                          QStringLiteral("请领库房"),
+                          QStringLiteral("txtQingLingRen"),
+                          QStringLiteral("请领人:"),
+                          QStringLiteral("请领人"),
+                          QStringLiteral("散量单位"),
+                          false,
+                          QStringLiteral("0.000"),
+                          QStringLiteral("请领库房"),
+                          QStringLiteral("提示：1、缺省状态下一直回车直至弹出检索窗口,在编码列或名称列键入\"+\""
+                                         "或双击此列弹出检索药品窗口；2、在表格点击右键选择‘移除行’等操作；"
+                                         "3、可拖动表格的列头设置列宽")};
+        r << StockOutSpec{DocumentKind::Loss,
+                          QStringLiteral("fCHypsh"),
+                          QStringLiteral("损耗库房"),
+                          QStringLiteral("txtShenhe"),
+                          QStringLiteral("审核:"),
+                          QStringLiteral("审核"),
+                          QStringLiteral("散量单位"),
+                          false,
+                          QStringLiteral("0.00"),
+                          QStringLiteral("报损库房"),
+                          QStringLiteral("提示：1、缺省状态下一直回车直至弹出检索窗口,在编码列或名称列键入\"+\""
+                                         "或双击此列弹出检索药品窗口；2、在表格点击右键选择‘移除行’等操作；"
+                                         "3、可拖动表格的列头设置列宽")};
+        StockOutSpec db{DocumentKind::Transfer,
+                        QStringLiteral("fCHkctb"),
+                        QStringLiteral("源库房"),
+                        QStringLiteral("txtJueShouRen"),
+                        QStringLiteral("接收人:"),
+                        QStringLiteral("接收人"),
+                        QStringLiteral("整量单位"),
+                        true,
+                        QStringLiteral("0.000"),
+                        QStringLiteral("调拨库房"),
+                        r.first().hint};
+        db.targetBox = QStringLiteral("cboMuBiao");
+        db.targetCaption = QStringLiteral("目标库房");
+        db.targetPrintCaption = QStringLiteral("接收库房");
+        r << db;
+        return r;
+    }();
+    return rows;
+}
+
+double numberOf(const QString& text)
+{
+    try {
+        return rt::LeadingNumber(text);
+    } catch (const std::exception&) {
+        return 0; // beyond a double: no number, as the grid has always read such a cell
+    }
+}
+
+QString plain(const QVariant& v)
+{
+    return v.isNull() ? QString() : v.toString();
+}
+
+QString formatted(const QVariant& v, const QString& pattern)
+{
+    if (v.isNull())
+        return QString();
+    try {
+        return rt::Format(v.toDouble(), pattern);
+    } catch (const std::exception&) {
+        return QString();
+    }
+}
+
+} // namespace
+
+void RegisterStockOutKindUi()
+{
+    DocumentKindUi ql = stockOutRow(
+        DocumentKind::Requisition, QStringLiteral("药品请领"), QStringLiteral(" 药 品 请 领 单 "), QStringLiteral("QingLing"),
+        QStringLiteral("^|^   编码  |^     名   称       |^  规 格  |^ 单位 |^ 数量 |^  进价  |^  售价  |^ 进价合计 |"
+                       "^ 售价合计 |^ 进销差价|^  批号  ;序号|1|2|3"),
+        QStringLiteral("药品请领单"), QStringLiteral("txtQingLingRen"));
+    // 全部 is offered after a filter only: browse leaves it as the filter set it
+    ql.buttons = stockOutButtons(R::Keep);
+    ql.voidRefusedSound = 101;
+    ql.printSection = QStringLiteral("PrintQingLing");
+    ql.slipModes = {{1, 110}, {2, 111}};
+    ql.detailTitle = QStringLiteral("请领药品明细表");
+    ql.incompleteText = QStringLiteral("该请领单数据不完整!");
+    AddKindUi(ql);
+
+    DocumentKindUi sh = stockOutRow(
+        DocumentKind::Loss, QStringLiteral("药品损耗"), QStringLiteral(" 药 品 损 耗 单 "), QStringLiteral("SunHao"),
+        QStringLiteral("^|^  编码   |^     名   称       |^   规格    |^ 单位 |^  数量 |^  进价 |^  售价 |^ 进价合计|"
+                       "^售价合计|^ 进销差价|^  批号  ;序号|1|2|3"),
+        QStringLiteral("药品损耗单"), QStringLiteral("txtShenhe"));
+    sh.listName = QStringLiteral("库存损耗");
+    sh.buttons = stockOutButtons(R::On);
+    sh.voidRefusedSound = 102;
+    sh.printSection = QStringLiteral("PrintSunHao");
+    sh.slipModes = {{1, 120}, {2, 121}};
+    sh.detailTitle = QStringLiteral("损耗药品明细表");
+    sh.incompleteText = QStringLiteral("该损耗单数据不完整!");
+    AddKindUi(sh);
+
+    DocumentKindUi db = stockOutRow(
+        DocumentKind::Transfer, QStringLiteral("库存调拨"), QStringLiteral(" 库 存 调 拨 单 "), QStringLiteral("DiaoBo"),
+        QStringLiteral("^|^  编码  |^      名   称     |^   规 格  |^ 单位 |^ 数量 |^  进价   |^  售价  |^ 进价合计 |"
+                       "^ 售价合计 |^ 进销差价|^ 批号  ;序号|1|2|3"),
+        QStringLiteral("库存调拨单"), QStringLiteral("txtJueShouRen"));
+    db.requiredBoxes << QStringLiteral("cboMuBiao");
+    db.buttons = stockOutButtons(R::On);
+    db.cancel = CancelStyle::ShowCurrent; // 取消 shows the current document again, no requery
+    db.voidRefusedSound = 102;
+    db.printSection = QStringLiteral("PrintDiaoBo");
+    db.slipModes = {{1, 30}, {2, 31}};
+    db.detailTitle = QStringLiteral("调拨药品明细表");
+    db.incompleteText = QStringLiteral("该调拨单数据不完整!");
+    AddKindUi(db);
+}
+
+const StockOutSpec& StockOutSpecOf(DocumentKind kind)
+{
+    for (const StockOutSpec& s : specs())
+        if (s.kind == kind)
+            return s;
+    throw std::logic_error("not a stock-out kind");
+}
+
+namespace {
+DocumentKind withRows(DocumentKind kind)
+{
+    RegisterStockOutKindUi();
+    return kind;
+}
+} // namespace
+
+StockOutWindow::StockOutWindow(DocumentKind kind, dao::Database& db, QWidget* parent)
+    : DocumentWindowBase(withRows(kind), db, parent)
+    , m_spec(&StockOutSpecOf(kind))
+{
+    setObjectName(m_spec->objectName);
+    auto* hl = static_cast<QGridLayout*>(headerPanel()->layout());
+    m_cboKF = new QComboBox(headerPanel());
+    m_cboKF->setObjectName(QStringLiteral("cboKF"));
+    m_cboKF->setEditable(true);
+    m_cboKF->setInsertPolicy(QComboBox::NoInsert);
+    m_cboKF->setMinimumWidth(160);
+    data::NumericKeyFilter::install(m_cboKF->lineEdit());
+    hl->addWidget(new QLabel(m_spec->roomCaption, headerPanel()), 0, 4);
+    hl->addWidget(m_cboKF, 0, 5);
+    if (!m_spec->targetBox.isEmpty()) {
+        m_cboMuBiao = new QComboBox(headerPanel());
+        m_cboMuBiao->setObjectName(m_spec->targetBox);
+        m_cboMuBiao->setEditable(true);
+        m_cboMuBiao->setInsertPolicy(QComboBox::NoInsert);
+        m_cboMuBiao->setMinimumWidth(160);
+        data::NumericKeyFilter::install(m_cboMuBiao->lineEdit());
+        hl->addWidget(new QLabel(m_spec->targetCaption, headerPanel()), 0, 6);
+        hl->addWidget(m_cboMuBiao, 0, 7);
+    }
+    hl->setColumnStretch(8, 1);
+
+    auto* bl = static_cast<QGridLayout*>(belowGridPanel()->layout());
+    auto signOff = [&](const QString& name, const QString& caption, int col) {
+        auto* e = new QLineEdit(belowGridPanel());
+        e->setObjectName(name);
+        bl->addWidget(new QLabel(caption, belowGridPanel()), 1, col, Qt::AlignRight);
+        bl->addWidget(e, 1, col + 1);
+        return e;
+    };
+    m_txtYaoPingKaiJi = signOff(QStringLiteral("txtYaoPingKaiJi"), QStringLiteral("药品会计:"), 0);
+    m_txtCangGuanYuan = signOff(QStringLiteral("txtCangGuanYuan"), QStringLiteral("仓管员:"), 2);
+    m_third = signOff(m_spec->thirdBox, m_spec->thirdCaption, 4);
+    auto* hint = new QLabel(m_spec->hint, belowGridPanel());
+    hint->setObjectName(QStringLiteral("Label14"));
+    hint->setWordWrap(true);
+    bl->addWidget(hint, 3, 0, 1, 8);
+
+    for (QComboBox* c : rooms()) {
+        c->installEventFilter(this);
+        c->lineEdit()->installEventFilter(this);
+        try {
+            data::FillStoreRoomCombo(c);
+        } catch (const std::exception&) {
+            data::ShowError(0);
+        }
+        c->setCurrentIndex(-1);
+    }
+    resize(1000, 640);
+    Setup();
+    // 全部 starts greyed where browse keeps it: only a filter offers it
+    for (const ButtonModes& b : kindUi().buttons)
+        if (b.button == QStringLiteral("cmdAll") && b.browse == R::Keep)
+            cmdAllButton()->setEnabled(false);
+}
+
+StockOutWindow::~StockOutWindow() = default;
+
+QList<QComboBox*> StockOutWindow::rooms() const
+{
+    QList<QComboBox*> r{m_cboKF};
+    if (m_cboMuBiao)
+        r << m_cboMuBiao;
+    return r;
+}
+
+QList<QWidget*> StockOutWindow::HeaderInputs() const
+{
+    QList<QWidget*> r{m_third, m_txtCangGuanYuan, m_txtYaoPingKaiJi};
+    for (QComboBox* c : rooms())
+        r << c;
+    return r;
+}
+
+bool StockOutWindow::CheckRoomAndPartner()
+{
+    if (!DocumentWindowBase::CheckRoomAndPartner())
+        return false;
+    if (!m_cboMuBiao)
+        return true;
+    if (!data::CheckStoreRoom(m_cboMuBiao))
+        return false;
+    if (m_cboMuBiao->currentText() == m_cboKF->currentText()) {
+        alerts::DisplayAlert(this, QStringLiteral("源库房不能与目标库房相同！"), 3000, alerts::AlertSoundWarning);
+        m_cboMuBiao->setFocus();
+        return false;
+    }
+    return true;
+}
+
+LineGridSpec StockOutWindow::GridSpec() const
+{
+    using E = CellEditor;
+    using W = WalkStep;
+    LineGridSpec s;
+    s.tag = kindUi().gridTag;
+    s.format = kindUi().gridFormat;
+    s.editors = {E::None, E::Code, E::Name, E::None, E::Unit, E::Number, E::Number, E::Number,
+                 E::None, E::None, E::None, E::Text};
+    s.unitColumn = ColUnit;
+    s.amounts = {{ColCostAmount, ColQty, ColCost}, {ColSaleAmount, ColQty, ColSale}, {ColMargin, ColQty, ColSale, ColCost}};
+    s.quantityColumn = ColQty;
+    s.costColumn = ColCost;
+    s.saleColumn = ColSale;
+    s.walkModifiers = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
+    s.walks = {
+        // code: 1 → 4 → 5 → 6 → 7 → 11 → next row's 1
+        {E::Code, Qt::Key_Left, -1, W::PreviousRowAt, ColBatch},
+        {E::Code, Qt::Key_Right, -1, W::Column, ColUnit, true},
+        {E::Code, Qt::Key_Up, -1, W::PreviousRow, -1, true},
+        {E::Code, Qt::Key_Down, -1, W::NextRow, -1, true},
+        // name
+        {E::Name, Qt::Key_Left, -1, W::Column, ColCode},
+        {E::Name, Qt::Key_Right, -1, W::Column, ColQty},
+        {E::Name, Qt::Key_Up, -1, W::PreviousRow},
+        {E::Name, Qt::Key_Down, -1, W::NextRow},
+        // unit
+        {E::Unit, Qt::Key_Left, -1, W::Column, ColName},
+        {E::Unit, Qt::Key_Right, -1, W::Column, ColQty},
+        {E::Unit, Qt::Key_Up, -1, W::Editor},
+        {E::Unit, Qt::Key_Down, -1, W::Editor},
+        // quantity and prices
+        {E::Number, Qt::Key_Left, ColQty, W::Column, ColUnit},
+        {E::Number, Qt::Key_Left, -1, W::PreviousColumn},
+        {E::Number, Qt::Key_Right, ColSale, W::Column, ColBatch},
+        {E::Number, Qt::Key_Right, -1, W::NextColumn},
+        {E::Number, Qt::Key_Up, -1, W::PreviousRow},
+        {E::Number, Qt::Key_Down, -1, W::NextRow},
+        // batch
+        {E::Text, Qt::Key_Left, -1, W::Column, ColSale},
+        {E::Text, Qt::Key_Right, -1, W::NextRowAt, ColCode},
+        {E::Text, Qt::Key_Up, -1, W::PreviousRow},
+        {E::Text, Qt::Key_Down, -1, W::NextRow},
+    };
+    return s;
+}
+
+bool StockOutWindow::FindYaoPingZiLiao(const QString& sField, const QString& sTxt)
+{
+    ui::FlexGrid& g = *mfG();
+    const int r = g.row();
+    if (sField != QStringLiteral("编号") && sField != QStringLiteral("名称")) {
+        data::ClearGridRow(g);
+        return false;
+    }
+    QVariantList drug;
+    try {
+        database().forEachRow(QStringLiteral("SELECT \"编号\", \"名称\", \"规格\", \"整量单位\", \"散量单位\", \"整散比\", "
+                                             "\"进价\", \"售价\" FROM \"药品名录\" WHERE ")
+                                  + dao::quoteIdentifier(sField) + QStringLiteral(" = ? LIMIT 1"),
+                              {sTxt}, [&](const QVariantList& row) {
+                                  drug = row;
+                                  return false;
+                              });
+    } catch (const std::exception&) {
+        data::ShowError(0);
+        return false;
+    }
+    if (drug.isEmpty()) {
+        data::ClearGridRow(g);
+        return false;
+    }
+    auto nullReport = [] { data::ShowError(0, data::ErrorInfo{94, QString()}); };
+    // Each step stands alone: a Null is reported and the cell keeps its text.
+    auto always = [&](int col, int field) {
+        if (drug.value(field).isNull())
+            nullReport();
+        else
+            g.setTextMatrix(r, col, drug.value(field).toString());
+    };
+    always(ColName, 1);
+    always(ColCode, 0);
+    always(ColSpec, 2);
+    if (g.textMatrix(r, ColUnit).isEmpty())
+        always(ColUnit, m_spec->fillUnitField == QStringLiteral("整量单位") ? 3 : 4);
+    const QVariant ratio = m_spec->pricesTimesRatio ? drug.value(5) : QVariant(1.0);
+    auto price = [&](int col, int field) {
+        if (!g.textMatrix(r, col).isEmpty())
+            return;
+        if (drug.value(field).isNull() || ratio.isNull()) {
+            nullReport();
+            return;
+        }
+        try {
+            g.setTextMatrix(r, col, rt::Format(drug.value(field).toDouble() * ratio.toDouble(), m_spec->priceFormat));
+        } catch (const std::exception&) {
+            data::ShowError(0);
+        }
+    };
+    price(ColCost, 6);
+    price(ColSale, 7);
+    const double qty = numberOf(g.textMatrix(r, ColQty));
+    const double cost = numberOf(g.textMatrix(r, ColCost));
+    const double sale = numberOf(g.textMatrix(r, ColSale));
+    try {
+        g.setTextMatrix(r, ColCostAmount, rt::Format(qty * cost, QStringLiteral("0.00")));
+        g.setTextMatrix(r, ColSaleAmount, rt::Format(qty * sale, QStringLiteral("0.00")));
+        g.setTextMatrix(r, ColMargin, rt::Format((sale - cost) * qty, QStringLiteral("0.00")));
+    } catch (const std::exception&) {
+        data::ShowError(0);
+    }
+    QComboBox* units = lineGrid().cboDanWei();
+    units->blockSignals(true);
+    units->clear();
+    units->addItems({plain(drug.value(3)), plain(drug.value(4))});
+    units->setCurrentIndex(units->findText(g.textMatrix(r, ColUnit)));
+    units->blockSignals(false);
+    return true;
+}
+
+QVariant StockOutWindow::cell(int row, int col, bool number) const
+{
+    if (const auto stored = const_cast<StockOutWindow*>(this)->lineGrid().StoredValue(row, col))
+        return *stored;
+    const QString text = const_cast<StockOutWindow*>(this)->mfG()->textMatrix(row, col);
+    return number ? QVariant(numberOf(text)) : QVariant(text);
+}
+
+data::Document StockOutWindow::BuildDocument()
+{
+    const data::DocumentKindInfo& info = data::KindInfo(m_spec->kind);
+    data::Document doc;
+    doc.kind = m_spec->kind;
+    doc.header.insert(info.roomColumn, m_cboKF->currentText());
+    doc.header.insert(QStringLiteral("药品会计"), m_txtYaoPingKaiJi->text());
+    doc.header.insert(QStringLiteral("仓管员"), m_txtCangGuanYuan->text());
+    doc.header.insert(m_spec->thirdColumn, m_third->text());
+    if (m_cboMuBiao)
+        doc.header.insert(info.targetRoomColumn, m_cboMuBiao->currentText());
+
+    const QList<QPair<int, QString>> texts{{ColCode, QStringLiteral("编号")},
+                                           {ColName, QStringLiteral("名称")},
+                                           {ColSpec, QStringLiteral("规格")},
+                                           {ColUnit, QStringLiteral("单位")},
+                                           {ColBatch, QStringLiteral("批号")}};
+    for (int r : lineGrid().RowsInUse()) {
+        data::DocumentLine line;
+        line.dindex = r;
+        line.set(QStringLiteral("Dindex"), r);
+        for (const auto& [col, name] : texts)
+            line.set(name, cell(r, col, false));
+        const double qty = cell(r, ColQty, true).toDouble();
+        const double cost = cell(r, ColCost, true).toDouble();
+        const double sale = cell(r, ColSale, true).toDouble();
+        line.set(info.quantityColumn, qty);
+        line.set(QStringLiteral("进价"), cost);
+        line.set(QStringLiteral("售价"), sale);
+        line.set(QStringLiteral("进价合计"), qty * cost);
+        line.set(QStringLiteral("售价合计"), qty * sale);
+        line.set(QStringLiteral("进销差价"), (sale - cost) * qty);
+        doc.lines << line;
+    }
+    return doc;
+}
+
+void StockOutWindow::ShowDocument(const data::Document& doc)
+{
+    const data::DocumentKindInfo& info = data::KindInfo(m_spec->kind);
+    const QVariantMap& h = doc.header;
+    m_txtYaoPingKaiJi->setText(plain(h.value(QStringLiteral("药品会计"))));
+    m_txtCangGuanYuan->setText(plain(h.value(QStringLiteral("仓管员"))));
+    m_third->setText(plain(h.value(m_spec->thirdColumn)));
+    m_cboKF->setCurrentIndex(-1);
+    m_cboKF->setEditText(plain(h.value(info.roomColumn)));
+    if (m_cboMuBiao) {
+        m_cboMuBiao->setCurrentIndex(-1);
+        m_cboMuBiao->setEditText(plain(h.value(info.targetRoomColumn)));
+    }
+
+    LineGrid& lg = lineGrid();
+    int r = 1;
+    for (const data::DocumentLine& line : doc.lines) {
+        auto show = [&](int col, const QString& name, const QString& text) { lg.SetStoredCell(r, col, text, line.value(name)); };
+        auto text = [&](int col, const QString& name) { show(col, name, plain(line.value(name))); };
+        // the code first: the stored values behind the other cells are tied to it
+        text(ColCode, QStringLiteral("编号"));
+        text(ColName, QStringLiteral("名称"));
+        text(ColSpec, QStringLiteral("规格"));
+        text(ColUnit, QStringLiteral("单位"));
+        text(ColQty, info.quantityColumn);
+        show(ColCost, QStringLiteral("进价"), formatted(line.value(QStringLiteral("进价")), m_spec->priceFormat));
+        show(ColSale, QStringLiteral("售价"), formatted(line.value(QStringLiteral("售价")), m_spec->priceFormat));
+        show(ColCostAmount, QStringLiteral("进价合计"), formatted(line.value(QStringLiteral("进价合计")), QStringLiteral("0.00")));
+        show(ColSaleAmount, QStringLiteral("售价合计"), formatted(line.value(QStringLiteral("售价合计")), QStringLiteral("0.00")));
+        show(ColMargin, QStringLiteral("进销差价"), formatted(line.value(QStringLiteral("进销差价")), QStringLiteral("0.00")));
+        text(ColBatch, QStringLiteral("批号"));
+        ++r;
+    }
+}
+
+void StockOutWindow::ClearHeader()
+{
+    for (QLineEdit* e : {m_txtYaoPingKaiJi, m_txtCangGuanYuan, m_third})
+        e->clear();
+    for (QComboBox* c : rooms()) {
+        c->setCurrentIndex(-1);
+        c->clearEditText();
+    }
+}
+
+void StockOutWindow::PrepareNewDocument()
+{
+    const shell::OptionGlobals& o = shell::Options();
+    m_cboKF->setEditText(o.DefaultStoreRoom);
+    if (!m_cboKF->currentText().isEmpty() && o.StoreRoomLocked)
+        m_cboKF->setEnabled(false);
+}
+
+void StockOutWindow::OpenPicker(CellEditor /*from*/, bool modal)
+{
+    shell::SetActiveDocumentForm(*this);
+    if (!modal)
+        fAddToGrd::instance()->sKF = m_cboKF->currentText();
+    fAddToGrd::Open(modal);
+}
+
+void StockOutWindow::HidePicker()
+{
+    fAddToGrd::HideIfLoaded();
+}
+
+void StockOutWindow::ShowLineStock(int row)
+{
+    try {
+        lists::fCHKc::instance()->OpenForDocumentLine(mfG()->textMatrix(row, ColCode), m_cboKF->currentText(),
+                                                      QStringLiteral("找到您要的该批号药品！"));
+    } catch (const std::exception&) {
+        data::ShowError(0);
+    }
+}
+
+DocumentWindowBase::PrintFields StockOutWindow::BuildPrintFields() const
+{
+    PrintFields f;
+    f.names = {QStringLiteral("进价合计"), QStringLiteral("售价合计"), QStringLiteral("差价合计"),
+               QStringLiteral("药品会计"), QStringLiteral("仓管员"),   m_spec->thirdColumn,
+               QStringLiteral("备注"),     QStringLiteral("单号"),     QStringLiteral("单号日期"),
+               m_spec->printRoomCaption};
+    // null: no room of that code, so no value
+    auto roomName = [this](const QComboBox* c) {
+        const QVariant name = database().scalar(QStringLiteral("SELECT \"名称\" FROM \"库房资料\" WHERE \"编号\" = ?"),
+                                                {c->currentText()});
+        return name.isNull() ? QString() : name.toString().isEmpty() ? QStringLiteral("") : name.toString();
+    };
+    auto text = [](const QString& t) { return t.isNull() ? QStringLiteral("") : t; }; // null means "no value"
+    f.values = {text(lblRuKuSum()->text()),
+                text(lblChuKuSum()->text()),
+                text(lblMoney()->text()),
+                text(m_txtYaoPingKaiJi->text()),
+                text(m_txtCangGuanYuan->text()),
+                text(m_third->text()),
+                text(txtBeiZhu()->text()),
+                text(const_cast<StockOutWindow*>(this)->txtDanHao()->text()),
+                text(rt::ShortDateText(dtpDate()->date())),
+                roomName(m_cboKF)};
+    if (m_cboMuBiao) {
+        f.names << m_spec->targetPrintCaption;
+        f.values << roomName(m_cboMuBiao);
+    }
+    return f;
+}
+
+bool StockOutWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    for (QComboBox* combo : rooms()) {
+        if (watched != combo && watched != combo->lineEdit())
+            continue;
+        if (event->type() == QEvent::KeyRelease) {
+            const auto* k = static_cast<QKeyEvent*>(event);
+            const int key = k->key();
+            const bool skip = key == Qt::Key_Backspace || key == Qt::Key_Escape || key == Qt::Key_Space
+                              || key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
+            if (!skip && !k->text().isEmpty())
+                data::AutoCompleteCombo(combo);
+        } else if (event->type() == QEvent::FocusOut && watched == combo->lineEdit()) {
+            data::SplitCodeName(combo, 0);
+        }
+    }
+    return DocumentWindowBase::eventFilter(watched, event);
+}
+
+void StockOutWindow::closeEvent(QCloseEvent* event)
+{
+    if (mode() != 0 && !bEdit()) {
+        alerts::DisplayAlert(this,
+                             QStringLiteral("在增加或修改数据时,必须确定此操作再执行其它操作或退出!"
+                                            "您可以按下‘取消’或‘确定’按扭。"),
+                             3000, alerts::AlertSoundWarning);
+        event->ignore();
+        return;
+    }
+    DocumentWindowBase::closeEvent(event);
+}
+
+void ShowStockOutWindow(QPointer<StockOutWindow>& slot, const std::function<StockOutWindow*()>& make)
+{
+    if (!slot) {
+        StockOutWindow* w = make();
+        slot = w;
+        QMdiArea* area = nullptr;
+        if (data::MainFrame* frame = data::GetMainFrame())
+            if (QWidget* main = frame->window())
+                area = main->findChild<QMdiArea*>();
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        if (area) {
+            QMdiSubWindow* sub = area->addSubWindow(w);
+            sub->setAttribute(Qt::WA_DeleteOnClose);
+            QObject::connect(area, &QMdiArea::subWindowActivated, w, [w, sub](QMdiSubWindow* active) {
+                if (active == sub)
+                    w->WindowActivated();
+                else
+                    w->WindowDeactivated();
+            });
+        }
+    }
+    StockOutWindow* w = slot;
+    QWidget* frame = w->parentWidget() ? w->parentWidget() : w;
+    if (qobject_cast<QMdiSubWindow*>(frame))
+        frame->showMaximized();
+    else
+        w->show();
+    w->raise();
+    w->activateWindow();
+    w->setFocus();
+}
+
+} // namespace qz::documents

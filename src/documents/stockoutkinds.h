@@ -1,0 +1,99 @@
+// The stock-out windows (requisition, loss, transfer): a room in the header (the transfer adds
+// the target room), three sign-off boxes, a
+// twelve-column grid of batches leaving the room. What differs between them is a row of
+// StockOutSpec beside the kind's row of the window table; the window class holds no kind's name.
+#pragma once
+
+#include "documents/documentwindowbase.h"
+
+#include <QPointer>
+
+#include <functional>
+
+class QComboBox;
+class QLineEdit;
+
+namespace qz::documents {
+
+// Adds the window rows of the stock-out kinds to the kind table (once; idempotent).
+void RegisterStockOutKindUi();
+
+struct StockOutSpec {
+    DocumentKind kind;
+    QString objectName;       // "fCHypql"
+    QString roomCaption;      // the label before cboKF ("请领库房")
+    QString thirdBox;         // the third sign-off box ("txtQingLingRen")
+    QString thirdCaption;     // its label ("请领人:")
+    QString thirdColumn;      // its header column ("请领人")
+    QString fillUnitField;    // the catalogue unit put into an empty unit cell
+    bool pricesTimesRatio;    // catalogue prices × 整散比 (whole-unit prices)
+    QString priceFormat;      // how the look-up writes a catalogue price ("0.000")
+    QString printRoomCaption; // the print field naming the room ("请领库房")
+    QString hint;             // the grey hint under the sign-off boxes
+    // A second room in the header, the one the goods enter (the transfer); "" none.
+    QString targetBox;        // "cboMuBiao"
+    QString targetCaption;    // its label
+    QString targetPrintCaption; // the print field naming it ("接收库房")
+};
+
+const StockOutSpec& StockOutSpecOf(DocumentKind kind);
+
+class StockOutWindow : public DocumentWindowBase {
+    Q_OBJECT
+
+public:
+    StockOutWindow(DocumentKind kind, dao::Database& db, QWidget* parent = nullptr);
+    ~StockOutWindow() override;
+
+    enum Col {
+        ColNo = 0, ColCode = 1, ColName = 2, ColSpec = 3, ColUnit = 4, ColQty = 5, ColCost = 6, ColSale = 7,
+        ColCostAmount = 8, ColSaleAmount = 9, ColMargin = 10, ColBatch = 11, ColCount = 12
+    };
+
+    const StockOutSpec& spec() const { return *m_spec; }
+
+    bool FindYaoPingZiLiao(const QString& sField, const QString& sTxt) override;
+    QComboBox* cboKF() override { return m_cboKF; }
+    QLineEdit* txtYaoPingKaiJi() const { return m_txtYaoPingKaiJi; }
+    QLineEdit* txtCangGuanYuan() const { return m_txtCangGuanYuan; }
+    QLineEdit* thirdSignOff() const { return m_third; }
+    QComboBox* cboMuBiao() const { return m_cboMuBiao; } // null without a target room
+
+    PrintFields BuildPrintFields() const override;
+    data::Document DocumentFromControls() { return BuildDocument(); }
+
+protected:
+    data::Document BuildDocument() override;
+    void ShowDocument(const data::Document& doc) override;
+    void ClearHeader() override;
+    void PrepareNewDocument() override;
+    LineGridSpec GridSpec() const override;
+    void OpenPicker(CellEditor from, bool modal) override;
+    void ShowLineStock(int row) override;
+    // The source room as every kind checks it; with a target room also that one (it must be a
+    // room, and another than the source), so no batch row is built in a room that does not exist.
+    bool CheckRoomAndPartner() override;
+    void HidePicker() override;
+    QList<QWidget*> HeaderInputs() const override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // Refused while a document is entered or edited, also after a deactivation released bEdit:
+    // closing then would drop the entry.
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QList<QComboBox*> rooms() const;
+    QVariant cell(int row, int col, bool number) const;
+
+    const StockOutSpec* m_spec;
+    QComboBox* m_cboKF = nullptr;
+    QLineEdit* m_txtYaoPingKaiJi = nullptr;
+    QLineEdit* m_txtCangGuanYuan = nullptr;
+    QLineEdit* m_third = nullptr;
+    QComboBox* m_cboMuBiao = nullptr;
+};
+
+// Opens (or brings forward) the one window of a stock-out kind as an MDI child of the main
+// window when there is one; `slot` keeps it between calls.
+void ShowStockOutWindow(QPointer<StockOutWindow>& slot, const std::function<StockOutWindow*()>& make);
+
+} // namespace qz::documents

@@ -1,0 +1,229 @@
+#include "printing/pagemodel.h"
+
+#include "platform/runtime/format.h"
+#include "platform/runtime/leadingnumber.h"
+
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QLoggingCategory>
+#include <QPaintDevice>
+#include <QPainter>
+
+namespace qz::printing {
+
+namespace {
+Q_LOGGING_CATEGORY(lcSlip, "qz.printing.slip")
+}
+
+QString SlipPage::FaceName()
+{
+    static const QString face = [] {
+        const QString wanted = QStringLiteral("AR PL UMing CN");
+        if (QFontDatabase::families().contains(wanted))
+            return wanted;
+        qCWarning(lcSlip) << wanted << "is not installed; slips print in WenQuanYi Micro Hei";
+        return QStringLiteral("WenQuanYi Micro Hei");
+    }();
+    return face;
+}
+
+SlipPage::SlipPage(QPainter& painter, double scale)
+    : m_p(painter)
+    , m_scale(scale)
+    , m_dpi(painter.device() ? painter.device()->logicalDpiX() : 96)
+{
+    m_font = QFont(FaceName());
+    // Design metrics: the preview, the PDF and the paper measure a text alike.
+    m_font.setHintingPreference(QFont::PreferNoHinting);
+    m_font.setKerning(false);
+    applyFont();
+    setDrawWidth(1);
+}
+
+double SlipPage::px(double twips) const
+{
+    return twips * m_dpi / 1440.0;
+}
+
+void SlipPage::applyFont()
+{
+    m_font.setPointSizeF(qMax(0.1, m_points * m_scale));
+    m_p.setFont(m_font);
+}
+
+void SlipPage::setFontSize(double points)
+{
+    m_points = points;
+    applyFont();
+}
+
+void SlipPage::setBold(bool on)
+{
+    m_font.setBold(on);
+    applyFont();
+}
+
+void SlipPage::setUnderline(bool on)
+{
+    m_font.setUnderline(on);
+    applyFont();
+}
+
+void SlipPage::setDrawWidth(double width)
+{
+    QPen pen(Qt::black);
+    pen.setWidthF(qMax(1.0, double(qRound(width))));
+    pen.setCapStyle(Qt::SquareCap);
+    m_p.setPen(pen);
+}
+
+double SlipPage::textWidth(const QString& text) const
+{
+    const QFontMetricsF fm(m_font, m_p.device());
+    return fm.horizontalAdvance(text) * 1440.0 / m_dpi;
+}
+
+void SlipPage::printAt(double x, double y, const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    const QFontMetricsF fm(m_font, m_p.device());
+    m_p.drawText(QPointF(px(x), px(y) + fm.ascent()), text);
+}
+
+void SlipPage::line(double x1, double y1, double x2, double y2)
+{
+    m_p.drawLine(QPointF(px(x1), px(y1)), QPointF(px(x2), px(y2)));
+}
+
+void SlipPage::box(double x1, double y1, double x2, double y2)
+{
+    m_p.save();
+    m_p.setBrush(Qt::NoBrush);
+    m_p.drawRect(QRectF(QPointF(px(x1), px(y1)), QPointF(px(x2), px(y2))));
+    m_p.restore();
+}
+
+void SlipPage::textRight(double x, double y, const QString& text)
+{
+    printAt(x * k() - textWidth(text), y * k(), text);
+}
+
+void SlipPage::textCentred(double x, double y, const QString& text)
+{
+    printAt(x * k() - textWidth(text) / 2, y * k(), text);
+}
+
+void SlipPage::textCentredOver(double x, double w, double y, const QString& text)
+{
+    printAt(x * k() + (w * k() - textWidth(text)) / 2, y * k(), text);
+}
+
+QString SlipPage::cutTo(QString text, double wMm) const
+{
+    while (!text.isEmpty() && textWidth(text) > wMm * k())
+        text.chop(1);
+    return text;
+}
+
+QString SplitApprovalNumber(const SlipPage& page, const QString& text, bool first)
+{
+    const auto wide = [](const QString& s) {
+        for (QChar c : s)
+            if (c.unicode() > 0x7f)
+                return true;
+        return false;
+    };
+    if (text.startsWith(QStringLiteral("国药准字")) || text.startsWith(QStringLiteral("卫食准字"))) {
+        if (first)
+            return text.left(5);
+        QString second = QLatin1Char(' ') + text.mid(5, 13);
+        if (wide(second))
+            second = second.left(7);
+        return second;
+    }
+    const double firstLimit = 850.5 * page.scale();
+    const double secondLimit = 1304.1 * page.scale();
+    // The line grows one character at a time and is measured before each; the whole text
+    // is never measured, so a text that passes 15 mm only with its last character stays whole.
+    for (int n = 4; n < text.size(); ++n) {
+        const QString head = text.left(n);
+        if (page.textWidth(head) > firstLimit) {
+            if (first)
+                return head;
+            QString rest = text.mid(n);
+            while (rest.size() > 6 && page.textWidth(rest) > secondLimit)
+                rest.chop(1);
+            return rest;
+        }
+    }
+    return first ? text : QString();
+}
+
+QString AmountInCapitals(const QString& text)
+{
+    static const QString digits = QStringLiteral("零壹贰叁肆伍陆柒捌玖");
+    static const QString units = QStringLiteral(" 拾佰仟");
+    QString figures = rt::Format(rt::LeadingNumber(text), QStringLiteral("0.00"));
+    bool negative = figures.startsWith(QLatin1Char('-'));
+    if (negative)
+        figures.remove(0, 1);
+    const qsizetype point = figures.indexOf(QLatin1Char('.'));
+    QString yuan = point < 0 ? figures : figures.left(point);
+    const QString cents = point < 0 ? QStringLiteral("00") : (figures.mid(point + 1) + QStringLiteral("00")).left(2);
+    while (yuan.size() > 1 && yuan.startsWith(QLatin1Char('0')))
+        yuan.remove(0, 1);
+    if (yuan.size() > 16)
+        return {};
+    const bool yuanZero = yuan == QLatin1String("0");
+    const int jiao = cents[0].digitValue();
+    const int fen = cents[1].digitValue();
+    if (yuanZero && jiao == 0 && fen == 0)
+        return QStringLiteral("零元整");
+
+    QString out = negative ? QStringLiteral("负") : QString();
+    if (!yuanZero) {
+        bool pendingZero = false;
+        bool groupHasDigit = false;
+        const int n = int(yuan.size());
+        for (int i = 0; i < n; ++i) {
+            const int pos = n - 1 - i;
+            const int d = yuan[i].digitValue();
+            if (d != 0) {
+                if (pendingZero)
+                    out += digits[0];
+                pendingZero = false;
+                out += digits[d];
+                if (pos % 4)
+                    out += units[pos % 4];
+                groupHasDigit = true;
+            } else {
+                pendingZero = true;
+            }
+            if (pos % 4 == 0 && pos > 0) {
+                const int group = pos / 4;
+                if (group == 2) { // 亿: written whenever the amount reaches it
+                    out += QStringLiteral("亿");
+                    pendingZero = false;
+                } else if (groupHasDigit) { // 万, also the 万 of 万亿
+                    out += QStringLiteral("万");
+                    pendingZero = false;
+                }
+                groupHasDigit = false;
+            }
+        }
+        out += QStringLiteral("元");
+    }
+    if (jiao == 0 && fen == 0)
+        return out + QStringLiteral("整");
+    if (jiao != 0)
+        out += digits[jiao] + QStringLiteral("角");
+    if (fen != 0) {
+        if (jiao == 0 && !yuanZero)
+            out += digits[0];
+        out += digits[fen] + QStringLiteral("分");
+    }
+    return out;
+}
+
+} // namespace qz::printing

@@ -1,0 +1,65 @@
+// The page every slip layout draws on: positions in twips (56.7 per millimetre, times the
+// print scale), texts anchored at their top, font size in points times the scale. One page
+// model serves the printer, a PDF and the preview paper, so all three place a text alike.
+// The helpers below are the placement conventions the layouts share.
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+class QPainter;
+
+namespace qz::printing {
+
+inline constexpr double TwipsPerMm = 56.7;
+
+class SlipPage {
+public:
+    // Draws through painter (already begun on its device) at scale (1 when printing).
+    SlipPage(QPainter& painter, double scale);
+
+    double scale() const { return m_scale; }
+    double k() const { return TwipsPerMm * m_scale; } // twips per millimetre on this page
+
+    void setFontSize(double points);      // the layout's points; the scale is applied here
+    void setBold(bool on);
+    void setUnderline(bool on);
+    void setDrawWidth(double width);      // whole device pixels, as the value rounds
+    double textWidth(const QString& text) const; // twips
+
+    // Text with its top at (x, y) twips.
+    void printAt(double x, double y, const QString& text);
+    void line(double x1, double y1, double x2, double y2);
+    void box(double x1, double y1, double x2, double y2);
+
+    // The same in millimetres from the paper's corner.
+    void textLeft(double x, double y, const QString& text) { printAt(x * k(), y * k(), text); }
+    void textRight(double x, double y, const QString& text);
+    void textCentred(double x, double y, const QString& text);
+    void textCentredOver(double x, double w, double y, const QString& text);
+    QString cutTo(QString text, double wMm) const;
+    void lineMm(double x1, double y1, double x2, double y2) { line(x1 * k(), y1 * k(), x2 * k(), y2 * k()); }
+    void boxMm(double x1, double y1, double x2, double y2) { box(x1 * k(), y1 * k(), x2 * k(), y2 * k()); }
+
+    // The face every slip prints in (宋体's stand-in, or a fallback when it is not installed).
+    static QString FaceName();
+
+private:
+    double px(double twips) const; // device pixels of a length in twips
+    void applyFont();
+
+    QPainter& m_p;
+    double m_scale;
+    double m_dpi;
+    QFont m_font;
+    double m_points = 10;
+};
+
+// The two lines of an approval number too wide for its column (first or second line), measured
+// in the page's current font.
+QString SplitApprovalNumber(const SlipPage& page, const QString& text, bool first);
+
+// The amount leading text in Chinese capital money numerals, rounded to fen as the figures are.
+QString AmountInCapitals(const QString& text);
+
+} // namespace qz::printing

@@ -1,0 +1,77 @@
+// The print state of one slip job and the modes it prints in. A job makes its own state
+// (ForJob), hands it to every page it draws and to the set-up window; nothing is global, so a
+// preview and a print never share a page number or a scale by accident.
+#pragma once
+
+#include <QList>
+#include <QSizeF>
+#include <QString>
+
+#include <functional>
+
+class QPainter;
+
+namespace qz::ui { class FlexGrid; }
+namespace qz::print { class PrintJob; }
+
+namespace qz::printing {
+
+class TblPrint;
+class SlipPage;
+
+struct PrintState {
+    int PrintMode = 0;
+    bool bTaoDa = false;     // overlay on a pre-printed form: data only
+    double sngLeft = 1;      // mm
+    double sngTop = 0;       // mm
+    bool bSale = false;      // kept for the set-up window; no layout reads it
+    double sngBi = 1;        // preview zoom
+    double PrintScale = 1;   // 1 when printing
+    int PageRows = 0;
+    int PageCount = 0;
+    int CurrentPage = 0;     // 1-based while a page is drawn, 0 otherwise
+    QList<int> lines;        // the grid rows that print, in grid order
+
+    // The grid rows of this page (CurrentPage), at most PageRows.
+    QList<int> pageLines() const;
+};
+
+// One row of the mode table. Rows 0: the Options setting `Rows`.
+struct SlipMode {
+    int mode;
+    const char* textSection;   // the section of the slip's texts (titles, notes)
+    int fixedRows;
+    QSizeF paperMm;            // the form the slip is printed on
+};
+
+// The row of mode, or nullptr for a mode the table does not know.
+const SlipMode* FindSlipMode(int mode);
+QList<SlipMode>& SlipModes(); // later steps append their modes here
+
+// The settings section of a mode's print set-up: "Print" and the mode ("Print1", "Print200").
+QString PrintSection(int mode);
+// Reads the set-up of state.PrintMode; a value that is not a number keeps its default.
+void LoadPrintSettings(PrintState& state);
+// Rows per page of mode: the table's fixed count, or `Rows` read as a number and rounded
+// (halves to even); a result outside 1…32767 gives 10.
+int RowsPerPage(int mode);
+// The rows that print: those whose code or name is set, in grid order.
+QList<int> SlipLines(const ui::FlexGrid* grid);
+
+// SetInfo: a state for job (mode, its settings, lines, rows and page count).
+PrintState ForJob(const TblPrint& job);
+
+// Draws page state.CurrentPage of a slip.
+using SlipPageLayout = std::function<void(const TblPrint& job, const PrintState& state, SlipPage& page)>;
+
+// The page loop of a slip on paper: page 1 on first, every further page a job of its own
+// (or, when the printer writes to a file, a new page of that one file). Pages sent stay
+// when a later job is refused (the error goes to the caller).
+void PrintSlipPages(const TblPrint& job, print::PrintJob& first, const SlipPageLayout& layout);
+// Page 1 only, at state's scale, on a painter already begun (the preview paper).
+void PaintSlipPreview(const TblPrint& job, PrintState& state, QPainter& painter, const SlipPageLayout& layout);
+
+// Registers layout for mode with the print job, run through the page loop.
+void RegisterSlipPageLayout(int mode, SlipPageLayout layout);
+
+} // namespace qz::printing

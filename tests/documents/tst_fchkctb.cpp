@@ -1,0 +1,181 @@
+// The transfer window for real, offscreen: golden cases (both rooms, whole and loose units),
+// the room checks (equal rooms, a target that is no room), the whole-unit look-up, an edit to
+// another target and the void through the window down to both rooms' batches, printing.
+#include "documents/fCHkctb.h"
+#include "stockoutfixture.h"
+
+using namespace stockout_test;
+
+class tst_fCHkctb : public QObject {
+    Q_OBJECT
+
+    Fixture f;
+
+    void openWindow()
+    {
+        f.w = std::make_unique<fCHkctb>(f.db());
+        f.w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.w.get()));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        test::useScriptedBoxes();
+        rt::SetTodayForTesting(QDate(2026, 3, 9));
+        DocumentWindowBase::StoreObserver() = [this](const data::Document& d) { f.handed = d; };
+    }
+    void init()
+    {
+        shell::Options() = shell::OptionGlobals();
+        shell::Options().ShowDocumentStatus = true;
+        shell::Options().MinGridRows = 11;
+        f.fresh();
+        f.handed.reset();
+        test::clearAlerts();
+    }
+    void cleanup()
+    {
+        if (f.w)
+            f.w->bEdit() = false;
+        f.w.reset();
+        f.file.reset();
+    }
+    void cleanupTestCase()
+    {
+        DocumentWindowBase::StoreObserver() = nullptr;
+        rt::ResetToday();
+    }
+
+    void golden_data()
+    {
+        QTest::addColumn<QString>("folder");
+        for (const QString& c : QDir(fixtures()).entryList({QStringLiteral("window-transfer-*")}, QDir::Dirs))
+            QTest::newRow(qPrintable(c)) << c;
+    }
+    void golden()
+    {
+        QFETCH(QString, folder);
+        openWindow();
+        f.runGolden(folder);
+    }
+
+    // Rooms that cannot take a transfer: nothing is handed to the store, the entry stays.
+    void roomChecks_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("alert");
+        QTest::newRow("equal rooms") << "01" << "源库房不能与目标库房相同！";
+        QTest::newRow("phantom target") << "09" << "";
+        QTest::newRow("empty target") << "" << "";
+    }
+    void roomChecks()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, alert);
+        openWindow();
+        QTest::mouseClick(f.w->cmdNew(), Qt::LeftButton);
+        f.setHeader({{QStringLiteral("txtYaoPingKaiJi"), QStringLiteral("甲")},
+                     {QStringLiteral("txtCangGuanYuan"), QStringLiteral("乙")},
+                     {QStringLiteral("txtJueShouRen"), QStringLiteral("丙")},
+                     {QStringLiteral("cboKF"), QStringLiteral("01")}});
+        f.w->cboMuBiao()->setEditText(target);
+        const QStringList cells{QStringLiteral("2030011"), QStringLiteral("阿莫西林胶囊"), QStringLiteral("0.25g"),
+                                QStringLiteral("盒"), QStringLiteral("1"), QStringLiteral("12"), QStringLiteral("15"),
+                                QString(), QString(), QString(), QStringLiteral("K0508")};
+        for (int c = 0; c < cells.size(); ++c)
+            f.grid().setTextMatrix(1, c + 1, cells.at(c));
+        QTest::mouseClick(f.w->cmdNew(), Qt::LeftButton);
+        QVERIFY(!f.handed);
+        QCOMPARE(f.w->mode(), 1);
+        if (!alert.isEmpty())
+            QVERIFY2(test::alertTexts().contains(alert), qPrintable(test::alertTexts().join(QLatin1Char('|'))));
+        QCOMPARE(f.batchQty(), 100.0);
+        QCOMPARE(f.db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"FCKC\"")).toInt(), 1); // no batch built
+    }
+
+    // Typing a code fills the whole unit and whole-unit prices (catalogue × 整散比, "0.000").
+    void lookUpWholeUnit()
+    {
+        openWindow();
+        QTest::mouseClick(f.w->cmdNew(), Qt::LeftButton);
+        f.enter(1, 1);
+        QTest::keyClicks(f.w->lineGrid().txtBianMa(), QStringLiteral("2030011"));
+        QCOMPARE(f.grid().textMatrix(1, 4), QStringLiteral("盒"));
+        QCOMPARE(f.grid().textMatrix(1, 6), QStringLiteral("12.000"));
+        QCOMPARE(f.grid().textMatrix(1, 7), QStringLiteral("15.000"));
+    }
+
+    // An edit to another target moves the goods there; the void puts both rooms back.
+    void editOtherTargetAndVoid()
+    {
+        f.db().execute(QStringLiteral("INSERT INTO \"库房资料\"(\"编号\",\"名称\") VALUES('03','分库')"));
+        data::Shared().StoreRoomRs = f.db().openRecordset(QStringLiteral("库房资料"), dao::RecordsetType::Snapshot);
+        openWindow();
+        f.runGolden(QStringLiteral("window-transfer-whole-and-loose"));
+        QCOMPARE(f.w->cboMuBiao()->currentText(), QStringLiteral("02"));
+        f.w->grab().save(QDir::temp().filePath(QStringLiteral("fchkctb.png")));
+
+        QTest::mouseClick(f.w->cmdEdit(), Qt::LeftButton);
+        QCOMPARE(f.w->mode(), 2);
+        f.w->cboMuBiao()->setEditText(QStringLiteral("03"));
+        QTest::mouseClick(f.w->cmdEdit(), Qt::LeftButton);
+        QVERIFY2(f.w->lastOutcome().stored, qPrintable(test::alertTexts().join(QLatin1Char('|'))));
+        QCOMPARE(f.handed->headerText(QStringLiteral("目标库房")), QStringLiteral("03"));
+        QCOMPARE(f.batchQty(QStringLiteral("01")), 75.0);
+        QCOMPARE(f.batchQty(QStringLiteral("02")), 0.0);
+        QCOMPARE(f.batchQty(QStringLiteral("03")), 25.0);
+
+        {
+            ui::MessageBoxScript script;
+            script.answer(ui::Answer::Yes);
+            QTest::mouseClick(f.w->cmdChongXiao(), Qt::LeftButton);
+        }
+        QVERIFY2(f.w->lastOutcome().stored, qPrintable(test::alertTexts().join(QLatin1Char('|'))));
+        QCOMPARE(f.batchQty(QStringLiteral("01")), 100.0);
+        QCOMPARE(f.batchQty(QStringLiteral("03")), 0.0);
+        QCOMPARE(f.db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"库存调拨\"")).toInt(), 0);
+    }
+
+    // A void whose target batch is gone is refused; both rooms stay as they were.
+    void voidRefusedKeepsBothRooms()
+    {
+        openWindow();
+        f.runGolden(QStringLiteral("window-transfer-whole-and-loose"));
+        f.db().execute(QStringLiteral("DELETE FROM \"FCKC\" WHERE \"库房\" = '02'"));
+        test::clearAlerts();
+        {
+            ui::MessageBoxScript script;
+            script.answer(ui::Answer::Yes).answer(ui::Answer::No);
+            QTest::mouseClick(f.w->cmdChongXiao(), Qt::LeftButton);
+        }
+        QVERIFY2(test::alertTexts().contains(QStringLiteral("由于批号药品的库存数据已删除，此单不能作废！")),
+                 qPrintable(test::alertTexts().join(QLatin1Char('|'))));
+        QCOMPARE(f.batchQty(QStringLiteral("01")), 75.0);
+        QCOMPARE(f.db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"库存调拨\"")).toInt(), 1);
+        QCOMPARE(f.w->kindUi().voidRefusedSound, 102);
+    }
+
+    void printing()
+    {
+        const DocumentKindUi& ui = KindUi(data::DocumentKind::Transfer);
+        QVERIFY(RoutePrintFormat(ui, QStringLiteral("0")).gridList);
+        QCOMPARE(RoutePrintFormat(ui, QStringLiteral("1")).mode, 30);
+        QCOMPARE(RoutePrintFormat(ui, QStringLiteral("2")).mode, 31);
+        QCOMPARE(ui.printSection, QStringLiteral("PrintDiaoBo"));
+        QCOMPARE(ui.listTitle, QStringLiteral("库存调拨单"));
+        openWindow();
+        f.w->cboKF()->setEditText(QStringLiteral("01"));
+        f.w->cboMuBiao()->setEditText(QStringLiteral("02"));
+        const auto fields = f.w->BuildPrintFields();
+        QCOMPARE(fields.names.size(), 11);
+        QCOMPARE(fields.names.at(5), QStringLiteral("接收人"));
+        QCOMPARE(fields.names.at(9), QStringLiteral("调拨库房"));
+        QCOMPARE(fields.values.at(9), QStringLiteral("药库"));
+        QCOMPARE(fields.names.at(10), QStringLiteral("接收库房"));
+        QCOMPARE(fields.values.at(10), QStringLiteral("门市"));
+    }
+};
+
+QTEST_MAIN(tst_fCHkctb)
+#include "tst_fchkctb.moc"
