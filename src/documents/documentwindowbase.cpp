@@ -29,6 +29,8 @@
 #include "shell/core/optionglobals.h"
 
 #include <QApplication>
+#include <QMdiSubWindow>
+#include <QMdiArea>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -138,6 +140,37 @@ DocumentWindowBase::~DocumentWindowBase()
         QObject::disconnect(m_dta, nullptr, this, nullptr);
         m_dta->setRecordset(nullptr);
     }
+}
+
+void DocumentWindowBase::PlaceInWorkArea(DocumentWindowBase* w)
+{
+    QMdiArea* area = nullptr;
+    if (data::MainFrame* frame = data::GetMainFrame())
+        if (QWidget* main = frame->window())
+            area = main->findChild<QMdiArea*>();
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    if (!area)
+        return;
+    QMdiSubWindow* sub = area->addSubWindow(w);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    connect(area, &QMdiArea::subWindowActivated, w, [w, sub](QMdiSubWindow* active) {
+        if (active == sub)
+            w->WindowActivated();
+        else
+            w->WindowDeactivated();
+    });
+}
+
+void DocumentWindowBase::ShowInWorkArea(DocumentWindowBase* w)
+{
+    QWidget* frame = w->parentWidget() ? w->parentWidget() : w;
+    if (qobject_cast<QMdiSubWindow*>(frame))
+        frame->showMaximized();
+    else
+        w->show();
+    w->raise();
+    w->activateWindow();
+    w->setFocus();
 }
 
 std::function<void(const data::Document&)>& DocumentWindowBase::StoreObserver()

@@ -168,6 +168,13 @@ public:
     // Sees every document value a window hands to the store, just before it does (tests).
     static std::function<void(const data::Document&)>& StoreObserver();
 
+    // Puts a new document window into the main window's work area (a window of its own when
+    // there is none), deleted when closed, its activation driving WindowActivated and
+    // WindowDeactivated.
+    static void PlaceInWorkArea(DocumentWindowBase* w);
+    // Brings it up as the menu opens it: maximised in the work area, raised and focused.
+    static void ShowInWorkArea(DocumentWindowBase* w);
+
     // The last outcome the store gave (tests read it).
     const data::StoreOutcome& lastOutcome() const { return m_lastOutcome; }
 

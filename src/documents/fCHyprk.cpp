@@ -175,37 +175,14 @@ fCHyprk* fCHyprk::instance(bool create)
         return s_window;
     auto* w = new fCHyprk(data::SharedDatabase());
     s_window = w;
-    QMdiArea* area = nullptr;
-    if (data::MainFrame* frame = data::GetMainFrame())
-        if (QWidget* main = frame->window())
-            area = main->findChild<QMdiArea*>();
-    if (area) {
-        QMdiSubWindow* sub = area->addSubWindow(w);
-        sub->setAttribute(Qt::WA_DeleteOnClose);
-        w->setAttribute(Qt::WA_DeleteOnClose);
-        connect(area, &QMdiArea::subWindowActivated, w, [w, sub](QMdiSubWindow* active) {
-            if (active == sub)
-                w->WindowActivated();
-            else
-                w->WindowDeactivated();
-        });
-    } else {
-        w->setAttribute(Qt::WA_DeleteOnClose);
-    }
+    PlaceInWorkArea(w);
     return w;
 }
 
 void fCHyprk::ShowFromMenu()
 {
     fCHyprk* w = instance();
-    QWidget* frame = w->parentWidget() ? w->parentWidget() : w;
-    if (qobject_cast<QMdiSubWindow*>(frame))
-        frame->showMaximized();
-    else
-        w->show();
-    w->raise();
-    w->activateWindow();
-    w->setFocus();
+    ShowInWorkArea(w);
 }
 
 QList<QWidget*> fCHyprk::HeaderInputs() const

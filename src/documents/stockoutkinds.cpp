@@ -626,31 +626,9 @@ void ShowStockOutWindow(QPointer<StockOutWindow>& slot, const std::function<Stoc
     if (!slot) {
         StockOutWindow* w = make();
         slot = w;
-        QMdiArea* area = nullptr;
-        if (data::MainFrame* frame = data::GetMainFrame())
-            if (QWidget* main = frame->window())
-                area = main->findChild<QMdiArea*>();
-        w->setAttribute(Qt::WA_DeleteOnClose);
-        if (area) {
-            QMdiSubWindow* sub = area->addSubWindow(w);
-            sub->setAttribute(Qt::WA_DeleteOnClose);
-            QObject::connect(area, &QMdiArea::subWindowActivated, w, [w, sub](QMdiSubWindow* active) {
-                if (active == sub)
-                    w->WindowActivated();
-                else
-                    w->WindowDeactivated();
-            });
-        }
+        DocumentWindowBase::PlaceInWorkArea(w);
     }
-    StockOutWindow* w = slot;
-    QWidget* frame = w->parentWidget() ? w->parentWidget() : w;
-    if (qobject_cast<QMdiSubWindow*>(frame))
-        frame->showMaximized();
-    else
-        w->show();
-    w->raise();
-    w->activateWindow();
-    w->setFocus();
+    DocumentWindowBase::ShowInWorkArea(slot);
 }
 
 } // namespace qz::documents
