@@ -1,5 +1,7 @@
 #include "documents/fCHSalePX.h"
 
+#include "documents/cellvalues.h"
+
 #include "alerts/cMsg.h"
 #include "data/errorreport.h"
 #include "data/mainframe.h"
@@ -45,31 +47,6 @@ void sendToDisplay(char selector, const QString& number);
 const QString TipText = QStringLiteral(
     "提示：缺省状态下一直回车直至弹出检索窗口,在编码列或名称列键入\"+\"或双击此列弹出检索药品窗口；"
     "在表格点击右键选择‘移除行’等操作；F4开钱箱，F5开顾显钱箱。");
-
-double numberOf(const QString& text)
-{
-    try {
-        return rt::LeadingNumber(text);
-    } catch (const std::exception&) {
-        return 0; // beyond a double: no number, as the grid has always read such a cell
-    }
-}
-
-QString plain(const QVariant& v)
-{
-    return v.isNull() ? QString() : v.toString();
-}
-
-QString formatted(const QVariant& v, const QString& pattern)
-{
-    if (v.isNull())
-        return QString();
-    try {
-        return rt::Format(v.toDouble(), pattern);
-    } catch (const std::exception&) {
-        return QString();
-    }
-}
 
 QDate dateOf(const QVariant& v)
 {

@@ -1,5 +1,7 @@
 #include "documents/fCHkcpd.h"
 
+#include "documents/cellvalues.h"
+
 #include "alerts/cMsg.h"
 #include "data/errorreport.h"
 #include "data/mainframe.h"
@@ -36,31 +38,6 @@ namespace qz::documents {
 namespace {
 
 QPointer<fCHkcpd> s_window;
-
-double numberOf(const QString& text)
-{
-    try {
-        return rt::LeadingNumber(text);
-    } catch (const std::exception&) {
-        return 0; // beyond a double: no number, as the grid has always read such a cell
-    }
-}
-
-QString plain(const QVariant& v)
-{
-    return v.isNull() ? QString() : v.toString();
-}
-
-QString formatted(const QVariant& v, const QString& pattern)
-{
-    if (v.isNull())
-        return QString();
-    try {
-        return rt::Format(v.toDouble(), pattern);
-    } catch (const std::exception&) {
-        return QString();
-    }
-}
 
 QString numberText(double v)
 {

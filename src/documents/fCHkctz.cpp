@@ -1,5 +1,7 @@
 #include "documents/fCHkctz.h"
 
+#include "documents/cellvalues.h"
+
 #include "data/errorreport.h"
 #include "data/mainframe.h"
 #include "data/shareddata.h"
@@ -35,31 +37,6 @@ namespace qz::documents {
 namespace {
 
 QPointer<fCHkctz> s_window;
-
-double numberOf(const QString& text)
-{
-    try {
-        return rt::LeadingNumber(text);
-    } catch (const std::exception&) {
-        return 0; // beyond a double: no number, as the grid has always read such a cell
-    }
-}
-
-QString plain(const QVariant& v)
-{
-    return v.isNull() ? QString() : v.toString();
-}
-
-QString formatted(const QVariant& v, const QString& pattern)
-{
-    if (v.isNull())
-        return QString();
-    try {
-        return rt::Format(v.toDouble(), pattern);
-    } catch (const std::exception&) {
-        return QString();
-    }
-}
 
 bool toSupplier(const QString& type)
 {

@@ -1,5 +1,7 @@
 #include "documents/linegrid.h"
 
+#include "documents/cellvalues.h"
+
 #include "data/widgets/gridhelpers.h"
 #include "data/widgets/inputhelpers.h"
 #include "data/widgets/windowlook.h"
@@ -25,15 +27,6 @@
 namespace qz::documents {
 
 namespace {
-
-double numberOf(const QString& text)
-{
-    try {
-        return rt::LeadingNumber(text);
-    } catch (const std::exception&) {
-        return 0; // a cell beyond a double's range reads as no number, as an empty one does
-    }
-}
 
 QPixmap markerPixmap()
 {

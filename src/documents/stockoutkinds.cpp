@@ -1,5 +1,7 @@
 #include "documents/stockoutkinds.h"
 
+#include "documents/cellvalues.h"
+
 #include "alerts/cMsg.h"
 #include "data/errorreport.h"
 #include "data/mainframe.h"
@@ -100,7 +102,8 @@ const QList<StockOutSpec>& specs()
                           QStringLiteral("请领库房"),
                           QStringLiteral("提示：1、缺省状态下一直回车直至弹出检索窗口,在编码列或名称列键入\"+\""
                                          "或双击此列弹出检索药品窗口；2、在表格点击右键选择‘移除行’等操作；"
-                                         "3、可拖动表格的列头设置列宽")};
+                                         "3、可拖动表格的列头设置列宽"),
+                          {}, {}, {}};
         r << StockOutSpec{DocumentKind::Loss,
                           QStringLiteral("fCHypsh"),
                           QStringLiteral("损耗库房"),
@@ -113,7 +116,8 @@ const QList<StockOutSpec>& specs()
                           QStringLiteral("报损库房"),
                           QStringLiteral("提示：1、缺省状态下一直回车直至弹出检索窗口,在编码列或名称列键入\"+\""
                                          "或双击此列弹出检索药品窗口；2、在表格点击右键选择‘移除行’等操作；"
-                                         "3、可拖动表格的列头设置列宽")};
+                                         "3、可拖动表格的列头设置列宽"),
+                          {}, {}, {}};
         StockOutSpec db{DocumentKind::Transfer,
                         QStringLiteral("fCHkctb"),
                         QStringLiteral("源库房"),
@@ -124,7 +128,7 @@ const QList<StockOutSpec>& specs()
                         true,
                         QStringLiteral("0.000"),
                         QStringLiteral("调拨库房"),
-                        r.first().hint};
+                        r.first().hint, {}, {}, {}};
         db.targetBox = QStringLiteral("cboMuBiao");
         db.targetCaption = QStringLiteral("目标库房");
         db.targetPrintCaption = QStringLiteral("接收库房");
@@ -132,31 +136,6 @@ const QList<StockOutSpec>& specs()
         return r;
     }();
     return rows;
-}
-
-double numberOf(const QString& text)
-{
-    try {
-        return rt::LeadingNumber(text);
-    } catch (const std::exception&) {
-        return 0; // beyond a double: no number, as the grid has always read such a cell
-    }
-}
-
-QString plain(const QVariant& v)
-{
-    return v.isNull() ? QString() : v.toString();
-}
-
-QString formatted(const QVariant& v, const QString& pattern)
-{
-    if (v.isNull())
-        return QString();
-    try {
-        return rt::Format(v.toDouble(), pattern);
-    } catch (const std::exception&) {
-        return QString();
-    }
 }
 
 } // namespace
