@@ -194,7 +194,7 @@ protected:
     // The kind's proposals for a new document (the default room).
     virtual void PrepareNewDocument() {}
     // The kind's columns, editors and key walk.
-    virtual LineGridSpec GridSpec() const = 0;
+    virtual LineGridLayout GridSpec() const = 0;
     // Extra checks after CheckEnabled (room exists, partner exists); false stops the save.
     // The default checks the kind's room box (CheckStoreRoom) and looks the partner box's text
     // up in the kind's partner table; a missing partner calls PartnerMissing().

@@ -208,7 +208,7 @@ bool fAddToGrd::FindYp(const QString& sField, const QString& sFind)
     showPanel(true);
     lblBianMa->setText(drug->code);
     lblMingCheng->setText(drug->name);
-    lblGuiGe->setText(drug->spec);
+    lblGuiGe->setText(drug->guiGe);
     lblChanDi->setText(drug->maker);
     lblZhenSanBi->setText(rt::NumberText(drug->ratio));
     lblBaoZhang->setText(rt::NumberText(drug->midPack));

@@ -484,7 +484,7 @@ bool fAddToGrdrk::FindYp(const QString& sField, const QString& sFind)
     showPanel(true);
     lblBianMa->setText(drug->code);
     lblMingCheng->setText(drug->name);
-    lblGuiGe->setText(drug->spec);
+    lblGuiGe->setText(drug->guiGe);
     lblChanDi->setText(drug->origin);
     lblQiYe->setText(drug->maker);
     lblZhenSanBi->setText(rt::NumberText(drug->ratio));

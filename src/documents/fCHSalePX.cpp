@@ -256,11 +256,11 @@ QList<QWidget*> fCHSalePX::HeaderInputs() const
     return {m_cboKF, m_cboKeHu, m_txtQingLingRen, m_txtCangGuanYuan, m_txtYaoPingKaiJi, m_txtJiaoLai};
 }
 
-LineGridSpec fCHSalePX::GridSpec() const
+LineGridLayout fCHSalePX::GridSpec() const
 {
     using E = CellEditor;
     using W = WalkStep;
-    LineGridSpec s;
+    LineGridLayout s;
     s.tag = kindUi().gridTag;
     s.format = kindUi().gridFormat;
     s.editors = {E::None, E::Code, E::Name, E::None, E::None, E::None, E::Number, E::Number,

@@ -94,7 +94,7 @@ protected:
     void ShowDocument(const data::Document& doc) override;
     void ClearHeader() override;
     void PrepareNewDocument() override;
-    LineGridSpec GridSpec() const override;
+    LineGridLayout GridSpec() const override;
     bool CheckRoomAndPartner() override;
     void PartnerMissing() override;
     void OpenPicker(CellEditor from, bool modal) override;

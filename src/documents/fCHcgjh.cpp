@@ -174,14 +174,14 @@ QList<QWidget*> fCHcgjh::HeaderInputs() const
     return {m_txtCaiGouYuan, m_txtCangGuanYuan, m_txtYaoPingKaiJi};
 }
 
-LineGridSpec fCHcgjh::GridSpec() const
+LineGridLayout fCHcgjh::GridSpec() const
 {
     using E = CellEditor;
     using W = WalkStep;
-    LineGridSpec s;
+    LineGridLayout s;
     s.tag = kindUi().gridTag;
     s.format = kindUi().gridFormat;
-    // The spec cell has no editor: it comes from the catalogue only.
+    // The 规格 cell has no editor: it comes from the catalogue only.
     s.editors = {E::None, E::Code, E::Name, E::None, E::Unit, E::Number, E::Number, E::Number,
                  E::None, E::None, E::None};
     s.unitColumn = ColUnit;

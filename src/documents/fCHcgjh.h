@@ -53,7 +53,7 @@ protected:
     data::Document BuildDocument() override;
     void ShowDocument(const data::Document& doc) override;
     void ClearHeader() override;
-    LineGridSpec GridSpec() const override;
+    LineGridLayout GridSpec() const override;
     void OpenPicker(CellEditor from, bool modal) override;
     void HidePicker() override;
     QList<QWidget*> HeaderInputs() const override;

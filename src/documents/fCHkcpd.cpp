@@ -120,11 +120,11 @@ QList<QWidget*> fCHkcpd::HeaderInputs() const
     return {m_cboKF, m_txtYaoPingKaiJi, m_txtCangGuanYuan, m_txtQingLingRen};
 }
 
-LineGridSpec fCHkcpd::GridSpec() const
+LineGridLayout fCHkcpd::GridSpec() const
 {
     using E = CellEditor;
     using W = WalkStep;
-    LineGridSpec s;
+    LineGridLayout s;
     s.tag = kindUi().gridTag;
     s.format = kindUi().gridFormat;
     s.editors = {E::None, E::Code, E::Name, E::None, E::Unit, E::Number,

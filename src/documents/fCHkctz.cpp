@@ -138,11 +138,11 @@ QList<QWidget*> fCHkctz::HeaderInputs() const
     return {m_cboKF, m_cboLeiXing, m_cboGYS, m_txtYaoPingKaiJi, m_txtCangGuanYuan, m_txtQingLingRen};
 }
 
-LineGridSpec fCHkctz::GridSpec() const
+LineGridLayout fCHkctz::GridSpec() const
 {
     using E = CellEditor;
     using W = WalkStep;
-    LineGridSpec s;
+    LineGridLayout s;
     s.tag = kindUi().gridTag;
     s.format = kindUi().gridFormat;
     s.editors = {E::None, E::Code, E::Name, E::None, E::Unit, E::Number,

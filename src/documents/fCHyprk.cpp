@@ -167,11 +167,11 @@ QList<QWidget*> fCHyprk::HeaderInputs() const
     return {m_cboKF, m_cboGHS, m_txtCaiGouYuan, m_txtCangGuanYuan, m_txtYaoPingKaiJi};
 }
 
-LineGridSpec fCHyprk::GridSpec() const
+LineGridLayout fCHyprk::GridSpec() const
 {
     using E = CellEditor;
     using W = WalkStep;
-    LineGridSpec s;
+    LineGridLayout s;
     s.tag = kindUi().gridTag;
     s.format = kindUi().gridFormat;
     s.editors = {E::None, E::Code, E::Name, E::Text, E::None, E::Unit, E::Number, E::Number, E::None,

@@ -56,11 +56,11 @@ QString LineTotals::Show(qint64 units)
     return rt::Format(rt::Currency::fromTenThousandths(units).toDouble(), QStringLiteral("0.00"));
 }
 
-LineGrid::LineGrid(QWidget* window, ui::FlexGrid* grid, LineGridSpec spec, LineGridHooks hooks)
+LineGrid::LineGrid(QWidget* window, ui::FlexGrid* grid, LineGridLayout layout, LineGridHooks hooks)
     : QObject(window)
     , m_window(window)
     , m_grid(grid)
-    , m_spec(std::move(spec))
+    , m_layout(std::move(layout))
     , m_hooks(std::move(hooks))
 {
     auto makeEdit = [&](const char* name) {
@@ -94,7 +94,7 @@ LineGrid::LineGrid(QWidget* window, ui::FlexGrid* grid, LineGridSpec spec, LineG
     m_marker->hide();
     m_marker->installEventFilter(this);
 
-    m_grid->setTag(m_spec.tag);
+    m_grid->setTag(m_layout.tag);
 
     connect(m_code, &QLineEdit::textChanged, this, [this](const QString& t) {
         if (!m_placing)
@@ -109,7 +109,7 @@ LineGrid::LineGrid(QWidget* window, ui::FlexGrid* grid, LineGridSpec spec, LineG
             writeCell(t);
     });
     connect(m_text, &QLineEdit::textChanged, this, [this](const QString& t) {
-        if (!m_placing && (!m_spec.textEditorWritesUsedRowsOnly || IsRowInUse(m_grid->row())))
+        if (!m_placing && (!m_layout.textEditorWritesUsedRowsOnly || IsRowInUse(m_grid->row())))
             writeCell(t);
     });
     connect(m_unit, &QComboBox::currentTextChanged, this, [this](const QString& t) {
@@ -154,7 +154,7 @@ QWidget* LineGrid::visibleEditor() const
 
 CellEditor LineGrid::columnEditor(int col) const
 {
-    return col >= 0 && col < m_spec.editors.size() ? m_spec.editors.at(col) : CellEditor::None;
+    return col >= 0 && col < m_layout.editors.size() ? m_layout.editors.at(col) : CellEditor::None;
 }
 
 CellEditor LineGrid::editorKind(QObject* editor) const
@@ -169,7 +169,7 @@ CellEditor LineGrid::editorKind(QObject* editor) const
 
 bool LineGrid::IsRowInUse(int row) const
 {
-    return row >= 1 && row < m_grid->rows() && !m_grid->textMatrix(row, m_spec.codeColumn).isEmpty();
+    return row >= 1 && row < m_grid->rows() && !m_grid->textMatrix(row, m_layout.codeColumn).isEmpty();
 }
 
 QList<int> LineGrid::RowsInUse() const
@@ -187,9 +187,9 @@ LineTotals LineGrid::Totals() const
     try {
         rt::Currency cost, sale;
         for (int r : RowsInUse()) {
-            const double q = CellValue(r, m_spec.quantityColumn).toDouble();
-            cost += rt::Currency(q * CellValue(r, m_spec.costColumn).toDouble());
-            sale += rt::Currency(q * CellValue(r, m_spec.saleColumn).toDouble());
+            const double q = CellValue(r, m_layout.quantityColumn).toDouble();
+            cost += rt::Currency(q * CellValue(r, m_layout.costColumn).toDouble());
+            sale += rt::Currency(q * CellValue(r, m_layout.saleColumn).toDouble());
         }
         t.cost = cost.tenThousandths();
         t.sale = sale.tenThousandths();
@@ -205,7 +205,7 @@ LineTotals LineGrid::Totals() const
 void LineGrid::SetStoredCell(int row, int col, const QString& shown, const QVariant& stored)
 {
     m_grid->setTextMatrix(row, col, shown);
-    m_stored.insert(key(row, col), Stored{shown, m_grid->textMatrix(row, m_spec.codeColumn), stored});
+    m_stored.insert(key(row, col), Stored{shown, m_grid->textMatrix(row, m_layout.codeColumn), stored});
 }
 
 std::optional<QVariant> LineGrid::StoredValue(int row, int col) const
@@ -213,7 +213,7 @@ std::optional<QVariant> LineGrid::StoredValue(int row, int col) const
     const auto it = m_stored.constFind(key(row, col));
     if (it == m_stored.constEnd())
         return std::nullopt;
-    if (m_grid->textMatrix(row, col) != it->shown || m_grid->textMatrix(row, m_spec.codeColumn) != it->code)
+    if (m_grid->textMatrix(row, col) != it->shown || m_grid->textMatrix(row, m_layout.codeColumn) != it->code)
         return std::nullopt;
     return it->value;
 }
@@ -281,7 +281,7 @@ void LineGrid::DoClear(int minRows)
 {
     m_placing = true;
     m_grid->clear();
-    m_grid->setFormatString(m_spec.format);
+    m_grid->setFormatString(m_layout.format);
     m_placing = false;
     LoadGridColWidths();
     ForgetStoredValues();
@@ -292,7 +292,7 @@ void LineGrid::ShowAllColumns(bool all)
 {
     if (all) {
         m_placing = true;
-        m_grid->setFormatString(m_spec.format);
+        m_grid->setFormatString(m_layout.format);
         m_placing = false;
     } else {
         LoadGridColWidths();
@@ -337,7 +337,7 @@ void LineGrid::placeUnitCombo()
     m_placing = true;
     m_unit->clear();
     if (m_hooks.unitsOf)
-        m_unit->addItems(m_hooks.unitsOf(m_grid->textMatrix(row, m_spec.codeColumn)));
+        m_unit->addItems(m_hooks.unitsOf(m_grid->textMatrix(row, m_layout.codeColumn)));
     m_unit->setCurrentIndex(m_unit->findText(m_grid->text()));
     m_placing = false;
     if (cell.isEmpty()) {
@@ -388,7 +388,7 @@ void LineGrid::EnterCell()
 
 bool LineGrid::leaveEditor(QWidget* editor)
 {
-    if (editor != m_text || m_spec.expiryColumn < 0 || m_editorCol != m_spec.expiryColumn)
+    if (editor != m_text || m_layout.expiryColumn < 0 || m_editorCol != m_layout.expiryColumn)
         return true;
     if (!IsRowInUse(m_editorRow) || rt::ParseExpiryText(m_text->text()))
         return true;
@@ -399,7 +399,7 @@ bool LineGrid::leaveEditor(QWidget* editor)
 
 bool LineGrid::caretAllows(QLineEdit* editor, int key, Qt::KeyboardModifiers mods) const
 {
-    if (mods & m_spec.walkModifiers)
+    if (mods & m_layout.walkModifiers)
         return true;
     if (key == Qt::Key_Left)
         return editor->cursorPosition() == 0;
@@ -410,10 +410,10 @@ bool LineGrid::caretAllows(QLineEdit* editor, int key, Qt::KeyboardModifiers mod
 
 std::optional<KeyWalk> LineGrid::FindWalk(CellEditor editor, int key, int column) const
 {
-    for (const KeyWalk& w : m_spec.walks)
+    for (const KeyWalk& w : m_layout.walks)
         if (w.editor == editor && w.key == key && w.fromColumn == column)
             return w;
-    for (const KeyWalk& w : m_spec.walks)
+    for (const KeyWalk& w : m_layout.walks)
         if (w.editor == editor && w.key == key && w.fromColumn == -1)
             return w;
     return std::nullopt;
@@ -424,7 +424,7 @@ bool LineGrid::WalkKey(CellEditor editor, int key, Qt::KeyboardModifiers mods)
     if (!isArrow(key))
         return false;
     const int col = m_grid->col();
-    if (editor == CellEditor::Text && col == m_spec.expiryColumn && !rt::ParseExpiryText(m_text->text()))
+    if (editor == CellEditor::Text && col == m_layout.expiryColumn && !rt::ParseExpiryText(m_text->text()))
         return true; // the expiry keeps the cursor until it holds a date
     auto* line = qobject_cast<QLineEdit*>(editorOf(editor));
     if (line && !caretAllows(line, key, mods))
@@ -473,7 +473,7 @@ void LineGrid::onNumberReleased(bool enter)
     const int r = m_grid->row();
     if (!m_number->text().isEmpty() && IsRowInUse(r)) {
         writeCell(m_number->text());
-        for (const AmountColumn& a : m_spec.amounts) {
+        for (const AmountColumn& a : m_layout.amounts) {
             const double left = numberOf(m_grid->textMatrix(r, a.left));
             double right = numberOf(m_grid->textMatrix(r, a.right));
             if (a.minus >= 0)
@@ -485,7 +485,7 @@ void LineGrid::onNumberReleased(bool enter)
             }
         }
     }
-    if (enter && m_spec.enterLeavesNumberCell) {
+    if (enter && m_layout.enterLeavesNumberCell) {
         hideAllBut(nullptr);
         m_grid->view()->setFocus();
     }
@@ -522,7 +522,7 @@ bool LineGrid::eventFilter(QObject* watched, QEvent* event)
         } else if (event->type() == QEvent::MouseButtonDblClick && watched != m_marker) {
             const int row = m_grid->row();
             if (!IsRowInUse(row))
-                m_grid->setCol(m_spec.nameColumn);
+                m_grid->setCol(m_layout.nameColumn);
             else if (m_hooks.showStock)
                 m_hooks.showStock(row);
             return true;

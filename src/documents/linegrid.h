@@ -1,6 +1,6 @@
 // The line grid of a document window: the floating cell editors laid over `mfG`, the row
 // marker, the key walk between cells, how typed text reaches the cells, the line amount and the
-// totals. A kind hands in its columns, editors and key-walk table (LineGridSpec) and a few
+// totals. A kind hands in its columns, editors and key-walk table (LineGridLayout) and a few
 // callbacks (LineGridHooks); the grid holds no knowledge of any kind.
 #pragma once
 
@@ -55,7 +55,7 @@ struct AmountColumn {
     int minus = -1;
 };
 
-struct LineGridSpec {
+struct LineGridLayout {
     QString tag;                 // the grid's Tag, settings section of its widths
     QString format;              // the format string the grid is cleared to
     QList<CellEditor> editors;   // per column (missing columns: none)
@@ -103,11 +103,11 @@ class LineGrid : public QObject {
     Q_OBJECT
 
 public:
-    LineGrid(QWidget* window, ui::FlexGrid* grid, LineGridSpec spec, LineGridHooks hooks);
+    LineGrid(QWidget* window, ui::FlexGrid* grid, LineGridLayout layout, LineGridHooks hooks);
     ~LineGrid() override;
 
     ui::FlexGrid* grid() const { return m_grid; }
-    const LineGridSpec& spec() const { return m_spec; }
+    const LineGridLayout& layout() const { return m_layout; }
 
     // The floating editors and the row marker (children of the window).
     QLineEdit* txtBianMa() const { return m_code; }
@@ -178,7 +178,7 @@ private:
 
     QWidget* m_window;
     ui::FlexGrid* m_grid;
-    LineGridSpec m_spec;
+    LineGridLayout m_layout;
     LineGridHooks m_hooks;
     QLineEdit* m_code;
     QLineEdit* m_name;

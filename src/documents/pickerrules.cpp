@@ -50,7 +50,7 @@ CatalogDrug DrugOfRow(const QVariantList& r)
     d.code = text(r.value(0));
     d.name = text(r.value(1));
     d.pinyin = text(r.value(2));
-    d.spec = text(r.value(3));
+    d.guiGe = text(r.value(3));
     d.origin = text(r.value(4));
     d.maker = text(r.value(5));
     d.approval = text(r.value(6));

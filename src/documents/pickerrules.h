@@ -32,7 +32,7 @@ struct CatalogDrug {
     QString code;        // 编号
     QString name;        // 名称
     QString pinyin;      // 拼音码
-    QString spec;        // 规格
+    QString guiGe;       // 规格
     QString origin;      // 产地
     QString maker;       // 生产企业
     QString approval;    // 批准文号

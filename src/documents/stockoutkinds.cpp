@@ -86,11 +86,11 @@ DocumentKindUi stockOutRow(DocumentKind kind, const QString& caption, const QStr
     return u;
 }
 
-const QList<StockOutSpec>& specs()
+const QList<StockOutTraits>& allTraits()
 {
-    static const QList<StockOutSpec> rows = [] {
-        QList<StockOutSpec> r;
-        r << StockOutSpec{DocumentKind::Requisition,
+    static const QList<StockOutTraits> rows = [] {
+        QList<StockOutTraits> r;
+        r << StockOutTraits{DocumentKind::Requisition,
                           QStringLiteral("fCHypql"),
                           QStringLiteral("请领库房"),
                           QStringLiteral("txtQingLingRen"),
@@ -104,7 +104,7 @@ const QList<StockOutSpec>& specs()
                                          "或双击此列弹出检索药品窗口；2、在表格点击右键选择‘移除行’等操作；"
                                          "3、可拖动表格的列头设置列宽"),
                           {}, {}, {}};
-        r << StockOutSpec{DocumentKind::Loss,
+        r << StockOutTraits{DocumentKind::Loss,
                           QStringLiteral("fCHypsh"),
                           QStringLiteral("损耗库房"),
                           QStringLiteral("txtShenhe"),
@@ -118,7 +118,7 @@ const QList<StockOutSpec>& specs()
                                          "或双击此列弹出检索药品窗口；2、在表格点击右键选择‘移除行’等操作；"
                                          "3、可拖动表格的列头设置列宽"),
                           {}, {}, {}};
-        StockOutSpec db{DocumentKind::Transfer,
+        StockOutTraits db{DocumentKind::Transfer,
                         QStringLiteral("fCHkctb"),
                         QStringLiteral("源库房"),
                         QStringLiteral("txtJueShouRen"),
@@ -186,9 +186,9 @@ void RegisterStockOutKindUi()
     AddKindUi(db);
 }
 
-const StockOutSpec& StockOutSpecOf(DocumentKind kind)
+const StockOutTraits& StockOutTraitsOf(DocumentKind kind)
 {
-    for (const StockOutSpec& s : specs())
+    for (const StockOutTraits& s : allTraits())
         if (s.kind == kind)
             return s;
     throw std::logic_error("not a stock-out kind");
@@ -204,9 +204,9 @@ DocumentKind withRows(DocumentKind kind)
 
 StockOutWindow::StockOutWindow(DocumentKind kind, dao::Database& db, QWidget* parent)
     : DocumentWindowBase(withRows(kind), db, parent)
-    , m_spec(&StockOutSpecOf(kind))
+    , m_traits(&StockOutTraitsOf(kind))
 {
-    setObjectName(m_spec->objectName);
+    setObjectName(m_traits->objectName);
     auto* hl = static_cast<QGridLayout*>(headerPanel()->layout());
     m_cboKF = new QComboBox(headerPanel());
     m_cboKF->setObjectName(QStringLiteral("cboKF"));
@@ -214,16 +214,16 @@ StockOutWindow::StockOutWindow(DocumentKind kind, dao::Database& db, QWidget* pa
     m_cboKF->setInsertPolicy(QComboBox::NoInsert);
     m_cboKF->setMinimumWidth(160);
     data::NumericKeyFilter::install(m_cboKF->lineEdit());
-    hl->addWidget(new QLabel(m_spec->roomCaption, headerPanel()), 0, 4);
+    hl->addWidget(new QLabel(m_traits->roomCaption, headerPanel()), 0, 4);
     hl->addWidget(m_cboKF, 0, 5);
-    if (!m_spec->targetBox.isEmpty()) {
+    if (!m_traits->targetBox.isEmpty()) {
         m_cboMuBiao = new QComboBox(headerPanel());
-        m_cboMuBiao->setObjectName(m_spec->targetBox);
+        m_cboMuBiao->setObjectName(m_traits->targetBox);
         m_cboMuBiao->setEditable(true);
         m_cboMuBiao->setInsertPolicy(QComboBox::NoInsert);
         m_cboMuBiao->setMinimumWidth(160);
         data::NumericKeyFilter::install(m_cboMuBiao->lineEdit());
-        hl->addWidget(new QLabel(m_spec->targetCaption, headerPanel()), 0, 6);
+        hl->addWidget(new QLabel(m_traits->targetCaption, headerPanel()), 0, 6);
         hl->addWidget(m_cboMuBiao, 0, 7);
     }
     hl->setColumnStretch(8, 1);
@@ -238,8 +238,8 @@ StockOutWindow::StockOutWindow(DocumentKind kind, dao::Database& db, QWidget* pa
     };
     m_txtYaoPingKaiJi = signOff(QStringLiteral("txtYaoPingKaiJi"), QStringLiteral("药品会计:"), 0);
     m_txtCangGuanYuan = signOff(QStringLiteral("txtCangGuanYuan"), QStringLiteral("仓管员:"), 2);
-    m_third = signOff(m_spec->thirdBox, m_spec->thirdCaption, 4);
-    auto* hint = new QLabel(m_spec->hint, belowGridPanel());
+    m_third = signOff(m_traits->thirdBox, m_traits->thirdCaption, 4);
+    auto* hint = new QLabel(m_traits->hint, belowGridPanel());
     hint->setObjectName(QStringLiteral("Label14"));
     hint->setWordWrap(true);
     bl->addWidget(hint, 3, 0, 1, 8);
@@ -296,11 +296,11 @@ bool StockOutWindow::CheckRoomAndPartner()
     return true;
 }
 
-LineGridSpec StockOutWindow::GridSpec() const
+LineGridLayout StockOutWindow::GridSpec() const
 {
     using E = CellEditor;
     using W = WalkStep;
-    LineGridSpec s;
+    LineGridLayout s;
     s.tag = kindUi().gridTag;
     s.format = kindUi().gridFormat;
     s.editors = {E::None, E::Code, E::Name, E::None, E::Unit, E::Number, E::Number, E::Number,
@@ -380,8 +380,8 @@ bool StockOutWindow::FindYaoPingZiLiao(const QString& sField, const QString& sTx
     always(ColCode, 0);
     always(ColSpec, 2);
     if (g.textMatrix(r, ColUnit).isEmpty())
-        always(ColUnit, m_spec->fillUnitField == QStringLiteral("整量单位") ? 3 : 4);
-    const QVariant ratio = m_spec->pricesTimesRatio ? drug.value(5) : QVariant(1.0);
+        always(ColUnit, m_traits->fillUnitField == QStringLiteral("整量单位") ? 3 : 4);
+    const QVariant ratio = m_traits->pricesTimesRatio ? drug.value(5) : QVariant(1.0);
     auto price = [&](int col, int field) {
         if (!g.textMatrix(r, col).isEmpty())
             return;
@@ -390,7 +390,7 @@ bool StockOutWindow::FindYaoPingZiLiao(const QString& sField, const QString& sTx
             return;
         }
         try {
-            g.setTextMatrix(r, col, rt::Format(drug.value(field).toDouble() * ratio.toDouble(), m_spec->priceFormat));
+            g.setTextMatrix(r, col, rt::Format(drug.value(field).toDouble() * ratio.toDouble(), m_traits->priceFormat));
         } catch (const std::exception&) {
             data::ShowError(0);
         }
@@ -426,13 +426,13 @@ QVariant StockOutWindow::cell(int row, int col, bool number) const
 
 data::Document StockOutWindow::BuildDocument()
 {
-    const data::DocumentKindInfo& info = data::KindInfo(m_spec->kind);
+    const data::DocumentKindInfo& info = data::KindInfo(m_traits->kind);
     data::Document doc;
-    doc.kind = m_spec->kind;
+    doc.kind = m_traits->kind;
     doc.header.insert(info.roomColumn, m_cboKF->currentText());
     doc.header.insert(QStringLiteral("药品会计"), m_txtYaoPingKaiJi->text());
     doc.header.insert(QStringLiteral("仓管员"), m_txtCangGuanYuan->text());
-    doc.header.insert(m_spec->thirdColumn, m_third->text());
+    doc.header.insert(m_traits->thirdColumn, m_third->text());
     if (m_cboMuBiao)
         doc.header.insert(info.targetRoomColumn, m_cboMuBiao->currentText());
 
@@ -463,11 +463,11 @@ data::Document StockOutWindow::BuildDocument()
 
 void StockOutWindow::ShowDocument(const data::Document& doc)
 {
-    const data::DocumentKindInfo& info = data::KindInfo(m_spec->kind);
+    const data::DocumentKindInfo& info = data::KindInfo(m_traits->kind);
     const QVariantMap& h = doc.header;
     m_txtYaoPingKaiJi->setText(plain(h.value(QStringLiteral("药品会计"))));
     m_txtCangGuanYuan->setText(plain(h.value(QStringLiteral("仓管员"))));
-    m_third->setText(plain(h.value(m_spec->thirdColumn)));
+    m_third->setText(plain(h.value(m_traits->thirdColumn)));
     m_cboKF->setCurrentIndex(-1);
     m_cboKF->setEditText(plain(h.value(info.roomColumn)));
     if (m_cboMuBiao) {
@@ -486,8 +486,8 @@ void StockOutWindow::ShowDocument(const data::Document& doc)
         text(ColSpec, QStringLiteral("规格"));
         text(ColUnit, QStringLiteral("单位"));
         text(ColQty, info.quantityColumn);
-        show(ColCost, QStringLiteral("进价"), formatted(line.value(QStringLiteral("进价")), m_spec->priceFormat));
-        show(ColSale, QStringLiteral("售价"), formatted(line.value(QStringLiteral("售价")), m_spec->priceFormat));
+        show(ColCost, QStringLiteral("进价"), formatted(line.value(QStringLiteral("进价")), m_traits->priceFormat));
+        show(ColSale, QStringLiteral("售价"), formatted(line.value(QStringLiteral("售价")), m_traits->priceFormat));
         show(ColCostAmount, QStringLiteral("进价合计"), formatted(line.value(QStringLiteral("进价合计")), QStringLiteral("0.00")));
         show(ColSaleAmount, QStringLiteral("售价合计"), formatted(line.value(QStringLiteral("售价合计")), QStringLiteral("0.00")));
         show(ColMargin, QStringLiteral("进销差价"), formatted(line.value(QStringLiteral("进销差价")), QStringLiteral("0.00")));
@@ -541,9 +541,9 @@ DocumentWindowBase::PrintFields StockOutWindow::BuildPrintFields() const
 {
     PrintFields f;
     f.names = {QStringLiteral("进价合计"), QStringLiteral("售价合计"), QStringLiteral("差价合计"),
-               QStringLiteral("药品会计"), QStringLiteral("仓管员"),   m_spec->thirdColumn,
+               QStringLiteral("药品会计"), QStringLiteral("仓管员"),   m_traits->thirdColumn,
                QStringLiteral("备注"),     QStringLiteral("单号"),     QStringLiteral("单号日期"),
-               m_spec->printRoomCaption};
+               m_traits->printRoomCaption};
     // null: no room of that code, so no value
     auto roomName = [this](const QComboBox* c) {
         const QVariant name = database().scalar(QStringLiteral("SELECT \"名称\" FROM \"库房资料\" WHERE \"编号\" = ?"),
@@ -562,7 +562,7 @@ DocumentWindowBase::PrintFields StockOutWindow::BuildPrintFields() const
                 text(rt::ShortDateText(dtpDate()->date())),
                 roomName(m_cboKF)};
     if (m_cboMuBiao) {
-        f.names << m_spec->targetPrintCaption;
+        f.names << m_traits->targetPrintCaption;
         f.values << roomName(m_cboMuBiao);
     }
     return f;

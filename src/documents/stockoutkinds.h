@@ -1,7 +1,7 @@
 // The stock-out windows (requisition, loss, transfer): a room in the header (the transfer adds
 // the target room), three sign-off boxes, a
 // twelve-column grid of batches leaving the room. What differs between them is a row of
-// StockOutSpec beside the kind's row of the window table; the window class holds no kind's name.
+// StockOutTraits beside the kind's row of the window table; the window class holds no kind's name.
 #pragma once
 
 #include "documents/documentwindowbase.h"
@@ -18,7 +18,7 @@ namespace qz::documents {
 // Adds the window rows of the stock-out kinds to the kind table (once; idempotent).
 void RegisterStockOutKindUi();
 
-struct StockOutSpec {
+struct StockOutTraits {
     DocumentKind kind;
     QString objectName;       // "fCHypql"
     QString roomCaption;      // the label before cboKF ("请领库房")
@@ -36,7 +36,7 @@ struct StockOutSpec {
     QString targetPrintCaption; // the print field naming it ("接收库房")
 };
 
-const StockOutSpec& StockOutSpecOf(DocumentKind kind);
+const StockOutTraits& StockOutTraitsOf(DocumentKind kind);
 
 class StockOutWindow : public DocumentWindowBase {
     Q_OBJECT
@@ -50,7 +50,7 @@ public:
         ColCostAmount = 8, ColSaleAmount = 9, ColMargin = 10, ColBatch = 11, ColCount = 12
     };
 
-    const StockOutSpec& spec() const { return *m_spec; }
+    const StockOutTraits& traits() const { return *m_traits; }
 
     bool FindYaoPingZiLiao(const QString& sField, const QString& sTxt) override;
     QComboBox* cboKF() override { return m_cboKF; }
@@ -67,7 +67,7 @@ protected:
     void ShowDocument(const data::Document& doc) override;
     void ClearHeader() override;
     void PrepareNewDocument() override;
-    LineGridSpec GridSpec() const override;
+    LineGridLayout GridSpec() const override;
     void OpenPicker(CellEditor from, bool modal) override;
     void ShowLineStock(int row) override;
     // The source room as every kind checks it; with a target room also that one (it must be a
@@ -84,7 +84,7 @@ private:
     QList<QComboBox*> rooms() const;
     QVariant cell(int row, int col, bool number) const;
 
-    const StockOutSpec* m_spec;
+    const StockOutTraits* m_traits;
     QComboBox* m_cboKF = nullptr;
     QLineEdit* m_txtYaoPingKaiJi = nullptr;
     QLineEdit* m_txtCangGuanYuan = nullptr;

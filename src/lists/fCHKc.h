@@ -22,7 +22,7 @@ namespace qz::ui { class FlexGrid; }
 namespace qz::lists {
 
 // What the stock window needs of the sales window `fCHSalePX` to hand it a batch: its line
-// grid (the current row; cells 1 code, 2 name, 3 specification, 9 batch), its name box, the
+// grid (the current row; cells 1 code, 2 name, 3 规格, 9 batch), its name box, the
 // completion of the line from the batch stock, and whether a document is being entered.
 class SalesLineTarget {
 public:

@@ -21,7 +21,7 @@ namespace {
 
 // The grid columns a slip reads, per document kind.
 struct GridColumns {
-    int code, name, spec, unit, qty, price, batch, expiry, approval, maker, form, pack;
+    int code, name, guiGe, unit, qty, price, batch, expiry, approval, maker, form, pack;
 };
 constexpr GridColumns StockInColumns{1, 2, 3, 5, 6, 7, 12, 13, 14, 15, 16, 17};
 constexpr GridColumns SalesColumns{1, 2, 3, 5, 6, 7, 9, 10, 11, 13, 14, 15};
@@ -251,7 +251,7 @@ void PrintSlip1(int mode, const TblPrint& job, const PrintState& s, SlipPage& pa
         page.textCentred(x0 + 9, R + 2, cell(col.code));
         page.textLeft(x0 + 17, R + 0.8, page.cutTo(cell(col.name) + QStringLiteral("、") + cell(col.form), 70));
         page.textLeft(x0 + 17, R + 4.2,
-                      page.cutTo(cell(col.spec).left(15) + QStringLiteral("、") + cell(col.maker).left(kind->makerChars), 70));
+                      page.cutTo(cell(col.guiGe).left(15) + QStringLiteral("、") + cell(col.maker).left(kind->makerChars), 70));
         page.textLeft(x0 + 90, R + 2, cell(col.unit));
         page.textRight(x0 + 107, R + 2, cell(col.qty));
         page.textRight(x0 + 124, R + 2, rt::Format(cell(col.price), QStringLiteral("0.000")));

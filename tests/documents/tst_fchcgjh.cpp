@@ -651,7 +651,7 @@ void tst_fCHcgjh::lineFill()
     QCOMPARE(g->textMatrix(3, 1), QString());
     QCOMPARE(w.lineGrid().txtBianMa()->text(), QString());
 
-    // The spec and amount cells have no editor: entering one hides the editors, the marker stays.
+    // The 规格 and amount cells have no editor: entering one hides the editors, the marker stays.
     g->setRow(1);
     g->setCol(fCHcgjh::ColSpec);
     w.lineGrid().EnterCell();

@@ -372,7 +372,7 @@ private slots:
         QTest::newRow("code Left row 2 → 17 above") << 2 << 1 << int(Qt::Key_Left) << 1 << 17;
         QTest::newRow("code Right → 3") << 1 << 1 << int(Qt::Key_Right) << 1 << 3;
         QTest::newRow("name Left → 1") << 1 << 2 << int(Qt::Key_Left) << 1 << 1;
-        QTest::newRow("spec Right → unit") << 1 << 3 << int(Qt::Key_Right) << 1 << 5;
+        QTest::newRow("规格 Right → unit") << 1 << 3 << int(Qt::Key_Right) << 1 << 5;
         QTest::newRow("unit Left → 3") << 1 << 5 << int(Qt::Key_Left) << 1 << 3;
         QTest::newRow("unit Right → 6") << 1 << 5 << int(Qt::Key_Right) << 1 << 6;
         QTest::newRow("cost Right skips amount") << 1 << 7 << int(Qt::Key_Right) << 1 << 9;

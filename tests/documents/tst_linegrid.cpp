@@ -28,16 +28,16 @@ private slots:
         m_window->resize(900, 400);
         m_grid = new ui::FlexGrid(m_window.get());
         m_grid->setGeometry(0, 0, 900, 400);
-        LineGridSpec spec;
-        spec.tag = QStringLiteral("Test");
-        spec.format = QStringLiteral("^|^ 编码 |^ 名称 |^ 规格 |^ 产地 |^ 单位 |^ 数量 |^ 进价 |^ 金额 |^ 售价 ;序号|1|2");
-        spec.editors = {CellEditor::None, CellEditor::Code, CellEditor::Name, CellEditor::Text, CellEditor::None,
+        LineGridLayout layout;
+        layout.tag = QStringLiteral("Test");
+        layout.format = QStringLiteral("^|^ 编码 |^ 名称 |^ 规格 |^ 产地 |^ 单位 |^ 数量 |^ 进价 |^ 金额 |^ 售价 ;序号|1|2");
+        layout.editors = {CellEditor::None, CellEditor::Code, CellEditor::Name, CellEditor::Text, CellEditor::None,
                         CellEditor::Unit, CellEditor::Number, CellEditor::Number, CellEditor::None, CellEditor::Number};
-        spec.amounts = {{8, 6, 7}};
+        layout.amounts = {{8, 6, 7}};
         LineGridHooks hooks;
         hooks.isEditing = [this] { return m_editing; };
         hooks.totalsChanged = [this] { ++m_totals; };
-        m_lines = new LineGrid(m_window.get(), m_grid, spec, hooks);
+        m_lines = new LineGrid(m_window.get(), m_grid, layout, hooks);
         m_lines->DoClear(5);
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));

@@ -61,7 +61,7 @@ class tst_StockInSlips : public QObject {
 
     void line(int row, const QStringList& cells)
     {
-        // code, name, spec, -, unit, qty, price, then batch 12, expiry 13, approval 14, maker 15, form 16, pack 17
+        // code, name, guiGe, -, unit, qty, price, then batch 12, expiry 13, approval 14, maker 15, form 16, pack 17
         static const int cols[] = {1, 2, 3, 5, 6, 7, 12, 13, 14, 15, 16, 17};
         for (int i = 0; i < cells.size(); ++i)
             m_grid.setTextMatrix(row, cols[i], cells[i]);
