@@ -101,6 +101,8 @@ public:
     // The number captured by the first press of 修改 (empty outside an edit).
     const QString& editNumber() const { return m_editNumber; }
     LineGrid& lineGrid() { return *m_lines; }
+    // A cell as the document takes it (LineGrid::CellValue).
+    QVariant cell(int row, int col, bool number) const { return m_lines->CellValue(row, col, number); }
     // The loaded list (the navigator's recordset); null before the first load.
     dao::Recordset* headerRecordset() const;
     // Open document windows of the program.

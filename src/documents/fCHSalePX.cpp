@@ -581,14 +581,6 @@ bool fCHSalePX::CheckRoomAndPartner()
 
 // --- the document value ------------------------------------------------------------------------
 
-QVariant fCHSalePX::cell(int row, int col, bool number) const
-{
-    if (const auto stored = const_cast<fCHSalePX*>(this)->lineGrid().StoredValue(row, col))
-        return *stored;
-    const QString text = const_cast<fCHSalePX*>(this)->mfG()->textMatrix(row, col);
-    return number ? QVariant(numberOf(text)) : QVariant(text);
-}
-
 data::Document fCHSalePX::BuildDocument()
 {
     CalcMoney();

@@ -104,7 +104,6 @@ protected:
 
 private:
     class StockHandOver;
-    QVariant cell(int row, int col, bool number) const;
     void syncCostRows();
     bool belowCostRefused();
 

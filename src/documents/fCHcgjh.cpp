@@ -271,25 +271,11 @@ bool fCHcgjh::FindYaoPingZiLiao(const QString& sField, const QString& sTxt)
     g.setTextMatrix(r, ColSaleSum, formatted(qty * sale, QStringLiteral("0.00")));
     g.setTextMatrix(r, ColMargin, formatted((sale - cost) * qty, QStringLiteral("0.00")));
 
-    QComboBox* units = lineGrid().cboDanWei();
-    units->blockSignals(true);
-    units->clear();
-    units->addItems({plain(drug.value(3)), plain(drug.value(4))});
-    units->setCurrentIndex(units->findText(g.textMatrix(r, ColUnit)));
-    units->blockSignals(false);
+    lineGrid().OfferUnits(plain(drug.value(3)), plain(drug.value(4)), r, ColUnit);
     return true;
 }
 
 // --- the document value ------------------------------------------------------------------------
-
-QVariant fCHcgjh::cell(int row, int col, bool number) const
-{
-    auto* self = const_cast<fCHcgjh*>(this);
-    if (const auto stored = self->lineGrid().StoredValue(row, col))
-        return *stored;
-    const QString text = self->mfG()->textMatrix(row, col);
-    return number ? QVariant(numberOf(text)) : QVariant(text);
-}
 
 data::Document fCHcgjh::BuildDocument()
 {

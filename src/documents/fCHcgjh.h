@@ -59,7 +59,6 @@ protected:
     QList<QWidget*> HeaderInputs() const override;
 
 private:
-    QVariant cell(int row, int col, bool number) const;
     void applyShowStatus(bool show);
 
     QLineEdit* m_txtYaoPingKaiJi = nullptr;

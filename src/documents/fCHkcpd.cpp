@@ -289,12 +289,7 @@ bool fCHkcpd::FindYaoPingZiLiao(const QString& sField, const QString& sTxt)
     const double diff = numberOf(g.textMatrix(r, ColAfter)) - numberOf(g.textMatrix(r, ColBefore));
     g.setTextMatrix(r, ColDiff, formatted(diff, QStringLiteral("0.00")));
     g.setTextMatrix(r, ColDiffAmount, formatted(diff * numberOf(g.textMatrix(r, ColCost)), QStringLiteral("0.00")));
-    QComboBox* units = lineGrid().cboDanWei();
-    units->blockSignals(true);
-    units->clear();
-    units->addItems({plain(drug.value(3)), plain(drug.value(4))});
-    units->setCurrentIndex(units->findText(g.textMatrix(r, ColUnit)));
-    units->blockSignals(false);
+    lineGrid().OfferUnits(plain(drug.value(3)), plain(drug.value(4)), r, ColUnit);
     return true;
 }
 
@@ -336,14 +331,6 @@ bool fCHkcpd::CheckRoomAndPartner()
 }
 
 // --- the document value --------------------------------------------------------------------------
-
-QVariant fCHkcpd::cell(int row, int col, bool number) const
-{
-    if (const auto stored = const_cast<fCHkcpd*>(this)->lineGrid().StoredValue(row, col))
-        return *stored;
-    const QString text = const_cast<fCHkcpd*>(this)->mfG()->textMatrix(row, col);
-    return number ? QVariant(numberOf(text)) : QVariant(text);
-}
 
 data::Document fCHkcpd::BuildDocument()
 {

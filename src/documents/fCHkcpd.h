@@ -60,7 +60,6 @@ protected:
 
 private:
     void cellEntered();
-    QVariant cell(int row, int col, bool number) const;
 
     QComboBox* m_cboKF = nullptr;
     QLineEdit* m_txtYaoPingKaiJi = nullptr;

@@ -230,24 +230,11 @@ bool fCHkctz::FindYaoPingZiLiao(const QString& sField, const QString& sTxt)
     g.setTextMatrix(r, ColCostAmount, formatted(q * cost, QStringLiteral("0.00")));
     g.setTextMatrix(r, ColSaleAmount, formatted(q * sale, QStringLiteral("0.00")));
     g.setTextMatrix(r, ColMargin, formatted((sale - cost) * q, QStringLiteral("0.00")));
-    QComboBox* units = lineGrid().cboDanWei();
-    units->blockSignals(true);
-    units->clear();
-    units->addItems({plain(drug.value(3)), plain(drug.value(4))});
-    units->setCurrentIndex(units->findText(g.textMatrix(r, ColUnit)));
-    units->blockSignals(false);
+    lineGrid().OfferUnits(plain(drug.value(3)), plain(drug.value(4)), r, ColUnit);
     return true;
 }
 
 // --- the document value ------------------------------------------------------------------------
-
-QVariant fCHkctz::cell(int row, int col, bool number) const
-{
-    if (const auto stored = const_cast<fCHkctz*>(this)->lineGrid().StoredValue(row, col))
-        return *stored;
-    const QString text = const_cast<fCHkctz*>(this)->mfG()->textMatrix(row, col);
-    return number ? QVariant(numberOf(text)) : QVariant(text);
-}
 
 data::Document fCHkctz::BuildDocument()
 {

@@ -60,7 +60,6 @@ protected:
 
 private:
     void typeChanged();
-    QVariant cell(int row, int col, bool number) const;
 
     QComboBox* m_cboKF = nullptr;
     QComboBox* m_cboLeiXing = nullptr;

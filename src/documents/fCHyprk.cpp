@@ -292,24 +292,11 @@ bool fCHyprk::FindYaoPingZiLiao(const QString& sField, const QString& sTxt)
     whenSet(ColMaker, 12);
     if (g.textMatrix(r, ColForm).isEmpty())
         whenSet(ColForm, 13);
-    QComboBox* units = lineGrid().cboDanWei();
-    units->blockSignals(true);
-    units->clear();
-    units->addItems({plain(drug.value(4)), plain(drug.value(5))});
-    units->setCurrentIndex(units->findText(g.textMatrix(r, ColUnit)));
-    units->blockSignals(false);
+    lineGrid().OfferUnits(plain(drug.value(4)), plain(drug.value(5)), r, ColUnit);
     return true;
 }
 
 // --- the document value ------------------------------------------------------------------------
-
-QVariant fCHyprk::cell(int row, int col, bool number) const
-{
-    if (const auto stored = const_cast<fCHyprk*>(this)->lineGrid().StoredValue(row, col))
-        return *stored;
-    const QString text = const_cast<fCHyprk*>(this)->mfG()->textMatrix(row, col);
-    return number ? QVariant(numberOf(text)) : QVariant(text);
-}
 
 data::Document fCHyprk::BuildDocument()
 {

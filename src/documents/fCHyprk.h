@@ -67,7 +67,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QVariant cell(int row, int col, bool number) const;
 
     QComboBox* m_cboKF = nullptr;
     QComboBox* m_cboGHS = nullptr;

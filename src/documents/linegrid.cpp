@@ -618,4 +618,21 @@ bool LineGrid::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
+QVariant LineGrid::CellValue(int row, int col, bool number) const
+{
+    if (const auto stored = StoredValue(row, col))
+        return *stored;
+    const QString text = m_grid->textMatrix(row, col);
+    return number ? QVariant(numberOf(text)) : QVariant(text);
+}
+
+void LineGrid::OfferUnits(const QString& wholeUnit, const QString& looseUnit, int row, int unitCol)
+{
+    m_unit->blockSignals(true);
+    m_unit->clear();
+    m_unit->addItems({wholeUnit, looseUnit});
+    m_unit->setCurrentIndex(m_unit->findText(m_grid->textMatrix(row, unitCol)));
+    m_unit->blockSignals(false);
+}
+
 } // namespace qz::documents

@@ -146,6 +146,11 @@ public:
     QVariant CellValue(int row, int col) const;
     // The stored value, if the cell still holds it.
     std::optional<QVariant> StoredValue(int row, int col) const;
+    // What a document takes from a cell: the stored value while the cell is untouched, else its
+    // text, or the text's leading number.
+    QVariant CellValue(int row, int col, bool number) const;
+    // Offers the drug's whole and loose units in the unit editor, on the unit the cell shows.
+    void OfferUnits(const QString& wholeUnit, const QString& looseUnit, int row, int unitCol);
     void ForgetStoredValues();
 
     // Key handling, exposed for the key-walk tests: applies the table row for editor and key

@@ -407,21 +407,8 @@ bool StockOutWindow::FindYaoPingZiLiao(const QString& sField, const QString& sTx
     } catch (const std::exception&) {
         data::ShowError(0);
     }
-    QComboBox* units = lineGrid().cboDanWei();
-    units->blockSignals(true);
-    units->clear();
-    units->addItems({plain(drug.value(3)), plain(drug.value(4))});
-    units->setCurrentIndex(units->findText(g.textMatrix(r, ColUnit)));
-    units->blockSignals(false);
+    lineGrid().OfferUnits(plain(drug.value(3)), plain(drug.value(4)), r, ColUnit);
     return true;
-}
-
-QVariant StockOutWindow::cell(int row, int col, bool number) const
-{
-    if (const auto stored = const_cast<StockOutWindow*>(this)->lineGrid().StoredValue(row, col))
-        return *stored;
-    const QString text = const_cast<StockOutWindow*>(this)->mfG()->textMatrix(row, col);
-    return number ? QVariant(numberOf(text)) : QVariant(text);
 }
 
 data::Document StockOutWindow::BuildDocument()

@@ -82,7 +82,6 @@ protected:
 
 private:
     QList<QComboBox*> rooms() const;
-    QVariant cell(int row, int col, bool number) const;
 
     const StockOutTraits* m_traits;
     QComboBox* m_cboKF = nullptr;

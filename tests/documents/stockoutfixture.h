@@ -3,6 +3,7 @@
 // store → the data file's rows) and the grid's cell helpers.
 #pragma once
 
+#include "documents/goldenjson.h"
 #include "data/document.h"
 #include "data/documentstore.h"
 #include "data/shareddata.h"
@@ -36,15 +37,9 @@
 namespace stockout_test {
 
 using namespace qz;
+using qz::test::readJson;
+using qz::test::same;
 using namespace qz::documents;
-
-inline QJsonObject readJson(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QJsonDocument::fromJson(f.readAll()).object();
-}
 
 inline QString fixtures()
 {

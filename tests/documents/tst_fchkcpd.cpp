@@ -2,6 +2,7 @@
 // before-count proposed from the line's own batch (also after a unit change), saved, edited and
 // voided down to the batch stock (golden folders window-stocktaking-*); two lines naming one
 // batch refused at the line check; the print section; the key walk as a table.
+#include "documents/goldenjson.h"
 #include "documents/fCHkcpd.h"
 #include "data/document.h"
 #include "data/documentstore.h"
@@ -27,24 +28,11 @@
 #include <QtTest>
 
 using namespace qz;
+using qz::test::readJson;
+using qz::test::same;
 using namespace qz::documents;
 
 namespace {
-
-QJsonObject readJson(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QJsonDocument::fromJson(f.readAll()).object();
-}
-
-bool same(const QVariant& got, const QJsonValue& want)
-{
-    if (want.isDouble())
-        return !got.isNull() && std::abs(got.toDouble() - want.toDouble()) < 1e-9;
-    return got.toString() == want.toString();
-}
 
 } // namespace
 

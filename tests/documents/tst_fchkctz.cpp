@@ -2,6 +2,7 @@
 // document value it hands to the store, then saved, edited and voided down to the batch stock
 // (golden folders window-return-*); the modes, the type box and the partner label, the
 // partner search with quotes and wildcards, and the key walk of the editors as a table.
+#include "documents/goldenjson.h"
 #include "documents/fCHkctz.h"
 #include "data/document.h"
 #include "data/shareddata.h"
@@ -28,24 +29,11 @@
 #include <QtTest>
 
 using namespace qz;
+using qz::test::readJson;
+using qz::test::same;
 using namespace qz::documents;
 
 namespace {
-
-QJsonObject readJson(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QJsonDocument::fromJson(f.readAll()).object();
-}
-
-bool same(const QVariant& got, const QJsonValue& want)
-{
-    if (want.isDouble())
-        return !got.isNull() && std::abs(got.toDouble() - want.toDouble()) < 1e-9;
-    return got.toString() == want.toString();
-}
 
 } // namespace
 

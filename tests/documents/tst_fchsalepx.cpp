@@ -2,6 +2,7 @@
 // saved, edited to another customer and room and voided through the store down to the data
 // file's rows (golden folders window-sale-*), the below-cost refusal before the store, the
 // totals over coded rows only, and the key walk of the cell editors.
+#include "documents/goldenjson.h"
 #include "documents/fCHSalePX.h"
 #include "data/document.h"
 #include "data/shareddata.h"
@@ -29,17 +30,11 @@
 #include <QtTest>
 
 using namespace qz;
+using qz::test::readJson;
+using qz::test::same;
 using namespace qz::documents;
 
 namespace {
-
-QJsonObject readJson(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QJsonDocument::fromJson(f.readAll()).object();
-}
 
 bool sameValue(const QVariant& got, const QJsonValue& want, QString* why)
 {

@@ -2,6 +2,7 @@
 // document value handed to the store), a stock-in through the store to the data file's rows,
 // the line fill, the key walks of the cell editors, the price coefficient and the supplier
 // search.
+#include "documents/goldenjson.h"
 #include "documents/fCHyprk.h"
 #include "data/document.h"
 #include "data/shareddata.h"
@@ -30,17 +31,11 @@
 #include <QtTest>
 
 using namespace qz;
+using qz::test::readJson;
+using qz::test::same;
 using namespace qz::documents;
 
 namespace {
-
-QJsonObject readJson(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QJsonDocument::fromJson(f.readAll()).object();
-}
 
 QString fixtures()
 {
