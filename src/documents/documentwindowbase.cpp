@@ -142,6 +142,42 @@ DocumentWindowBase::~DocumentWindowBase()
     }
 }
 
+bool DocumentWindowBase::LookUpDrugRow(const QString& field, const QString& text, const QString& columns,
+                                       QVariantList& drug)
+{
+    ui::FlexGrid& g = *mfG();
+    drug.clear();
+    if (field != QStringLiteral("编号") && field != QStringLiteral("名称")) {
+        data::ClearGridRow(g);
+        return false;
+    }
+    try {
+        database().forEachRow(QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM \"药品名录\" WHERE ")
+                                  + dao::quoteIdentifier(field) + QStringLiteral(" = ? LIMIT 1"),
+                              {text}, [&](const QVariantList& row) {
+                                  drug = row;
+                                  return false;
+                              });
+    } catch (const std::exception&) {
+        data::ShowError(0);
+        return false;
+    }
+    if (drug.isEmpty()) {
+        data::ClearGridRow(g);
+        return false;
+    }
+    return true;
+}
+
+void DocumentWindowBase::PutCatalogueValue(int col, const QVariant& value)
+{
+    ui::FlexGrid& g = *mfG();
+    if (value.isNull())
+        data::ShowError(0, data::ErrorInfo{94, QString()});
+    else
+        g.setTextMatrix(g.row(), col, value.toString());
+}
+
 void DocumentWindowBase::PlaceInWorkArea(DocumentWindowBase* w)
 {
     QMdiArea* area = nullptr;

@@ -101,6 +101,13 @@ public:
     // The number captured by the first press of 修改 (empty outside an edit).
     const QString& editNumber() const { return m_editNumber; }
     LineGrid& lineGrid() { return *m_lines; }
+    // The catalogue row a line look-up seeks by 编号 or 名称 (the catalogue's indexes), with the
+    // columns asked for, into drug. False when there is none: the row is cleared when the index
+    // is another or no drug has the text; a failed read is reported and leaves the row.
+    bool LookUpDrugRow(const QString& field, const QString& text, const QString& columns, QVariantList& drug);
+    // One catalogue value into a cell of the current row; a Null is reported (error 94) and the
+    // cell keeps its text, as each step of the fill stands alone.
+    void PutCatalogueValue(int col, const QVariant& value);
     // A cell as the document takes it (LineGrid::CellValue).
     QVariant cell(int row, int col, bool number) const { return m_lines->CellValue(row, col, number); }
     // The loaded list (the navigator's recordset); null before the first load.

@@ -238,33 +238,10 @@ bool fCHkcpd::FindYaoPingZiLiao(const QString& sField, const QString& sTxt)
 {
     ui::FlexGrid& g = *mfG();
     const int r = g.row();
-    if (sField != QStringLiteral("编号") && sField != QStringLiteral("名称")) {
-        data::ClearGridRow(g);
-        return false;
-    }
     QVariantList drug;
-    try {
-        database().forEachRow(QStringLiteral("SELECT \"编号\", \"名称\", \"规格\", \"整量单位\", \"散量单位\", \"进价\" "
-                                             "FROM \"药品名录\" WHERE ")
-                                  + dao::quoteIdentifier(sField) + QStringLiteral(" = ? LIMIT 1"),
-                              {sTxt}, [&](const QVariantList& row) {
-                                  drug = row;
-                                  return false;
-                              });
-    } catch (const std::exception&) {
-        data::ShowError(0);
+    if (!LookUpDrugRow(sField, sTxt, QStringLiteral("\"编号\", \"名称\", \"规格\", \"整量单位\", \"散量单位\", \"进价\""), drug))
         return false;
-    }
-    if (drug.isEmpty()) {
-        data::ClearGridRow(g);
-        return false;
-    }
-    auto put = [&](int col, int field) {
-        if (drug.value(field).isNull())
-            data::ShowError(0, data::ErrorInfo{94, QString()});
-        else
-            g.setTextMatrix(r, col, drug.value(field).toString());
-    };
+    auto put = [&](int col, int field) { PutCatalogueValue(col, drug.value(field)); };
     put(ColName, 1);
     put(ColCode, 0);
     put(ColSpec, 2);
