@@ -754,6 +754,8 @@ bool DocumentWindowBase::CheckEnabled()
                 return false;
             }
         }
+        if (!CheckHeaderRooms())
+            return false;
         bool found = false;
         const QString room = textOf(control(m_ui->roomBox));
         if (!data::CheckGridLines(m_iLineCount, *m_grid, room, int(data::KindInfo(m_ui->kind).lineCheck), found)) {

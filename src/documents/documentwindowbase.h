@@ -209,6 +209,9 @@ protected:
     // up in the kind's partner table; a missing partner calls PartnerMissing().
     virtual bool CheckRoomAndPartner();
     virtual void PartnerMissing() {}
+    // A header check of CheckEnabled between the required boxes and the lines (two rooms that
+    // must differ); false stops it with the focus where the user must act.
+    virtual bool CheckHeaderRooms() { return true; }
     // The "+"/double-click picker of the grid.
     virtual void OpenPicker(CellEditor from, bool modal) = 0;
     // Double-click on a row in use (the stock window); none by default.

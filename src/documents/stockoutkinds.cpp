@@ -104,7 +104,7 @@ const QList<StockOutTraits>& allTraits()
                                          "或双击此列弹出检索药品窗口；2、在表格点击右键选择‘移除行’等操作；"
                                          "3、可拖动表格的列头设置列宽"),
                           {}, {}, {}};
-        r << StockOutTraits{DocumentKind::Loss,
+        StockOutTraits sh{DocumentKind::Loss,
                           QStringLiteral("fCHypsh"),
                           QStringLiteral("损耗库房"),
                           QStringLiteral("txtShenhe"),
@@ -118,6 +118,8 @@ const QList<StockOutTraits>& allTraits()
                                          "或双击此列弹出检索药品窗口；2、在表格点击右键选择‘移除行’等操作；"
                                          "3、可拖动表格的列头设置列宽"),
                           {}, {}, {}};
+        sh.widthsOnRefusedClose = true;
+        r << sh;
         StockOutTraits db{DocumentKind::Transfer,
                         QStringLiteral("fCHkctb"),
                         QStringLiteral("源库房"),
@@ -286,14 +288,16 @@ bool StockOutWindow::CheckRoomAndPartner()
         return false;
     if (!m_cboMuBiao)
         return true;
-    if (!data::CheckStoreRoom(m_cboMuBiao))
-        return false;
-    if (m_cboMuBiao->currentText() == m_cboKF->currentText()) {
-        alerts::DisplayAlert(this, QStringLiteral("源库房不能与目标库房相同！"), 3000, alerts::AlertSoundWarning);
-        m_cboMuBiao->setFocus();
-        return false;
-    }
-    return true;
+    return data::CheckStoreRoom(m_cboMuBiao);
+}
+
+bool StockOutWindow::CheckHeaderRooms()
+{
+    if (!m_cboMuBiao || m_cboMuBiao->currentText() != m_cboKF->currentText())
+        return true;
+    alerts::DisplayAlert(this, QStringLiteral("源库房不能与目标库房相同！"), 3000, alerts::AlertSoundWarning);
+    m_cboMuBiao->setFocus();
+    return false;
 }
 
 LineGridLayout StockOutWindow::GridSpec() const
@@ -552,6 +556,8 @@ bool StockOutWindow::eventFilter(QObject* watched, QEvent* event)
 
 void StockOutWindow::closeEvent(QCloseEvent* event)
 {
+    if (m_traits->widthsOnRefusedClose && (mode() != 0 || bEdit()))
+        lineGrid().SaveGridColWidths();
     if (mode() != 0 && !bEdit()) {
         alerts::DisplayAlert(this,
                              QStringLiteral("在增加或修改数据时,必须确定此操作再执行其它操作或退出!"

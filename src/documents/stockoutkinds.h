@@ -34,6 +34,8 @@ struct StockOutTraits {
     QString targetBox;        // "cboMuBiao"
     QString targetCaption;    // its label
     QString targetPrintCaption; // the print field naming it ("接收库房")
+    // The loss window keeps the user's column widths even when it refuses to close.
+    bool widthsOnRefusedClose = false;
 };
 
 const StockOutTraits& StockOutTraitsOf(DocumentKind kind);
@@ -73,6 +75,7 @@ protected:
     // The source room as every kind checks it; with a target room also that one (it must be a
     // room, and another than the source), so no batch row is built in a room that does not exist.
     bool CheckRoomAndPartner() override;
+    bool CheckHeaderRooms() override;
     void HidePicker() override;
     QList<QWidget*> HeaderInputs() const override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -94,6 +94,26 @@ private slots:
         QCOMPARE(f.db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"FCKC\"")).toInt(), 1); // no batch built
     }
 
+    // Equal rooms are refused at the first press, before the sign-off boxes are walked.
+    void equalRoomsBeforeSignOff()
+    {
+        openWindow();
+        QTest::mouseClick(f.w->cmdNew(), Qt::LeftButton);
+        f.setHeader({{QStringLiteral("cboKF"), QStringLiteral("01")}});
+        f.w->cboMuBiao()->setEditText(QStringLiteral("01"));
+        const QStringList cells{QStringLiteral("2030011"), QStringLiteral("阿莫西林胶囊"), QStringLiteral("0.25g"),
+                                QStringLiteral("盒"), QStringLiteral("1"), QStringLiteral("12"), QStringLiteral("15"),
+                                QString(), QString(), QString(), QStringLiteral("K0508")};
+        for (int c = 0; c < cells.size(); ++c)
+            f.grid().setTextMatrix(1, c + 1, cells.at(c));
+        test::clearAlerts();
+        QTest::mouseClick(f.w->cmdNew(), Qt::LeftButton);
+        QVERIFY2(test::alertTexts().contains(QStringLiteral("源库房不能与目标库房相同！")),
+                 qPrintable(test::alertTexts().join(QLatin1Char('|'))));
+        QVERIFY(!f.handed);
+        QCOMPARE(f.w->mode(), 1);
+    }
+
     // Typing a code fills the whole unit and whole-unit prices (catalogue × 整散比, "0.000").
     void lookUpWholeUnit()
     {

@@ -3,6 +3,9 @@
 // 全部 offered in browse, catalogue prices "0.00", 审核, its print routes and room field.
 #include "documents/fCHypsh.h"
 #include "stockoutfixture.h"
+#include "platform/settings/settingsstore.h"
+
+#include <QTemporaryDir>
 
 using namespace stockout_test;
 
@@ -98,6 +101,24 @@ private slots:
         QCOMPARE(f.grid().textMatrix(1, 4), QStringLiteral("粒"));
         QCOMPARE(f.grid().textMatrix(1, 6), QStringLiteral("1.20"));
         QCOMPARE(f.grid().textMatrix(1, 7), QStringLiteral("1.50"));
+    }
+
+    // A close refused in new mode still keeps the widths the user dragged.
+    void refusedCloseKeepsWidths()
+    {
+        QTemporaryDir dir;
+        settings::SetSettingsFilePath(dir.filePath(QStringLiteral("settings.ini")));
+        data::session().SettingsAppName = QStringLiteral("qzgsp");
+        openWindow();
+        QTest::mouseClick(f.w->cmdNew(), Qt::LeftButton);
+        f.grid().setColWidth(2, 2345);
+        f.w->close();
+        QVERIFY(f.w->isVisible());
+        QCOMPARE(settings::GetSetting(data::session().SettingsAppName, f.grid().tag(), QStringLiteral("Col2"), QString()),
+                 QStringLiteral("2345"));
+        f.w->bEdit() = false;
+        f.w.reset();
+        settings::SetSettingsFilePath(QString());
     }
 
     void printing()
