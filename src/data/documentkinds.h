@@ -3,6 +3,8 @@
 // differs from another only by the values in its row.
 #pragma once
 
+#include "data/reporter.h"
+
 #include <QList>
 #include <QString>
 #include <optional>
@@ -51,6 +53,9 @@ struct DocumentKindInfo {
     LineCheckKind lineCheck;
     QString printSection;   // the settings section of its slip
     bool linesCarryBatch;
+    // The sound of a void the store refuses (a batch gone): 101 for requisitions, returns and
+    // sales, 102 for the rest.
+    AlertSound voidRefusedSound = AlertSound::Warning;
     QString counterColumn() const { return headerTable; }
 };
 

@@ -496,8 +496,7 @@ void takeBack(dao::Database& db, const Document& stored, PostingAnswers& answers
             if (purpose == TakeBackFor::Edit)
                 Alert(EditStockFailedText(room, line.text(QStringLiteral("名称"))), 3000, AlertSound::Warning);
             else
-                Alert(VoidRefusedText(stored.kind), 3000,
-                      stored.kind == DocumentKind::Sale ? AlertSound::Stop : AlertSound::Warning);
+                Alert(VoidRefusedText(stored.kind), 3000, info.voidRefusedSound);
             throw;
         }
     }

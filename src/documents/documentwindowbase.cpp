@@ -1,6 +1,7 @@
 #include "documents/documentwindowbase.h"
 
 #include "alerts/cMsg.h"
+#include "documents/cellvalues.h"
 #include "data/counters.h"
 #include "data/errorreport.h"
 #include "data/mainframe.h"
@@ -1044,7 +1045,8 @@ void DocumentWindowBase::OnPrint(bool preview)
     job.iPrintMode = route.mode;
     job.oGrd = m_grid;
     QStringList names{QStringLiteral("txtDanHao"), QStringLiteral("txtBeiZhu"), QStringLiteral("lblRuKuSum"),
-                      QStringLiteral("lblChuKuSum"), QStringLiteral("lblMoney"), m_ui->roomBox, m_ui->partnerBox};
+                      QStringLiteral("lblChuKuSum"), QStringLiteral("lblMoney"), QStringLiteral("cboMuBiao"),
+                      QStringLiteral("cboLeiXing"), QStringLiteral("cboGYS"), m_ui->roomBox, m_ui->partnerBox};
     for (const SignOffBox& b : m_ui->signOffBoxes)
         names << b.box;
     for (const QString& n : names)
@@ -1055,6 +1057,44 @@ void DocumentWindowBase::OnPrint(bool preview)
         job.doSetup();
     else
         job.doPrint();
+}
+
+bool DocumentWindowBase::AskPriceFactor(double& factor)
+{
+    float k = 0;
+    while (k == 0) {
+        const QString answer = ui::InputBox(
+            QStringLiteral(" 请输入整张单据的更改价格系数（例如，上浮15%则输入0.15，又如下降20%则输入-0.2）\r\r"
+                           "注意：若更改价格后未确定保存则更改后的价格不会自动保存！"),
+            QString(), QStringLiteral("0"), this);
+        if (answer.isEmpty())
+            return false;
+        k = float(numberOf(answer));
+        if (k > 1 || k < -1) {
+            alerts::DisplayAlert(this, QStringLiteral("价格系数太高或太小，更改价格没意义！"), 3000,
+                                 alerts::AlertSoundWarning);
+            k = 0;
+        }
+    }
+    factor = double(1.0f + k);
+    return true;
+}
+
+void DocumentWindowBase::ScalePrices(int col, double factor, const std::function<void(int row)>& after)
+{
+    ui::FlexGrid& g = *m_grid;
+    for (int r = 1; r < g.rows(); ++r) {
+        const double v = numberOf(g.textMatrix(r, col));
+        if (v == 0)
+            continue;
+        try {
+            g.setTextMatrix(r, col, rt::Format(v * factor, QStringLiteral("0.000")));
+            if (after)
+                after(r);
+        } catch (const std::exception&) {
+            data::ShowError(0);
+        }
+    }
 }
 
 void DocumentWindowBase::OnShowAllColumns(bool all)

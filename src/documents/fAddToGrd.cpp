@@ -113,28 +113,15 @@ fAddToGrd::fAddToGrd(QWidget* owner)
     place(lblTip, 3315, 315, 2385, 2745);
     lblTip->setText(SharedHelpText());
 
-    const struct {
-        QLabel** label;
-        const char* name;
-        const char* text;
-        int left, top, width, height, captionLeft;
-    } panel[] = {
-        {&lblBianMa, "lblBianMa", "编号:", 750, 240, 1815, 255, 150},
-        {&lblMingCheng, "lblMingCheng", "名称:", 750, 562, 1815, 375, 150},
-        {&lblChanDi, "lblChanDi", "厂商:", 750, 1004, 1815, 375, 150},
-        {&lblPingYin, "lblPingYin", "批文:", 750, 1446, 1815, 375, 150},
-        {&lblGuiGe, "lblGuiGe", "规格:", 750, 1888, 1815, 255, 150},
-        {&lblZhenSanBi, "lblZhenSanBi", "整散比:", 750, 2205, 585, 255, 150},
-        {&lblBaoZhang, "lblBaoZhang", "中包装:", 1980, 2220, 585, 255, 1380},
-        {&lblKc, "lblKc", "现库存:", 750, 2535, 1815, 255, 135},
-    };
-    for (const auto& p : panel) {
-        *p.label = boxLabel(Frame1, p.name, p.left, p.top, p.width, p.height);
-        caption(Frame1, QString::fromUtf8(p.text), p.captionLeft, p.top, 600, 255);
-    }
-    lblZhenSanBi->setAlignment(Qt::AlignCenter);
-    lblBaoZhang->setAlignment(Qt::AlignCenter);
-    lblBaoZhang->setToolTip(QStringLiteral("中包装仅作为提供数量备注功能，不作为整散拆零的数量换算；"));
+    buildDrugPanel({{&lblBianMa, "lblBianMa", "编号:", 750, 240, 1815, 255, 150},
+                    {&lblMingCheng, "lblMingCheng", "名称:", 750, 562, 1815, 375, 150},
+                    {&lblChanDi, "lblChanDi", "厂商:", 750, 1004, 1815, 375, 150},
+                    {&lblPingYin, "lblPingYin", "批文:", 750, 1446, 1815, 375, 150},
+                    {&lblGuiGe, "lblGuiGe", "规格:", 750, 1888, 1815, 255, 150},
+                    {&lblZhenSanBi, "lblZhenSanBi", "整散比:", 750, 2205, 585, 255, 150},
+                    {&lblBaoZhang, "lblBaoZhang", "中包装:", 1980, 2220, 585, 255, 1380},
+                    {&lblKc, "lblKc", "现库存:", 750, 2535, 1815, 255, 135}},
+                   600);
 
     auto* frame = new QFrame(this);
     frame->setFrameStyle(QFrame::Box | QFrame::Plain);

@@ -115,6 +115,17 @@ QLabel* ItemPicker::boxLabel(QWidget* parent, const char* name, int left, int to
     return l;
 }
 
+void ItemPicker::buildDrugPanel(std::initializer_list<PanelItem> items, int captionWidth)
+{
+    for (const PanelItem& p : items) {
+        *p.label = boxLabel(Frame1, p.name, p.left, p.top, p.width, p.height);
+        caption(Frame1, QString::fromUtf8(p.text), p.captionLeft, p.top, captionWidth, 255);
+    }
+    lblZhenSanBi->setAlignment(Qt::AlignCenter);
+    lblBaoZhang->setAlignment(Qt::AlignCenter);
+    lblBaoZhang->setToolTip(QStringLiteral("中包装仅作为提供数量备注功能，不作为整散拆零的数量换算；"));
+}
+
 QLineEdit* ItemPicker::box(const char* name, int left, int top, int width, int height, bool numeric)
 {
     auto* e = new QLineEdit(this);
@@ -368,28 +379,15 @@ fAddToGrdrk::fAddToGrdrk(QWidget* owner)
     place(lblTip, 3345, 135, 2340, 2625);
     lblTip->setText(HelpText(false));
 
-    const struct {
-        QLabel** label;
-        const char* name;
-        const char* text;
-        int top, left, width, height;
-    } panel[] = {
-        {&lblBianMa, "lblBianMa", "编号:", 240, 780, 1995, 255},
-        {&lblMingCheng, "lblMingCheng", "名称", 525, 780, 2000, 375},
-        {&lblChanDi, "lblChanDi", "产地:", 930, 780, 2000, 375},
-        {&lblPingYin, "lblPingYin", "批文:", 1335, 780, 2000, 375},
-        {&lblGuiGe, "lblGuiGe", "规 格", 1740, 780, 2000, 255},
-        {&lblZhenSanBi, "lblZhenSanBi", "整散比:", 2025, 780, 615, 255},
-        {&lblBaoZhang, "lblBaoZhang", "中包装:", 2025, 2160, 615, 255},
-        {&lblKc, "lblKc", "现库存:", 2310, 780, 1995, 255},
-    };
-    for (const auto& p : panel) {
-        *p.label = boxLabel(Frame1, p.name, p.left, p.top, p.width, p.height);
-        caption(Frame1, QString::fromUtf8(p.text), p.left == 2160 ? 1440 : 90, p.top, 690, 255);
-    }
-    lblZhenSanBi->setAlignment(Qt::AlignCenter);
-    lblBaoZhang->setAlignment(Qt::AlignCenter);
-    lblBaoZhang->setToolTip(QStringLiteral("中包装仅作为提供数量备注功能，不作为整散拆零的数量换算；"));
+    buildDrugPanel({{&lblBianMa, "lblBianMa", "编号:", 780, 240, 1995, 255, 90},
+                    {&lblMingCheng, "lblMingCheng", "名称", 780, 525, 2000, 375, 90},
+                    {&lblChanDi, "lblChanDi", "产地:", 780, 930, 2000, 375, 90},
+                    {&lblPingYin, "lblPingYin", "批文:", 780, 1335, 2000, 375, 90},
+                    {&lblGuiGe, "lblGuiGe", "规 格", 780, 1740, 2000, 255, 90},
+                    {&lblZhenSanBi, "lblZhenSanBi", "整散比:", 780, 2025, 615, 255, 90},
+                    {&lblBaoZhang, "lblBaoZhang", "中包装:", 2160, 2025, 615, 255, 1440},
+                    {&lblKc, "lblKc", "现库存:", 780, 2310, 1995, 255, 90}},
+                   690);
 
     auto* frame = new QFrame(this);
     frame->setFrameStyle(QFrame::Box | QFrame::Plain);

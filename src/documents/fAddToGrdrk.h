@@ -85,6 +85,14 @@ protected:
     void place(QWidget* w, int left, int top, int width, int height);
     QLabel* caption(QWidget* parent, const QString& text, int left, int top, int width, int height);
     QLabel* boxLabel(QWidget* parent, const char* name, int left, int top, int width, int height);
+    // The drug panel in Frame1: each box with its caption (same top), as each form places them.
+    struct PanelItem {
+        QLabel** label;
+        const char* name;
+        const char* text;
+        int left, top, width, height, captionLeft;
+    };
+    void buildDrugPanel(std::initializer_list<PanelItem> items, int captionWidth);
     QLineEdit* box(const char* name, int left, int top, int width, int height, bool numeric);
     // Size, scaling and the bottom right corner; then key preview on every child.
     void finishSetup(int widthTwips, int heightTwips);

@@ -10,8 +10,10 @@
 #include "data/widgets/gridhelpers.h"
 #include "data/widgets/inputhelpers.h"
 #include "data/widgets/listfill.h"
+#include "documents/fAddToGrdSale.h"
 #include "documents/saleskinds.h"
 #include "lists/fCHKc.h"
+#include "platform/print/rawprint.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/sqltext.h"
@@ -22,19 +24,32 @@
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/messagebox.h"
 #include "shell/core/fSel.h"
+#include "shell/core/fmenu.h"
 #include "shell/core/optionglobals.h"
+#include "shell/core/settingkeys.h"
+#include "lists/listprinting.h"
+#include "platform/runtime/readtext.h"
+#include "printing/tblprint.h"
+#include "platform/settings/settingsstore.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QMenu>
+#include <QShortcut>
+#include <QTableWidget>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 
 namespace qz::documents {
 
@@ -47,6 +62,13 @@ void sendToDisplay(char selector, const QString& number);
 const QString TipText = QStringLiteral(
     "提示：缺省状态下一直回车直至弹出检索窗口,在编码列或名称列键入\"+\"或双击此列弹出检索药品窗口；"
     "在表格点击右键选择‘移除行’等操作；F4开钱箱，F5开顾显钱箱。");
+// After the first stored edit the tip names the POS drawer only, for the rest of the window's life.
+const QString EditedTipText = QStringLiteral(
+    "提示：缺省状态下一直回车直至弹出检索窗口,在编码列或名称列键入或双击此列弹出检索药品窗口；"
+    "在表格点击右键选择‘移除行’等操作；销售界面F4打开POS钱箱。");
+const QString EditingGridTip = QStringLiteral(
+    "1、要增加药品项目，请点击空白行的名称列，键入‘+’弹出检索窗口，亦可直接输入名称关键字回车，修改完成后点‘确定’保存该单！");
+const QString EditedGridTip = QStringLiteral("缺省状态下一直回车直至弹出检索窗口或在名称列键入药品名称关健字回车检索药品！");
 
 QDate dateOf(const QVariant& v)
 {
@@ -212,7 +234,65 @@ fCHSalePX::fCHSalePX(dao::Database& db, QWidget* parent)
     Setup();
     // lblRMB repeats the total in the wholesale layout
     lblChuKuSum()->setObjectName(QStringLiteral("lblChuKuSum"));
+    addButtons();
     SetRetail(false);
+}
+
+void fCHSalePX::addButtons()
+{
+    // The right-hand column gets 格式, 价格 and 导出 below 预览.
+    std::function<QBoxLayout*(QLayout*)> find = [&](QLayout* l) -> QBoxLayout* {
+        if (!l)
+            return nullptr;
+        if (l->indexOf(cmdPreview()) >= 0)
+            return qobject_cast<QBoxLayout*>(l);
+        for (int i = 0; i < l->count(); ++i)
+            if (QBoxLayout* hit = find(l->itemAt(i)->layout()))
+                return hit;
+        return nullptr;
+    };
+    QBoxLayout* column = find(layout());
+    auto button = [&](const char* name, const QString& caption, const QString& tip) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setToolTip(tip);
+        b->setAutoDefault(false);
+        return b;
+    };
+    m_cmdGeShi = button("cmdGeShi", QStringLiteral("格式 &G"), QStringLiteral("设置销售单打印格式"));
+    m_cmdJiaGe = button("cmdJiaGe", QStringLiteral("价格 &J"), QStringLiteral("更改整张单据价格"));
+    m_cmdData = button("cmdData", QStringLiteral("导出 &O"), QStringLiteral("导出本单明细表"));
+    if (column) // in the column's order 格式, 价格, 导出 under 预览
+        for (QPushButton* b : {m_cmdData, m_cmdJiaGe, m_cmdGeShi})
+            column->insertWidget(column->indexOf(cmdPreview()) + 1, b);
+    connect(m_cmdGeShi, &QPushButton::clicked, this, [this] { OnGeShi(); });
+    connect(m_cmdJiaGe, &QPushButton::clicked, this, [this] { OnJiaGe(); });
+    connect(m_cmdData, &QPushButton::clicked, this, [this] { OnDataOut(); });
+    m_cmdData->setEnabled(cmdPrint()->isEnabled()); // browse: like 打印, only with documents
+
+    // The commands whose sales steps come around the shared ones: the buttons are taken over.
+    auto takeOver = [this](QPushButton* b, std::function<void()> run) {
+        disconnect(b, &QPushButton::clicked, this, nullptr);
+        connect(b, &QPushButton::clicked, this, std::move(run));
+    };
+    takeOver(cmdNew(), [this] { OnConfirmNew(); });
+    takeOver(cmdEdit(), [this] { OnConfirmEdit(); });
+    takeOver(cmdPrint(), [this] { OnPrintSale(false); });
+    takeOver(cmdPreview(), [this] { OnPrintSale(true); });
+    takeOver(cmdList(), [this] { OnListSale(); });
+    takeOver(cmdPrintSet(), [this] { OnDetailSale(); });
+    connect(this, &DocumentWindowBase::documentChanged, this, [this] { m_saved = true; });
+
+    // The window sees the till keys first, whichever of its controls has the focus.
+    for (int key : {int(Qt::Key_F4), int(Qt::Key_F5)}) {
+        auto* sc = new QShortcut(QKeySequence(key), this);
+        sc->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(sc, &QShortcut::activated, this, [this, key] { HandleTillKey(key); });
+    }
+    // The grid's right click pops the sales menu (with 税票辅助打印) before the shared one.
+    mfG()->view()->viewport()->installEventFilter(this);
+    // Keys typed into the code editor are seen before the grid's own handling of them.
+    lineGrid().txtBianMa()->installEventFilter(this);
 }
 
 fCHSalePX::~fCHSalePX() = default;
@@ -273,7 +353,7 @@ LineGridLayout fCHSalePX::GridSpec() const
     s.walks = {
         // code: the batch is looked up when the code is confirmed by a walk
         {E::Code, Qt::Key_Left, -1, W::PreviousRowAt, ColBatch},
-        {E::Code, Qt::Key_Right, -1, W::Column, ColName, true},
+        {E::Code, Qt::Key_Right, -1, W::Column, ColQty, true},
         {E::Code, Qt::Key_Up, -1, W::PreviousRow, -1, true},
         {E::Code, Qt::Key_Down, -1, W::NextRow, -1, true},
         // name
@@ -282,7 +362,7 @@ LineGridLayout fCHSalePX::GridSpec() const
         {E::Name, Qt::Key_Up, -1, W::PreviousRow},
         {E::Name, Qt::Key_Down, -1, W::NextRow},
         // quantity and price
-        {E::Number, Qt::Key_Left, ColQty, W::Column, ColName},
+        {E::Number, Qt::Key_Left, ColQty, W::Column, ColCode},
         {E::Number, Qt::Key_Left, ColPrice, W::Column, ColQty},
         {E::Number, Qt::Key_Right, ColQty, W::Column, ColPrice},
         {E::Number, Qt::Key_Right, ColPrice, W::Column, ColBatch},
@@ -335,16 +415,20 @@ void fCHSalePX::CalcMoney()
     rt::Currency cost;
     rt::Currency sale;
     try {
+        const LineGrid& lg = lineGrid();
         for (int r = 1; r < c.rows(); ++r) {
-            const double qty = numberOf(g.textMatrix(r, ColQty));
-            const double p = numberOf(g.textMatrix(r, ColPrice)) * qty;
-            if (p != 0)
+            // A stored line shows rounded texts (单价 "0.000"); while its quantity, price and
+            // amount are untouched their stored values stand, so an untouched edit changes nothing.
+            const bool untouched = lg.StoredValue(r, ColQty) && lg.StoredValue(r, ColPrice) && lg.StoredValue(r, ColAmount);
+            const double qty = cell(r, ColQty, true).toDouble();
+            const double p = cell(r, ColPrice, true).toDouble() * qty;
+            if (p != 0 && !untouched)
                 g.setTextMatrix(r, ColAmount, rt::Format(p, QStringLiteral("0.00")));
             if (g.textMatrix(r, ColCode).isEmpty())
                 continue; // a row without a code is no line: it charges nothing
             const double lineCost = numberOf(c.textMatrix(r, CostPrice)) * qty;
             c.setTextMatrix(r, CostTotal, rt::NumberText(lineCost));
-            const double amount = numberOf(g.textMatrix(r, ColAmount));
+            const double amount = cell(r, ColAmount, true).toDouble();
             c.setTextMatrix(r, CostMargin, rt::Format(amount - lineCost, QStringLiteral("0.00")));
             cost += rt::Currency(lineCost);
             sale += rt::Currency(amount);
@@ -376,8 +460,12 @@ namespace {
 
 void sendToDisplay(char selector, const QString& number)
 {
-    if (const auto& sink = fCHSalePX::CustomerDisplay())
-        sink(QByteArray("\x1bs") + selector, number);
+    try {
+        if (const auto& sink = fCHSalePX::CustomerDisplay())
+            sink(QByteArray("\x1bs") + selector, number);
+    } catch (const std::exception&) {
+        // An unreachable display shows nothing; the amounts in the window stand all the same.
+    }
 }
 
 } // namespace
@@ -400,6 +488,10 @@ void fCHSalePX::OnJiaoLaiChanged()
 
 bool fCHSalePX::FindYaoPingZiLiao(const QString&, const QString&)
 {
+    if (m_codeKeyRelease) {
+        m_codeKeyRelease = false;
+        return false;
+    }
     ui::FlexGrid& g = *mfG();
     const int r = g.row();
     if (r >= 1 && !g.textMatrix(r, ColCode).isEmpty() && g.textMatrix(r, ColBatch).isEmpty())
@@ -574,7 +666,7 @@ bool fCHSalePX::belowCostRefused()
 
 bool fCHSalePX::CheckRoomAndPartner()
 {
-    if (belowCostRefused())
+    if (belowCostRefused() || !retailConfirmStep())
         return false;
     return DocumentWindowBase::CheckRoomAndPartner();
 }
@@ -708,10 +800,16 @@ void fCHSalePX::PrepareNewDocument()
 
 // --- pickers and searches ----------------------------------------------------------------------
 
-void fCHSalePX::OpenPicker(CellEditor /*from*/, bool /*modal*/)
+void fCHSalePX::OpenPicker(CellEditor /*from*/, bool modal)
 {
-    // The sales item picker is not part of this window yet: the stock window offers batches.
     shell::SetActiveDocumentForm(*this);
+    fAddToGrdSale::ShowFor(*this, modal);
+}
+
+void fCHSalePX::HidePicker()
+{
+    // Saved, edited or cancelled: the picker keeps its boxes' settings and gives bEdit back.
+    fAddToGrdSale::Unload();
 }
 
 void fCHSalePX::ShowLineStock(int row)
@@ -789,6 +887,20 @@ DocumentWindowBase::PrintFields fCHSalePX::BuildPrintFields() const
 
 bool fCHSalePX::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == lineGrid().txtBianMa() && event->type() == QEvent::KeyRelease) {
+        // The grid fills the line on every key released in the code editor; the batch is looked
+        // up only when the code is confirmed or left (one typed character must not ask about a
+        // batch, whose No wipes the line).
+        m_codeKeyRelease = true;
+        QTimer::singleShot(0, this, [this] { m_codeKeyRelease = false; });
+        return false;
+    }
+    if (watched == mfG()->view()->viewport() && event->type() == QEvent::MouseButtonPress
+        && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+        ShowGridMenu();
+        lineGrid().EnterCell();
+        return true;
+    }
     QComboBox* combo = nullptr;
     if (watched == m_cboKF || watched == m_cboKF->lineEdit())
         combo = m_cboKF;
@@ -807,6 +919,276 @@ bool fCHSalePX::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return DocumentWindowBase::eventFilter(watched, event);
+}
+
+
+// --- confirm, close and the exit password -------------------------------------------------------
+
+// The retail step of the confirm: the change goes to the display, and on the first visit 交来
+// is proposed with the total, selected and focused (one more press then saves).
+bool fCHSalePX::retailConfirmStep()
+{
+    if (!m_cek->isChecked() || mode() == 0)
+        return true;
+    sendToDisplay('4', m_txtZhaoShu->text());
+    try {
+        if (data::FocusIfNoTag(m_txtJiaoLai, lblChuKuSum()->text()))
+            return false;
+    } catch (const std::exception&) {
+        // From the display step on the confirm goes on whatever fails: the till is a convenience.
+    }
+    return true;
+}
+
+bool fCHSalePX::CheckKey()
+{
+    ui::FlexGrid& g = *mfG();
+    const int r = g.row();
+    if (r < 1 || g.textMatrix(r, ColName).isEmpty())
+        return true;
+    if (g.textMatrix(r, ColCode).isEmpty() && lineGrid().txtMingCheng()->hasFocus()) {
+        g.setCol(ColName); // the double-click action of a row without a code
+        return false;
+    }
+    if (numberOf(g.textMatrix(r, ColQty)) == 0) {
+        g.setCol(ColQty);
+        lineGrid().EnterCell();
+        return false;
+    }
+    g.setCol(ColName);
+    if (r == g.rows() - 1) {
+        g.setRows(g.rows() + 1);
+        syncCostRows();
+    }
+    g.setRow(r + 1);
+    g.setCol(ColName);
+    lineGrid().EnterCell();
+    return false;
+}
+
+void fCHSalePX::OnConfirmNew()
+{
+    const int before = mode();
+    m_saved = false;
+    if (before == 1 && !CheckKey())
+        return;
+    OnNew();
+    if (before != 1 || !m_saved || mode() != 0)
+        return;
+    // The sale is stored (the reminder has played): offer the slip, then show the change.
+    if (ui::MsgBox(QStringLiteral("成功保存单据，打印销售单吗？"), ui::YesNo | ui::Question, QString(), this)
+        == ui::Answer::Yes)
+        OnPrintSale(false);
+    sendToDisplay('4', m_txtZhaoShu->text());
+}
+
+void fCHSalePX::OnConfirmEdit()
+{
+    const int before = mode();
+    m_saved = false;
+    OnEdit();
+    if (before == 0 && mode() == 2) {
+        mfG()->setToolTip(EditingGridTip);
+    } else if (before == 2 && m_saved && mode() == 0) {
+        mfG()->setToolTip(EditedGridTip);
+        m_lblTip->setText(EditedTipText);
+    }
+}
+
+bool fCHSalePX::AskExitPassword()
+{
+    try {
+        if (rt::ReadAsBoolean(shell::ReadSetting(shell::keys::cekExitSaleMode)).value_or(true))
+            return false;
+        dao::Recordset* users = data::Shared().UsersRs.get();
+        if (!users || users->bof() || users->eof())
+            return false;
+        const QVariant stored = users->field(QStringLiteral("PWD")).value();
+        const QString pwd = stored.isNull() ? QString() : stored.toString();
+        if (pwd.isEmpty())
+            return false;
+        for (;;) {
+            const QString typed = ui::InputBox(QStringLiteral("请输入退出销售模式密码！"), QString(), QString(), this);
+            if (typed.isEmpty())
+                return true;
+            if (typed == pwd)
+                return false;
+        }
+    } catch (const std::exception&) {
+        // No readable operator row: leaving is not held up by a password nobody can check.
+        data::ShowError(0);
+        return false;
+    }
+}
+
+void fCHSalePX::closeEvent(QCloseEvent* event)
+{
+    // A sale being entered or edited is never left, even while a picker holds bEdit down.
+    if (mode() != 0 && !bEdit()) {
+        bEdit() = true;
+        DocumentWindowBase::closeEvent(event);
+        bEdit() = false;
+        return;
+    }
+    DocumentWindowBase::closeEvent(event);
+    if (event->isAccepted() && AskExitPassword())
+        event->ignore();
+}
+
+// --- the till keys ------------------------------------------------------------------------------
+
+const QByteArray& fCHSalePX::CashDrawerBytes()
+{
+    return print::CashDrawerPulse;
+}
+
+fCHSalePX::CashDrawer& fCHSalePX::CashDrawerHook()
+{
+    static CashDrawer hook;
+    return hook;
+}
+
+std::function<void(fCHSalePX&)>& fCHSalePX::TaxInvoiceHook()
+{
+    static std::function<void(fCHSalePX&)> hook;
+    return hook;
+}
+
+std::function<void(QWidget*)>& fCHSalePX::FormatSettingsHook()
+{
+    static std::function<void(QWidget*)> hook;
+    return hook;
+}
+
+bool fCHSalePX::HandleTillKey(int key)
+{
+    if (key != Qt::Key_F4 && key != Qt::Key_F5)
+        return false;
+    try {
+        if (key == Qt::Key_F4) {
+            const QString failure = CashDrawerHook() ? CashDrawerHook()(CashDrawerBytes()) : QStringLiteral("打印机无效");
+            if (!failure.isEmpty())
+                alerts::DisplayAlert(data::fMain(), failure, 3000, alerts::AlertSoundWarning);
+        } else if (const DisplaySink& sink = CustomerDisplay()) {
+            sink(QByteArray("\x02M", 2), QString());
+        }
+    } catch (const std::exception& e) {
+        alerts::DisplayAlert(this, QString::fromUtf8(e.what()) + QStringLiteral(",打开端口出错。"), 3000,
+                             alerts::AlertSoundWarning);
+    }
+    return true;
+}
+
+// --- printing, lists and whole-document commands ----------------------------------------------
+
+PrintRoute fCHSalePX::SalePrintRoute(const QString& geShi, bool retail)
+{
+    PrintRoute route = RoutePrintFormat((EnsureSaleKindUi(), KindUi(DocumentKind::Sale)), geShi);
+    if (retail && !route.gridList)
+        route.mode = RetailSlipMode;
+    return route;
+}
+
+void fCHSalePX::OnPrintSale(bool preview)
+{
+    QString geShi = kindUi().printDefault;
+    try {
+        geShi = settings::GetSetting(data::session().SettingsAppName, kindUi().printSection, QStringLiteral("GeShi"),
+                                     kindUi().printDefault);
+    } catch (const std::exception&) {
+        // An unreadable settings store prints in the default format.
+    }
+    const PrintRoute route = SalePrintRoute(geShi, m_cek->isChecked());
+    if (route.gridList || route.mode != RetailSlipMode) {
+        OnPrint(preview); // the shared print reads the same key: the list or the wholesale slip
+        return;
+    }
+    try {
+        printing::TblPrint job;
+        job.iPrintMode = route.mode;
+        job.oGrd = mfG();
+        for (QWidget* w : {static_cast<QWidget*>(const_cast<fCHSalePX*>(this)->txtDanHao()),
+                           static_cast<QWidget*>(txtBeiZhu()), static_cast<QWidget*>(lblRuKuSum()),
+                           static_cast<QWidget*>(lblChuKuSum()), static_cast<QWidget*>(lblMoney()),
+                           static_cast<QWidget*>(m_cboKF), static_cast<QWidget*>(m_cboKeHu),
+                           static_cast<QWidget*>(m_txtYaoPingKaiJi), static_cast<QWidget*>(m_txtCangGuanYuan),
+                           static_cast<QWidget*>(m_txtQingLingRen), static_cast<QWidget*>(m_txtJiaoLai),
+                           static_cast<QWidget*>(m_txtZhaoShu)}) {
+            if (auto* e = qobject_cast<QLineEdit*>(w))
+                job.header.insert(w->objectName(), e->text());
+            else if (auto* c = qobject_cast<QComboBox*>(w))
+                job.header.insert(w->objectName(), c->currentText());
+            else if (auto* l = qobject_cast<QLabel*>(w))
+                job.header.insert(w->objectName(), l->text());
+        }
+        job.header.insert(QStringLiteral("dtpDate"), dtpDate()->date());
+        job.header.insert(QStringLiteral("cek"), m_cek->isChecked());
+        if (preview)
+            job.doSetup();
+        else
+            job.doPrint();
+    } catch (const std::exception&) {
+        // The driver reports its own printing errors; nothing else of a print is worth a box.
+    }
+}
+
+void fCHSalePX::OnListSale()
+{
+    if (AskExitPassword())
+        return;
+    OnList();
+}
+
+void fCHSalePX::OnDetailSale()
+{
+    if (AskExitPassword())
+        return;
+    OnDetail();
+}
+
+void fCHSalePX::OnGeShi()
+{
+    if (data::session().CurrentOperator != QStringLiteral("admin")) {
+        alerts::DisplayAlert(this, QStringLiteral("只有系统管理员‘admin’才能进入此操作！"), 3000,
+                             alerts::AlertSoundWarning);
+        return;
+    }
+    if (FormatSettingsHook())
+        FormatSettingsHook()(data::fMain());
+}
+
+void fCHSalePX::OnJiaGe()
+{
+    double factor = 1;
+    if (!AskPriceFactor(factor))
+        return;
+    ScalePrices(ColPrice, factor);
+    CalcMoney();
+}
+
+void fCHSalePX::OnDataOut()
+{
+    shell::SetActiveDocumentForm(*this);
+    if (shell::MenuHooks().dataOut)
+        shell::MenuHooks().dataOut();
+}
+
+bool fCHSalePX::PrintShui()
+{
+    if (TaxInvoiceHook())
+        TaxInvoiceHook()(*this);
+    return true;
+}
+
+void fCHSalePX::ShowGridMenu()
+{
+    shell::SetActiveDocumentForm(*this);
+    shell::fmenu& menu = shell::fmenu::instance();
+    menu.SetMenu(bEdit(), mfG()->row());
+    // 税票辅助打印 belongs to this menu only while the sales window has it up.
+    menu.mnuPrintShui->setEnabled(true);
+    menu.mnuCGJH->exec(QCursor::pos());
+    menu.mnuPrintShui->setEnabled(false);
 }
 
 } // namespace qz::documents

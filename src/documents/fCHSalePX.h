@@ -78,8 +78,10 @@ public:
     data::Document DocumentFromControls() { return BuildDocument(); }
 
     // The customer display: a message is its selector (ESC "s2" total, "s3" tendered, "s4"
-    // change) and the number text the display shows after ESC "QA". Unset (no device): nothing
-    // is sent and nothing is reported, as the till works without a display.
+    // change) and the number text the display shows after ESC "QA"; a null number sends the
+    // selector alone (F5: STX "M" opens the display's drawer). Unset (no device): nothing is
+    // sent and nothing is reported, as the till works without a display. A sink that cannot
+    // reach the device throws; only F5 reports that.
     using DisplaySink = std::function<void(const QByteArray& selector, const QString& number)>;
     static DisplaySink& CustomerDisplay();
     // 交来 changed: 找赎 = tendered − total in currency, black above 0, else red; the tendered
@@ -88,6 +90,49 @@ public:
 
     // The below-cost alert of row r at the typed price.
     static QString BelowCostText(int row, double price);
+
+    // The drawer of the receipt printer: these bytes go raw to the program's printer. The hook
+    // answers the text of a failure ("打印机无效") or an empty text when the bytes went out;
+    // unset (no spooler wired) the printer counts as unusable.
+    static const QByteArray& CashDrawerBytes();
+    using CashDrawer = std::function<QString(const QByteArray& bytes)>;
+    static CashDrawer& CashDrawerHook();
+    // The tax-invoice helper the grid menu opens (税票辅助打印); unset: the item does nothing.
+    static std::function<void(fCHSalePX&)>& TaxInvoiceHook();
+    // 格式: the options window on its wholesale-slip page, modal over owner.
+    static std::function<void(QWidget* owner)>& FormatSettingsHook();
+
+    // The retail keys: F4 the printer's drawer, F5 the display's drawer. True when handled.
+    bool HandleTillKey(int key);
+    // True when leaving the sales mode is refused: the operator's password was asked and the
+    // answer was empty or cancelled (a wrong one asks again).
+    bool AskExitPassword();
+
+    static constexpr int RetailSlipMode = 20;
+    // What a GeShi gives in a mode: the grid list (0), a wholesale slip 10–15, the retail slip
+    // 20 for any non-zero format, or mode 0 (no layout) for an unknown wholesale format.
+    static PrintRoute SalePrintRoute(const QString& geShi, bool retail);
+
+    // One step of the Enter walk on the current row: true when its 名称 is empty (the confirm
+    // may go on); else to the quantity when it reads 0, or to the next row's name (a row is
+    // added on the last), and false.
+    bool CheckKey();
+
+    // The button column's commands (the buttons call them; tests may too).
+    void OnConfirmNew();
+    void OnConfirmEdit();
+    void OnPrintSale(bool preview);
+    void OnListSale();
+    void OnDetailSale();
+    void OnGeShi();
+    void OnJiaGe();
+    void OnDataOut();
+    bool PrintShui() override;
+    void ShowGridMenu();
+
+    QPushButton* cmdGeShi() const { return m_cmdGeShi; }
+    QPushButton* cmdJiaGe() const { return m_cmdJiaGe; }
+    QPushButton* cmdData() const { return m_cmdData; }
 
 protected:
     data::Document BuildDocument() override;
@@ -98,14 +143,18 @@ protected:
     bool CheckRoomAndPartner() override;
     void PartnerMissing() override;
     void OpenPicker(CellEditor from, bool modal) override;
+    void HidePicker() override;
     void ShowLineStock(int row) override;
     QList<QWidget*> HeaderInputs() const override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     class StockHandOver;
     void syncCostRows();
     bool belowCostRefused();
+    bool retailConfirmStep();
+    void addButtons();
 
     ui::FlexGrid* m_mfg2 = nullptr;
     QComboBox* m_cboKF = nullptr;
@@ -119,7 +168,12 @@ private:
     QLineEdit* m_txtZhaoShu = nullptr;
     QLabel* m_lblRMB = nullptr;
     QLabel* m_lblTip = nullptr;
+    QPushButton* m_cmdGeShi = nullptr;
+    QPushButton* m_cmdJiaGe = nullptr;
+    QPushButton* m_cmdData = nullptr;
     QList<QWidget*> m_till;
+    bool m_saved = false;          // a document was stored during the current press
+    bool m_codeKeyRelease = false; // the grid's fill comes from a key released in the code editor
     std::unique_ptr<StockHandOver> m_handOver;
 };
 

@@ -10,6 +10,7 @@
 #include "data/widgets/gridhelpers.h"
 #include "data/widgets/inputhelpers.h"
 #include "data/widgets/listfill.h"
+#include "documents/fAddToGrdpd.h"
 #include "documents/returnkinds.h"
 #include "lists/fCHKc.h"
 #include "platform/dao/database.h"
@@ -174,12 +175,18 @@ std::optional<double> fCHkcpd::BatchBookQty(int row) const
     const QString batch = g.textMatrix(row, ColBatch);
     if (code.isEmpty() || batch.isEmpty())
         return std::nullopt;
+    return BookQtyOfBatch(code, batch, numberOf(g.textMatrix(row, ColCost)), g.textMatrix(row, ColUnit));
+}
+
+std::optional<double> fCHkcpd::BookQtyOfBatch(const QString& code, const QString& batch, double cost,
+                                              const QString& unit) const
+{
     QVariantList found;
     database().forEachRow(
         QStringLiteral("SELECT k.\"数量\", m.\"整量单位\", m.\"整散比\" FROM \"FCKC\" k "
                        "LEFT JOIN \"药品名录\" m ON m.\"编号\" = k.\"编号\" "
                        "WHERE k.\"库房\" = ? AND k.\"编号\" = ? AND k.\"批号\" = ? AND ABS(k.\"进价\" - ?) < 0.00005 LIMIT 1"),
-        {m_cboKF->currentText(), code, batch, numberOf(g.textMatrix(row, ColCost))}, [&](const QVariantList& r) {
+        {m_cboKF->currentText(), code, batch, cost}, [&](const QVariantList& r) {
             found = r;
             return false;
         });
@@ -187,7 +194,7 @@ std::optional<double> fCHkcpd::BatchBookQty(int row) const
         return std::nullopt;
     const double loose = found.value(0).toDouble();
     const double ratio = found.value(2).toDouble();
-    if (g.textMatrix(row, ColUnit) == found.value(1).toString() && ratio != 0)
+    if (unit == found.value(1).toString() && ratio != 0)
         return loose / ratio;
     return loose;
 }
@@ -391,11 +398,15 @@ void fCHkcpd::PrepareNewDocument()
         m_cboKF->setEnabled(false);
 }
 
-void fCHkcpd::OpenPicker(CellEditor /*from*/, bool /*modal*/)
+void fCHkcpd::OpenPicker(CellEditor /*from*/, bool modal)
 {
-    // The counting picker is opened through the grid helpers' opener of kind 1 (registered by
-    // the shell once the picker exists); without it "+" only hides the editor.
     shell::SetActiveDocumentForm(*this);
+    fAddToGrdpd::ShowFor(*this, modal);
+}
+
+void fCHkcpd::HidePicker()
+{
+    fAddToGrdpd::HideIfLoaded();
 }
 
 void fCHkcpd::ShowLineStock(int row)

@@ -39,6 +39,9 @@ public:
     // The book quantity of the row's batch (room, code, batch, cost price) in the row's unit;
     // none while the batch is not known or not in the room.
     std::optional<double> BatchBookQty(int row) const;
+    // The same for a batch named by code, batch number and purchase price, in unit (the drug's
+    // whole unit divides by its pack ratio); the picker proposes it once a batch is chosen.
+    std::optional<double> BookQtyOfBatch(const QString& code, const QString& batch, double cost, const QString& unit) const;
     // Writes the batch's book quantity as the row's before-count (the count follows when it
     // was empty or still the old proposal), then the difference columns and the totals.
     void ProposeBeforeCount(int row);
@@ -55,6 +58,7 @@ protected:
     bool CheckRoomAndPartner() override;
     void OpenPicker(CellEditor from, bool modal) override;
     void ShowLineStock(int row) override;
+    void HidePicker() override;
     QList<QWidget*> HeaderInputs() const override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -444,37 +444,16 @@ void fCHyprk::OnJiaGe()
     if (which == ui::Answer::Cancel)
         return;
     const int col = which == ui::Answer::Yes ? ColCost : ColSale;
-    float k = 0;
-    while (k == 0) {
-        const QString answer = ui::InputBox(
-            QStringLiteral(" 请输入整张单据的更改价格系数（例如，上浮15%则输入0.15，又如下降20%则输入-0.2）\r\r"
-                           "注意：若更改价格后未确定保存则更改后的价格不会自动保存！"),
-            QString(), QStringLiteral("0"), this);
-        if (answer.isEmpty())
-            return;
-        k = float(numberOf(answer));
-        if (k > 1 || k < -1) {
-            alerts::DisplayAlert(this, QStringLiteral("价格系数太高或太小，更改价格没意义！"), 3000,
-                                 alerts::AlertSoundWarning);
-            k = 0;
-        }
-    }
-    const double factor = double(1.0f + k);
-    ui::FlexGrid& g = *mfG();
-    for (int r = 1; r < g.rows(); ++r) {
-        const double v = numberOf(g.textMatrix(r, col));
-        if (v == 0)
-            continue;
-        try {
-            g.setTextMatrix(r, col, rt::Format(v * factor, QStringLiteral("0.000")));
-            if (col == ColCost)
-                g.setTextMatrix(r, ColAmount,
-                                rt::Format(numberOf(g.textMatrix(r, ColCost)) * numberOf(g.textMatrix(r, ColQty)),
-                                           QStringLiteral("0.000")));
-        } catch (const std::exception&) {
-            data::ShowError(0);
-        }
-    }
+    double factor = 1;
+    if (!AskPriceFactor(factor))
+        return;
+    ScalePrices(col, factor, [this, col](int r) {
+        ui::FlexGrid& g = *mfG();
+        if (col == ColCost)
+            g.setTextMatrix(r, ColAmount,
+                            rt::Format(numberOf(g.textMatrix(r, ColCost)) * numberOf(g.textMatrix(r, ColQty)),
+                                       QStringLiteral("0.000")));
+    });
     CeckMoney();
 }
 

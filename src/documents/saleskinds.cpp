@@ -23,6 +23,8 @@ QList<ButtonModes> saleButtons()
         {QStringLiteral("cmdAll"), R::On, R::Off, R::Off},
         {QStringLiteral("cmdFindKeHu"), R::Off, R::On, R::On},
         {QStringLiteral("cmdFindBanHao"), R::SameAsFind, R::SameAsFind, R::SameAsFind},
+        {QStringLiteral("cmdGeShi"), R::On, R::On, R::On},
+        {QStringLiteral("cmdJiaGe"), R::On, R::On, R::On},
     };
 }
 
@@ -55,7 +57,10 @@ DocumentKindUi SaleKindUi()
     s.printSection = QStringLiteral("PrintSaleDan");
     s.printDefault = QStringLiteral("1");
     s.zeroIsGridList = true;
-    s.otherMode = 0; // the slips' layouts come with the slip printing
+    // Wholesale formats 1–6; any other number is mode 0, which has no layout (the retail slip,
+    // mode 20, is the window's own choice).
+    s.slipModes = {{1, 10}, {2, 11}, {3, 12}, {4, 13}, {5, 14}, {6, 15}};
+    s.otherMode = 0;
     s.listName = QStringLiteral("药品销售"); // the header table: the list viewer routes its rows back by it
     s.detailTitle = QStringLiteral("销售药品明细表");
     s.noLinesText = QStringLiteral("找不到该单药品名录!");

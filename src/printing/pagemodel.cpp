@@ -3,11 +3,12 @@
 #include "platform/runtime/format.h"
 #include "platform/runtime/leadingnumber.h"
 
+#include "platform/print/slipsurface.h"
+
 #include <QFontDatabase>
-#include <QFontMetricsF>
 #include <QLoggingCategory>
-#include <QPaintDevice>
-#include <QPainter>
+
+#include <cmath>
 
 namespace qz::printing {
 
@@ -28,80 +29,60 @@ QString SlipPage::FaceName()
 }
 
 SlipPage::SlipPage(QPainter& painter, double scale)
-    : m_p(painter)
+    : m_own(std::make_unique<print::PainterSurface>(painter, FaceName()))
+    , m_surface(m_own.get())
     , m_scale(scale)
-    , m_dpi(painter.device() ? painter.device()->logicalDpiX() : 96)
 {
-    m_font = QFont(FaceName());
-    // Design metrics: the preview, the PDF and the paper measure a text alike.
-    m_font.setHintingPreference(QFont::PreferNoHinting);
-    m_font.setKerning(false);
-    applyFont();
-    setDrawWidth(1);
+    setFontSize(10);
 }
 
-double SlipPage::px(double twips) const
+SlipPage::SlipPage(print::SlipSurface& surface, double scale)
+    : m_surface(&surface)
+    , m_scale(scale)
 {
-    return twips * m_dpi / 1440.0;
 }
 
-void SlipPage::applyFont()
-{
-    m_font.setPointSizeF(qMax(0.1, m_points * m_scale));
-    m_p.setFont(m_font);
-}
+SlipPage::~SlipPage() = default;
 
 void SlipPage::setFontSize(double points)
 {
-    m_points = points;
-    applyFont();
+    m_surface->setFontSize(points * m_scale);
 }
 
 void SlipPage::setBold(bool on)
 {
-    m_font.setBold(on);
-    applyFont();
+    m_surface->setBold(on);
 }
 
 void SlipPage::setUnderline(bool on)
 {
-    m_font.setUnderline(on);
-    applyFont();
+    m_surface->setUnderline(on);
 }
 
 void SlipPage::setDrawWidth(double width)
 {
-    QPen pen(Qt::black);
-    pen.setWidthF(qMax(1.0, double(qRound(width))));
-    pen.setCapStyle(Qt::SquareCap);
-    m_p.setPen(pen);
+    // The surface takes whole pixels, as the value has always been rounded.
+    m_surface->setDrawWidth(qMax(1, int(std::lround(width))));
 }
 
 double SlipPage::textWidth(const QString& text) const
 {
-    const QFontMetricsF fm(m_font, m_p.device());
-    return fm.horizontalAdvance(text) * 1440.0 / m_dpi;
+    return m_surface->textWidth(text);
 }
 
 void SlipPage::printAt(double x, double y, const QString& text)
 {
-    if (text.isEmpty())
-        return;
-    const QFontMetricsF fm(m_font, m_p.device());
-    m_p.drawText(QPointF(px(x), px(y) + fm.ascent()), text);
+    m_surface->printAt(x, y, text);
 }
 
 void SlipPage::line(double x1, double y1, double x2, double y2)
 {
-    m_p.drawLine(QPointF(px(x1), px(y1)), QPointF(px(x2), px(y2)));
+    m_surface->line(x1, y1, x2, y2);
 }
 
 void SlipPage::box(double x1, double y1, double x2, double y2)
 {
-    m_p.save();
-    m_p.setBrush(Qt::NoBrush);
-    m_p.drawRect(QRectF(QPointF(px(x1), px(y1)), QPointF(px(x2), px(y2))));
-    m_p.restore();
+    m_surface->box(x1, y1, x2, y2);
 }
 
 void SlipPage::textRight(double x, double y, const QString& text)

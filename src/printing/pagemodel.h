@@ -1,13 +1,17 @@
 // The page every slip layout draws on: positions in twips (56.7 per millimetre, times the
-// print scale), texts anchored at their top, font size in points times the scale. One page
-// model serves the printer, a PDF and the preview paper, so all three place a text alike.
-// The helpers below are the placement conventions the layouts share.
+// print scale), texts anchored at their top, font size in points times the scale. It draws
+// through a SlipSurface, so the printer, a PDF, the preview paper and a test's recording all
+// place a text alike. The helpers below are the placement conventions the layouts share.
 #pragma once
 
 #include <QFont>
 #include <QString>
 
+#include <memory>
+
 class QPainter;
+
+namespace qz::print { class SlipSurface; }
 
 namespace qz::printing {
 
@@ -17,6 +21,13 @@ class SlipPage {
 public:
     // Draws through painter (already begun on its device) at scale (1 when printing).
     SlipPage(QPainter& painter, double scale);
+    // Draws on surface at scale.
+    SlipPage(print::SlipSurface& surface, double scale);
+    ~SlipPage();
+    SlipPage(const SlipPage&) = delete;
+    SlipPage& operator=(const SlipPage&) = delete;
+
+    print::SlipSurface& surface() { return *m_surface; }
 
     double scale() const { return m_scale; }
     double k() const { return TwipsPerMm * m_scale; } // twips per millimetre on this page
@@ -45,14 +56,9 @@ public:
     static QString FaceName();
 
 private:
-    double px(double twips) const; // device pixels of a length in twips
-    void applyFont();
-
-    QPainter& m_p;
+    std::unique_ptr<print::SlipSurface> m_own; // made for a painter
+    print::SlipSurface* m_surface;
     double m_scale;
-    double m_dpi;
-    QFont m_font;
-    double m_points = 10;
 };
 
 // The two lines of an approval number too wide for its column (first or second line), measured

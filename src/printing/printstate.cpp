@@ -1,8 +1,7 @@
 #include "printing/printstate.h"
 
 #include "platform/print/printjob.h"
-#include "platform/print/printscript.h"
-#include "platform/print/sharedprinter.h"
+#include "platform/print/slipsurface.h"
 #include "platform/runtime/leadingnumber.h"
 #include "platform/runtime/rounding.h"
 #include "platform/settings/settingsstore.h"
@@ -12,9 +11,11 @@
 #include "printing/tblprint.h"
 #include "shell/core/settingkeys.h"
 
+#include <QMap>
 #include <QPainter>
 
 #include <cmath>
+#include <memory>
 
 namespace qz::printing {
 
@@ -123,6 +124,54 @@ QList<int> SlipLines(const ui::FlexGrid* grid)
     return rows;
 }
 
+namespace {
+
+struct PageEntry {
+    SlipPageLayout layout;
+    PageCounter pages; // empty: counted grid lines
+};
+
+QMap<int, PageEntry>& pageLayouts()
+{
+    static QMap<int, PageEntry> map;
+    return map;
+}
+
+const PageEntry* findEntry(int mode)
+{
+    const auto it = pageLayouts().constFind(mode);
+    return it == pageLayouts().constEnd() ? nullptr : &*it;
+}
+
+// The loop itself: surfaceFor(p) gives the surface page p is drawn on.
+int runPages(const TblPrint& job, PrintState& state, const SlipPageLayout& layout,
+             const std::function<print::SlipSurface&(int)>& surfaceFor, bool preview)
+{
+    int drawn = 0;
+    for (int p = 1; p <= state.PageCount; ++p) {
+        state.CurrentPage = p;
+        print::SlipSurface& surface = surfaceFor(p);
+        SlipPage page(surface, state.PrintScale);
+        layout(job, state, page);
+        ++drawn;
+        if (preview)
+            break; // the preview shows page 1 only
+        surface.endDoc();
+    }
+    state.CurrentPage = 0;
+    return drawn;
+}
+
+} // namespace
+
+QSizeF PaperForMode(int mode)
+{
+    if (mode < 200)
+        if (const SlipMode* m = FindSlipMode(mode))
+            return m->paperMm;
+    return QSizeF(210, 297);
+}
+
 PrintState ForJob(const TblPrint& job)
 {
     PrintState state;
@@ -132,7 +181,11 @@ PrintState ForJob(const TblPrint& job)
     state.PrintScale = state.sngBi;
     state.PageRows = RowsPerPage(job.iPrintMode);
     state.lines = SlipLines(job.oGrd);
-    state.PageCount = int((state.lines.size() + state.PageRows - 1) / state.PageRows);
+    const PageEntry* entry = findEntry(job.iPrintMode);
+    if (entry && entry->pages)
+        state.PageCount = qMax(0, entry->pages(job, state));
+    else
+        state.PageCount = int((state.lines.size() + state.PageRows - 1) / state.PageRows);
     return state;
 }
 
@@ -141,24 +194,75 @@ void PrintSlipPages(const TblPrint& job, print::PrintJob& first, const SlipPageL
     PrintState state = ForJob(job);
     state.PrintScale = 1; // paper is always full size, whatever the preview zoom
     // A printer that writes to a file would overwrite it with every job: one file, many pages.
-    const bool oneFile = !print::PrintScript::active() && first.pdfPath().isEmpty()
-                         && !print::SharedPrinter().outputFileName().isEmpty();
-    for (int p = 1; p <= state.PageCount; ++p) {
-        state.CurrentPage = p;
-        if (p == 1 || oneFile) {
-            if (p > 1)
-                first.newPage();
-            SlipPage page(first.painter(), state.PrintScale);
-            layout(job, state, page);
-            if (!oneFile)
-                first.end();
-        } else {
-            auto next = print::PrintJob::begin(QStringLiteral("单据打印"));
-            SlipPage page(next->painter(), state.PrintScale);
-            layout(job, state, page);
-            next->end();
+    const bool oneFile = first.toPrinterFile();
+    std::unique_ptr<print::PrintJob> next;
+    std::unique_ptr<print::PainterSurface> surface;
+    print::PrintJob* current = &first;
+    runPages(job, state, layout, [&](int p) -> print::SlipSurface& {
+        if (p > 1 && oneFile) {
+            first.newPage();
+        } else if (p > 1) {
+            next = print::PrintJob::beginForm(QStringLiteral("单据打印"), PaperForMode(job.iPrintMode));
+            current = next.get();
         }
+        surface = std::make_unique<print::PainterSurface>(current->painter(), SlipPage::FaceName(), [&, p] {
+            if (!oneFile || p == state.PageCount)
+                current->end();
+        });
+        if (!current->pdfPath().isEmpty() || oneFile)
+            surface->setUnitsPerPixel(print::PainterSurface::PdfUnitsPerPixel(current->device()));
+        return *surface;
+    }, false);
+}
+
+int PrintJobPages(const TblPrint& job, const PrintState* setUp)
+{
+    const PageEntry* entry = findEntry(job.iPrintMode);
+    if (!entry)
+        return 0;
+    const SlipPageLayout layout = entry->layout; // the entry may be replaced while it draws
+    PrintState state = ForJob(job);
+    if (setUp) {
+        state.sngLeft = setUp->sngLeft;
+        state.sngTop = setUp->sngTop;
+        state.bTaoDa = setUp->bTaoDa;
+        state.bSale = setUp->bSale;
     }
+    state.PrintScale = 1; // paper is always full size, whatever the preview zoom
+    const QSizeF paper = PaperForMode(job.iPrintMode);
+    const QString title = QStringLiteral("单据打印");
+    std::unique_ptr<print::PrintJob> out;
+    std::unique_ptr<print::PainterSurface> surface;
+    bool oneFile = false;
+    int sent = 0;
+    runPages(job, state, layout, [&](int p) -> print::SlipSurface& {
+        if (p == 1 || !oneFile) {
+            surface.reset();
+            out = print::PrintJob::beginForm(title, paper); // a refusal ends the run here
+            oneFile = out->toPrinterFile();
+        } else {
+            out->newPage();
+        }
+        surface = std::make_unique<print::PainterSurface>(out->painter(), SlipPage::FaceName(), [&, p] {
+            // A printer that writes to a file would overwrite it with every job: one file, many pages.
+            if (!oneFile || p == state.PageCount)
+                out->end();
+            ++sent;
+        });
+        if (!out->pdfPath().isEmpty() || oneFile)
+            surface->setUnitsPerPixel(print::PainterSurface::PdfUnitsPerPixel(out->device()));
+        return *surface;
+    }, false);
+    return sent;
+}
+
+int RunSlipPages(const TblPrint& job, PrintState& state, print::SlipSurface& surface, bool preview)
+{
+    const PageEntry* entry = findEntry(job.iPrintMode);
+    if (!entry)
+        return 0;
+    const SlipPageLayout layout = entry->layout;
+    return runPages(job, state, layout, [&](int) -> print::SlipSurface& { return surface; }, preview);
 }
 
 void PaintSlipPreview(const TblPrint& job, PrintState& state, QPainter& painter, const SlipPageLayout& layout)
@@ -166,23 +270,33 @@ void PaintSlipPreview(const TblPrint& job, PrintState& state, QPainter& painter,
     state.lines = SlipLines(job.oGrd);
     state.PageRows = RowsPerPage(state.PrintMode);
     state.PageCount = int((state.lines.size() + state.PageRows - 1) / state.PageRows);
-    if (state.PageCount == 0)
-        return; // an empty paper
-    state.CurrentPage = 1;
-    SlipPage page(painter, state.PrintScale);
-    layout(job, state, page);
-    state.CurrentPage = 0;
+    print::PainterSurface surface(painter, SlipPage::FaceName());
+    runPages(job, state, layout, [&](int) -> print::SlipSurface& { return surface; }, true);
+}
+
+void PaintSlipPreview(const TblPrint& job, PrintState& state, QPainter& painter)
+{
+    print::PainterSurface surface(painter, SlipPage::FaceName());
+    RunSlipPages(job, state, surface, true);
 }
 
 void RegisterSlipPageLayout(int mode, SlipPageLayout layout)
 {
-    if (!layout) {
-        TblPrint::RegisterLayout(mode, nullptr);
-        return;
-    }
-    TblPrint::RegisterLayout(mode, [layout](const TblPrint& job, print::PrintJob& out) {
-        PrintSlipPages(job, out, layout);
-    });
+    RegisterStatisticsPages(mode, {}, std::move(layout));
+}
+
+void RegisterStatisticsPages(int mode, PageCounter pages, SlipPageLayout layout)
+{
+    TblPrint::RegisterLayout(mode, nullptr); // the page loop prints it, not a whole-job layout
+    if (!layout)
+        pageLayouts().remove(mode);
+    else
+        pageLayouts().insert(mode, PageEntry{std::move(layout), std::move(pages)});
+}
+
+bool HasSlipPageLayout(int mode)
+{
+    return findEntry(mode) != nullptr;
 }
 
 } // namespace qz::printing

@@ -12,7 +12,7 @@
 class QPainter;
 
 namespace qz::ui { class FlexGrid; }
-namespace qz::print { class PrintJob; }
+namespace qz::print { class PrintJob; class SlipSurface; }
 
 namespace qz::printing {
 
@@ -47,6 +47,9 @@ struct SlipMode {
 // The row of mode, or nullptr for a mode the table does not know.
 const SlipMode* FindSlipMode(int mode);
 QList<SlipMode>& SlipModes(); // later steps append their modes here
+// The paper a job of mode prints on: the table's form, A4 for the statistics sheets (200 and
+// more) and for a mode the table does not know.
+QSizeF PaperForMode(int mode);
 
 // The settings section of a mode's print set-up: "Print" and the mode ("Print1", "Print200").
 QString PrintSection(int mode);
@@ -63,6 +66,8 @@ PrintState ForJob(const TblPrint& job);
 
 // Draws page state.CurrentPage of a slip.
 using SlipPageLayout = std::function<void(const TblPrint& job, const PrintState& state, SlipPage& page)>;
+// The pages of a job whose pages are not grid lines (the statistics sheets): its page count.
+using PageCounter = std::function<int(const TblPrint& job, const PrintState& state)>;
 
 // The page loop of a slip on paper: page 1 on first, every further page a job of its own
 // (or, when the printer writes to a file, a new page of that one file). Pages sent stay
@@ -73,5 +78,23 @@ void PaintSlipPreview(const TblPrint& job, PrintState& state, QPainter& painter,
 
 // Registers layout for mode with the print job, run through the page loop.
 void RegisterSlipPageLayout(int mode, SlipPageLayout layout);
+// The statistics sheets' hook (modes 200 and more): the same page loop, with the page count the
+// sheet gives instead of counted grid lines. A null layout removes the mode.
+void RegisterStatisticsPages(int mode, PageCounter pages, SlipPageLayout layout);
+// Whether a page layout is registered for mode.
+bool HasSlipPageLayout(int mode);
+
+// The page loop of a registered page layout on one surface: every page drawn at state's scale
+// and ended by the surface's endDoc; with preview set, page 1 only and no endDoc. state comes
+// from ForJob (its scale is kept). Returns the pages drawn.
+int RunSlipPages(const TblPrint& job, PrintState& state, print::SlipSurface& surface, bool preview);
+// Prints job with its registered page layout on the form of its mode: one printer job per
+// page, or one file of all pages when the printer writes to a file; no job at all when there
+// is no page. A job the printer refuses throws (dao::EngineError 482) and ends the run; the
+// pages sent before it stay sent. setUp, when given, supplies the offsets and overlay flag (the
+// preview window's, not yet stored). Returns the pages sent.
+int PrintJobPages(const TblPrint& job, const PrintState* setUp = nullptr);
+// Page 1 of job with its registered layout at state's scale on a painter already begun.
+void PaintSlipPreview(const TblPrint& job, PrintState& state, QPainter& painter);
 
 } // namespace qz::printing

@@ -15,6 +15,8 @@
 
 #include <QDate>
 
+#include <functional>
+
 namespace qz::printing {
 
 namespace {
@@ -26,41 +28,197 @@ struct GridColumns {
 constexpr GridColumns StockInColumns{1, 2, 3, 5, 6, 7, 12, 13, 14, 15, 16, 17};
 constexpr GridColumns SalesColumns{1, 2, 3, 5, 6, 7, 9, 10, 11, 13, 14, 15};
 
-// What format 1 does differently for the stock-in and the sales slip.
-struct Format1Kind {
-    int mode;
+// What a document kind brings to the ruled 8 mm slips (formats 1, 3 and 4): its section and
+// texts, its header controls, its grid and where its notes stand.
+struct DocKind {
     const char* section;
     const char* title;
     const char* title2;        // sub-title default; nullptr: none
-    double titleY;
     const char* partnerCaption;
     const char* numberCaption;
     const char* partnerControl;
     bool supplier;             // partner looked up among suppliers (else customers)
     double partnerX;
-    double sixthRule;
     GridColumns cols;
-    int makerChars;
-    double expiryX;
     const char* totalControl;
     const char* shuoMing;
     const char* shuoMing2;
-    const char* shuoMing3;     // nullptr: not read
+    const char* shuoMing3;     // nullptr: not read (and the stock-in note layout)
     const char* shuoMing4;
 };
 
-const Format1Kind Format1Kinds[] = {
-    {1, "PrintRuKuDan", "XX医药公司药品验收进仓单(此标题可在选项设置)", nullptr, 5, "供货单位：", "入库单号：",
-     "cboGHS", true, 19, 143, StockInColumns, 17, 154, "lblRuKuSum",
-     "单据说明：（白色：存根联，红色：财务联，绿色：仓库联，蓝色：购销组）",
-     "验收结论：以上药品质量均为合格，准予进仓。           验收人：       仓管员： ", nullptr, nullptr},
-    {10, "PrintSaleDan", "XX医药有限公司药品销售单(此标题可在选项设置)", "(只作发票附件)  注：本单未加销货单位章无效", 2,
-     "客 户：", "销售单号：", "cboKeHu", false, 16, 142, SalesColumns, 18, 153, "lblChuKuSum",
-     "单据说明：（白色：存根联，红色：客户，黄色：财务，绿色：仓库，蓝色：随货同行）（可在选项中设置）",
-     "发货人：       出库复核：     签收人：",
-     "公司地址：广东省禾丰市(在选项设置地址等)  电话：(0XXX)XXXXXXXX  手机：13XXXXXXXXX",
-     "以上药品质量均合格,非质量问题退货不超10天"},
+const DocKind StockInKind{
+    "PrintRuKuDan", "XX医药公司药品验收进仓单(此标题可在选项设置)", nullptr, "供货单位：", "入库单号：", "cboGHS", true, 19,
+    StockInColumns, "lblRuKuSum", "单据说明：（白色：存根联，红色：财务联，绿色：仓库联，蓝色：购销组）",
+    "验收结论：以上药品质量均为合格，准予进仓。           验收人：       仓管员： ", nullptr, nullptr};
+const DocKind SalesKind{
+    "PrintSaleDan", "XX医药有限公司药品销售单(此标题可在选项设置)", "(只作发票附件)  注：本单未加销货单位章无效", "客 户：",
+    "销售单号：", "cboKeHu", false, 16, SalesColumns, "lblChuKuSum",
+    "单据说明：（白色：存根联，红色：客户，黄色：财务，绿色：仓库，蓝色：随货同行）（可在选项中设置）",
+    "发货人：       出库复核：     签收人：", "公司地址：广东省禾丰市(在选项设置地址等)  电话：(0XXX)XXXXXXXX  手机：13XXXXXXXXX",
+    "以上药品质量均合格,非质量问题退货不超10天"};
+
+// The cell of a grid column a slip column reads.
+enum class Col { None, Code, Name, GuiGe, Origin, Unit, Qty, Price, Batch, Expiry, Approval, Maker, Form, Pack };
+
+int gridColumn(const GridColumns& g, Col c)
+{
+    switch (c) {
+    case Col::Code: return g.code;
+    case Col::Name: return g.name;
+    case Col::GuiGe: return g.guiGe;
+    case Col::Origin: return 4;
+    case Col::Unit: return g.unit;
+    case Col::Qty: return g.qty;
+    case Col::Price: return g.price;
+    case Col::Batch: return g.batch;
+    case Col::Expiry: return g.expiry;
+    case Col::Approval: return g.approval;
+    case Col::Maker: return g.maker;
+    case Col::Form: return g.form;
+    case Col::Pack: return g.pack;
+    case Col::None: break;
+    }
+    return -1;
+}
+
+// How a slip column puts its cell into the row.
+enum class Fit {
+    Left,        // as stored, left at x (cut to width mm when width > 0)
+    Right,       // as stored, right edge at x
+    Centred,     // as stored, centred on x
+    Price,       // formatted "0.000", right edge at x
+    Amount,      // Val(quantity) × Val(price) formatted "0.00", right edge at x
+    Wrap,        // one line at +2, or two lines at +0.8 and +4.2, width mm a line
+    Joined,      // col (first chars1) & "、" & other (first chars2), cut to width, at +dy
+    Batch,       // batch centred on x at +0.8, expiry centred on x2 at +4.2; one blank: "--" at x3, no expiry
+    Approval,    // one line at x (up to 18 mm), else two split lines at x2 (+0.8) and x3 (+4.2)
 };
+
+struct SlipCell {
+    Col col;
+    Fit fit;
+    double x;
+    double dy = 2;
+    double width = 0;          // mm: cut or wrap width
+    Col other = Col::None;     // fallback when col's cell is empty; Joined: the second cell
+    double x2 = 0, x3 = 0;
+    int chars1 = 0, chars2 = 0;
+    double drawPoints = 0;     // drawn at this size after being measured at 10 pt (0: as measured)
+};
+
+struct Caption {
+    double x, dy;
+    const char* text;
+};
+
+// One ruled 8 mm slip: a format for one document kind.
+struct RuledSlip {
+    int mode;
+    const DocKind* kind;
+    double titleY;
+    QList<double> rules;       // column rules through the caption and line rows
+    QList<Caption> captions;
+    QList<SlipCell> cells;     // drawn in this order for every line
+};
+
+const QList<Caption> Format1Captions{
+    {3.5, 2, "编 号"}, {40, 0.8, "药品名称 / 剂 型"}, {40, 4.2, "规 格 / 生产企业"}, {89.5, 2, "单位"}, {99, 2, "数量"},
+    {112, 2, "单 价"}, {129, 2, "金 额"}, {149, 0.8, "批号"}, {147, 4.2, "有效期"}, {168, 2, "批准文号"},
+    {190, 0.8, "包装"}, {190, 4.2, "规格"},
+};
+
+QList<SlipCell> format1Cells(int makerChars, double expiryX)
+{
+    return {
+        {Col::Code, Fit::Centred, 9},
+        {Col::Name, Fit::Joined, 17, 0.8, 70, Col::Form},
+        {Col::GuiGe, Fit::Joined, 17, 4.2, 70, Col::Maker, 0, 0, 15, makerChars},
+        {Col::Unit, Fit::Left, 90},
+        {Col::Qty, Fit::Right, 107},
+        {Col::Price, Fit::Price, 124},
+        {Col::Qty, Fit::Amount, 142},
+        {Col::Batch, Fit::Batch, 153, 2, 0, Col::None, expiryX, 151},
+        {Col::Approval, Fit::Approval, 164, 2, 0, Col::None, 166, 164},
+        {Col::Pack, Fit::Left, 189},
+    };
+}
+
+// Format 3 wraps the long cells; the maker falls back to the origin.
+QList<Caption> format3Captions()
+{
+    return {{3.5, 2, "编 号"}, {22, 0.8, "生产企业"}, {22, 4.2, "(产地)"}, {47, 2, "药品名称"}, {73, 2, "规 格"},
+            {92, 2, "数量"}, {103, 2, "单位"}, {114, 2, "单 价"}, {130, 2, "金 额"}, {150, 0.8, "批号"},
+            {148, 4.2, "有效期"}, {168, 2, "批准文号"}, {190, 2, "备注"}};
+}
+
+QList<SlipCell> format3Cells(double amountX, double expiryX, Col approvalFallback, double ax, double ax2, double ax3)
+{
+    return {
+        {Col::Code, Fit::Centred, 9},
+        {Col::Name, Fit::Wrap, 45, 2, 24},
+        {Col::Maker, Fit::Wrap, 17, 2, 28, Col::Origin},
+        {Col::GuiGe, Fit::Wrap, 69, 2, 20},
+        {Col::Unit, Fit::Left, 104},
+        {Col::Qty, Fit::Right, 101},
+        {Col::Price, Fit::Price, 126},
+        {Col::Qty, Fit::Amount, amountX},
+        {Col::Batch, Fit::Batch, 153, 2, 0, Col::None, expiryX, 152},
+        {Col::Approval, Fit::Approval, ax, 2, 0, approvalFallback, ax2, ax3},
+    };
+}
+
+// Format 4 keeps every line on one row: the origin first, the packing under 备注.
+QList<Caption> format4Captions(double makerX, double nameX)
+{
+    return {{3.5, 2, "编 号"}, {makerX, 0.8, "生产企业"}, {makerX, 4.2, "(产地)"}, {nameX, 2, "药品名称"},
+            {73, 2, "规 格"}, {92, 2, "数量"}, {103, 2, "单位"}, {114, 2, "单 价"}, {130, 2, "金 额"},
+            {150, 0.8, "批号"}, {148, 4.2, "有效期"}, {168, 2, "批准文号"}, {190, 2, "备注"}};
+}
+
+QList<SlipCell> format4Cells(double nameX, double nameW, double namePoints, double makerW, double amountX, double expiryX)
+{
+    SlipCell name{Col::Name, Fit::Left, nameX, 2, nameW};
+    name.drawPoints = namePoints;
+    return {
+        {Col::Code, Fit::Centred, 9},
+        name,
+        {Col::Origin, Fit::Left, 17, 2, makerW, Col::Maker},
+        {Col::GuiGe, Fit::Wrap, 69, 2, 20},
+        {Col::Unit, Fit::Left, 104},
+        {Col::Qty, Fit::Right, 101},
+        {Col::Price, Fit::Price, 126},
+        {Col::Qty, Fit::Amount, amountX},
+        {Col::Batch, Fit::Batch, 153, 2, 0, Col::None, expiryX, 152},
+        {Col::Approval, Fit::Approval, 164, 2, 0, Col::None, 166, 164},
+        {Col::Pack, Fit::Left, 189, 2, 12},
+    };
+}
+
+const QList<RuledSlip>& RuledSlips()
+{
+    static const QList<RuledSlip> slips{
+        {1, &StockInKind, 5, {16, 88, 97, 108, 125, 143, 163, 188}, Format1Captions, format1Cells(17, 154)},
+        {10, &SalesKind, 2, {16, 88, 97, 108, 125, 142, 163, 188}, Format1Captions, format1Cells(18, 153)},
+        {3, &StockInKind, 2, {16, 44, 68, 88, 102, 111, 126, 144, 163, 188}, format3Captions(),
+         format3Cells(144, 154, Col::Origin, 164, 166, 164)},
+        {12, &SalesKind, 2, {16, 44, 68, 88, 102, 111, 126, 143, 163, 188}, format3Captions(),
+         format3Cells(143, 153, Col::None, 166, 167, 166)},
+        {4, &StockInKind, 2, {16, 38, 68, 88, 102, 111, 126, 144, 163, 188}, format4Captions(20, 46),
+         format4Cells(40, 28, 0, 22, 144, 154)},
+        {13, &SalesKind, 2, {16, 35, 68, 88, 102, 111, 126, 143, 163, 188}, format4Captions(19, 44),
+         format4Cells(36, 30, 11, 20, 143, 153)},
+    };
+    return slips;
+}
+
+const RuledSlip* ruledSlip(int mode)
+{
+    for (const RuledSlip& r : RuledSlips())
+        if (r.mode == mode)
+            return &r;
+    return nullptr;
+}
 
 // What format 2 does differently for the stock-in and the sales slip.
 struct Format2Kind {
@@ -98,21 +256,15 @@ const Format2Kind Format2Kinds[] = {
      "公司地址：广东省禾丰市(在选项设置地址等)  电话：(0XXX)XXXXXXXX  手机：13XXXXXXXXX"},
 };
 
-const Format1Kind* format1(int mode)
-{
-    for (const Format1Kind& k : Format1Kinds)
-        if (k.mode == mode)
-            return &k;
-    return nullptr;
-}
-
 QString text(const char* s)
 {
     return QString::fromUtf8(s);
 }
 
+} // namespace
+
 // The partner's name followed by " <编号>" when the partner table knows the name.
-QString partnerText(const QString& name, bool supplier)
+QString PartnerText(const QString& name, bool supplier)
 {
     auto& rs = supplier ? data::Shared().SupplierRs : data::Shared().CustomerRs;
     if (name.isEmpty() || !rs)
@@ -128,7 +280,7 @@ QString partnerText(const QString& name, bool supplier)
 }
 
 // The catalogue's 商品名 of a drug code; blank when the code is unknown or the name is Null.
-QString tradeName(const QString& code)
+QString TradeName(const QString& code)
 {
     auto& rs = data::Shared().DrugCatalogRs;
     if (code.isEmpty() || !rs)
@@ -143,13 +295,13 @@ QString tradeName(const QString& code)
     return {};
 }
 
-QString expiryFormat()
+QString SlipExpiryFormat()
 {
     const QString f = shell::Options().ExpiryFormat;
     return f.isEmpty() ? QStringLiteral("yyyy-MM-dd") : f;
 }
 
-QString dateText(const QVariant& value)
+QString SlipDateText(const QVariant& value)
 {
     QDate d = value.toDate();
     if (!d.isValid())
@@ -157,23 +309,100 @@ QString dateText(const QVariant& value)
     return d.isValid() ? d.toString(QStringLiteral("yyyy年MM月dd日")) : value.toString();
 }
 
-rt::Currency lineAmount(const QString& qty, const QString& price)
+rt::Currency SlipLineAmount(const QString& qty, const QString& price)
 {
     return rt::Currency(rt::LeadingNumber(qty) * rt::LeadingNumber(price));
 }
 
-} // namespace
 
 QString SlipText(const char* section, const char* key, const QString& slipDefault)
 {
     return settings::GetSetting(data::session().SettingsAppName, text(section), text(key), slipDefault);
 }
 
-void PrintSlip1(int mode, const TblPrint& job, const PrintState& s, SlipPage& page)
+namespace {
+
+// A cell too wide for one line of w mm: the first line as many characters as fit, the rest on a
+// second line cut to the same width (what fits neither is not printed).
+void wrapCell(SlipPage& page, double x, double R, double w, const QString& cell)
 {
-    const Format1Kind* kind = format1(mode);
-    if (!kind)
+    const QString first = page.cutTo(cell, w);
+    if (first == cell) {
+        page.textLeft(x, R + 2, cell);
         return;
+    }
+    page.textLeft(x, R + 0.8, first);
+    page.textLeft(x, R + 4.2, page.cutTo(cell.right(cell.size() - first.size()), w));
+}
+
+void drawCell(SlipPage& page, const SlipCell& c, double x0, double R, const GridColumns& cols,
+              const std::function<QString(int)>& cell)
+{
+    QString v = cell(gridColumn(cols, c.col));
+    if (v.isEmpty() && c.other != Col::None && c.fit != Fit::Joined)
+        v = cell(gridColumn(cols, c.other));
+    const double x = x0 + c.x;
+    switch (c.fit) {
+    case Fit::Left:
+        if (c.width > 0)
+            v = page.cutTo(v, c.width);
+        if (c.drawPoints > 0) { // measured at the data size, drawn a little larger
+            page.setFontSize(c.drawPoints);
+            page.textLeft(x, R + c.dy, v);
+            page.setFontSize(10);
+        } else {
+            page.textLeft(x, R + c.dy, v);
+        }
+        break;
+    case Fit::Right:
+        page.textRight(x, R + c.dy, v);
+        break;
+    case Fit::Centred:
+        page.textCentred(x, R + c.dy, v);
+        break;
+    case Fit::Price:
+        page.textRight(x, R + c.dy, rt::Format(v, QStringLiteral("0.000")));
+        break;
+    case Fit::Amount:
+        page.textRight(x, R + c.dy, rt::Format(rt::LeadingNumber(cell(cols.qty)) * rt::LeadingNumber(cell(cols.price)),
+                                              QStringLiteral("0.00")));
+        break;
+    case Fit::Wrap:
+        wrapCell(page, x, R, c.width, v);
+        break;
+    case Fit::Joined: {
+        const QString second = cell(gridColumn(cols, c.other));
+        page.textLeft(x, R + c.dy, page.cutTo((c.chars1 ? v.left(c.chars1) : v) + QStringLiteral("、")
+                                                  + (c.chars2 ? second.left(c.chars2) : second), c.width));
+        break;
+    }
+    case Fit::Batch:
+        if (v == QLatin1String(" ")) {
+            page.textLeft(x0 + c.x3, R + 2, QStringLiteral("--")); // kept without batch numbers: no expiry
+        } else {
+            page.textCentred(x, R + 0.8, v);
+            page.textCentred(x0 + c.x2, R + 4.2, rt::Format(cell(cols.expiry), SlipExpiryFormat()));
+        }
+        break;
+    case Fit::Approval:
+        if (page.textWidth(v) <= 18 * page.k()) {
+            page.textLeft(x, R + 2, v);
+        } else {
+            page.textLeft(x0 + c.x2, R + 0.8, SplitApprovalNumber(page, v, true));
+            page.textLeft(x0 + c.x3, R + 4.2, SplitApprovalNumber(page, v, false));
+        }
+        break;
+    }
+}
+
+} // namespace
+
+void PrintRuledSlip(int mode, const TblPrint& job, const PrintState& s, SlipPage& page)
+{
+    const RuledSlip* slip = ruledSlip(mode);
+    if (!slip)
+        return;
+    const DocKind& kind = *slip->kind;
     const double x0 = s.sngLeft;
     const double y0 = s.sngTop;
     const int n = s.PageRows;
@@ -185,50 +414,45 @@ void PrintSlip1(int mode, const TblPrint& job, const PrintState& s, SlipPage& pa
         page.setFontSize(16);
         page.setUnderline(true);
         page.setBold(true);
-        page.textCentredOver(x0, 200, y0 + kind->titleY, SlipText(kind->section, "Title", text(kind->title)));
+        page.textCentredOver(x0, 200, y0 + slip->titleY, SlipText(kind.section, "Title", text(kind.title)));
         page.setUnderline(false);
         page.setBold(false);
         page.setFontSize(10);
-        if (kind->title2)
-            page.textCentredOver(x0, 200, y0 + 8, SlipText(kind->section, "Title2", text(kind->title2)));
-        page.textLeft(x0, y0 + 12, text(kind->partnerCaption));
+        if (kind.title2)
+            page.textCentredOver(x0, 200, y0 + 8, SlipText(kind.section, "Title2", text(kind.title2)));
+        page.textLeft(x0, y0 + 12, text(kind.partnerCaption));
         page.textLeft(x0 + 90, y0 + 12, QStringLiteral("开单日期："));
-        page.textLeft(x0 + 150, y0 + 12, text(kind->numberCaption));
+        page.textLeft(x0 + 150, y0 + 12, text(kind.numberCaption));
 
         page.setDrawWidth(2 * s.PrintScale);
         page.boxMm(x0, T, x0 + 200, B);
         page.setDrawWidth(1);
         for (int i = 1; i <= n + 2; ++i)
             page.lineMm(x0, T + 8 * i, x0 + 200, T + 8 * i);
-        for (double x : {16.0, 88.0, 97.0, 108.0, 125.0, kind->sixthRule, 163.0, 188.0})
+        for (double x : slip->rules)
             page.lineMm(x0 + x, T, x0 + x, T + 8 * n + 8);
 
-        const struct { double x, dy; const char* caption; } captions[] = {
-            {3.5, 2, "编 号"}, {40, 0.8, "药品名称 / 剂 型"}, {40, 4.2, "规 格 / 生产企业"}, {89.5, 2, "单位"},
-            {99, 2, "数量"}, {112, 2, "单 价"}, {129, 2, "金 额"}, {149, 0.8, "批号"}, {147, 4.2, "有效期"},
-            {168, 2, "批准文号"}, {190, 0.8, "包装"}, {190, 4.2, "规格"},
-        };
-        for (const auto& c : captions)
-            page.textLeft(x0 + c.x, T + c.dy, text(c.caption));
+        for (const Caption& c : slip->captions)
+            page.textLeft(x0 + c.x, T + c.dy, text(c.text));
         page.textLeft(x0 + 2, sumY, QStringLiteral("本页金额(大写)："));
         page.textLeft(x0 + 110, sumY, QStringLiteral("(小写)："));
         page.textLeft(x0 + 155, sumY, QStringLiteral("本单合计："));
 
         const QString operatorName = data::session().CurrentOperator;
-        if (kind->shuoMing3) {
+        if (kind.shuoMing3) {
             page.setFontSize(9);
-            page.textLeft(x0, B + 1, SlipText(kind->section, "ShuoMing", text(kind->shuoMing)));
-            page.textLeft(x0, B + 9, SlipText(kind->section, "ShuoMing4", text(kind->shuoMing4)));
+            page.textLeft(x0, B + 1, SlipText(kind.section, "ShuoMing", text(kind.shuoMing)));
+            page.textLeft(x0, B + 9, SlipText(kind.section, "ShuoMing4", text(kind.shuoMing4)));
             page.setFontSize(10);
-            page.textLeft(x0 + 80, B + 9, SlipText(kind->section, "ShuoMing2", text(kind->shuoMing2)));
+            page.textLeft(x0 + 80, B + 9, SlipText(kind.section, "ShuoMing2", text(kind.shuoMing2)));
             page.textLeft(x0 + 175, B + 9, QStringLiteral("制单：") + operatorName);
             page.setFontSize(9);
-            page.textLeft(x0, B + 5, SlipText(kind->section, "ShuoMing3", text(kind->shuoMing3)));
+            page.textLeft(x0, B + 5, SlipText(kind.section, "ShuoMing3", text(kind.shuoMing3)));
         } else {
             page.setFontSize(9);
-            page.textLeft(x0 + 2, B + 2, SlipText(kind->section, "ShuoMing", text(kind->shuoMing)));
+            page.textLeft(x0 + 2, B + 2, SlipText(kind.section, "ShuoMing", text(kind.shuoMing)));
             page.setFontSize(10);
-            page.textLeft(x0 + 2, B + 6.5, SlipText(kind->section, "ShuoMing2", text(kind->shuoMing2)));
+            page.textLeft(x0 + 2, B + 6.5, SlipText(kind.section, "ShuoMing2", text(kind.shuoMing2)));
             page.textLeft(x0 + 155, B + 6.5, QStringLiteral("(业务)制单：") + operatorName);
         }
     }
@@ -236,50 +460,28 @@ void PrintSlip1(int mode, const TblPrint& job, const PrintState& s, SlipPage& pa
     page.setFontSize(10);
     page.setUnderline(false);
     page.setBold(false);
-    page.textLeft(x0 + kind->partnerX, y0 + 12,
-                  partnerText(job.headerText(text(kind->partnerControl)), kind->supplier));
-    page.textLeft(x0 + 108, y0 + 12, dateText(job.header.value(QStringLiteral("dtpDate"))));
+    page.textLeft(x0 + kind.partnerX, y0 + 12, PartnerText(job.headerText(text(kind.partnerControl)), kind.supplier));
+    page.textLeft(x0 + 108, y0 + 12, SlipDateText(job.header.value(QStringLiteral("dtpDate"))));
     page.textLeft(x0 + 168, y0 + 12, job.headerText(QStringLiteral("txtDanHao")));
 
-    const GridColumns& col = kind->cols;
+    const GridColumns& cols = kind.cols;
     rt::Currency pageSum;
     int c = 0;
     for (int row : s.pageLines()) {
         ++c;
-        const auto cell = [&](int column) { return job.oGrd->textMatrix(row, column); };
+        const std::function<QString(int)> cell = [&](int column) {
+            return column < 0 ? QString() : job.oGrd->textMatrix(row, column);
+        };
         const double R = T + 8 * c;
-        page.textCentred(x0 + 9, R + 2, cell(col.code));
-        page.textLeft(x0 + 17, R + 0.8, page.cutTo(cell(col.name) + QStringLiteral("、") + cell(col.form), 70));
-        page.textLeft(x0 + 17, R + 4.2,
-                      page.cutTo(cell(col.guiGe).left(15) + QStringLiteral("、") + cell(col.maker).left(kind->makerChars), 70));
-        page.textLeft(x0 + 90, R + 2, cell(col.unit));
-        page.textRight(x0 + 107, R + 2, cell(col.qty));
-        page.textRight(x0 + 124, R + 2, rt::Format(cell(col.price), QStringLiteral("0.000")));
-        const rt::Currency amount = lineAmount(cell(col.qty), cell(col.price));
-        page.textRight(x0 + 142, R + 2, rt::Format(rt::LeadingNumber(cell(col.qty)) * rt::LeadingNumber(cell(col.price)),
-                                                   QStringLiteral("0.00")));
-        if (cell(col.batch) == QLatin1String(" ")) {
-            page.textLeft(x0 + 151, R + 2, QStringLiteral("--")); // kept without batch numbers: no expiry
-        } else {
-            page.textCentred(x0 + 153, R + 0.8, cell(col.batch));
-            page.textCentred(x0 + kind->expiryX, R + 4.2, rt::Format(cell(col.expiry), expiryFormat()));
-        }
-        const QString approval = cell(col.approval);
-        if (page.textWidth(approval) <= 18 * page.k()) {
-            page.textLeft(x0 + 164, R + 2, approval);
-        } else {
-            page.textLeft(x0 + 166, R + 0.8, SplitApprovalNumber(page, approval, true));
-            page.textLeft(x0 + 164, R + 4.2, SplitApprovalNumber(page, approval, false));
-        }
-        page.textLeft(x0 + 189, R + 2, cell(col.pack));
-        pageSum += amount;
+        for (const SlipCell& cellDef : slip->cells)
+            drawCell(page, cellDef, x0, R, cols, cell);
+        pageSum += SlipLineAmount(cell(cols.qty), cell(cols.price));
     }
 
     page.textLeft(x0 + 39, sumY, AmountInCapitals(pageSum.toString()));
     page.textRight(x0 + 142, sumY, rt::Format(pageSum.toDouble(), QStringLiteral("0.00")));
-    page.textLeft(x0 + 175, sumY, job.headerText(text(kind->totalControl)));
-    page.textLeft(x0 + 176, B + 2,
-                  QStringLiteral("共:%1页；第%2页").arg(s.PageCount).arg(s.CurrentPage));
+    page.textLeft(x0 + 175, sumY, job.headerText(text(kind.totalControl)));
+    page.textLeft(x0 + 176, B + 2, QStringLiteral("共:%1页；第%2页").arg(s.PageCount).arg(s.CurrentPage));
 }
 
 void PrintSlip2(int mode, const TblPrint& job, const PrintState& s, SlipPage& page)
@@ -342,8 +544,8 @@ void PrintSlip2(int mode, const TblPrint& job, const PrintState& s, SlipPage& pa
     page.setFontSize(9);
     page.setBold(false);
     page.setUnderline(false);
-    page.textLeft(x0 + 16, T - 5, partnerText(job.headerText(text(kind->partnerControl)), kind->supplier));
-    page.textLeft(x0 + 103, T - 5, dateText(job.header.value(QStringLiteral("dtpDate"))));
+    page.textLeft(x0 + 16, T - 5, PartnerText(job.headerText(text(kind->partnerControl)), kind->supplier));
+    page.textLeft(x0 + 103, T - 5, SlipDateText(job.header.value(QStringLiteral("dtpDate"))));
     page.textLeft(x0 + 163, T - 5, job.headerText(QStringLiteral("txtDanHao")));
 
     rt::Currency pageSum;
@@ -361,9 +563,9 @@ void PrintSlip2(int mode, const TblPrint& job, const PrintState& s, SlipPage& pa
         page.textRight(x0 + 133, y, rt::Format(rt::LeadingNumber(cell(6)) * rt::LeadingNumber(cell(7)), QStringLiteral("0.00")));
         page.textLeft(x0 + 134, y, kind->originChars ? cell(4).left(kind->originChars) : cell(4));
         page.textLeft(x0 + 153, y, cell(kind->batchCol));
-        page.textCentred(x0 + 176, y, rt::Format(cell(kind->expiryCol), expiryFormat()));
+        page.textCentred(x0 + 176, y, rt::Format(cell(kind->expiryCol), SlipExpiryFormat()));
         page.textRight(x0 + 199, y, rt::Format(rt::LeadingNumber(cell(kind->retailCol)), QStringLiteral("0.00")));
-        pageSum += lineAmount(cell(6), cell(7));
+        pageSum += SlipLineAmount(cell(6), cell(7));
     }
 
     page.textLeft(x0 + 28, sumY, AmountInCapitals(pageSum.toString()));
@@ -419,7 +621,7 @@ void PrintAcceptanceRecord(const TblPrint& job, const PrintState& s, SlipPage& p
     page.setBold(false);
     page.setUnderline(false);
     const QDate today = rt::Today(); // the day the goods are checked in is the day of printing
-    page.textLeft(x0 + 19, T - 4, partnerText(job.headerText(QStringLiteral("cboGHS")), true));
+    page.textLeft(x0 + 19, T - 4, PartnerText(job.headerText(QStringLiteral("cboGHS")), true));
     page.textLeft(x0 + 100, T - 4, job.headerText(QStringLiteral("txtDanHao")));
     page.textLeft(x0 + 155, T - 4, QString::number(today.year()));
     page.textLeft(x0 + 170, T - 4, QString::number(today.month()));
@@ -432,7 +634,7 @@ void PrintAcceptanceRecord(const TblPrint& job, const PrintState& s, SlipPage& p
         const double y1 = T + n * 4.3 + 4;
         const double y2 = T + n * 4.3 + 33;
         page.textLeft(x0 + 3, y1, page.cutTo(cell(2), 43));
-        page.textLeft(x0 + 47, y1, page.cutTo(tradeName(cell(1)), 34));
+        page.textLeft(x0 + 47, y1, page.cutTo(TradeName(cell(1)), 34));
         page.textLeft(x0 + 83, y1, page.cutTo(cell(16), 15));
         page.textLeft(x0 + 99, y1, page.cutTo(cell(3), 15));
         page.textLeft(x0 + 115, y1, cell(5));
@@ -449,10 +651,10 @@ void PrintAcceptanceRecord(const TblPrint& job, const PrintState& s, SlipPage& p
 
 void RegisterSlipLayouts()
 {
-    for (const Format1Kind& k : Format1Kinds) {
-        const int mode = k.mode;
+    for (const RuledSlip& r : RuledSlips()) {
+        const int mode = r.mode;
         RegisterSlipPageLayout(mode, [mode](const TblPrint& job, const PrintState& state, SlipPage& page) {
-            PrintSlip1(mode, job, state, page);
+            PrintRuledSlip(mode, job, state, page);
         });
     }
     for (const Format2Kind& k : Format2Kinds) {

@@ -1,9 +1,13 @@
-// The slips of the stock-in and sales windows in formats 1 and 2 (one ruled routine per format
-// over a table row per kind) and the stock-in acceptance record. RegisterSlipLayouts() hooks
-// them into the print job.
+// The slips of the stock-in and sales windows in formats 1 to 4 and the stock-in acceptance
+// record. Formats 1, 3 and 4 are one ruled 8 mm routine over a column table per format and
+// document kind; format 2 is one compact 5 mm routine over a row per kind.
+// RegisterSlipLayouts() hooks them into the print job.
 #pragma once
 
+#include "platform/runtime/currency.h"
+
 #include <QString>
+#include <QVariant>
 
 namespace qz::printing {
 
@@ -15,8 +19,21 @@ class SlipPage;
 // never saved.
 QString SlipText(const char* section, const char* key, const QString& slipDefault);
 
-// Format 1 (modes 1 stock-in, 10 sales) and format 2 (modes 2, 11) on one page.
-void PrintSlip1(int mode, const TblPrint& job, const PrintState& state, SlipPage& page);
+// The partner's name followed by " <编号>" when the supplier (or customer) table holds that name;
+// the name alone otherwise, or when the look-up fails.
+QString PartnerText(const QString& name, bool supplier);
+// The catalogue's 商品名 of a drug code; blank when the code is unknown or the name is Null.
+QString TradeName(const QString& code);
+// The expiry pattern of the options ("yyyy-MM-dd" or "yyyy-MM").
+QString SlipExpiryFormat();
+// A document date as "yyyy年MM月dd日"; a value that is no date prints as it is.
+QString SlipDateText(const QVariant& value);
+// Val(quantity) × Val(price) as money: what a line adds to a page sum.
+rt::Currency SlipLineAmount(const QString& qty, const QString& price);
+
+// Formats 1, 3 and 4: modes 1, 3, 4 (stock-in) and 10, 12, 13 (sales), one page.
+void PrintRuledSlip(int mode, const TblPrint& job, const PrintState& state, SlipPage& page);
+// Format 2 (modes 2, 11) on one page.
 void PrintSlip2(int mode, const TblPrint& job, const PrintState& state, SlipPage& page);
 // The stock-in acceptance record (mode 5): no prices, no sums, the day of printing as arrival.
 void PrintAcceptanceRecord(const TblPrint& job, const PrintState& state, SlipPage& page);

@@ -1,7 +1,10 @@
 #include "printing/tblprint.h"
 
-#include "data/errorreport.h"
+#include "alerts/cMsg.h"
+#include "data/mainframe.h"
+#include "platform/dao/engineerror.h"
 #include "platform/print/printjob.h"
+#include "printing/printstate.h"
 #include "platform/ui/flexgrid.h"
 
 #include <QMap>
@@ -45,7 +48,7 @@ void TblPrint::RegisterPreview(SlipPreview p)
 
 bool TblPrint::hasLayout() const
 {
-    return layouts().contains(iPrintMode);
+    return layouts().contains(iPrintMode) || HasSlipPageLayout(iPrintMode);
 }
 
 QList<int> TblPrint::usedRows() const
@@ -59,18 +62,43 @@ QList<int> TblPrint::usedRows() const
     return rows;
 }
 
+namespace {
+
+// A mode the options offer but no layout draws: said so, rather than nothing happening.
+void alertNoLayout()
+{
+    alerts::DisplayAlert(data::fMain(), QStringLiteral("该打印格式没有单据样式，请在系统选项中另选打印格式！"), 3000,
+                         alerts::AlertSoundNotice);
+}
+
+void alertRefused(const QString& description)
+{
+    alerts::DisplayAlert(data::fMain(), description, 3000, alerts::AlertSoundStop);
+}
+
+} // namespace
+
 bool TblPrint::doPrint()
 {
     if (!hasLayout()) {
+        alertNoLayout();
         m_last = Result::NoLayout;
     } else {
         try {
-            auto job = print::PrintJob::begin(QStringLiteral("单据打印"));
-            layouts().value(iPrintMode)(*this, *job);
-            job->end();
+            if (HasSlipPageLayout(iPrintMode)) {
+                PrintJobPages(*this);
+            } else {
+                auto job = print::PrintJob::beginForm(QStringLiteral("单据打印"), PaperForMode(iPrintMode));
+                layouts().value(iPrintMode)(*this, *job);
+                job->end();
+            }
             m_last = Result::Printed;
-        } catch (const std::exception&) {
-            data::ShowError(0);
+        } catch (const dao::EngineError& e) {
+            // The printer refused a job: the run stops, the pages already sent stay sent.
+            alertRefused(e.text());
+            m_last = Result::Failed;
+        } catch (const std::exception& e) {
+            alertRefused(QString::fromLocal8Bit(e.what()));
             m_last = Result::Failed;
         }
     }
@@ -81,11 +109,20 @@ bool TblPrint::doPrint()
 bool TblPrint::doSetup()
 {
     if (!hasLayout()) {
+        alertNoLayout();
         m_last = Result::NoLayout;
     } else if (preview()) {
-        m_last = preview()(*this) ? Result::Previewed : Result::Failed;
+        try {
+            m_last = preview()(*this) ? Result::Previewed : Result::Failed;
+        } catch (const dao::EngineError& e) {
+            alertRefused(e.text()); // reported as a print is
+            m_last = Result::Failed;
+        } catch (const std::exception& e) {
+            alertRefused(QString::fromLocal8Bit(e.what()));
+            m_last = Result::Failed;
+        }
     } else {
-        m_last = Result::NoLayout; // no preview window yet: nothing is drawn on screen
+        m_last = Result::NoLayout; // no preview window registered: nothing is drawn on screen
     }
     Runs().append({iPrintMode, true, m_last});
     return m_last == Result::Previewed;

@@ -1,7 +1,7 @@
 // The print job of a document slip (`TblPrint`): a window fills it for one command — the slip
 // mode, the line grid and the header values its slips read — and prints (doPrint) or opens the
-// set-up and preview (doSetup). The slip layouts register themselves by mode; a mode without
-// a layout draws nothing, on paper or in the preview, and that is not an error.
+// set-up and preview (doSetup). The slip layouts register themselves by mode; a mode without a
+// layout sends no job and opens no preview, and tells the clerk to choose another format.
 #pragma once
 
 #include <QHash>
@@ -41,9 +41,11 @@ public:
     // The grid rows in use, in order.
     QList<int> usedRows() const;
 
-    // Prints the job; true when a layout drew it. A print error is an alert with its text.
+    // Prints the job on the form of its mode; true when a layout drew it. A job the printer
+    // refuses stops the run with an alert of its description (pages sent stay sent).
     bool doPrint();
-    // The set-up and preview window (modal); true when it was shown with a layout.
+    // The set-up and preview window (modal); true when it was shown with a layout. Errors are
+    // reported as doPrint reports them.
     bool doSetup();
     // Whether a layout exists for the job's mode.
     bool hasLayout() const;

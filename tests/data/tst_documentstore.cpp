@@ -371,6 +371,7 @@ void tst_DocumentStore::golden()
         for (const QString& a : texts(s.value(QStringLiteral("answers"))))
             script.answer(a == QStringLiteral("Yes") ? ui::Answer::Yes : ui::Answer::No);
 
+        alerts::AlertRecord::clear();
         data::StoreOutcome out;
         if (op == QStringLiteral("save"))
             out = data::SaveNewDocument(f.db(), g.document(*kind, s.value(QStringLiteral("document")).toObject()));
@@ -392,6 +393,12 @@ void tst_DocumentStore::golden()
         if (out.alerts != alerts)
             faults << QStringLiteral("%1: alerts\n  expected %2\n  actual   %3")
                           .arg(where, alerts.join(QStringLiteral(" | ")), out.alerts.join(QStringLiteral(" | ")));
+        if (s.contains(QStringLiteral("expectLastSound"))) {
+            const auto& record = alerts::AlertRecord::entries();
+            const int sound = record.isEmpty() ? 0 : record.last().sound;
+            if (sound != s.value(QStringLiteral("expectLastSound")).toInt())
+                faults << QStringLiteral("%1: last alert's sound %2").arg(where).arg(sound);
+        }
         if (!script.unexpected().isEmpty() || script.pending() != 0)
             faults << QStringLiteral("%1: questions not as scripted (%2 unused): %3")
                           .arg(where)

@@ -3,6 +3,7 @@
 // voided down to the batch stock (golden folders window-stocktaking-*); two lines naming one
 // batch refused at the line check; the print section; the key walk as a table.
 #include "documents/goldenjson.h"
+#include "alerts/AlertRecord.h"
 #include "documents/fCHkcpd.h"
 #include "data/document.h"
 #include "data/documentstore.h"
@@ -249,6 +250,36 @@ private slots:
         QCOMPARE(grid().col(), int(fCHkcpd::ColBatch));
         QCOMPARE(m_w->mode(), 1);
         QCOMPARE(stock(QStringLiteral("P3")), 6.0);
+    }
+
+    // A void whose batch row is gone is refused with the store's text and the warning sound of
+    // the stock-taking; the document and its lines stay.
+    void voidRefused()
+    {
+        openWindow();
+        QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton);
+        m_w->cboKF()->setEditText(QStringLiteral("01"));
+        typeLine(1, QStringLiteral("P3"));
+        typeCount(1, QStringLiteral("4"));
+        markSignOffs();
+        QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton);
+        QVERIFY2(m_w->lastOutcome().stored, qPrintable(test::alertTexts().join(QLatin1Char('|'))));
+        db().execute(QStringLiteral("DELETE FROM \"FCKC\" WHERE \"批号\"='P3'"));
+        test::clearAlerts();
+        {
+            ui::MessageBoxScript script;
+            script.answer(ui::Answer::Yes).answer(ui::Answer::No); // void it; do not rebuild the batch
+            QTest::mouseClick(m_w->cmdChongXiao(), Qt::LeftButton);
+        }
+        const QString refused = QStringLiteral("由于批号药品的库存数据已删除，此单不能作废！");
+        QVERIFY2(test::alertTexts().contains(refused), qPrintable(test::alertTexts().join(QLatin1Char('|'))));
+        for (const alerts::AlertRecord& r : alerts::AlertRecord::entries())
+            if (r.text == refused)
+                QCOMPARE(r.sound, m_w->kindUi().voidRefusedSound);
+        QCOMPARE(m_w->kindUi().voidRefusedSound, 102);
+        QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"库存盘点\"")).toInt(), 1);
+        QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"盘点明细\"")).toInt(), 1);
+        QCOMPARE(stock(QStringLiteral("P4")), 30.0);
     }
 
     void printRoute_data()

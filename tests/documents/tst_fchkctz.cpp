@@ -285,6 +285,38 @@ private slots:
         QCOMPARE(m_w->cboGYS()->currentText(), QStringLiteral("华北(50%)公司"));
     }
 
+    // A void whose batch row is gone is refused with the return's own text; the document and
+    // its lines stay.
+    void voidRefused()
+    {
+        openWindow();
+        QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton);
+        m_w->cboKF()->setEditText(QStringLiteral("01"));
+        m_w->cboLeiXing()->setCurrentIndex(m_w->cboLeiXing()->findText(data::ReturnFromCustomer));
+        m_w->cboGYS()->setEditText(QStringLiteral("张三药店"));
+        const QStringList cells{QStringLiteral("2030011"), QStringLiteral("阿莫西林胶囊"), QStringLiteral("0.25g"),
+                                QStringLiteral("粒"), QStringLiteral("5"), QStringLiteral("12"), QStringLiteral("15"),
+                                QString(), QString(), QString(), QStringLiteral("K0508")};
+        for (int i = 0; i < cells.size(); ++i)
+            grid().setTextMatrix(1, i + 1, cells.at(i));
+        m_w->CeckMoney();
+        markSignOffs();
+        QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton);
+        QVERIFY2(m_w->lastOutcome().stored, qPrintable(test::alertTexts().join(QLatin1Char('|'))));
+        QCOMPARE(stock(), 105.0);
+        db().execute(QStringLiteral("DELETE FROM \"FCKC\""));
+        test::clearAlerts();
+        {
+            ui::MessageBoxScript script;
+            script.answer(ui::Answer::Yes).answer(ui::Answer::No); // void it; do not rebuild the batch
+            QTest::mouseClick(m_w->cmdChongXiao(), Qt::LeftButton);
+        }
+        const QString refused = QStringLiteral("由于批号药品的库存数据已删除，此单不能作废！不能返回退货前状态!");
+        QVERIFY2(test::alertTexts().contains(refused), qPrintable(test::alertTexts().join(QLatin1Char('|'))));
+        QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"库存退货\"")).toInt(), 1);
+        QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"退货药品\"")).toInt(), 1);
+    }
+
     // The print section and its modes.
     void printRoute_data()
     {

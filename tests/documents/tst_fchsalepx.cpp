@@ -1,7 +1,9 @@
 // The sales window for real, offscreen: its modes and the till row, a wholesale sale typed in,
 // saved, edited to another customer and room and voided through the store down to the data
 // file's rows (golden folders window-sale-*), the below-cost refusal before the store, the
-// totals over coded rows only, and the key walk of the cell editors.
+// totals over coded rows only, and the key walk of the cell editors; the confirm's Enter walk and
+// the retail fifth press, the print question and change message after a save, the exit
+// password, print modes, 价格, the till keys and the grid menu's tax-invoice item.
 #include "documents/goldenjson.h"
 #include "documents/fCHSalePX.h"
 #include "data/document.h"
@@ -14,6 +16,11 @@
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/messageboxscript.h"
 #include "shell/core/optionglobals.h"
+#include "shell/core/fmenu.h"
+#include "shell/core/settingkeys.h"
+#include "lists/fPView.h"
+#include "printing/tblprint.h"
+#include "data/widgets/documentlookup.h"
 #include "support/testhelpers.h"
 
 #include <QCheckBox>
@@ -27,7 +34,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
+#include <QMenu>
+#include <QTimer>
 #include <QtTest>
+
+#include <stdexcept>
+#include <tuple>
 
 using namespace qz;
 using qz::test::readJson;
@@ -44,7 +57,9 @@ bool sameValue(const QVariant& got, const QJsonValue& want, QString* why)
         *why = QStringLiteral("expected %1, got %2").arg(want.toDouble()).arg(got.toString());
         return false;
     }
-    QString g = got.typeId() == QMetaType::QDate ? got.toDate().toString(Qt::ISODate) : got.toString();
+    QString g = got.typeId() == QMetaType::QDate || got.typeId() == QMetaType::QDateTime
+                    ? got.toDate().toString(Qt::ISODate)
+                    : got.toString();
     if (g == want.toString())
         return true;
     *why = QStringLiteral("expected '%1', got '%2'").arg(want.toString(), g);
@@ -176,6 +191,15 @@ private:
                          want.value(table).toInt());
     }
 
+    void checkShown(const QJsonObject& shown)
+    {
+        for (auto r = shown.begin(); r != shown.end(); ++r) {
+            const QJsonObject cells = r.value().toObject();
+            for (auto k = cells.begin(); k != cells.end(); ++k)
+                QCOMPARE(grid().textMatrix(r.key().toInt(), k.key().toInt()), k.value().toString());
+        }
+    }
+
     // 确定 until the window leaves the new or edit mode (the sign-off walk takes three presses).
     void confirm(QPushButton* button)
     {
@@ -187,6 +211,7 @@ private slots:
     void initTestCase()
     {
         test::useScriptedBoxes();
+        data::session().SettingsAppName = QStringLiteral("qzgsp-test-sales");
         rt::SetTodayForTesting(QDate(2026, 3, 9));
         DocumentWindowBase::StoreObserver() = [this](const data::Document& d) { m_handed = d; };
     }
@@ -269,12 +294,11 @@ private slots:
         QCOMPARE(m_w->mode(), 1);
         setHeader(n.value(QStringLiteral("header")).toObject());
         typeRows(n.value(QStringLiteral("rows")).toObject(), true);
-        const QJsonObject shown = n.value(QStringLiteral("shown")).toObject();
-        for (auto r = shown.begin(); r != shown.end(); ++r) {
-            const QJsonObject cells = r.value().toObject();
-            for (auto k = cells.begin(); k != cells.end(); ++k)
-                QCOMPARE(grid().textMatrix(r.key().toInt(), k.key().toInt()), k.value().toString());
-        }
+        // cells typed over after the look-ups (a code deleted)
+        typeRows(n.value(QStringLiteral("typed")).toObject(), false);
+        checkShown(n.value(QStringLiteral("shown")).toObject());
+        ui::MessageBoxScript printQuestion;
+        printQuestion.answer(ui::Answer::No);
         confirm(m_w->cmdNew());
         QVERIFY2(m_handed.has_value(), qPrintable(test::alertTexts().join(QLatin1Char('|'))));
         checkDocument(*m_handed, n.value(QStringLiteral("document")).toObject());
@@ -284,6 +308,11 @@ private slots:
 
         const QJsonObject e = c.value(QStringLiteral("edit")).toObject();
         m_handed.reset();
+        if (e.value(QStringLiteral("reshow")).toBool()) {
+            // browsed onto again: the stored values behind the shown texts
+            m_w->DoSplash();
+            checkShown(e.value(QStringLiteral("shown")).toObject());
+        }
         QTest::mouseClick(m_w->cmdEdit(), Qt::LeftButton);
         QCOMPARE(m_w->mode(), 2);
         setHeader(e.value(QStringLiteral("header")).toObject());
@@ -422,13 +451,13 @@ private slots:
         auto row = [](const char* name, E e, int key, int col, W step, int target, bool look) {
             QTest::newRow(name) << int(e) << key << col << int(step) << target << look;
         };
-        row("code right → name, looks up", E::Code, Qt::Key_Right, 1, W::Column, 2, true);
+        row("code right → quantity, looks up", E::Code, Qt::Key_Right, 1, W::Column, 6, true);
         row("code left → row above, batch", E::Code, Qt::Key_Left, 1, W::PreviousRowAt, 9, false);
         row("name right → quantity", E::Name, Qt::Key_Right, 2, W::Column, 6, false);
         row("quantity right → price", E::Number, Qt::Key_Right, 6, W::Column, 7, false);
         row("price right → batch", E::Number, Qt::Key_Right, 7, W::Column, 9, false);
         row("price left → quantity", E::Number, Qt::Key_Left, 7, W::Column, 6, false);
-        row("quantity left → name", E::Number, Qt::Key_Left, 6, W::Column, 2, false);
+        row("quantity left → code", E::Number, Qt::Key_Left, 6, W::Column, 1, false);
         row("batch right → next row code, looks up", E::Text, Qt::Key_Right, 9, W::NextRowAt, 1, true);
         row("batch left → price, looks up", E::Text, Qt::Key_Left, 9, W::Column, 7, true);
         row("batch down, looks up", E::Text, Qt::Key_Down, 9, W::NextRow, -1, true);
@@ -452,6 +481,53 @@ private slots:
         QCOMPARE(w->fillFirst, lookUp);
     }
 
+    // A key released in the code editor of a line with a batch asks nothing and keeps the line.
+    void noLookUpPerKey()
+    {
+        freshFile();
+        openWindow();
+        QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton);
+        grid().setRow(1);
+        grid().setTextMatrix(1, fCHSalePX::ColCode, QStringLiteral("2030011"));
+        grid().setTextMatrix(1, fCHSalePX::ColBatch, QStringLiteral("K0508"));
+        ui::MessageBoxScript script;
+        QLineEdit* code = m_w->lineGrid().txtBianMa();
+        code->setText(QStringLiteral("20300"));
+        QTest::keyRelease(code, Qt::Key_0);
+        QVERIFY(script.shown().isEmpty());
+        QCOMPARE(grid().textMatrix(1, fCHSalePX::ColBatch), QStringLiteral("K0508"));
+        QTest::qWait(1);
+        // confirmed: the look-up runs and asks
+        script.answer(ui::Answer::Yes);
+        QVERIFY(!m_w->FindYaoPingZiLiao());
+        QCOMPARE(script.shown().size(), 1);
+    }
+
+    // The Enter walk: an empty row lets the confirm go on; a zero quantity is visited; a complete
+    // last row adds a row to both grids and moves to its name.
+    void enterWalk()
+    {
+        freshFile();
+        openWindow();
+        QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton);
+        const int last = grid().rows() - 1;
+        grid().setRow(1);
+        QVERIFY(m_w->CheckKey());
+        grid().setRow(last);
+        grid().setTextMatrix(last, fCHSalePX::ColName, QStringLiteral("阿莫西林胶囊"));
+        grid().setTextMatrix(last, fCHSalePX::ColQty, QStringLiteral("abc"));
+        QVERIFY(!m_w->CheckKey());
+        QCOMPARE(grid().col(), int(fCHSalePX::ColQty));
+        QCOMPARE(grid().rows(), last + 1);
+        grid().setTextMatrix(last, fCHSalePX::ColQty, QStringLiteral("2"));
+        QVERIFY(!m_w->CheckKey());
+        QCOMPARE(grid().rows(), last + 2);
+        QCOMPARE(m_w->mfg2()->rows(), last + 2);
+        QCOMPARE(grid().row(), last + 1);
+        QCOMPARE(grid().col(), int(fCHSalePX::ColName));
+        QVERIFY(m_w->CheckKey());
+    }
+
     void codeWithoutBatchKept()
     {
         freshFile();
@@ -463,6 +539,326 @@ private slots:
         QVERIFY(!m_w->LookUpBatch());       // but no batch was found
         QCOMPARE(grid().textMatrix(1, fCHSalePX::ColCode), QStringLiteral("2030011"));
         QVERIFY(test::alertTexts().isEmpty());
+    }
+
+    // GeShi × 零售方式: the grid list for 0 in both modes, the wholesale slips 10–15, the retail
+    // slip for any other number, and mode 0 (no layout) for an unknown wholesale format.
+    void printMode_data()
+    {
+        QTest::addColumn<QString>("geShi");
+        QTest::addColumn<bool>("retail");
+        QTest::addColumn<bool>("gridList");
+        QTest::addColumn<int>("mode");
+        const QList<std::tuple<const char*, const char*, bool, bool, int>> rows{
+            {"0 wholesale", "0", false, true, 0},    {"0 retail", "0", true, true, 0},
+            {"text reads 0", "abc", false, true, 0}, {"1", "1", false, false, 10},
+            {"3", "3", false, false, 12},            {"6", "6", false, false, 15},
+            {"7 wholesale", "7", false, false, 0},   {"7 retail", "7", true, false, 20},
+            {"1.5 is no format", "1.5", false, false, 0}, {"3 retail", "3", true, false, 20},
+        };
+        for (const auto& [name, g, retail, list, mode] : rows)
+            QTest::newRow(name) << QString::fromUtf8(g) << retail << list << mode;
+    }
+    void printMode()
+    {
+        QFETCH(QString, geShi);
+        QFETCH(bool, retail);
+        QFETCH(bool, gridList);
+        QFETCH(int, mode);
+        const PrintRoute r = fCHSalePX::SalePrintRoute(geShi, retail);
+        QCOMPARE(r.gridList, gridList);
+        if (!gridList)
+            QCOMPARE(r.mode, mode);
+    }
+
+    // 打印 with the format unset: wholesale slip 10, retail slip 20, each one job.
+    void printPress()
+    {
+        freshFile();
+        openWindow();
+        for (const auto& [retail, mode] : {std::pair{false, 10}, std::pair{true, 20}}) {
+            m_w->SetRetail(retail);
+            printing::TblPrint::Runs().clear();
+            m_w->OnPrintSale(false);
+            QCOMPARE(printing::TblPrint::Runs().size(), 1);
+            QCOMPARE(printing::TblPrint::Runs().last().mode, mode);
+            QVERIFY(!printing::TblPrint::Runs().last().preview);
+        }
+    }
+
+    // 价格: the coefficient held as a Single, prices "0.000", empty or 0 prices kept; out of
+    // range alerts and asks again, 0 or text asks again silently, Cancel ends.
+    void jiaGe_data()
+    {
+        QTest::addColumn<QStringList>("answers"); // "" = Cancel
+        QTest::addColumn<QStringList>("prices");  // rows 1–3 after
+        QTest::addColumn<bool>("rangeAlert");
+        const QStringList start{QStringLiteral("10"), QStringLiteral("3.333"), QString()};
+        QTest::newRow("0.15") << QStringList{QStringLiteral("0.15")}
+                              << QStringList{QStringLiteral("11.500"), QStringLiteral("3.833"), QString()} << false;
+        QTest::newRow("1 doubles") << QStringList{QStringLiteral("1")}
+                                   << QStringList{QStringLiteral("20.000"), QStringLiteral("6.666"), QString()} << false;
+        QTest::newRow("-1 zeroes") << QStringList{QStringLiteral("-1")}
+                                   << QStringList{QStringLiteral("0.000"), QStringLiteral("0.000"), QString()} << false;
+        QTest::newRow("1.5 refused then cancel") << QStringList{QStringLiteral("1.5"), QString()} << start << true;
+        QTest::newRow("0 and text ask again") << QStringList{QStringLiteral("0"), QStringLiteral("abc"), QStringLiteral("0.15")}
+                                              << QStringList{QStringLiteral("11.500"), QStringLiteral("3.833"), QString()}
+                                              << false;
+        QTest::newRow("cancel") << QStringList{QString()} << start << false;
+    }
+    void jiaGe()
+    {
+        QFETCH(QStringList, answers);
+        QFETCH(QStringList, prices);
+        QFETCH(bool, rangeAlert);
+        freshFile();
+        openWindow();
+        const QStringList start{QStringLiteral("10"), QStringLiteral("3.333"), QString()};
+        for (int r = 1; r <= 3; ++r) {
+            grid().setTextMatrix(r, fCHSalePX::ColCode, QStringLiteral("2030011"));
+            grid().setTextMatrix(r, fCHSalePX::ColQty, QStringLiteral("1"));
+            grid().setTextMatrix(r, fCHSalePX::ColPrice, start.at(r - 1));
+            m_w->mfg2()->setTextMatrix(r, fCHSalePX::CostPrice, QStringLiteral("1"));
+        }
+        QVERIFY(m_w->cmdJiaGe()->isEnabled()); // also while a stored document is only shown
+        ui::MessageBoxScript script;
+        for (const QString& a : answers)
+            a.isEmpty() ? script.answer(ui::Answer::Cancel) : script.answerInput(a);
+        QTest::mouseClick(m_w->cmdJiaGe(), Qt::LeftButton);
+        QCOMPARE(script.pending(), 0);
+        for (int r = 1; r <= 3; ++r)
+            QCOMPARE(grid().textMatrix(r, fCHSalePX::ColPrice), prices.at(r - 1));
+        QCOMPARE(m_w->mfg2()->textMatrix(1, fCHSalePX::CostPrice), QStringLiteral("1"));
+        QCOMPARE(test::alertTexts().contains(QStringLiteral("价格系数太高或太小，更改价格没意义！")), rangeAlert);
+    }
+
+    // The exit password: off by the option, none without a stored password; else asked until
+    // right (wrong asks again) or refused by an empty answer or Cancel; on close and 列表.
+    void exitPassword_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("pwd");
+        QTest::addColumn<QStringList>("answers"); // "" = Cancel
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<int>("asked");
+        QTest::newRow("option on") << "1" << "Ab1" << QStringList{} << false << 0;
+        QTest::newRow("no password") << "0" << "" << QStringList{} << false << 0;
+        QTest::newRow("right") << "0" << "Ab1" << QStringList{QStringLiteral("Ab1")} << false << 1;
+        QTest::newRow("wrong, case, right") << "0" << "Ab1"
+                                            << QStringList{QStringLiteral("x"), QStringLiteral("ab1"), QStringLiteral("Ab1")}
+                                            << false << 3;
+        QTest::newRow("wrong then cancel") << "0" << "Ab1" << QStringList{QStringLiteral("x"), QString()} << true << 2;
+        QTest::newRow("empty") << "0" << "Ab1" << QStringList{QStringLiteral("")} << true << 1;
+    }
+    void exitPassword()
+    {
+        QFETCH(QString, option);
+        QFETCH(QString, pwd);
+        QFETCH(QStringList, answers);
+        QFETCH(bool, refused);
+        QFETCH(int, asked);
+        freshFile();
+        shell::SaveSetting(shell::keys::cekExitSaleMode, option);
+        db().execute(QStringLiteral("DELETE FROM \"Users\""));
+        db().execute(QStringLiteral("INSERT INTO \"Users\"(\"编号\",\"姓名\",\"PWD\") VALUES('01','操作员', ?)"), {pwd});
+        data::Shared().UsersRs = db().openRecordset(QStringLiteral("Users"), dao::RecordsetType::Snapshot);
+        openWindow();
+        for (const bool viaClose : {false, true}) {
+            ui::MessageBoxScript script;
+            for (const QString& a : answers)
+                a.isEmpty() && !a.isNull() ? script.answerInput(QString()) : a.isNull() ? script.answer(ui::Answer::Cancel)
+                                                                                         : script.answerInput(a);
+            if (viaClose) {
+                QCOMPARE(m_w->close(), !refused);
+            } else {
+                QCOMPARE(m_w->AskExitPassword(), refused);
+            }
+            QCOMPARE(int(script.shown().size()), asked);
+            for (const ui::ShownBox& b : script.shown())
+                QCOMPARE(b.text, QStringLiteral("请输入退出销售模式密码！"));
+            if (!viaClose && refused) {
+                // 列表 behind the refused password lists nothing
+                ui::MessageBoxScript again;
+                again.answer(ui::Answer::Cancel);
+                auto title = [] { return lists::fPView::loaded() ? lists::fPView::loaded()->title() : QString(); };
+                const QString before = title();
+                m_w->OnListSale();
+                QCOMPARE(title(), before);
+            }
+        }
+        shell::SaveSetting(shell::keys::cekExitSaleMode, QStringLiteral("1"));
+        data::Shared().UsersRs.reset();
+    }
+
+    // A close is refused while a sale is entered, even with bEdit held down by a picker.
+    void closeRefusedWhileEntering()
+    {
+        freshFile();
+        openWindow();
+        QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton);
+        m_w->bEdit() = false;
+        QVERIFY(!m_w->close());
+        QVERIFY(test::alertTexts().join(QString()).contains(QStringLiteral("在增加或修改数据时")));
+        QCOMPARE(m_w->mode(), 1);
+        QVERIFY(!m_w->bEdit());
+    }
+
+    // Retail: the fourth press proposes 交来 with the total (change 0, red), the fifth saves;
+    // the display gets the change before, then the tendered, then after the save the change
+    // again; the print question comes after the save.
+    void retailFifthPress()
+    {
+        freshFile(readJson(QStringLiteral(QZ_FIXTURES) + QStringLiteral("/window-sale-save-edit-void/case.json"))
+                      .value(QStringLiteral("file"))
+                      .toObject());
+        openWindow();
+        QList<QPair<QByteArray, QString>> sent;
+        fCHSalePX::CustomerDisplay() = [&](const QByteArray& sel, const QString& n) { sent << qMakePair(sel, n); };
+        m_w->SetRetail(true);
+        QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton);
+        setHeader({{QStringLiteral("cboKF"), QStringLiteral("01")}, {QStringLiteral("cboKeHu"), QStringLiteral("王'氏药房")}});
+        typeRows({{QStringLiteral("1"), QJsonObject{{QStringLiteral("1"), QStringLiteral("2030011")},
+                                                     {QStringLiteral("9"), QStringLiteral("K0508")},
+                                                     {QStringLiteral("6"), QStringLiteral("5")}}}},
+                 true);
+        QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton); // the Enter walk: to the next row
+        QCOMPARE(grid().row(), 2);
+        QCOMPARE(grid().col(), int(fCHSalePX::ColName));
+        QCOMPARE(m_w->txtYaoPingKaiJi()->text(), QString());
+        for (int press = 1; press <= 3; ++press)
+            QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton);
+        QVERIFY(m_w->txtJiaoLai()->text().isEmpty());
+        sent.clear();
+        QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton); // 4: 交来
+        QCOMPARE(m_w->mode(), 1);
+        QCOMPARE(m_w->txtJiaoLai()->text(), QStringLiteral("7.50"));
+        QCOMPARE(m_w->focusWidget(), m_w->txtJiaoLai());
+        QCOMPARE(m_w->txtZhaoShu()->text(), QStringLiteral("0"));
+        QCOMPARE(m_w->txtZhaoShu()->palette().color(QPalette::Text), QColor(Qt::red));
+        QCOMPARE(sent.value(0), qMakePair(QByteArray("\x1bs4"), QString()));
+        QVERIFY(sent.contains(qMakePair(QByteArray("\x1bs3"), QStringLiteral("7.50"))));
+        m_w->txtJiaoLai()->setText(QStringLiteral("10"));
+        sent.clear();
+        {
+            ui::MessageBoxScript script;
+            script.answer(ui::Answer::No);
+            QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton); // 5: saved
+            QCOMPARE(script.shown().size(), 1);
+            QCOMPARE(script.shown().first().text, QStringLiteral("成功保存单据，打印销售单吗？"));
+        }
+        QCOMPARE(m_w->mode(), 0);
+        QCOMPARE(db().scalar(QStringLiteral("SELECT \"发生金额\" FROM \"分销客户\" WHERE \"名称\" = ?"), {QStringLiteral("王'氏药房")})
+                     .toDouble(),
+                 57.5);
+        QCOMPARE(sent.last(), qMakePair(QByteArray("\x1bs4"), QStringLiteral("2.5")));
+        fCHSalePX::CustomerDisplay() = nullptr;
+    }
+
+    // A wholesale save still sends the change message (empty); Yes to the question prints the
+    // slip; after a stored edit the tip names the POS drawer only.
+    void afterSave()
+    {
+        freshFile(readJson(QStringLiteral(QZ_FIXTURES) + QStringLiteral("/window-sale-save-edit-void/case.json"))
+                      .value(QStringLiteral("file"))
+                      .toObject());
+        openWindow();
+        QList<QPair<QByteArray, QString>> sent;
+        fCHSalePX::CustomerDisplay() = [&](const QByteArray& sel, const QString& n) { sent << qMakePair(sel, n); };
+        QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton);
+        setHeader({{QStringLiteral("cboKF"), QStringLiteral("01")}, {QStringLiteral("cboKeHu"), QStringLiteral("客户甲")}});
+        typeRows({{QStringLiteral("1"), QJsonObject{{QStringLiteral("1"), QStringLiteral("2030011")},
+                                                     {QStringLiteral("9"), QStringLiteral("K0508")},
+                                                     {QStringLiteral("6"), QStringLiteral("2")}}}},
+                 true);
+        printing::TblPrint::Runs().clear();
+        {
+            ui::MessageBoxScript script;
+            script.answer(ui::Answer::Yes);
+            confirm(m_w->cmdNew());
+        }
+        QCOMPARE(m_w->mode(), 0);
+        QCOMPARE(printing::TblPrint::Runs().size(), 1);
+        QCOMPARE(printing::TblPrint::Runs().first().mode, 10);
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first(), qMakePair(QByteArray("\x1bs4"), QString()));
+
+        QTest::mouseClick(m_w->cmdEdit(), Qt::LeftButton);
+        QVERIFY(m_w->mfG()->toolTip().startsWith(QStringLiteral("1、要增加药品项目")));
+        confirm(m_w->cmdEdit());
+        QCOMPARE(m_w->mode(), 0);
+        QVERIFY(m_w->lblTip()->text().endsWith(QStringLiteral("销售界面F4打开POS钱箱。")));
+        fCHSalePX::CustomerDisplay() = nullptr;
+    }
+
+    // F4: the drawer bytes to the printer (unusable: "打印机无效"); F5: STX "M" to the display,
+    // an unreachable port reported with ",打开端口出错。".
+    void tillKeys()
+    {
+        freshFile();
+        openWindow();
+        m_w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
+        QByteArray drawer;
+        QList<QByteArray> display;
+        fCHSalePX::CashDrawerHook() = nullptr;
+        QTest::keyClick(m_w->txtBeiZhu(), Qt::Key_F4);
+        QVERIFY(test::alertTexts().contains(QStringLiteral("打印机无效")));
+        test::clearAlerts();
+        fCHSalePX::CashDrawerHook() = [&](const QByteArray& b) { drawer = b; return QString(); };
+        m_w->activateWindow(); // the alert balloon took the activation
+        QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
+        m_w->mfG()->setFocus();
+        QTest::keyClick(m_w->mfG()->view(), Qt::Key_F4);
+        QCOMPARE(drawer, QByteArray("\x1b\x70\x00\x3c\xff", 5));
+        QVERIFY(test::alertTexts().isEmpty());
+        fCHSalePX::CustomerDisplay() = [&](const QByteArray& sel, const QString& n) {
+            QVERIFY(n.isNull());
+            display << sel;
+        };
+        QTest::keyClick(m_w->txtBeiZhu(), Qt::Key_F5);
+        QCOMPARE(display, QList<QByteArray>{QByteArray("\x02M")});
+        fCHSalePX::CustomerDisplay() = [](const QByteArray&, const QString&) {
+            throw std::runtime_error("端口不存在");
+        };
+        QVERIFY(m_w->HandleTillKey(Qt::Key_F5));
+        QVERIFY(test::alertTexts().contains(QStringLiteral("端口不存在,打开端口出错。")));
+        fCHSalePX::CustomerDisplay() = nullptr;
+        fCHSalePX::CashDrawerHook() = nullptr;
+    }
+
+    // The grid's right click: 税票辅助打印 enabled only while the sales menu is up, and it
+    // reaches the tax-invoice hook. 格式 for admin only.
+    void gridMenuAndFormat()
+    {
+        freshFile();
+        openWindow();
+        int taxInvoice = 0;
+        fCHSalePX::TaxInvoiceHook() = [&](fCHSalePX& w) {
+            QCOMPARE(&w, m_w.get());
+            ++taxInvoice;
+        };
+        shell::fmenu& menu = shell::fmenu::instance();
+        bool enabledWhileUp = false;
+        QTimer::singleShot(50, [&] {
+            enabledWhileUp = menu.mnuPrintShui->isEnabled();
+            menu.mnuPrintShui->trigger();
+            menu.mnuCGJH->close();
+        });
+        QTest::mouseClick(m_w->mfG()->view()->viewport(), Qt::RightButton, {}, QPoint(60, 40));
+        QVERIFY(enabledWhileUp);
+        QVERIFY(!menu.mnuPrintShui->isEnabled());
+        QCOMPARE(taxInvoice, 1);
+        fCHSalePX::TaxInvoiceHook() = nullptr;
+
+        int opened = 0;
+        fCHSalePX::FormatSettingsHook() = [&](QWidget*) { ++opened; };
+        QTest::mouseClick(m_w->cmdGeShi(), Qt::LeftButton);
+        QCOMPARE(opened, 0);
+        QVERIFY(test::alertTexts().contains(QStringLiteral("只有系统管理员‘admin’才能进入此操作！")));
+        data::session().CurrentOperator = QStringLiteral("admin");
+        QTest::mouseClick(m_w->cmdGeShi(), Qt::LeftButton);
+        QCOMPARE(opened, 1);
+        fCHSalePX::FormatSettingsHook() = nullptr;
     }
 };
 

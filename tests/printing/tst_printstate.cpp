@@ -3,6 +3,8 @@
 #include "data/shareddata.h"
 #include "platform/print/printjob.h"
 #include "platform/print/printscript.h"
+#include "platform/print/sharedprinter.h"
+#include "platform/print/slipsurface.h"
 #include "platform/settings/settingsstore.h"
 #include "platform/ui/flexgrid.h"
 #include "printing/pagemodel.h"
@@ -11,6 +13,7 @@
 #include "shell/core/settingkeys.h"
 
 #include <QPainter>
+#include <QProcess>
 #include <QPdfWriter>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -178,6 +181,136 @@ private slots:
         for (int p = 1; p <= 3; ++p)
             QVERIFY(print::PrintScript::pdfText(script.files().at(p - 1)).contains(QStringLiteral("第%1页共3页").arg(p)));
         RegisterSlipPageLayout(1, nullptr);
+    }
+
+    // The page loop on a recording: pages (one endDoc each) and the rows each page gets, for
+    // modes with fixed and stored rows, gaps, name-only rows and unusable Rows values.
+    void pageLoop_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("rows");
+        QTest::addColumn<QList<int>>("filled"); // grid rows with a code; negative: name only
+        QTest::addColumn<QList<int>>("firstRows"); // the first grid row of each page
+        const QList<int> twelve{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+        QTest::newRow("none") << 1 << "10" << QList<int>{} << QList<int>{};
+        QTest::newRow("10 of 10") << 1 << "10" << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10} << QList<int>{1};
+        QTest::newRow("12 of 10") << 1 << "10" << twelve << QList<int>{1, 11};
+        QTest::newRow("gap and name only") << 10 << "3" << QList<int>{1, 3, -4, 9, 20} << QList<int>{1, 9};
+        QTest::newRow("rows 2.5 to even") << 2 << "2.5" << QList<int>{1, 2, 3} << QList<int>{1, 3};
+        QTest::newRow("rows 0 → 10") << 3 << "0" << twelve << QList<int>{1, 11};
+        QTest::newRow("rows abc → 10") << 4 << "abc" << twelve << QList<int>{1, 11};
+        QTest::newRow("acceptance 5") << 5 << "12" << twelve << QList<int>{1, 6, 11};
+        QTest::newRow("sales 5: 8") << 14 << "2" << twelve << QList<int>{1, 9};
+        QTest::newRow("record: 1") << 15 << "10" << QList<int>{1, 2, 5, 7} << QList<int>{1, 2, 5, 7};
+        QTest::newRow("retail 5") << 20 << "2" << twelve << QList<int>{1, 6, 11};
+    }
+    void pageLoop()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, rows);
+        QFETCH(QList<int>, filled);
+        QFETCH(QList<int>, firstRows);
+        shell::SaveSetting(shell::keys::Rows, rows);
+        ui::FlexGrid grid;
+        grid.setCols(3);
+        grid.setRows(25);
+        for (int r : filled)
+            grid.setTextMatrix(qAbs(r), r > 0 ? 1 : 2, QStringLiteral("X"));
+        RegisterSlipPageLayout(mode, [](const TblPrint&, const PrintState& st, SlipPage& page) {
+            const QList<int> lines = st.pageLines();
+            page.printAt(0, 0, QStringLiteral("%1/%2 %3").arg(st.CurrentPage).arg(st.PageCount).arg(lines.isEmpty() ? 0 : lines.first()));
+        });
+        TblPrint job;
+        job.iPrintMode = mode;
+        job.oGrd = &grid;
+        PrintState state = ForJob(job);
+        print::RecordingSurface rec;
+        QCOMPARE(RunSlipPages(job, state, rec, false), int(firstRows.size()));
+        QStringList expected;
+        for (int p = 1; p <= firstRows.size(); ++p)
+            expected << QStringLiteral("text 0 0 %1/%2 %3").arg(p).arg(firstRows.size()).arg(firstRows[p - 1]) << "endDoc";
+        QCOMPARE(rec.calls(), expected);
+        QCOMPARE(state.CurrentPage, 0);
+        // The preview: page 1 only, not ended.
+        rec.clear();
+        RunSlipPages(job, state, rec, true);
+        QCOMPARE(rec.calls(), expected.mid(0, firstRows.isEmpty() ? 0 : 1));
+        RegisterSlipPageLayout(mode, nullptr);
+    }
+
+    // Each job is a PDF of the mode's form; the statistics sheets print on A4.
+    void formPaper_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QSizeF>("mm");
+        QTest::newRow("1") << 1 << QSizeF(240, 140);
+        QTest::newRow("11") << 11 << QSizeF(241, 93);
+        QTest::newRow("5") << 5 << QSizeF(200, 90);
+        QTest::newRow("14") << 14 << QSizeF(220, 93);
+        QTest::newRow("15") << 15 << QSizeF(195, 80);
+        QTest::newRow("20") << 20 << QSizeF(100, 55);
+        QTest::newRow("200") << 200 << QSizeF(210, 297);
+    }
+    void formPaper()
+    {
+        QFETCH(int, mode);
+        QFETCH(QSizeF, mm);
+        QCOMPARE(PaperForMode(mode), mm);
+        ui::FlexGrid grid;
+        grid.setCols(3);
+        grid.setRows(3);
+        grid.setTextMatrix(1, 1, QStringLiteral("C1"));
+        if (mode >= 200)
+            RegisterStatisticsPages(mode, [](const TblPrint&, const PrintState&) { return 2; },
+                                    [](const TblPrint&, const PrintState& st, SlipPage& page) { page.textLeft(10, 10, QStringLiteral("P%1").arg(st.CurrentPage)); });
+        else
+            RegisterSlipPageLayout(mode, [](const TblPrint&, const PrintState&, SlipPage& page) { page.textLeft(10, 10, QStringLiteral("X")); });
+        QTemporaryDir out;
+        print::PrintScript script(out.path());
+        TblPrint job;
+        job.iPrintMode = mode;
+        job.oGrd = &grid;
+        QVERIFY(job.doPrint());
+        QCOMPARE(script.files().size(), mode >= 200 ? 2 : 1);
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {script.files().first()});
+        QVERIFY(info.waitForFinished(30000));
+        const QString text = QString::fromUtf8(info.readAllStandardOutput());
+        const QRegularExpression re(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+) pts"));
+        const auto m = re.match(text);
+        QVERIFY2(m.hasMatch(), qPrintable(text));
+        QVERIFY(qAbs(m.captured(1).toDouble() / 2.8346 - mm.width()) < 0.5);
+        QVERIFY(qAbs(m.captured(2).toDouble() / 2.8346 - mm.height()) < 0.5);
+        RegisterSlipPageLayout(mode, nullptr);
+    }
+
+    // A printer that writes to a file gets every page in that one file.
+    void printerFileGetsAllPages()
+    {
+        ui::FlexGrid grid;
+        grid.setCols(3);
+        grid.setRows(5);
+        for (int r = 1; r <= 3; ++r)
+            grid.setTextMatrix(r, 1, QStringLiteral("C%1").arg(r));
+        RegisterSlipPageLayout(15, [](const TblPrint&, const PrintState& st, SlipPage& page) {
+            page.textLeft(10, 10, QStringLiteral("第%1页").arg(st.CurrentPage));
+        });
+        QTemporaryDir out;
+        const QString file = out.filePath(QStringLiteral("printer.pdf"));
+        QPrinter& printer = print::SharedPrinter();
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        TblPrint job;
+        job.iPrintMode = 15;
+        job.oGrd = &grid;
+        QVERIFY(job.doPrint());
+        printer.setOutputFileName(QString());
+        const QString text = print::PrintScript::pdfText(file);
+        for (int p = 1; p <= 3; ++p)
+            QVERIFY2(text.contains(QStringLiteral("第%1页").arg(p)), qPrintable(text));
+        QCOMPARE(text.count(QLatin1Char('\f')), 3);
+        QCOMPARE(printer.pageLayout().pageSize().id(), QPageSize::A4); // the printer's own paper is back
+        RegisterSlipPageLayout(15, nullptr);
     }
 };
 

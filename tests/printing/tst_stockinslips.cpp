@@ -1,5 +1,6 @@
-// The stock-in and sales slips in format 1, printed to PDF and read back: texts, page sums,
-// the batch without number, overlay mode, and where the texts stand on the paper.
+// The stock-in and sales slips in formats 1 to 4 and the acceptance record: golden pages of
+// formats 3 and 4 (tests/fixtures/slips), every layout printed to PDF and read back: texts, page
+// sums, the batch without number, overlay mode, and where the texts stand on the paper.
 #include "data/shareddata.h"
 #include "platform/print/printscript.h"
 #include "platform/print/sharedprinter.h"
@@ -10,6 +11,7 @@
 #include "printing/tblprint.h"
 #include "shell/core/optionglobals.h"
 #include "shell/core/settingkeys.h"
+#include "slipgolden.h"
 
 #include <QDate>
 #include <QProcess>
@@ -20,38 +22,9 @@
 using namespace qz;
 using namespace qz::printing;
 
-namespace {
-
-struct Word {
-    QString text;
-    double xMin, yMin; // mm
-};
-
-QList<Word> words(const QString& pdf)
-{
-    QProcess tool;
-    tool.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-    tool.waitForFinished(30000);
-    const QString html = QString::fromUtf8(tool.readAllStandardOutput());
-    static const QRegularExpression re(QStringLiteral(
-        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" yMax=\"[0-9.]+\">([^<]*)</word>"));
-    QList<Word> out;
-    for (auto it = re.globalMatch(html); it.hasNext();) {
-        const auto m = it.next();
-        out << Word{m.captured(3), m.captured(1).toDouble() / 2.8346, m.captured(2).toDouble() / 2.8346};
-    }
-    return out;
-}
-
-const Word* find(const QList<Word>& ws, const QString& text)
-{
-    for (const Word& w : ws)
-        if (w.text == text)
-            return &w;
-    return nullptr;
-}
-
-} // namespace
+using golden::Word;
+using golden::find;
+using golden::words;
 
 class tst_StockInSlips : public QObject {
     Q_OBJECT
@@ -96,6 +69,67 @@ private slots:
         m_grid.setRows(20);
     }
 
+    void golden_data()
+    {
+        QTest::addColumn<QString>("dir");
+        for (const char* c : {"format3-stockin", "format3-sales", "format4-stockin", "format4-sales"})
+            QTest::newRow(c) << golden::fixture(c);
+    }
+    // Grid and header values in, the texts at the layout's millimetres out.
+    void golden()
+    {
+        QFETCH(QString, dir);
+        golden::check(dir, [](const TblPrint& job, const PrintState& state, SlipPage& page) {
+            PrintRuledSlip(job.iPrintMode, job, state, page);
+        });
+    }
+    void goldenPdf_data() { golden_data(); }
+    // The same pages on paper: one PDF per layout, read back within half a millimetre.
+    void goldenPdf()
+    {
+        QFETCH(QString, dir);
+        golden::checkPdf(dir);
+    }
+
+    // Formats 3 and 4 in overlay: the data where the plain form has it, nothing of the form.
+    void formats3And4Overlay_data()
+    {
+        QTest::addColumn<int>("mode");
+        for (int mode : {3, 4, 12, 13})
+            QTest::newRow(qPrintable(QString::number(mode))) << mode;
+    }
+    void formats3And4Overlay()
+    {
+        QFETCH(int, mode);
+        settings::SaveSetting(data::session().SettingsAppName, PrintSection(mode), QStringLiteral("bTaoDa"), QStringLiteral("True"));
+        line(1, {QStringLiteral("2030011"), QStringLiteral("阿莫西林胶囊"), QString(), QStringLiteral("盒"), QStringLiteral("3"),
+                 QStringLiteral("0.3333")});
+        TblPrint job = stockInJob(mode);
+        job.header.insert(QStringLiteral("cboKeHu"), QStringLiteral("某某大药房"));
+        golden::RecordingDevice device;
+        {
+            QPainter painter(&device);
+            SlipPage page(painter, 1);
+            PrintState state = ForJob(job);
+            state.CurrentPage = 1;
+            PrintRuledSlip(mode, job, state, page);
+        }
+        QStringList texts;
+        for (const golden::DrawnText& d : device.texts()) {
+            texts << d.text;
+            if (d.text == QLatin1String("RK2603090"))
+                QVERIFY(qAbs(d.left - 169) < 0.05 && qAbs(d.top - 12) < 0.05);
+            if (d.text == QLatin1String("盒"))
+                QVERIFY(qAbs(d.left - 105) < 0.05 && qAbs(d.top - 27) < 0.05);
+        }
+        QVERIFY2(texts.contains(QStringLiteral("RK2603090")) && texts.contains(QStringLiteral("盒"))
+                     && texts.contains(QStringLiteral("壹元整")) && texts.contains(QStringLiteral("共:1页；第1页")),
+                 qPrintable(texts.join(QLatin1Char('|'))));
+        for (const char* form : {"备注", "药品名称", "开单日期：", "本单合计：", "XX医药", "制单："})
+            for (const QString& t : texts)
+                QVERIFY2(!t.contains(QString::fromUtf8(form)), qPrintable(t));
+    }
+
     void format1ReadBack()
     {
         line(1, {QStringLiteral("2030011"), QStringLiteral("阿莫西林胶囊"), QStringLiteral("0.25g*24粒"), QStringLiteral("盒"),
@@ -123,7 +157,7 @@ private slots:
 
         // Left edges and tops within ±0.5 mm of the printable area's corner: x0 = 1, y0 = 0, T = 17.
         const QList<Word> ws = words(script.files().first());
-        const QRectF area = print::SharedPrinter().pageLayout().paintRect(QPageLayout::Millimeter);
+        const QRectF area; // a form's PDF has no margins: its corner is the slips' origin
         const struct { const char* text; double x, y; } at[] = {
             {"供货单位：", 1, 12}, {"RK2603090", 169, 12}, {"阿莫西林胶囊、胶囊剂", 18, 25.8}, {"盒", 91, 27},
             {"B2601", -1, 25.8}, {"--", 152, 35}, {"共:1页；第1页", 177, 17 + 80 + 16 + 2},
@@ -209,7 +243,7 @@ private slots:
         // N = 10: captions at 12, first line at 23, sums at 73, page text at 78; overlay 2 mm higher.
         const double up = overlay ? 2 : 0;
         const QList<Word> ws = words(script.files().first());
-        const QRectF area = print::SharedPrinter().pageLayout().paintRect(QPageLayout::Millimeter);
+        const QRectF area; // a form's PDF has no margins: its corner is the slips' origin
         const struct { const char* text; double x, y; } at[] = {
             {"RK2603090", 164, 12 - up}, {"阿莫西林胶囊", 18, 23 - up}, {"盒", 82, 23 - up}, {"广东广州", 135, 23 - up},
             {"B2601", 154, 23 - up}, {"123.45", 166, 73 - up}, {"共:1页；第1页", 176, 78 - up},
@@ -265,7 +299,7 @@ private slots:
         QVERIFY(!first.contains(QStringLiteral("9.9")) && !first.contains(QStringLiteral("共:")));
         // Arrival date: the day of printing, without leading zeros.
         const QList<Word> ws = words(script.files().first());
-        const QRectF area = print::SharedPrinter().pageLayout().paintRect(QPageLayout::Millimeter);
+        const QRectF area; // a form's PDF has no margins: its corner is the slips' origin
         const Word* month = find(ws, QStringLiteral("3"));
         const Word* day = find(ws, QStringLiteral("5"));
         QVERIFY(month && day && find(ws, QStringLiteral("2026")));

@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPageSize>
+#include <QPdfWriter>
 
 namespace qz::print {
 
@@ -42,6 +44,37 @@ std::unique_ptr<PrintJob> PrintJob::begin(const QString& title)
         job->m_printer = &SharedPrinter();
         job->m_printer->setDocName(title);
     }
+    job->m_device = job->m_printer;
+    job->start(title);
+    return job;
+}
+
+std::unique_ptr<PrintJob> PrintJob::beginForm(const QString& title, const QSizeF& paperMm, const QString& pdfPath)
+{
+    std::unique_ptr<PrintJob> job(new PrintJob);
+    const QPageSize paper(paperMm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+    PrintScript* script = PrintScript::active();
+    if (!pdfPath.isEmpty() || script) {
+        job->m_pdfPath = !pdfPath.isEmpty() ? pdfPath : script->nextJobFile(title);
+        auto pdf = std::make_unique<QPdfWriter>(job->m_pdfPath);
+        pdf->setResolution(1440);
+        pdf->setTitle(title);
+        pdf->setPageLayout(QPageLayout(paper, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+        job->m_device = pdf.get();
+        job->m_formPdf = std::move(pdf);
+        if (!pdfPath.isEmpty() && script)
+            script->recordFile(pdfPath);
+    } else {
+        QPrinter& printer = SharedPrinter();
+        job->m_restore = printer.pageLayout();
+        printer.setDocName(title);
+        // Portrait whatever the form's proportions: a continuous form feeds along its width.
+        QPageLayout form(paper, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+        form.setMode(QPageLayout::StandardMode); // the printable area's origin, as the forms are set up
+        printer.setPageLayout(form);
+        job->m_printer = &printer;
+        job->m_device = &printer;
+    }
     job->start(title);
     return job;
 }
@@ -52,6 +85,7 @@ std::unique_ptr<PrintJob> PrintJob::beginPdf(const QString& title, const QString
     job->m_pdfPath = pdfPath;
     job->m_pdfPrinter = pdfPrinter(title, pdfPath);
     job->m_printer = job->m_pdfPrinter.get();
+    job->m_device = job->m_printer;
     job->start(title);
     if (PrintScript* script = PrintScript::active())
         script->recordFile(pdfPath);
@@ -68,29 +102,50 @@ void PrintJob::start(const QString& title)
         if (!info.absoluteDir().exists())
             throwPrinterError();
     }
-    if (!m_painter.begin(m_printer))
+    if (!m_painter.begin(m_device)) {
+        restorePaper();
         throwPrinterError();
+    }
+}
+
+void PrintJob::restorePaper()
+{
+    if (m_restore && m_printer) {
+        m_printer->setPageLayout(*m_restore);
+        m_restore.reset();
+    }
 }
 
 PrintJob::~PrintJob()
 {
     if (!m_ended && m_painter.isActive())
         m_painter.end();
+    restorePaper();
 }
 
 QPagedPaintDevice& PrintJob::device()
 {
-    return *m_printer;
+    return *m_device;
 }
 
 QRectF PrintJob::pageRect(QPrinter::Unit unit) const
 {
-    return m_printer->pageRect(unit);
+    if (m_printer)
+        return m_printer->pageRect(unit);
+    const QPageLayout layout = m_device->pageLayout();
+    if (unit == QPrinter::DevicePixel)
+        return QRectF(layout.paintRectPixels(m_device->logicalDpiX()));
+    return layout.paintRect(QPageLayout::Unit(int(unit)));
 }
 
 bool PrintJob::newPage()
 {
-    return m_printer->newPage();
+    return m_device->newPage();
+}
+
+bool PrintJob::toPrinterFile() const
+{
+    return m_printer && m_pdfPath.isEmpty() && !m_printer->outputFileName().isEmpty();
 }
 
 void PrintJob::end()
@@ -98,8 +153,11 @@ void PrintJob::end()
     if (m_ended)
         return;
     m_ended = true;
-    if (m_painter.isActive())
-        m_painter.end();
+    const bool done = !m_painter.isActive() || m_painter.end();
+    const bool refused = !done || (m_printer && m_printer->printerState() == QPrinter::Error);
+    restorePaper();
+    if (refused)
+        throwPrinterError();
 }
 
 } // namespace qz::print

@@ -4,11 +4,13 @@
 #pragma once
 
 #include <QPainter>
+#include <QPageLayout>
 #include <QPrinter>
 #include <QRectF>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class QPagedPaintDevice;
 
@@ -21,6 +23,12 @@ public:
     static std::unique_ptr<PrintJob> begin(const QString& title);
     // For a run that must go to one given PDF file (all pages of a run in one file).
     static std::unique_ptr<PrintJob> beginPdf(const QString& title, const QString& pdfPath);
+    // A job on a form of paperMm (a slip's continuous form): a PDF gets pages of exactly that
+    // size at 1440 dots per inch without margins, so one device pixel is one twip; the printer
+    // takes it as custom paper for this job and gets its own paper back when the job ends.
+    // pdfPath given: that file, as beginPdf.
+    static std::unique_ptr<PrintJob> beginForm(const QString& title, const QSizeF& paperMm,
+                                               const QString& pdfPath = {});
 
     PrintJob(const PrintJob&) = delete;
     PrintJob& operator=(const PrintJob&) = delete;
@@ -33,7 +41,11 @@ public:
     // device().width() × device().height().
     QRectF pageRect(QPrinter::Unit unit = QPrinter::Millimeter) const;
     bool newPage();
-    void end(); // finishes the document (one printer job)
+    // Finishes the document (one printer job); throws dao::EngineError(482) when the printer
+    // refused it (the print system reported an error).
+    void end();
+    // True when the pages go to the printer's output file rather than to a printer.
+    bool toPrinterFile() const;
 
     // The PDF this job writes, or empty when it goes to a printer.
     QString pdfPath() const { return m_pdfPath; }
@@ -41,9 +53,13 @@ public:
 private:
     PrintJob() = default;
     void start(const QString& title);
+    void restorePaper();
 
     std::unique_ptr<QPrinter> m_pdfPrinter; // own PDF device; the shared printer otherwise
-    QPrinter* m_printer = nullptr;
+    std::unique_ptr<QPagedPaintDevice> m_formPdf; // a form job's own PDF
+    QPrinter* m_printer = nullptr;         // null for a form job's PDF
+    QPagedPaintDevice* m_device = nullptr;
+    std::optional<QPageLayout> m_restore;  // the printer's paper before a form job
     QPainter m_painter;
     QString m_pdfPath;
     bool m_ended = false;

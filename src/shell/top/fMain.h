@@ -141,6 +141,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
+public:
+    // 打印设置: the printer and its paper; the slip set-up window opens it too.
+    void changePrinterSetup();
+
 private:
     void placeStatusControls();
     void buildMenus();
@@ -148,7 +152,6 @@ private:
     // The commands the main window runs itself, by item name; run after the item's guard.
     using Command = void (*)(fMain& main);
     static const QHash<QString, Command>& ownCommands();
-    void changePrinterSetup();
     void findDrugInRoom();
     void startCalculator();
     void toggleDataTreeView();

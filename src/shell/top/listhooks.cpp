@@ -10,6 +10,9 @@
 #include "lists/listprinting.h"
 #include "lists/queryview.h"
 #include "lists/recordwindow.h"
+#include "documents/fAddToGrdpd.h"
+#include "documents/fCHSalePX.h"
+#include "documents/fShuiPiao.h"
 #include "documents/pickermenu.h"
 #include "documents/planmenu.h"
 #include "documents/returnsmenu.h"
@@ -17,6 +20,13 @@
 #include "documents/stockinmenu.h"
 #include "documents/stockoutmenu.h"
 #include "exchange/exchangecommands.h"
+#include "platform/devices/customerdisplay.h"
+#include "platform/print/rawprint.h"
+#include "printing/fPrint.h"
+#include "printing/movement/movementslips.h"
+#include "printing/movement/returnslip.h"
+#include "printing/movement/statisticssheets.h"
+#include "printing/salesslips.h"
 #include "printing/stockinslips.h"
 #include "reports/reportsmenu_money.h"
 #include "reports/reportsmenu_stats.h"
@@ -27,6 +37,7 @@
 #include "shell/core/fmenu.h"
 #include "shell/top/fMain.h"
 #include "shell/top/mainmenu.h"
+#include "shell/top/Options.h"
 
 #include <QTreeWidget>
 
@@ -101,11 +112,20 @@ void RegisterListViewerHooks()
     masterdata::RegisterMasterDataRecordWindows(registerCommand);
     masterdata::RegisterCatalogueWindows(registerCommand);
 
-    // The slips the document windows print.
+    // The slips and sheets the windows print, and the set-up window their 预览 opens.
     printing::RegisterSlipLayouts();
+    printing::RegisterSalesSlipLayouts();
+    printing::RegisterMovementSlips();
+    printing::RegisterReturnSlip();
+    printing::RegisterStatisticsSheets();
+    printing::RegisterPrintPreview([] {
+        if (fMain* main = fMain::loaded())
+            main->changePrinterSetup();
+    });
 
     // The document windows and their pickers.
     documents::RegisterItemPickers();
+    documents::RegisterStockTakingPicker();
     documents::RegisterDrugSearch([](auto search) {
         if (!MenuCommandHooks::instance().drugSearch)
             MenuCommandHooks::instance().drugSearch = std::move(search);
@@ -118,6 +138,26 @@ void RegisterListViewerHooks()
         if (!MenuCommandHooks::instance().salesWindow)
             MenuCommandHooks::instance().salesWindow = std::move(open);
     });
+    // The till's devices and the sales window's helpers.
+    using documents::fCHSalePX;
+    if (!fCHSalePX::CustomerDisplay()) {
+        fCHSalePX::CustomerDisplay() = [](const QByteArray& selector, const QString& number) {
+            if (!number.isNull()) {
+                devices::SendDisplayMessage(selector, number);
+                return;
+            }
+            // A selector alone is a command (F5's drawer): its failure is the till's to show.
+            const QString failure = devices::SendDisplaySelector(selector);
+            if (!failure.isEmpty())
+                throw std::runtime_error(failure.toStdString());
+        };
+    }
+    if (!fCHSalePX::CashDrawerHook())
+        fCHSalePX::CashDrawerHook() = [](const QByteArray& bytes) { return print::OpenCashDrawer(bytes); };
+    if (!fCHSalePX::TaxInvoiceHook())
+        fCHSalePX::TaxInvoiceHook() = [](fCHSalePX& w) { documents::ShowTaxInvoice(w, data::fMain()); };
+    if (!fCHSalePX::FormatSettingsHook())
+        fCHSalePX::FormatSettingsHook() = [](QWidget* owner) { ShowOptionsModal(owner, top::Options::SalesPage); };
 
     // Reports, records and statistics.
     reports::RegisterRecordQueryCommands(registerCommand);

@@ -1,0 +1,565 @@
+#include "documents/fAddToGrdpd.h"
+
+#include "data/errorreport.h"
+#include "data/mainframe.h"
+#include "data/shareddata.h"
+#include "data/stockqty.h"
+#include "data/widgets/gridhelpers.h"
+#include "data/widgets/listfill.h"
+#include "documents/fAddToGrdSel.h"
+#include "documents/fCHkcpd.h"
+#include "documents/pickermenu.h"
+#include "platform/dao/recordset.h"
+#include "platform/runtime/format.h"
+#include "platform/ui/flexgrid.h"
+#include "platform/ui/twips.h"
+#include "shell/core/activedocument.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QScreen>
+#include <QTableWidget>
+
+namespace qz::documents {
+
+using data::ControlTag;
+using data::SetControlTag;
+
+namespace {
+
+const QString T = QStringLiteral("T");
+
+QPointer<fAddToGrdpd>& Loaded()
+{
+    static QPointer<fAddToGrdpd> picker;
+    return picker;
+}
+
+QFont BoxFont()
+{
+    QFont f(QStringLiteral("宋体"));
+    f.setPointSizeF(9);
+    f.setBold(true);
+    return f;
+}
+
+QString HelpText()
+{
+    return QStringLiteral("   没有找到药品资料.输入编号、拼音码、药品名称后敲回车。示例查找阿莫西林胶囊： (1)输入编码‘10010502’；"
+                          "(2)确定阿莫西林胶囊的编码前两位为10，键入10后回车，再在备选药品中选中；(3)输入名称的关键字‘西林’后回车；"
+                          "(4)输入‘阿莫+’后回车，再在备选药品中选中,后面‘+’号表示找出首字包含‘阿莫’字的所有药品；(5)输入拼音码‘amxljn’回车检索。");
+}
+
+} // namespace
+
+StockTakingStop NextStockTakingStop(StockTakingWalk& w)
+{
+    if (w.unitsEqual)
+        w.unitChecked = true;
+    if (w.unitText.isEmpty() || !w.unitChecked) {
+        w.unitChecked = true;
+        return StockTakingStop::Unit;
+    }
+    if (!w.batchDone)
+        return StockTakingStop::Batch;
+    if (!w.visitedBefore)
+        return StockTakingStop::BeforeCount;
+    if (!w.visitedCount)
+        return StockTakingStop::Count;
+    if (w.cost == 0)
+        return StockTakingStop::CostZero;
+    if (w.sale == 0)
+        return StockTakingStop::SaleZero;
+    return StockTakingStop::WriteLine;
+}
+
+// --- loading and showing -------------------------------------------------------------------
+
+fAddToGrdpd* fAddToGrdpd::instance(bool create)
+{
+    if (!Loaded() && create)
+        Loaded() = new fAddToGrdpd(data::fMain());
+    return Loaded();
+}
+
+fAddToGrdpd* fAddToGrdpd::ShowFor(fCHkcpd& window, bool modal)
+{
+    fAddToGrdpd* picker = instance();
+    picker->setStockTaking(&window);
+    if (picker->isVisible()) {
+        picker->raise();
+        picker->activateWindow();
+        return picker;
+    }
+    QWidget* owner = modal ? static_cast<QWidget*>(&window) : data::fMain();
+    if (picker->parentWidget() != owner) {
+        const QPoint at = picker->pos();
+        picker->setParent(owner, picker->windowFlags());
+        picker->move(at);
+    }
+    if (modal) {
+        QPointer<fAddToGrdpd> guard(picker);
+        picker->exec();
+        return guard;
+    }
+    picker->show();
+    picker->raise();
+    picker->activateWindow();
+    return picker;
+}
+
+void fAddToGrdpd::HideIfLoaded()
+{
+    if (fAddToGrdpd* picker = instance(false))
+        picker->hide();
+}
+
+fAddToGrdpd::fAddToGrdpd(QWidget* owner)
+    : ItemPicker(owner)
+{
+    setObjectName(QStringLiteral("fAddToGrdpd"));
+    caption(this, QStringLiteral("备选药品:"), 165, 45, 1200, 210);
+    place(lstBeiXuan, 120, 255, 3075, 2730);
+    place(Frame1, 3180, 165, 2670, 2850);
+    place(lblTip, 3255, 210, 2340, 2745);
+    lblTip->setText(HelpText());
+
+    buildDrugPanel({{&lblBianMa, "lblBianMa", "编号:", 735, 300, 1815, 255, 120},
+                    {&lblMingCheng, "lblMingCheng", "名称:", 735, 600, 1815, 375, 120},
+                    {&lblChanDi, "lblChanDi", "厂商:", 735, 1020, 1815, 375, 120},
+                    {&lblPingYin, "lblPingYin", "批文:", 735, 1440, 1815, 375, 120},
+                    {&lblGuiGe, "lblGuiGe", "规格:", 735, 1860, 1815, 255, 120},
+                    {&lblZhenSanBi, "lblZhenSanBi", "整散比:", 735, 2160, 585, 255, 120},
+                    {&lblBaoZhang, "lblBaoZhang", "中包装:", 1965, 2160, 585, 255, 1350},
+                    {&lblKc, "lblKc", "现库存:", 735, 2460, 1815, 255, 120}},
+                   615);
+
+    auto* frame = new QFrame(this);
+    frame->setFrameStyle(QFrame::Box | QFrame::Plain);
+    place(frame, 75, 3105, 5730, 930);
+    auto* rule = new QFrame(this);
+    rule->setFrameStyle(QFrame::HLine | QFrame::Plain);
+    place(rule, 60, 3525, 5700, 15);
+
+    place(lblEnter, 165, 3195, 585, 240);
+    lblEnter->setText(QStringLiteral("输入:"));
+    place(txtEnter, 750, 3150, 1305, 270);
+    caption(this, QStringLiteral("单位:"), 2145, 3195, 450, 240);
+    place(cboDanWei, 2595, 3165, 975, 300);
+    caption(this, QStringLiteral("盘点前:"), 3705, 3210, 570, 240);
+    txtNum1 = box("txtNum1", 4275, 3165, 1305, 270, true);
+    caption(this, QStringLiteral("盘点后:"), 165, 3660, 585, 240);
+    txtValue = box("txtValue", 750, 3615, 1305, 270, true);
+    lblRuKuJia = caption(this, QStringLiteral("预设进价:"), 2145, 3600, 450, 300);
+    lblRuKuJia->setObjectName(QStringLiteral("lblRuKuJia"));
+    lblRuKuJia->setWordWrap(true);
+    txtRuKuJia = box("txtRuKuJia", 2595, 3615, 975, 270, true);
+    lblChuKuJia = caption(this, QStringLiteral("预设售价:"), 3705, 3615, 570, 300);
+    lblChuKuJia->setObjectName(QStringLiteral("lblChuKuJia"));
+    lblChuKuJia->setWordWrap(true);
+    txtChuKuJia = box("txtChuKuJia", 4275, 3600, 1305, 270, true);
+    for (QLineEdit* e : {txtEnter, txtNum1, txtValue, txtRuKuJia, txtChuKuJia})
+        e->setFont(BoxFont());
+
+    connect(cboDanWei, &QComboBox::activated, this, [this] { unitChanged(); });
+
+    showPanel(false);
+    bChooserOpen = false;
+    finishSetup(6000, 4500);
+    placeBottomRight();
+}
+
+void fAddToGrdpd::placeBottomRight()
+{
+    try {
+        // The bottom right corner of the screen's free area (above a task bar), 300 twips up;
+        // the frame counts once the window has one.
+        if (QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
+            const QRect area = screen->availableGeometry();
+            const QSize outer = frameGeometry().size();
+            move(area.right() + 1 - outer.width(), area.bottom() + 1 - outer.height() - ui::TwipsToPixels(this, 300));
+        }
+    } catch (...) {
+        // The picker works wherever it stands.
+    }
+}
+
+void fAddToGrdpd::showEvent(QShowEvent* event)
+{
+    ItemPicker::showEvent(event);
+    if (!m_placed) {
+        m_placed = true;
+        placeBottomRight();
+    }
+}
+
+fAddToGrdpd::~fAddToGrdpd()
+{
+    // A picker torn down with its owner still gives the window its editing back.
+    if (m_window)
+        m_window->bEdit() = true;
+}
+
+QString fAddToGrdpd::room() const
+{
+    return m_window && m_window->cboKF() ? m_window->cboKF()->currentText() : QString();
+}
+
+// --- the shown drug ------------------------------------------------------------------------
+
+bool fAddToGrdpd::FindYp(const QString& sField, const QString& sFind)
+{
+    std::optional<CatalogDrug> drug;
+    try {
+        drug = FindDrugBy(data::SharedDatabase(), sField, sFind);
+    } catch (...) {
+        // A failing look-up shows no drug, as a miss does; typing on tries again.
+    }
+    if (!drug) {
+        showPanel(false);
+        bFound = false;
+        return false;
+    }
+    m_drug = drug;
+    m_batch.clear();
+    m_batchCost = 0;
+    showPanel(true);
+    lblBianMa->setText(drug->code);
+    lblMingCheng->setText(drug->name);
+    lblChanDi->setText(drug->maker);
+    lblPingYin->setText(drug->approval);
+    lblGuiGe->setText(drug->guiGe);
+    lblZhenSanBi->setText(rt::NumberText(drug->ratio));
+    lblBaoZhang->setText(rt::NumberText(drug->midPack));
+    // Catalogue prices are per loose unit, the unit the entry starts in.
+    txtRuKuJia->setText(rt::Format(drug->cost, QStringLiteral("0.000")));
+    txtChuKuJia->setText(rt::Format(drug->sale, QStringLiteral("0.000")));
+    cboDanWei->clear();
+    cboDanWei->addItems({drug->wholeUnit, drug->looseUnit});
+    cboDanWei->setCurrentIndex(1);
+    cboDanWei->setEditText(drug->looseUnit);
+    bFound = true;
+    // No batch is chosen yet, so nothing is proposed as the before-count: the drug's total
+    // would stand for one batch.
+    txtNum1->clear();
+    refreshStock(true);
+    ClearTag();
+    return true;
+}
+
+void fAddToGrdpd::ClearTag()
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{txtChuKuJia, txtRuKuJia, txtEnter, txtNum1, txtValue})
+        SetControlTag(w, QString());
+    lblRuKuJia->setText(QStringLiteral("预设进价"));
+    lblChuKuJia->setText(QStringLiteral("预设售价"));
+}
+
+void fAddToGrdpd::refreshStock(bool colour)
+{
+    if (!m_drug)
+        return;
+    try {
+        const QString unit = cboDanWei->currentText();
+        const double qty = data::GetStockQty(room(), m_drug->code, unit);
+        lblKc->setText(StockText(qty, unit, room()));
+        if (colour)
+            lblKc->setStyleSheet(BoxValue(lblKc->text()) > 0 ? QStringLiteral("color: black;") : QStringLiteral("color: red;"));
+    } catch (...) {
+        // The stock text is information only: a failed read leaves it as it was.
+    }
+}
+
+void fAddToGrdpd::unitChanged()
+{
+    if (!m_drug)
+        return;
+    const QString unit = cboDanWei->currentText();
+    txtRuKuJia->setText(rt::Format(m_drug->inUnit(m_drug->cost, unit), QStringLiteral("0.000")));
+    txtChuKuJia->setText(rt::Format(m_drug->inUnit(m_drug->sale, unit), QStringLiteral("0.000")));
+    refreshStock(false);
+    // The before-count of a chosen batch follows the unit it is counted in.
+    proposeBeforeCount();
+    ClearTag();
+}
+
+void fAddToGrdpd::proposeBeforeCount()
+{
+    if (!m_window || !m_drug || m_batch.isNull())
+        return;
+    try {
+        const std::optional<double> qty =
+            m_window->BookQtyOfBatch(m_drug->code, m_batch, m_batchCost, cboDanWei->currentText());
+        txtNum1->setText(rt::NumberText(qty.value_or(0)));
+    } catch (...) {
+        data::ShowError(0);
+    }
+}
+
+void fAddToGrdpd::typingMissed()
+{
+    for (QLineEdit* e : {txtChuKuJia, txtNum1, txtValue})
+        e->clear();
+    cboDanWei->setEditText(QString());
+    m_drug.reset();
+    m_batch.clear();
+}
+
+void fAddToGrdpd::typingDone()
+{
+    bChooserOpen = false;
+}
+
+// --- activation ----------------------------------------------------------------------------
+
+void fAddToGrdpd::activated()
+{
+    try {
+        if (m_window)
+            m_window->CltVisible(false);
+        Frame1->setTitle(QStringLiteral("库房") + room() + QStringLiteral("药品详细资料"));
+        if (bFound)
+            refreshStock(false);
+        if (bChooserOpen) {
+            // The return from the batch chooser: the walk goes on where Enter left it. Later
+            // activations are ordinary ones again.
+            bChooserOpen = false;
+            return;
+        }
+        if (m_window)
+            m_window->bEdit() = false;
+        txtEnter->setFocus();
+    } catch (...) {
+        // Activation steps are best effort; the picker stays usable.
+    }
+}
+
+void fAddToGrdpd::deactivated()
+{
+    if (!bChooserOpen && m_window)
+        m_window->bEdit() = true;
+}
+
+void fAddToGrdpd::unloading()
+{
+    bChooserOpen = false;
+    deactivated();
+}
+
+// --- keys ----------------------------------------------------------------------------------
+
+bool fAddToGrdpd::boxKey(QWidget* w, QKeyEvent* e)
+{
+    const int key = e->key();
+    const bool numberBox = w == txtNum1 || w == txtValue || w == txtRuKuJia || w == txtChuKuJia;
+    if (numberBox) {
+        // Space leads back to the search box, Up and Down into the list (and go no further).
+        if (key == Qt::Key_Space) {
+            focusSearch(false);
+            return true;
+        }
+        if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            if (lstBeiXuan->count() > 0)
+                lstBeiXuan->setFocus();
+            return true;
+        }
+        return false;
+    }
+    return ItemPicker::boxKey(w, e);
+}
+
+bool fAddToGrdpd::windowKey(QWidget* focus, QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Space) {
+        if (bSpaceBack)
+            focusSearch(true);
+        bUnitChecked = false;
+        return true;
+    }
+    if (ItemPicker::windowKey(focus, e))
+        return true;
+    const QString typed = e->text();
+    if (typed == QStringLiteral("&") || typed == QStringLiteral("'")) {
+        // The character still reaches the box it was typed in.
+        lstBeiXuan->setFocus();
+        return false;
+    }
+    // A key typed into one of the five boxes is theirs, whatever the flag says (focus moves
+    // made while the picker was not the active window do not reach focusChanged).
+    const bool textBox = focus == txtEnter || focus == txtNum1 || focus == txtValue || focus == txtRuKuJia
+                         || focus == txtChuKuJia;
+    if (bSpaceBack && !textBox && !typed.isEmpty() && typed.at(0).isPrint()) {
+        txtEnter->setFocus();
+        QKeyEvent copy(e->type(), e->key(), e->modifiers(), e->text());
+        QCoreApplication::sendEvent(txtEnter, &copy);
+        return true;
+    }
+    return false;
+}
+
+void fAddToGrdpd::focusChanged(QWidget* w, bool gained)
+{
+    const bool textBox = w == txtEnter || w == txtNum1 || w == txtValue || w == txtRuKuJia || w == txtChuKuJia;
+    if (gained) {
+        if (textBox)
+            bSpaceBack = false;
+        return;
+    }
+    if (w == txtEnter || w == txtNum1 || w == txtValue)
+        bSpaceBack = true;
+    else if (w == txtRuKuJia)
+        bSpaceBack = false;
+}
+
+// --- the Enter walk ------------------------------------------------------------------------
+
+void fAddToGrdpd::enterWalk()
+{
+    try {
+        if (ControlTag(lstBeiXuan).isEmpty()) {
+            DoSearch();
+            SetControlTag(lstBeiXuan, T);
+        }
+        if (!bFound)
+            return;
+        for (;;) {
+            StockTakingWalk walk;
+            walk.unitsEqual = cboDanWei->count() >= 2 && cboDanWei->itemText(0) == cboDanWei->itemText(1);
+            walk.unitText = cboDanWei->currentText();
+            walk.unitChecked = bUnitChecked;
+            walk.batchDone = !ControlTag(txtEnter).isEmpty();
+            walk.visitedBefore = !ControlTag(txtNum1).isEmpty();
+            walk.visitedCount = !ControlTag(txtValue).isEmpty();
+            walk.cost = BoxValue(txtRuKuJia->text());
+            walk.sale = BoxValue(txtChuKuJia->text());
+            const StockTakingStop stop = NextStockTakingStop(walk);
+            bUnitChecked = walk.unitChecked;
+            auto visit = [](QWidget* w) {
+                attend(w);
+                SetControlTag(w, T);
+            };
+            switch (stop) {
+            case StockTakingStop::Unit: attend(cboDanWei); return;
+            case StockTakingStop::Batch:
+                if (!chooseBatch()) {
+                    focusSearch(true);
+                    return;
+                }
+                SetControlTag(txtEnter, T);
+                continue;
+            case StockTakingStop::BeforeCount: visit(txtNum1); return;
+            case StockTakingStop::Count: visit(txtValue); return;
+            case StockTakingStop::CostZero: attend(txtRuKuJia); return;
+            case StockTakingStop::SaleZero: attend(txtChuKuJia); return;
+            case StockTakingStop::WriteLine: writeLine(); return;
+            }
+        }
+    } catch (...) {
+        data::ShowError(0);
+    }
+}
+
+bool fAddToGrdpd::chooseBatch()
+{
+    const BoundQuery query = BatchQuery(lblBianMa->text(), room(), false);
+    std::unique_ptr<dao::Recordset> rs =
+        data::SharedDatabase().openRecordset(query.sql, dao::RecordsetType::Snapshot, query.values);
+    txtValue->clear();
+    txtValue->setToolTip(QString());
+    if (rs->eof()) {
+        // No batch of the drug in the room (or no room): nothing can be counted.
+        return false;
+    }
+    bChooserOpen = true;
+    QPointer<fAddToGrdSel> chooser = new fAddToGrdSel(data::fMain());
+    data::HiddenColumns() = QList<bool>(rs->fieldCount(), false);
+    data::FillListView(*rs, chooser->Lvw);
+    chooser->txtCtl = txtValue;
+    chooser->mfG = m_window ? m_window->mfG() : nullptr;
+    chooser->txtJingJia = txtRuKuJia;
+    chooser->txtShuJia = txtChuKuJia;
+    chooser->iPiHaoIndex = fCHkcpd::ColBatch;
+    chooser->iValueIndex = fCHkcpd::ColAfter;
+    chooser->iOpration = 8;
+    chooser->lblDanWei->setText(cboDanWei->currentText());
+    chooser->doWidth();
+    chooser->exec();
+    delete chooser.data();
+    lblRuKuJia->setText(QStringLiteral("实际进价"));
+    lblChuKuJia->setText(QStringLiteral("实际售价"));
+    if (BoxValue(txtValue->text()) == 0)
+        return false;
+    m_batch = txtValue->toolTip();
+    m_batchCost = BoxValue(txtRuKuJia->text());
+    proposeBeforeCount();
+    return true;
+}
+
+void fAddToGrdpd::writeLine()
+{
+    fCHkcpd* w = m_window;
+    ui::FlexGrid* g = w ? w->mfG() : nullptr;
+    if (!g)
+        return;
+    // The first row with an empty code; a row is added whenever the last one is reached, so
+    // the grid keeps a free row after the line.
+    const int n = g->rows();
+    for (int i = 1; i <= n; ++i) {
+        if (i == g->rows() - 1) {
+            g->addRow();
+            g->setTextMatrix(g->rows() - 1, 0, QString::number(g->rows() - 1));
+        }
+        g->setRow(i);
+        g->setTextMatrix(i, 0, QString::number(i));
+        if (g->textMatrix(i, fCHkcpd::ColCode).isEmpty())
+            break;
+    }
+    const int r = g->row();
+    const double before = BoxValue(txtNum1->text());
+    const double count = BoxValue(txtValue->text());
+    g->setTextMatrix(r, fCHkcpd::ColUnit, cboDanWei->currentText());
+    g->setTextMatrix(r, fCHkcpd::ColBefore, rt::NumberText(before));
+    g->setTextMatrix(r, fCHkcpd::ColAfter, rt::NumberText(count));
+    g->setTextMatrix(r, fCHkcpd::ColDiff, rt::NumberText(count - before));
+    g->setTextMatrix(r, fCHkcpd::ColCost, rt::Format(BoxValue(txtRuKuJia->text()), QStringLiteral("0.000")));
+    g->setTextMatrix(r, fCHkcpd::ColBatch, txtValue->toolTip());
+    w->FindYaoPingZiLiao(QStringLiteral("编号"), lblBianMa->text());
+
+    bUnitChecked = false;
+    w->CeckMoney();
+    if (QTableWidget* view = g->view(); view && r >= 1 && r - 1 < view->rowCount())
+        view->scrollTo(view->model()->index(r - 1, 0), QAbstractItemView::PositionAtTop);
+    focusSearch(true);
+    ClearTag();
+    bChooserOpen = false;
+    bSpaceBack = true;
+}
+
+// --- hooks of the shell ----------------------------------------------------------------------
+
+void RegisterStockTakingPicker()
+{
+    RegisterItemPickerKind(data::GridKindStockTaking, [] {
+        // The line check runs in the stock-taking window being confirmed.
+        fCHkcpd* w = qobject_cast<fCHkcpd*>(shell::ActiveDocumentForm().window());
+        if (!w)
+            w = fCHkcpd::instance(false);
+        if (w)
+            fAddToGrdpd::ShowFor(*w, false);
+    });
+}
+
+void UnloadStockTakingPicker()
+{
+    if (fAddToGrdpd* picker = fAddToGrdpd::instance(false))
+        picker->close();
+}
+
+} // namespace qz::documents

@@ -1,0 +1,93 @@
+#include "documents/salepickerrules.h"
+
+#include "documents/pickerrules.h"
+#include "platform/runtime/format.h"
+
+namespace qz::documents {
+
+namespace {
+
+// A value as a single-precision column holds it, read back at its 7 significant digits.
+double Single(double value)
+{
+    return QString::number(double(float(value)), 'g', 7).toDouble();
+}
+
+} // namespace
+
+SaleStop NextSaleStop(SaleWalk& w)
+{
+    if (w.stock <= 0)
+        return SaleStop::NoStock;
+    if (w.unitsEqual)
+        w.unitDone = true;
+    if (w.unitText.isEmpty() || !w.unitDone) {
+        w.unitDone = true;
+        return SaleStop::Unit;
+    }
+    if (w.stock < w.quantity)
+        return SaleStop::TooMuch;
+    if (!w.batchDone)
+        return SaleStop::BatchStep;
+    if (w.quantity == 0)
+        return SaleStop::Quantity;
+    if (!w.priceVisited)
+        return SaleStop::PriceVisit;
+    if (w.price == 0)
+        return SaleStop::PriceZero;
+    if (w.factorShown && !w.factorVisited)
+        return SaleStop::FactorVisit;
+    if (w.cost > w.net)
+        return SaleStop::BelowCost;
+    return SaleStop::WriteLine;
+}
+
+double FactorOf(const QString& factorText)
+{
+    const double f = Single(BoxValue(factorText));
+    return f == 0 ? 1.0 : f;
+}
+
+QString NetPriceText(const QString& priceText, const QString& factorText)
+{
+    return rt::Format(BoxValue(priceText) * FactorOf(factorText), QStringLiteral("0.000"));
+}
+
+QString MarkupText(double price, double percent)
+{
+    return rt::Format(price + price * percent / 100, QStringLiteral("0.00"));
+}
+
+QString SaleQuantityText(double quantity)
+{
+    return StockInQuantityText(quantity);
+}
+
+bool FactorChanged(const QVariant& stored, const QString& factorText)
+{
+    if (stored.isNull())
+        return true;
+    bool ok = false;
+    const double old = stored.toDouble(&ok);
+    if (!ok)
+        return true;
+    return float(old) != float(BoxValue(factorText));
+}
+
+double LoosePrice(double linePrice, const QString& lineUnit, const QString& wholeUnit, const QString& looseUnit,
+                  double ratio)
+{
+    if (lineUnit == wholeUnit && wholeUnit != looseUnit && ratio != 0)
+        return linePrice / ratio;
+    return linePrice;
+}
+
+double PriceInUnit(double loosePrice, const QString& unit, const QString& wholeUnit, const QString& looseUnit,
+                   double ratio)
+{
+    if (unit == wholeUnit && wholeUnit != looseUnit)
+        return loosePrice * ratio;
+    return loosePrice;
+}
+
+} // namespace qz::documents

@@ -1,0 +1,254 @@
+#include "printing/movement/returnslip.h"
+
+#include "data/shareddata.h"
+#include "platform/dao/database.h"
+#include "platform/dao/recordset.h"
+#include "platform/runtime/currency.h"
+#include "platform/runtime/dates.h"
+#include "platform/runtime/format.h"
+#include "platform/runtime/leadingnumber.h"
+#include "platform/ui/flexgrid.h"
+#include "printing/pagemodel.h"
+#include "printing/printstate.h"
+#include "printing/tblprint.h"
+#include "shell/core/optionglobals.h"
+#include "shell/core/settingkeys.h"
+
+#include <QDateTime>
+
+namespace qz::printing {
+
+namespace {
+
+const ReturnVariant Variants[] = {
+    {"入库退货", "供货商：", true, 6, 8, "lblRuKuSum"},
+    {nullptr, "客 户：", false, 7, 9, "lblChuKuSum"},
+};
+
+// Grid columns of the return window's lines.
+enum Col { Code = 1, Name = 2, GuiGe = 3, Unit = 4, Qty = 5, Batch = 11 };
+
+constexpr double TableTop = 17;
+
+QString u(const char* s)
+{
+    return QString::fromUtf8(s);
+}
+
+// The name, and " <编号>" when the partner table knows it. A partner the table does not hold is
+// no error: the name alone still identifies it.
+QString partnerText(const QString& name, bool supplier)
+{
+    auto& rs = supplier ? data::Shared().SupplierRs : data::Shared().CustomerRs;
+    if (name.isEmpty() || !rs)
+        return name;
+    rs->setIndex(QStringLiteral("名称"));
+    if (rs->seek(QStringLiteral("="), name) && !rs->noMatch())
+        return name + QStringLiteral(" <") + rs->field(QStringLiteral("编号")).value().toString() + QLatin1Char('>');
+    return name;
+}
+
+struct CatalogueRow {
+    bool found = false;
+    QString form, maker, approval;
+};
+
+CatalogueRow catalogueRow(const QString& code)
+{
+    CatalogueRow row;
+    auto& rs = data::Shared().DrugCatalogRs;
+    if (code.isEmpty() || !rs)
+        return row;
+    rs->setIndex(QStringLiteral("编号"));
+    if (!rs->seek(QStringLiteral("="), code) || rs->noMatch())
+        return row;
+    row.found = true;
+    row.form = rs->field(QStringLiteral("剂型")).value().toString();
+    row.maker = rs->field(QStringLiteral("生产企业")).value().toString();
+    row.approval = rs->field(QStringLiteral("批准文号")).value().toString();
+    return row;
+}
+
+// The first FCKC row of a drug's batch: the document's room first, then by Index. Values are
+// bound, so a code or batch holding "'" or "%" finds its own row.
+struct BatchRow {
+    bool found = false;
+    QVariant form;
+    bool inRoom = false;
+    QVariant expiry;
+};
+
+BatchRow batchRow(dao::Database& db, const QString& code, const QString& batch, const QString& room)
+{
+    BatchRow row;
+    db.forEachRow(QStringLiteral("SELECT \"剂型\", \"库房\" = ?, \"效期\" FROM \"FCKC\" WHERE \"编号\" = ? AND \"批号\" = ? "
+                                 "ORDER BY \"库房\" = ? DESC, \"Index\" LIMIT 1"),
+                  {room, code, batch, room}, [&](const QVariantList& r) {
+                      row.found = true;
+                      row.form = r.value(0);
+                      row.inRoom = r.value(1).toInt() != 0;
+                      row.expiry = r.value(2);
+                      return false;
+                  });
+    return row;
+}
+
+// The expiry cell: a blank and the date in the options' form; a blank alone for the no-expiry
+// date or a batch kept without one.
+QString expiryText(const QVariant& value)
+{
+    QDate d = value.toDate();
+    if (!d.isValid())
+        d = QDate::fromString(value.toString().left(10), Qt::ISODate);
+    if (!d.isValid() || d == rt::NoExpiryDate())
+        return QStringLiteral(" ");
+    QString pattern = shell::Options().ExpiryFormat;
+    if (pattern.isEmpty())
+        pattern = QStringLiteral("yyyy-MM-dd");
+    return QLatin1Char(' ') + rt::Format(d, pattern);
+}
+
+QString dateText(const QVariant& value)
+{
+    QDate d = value.toDate();
+    if (!d.isValid())
+        d = QDate::fromString(value.toString().left(10), Qt::ISODate);
+    return d.isValid() ? rt::Format(d, QStringLiteral("yyyy年MM月dd日")) : value.toString();
+}
+
+void drawFrame(const ReturnVariant& v, const PrintState& s, SlipPage& page)
+{
+    const double L = s.sngLeft;
+    const double S = s.sngTop;
+    const double T = S + TableTop;
+    const int R = s.PageRows;
+
+    page.setFontSize(16);
+    page.setBold(true);
+    page.setUnderline(true);
+    page.textCentredOver(L, 200, S + 2, shell::ReadSetting(shell::keys::PrintTuiHuo::Title));
+    page.setFontSize(10);
+    page.setBold(false);
+    page.setUnderline(false);
+    page.textLeft(L, S + 12, u(v.partnerLabel));
+    page.textLeft(L + 90, S + 12, QStringLiteral("开单日期："));
+    page.textLeft(L + 150, S + 12, QStringLiteral("退货单号："));
+
+    page.setDrawWidth(2 * s.PrintScale);
+    page.boxMm(L, T, L + 200, T + 8 * R + 18);
+    page.setDrawWidth(1);
+    for (int i = 1; i <= R + 1; ++i)
+        page.lineMm(L, T + 8 * i, L + 200, T + 8 * i);
+    page.lineMm(L, T + 8 * R + 12, L + 200, T + 8 * R + 12);
+    for (double x : {16.0, 88.0, 110.0})
+        page.lineMm(L + x, T, L + x, T + 8 * R + 8);
+    for (double x : {121.0, 131.0, 148.0, 167.0})
+        page.lineMm(L + x, T, L + x, T + 8);
+
+    const struct { double x, dy; const char* text; } headings[] = {
+        {3.5, 2, "编 号"}, {40, 0.8, "品名/剂型/规格"}, {40, 4.2, "生产企业 /批准文号"}, {95.6, 0.8, "批号"},
+        {93.6, 4.2, "有效期"}, {112, 2, "单位"}, {123, 2, "数量"}, {135, 2, "单价"}, {152, 2, "金 额"}, {172, 2, "质量状况"},
+    };
+    for (const auto& h : headings)
+        page.textLeft(L + h.x, T + h.dy, u(h.text));
+
+    const double sumY = T + 8 * R + 8.5;
+    page.textLeft(L + 2, sumY, QStringLiteral("本页退货金额(大写)："));
+    page.textLeft(L + 110, sumY, QStringLiteral("(小写)："));
+    page.textLeft(L + 155, sumY, QStringLiteral("本单合计："));
+    const double bandY = T + 8 * R + 13;
+    page.textLeft(L + 2, bandY, QStringLiteral("抽检批号："));
+    page.textLeft(L + 42, bandY, QStringLiteral("数量："));
+    page.textLeft(L + 82, bandY, QStringLiteral("验收结论："));
+    page.textLeft(L + 122, bandY, QStringLiteral("备注："));
+
+    page.setFontSize(9);
+    page.textLeft(L + 2, T + 8 * R + 18.8, shell::ReadSetting(shell::keys::PrintTuiHuo::ShuoMing));
+    page.setFontSize(10);
+    page.textLeft(L + 2, T + 8 * R + 26, shell::ReadSetting(shell::keys::PrintTuiHuo::ShuoMing2));
+    page.textLeft(L + 155, T + 8 * R + 26, QStringLiteral("(业务)制单：") + data::session().CurrentOperator);
+    page.setFontSize(9);
+    page.textLeft(L + 2, T + 8 * R + 22, shell::ReadSetting(shell::keys::PrintTuiHuo::ShuoMing3));
+}
+
+} // namespace
+
+const ReturnVariant& ReturnVariantOf(const QString& type)
+{
+    return type == u(Variants[0].type) ? Variants[0] : Variants[1];
+}
+
+void PrintReturnSlip(const TblPrint& job, const PrintState& s, SlipPage& page)
+{
+    const ReturnVariant& v = ReturnVariantOf(job.headerText(QStringLiteral("cboLeiXing")));
+    const double L = s.sngLeft;
+    const double S = s.sngTop;
+    const double T = S + TableTop;
+    const int R = s.PageRows;
+
+    if (!s.bTaoDa)
+        drawFrame(v, s, page);
+
+    page.setFontSize(10);
+    page.setBold(false);
+    page.setUnderline(false);
+    page.textLeft(L + 16, T - 5, partnerText(job.headerText(QStringLiteral("cboGYS")), v.supplier));
+    page.textLeft(L + 108, T - 5, dateText(job.header.value(QStringLiteral("dtpDate"))));
+    page.textLeft(L + 168, T - 5, job.headerText(QStringLiteral("txtDanHao")));
+
+    const QString room = job.headerText(QStringLiteral("cboKF"));
+    dao::Database* db = data::Shared().MainDatabase;
+    rt::Currency pageSum;
+    int n = 0;
+    for (int row : s.pageLines()) {
+        ++n;
+        const auto cell = [&](int column) { return job.oGrd->textMatrix(row, column); };
+        const double Y = T + 8 * n;
+        page.textCentred(L + 9, Y + 2, cell(Code));
+
+        const CatalogueRow drug = catalogueRow(cell(Code));
+        const BatchRow batch = db && !cell(Code).isEmpty() ? batchRow(*db, cell(Code), cell(Batch), room) : BatchRow{};
+        if (drug.found) {
+            const QString form = batch.found ? batch.form.toString() : drug.form;
+            const QString nameLine = cell(Name).left(18) + QStringLiteral("、") + form + QStringLiteral("、") + cell(GuiGe).left(10);
+            const QString makerLine = drug.maker.left(12) + QStringLiteral("、") + drug.approval.left(12);
+            page.textLeft(L + 17, Y + 0.8, page.cutTo(nameLine, 70));
+            page.textLeft(L + 17, Y + 4.2, page.cutTo(makerLine, 70));
+        }
+        page.textCentred(L + 100, Y + 0.8, cell(Batch));
+        // Only a batch of the document's own room has the expiry the goods went out with.
+        if (batch.found && batch.inRoom)
+            page.textCentred(L + 99, Y + 4.2, expiryText(batch.expiry));
+        page.textLeft(L + 113, Y + 0.4, cell(Unit));
+        page.textLeft(L + 111, Y + 4.4, QStringLiteral("退货原因："));
+        page.textRight(L + 130, Y + 0.3, QLatin1Char('-') + cell(Qty));
+        page.textRight(L + 148, Y + 0.3, rt::Format(cell(v.priceColumn), QStringLiteral("0.000")));
+        const double amount = rt::LeadingNumber(cell(v.amountColumn));
+        page.textRight(L + 167, Y + 0.3, QLatin1Char('-') + rt::Format(amount, QStringLiteral("0.00")));
+        pageSum += rt::Currency(amount);
+
+        if (!s.bTaoDa)
+            page.setDrawWidth(1);
+        for (double x : {121.0, 131.0, 148.0})
+            page.lineMm(L + x, Y, L + x, Y + 4);
+        page.lineMm(L + 167, Y, L + 167, Y + 8);
+        page.lineMm(L + 110, Y + 4, L + 167, Y + 4);
+    }
+
+    const double sumY = T + 8 * R + 8.5;
+    page.setFontSize(10);
+    page.textLeft(L + 39, sumY, QStringLiteral("(负)") + AmountInCapitals(pageSum.toString()));
+    page.textRight(L + 142, sumY, QLatin1Char('-') + rt::Format(pageSum.toDouble(), QStringLiteral("0.00")));
+    page.textLeft(L + 175, sumY, QLatin1Char('-') + job.headerText(u(v.totalControl)));
+}
+
+void RegisterReturnSlip()
+{
+    if (!FindSlipMode(140))
+        SlipModes().append({140, "PrintTuiHuo", 0, {240, 140}});
+    RegisterSlipPageLayout(140, [](const TblPrint& job, const PrintState& state, SlipPage& page) {
+        PrintReturnSlip(job, state, page);
+    });
+}
+
+} // namespace qz::printing

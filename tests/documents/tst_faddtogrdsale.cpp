@@ -1,0 +1,434 @@
+// The sales item picker beside the real sales window, offscreen: the search behind Enter over
+// hostile texts and the zero-stock box, the entry walk stop by stop down to the line in the
+// sales grid and its cost grid, the refusals, the discount factor with a quoted customer name,
+// the preset price stored per loose unit, and the rules of net price and factor.
+#include "documents/fAddToGrdSale.h"
+#include "documents/fAddToGrdSel.h"
+#include "documents/fCHSalePX.h"
+#include "documents/pickerfixture.h"
+#include "documents/salepickerrules.h"
+#include "data/shareddata.h"
+#include "platform/dao/database.h"
+#include "platform/runtime/dates.h"
+#include "platform/settings/settingsstore.h"
+#include "platform/ui/flexgrid.h"
+#include "platform/ui/messageboxscript.h"
+#include "shell/core/optionglobals.h"
+#include "support/testhelpers.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QtTest>
+
+using namespace qz;
+using namespace qz::documents;
+
+namespace {
+
+const QString Customer = QStringLiteral("王'氏药房");
+
+// Runs act on the batch chooser once its modal loop is up.
+void whenChooserShown(std::function<void(fAddToGrdSel*)> act)
+{
+    QTimer::singleShot(0, [act] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* chooser = qobject_cast<fAddToGrdSel*>(w); chooser && chooser->isVisible()) {
+                act(chooser);
+                return;
+            }
+        QFAIL("no batch chooser shown");
+    });
+}
+
+// Takes quantity q of the chooser's first batch (two Enters: arm, confirm).
+void takeFirstBatch(const QString& q)
+{
+    whenChooserShown([q](fAddToGrdSel* chooser) {
+        QTest::keyClicks(chooser->txtKC, q);
+        QTest::keyClick(chooser->txtKC, Qt::Key_Return);
+        QTest::keyClick(chooser->txtKC, Qt::Key_Return);
+    });
+}
+
+} // namespace
+
+class tst_fAddToGrdSale : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<test::SharedDataFile> m_file;
+    std::unique_ptr<fCHSalePX> m_w;
+    QPointer<fAddToGrdSale> m_picker;
+
+    dao::Database& db() { return m_file->db(); }
+    ui::FlexGrid& grid() { return *m_w->mfG(); }
+
+    void enter()
+    {
+        QWidget* w = m_picker->focusWidget();
+        QTest::keyClick(w ? w : m_picker.data(), Qt::Key_Return);
+    }
+    void open(bool retail = false)
+    {
+        m_w = std::make_unique<fCHSalePX>(db());
+        m_w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_w.get()));
+        m_w->SetRetail(retail);
+        m_w->Cek()->setChecked(retail);
+        m_w->OnNew();
+        m_w->cboKF()->setEditText(QStringLiteral("01"));
+        m_w->cboKeHu()->setEditText(Customer);
+        fAddToGrdSale::ShowFor(*m_w, false);
+        m_picker = fAddToGrdSale::instance(false);
+        QVERIFY(m_picker);
+        m_picker->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_picker));
+    }
+    void search(const QString& text)
+    {
+        m_picker->txtEnter->setFocus();
+        m_picker->txtEnter->setText(text);
+        enter();
+    }
+    QStringList listed() const
+    {
+        QStringList out;
+        for (int i = 0; i < m_picker->lstBeiXuan->count(); ++i)
+            out << m_picker->lstBeiXuan->item(i)->text();
+        return out;
+    }
+    void setSystem(const QString& key, const QString& value)
+    {
+        settings::SaveSetting(data::session().SettingsAppName, QStringLiteral("System"), key, value);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        test::useScriptedBoxes();
+        m_file = std::make_unique<test::SharedDataFile>();
+        data::session().SettingsAppName = QStringLiteral("salepicker");
+        settings::SetSettingsFilePath(m_file->home.filePath(QStringLiteral("settings.ini")));
+        auto& d = db();
+        d.execute(QStringLiteral("DELETE FROM \"库房资料\""));
+        d.execute(QStringLiteral("INSERT INTO \"库房资料\"(\"编号\",\"名称\") VALUES('01','药库'),('02','门市')"));
+        d.execute(QStringLiteral("INSERT INTO \"分销客户\"(\"编号\",\"名称\",\"电话\",\"联系人\",\"地址\",\"折扣系数\") VALUES(?,?,?,?,?,?)"),
+                  {QStringLiteral("K1"), Customer, QStringLiteral("5551234"), QStringLiteral("王五"), QStringLiteral("东街1号"), 0.9});
+        test::FillPickerCatalogue(d);
+        test::AddBatch(d, QStringLiteral("01"), QStringLiteral("10010502"), QStringLiteral("B1"), 25, QStringLiteral("粒"), 0.15, 0.2);
+        test::AddBatch(d, QStringLiteral("01"), QStringLiteral("10010503"), QStringLiteral("B0"), 0, QStringLiteral("片"), 0.5, 0.6);
+        test::AddBatch(d, QStringLiteral("01"), QStringLiteral("20010001"), QStringLiteral("T1"), 5, QStringLiteral("瓶"), 8, 10);
+        test::AddBatch(d, QStringLiteral("01"), QStringLiteral("40000001"), QStringLiteral("N1"), -2, QStringLiteral("瓶"), 6, 8);
+        // The batch columns the sales window completes a line from.
+        d.execute(QStringLiteral("UPDATE \"FCKC\" SET \"名称\"=(SELECT \"名称\" FROM \"药品名录\" WHERE \"药品名录\".\"编号\"=\"FCKC\".\"编号\"), \"规格\"='0.25g', \"剂型\"='胶囊剂', \"包装规格\"='10粒/板'"));
+        auto& s = data::Shared();
+        s.StoreRoomRs = d.openRecordset(QStringLiteral("库房资料"), dao::RecordsetType::Snapshot);
+        s.CustomerRs = d.openRecordset(QStringLiteral("分销客户"), dao::RecordsetType::Table);
+        s.DrugCatalogRs = d.openRecordset(QStringLiteral("药品名录"), dao::RecordsetType::Table);
+        s.StockRs = d.openRecordset(QStringLiteral("FCKC"), dao::RecordsetType::Table);
+        data::session().CurrentOperator = QStringLiteral("操作员");
+        data::session().LoginDay = rt::Today();
+    }
+    void init() { setSystem(QStringLiteral("cekZheKou"), QStringLiteral("0")); }
+    void cleanup()
+    {
+        fAddToGrdSale::Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_w.reset();
+        test::clearAlerts();
+        shell::Options().ForbidBelowCost = false;
+        shell::Options().AllowNonStockInPrices = false;
+        setSystem(QStringLiteral("cekZheKou"), QStringLiteral("0"));
+        setSystem(QStringLiteral("CekNoSplash0"), QStringLiteral("0"));
+    }
+    void cleanupTestCase()
+    {
+        auto& s = data::Shared();
+        s.StoreRoomRs.reset();
+        s.CustomerRs.reset();
+        s.DrugCatalogRs.reset();
+        s.StockRs.reset();
+        m_file.reset();
+    }
+
+    // Texts bound as values and matched literally; a trailing "+" after a letter stays part
+    // of the pinyin prefix; the zero-stock box keeps a drug whose only batch is negative.
+    void doSearch_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("zeroStock");
+        QTest::addColumn<QStringList>("expected");
+        const QString amxljn = QStringLiteral("阿莫西林胶囊[华北制药]");
+        const QString amxlp = QStringLiteral("阿莫西林片[石药集团]");
+        QTest::newRow("quote") << QStringLiteral("'") << false << QStringList{QStringLiteral("O'Brien止咳糖浆[外企]")};
+        QTest::newRow("percent") << QStringLiteral("%") << false << QStringList{QStringLiteral("葡萄糖50%_注射液[双鹤]")};
+        QTest::newRow("underscore") << QStringLiteral("_") << false << QStringList{QStringLiteral("葡萄糖50%_注射液[双鹤]")};
+        QTest::newRow("star") << QStringLiteral("*") << false << QStringList{QStringLiteral("复方*片?#[外企]")};
+        QTest::newRow("10A is a name fragment") << QStringLiteral("10A") << false << QStringList{};
+        QTest::newRow("code prefix") << QStringLiteral("1001") << false << QStringList{amxljn, amxlp};
+        QTest::newRow("pinyin either case") << QStringLiteral("AMX") << false << QStringList{amxljn, amxlp};
+        QTest::newRow("letter then plus") << QStringLiteral("amx+") << false << QStringList{};
+        QTest::newRow("name prefix") << QStringLiteral("阿莫+") << false << QStringList{amxljn, amxlp};
+        QTest::newRow("origin") << QStringLiteral("石药") << false << QStringList{amxlp};
+        QTest::newRow("lone plus") << QStringLiteral("+") << false << QStringList{};  // every drug: counted below
+        QTest::newRow("lone plus, zero stock")
+            << QStringLiteral("+") << true
+            << QStringList{amxljn, QStringLiteral("头孢氨苄[哈药]"), QStringLiteral("O'Brien止咳糖浆[外企]")};
+    }
+    void doSearch()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, zeroStock);
+        QFETCH(QStringList, expected);
+        open();
+        m_picker->cek->setChecked(zeroStock);
+        search(text);
+        QStringList got = listed();
+        got.sort();
+        expected.sort();
+        if (text == QStringLiteral("+") && !zeroStock)
+            QCOMPARE(got.size(), test::PickerDrugs().size());
+        else
+            QCOMPARE(got, expected);
+        QVERIFY(m_picker->isEnabled());
+        QCOMPARE(m_picker->lblEnter->text(), QStringLiteral("输入"));
+        QCOMPARE(m_picker->CandidateCodes.size(), got.size());
+        QVERIFY(test::alertTexts().isEmpty());
+        if (!got.isEmpty()) {
+            QCOMPARE(m_picker->focusWidget(), m_picker->lstBeiXuan);
+            QVERIFY(m_picker->drugShown());
+        }
+    }
+
+    // Typing shows a drug at once; a miss hides the panel and empties both prices.
+    void typingAndDetail()
+    {
+        open();
+        QCOMPARE(m_picker->windowTitle(), QStringLiteral("回车确定,按ESC键退出本窗口,空格键返回输入框"));
+        QCOMPARE(m_picker->Frame1->title(), QStringLiteral("库房01药品详细资料"));
+        QVERIFY(!m_w->bEdit());
+        m_picker->txtEnter->setText(QStringLiteral("amxljn"));
+        QVERIFY(m_picker->drugShown());
+        QCOMPARE(m_picker->cboDanWei->currentText(), QStringLiteral("盒"));
+        QCOMPARE(m_picker->txtChuKuJia->text(), QStringLiteral("20.000")); // 2 a 粒 × 10
+        QCOMPARE(m_picker->lblKc->text(), QStringLiteral("2.5盒(库房:01)"));
+        QCOMPARE(m_picker->lblShiJia->text(), QStringLiteral("20.000"));
+        m_picker->cboDanWei->setCurrentIndex(1);
+        emit m_picker->cboDanWei->activated(1);
+        QCOMPARE(m_picker->txtChuKuJia->text(), QStringLiteral("2.000"));
+        QCOMPARE(m_picker->lblKc->text(), QStringLiteral("25粒(库房:01)"));
+        m_picker->txtEnter->setText(QStringLiteral("nothing"));
+        QVERIFY(!m_picker->drugShown());
+        QVERIFY(m_picker->Frame1->isHidden());
+        QVERIFY(m_picker->txtChuKuJia->text().isEmpty());
+        QCOMPARE(m_picker->lblShiJia->text(), QStringLiteral("0.000"));
+    }
+
+    // The walk from the search to the written line, one Enter at a time, then the price list.
+    void entryWalkWritesLine()
+    {
+        open();
+        search(QStringLiteral("amxljn"));
+        QCOMPARE(m_picker->focusWidget(), m_picker->lstBeiXuan);
+        enter();
+        QCOMPARE(m_picker->focusWidget(), m_picker->cboDanWei); // units differ: stop once
+        QStringList offered;
+        int op = -1;
+        whenChooserShown([&](fAddToGrdSel* chooser) {
+            offered << chooser->Lvw->topLevelItem(0)->text(5);
+            op = chooser->iOpration;
+            QVERIFY(m_picker->inBatchChooser());
+            QTest::keyClicks(chooser->txtKC, QStringLiteral("2"));
+            QTest::keyClick(chooser->txtKC, Qt::Key_Return);
+            QTest::keyClick(chooser->txtKC, Qt::Key_Return);
+        });
+        enter();
+        QCOMPARE(offered, QStringList{QStringLiteral("B1")});
+        QCOMPARE(op, 11);
+        QCOMPARE(m_picker->lblChuKuJia->text(), QStringLiteral("售 价"));
+        QCOMPARE(m_picker->txtValue->toolTip(), QStringLiteral("B1"));
+        QVERIFY(!m_picker->fraJiaGe->isHidden());
+        QCOMPARE(m_picker->cmdJia[4]->text(), QStringLiteral("0.22"));  // 售价2 of the batch
+        QCOMPARE(m_picker->focusWidget(), m_picker->txtChuKuJia);       // price visited once
+        QCOMPARE(m_picker->txtChuKuJia->text(), QStringLiteral("0.20"));
+
+        QString png = QDir::temp().filePath(QStringLiteral("faddtogrdsale.png"));
+        QVERIFY(m_picker->grab().save(png));
+        qInfo("grab: %s", qPrintable(png));
+
+        enter(); // below cost? 0.15 < 0.2: no; the line is written
+        QCOMPARE(grid().textMatrix(1, fCHSalePX::ColNo), QStringLiteral("1"));
+        QCOMPARE(grid().textMatrix(1, fCHSalePX::ColCode), QStringLiteral("10010502"));
+        QCOMPARE(grid().textMatrix(1, fCHSalePX::ColName), QStringLiteral("阿莫西林胶囊"));
+        QCOMPARE(grid().textMatrix(1, fCHSalePX::ColUnit), QStringLiteral("盒"));
+        QCOMPARE(grid().textMatrix(1, fCHSalePX::ColQty), QStringLiteral("2"));
+        QCOMPARE(grid().textMatrix(1, fCHSalePX::ColPrice), QStringLiteral("0.200"));
+        QCOMPARE(grid().textMatrix(1, fCHSalePX::ColBatch), QStringLiteral("B1"));
+        QCOMPARE(grid().textMatrix(1, fCHSalePX::ColForm), QStringLiteral("胶囊剂"));
+        QCOMPARE(grid().textMatrix(1, fCHSalePX::ColPacking), QStringLiteral("10粒/板"));
+        QCOMPARE(m_w->mfg2()->textMatrix(1, fCHSalePX::CostPrice), QStringLiteral("0.15"));
+        QCOMPARE(BoxValue(grid().textMatrix(1, fCHSalePX::ColAmount)), 0.4); // completed by the window
+        QVERIFY(m_picker->txtValue->text().isEmpty());
+        QCOMPARE(m_picker->focusWidget(), m_picker->txtEnter);
+        QVERIFY(m_picker->fraJiaGe->isHidden());
+        QVERIFY(m_picker->outsideInputs());
+        QVERIFY(!m_picker->unitDone());
+        QVERIFY2(test::alertTexts().isEmpty(), qPrintable(test::alertTexts().join(QLatin1Char('|'))));
+    }
+
+    // Stock refusals, a cancelled chooser, a full grid growing, below cost asked and refused.
+    void walkRefusals()
+    {
+        open();
+        search(QStringLiteral("amxlp")); // its only batch in 01 is empty
+        enter();
+        QCOMPARE(test::alertTexts(), QStringList{QStringLiteral("没有库存,不能继续！请填写入库单录入库存！")});
+        QCOMPARE(m_picker->focusWidget(), m_picker->txtEnter);
+
+        test::clearAlerts();
+        search(QStringLiteral("amxljn"));
+        m_picker->txtValue->setText(QStringLiteral("2.6")); // 2.5 boxes in stock
+        enter();                                            // unit
+        enter();
+        QCOMPARE(test::alertTexts(), QStringList{QStringLiteral("库存数小于您输入的数量,不能继续！")});
+        QCOMPARE(m_picker->focusWidget(), m_picker->txtValue);
+
+        // Cancelled chooser: nothing written, back in the search box.
+        m_picker->txtValue->clear();
+        whenChooserShown([](fAddToGrdSel* chooser) { chooser->cancel(); });
+        enter();
+        QCOMPARE(m_picker->focusWidget(), m_picker->txtEnter);
+        QVERIFY(grid().textMatrix(1, fCHSalePX::ColCode).isEmpty());
+
+        // Equal units need no unit stop; a price below cost asks, No keeps the price box.
+        for (int r = 1; r < grid().rows(); ++r)
+            grid().setTextMatrix(r, fCHSalePX::ColCode, QStringLiteral("X"));
+        const int rowsBefore = grid().rows();
+        search(QStringLiteral("tbab"));
+        takeFirstBatch(QStringLiteral("1"));
+        enter(); // straight to the chooser
+        QCOMPARE(m_picker->focusWidget(), m_picker->txtChuKuJia);
+        m_picker->txtChuKuJia->setText(QStringLiteral("7.99"));
+        {
+            ui::MessageBoxScript script;
+            script.answer(ui::Answer::No);
+            enter();
+            QCOMPARE(script.shown().size(), 1);
+            QCOMPARE(script.shown().at(0).text, QStringLiteral("销售实价7.990小于进价！\r\r继续吗？"));
+        }
+        QCOMPARE(grid().rows(), rowsBefore);
+        test::clearAlerts();
+        shell::Options().ForbidBelowCost = true;
+        enter();
+        QCOMPARE(test::alertTexts().size(), 1);
+        QVERIFY(test::alertTexts().at(0).startsWith(QStringLiteral("销售实价7.990小于进价！")));
+        shell::Options().ForbidBelowCost = false;
+        m_picker->txtChuKuJia->setText(QStringLiteral("8")); // equal to the cost passes
+        enter();
+        QCOMPARE(grid().rows(), rowsBefore + 1);
+        QCOMPARE(grid().textMatrix(rowsBefore, fCHSalePX::ColNo), QString::number(rowsBefore));
+        QCOMPARE(grid().textMatrix(rowsBefore, fCHSalePX::ColCode), QStringLiteral("20010001"));
+        QCOMPARE(m_w->mfg2()->rows(), grid().rows());
+    }
+
+    // The factor of a quoted customer name; a factor left as stored asks nothing; a changed one
+    // is stored after Yes.
+    void customerDiscount()
+    {
+        setSystem(QStringLiteral("cekZheKou"), QStringLiteral("1"));
+        open();
+        QVERIFY(!m_picker->txtZheKou->isHidden());
+        QCOMPARE(m_picker->txtZheKou->text(), QStringLiteral("0.9"));
+        m_picker->txtEnter->setText(QStringLiteral("tbab"));
+        QCOMPARE(m_picker->lblShiJia->text(), QStringLiteral("9.000"));
+        QCOMPARE(m_picker->lblHuiYuanTip->text(), QStringLiteral("客户信息： 电话:5551234 联系人:王五"));
+        {
+            ui::MessageBoxScript script;
+            m_picker->AskUpdateCustomerDiscount(); // unchanged at single precision
+            QVERIFY(script.shown().isEmpty());
+            m_picker->txtZheKou->setText(QStringLiteral("0.85"));
+            script.answer(ui::Answer::Yes);
+            m_picker->AskUpdateCustomerDiscount();
+            QCOMPARE(script.shown().size(), 1);
+            QCOMPARE(script.shown().at(0).text, Customer + QStringLiteral("的优惠折扣系数已改变为0.85 ，是否更改其默认的折扣系数？"));
+        }
+        QCOMPARE(float(db().scalar(QStringLiteral("SELECT \"折扣系数\" FROM \"分销客户\" WHERE \"名称\"=?"), {Customer}).toDouble()),
+                 0.85f);
+        db().execute(QStringLiteral("UPDATE \"分销客户\" SET \"折扣系数\"=0.9"));
+        m_w->cboKeHu()->setEditText(QStringLiteral("无此客户"));
+        m_picker->AskUpdateCustomerDiscount();
+        QCOMPARE(test::alertTexts(), QStringList{QStringLiteral("没有找到'无此客户'，更改系数不成功！")});
+    }
+
+    // A line in the whole unit at 25 a box (整散比 10) keeps 2.5 a loose unit in the catalogue.
+    void salePriceStoredPerLooseUnit()
+    {
+        shell::Options().AllowNonStockInPrices = true;
+        open();
+        search(QStringLiteral("amxljn"));
+        enter(); // unit
+        takeFirstBatch(QStringLiteral("1"));
+        enter();
+        m_picker->txtChuKuJia->setText(QStringLiteral("25"));
+        ui::MessageBoxScript script;
+        script.answer(ui::Answer::Yes);
+        enter();
+        QCOMPARE(script.shown().size(), 1);
+        QCOMPARE(script.shown().at(0).text,
+                 QStringLiteral("销售出库价格已改变，是否更改药品'阿莫西林胶囊'的预设售价每盒25.000元？将售价2改为2元？"));
+        QCOMPARE(db().scalar(QStringLiteral("SELECT \"售价\" FROM \"药品名录\" WHERE \"编号\"='10010502'")).toDouble(), 2.5);
+        QCOMPARE(db().scalar(QStringLiteral("SELECT \"售价2\" FROM \"药品名录\" WHERE \"编号\"='10010502'")).toDouble(), 2.0);
+        // The batch row is keyed with its cost price: it keeps its prices.
+        QCOMPARE(db().scalar(QStringLiteral("SELECT \"售价\" FROM \"FCKC\" WHERE \"批号\"='B1'")).toDouble(), 0.2);
+        db().execute(QStringLiteral("UPDATE \"药品名录\" SET \"售价\"=2, \"售价2\"=0 WHERE \"编号\"='10010502'"));
+    }
+
+    // Space, "&" and Esc at window level.
+    void windowKeys()
+    {
+        open();
+        search(QStringLiteral("amxljn"));
+        enter();
+        QVERIFY(m_picker->unitDone());
+        QTest::keyClick(m_picker->cboDanWei, Qt::Key_Space);
+        QVERIFY(!m_picker->unitDone());
+        m_picker->txtEnter->setFocus();
+        QTest::keyClicks(m_picker->txtEnter, QStringLiteral("&"));
+        QCOMPARE(m_picker->focusWidget(), m_picker->lstBeiXuan);
+        QCOMPARE(m_picker->txtEnter->text(), QStringLiteral("amxljn"));
+        QTest::keyClick(m_picker->lstBeiXuan, Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!fAddToGrdSale::instance(false));
+        QVERIFY(m_w->bEdit());
+    }
+
+    void rules()
+    {
+        QCOMPARE(NetPriceText(QStringLiteral("10"), QStringLiteral("0.95")), QStringLiteral("9.500"));
+        QCOMPARE(NetPriceText(QStringLiteral("10"), QStringLiteral("")), QStringLiteral("10.000"));
+        QCOMPARE(NetPriceText(QStringLiteral("10"), QStringLiteral("abc")), QStringLiteral("10.000"));
+        QCOMPARE(MarkupText(10, -5), QStringLiteral("9.50"));
+        QCOMPARE(MarkupText(12, 10), QStringLiteral("13.20"));
+        QCOMPARE(SaleQuantityText(0.654321), QStringLiteral("0.6543"));
+        QCOMPARE(SaleQuantityText(2.25), QStringLiteral("2.25"));
+        QCOMPARE(SaleQuantityText(0.5), QStringLiteral("0.5"));
+        QVERIFY(!FactorChanged(QVariant(double(0.9f)), QStringLiteral("0.9")));
+        QVERIFY(FactorChanged(QVariant(), QStringLiteral("0.9")));
+        QVERIFY(FactorChanged(QVariant(0.9), QStringLiteral("0.85")));
+        QCOMPARE(LoosePrice(25, QStringLiteral("盒"), QStringLiteral("盒"), QStringLiteral("粒"), 10), 2.5);
+        QCOMPARE(LoosePrice(25, QStringLiteral("粒"), QStringLiteral("盒"), QStringLiteral("粒"), 10), 25.0);
+        QCOMPARE(LoosePrice(25, QStringLiteral("瓶"), QStringLiteral("瓶"), QStringLiteral("瓶"), 10), 25.0);
+    }
+};
+
+QTEST_MAIN(tst_fAddToGrdSale)
+#include "tst_faddtogrdsale.moc"

@@ -1,0 +1,182 @@
+// The sales window's slips of their own design — sales format 5, the sales record, the retail
+// receipt: golden pages (tests/fixtures/slips), each printed to PDF and read back, and the
+// defaults, bound look-ups and page walks that the golden pages leave out.
+#include "data/shareddata.h"
+#include "platform/dao/database.h"
+#include "platform/dao/recordset.h"
+#include "platform/print/printscript.h"
+#include "platform/runtime/dates.h"
+#include "platform/settings/settingsstore.h"
+#include "platform/ui/flexgrid.h"
+#include "printing/salesslips.h"
+#include "printing/stockinslips.h"
+#include "printing/tblprint.h"
+#include "shell/core/optionglobals.h"
+#include "slipgolden.h"
+#include "support/testhelpers.h"
+
+#include <QtTest>
+
+using namespace qz;
+using namespace qz::printing;
+
+namespace {
+
+golden::Layout layoutOf(int mode)
+{
+    switch (mode) {
+    case 14: return PrintSalesSlip5;
+    case 15: return PrintSalesRecord;
+    default: return PrintRetailSlip;
+    }
+}
+
+} // namespace
+
+class tst_SalesSlips : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    static QString fixture(const char* name) { return golden::fixture(name); }
+
+private slots:
+    void initTestCase()
+    {
+        RegisterSalesSlipLayouts();
+        data::session().CurrentOperator = QStringLiteral("张三");
+        shell::Options().ExpiryFormat = QStringLiteral("yyyy-MM");
+        rt::SetTodayForTesting(QDate(2026, 5, 9));
+    }
+    void cleanupTestCase() { rt::ResetToday(); }
+
+    void init()
+    {
+        settings::SetSettingsFilePath(m_dir.filePath(QStringLiteral("s%1.ini").arg(QRandomGenerator::global()->generate())));
+        data::session().SettingsAppName = QStringLiteral("qzgsp-test");
+    }
+
+    void golden_data()
+    {
+        QTest::addColumn<QString>("dir");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("sales5") << fixture("sales5") << 14;
+        QTest::newRow("salesrecord") << fixture("salesrecord") << 15;
+        QTest::newRow("retail") << fixture("retail") << 20;
+    }
+    void golden()
+    {
+        QFETCH(QString, dir);
+        QFETCH(int, mode);
+        golden::check(dir, layoutOf(mode));
+    }
+    void goldenPdf_data() { golden_data(); }
+    void goldenPdf()
+    {
+        QFETCH(QString, dir);
+        golden::checkPdf(dir);
+    }
+
+    // Stored texts replace the layouts' defaults; overlay draws the data alone, where the plain
+    // form has it.
+    void storedTextsAndOverlay_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("data");   // a value drawn in both forms
+        QTest::addColumn<double>("x");
+        QTest::addColumn<double>("y");
+        QTest::newRow("14") << 14 << QStringLiteral("PrintSaleDan") << QStringLiteral("XS9") << 146.0 << 11.0;
+        QTest::newRow("15") << 15 << QStringLiteral("PrintSaleDan") << QStringLiteral("XS9") << 98.0 << 15.0;
+        QTest::newRow("20") << 20 << QStringLiteral("PrintLinShu") << QStringLiteral("XS9") << 66.0 << 7.8;
+    }
+    void storedTextsAndOverlay()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, section);
+        QFETCH(QString, data);
+        QFETCH(double, x);
+        QFETCH(double, y);
+        const QString app = data::session().SettingsAppName;
+        settings::SaveSetting(app, section, QStringLiteral("Title"), QStringLiteral("禾丰标题"));
+        ui::FlexGrid grid;
+        grid.setCols(16);
+        grid.setRows(3);
+        grid.setTextMatrix(1, 1, QStringLiteral("C1"));
+        grid.setTextMatrix(1, 2, QStringLiteral("药一"));
+        TblPrint job;
+        job.iPrintMode = mode;
+        job.oGrd = &grid;
+        job.header.insert(QStringLiteral("txtDanHao"), data);
+        for (bool overlay : {false, true}) {
+            settings::SaveSetting(app, PrintSection(mode), QStringLiteral("bTaoDa"), overlay ? QStringLiteral("1") : QStringLiteral("0"));
+            golden::RecordingDevice device;
+            {
+                QPainter painter(&device);
+                SlipPage page(painter, 1);
+                PrintState state = ForJob(job);
+                state.CurrentPage = 1;
+                layoutOf(mode)(job, state, page);
+            }
+            QStringList texts;
+            bool placed = false;
+            for (const golden::DrawnText& d : device.texts()) {
+                texts << d.text;
+                placed = placed || (d.text == data && qAbs(d.left - x) < 0.05 && qAbs(d.top - y) < 0.05);
+            }
+            QVERIFY2(placed, qPrintable(texts.join(QLatin1Char('|'))));
+            QVERIFY(!texts.filter(QStringLiteral("药一")).isEmpty());
+            QCOMPARE(texts.contains(QStringLiteral("禾丰标题")), !overlay);
+            QCOMPARE(texts.contains(QStringLiteral("单号：")) || texts.contains(QStringLiteral("销售单号：")), !overlay);
+        }
+    }
+
+    // Partner 编号 by 名称 and 商品名 by 编号 are bound look-ups: a quote in a name is data, an
+    // unknown name or code prints the name alone or a blank trade name.
+    void lookUps()
+    {
+        test::SharedDataFile file;
+        dao::Database& db = file.db();
+        db.execute(QStringLiteral("INSERT INTO \"分销客户\" (\"编号\", \"名称\") VALUES ('K07', 'O''Neil药业')"));
+        db.execute(QStringLiteral("INSERT INTO \"药品名录\" (\"编号\", \"名称\", \"商品名\") VALUES ('2030011', '阿莫西林胶囊', '阿莫仙')"));
+        db.execute(QStringLiteral("INSERT INTO \"药品名录\" (\"编号\", \"名称\") VALUES ('2030012', '板蓝根颗粒')"));
+        auto& s = data::Shared();
+        s.CustomerRs = db.openRecordset(QStringLiteral("分销客户"), dao::RecordsetType::Table);
+        s.DrugCatalogRs = db.openRecordset(QStringLiteral("药品名录"), dao::RecordsetType::Table);
+        QCOMPARE(PartnerText(QStringLiteral("O'Neil药业"), false), QStringLiteral("O'Neil药业 <K07>"));
+        QCOMPARE(PartnerText(QStringLiteral("O'Neil"), false), QStringLiteral("O'Neil"));
+        QCOMPARE(TradeName(QStringLiteral("2030011")), QStringLiteral("阿莫仙"));
+        QCOMPARE(TradeName(QStringLiteral("2030012")), QString()); // Null
+        QCOMPARE(TradeName(QStringLiteral("' OR '1'='1")), QString());
+
+        // On the sales record: the customer with its code, the trade name in its cell.
+        ui::FlexGrid grid;
+        grid.setCols(16);
+        grid.setRows(2);
+        grid.setTextMatrix(1, 1, QStringLiteral("2030011"));
+        grid.setTextMatrix(1, 2, QStringLiteral("阿莫西林胶囊"));
+        TblPrint job;
+        job.iPrintMode = 15;
+        job.oGrd = &grid;
+        job.header.insert(QStringLiteral("cboKeHu"), QStringLiteral("O'Neil药业"));
+        golden::RecordingDevice device;
+        {
+            QPainter painter(&device);
+            SlipPage page(painter, 1);
+            PrintState state = ForJob(job);
+            state.CurrentPage = 1;
+            PrintSalesRecord(job, state, page);
+        }
+        bool customer = false, trade = false;
+        for (const golden::DrawnText& d : device.texts()) {
+            customer = customer || (d.text == QStringLiteral("O'Neil药业 <K07>") && qAbs(d.left - 23) < 0.05);
+            trade = trade || (d.text == QStringLiteral("阿莫仙") && qAbs(d.left - 43) < 0.05 && qAbs(d.top - 32.3) < 0.05);
+        }
+        QVERIFY(customer && trade);
+        s.CustomerRs.reset();
+        s.DrugCatalogRs.reset();
+    }
+};
+
+QTEST_MAIN(tst_SalesSlips)
+#include "tst_salesslips.moc"
