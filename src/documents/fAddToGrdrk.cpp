@@ -234,6 +234,10 @@ void ItemPicker::DoSearch()
         lstBeiXuan->setFocus();
         lstBeiXuan->setCurrentRow(0);
         candidateChosen(0);
+    } else {
+        // Disabling the window for the search dropped the focus: nothing found, the search box
+        // takes it back so the text can be corrected.
+        txtEnter->setFocus();
     }
     lblEnter->setStyleSheet(QString());
     lblEnter->setText(QStringLiteral("输入"));

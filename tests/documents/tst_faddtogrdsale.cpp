@@ -411,6 +411,19 @@ private slots:
         QVERIFY(m_w->bEdit());
     }
 
+    // The search box edits as any box does, also after a search that found nothing.
+    void backspaceEditsSearch()
+    {
+        open();
+        m_picker->txtEnter->setFocus();
+        QTest::keyClicks(m_picker->txtEnter, QStringLiteral("zzq"));
+        QTest::keyClick(m_picker->txtEnter, Qt::Key_Backspace);
+        QCOMPARE(m_picker->txtEnter->text(), QStringLiteral("zz"));
+        enter();
+        QTest::keyClick(m_picker->focusWidget(), Qt::Key_Backspace);
+        QCOMPARE(m_picker->txtEnter->text(), QStringLiteral("z"));
+    }
+
     void rules()
     {
         QCOMPARE(NetPriceText(QStringLiteral("10"), QStringLiteral("0.95")), QStringLiteral("9.500"));
