@@ -8,6 +8,7 @@
 #include "data/shareddata.h"
 #include "data/widgets/gridhelpers.h"
 #include "data/widgets/inputhelpers.h"
+#include "data/widgets/listfill.h"
 #include "data/widgets/documentlookup.h"
 #include "lists/fFind.h"
 #include "lists/fPView.h"
@@ -1104,8 +1105,34 @@ void DocumentWindowBase::OnShowAllColumns(bool all)
 
 // --- window events ---------------------------------------------------------------------------
 
+void DocumentWindowBase::WatchCodeNameCombo(QComboBox* combo, int keepPart, bool enterCompletes)
+{
+    m_codeNameCombos.append({combo, keepPart, enterCompletes});
+    combo->installEventFilter(this);
+    combo->lineEdit()->installEventFilter(this);
+}
+
 bool DocumentWindowBase::eventFilter(QObject* watched, QEvent* event)
 {
+    for (const WatchedCombo& w : std::as_const(m_codeNameCombos)) {
+        QComboBox* combo = w.combo;
+        if (!combo || (watched != combo && watched != combo->lineEdit()))
+            continue;
+        if (event->type() == QEvent::KeyRelease) {
+            const auto* k = static_cast<QKeyEvent*>(event);
+            const int key = k->key();
+            const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+            const bool skip = key == Qt::Key_Backspace || key == Qt::Key_Escape || key == Qt::Key_Space
+                              || key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up
+                              || key == Qt::Key_Down || (enter && !w.enterCompletes);
+            if (!skip && !k->text().isEmpty())
+                data::AutoCompleteCombo(combo);
+        } else if (event->type() == QEvent::FocusOut) {
+            // The combo holds the focus for its line edit and hands it the focus-out directly,
+            // past any filter: the combo's own focus-out is the one to act on.
+            data::SplitCodeName(combo, w.keepPart);
+        }
+    }
     if (event->type() == QEvent::KeyPress) {
         auto* ke = static_cast<QKeyEvent*>(event);
         if ((ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) && m_cmdNew->isEnabled()) {

@@ -209,6 +209,10 @@ protected:
     // up in the kind's partner table; a missing partner calls PartnerMissing().
     virtual bool CheckRoomAndPartner();
     virtual void PartnerMissing() {}
+    // A code—name combo of the header (rooms, partners): typing completes it from its list and
+    // leaving it keeps the code (keepPart 0) or the name (1). With enterCompletes false, Enter
+    // does not complete (it confirms what was typed).
+    void WatchCodeNameCombo(QComboBox* combo, int keepPart, bool enterCompletes = true);
     // 价格: asks for the coefficient of the whole document until one in −1…1 other than 0 is
     // given; false when the box is left empty. The factor is 1 + the coefficient held as a
     // Single, as the stored coefficient always was (0.15 makes 10 → 11.500).
@@ -259,6 +263,12 @@ private:
     dao::Database& m_db;
     const DocumentKindUi* m_ui;
     std::unique_ptr<LineGrid> m_lines;
+    struct WatchedCombo {
+        QPointer<QComboBox> combo;
+        int keepPart;
+        bool enterCompletes;
+    };
+    QList<WatchedCombo> m_codeNameCombos;
     std::unique_ptr<dao::Recordset> m_list;
     std::unique_ptr<dao::Recordset> m_listCopy; // what the list viewer pages through
     QList<data::DocumentLine> m_rLines;

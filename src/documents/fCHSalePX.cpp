@@ -216,10 +216,8 @@ fCHSalePX::fCHSalePX(dao::Database& db, QWidget* parent)
     connect(m_cmdFindKeHu, &QPushButton::clicked, this, [this] { OnFindKeHu(); });
     connect(m_txtJiaoLai, &QLineEdit::textChanged, this, [this] { OnJiaoLaiChanged(); });
     connect(m_cek, &QCheckBox::toggled, this, [this](bool on) { SetRetail(on); });
-    for (QComboBox* c : {m_cboKF, m_cboKeHu}) {
-        c->installEventFilter(this);
-        c->lineEdit()->installEventFilter(this);
-    }
+    WatchCodeNameCombo(m_cboKF, 0, false);
+    WatchCodeNameCombo(m_cboKeHu, 1, false);
 
     try {
         data::FillStoreRoomCombo(m_cboKF);
@@ -900,23 +898,6 @@ bool fCHSalePX::eventFilter(QObject* watched, QEvent* event)
         ShowGridMenu();
         lineGrid().EnterCell();
         return true;
-    }
-    QComboBox* combo = nullptr;
-    if (watched == m_cboKF || watched == m_cboKF->lineEdit())
-        combo = m_cboKF;
-    else if (watched == m_cboKeHu || watched == m_cboKeHu->lineEdit())
-        combo = m_cboKeHu;
-    if (combo) {
-        if (event->type() == QEvent::KeyRelease) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            const bool skip = key == Qt::Key_Backspace || key == Qt::Key_Escape || key == Qt::Key_Space
-                              || key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up
-                              || key == Qt::Key_Down || key == Qt::Key_Return || key == Qt::Key_Enter;
-            if (!skip && !static_cast<QKeyEvent*>(event)->text().isEmpty())
-                data::AutoCompleteCombo(combo);
-        } else if (event->type() == QEvent::FocusOut && watched == combo->lineEdit()) {
-            data::SplitCodeName(combo, combo == m_cboKF ? 0 : 1);
-        }
     }
     return DocumentWindowBase::eventFilter(watched, event);
 }

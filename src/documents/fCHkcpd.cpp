@@ -76,8 +76,7 @@ fCHkcpd::fCHkcpd(dao::Database& db, QWidget* parent)
     m_txtYaoPingKaiJi = signOff("txtYaoPingKaiJi", QStringLiteral("药品会计:"), 0);
     m_txtCangGuanYuan = signOff("txtCangGuanYuan", QStringLiteral("仓管员:"), 2);
     m_txtQingLingRen = signOff("txtQingLingRen", QStringLiteral("负责人:"), 4);
-    m_cboKF->installEventFilter(this);
-    m_cboKF->lineEdit()->installEventFilter(this);
+    WatchCodeNameCombo(m_cboKF, 0);
 
     try {
         data::FillStoreRoomCombo(m_cboKF);
@@ -443,23 +442,6 @@ DocumentWindowBase::PrintFields fCHkcpd::BuildPrintFields() const
                 text(rt::ShortDateText(dtpDate()->date())),
                 room};
     return f;
-}
-
-bool fCHkcpd::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_cboKF || watched == m_cboKF->lineEdit()) {
-        if (event->type() == QEvent::KeyRelease) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            const bool skip = key == Qt::Key_Backspace || key == Qt::Key_Escape || key == Qt::Key_Space
-                              || key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up
-                              || key == Qt::Key_Down;
-            if (!skip && !static_cast<QKeyEvent*>(event)->text().isEmpty())
-                data::AutoCompleteCombo(m_cboKF);
-        } else if (event->type() == QEvent::FocusOut && watched == m_cboKF->lineEdit()) {
-            data::SplitCodeName(m_cboKF, 0);
-        }
-    }
-    return DocumentWindowBase::eventFilter(watched, event);
 }
 
 } // namespace qz::documents

@@ -60,7 +60,6 @@ protected:
     void ShowLineStock(int row) override;
     void HidePicker() override;
     QList<QWidget*> HeaderInputs() const override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void cellEntered();

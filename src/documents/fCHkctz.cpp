@@ -98,9 +98,8 @@ fCHkctz::fCHkctz(dao::Database& db, QWidget* parent)
     connect(m_cboLeiXing, &QComboBox::currentTextChanged, this, [this] { typeChanged(); });
     connect(m_cmdFindKeHu, &QPushButton::clicked, this, [this] { OnFindKeHu(); });
     m_cboLeiXing->installEventFilter(this);
-    for (QObject* o : {static_cast<QObject*>(m_cboKF), static_cast<QObject*>(m_cboKF->lineEdit()),
-                       static_cast<QObject*>(m_cboGYS), static_cast<QObject*>(m_cboGYS->lineEdit())})
-        o->installEventFilter(this);
+    WatchCodeNameCombo(m_cboKF, 0);
+    WatchCodeNameCombo(m_cboGYS, 1);
 
     try {
         data::FillStoreRoomCombo(m_cboKF);
@@ -419,24 +418,6 @@ bool fCHkctz::eventFilter(QObject* watched, QEvent* event)
         // the type is chosen from the list only: typed characters do nothing
         if (!static_cast<QKeyEvent*>(event)->text().isEmpty())
             return true;
-    } else {
-        QComboBox* combo = nullptr;
-        if (watched == m_cboKF || watched == m_cboKF->lineEdit())
-            combo = m_cboKF;
-        else if (watched == m_cboGYS || watched == m_cboGYS->lineEdit())
-            combo = m_cboGYS;
-        if (combo) {
-            if (event->type() == QEvent::KeyRelease) {
-                const int key = static_cast<QKeyEvent*>(event)->key();
-                const bool skip = key == Qt::Key_Backspace || key == Qt::Key_Escape || key == Qt::Key_Space
-                                  || key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up
-                                  || key == Qt::Key_Down;
-                if (!skip && !static_cast<QKeyEvent*>(event)->text().isEmpty())
-                    data::AutoCompleteCombo(combo);
-            } else if (event->type() == QEvent::FocusOut && watched == combo->lineEdit()) {
-                data::SplitCodeName(combo, combo == m_cboKF ? 0 : 1);
-            }
-        }
     }
     return DocumentWindowBase::eventFilter(watched, event);
 }

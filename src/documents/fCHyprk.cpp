@@ -126,10 +126,8 @@ fCHyprk::fCHyprk(dao::Database& db, QWidget* parent)
 
     connect(m_cmdJiaGe, &QPushButton::clicked, this, [this] { OnJiaGe(); });
     connect(m_cmdFindKeHu, &QPushButton::clicked, this, [this] { OnFindKeHu(); });
-    m_cboKF->installEventFilter(this);
-    m_cboGHS->installEventFilter(this);
-    m_cboKF->lineEdit()->installEventFilter(this);
-    m_cboGHS->lineEdit()->installEventFilter(this);
+    WatchCodeNameCombo(m_cboKF, 0);
+    WatchCodeNameCombo(m_cboGHS, 1, false);
 
     try {
         data::FillStoreRoomCombo(m_cboKF);
@@ -485,28 +483,5 @@ DocumentWindowBase::PrintFields fCHyprk::BuildPrintFields() const
 }
 
 // --- the header combos -------------------------------------------------------------------------
-
-bool fCHyprk::eventFilter(QObject* watched, QEvent* event)
-{
-    QComboBox* combo = nullptr;
-    if (watched == m_cboKF || watched == m_cboKF->lineEdit())
-        combo = m_cboKF;
-    else if (watched == m_cboGHS || watched == m_cboGHS->lineEdit())
-        combo = m_cboGHS;
-    if (combo) {
-        if (event->type() == QEvent::KeyRelease) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            const bool skip = key == Qt::Key_Backspace || key == Qt::Key_Escape || key == Qt::Key_Space
-                              || key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up
-                              || key == Qt::Key_Down
-                              || (combo == m_cboGHS && (key == Qt::Key_Return || key == Qt::Key_Enter));
-            if (!skip && !static_cast<QKeyEvent*>(event)->text().isEmpty())
-                data::AutoCompleteCombo(combo);
-        } else if (event->type() == QEvent::FocusOut && watched == combo->lineEdit()) {
-            data::SplitCodeName(combo, combo == m_cboKF ? 0 : 1);
-        }
-    }
-    return DocumentWindowBase::eventFilter(watched, event);
-}
 
 } // namespace qz::documents

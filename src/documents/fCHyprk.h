@@ -64,7 +64,6 @@ protected:
     void ShowLineStock(int row) override;
     void HidePicker() override;
     QList<QWidget*> HeaderInputs() const override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
 

@@ -247,8 +247,7 @@ StockOutWindow::StockOutWindow(DocumentKind kind, dao::Database& db, QWidget* pa
     bl->addWidget(hint, 3, 0, 1, 8);
 
     for (QComboBox* c : rooms()) {
-        c->installEventFilter(this);
-        c->lineEdit()->installEventFilter(this);
+        WatchCodeNameCombo(c, 0);
         try {
             data::FillStoreRoomCombo(c);
         } catch (const std::exception&) {
@@ -533,25 +532,6 @@ DocumentWindowBase::PrintFields StockOutWindow::BuildPrintFields() const
         f.values << roomName(m_cboMuBiao);
     }
     return f;
-}
-
-bool StockOutWindow::eventFilter(QObject* watched, QEvent* event)
-{
-    for (QComboBox* combo : rooms()) {
-        if (watched != combo && watched != combo->lineEdit())
-            continue;
-        if (event->type() == QEvent::KeyRelease) {
-            const auto* k = static_cast<QKeyEvent*>(event);
-            const int key = k->key();
-            const bool skip = key == Qt::Key_Backspace || key == Qt::Key_Escape || key == Qt::Key_Space
-                              || key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
-            if (!skip && !k->text().isEmpty())
-                data::AutoCompleteCombo(combo);
-        } else if (event->type() == QEvent::FocusOut && watched == combo->lineEdit()) {
-            data::SplitCodeName(combo, 0);
-        }
-    }
-    return DocumentWindowBase::eventFilter(watched, event);
 }
 
 void StockOutWindow::closeEvent(QCloseEvent* event)

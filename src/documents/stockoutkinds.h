@@ -78,7 +78,6 @@ protected:
     bool CheckHeaderRooms() override;
     void HidePicker() override;
     QList<QWidget*> HeaderInputs() const override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     // Refused while a document is entered or edited, also after a deactivation released bEdit:
     // closing then would drop the entry.
     void closeEvent(QCloseEvent* event) override;

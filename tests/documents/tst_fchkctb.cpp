@@ -94,6 +94,20 @@ private slots:
         QCOMPARE(f.db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"FCKC\"")).toInt(), 1); // no batch built
     }
 
+    // Leaving a room box keeps the room's code of the "code—name" the list offers.
+    void leavingRoomKeepsCode()
+    {
+        openWindow();
+        f.w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.w.get()));
+        QTest::mouseClick(f.w->cmdNew(), Qt::LeftButton);
+        f.w->cboMuBiao()->setFocus();
+        f.w->cboMuBiao()->setCurrentIndex(f.w->cboMuBiao()->findText(QStringLiteral("02—门市")));
+        QCOMPARE(f.w->cboMuBiao()->currentText(), QStringLiteral("02—门市"));
+        f.w->txtBeiZhu()->setFocus();
+        QCOMPARE(f.w->cboMuBiao()->currentText(), QStringLiteral("02"));
+    }
+
     // Equal rooms are refused at the first press, before the sign-off boxes are walked.
     void equalRoomsBeforeSignOff()
     {
