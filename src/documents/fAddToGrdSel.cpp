@@ -13,7 +13,11 @@
 #include "data/widgets/windowlook.h"
 #include "shell/core/activedocument.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
@@ -118,7 +122,23 @@ fAddToGrdSel::fAddToGrdSel(QWidget* owner)
         const double tpp = ui::TwipsPerPixel(this);
         resize(ui::TwipsSize(15000, 4950, tpp));
         move(ui::TwipsToPixels(left, tpp), ui::TwipsToPixels(top, tpp));
-        data::ScaleFormControls(this);
+        // The chooser is wider than the 800-pixel screen its design scales from: scaled by the
+        // screen alone it runs past the right edge and hides 确定. It scales only as far as
+        // the screen's free area holds it, and stays inside that area.
+        const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+        if (screen) {
+            const QRect area = screen->availableGeometry();
+            const QSize full = screen->geometry().size();
+            // Before the first show the frame is not known yet: room for a usual one is kept.
+            QSize frame = frameGeometry().size() - size();
+            if (frame.isEmpty())
+                frame = QSize(16, 40);
+            const QSize fits(std::min(full.width(), int(800.0 * (area.width() - frame.width()) / std::max(1, width()))),
+                             std::min(full.height(), int(600.0 * (area.height() - frame.height()) / std::max(1, height()))));
+            data::ScaleFormControls(this, fits);
+            move(std::clamp(x(), area.left(), std::max(area.left(), area.right() - frameGeometry().width())),
+                 std::clamp(y(), area.top(), std::max(area.top(), area.bottom() - frameGeometry().height())));
+        }
     } catch (...) {
         // The load ignores its failures: the dialog works at any place.
     }

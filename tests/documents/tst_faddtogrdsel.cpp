@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTreeWidget>
+#include <QPushButton>
+#include <QScreen>
 #include <QtTest>
 
 using namespace qz;
@@ -185,6 +187,18 @@ private slots:
     }
 
     // Place and widths: defaults the first time, stored on closing under "Col" & n, used after.
+    // However the screen scales it, the whole chooser (its 确定 too) lies on the screen.
+    void staysOnScreen()
+    {
+        settings::SaveSetting(QStringLiteral("pickers"), QStringLiteral("System"), QStringLiteral("KcWindowLeft"),
+                              QStringLiteral("-100"));
+        open(0, QStringLiteral("盒"));
+        const QRect area = m_sel->screen()->availableGeometry();
+        QVERIFY2(area.contains(m_sel->frameGeometry()),
+                 qPrintable(QDebug::toString(area) + QDebug::toString(m_sel->frameGeometry())));
+        QVERIFY(m_sel->rect().contains(m_sel->cmdOk->geometry()));
+    }
+
     void storedPlaceAndWidths()
     {
         const QString section = QStringLiteral("LvwColWidth ") + fAddToGrdSel::ChooserCaption();
