@@ -11,6 +11,8 @@
 #include "printing/tblprint.h"
 
 #include <QCheckBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QGroupBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -87,10 +89,14 @@ fPrint::fPrint(TblPrint& job, std::function<void()> printerSetup, QWidget* paren
     setWindowTitle(QStringLiteral("单据打印(请在系统选项中设置打印格式)"));
     setWindowFlags((windowFlags() | Qt::WindowMinimizeButtonHint) & ~Qt::WindowMaximizeButtonHint
                    & ~Qt::WindowContextHelpButtonHint);
+    // Maximised by the window manager where there is one; the free area of the screen also
+    // where there is none, so the paper is never shown in a sliver.
+    if (const QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen())
+        setGeometry(screen->availableGeometry());
     setWindowState(Qt::WindowMaximized);
 
     auto* panel = new QWidget(this);
-    panel->setFixedWidth(136); // about 2000 twips
+    panel->setFixedWidth(215); // wide enough for its longest caption
     auto* left = new QVBoxLayout(panel);
     left->setContentsMargins(4, 4, 4, 4);
 
