@@ -136,8 +136,8 @@ fAddToGrdSel::fAddToGrdSel(QWidget* owner)
             const QSize fits(std::min(full.width(), int(800.0 * (area.width() - frame.width()) / std::max(1, width()))),
                              std::min(full.height(), int(600.0 * (area.height() - frame.height()) / std::max(1, height()))));
             data::ScaleFormControls(this, fits);
-            move(std::clamp(x(), area.left(), std::max(area.left(), area.right() - frameGeometry().width())),
-                 std::clamp(y(), area.top(), std::max(area.top(), area.bottom() - frameGeometry().height())));
+            move(std::clamp(x(), area.left(), std::max(area.left(), area.right() - width() - frame.width())),
+                 std::clamp(y(), area.top(), std::max(area.top(), area.bottom() - height() - frame.height())));
         }
     } catch (...) {
         // The load ignores its failures: the dialog works at any place.

@@ -192,7 +192,10 @@ private slots:
     {
         settings::SaveSetting(QStringLiteral("pickers"), QStringLiteral("System"), QStringLiteral("KcWindowLeft"),
                               QStringLiteral("-100"));
+        settings::SaveSetting(QStringLiteral("pickers"), QStringLiteral("System"), QStringLiteral("KcWindowTop"),
+                              QStringLiteral("90000"));
         open(0, QStringLiteral("盒"));
+        QVERIFY(QTest::qWaitForWindowExposed(m_sel.get()));
         const QRect area = m_sel->screen()->availableGeometry();
         QVERIFY2(area.contains(m_sel->frameGeometry()),
                  qPrintable(QDebug::toString(area) + QDebug::toString(m_sel->frameGeometry())));
