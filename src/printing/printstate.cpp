@@ -234,25 +234,37 @@ int PrintJobPages(const TblPrint& job, const PrintState* setUp)
     std::unique_ptr<print::PrintJob> out;
     std::unique_ptr<print::PainterSurface> surface;
     bool oneFile = false;
+    bool pageOpen = false;
     int sent = 0;
-    runPages(job, state, layout, [&](int p) -> print::SlipSurface& {
-        if (p == 1 || !oneFile) {
-            surface.reset();
-            out = print::PrintJob::beginForm(title, paper); // a refusal ends the run here
-            oneFile = out->toPrinterFile();
-        } else {
-            out->newPage();
-        }
-        surface = std::make_unique<print::PainterSurface>(out->painter(), SlipPage::FaceName(), [&, p] {
-            // A printer that writes to a file would overwrite it with every job: one file, many pages.
-            if (!oneFile || p == state.PageCount)
-                out->end();
-            ++sent;
-        });
-        if (!out->pdfPath().isEmpty() || oneFile)
-            surface->setUnitsPerPixel(print::PainterSurface::PdfUnitsPerPixel(out->device()));
-        return *surface;
-    }, false);
+    try {
+        runPages(job, state, layout, [&](int p) -> print::SlipSurface& {
+            if (p == 1 || !oneFile) {
+                surface.reset();
+                out = print::PrintJob::beginForm(title, paper); // a refusal ends the run here
+                oneFile = out->toPrinterFile();
+            } else {
+                out->newPage();
+            }
+            pageOpen = true;
+            surface = std::make_unique<print::PainterSurface>(out->painter(), SlipPage::FaceName(), [&, p] {
+                // A printer that writes to a file would overwrite it with every job: one file, many pages.
+                if (!oneFile || p == state.PageCount)
+                    out->end();
+                pageOpen = false;
+                ++sent;
+            });
+            if (!out->pdfPath().isEmpty() || oneFile)
+                surface->setUnitsPerPixel(print::PainterSurface::PdfUnitsPerPixel(out->device()));
+            return *surface;
+        }, false);
+    } catch (...) {
+        // The page that failed is withdrawn, not printed blank or half-drawn; the pages sent
+        // stay. One file of many pages is kept whole with what it holds.
+        surface.reset();
+        if (out && pageOpen && !oneFile)
+            out->abort();
+        throw;
+    }
     return sent;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/print/printjob.h"
 
+#include <QFile>
+
 #include "platform/dao/engineerror.h"
 #include "platform/print/printscript.h"
 #include "platform/print/sharedprinter.h"
@@ -158,6 +160,20 @@ void PrintJob::end()
     restorePaper();
     if (refused)
         throwPrinterError();
+}
+
+void PrintJob::abort()
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    if (m_printer)
+        m_printer->abort();
+    if (m_painter.isActive())
+        m_painter.end();
+    restorePaper();
+    if (!m_printer && !pdfPath().isEmpty())
+        QFile::remove(pdfPath());
 }
 
 } // namespace qz::print

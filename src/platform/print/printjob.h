@@ -44,6 +44,9 @@ public:
     // Finishes the document (one printer job); throws dao::EngineError(482) when the printer
     // refused it (the print system reported an error).
     void end();
+    // Withdraws the job: a printer is told to abort it and a PDF of its own is not kept, so a
+    // page that failed half-drawn never comes out of the printer.
+    void abort();
     // True when the pages go to the printer's output file rather than to a printer.
     bool toPrinterFile() const;
 

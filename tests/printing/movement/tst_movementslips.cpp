@@ -533,14 +533,15 @@ private slots:
         addDrug(u("C1"), u("片剂"), QVariant(), QVariant());
         line(1, {u("C1"), u("维C片"), QString(), u("盒"), u("1"), u("1"), u("1"), u("1"), u("1"), u("1"), u("B1")});
         db().execute(u("DROP TABLE \"FCKC\""));
-        for (const QString& f : print(job(30), 0))
-            QVERIFY2(text(f).trimmed().isEmpty(), qPrintable(text(f))); // nothing of the page drawn
+        const auto kept = [](const QStringList& files) {
+            return std::count_if(files.begin(), files.end(), [](const QString& f) { return QFile::exists(f); });
+        };
+        QCOMPARE(kept(print(job(30), 0)), 0); // the failed page is withdrawn, not printed blank
         QCOMPARE(test::alertTexts().size(), 1);
 
         test::clearAlerts();
         line(1, {u("C1"), u("维C片"), QString(), u("盒"), u("1"), u("1"), u("1"), u("1"), u("1"), u("1e300"), QString()});
-        for (const QString& f : print(job(100), 0)) // no batch look-up: the dropped table is not asked
-            QVERIFY2(text(f).trimmed().isEmpty(), qPrintable(text(f)));
+        QCOMPARE(kept(print(job(100), 0)), 0); // no batch look-up: the dropped table is not asked
         QCOMPARE(test::alertTexts().size(), 1);
     }
 
