@@ -6,6 +6,7 @@
 // <= 200 ms, refused delete <= 50 ms; the summary prints the fastest run of each. Beside them
 // the code change done as plain statements.
 
+#include "fastestrun.h"
 #include "largedata.h"
 
 #include "data/documentkinds.h"
@@ -37,6 +38,9 @@ using namespace qz;
 
 namespace {
 
+using bench::fastest;
+using bench::record;
+
 struct Env {
     QTemporaryDir dir;
     Env()
@@ -65,22 +69,9 @@ Env& env()
     return e;
 }
 
-std::map<std::string, double>& fastest()
-{
-    static std::map<std::string, double> ms;
-    return ms;
-}
-
 double since(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-void record(const std::string& name, double ms)
-{
-    auto [it, fresh] = fastest().emplace(name, ms);
-    if (!fresh)
-        it->second = std::min(it->second, ms);
 }
 
 void BM_OpenWindow(benchmark::State& state)

@@ -4,6 +4,7 @@
 // candidate list filled. Targets: ≤ 3 seeks and ≤ 2 ms per key, ≤ 300 ms for the search. The
 // summary prints the fastest run of each beside its target. Runs offscreen.
 
+#include "fastestrun.h"
 #include "largedata.h"
 
 #include "data/passwords.h"
@@ -27,6 +28,9 @@ using namespace qz;
 
 namespace {
 
+using bench::fastest;
+using bench::record;
+
 struct Env {
     QTemporaryDir dir;
     std::unique_ptr<dao::Database> db;
@@ -49,19 +53,6 @@ Env& env()
 {
     static Env e;
     return e;
-}
-
-std::map<std::string, double>& fastest()
-{
-    static std::map<std::string, double> ms;
-    return ms;
-}
-
-void record(const std::string& name, double ms)
-{
-    auto [it, fresh] = fastest().emplace(name, ms);
-    if (!fresh)
-        it->second = std::min(it->second, ms);
 }
 
 int g_maxSeeks = 0;

@@ -2,6 +2,7 @@
 // CalcMoney over 1,000 typed rows with their cost grid (target 5 ms); the summary prints the
 // fastest run of each beside its target. Runs offscreen.
 
+#include "fastestrun.h"
 #include "largedata.h"
 
 #include "data/document.h"
@@ -30,6 +31,9 @@ using namespace qz;
 using documents::fCHSalePX;
 
 namespace {
+
+using bench::fastest;
+using bench::record;
 
 struct Env {
     QTemporaryDir dir;
@@ -98,19 +102,6 @@ Env& env()
 {
     static Env e;
     return e;
-}
-
-std::map<std::string, double>& fastest()
-{
-    static std::map<std::string, double> ms;
-    return ms;
-}
-
-void record(const std::string& name, double ms)
-{
-    auto [it, fresh] = fastest().emplace(name, ms);
-    if (!fresh)
-        it->second = std::min(it->second, ms);
 }
 
 // DoSplash of the 100-line sale the list stands on (the newest).

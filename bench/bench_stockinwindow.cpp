@@ -3,6 +3,7 @@
 // 100 ms, DoSplash at most 30 ms; the summary prints the fastest run of each beside its target.
 // Runs offscreen.
 
+#include "fastestrun.h"
 #include "largedata.h"
 
 #include "data/document.h"
@@ -29,6 +30,9 @@
 using namespace qz;
 
 namespace {
+
+using bench::fastest;
+using bench::record;
 
 struct Env {
     QTemporaryDir dir;
@@ -87,19 +91,6 @@ Env& env()
 {
     static Env e;
     return e;
-}
-
-std::map<std::string, double>& fastest()
-{
-    static std::map<std::string, double> ms;
-    return ms;
-}
-
-void record(const std::string& name, double ms)
-{
-    auto [it, fresh] = fastest().emplace(name, ms);
-    if (!fresh)
-        it->second = std::min(it->second, ms);
 }
 
 // 全部: the list of 12,500 stock-ins (and the one of 100 lines) opened, the newest shown.

@@ -3,6 +3,7 @@
 // stay single-row seeks of the batch index. Targets: 全部 50 ms, DoSplash 20 ms; the summary
 // prints the fastest run of each beside its target. Runs offscreen.
 
+#include "fastestrun.h"
 #include "largedata.h"
 
 #include "data/document.h"
@@ -33,6 +34,9 @@
 using namespace qz;
 
 namespace {
+
+using bench::fastest;
+using bench::record;
 
 struct Env {
     QTemporaryDir dir;
@@ -92,19 +96,6 @@ Env& env()
 {
     static Env e;
     return e;
-}
-
-std::map<std::string, double>& fastest()
-{
-    static std::map<std::string, double> ms;
-    return ms;
-}
-
-void record(const std::string& name, double ms)
-{
-    auto [it, fresh] = fastest().emplace(name, ms);
-    if (!fresh)
-        it->second = std::min(it->second, ms);
 }
 
 void BM_All(benchmark::State& state)

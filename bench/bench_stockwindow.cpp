@@ -3,6 +3,7 @@
 // nothing (one statement over the rows held). Targets: each at most 300 ms; the summary prints
 // the fastest run of each beside its target.
 
+#include "fastestrun.h"
 #include "largedata.h"
 
 #include "data/passwords.h"
@@ -25,6 +26,9 @@ using namespace qz;
 
 namespace {
 
+using bench::fastest;
+using bench::record;
+
 struct Env {
     QTemporaryDir dir;
     std::unique_ptr<dao::Database> db;
@@ -40,19 +44,6 @@ Env& env()
 {
     static Env e;
     return e;
-}
-
-std::map<std::string, double>& fastest()
-{
-    static std::map<std::string, double> ms;
-    return ms;
-}
-
-void record(const std::string& name, double ms)
-{
-    auto [it, fresh] = fastest().emplace(name, ms);
-    if (!fresh)
-        it->second = std::min(it->second, ms);
 }
 
 std::unique_ptr<dao::Recordset> loadAll(dao::Database& db, bool hideZero)
