@@ -47,6 +47,19 @@ QString makerOrOrigin(const QString& maker, const QString& origin)
     return maker.isEmpty() ? origin : maker;
 }
 
+// The two titles the sales slip of format 5 and the sales record share, centred over 195 mm.
+void drawSaleTitles(SlipPage& page, double x0, double y0)
+{
+    page.setFontSize(14);
+    page.setBold(true);
+    page.setUnderline(true);
+    page.textCentredOver(x0, 195, y0 + 2, SlipText(SaleSection, "Title", text(SaleTitle)));
+    page.setFontSize(10);
+    page.setBold(false);
+    page.setUnderline(false);
+    page.textCentredOver(x0, 195, y0 + 7.5, SlipText(SaleSection, "Title2", text(SaleTitle2)));
+}
+
 } // namespace
 
 void PrintSalesSlip5(const TblPrint& job, const PrintState& s, SlipPage& page)
@@ -60,14 +73,7 @@ void PrintSalesSlip5(const TblPrint& job, const PrintState& s, SlipPage& page)
     const double underY = T + (L + 4) * 5.5 + 1;     // the lines under the box
 
     if (!s.bTaoDa) {
-        page.setFontSize(14);
-        page.setBold(true);
-        page.setUnderline(true);
-        page.textCentredOver(x0, 195, y0 + 2, SlipText(SaleSection, "Title", text(SaleTitle)));
-        page.setFontSize(10);
-        page.setBold(false);
-        page.setUnderline(false);
-        page.textCentredOver(x0, 195, y0 + 7.5, SlipText(SaleSection, "Title2", text(SaleTitle2)));
+        drawSaleTitles(page, x0, y0);
         page.textLeft(x0, y0 + 11, QStringLiteral("购货单位："));
         page.textLeft(x0 + 84, y0 + 11, QStringLiteral("开票日期："));
         page.textLeft(x0 + 129, y0 + 11, QStringLiteral("销售单号："));
@@ -143,14 +149,7 @@ void PrintSalesRecord(const TblPrint& job, const PrintState& s, SlipPage& page)
     const double T = y0 + 20;
 
     if (!s.bTaoDa) {
-        page.setFontSize(14);
-        page.setBold(true);
-        page.setUnderline(true);
-        page.textCentredOver(x0, 195, y0 + 2, SlipText(SaleSection, "Title", text(SaleTitle)));
-        page.setFontSize(10);
-        page.setBold(false);
-        page.setUnderline(false);
-        page.textCentredOver(x0, 195, y0 + 7.5, SlipText(SaleSection, "Title2", text(SaleTitle2)));
+        drawSaleTitles(page, x0, y0);
         static const Caption heading[] = {
             {1, "购货单位："}, {80, "销售单号："}, {131, "开票日期："}, {162, "年"}, {174, "月"}, {186, "日"},
         };
