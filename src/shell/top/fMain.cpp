@@ -1,6 +1,8 @@
 #include "shell/top/fMain.h"
 
 #include "alerts/cMsg.h"
+#include "documents/fAddToGrdSale.h"
+#include "documents/fAddToGrdpd.h"
 #include "data/errorreport.h"
 #include "data/filemaintenance.h"
 #include "data/seats.h"
@@ -272,8 +274,15 @@ void fMain::MDIForm_Unload(int& Cancel)
             // A missing NetUser row or a failed delete must not stop the way out.
         }
     }
-    // The sales window and the item pickers are owned by this window and go with it.
+    // The sales window and the item pickers are owned by this window and go with it; the
+    // stock-taking and sales pickers are unloaded first, so that they keep their boxes' settings.
     if (!bUnload) {
+        try {
+            documents::UnloadStockTakingPicker();
+            documents::fAddToGrdSale::Unload();
+        } catch (...) {
+            // Each shutdown step stands alone: a picker that cannot close goes with this window.
+        }
         try {
             data::Shared().release();
         } catch (...) {
