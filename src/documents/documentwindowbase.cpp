@@ -342,7 +342,7 @@ void DocumentWindowBase::buildControls()
 void DocumentWindowBase::Setup()
 {
     LineGridHooks hooks;
-    hooks.isEditing = [this] { return m_bEdit; };
+    hooks.isEditing = [this] { return Entering(); };
     hooks.fill = [this](const QString& field, const QString& text) { return FindYaoPingZiLiao(field, text); };
     hooks.totalsChanged = [this] { CeckMoney(); };
     hooks.openPicker = [this](CellEditor from, bool modal) { OpenPicker(from, modal); };
@@ -351,7 +351,7 @@ void DocumentWindowBase::Setup()
     hooks.rightClick = [this] {
         shell::SetActiveDocumentForm(*this);
         shell::fmenu& menu = shell::fmenu::instance();
-        menu.SetMenu(m_bEdit, m_grid->row());
+        menu.SetMenu(Entering(), m_grid->row());
         menu.mnuCGJH->exec(QCursor::pos());
     };
     hooks.pressDefault = [this] {
@@ -586,7 +586,7 @@ void DocumentWindowBase::OnAll()
 
 void DocumentWindowBase::OnReposition()
 {
-    if (m_bEdit || !m_bLoaded || m_mode != 0 || !m_list)
+    if (Entering() || !m_bLoaded || m_mode != 0 || !m_list)
         return;
     try {
         if (m_list->bof() || m_list->eof()) {
@@ -1163,13 +1163,13 @@ void DocumentWindowBase::WindowActivated()
 void DocumentWindowBase::WindowDeactivated()
 {
     m_active = false;
-    if (!m_bEdit || m_asking)
+    if (!Entering() || m_asking)
         return;
     // Asked once the other window has had its activation: a picker of this window clears
     // bEdit there and is no leaving of the document.
     QTimer::singleShot(0, this, [this] {
         // A dialog this window opened (a question, the supplier list) is no leaving of it.
-        if (!m_bEdit || m_asking || m_active || QApplication::activeModalWidget())
+        if (!Entering() || m_asking || m_active || QApplication::activeModalWidget())
             return;
         m_bEdit = false;
         m_asking = true;
@@ -1184,7 +1184,7 @@ void DocumentWindowBase::WindowDeactivated()
 
 void DocumentWindowBase::closeEvent(QCloseEvent* event)
 {
-    if (m_bEdit) {
+    if (Entering()) {
         try {
             if (m_list && m_list->recordCount() > 0)
                 m_closeEditPending = true;

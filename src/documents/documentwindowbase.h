@@ -87,6 +87,9 @@ public:
     QAbstractButton* cmdAll() override;
     ui::DataControl& dataControl() override { return *m_dta; }
     bool& bEdit() override { return m_bEdit; }
+    // Whether a document is being entered or edited. bEdit alone can be stale: a picker hands it
+    // back when it loses activation, also after the document was saved or cancelled.
+    bool Entering() const { return m_bEdit && m_mode != 0; }
     void DoSplash() override;
     // Refused (with the alert) while a document is entered or edited, released or not.
     bool AllowsLookup() override;

@@ -1165,7 +1165,7 @@ void fCHSalePX::ShowGridMenu()
 {
     shell::SetActiveDocumentForm(*this);
     shell::fmenu& menu = shell::fmenu::instance();
-    menu.SetMenu(bEdit(), mfG()->row());
+    menu.SetMenu(Entering(), mfG()->row());
     // 税票辅助打印 belongs to this menu only while the sales window has it up.
     menu.mnuPrintShui->setEnabled(true);
     menu.mnuCGJH->exec(QCursor::pos());

@@ -103,6 +103,21 @@ private slots:
         QCOMPARE(f.grid().textMatrix(1, 7), QStringLiteral("1.50"));
     }
 
+    // A picker hands bEdit back when it loses activation, also after a cancel: a window back
+    // in browsing closes all the same and asks nothing when it is left.
+    void staleEditFlagDoesNotHoldTheWindow()
+    {
+        openWindow();
+        QTest::mouseClick(f.w->cmdNew(), Qt::LeftButton);
+        QTest::mouseClick(f.w->cmdCancel(), Qt::LeftButton);
+        QCOMPARE(f.w->mode(), 0);
+        f.w->bEdit() = true;
+        test::clearAlerts();
+        f.w->close();
+        QVERIFY(!f.w->isVisible());
+        QVERIFY(test::alertTexts().isEmpty());
+    }
+
     // A close refused in new mode still keeps the widths the user dragged.
     void refusedCloseKeepsWidths()
     {
