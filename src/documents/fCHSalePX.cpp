@@ -32,11 +32,11 @@
 #include "printing/tblprint.h"
 #include "platform/settings/settingsstore.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QMenu>
-#include <QShortcut>
 #include <QTableWidget>
 #include <QComboBox>
 #include <QDateEdit>
@@ -52,6 +52,42 @@
 #include <QTimer>
 
 namespace qz::documents {
+
+namespace {
+
+// F4 and F5 for the sales window: claimed over any shortcut while the focus is in the window
+// (a key-press then reaches the focused control), and handled as the till keys.
+class TillKeys : public QObject {
+public:
+    explicit TillKeys(fCHSalePX& w)
+        : QObject(&w)
+        , m_w(w)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type t = event->type();
+        if (t != QEvent::ShortcutOverride && t != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        auto* target = qobject_cast<QWidget*>(watched);
+        if ((key != Qt::Key_F4 && key != Qt::Key_F5) || !target || !m_w.isAncestorOf(target))
+            return false;
+        if (t == QEvent::ShortcutOverride) {
+            event->accept();
+            return true;
+        }
+        m_w.HandleTillKey(key);
+        return true;
+    }
+
+private:
+    fCHSalePX& m_w;
+};
+
+} // namespace
 
 namespace {
 
@@ -281,12 +317,9 @@ void fCHSalePX::addButtons()
     takeOver(cmdPrintSet(), [this] { OnDetailSale(); });
     connect(this, &DocumentWindowBase::documentChanged, this, [this] { m_saved = true; });
 
-    // The window sees the till keys first, whichever of its controls has the focus.
-    for (int key : {int(Qt::Key_F4), int(Qt::Key_F5)}) {
-        auto* sc = new QShortcut(QKeySequence(key), this);
-        sc->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(sc, &QShortcut::activated, this, [this, key] { HandleTillKey(key); });
-    }
+    // The window sees the till keys first, whichever of its controls has the focus, and before
+    // the main menu's F4 and F5 (请领单, 损耗单), which would otherwise take them.
+    qApp->installEventFilter(new TillKeys(*this));
     // The grid's right click pops the sales menu (with 税票辅助打印) before the shared one.
     mfG()->view()->viewport()->installEventFilter(this);
     // Keys typed into the code editor are seen before the grid's own handling of them.

@@ -37,6 +37,7 @@
 #include <QTableWidget>
 #include <QMenu>
 #include <QTimer>
+#include <QAction>
 #include <QtTest>
 
 #include <stdexcept>
@@ -801,7 +802,16 @@ private slots:
         QByteArray drawer;
         QList<QByteArray> display;
         fCHSalePX::CashDrawerHook() = nullptr;
+        // The main menu binds F4 and F5 to other windows: inside the sales window the till wins.
+        QAction menuF4;
+        menuF4.setShortcut(QKeySequence(Qt::Key_F4));
+        menuF4.setShortcutContext(Qt::ApplicationShortcut);
+        int menuTriggered = 0;
+        connect(&menuF4, &QAction::triggered, [&] { ++menuTriggered; });
+        m_w->addAction(&menuF4);
         QTest::keyClick(m_w->txtBeiZhu(), Qt::Key_F4);
+        m_w->removeAction(&menuF4);
+        QCOMPARE(menuTriggered, 0);
         QVERIFY(test::alertTexts().contains(QStringLiteral("打印机无效")));
         test::clearAlerts();
         fCHSalePX::CashDrawerHook() = [&](const QByteArray& b) { drawer = b; return QString(); };
