@@ -1060,6 +1060,35 @@ void DocumentWindowBase::OnPrint(bool preview)
         job.doPrint();
 }
 
+DocumentWindowBase::PrintFields DocumentWindowBase::CommonPrintFields(const std::array<SignOffField, 3>& signOffs,
+                                                                     const QString& roomCaption) const
+{
+    // A null text means "no value" to the list print: every present text goes as text, even "".
+    auto text = [](const QString& t) { return t.isNull() ? QStringLiteral("") : t; };
+    PrintFields f;
+    f.names = {QStringLiteral("进价合计"), QStringLiteral("售价合计"), QStringLiteral("差价合计")};
+    f.values = {text(m_lblRuKuSum->text()), text(m_lblChuKuSum->text()), text(m_lblMoney->text())};
+    for (const SignOffField& s : signOffs) {
+        f.names << s.caption;
+        f.values << text(s.box->text());
+    }
+    f.names << QStringLiteral("备注") << QStringLiteral("单号") << QStringLiteral("单号日期") << roomCaption;
+    f.values << text(m_txtBeiZhu->text()) << text(m_txtDanHao->text()) << text(rt::ShortDateText(m_dtpDate->date()))
+             << StoreRoomName(qobject_cast<const QComboBox*>(control(m_ui->roomBox)));
+    return f;
+}
+
+QString DocumentWindowBase::StoreRoomName(const QComboBox* box) const
+{
+    if (!box)
+        return {};
+    const QVariant name = m_db.scalar(QStringLiteral("SELECT \"名称\" FROM \"库房资料\" WHERE \"编号\" = ?"),
+                                      {box->currentText()});
+    if (name.isNull())
+        return {};
+    return name.toString().isEmpty() ? QStringLiteral("") : name.toString();
+}
+
 bool DocumentWindowBase::AskPriceFactor(double& factor)
 {
     float k = 0;

@@ -52,6 +52,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -154,6 +155,16 @@ public:
         QStringList values;
     };
     virtual PrintFields BuildPrintFields() const = 0;
+    // The fields every kind's list print shares: the three totals, the three sign-off boxes under
+    // their captions, 备注, 单号, 单号日期 and the room's name under roomCaption. A kind appends
+    // its own (partner, target room).
+    struct SignOffField {
+        QString caption;
+        const QLineEdit* box;
+    };
+    PrintFields CommonPrintFields(const std::array<SignOffField, 3>& signOffs, const QString& roomCaption) const;
+    // The name of the store room whose code the box holds; null when there is no such room.
+    QString StoreRoomName(const QComboBox* box) const;
 
     // The controls the base owns (object names as the system names them).
     QPushButton* cmdNew() const { return m_cmdNew; }

@@ -889,28 +889,13 @@ void fCHSalePX::OnFindKeHu()
 
 DocumentWindowBase::PrintFields fCHSalePX::BuildPrintFields() const
 {
-    PrintFields f;
-    f.names = {QStringLiteral("进价合计"), QStringLiteral("售价合计"), QStringLiteral("差价合计"),
-               QStringLiteral("制单人"),   QStringLiteral("发货人"),   QStringLiteral("签收人"),
-               QStringLiteral("备注"),     QStringLiteral("单号"),     QStringLiteral("单号日期"),
-               QStringLiteral("销售库房"), QStringLiteral("客户")};
-    QString room; // null: no room of that code, so no value
-    const QVariant name = database().scalar(QStringLiteral("SELECT \"名称\" FROM \"库房资料\" WHERE \"编号\" = ?"),
-                                            {m_cboKF->currentText()});
-    if (!name.isNull())
-        room = name.toString().isEmpty() ? QStringLiteral("") : name.toString();
-    auto text = [](const QString& t) { return t.isNull() ? QStringLiteral("") : t; };
-    f.values = {text(lblRuKuSum()->text()),
-                text(lblChuKuSum()->text()),
-                text(lblMoney()->text()),
-                text(m_txtYaoPingKaiJi->text()),
-                text(m_txtCangGuanYuan->text()),
-                text(m_txtQingLingRen->text()),
-                text(txtBeiZhu()->text()),
-                text(const_cast<fCHSalePX*>(this)->txtDanHao()->text()),
-                text(rt::ShortDateText(dtpDate()->date())),
-                room,
-                text(m_cboKeHu->currentText())};
+    PrintFields f = CommonPrintFields({{{QStringLiteral("制单人"), m_txtYaoPingKaiJi},
+                                        {QStringLiteral("发货人"), m_txtCangGuanYuan},
+                                        {QStringLiteral("签收人"), m_txtQingLingRen}}},
+                                      QStringLiteral("销售库房"));
+    const QString customer = m_cboKeHu->currentText();
+    f.names << QStringLiteral("客户");
+    f.values << (customer.isNull() ? QStringLiteral("") : customer);
     return f;
 }
 

@@ -420,28 +420,10 @@ void fCHkcpd::ShowLineStock(int row)
 
 DocumentWindowBase::PrintFields fCHkcpd::BuildPrintFields() const
 {
-    PrintFields f;
-    f.names = {QStringLiteral("进价合计"), QStringLiteral("售价合计"), QStringLiteral("差价合计"),
-               QStringLiteral("药品会计"), QStringLiteral("仓管员"),   QStringLiteral("负责人"),
-               QStringLiteral("备注"),     QStringLiteral("单号"),     QStringLiteral("单号日期"),
-               QStringLiteral("盘点库房")};
-    QString room; // null: no room of that code, so no value
-    const QVariant name = database().scalar(QStringLiteral("SELECT \"名称\" FROM \"库房资料\" WHERE \"编号\" = ?"),
-                                            {m_cboKF->currentText()});
-    if (!name.isNull())
-        room = name.toString().isEmpty() ? QStringLiteral("") : name.toString();
-    auto text = [](const QString& t) { return t.isNull() ? QStringLiteral("") : t; };
-    f.values = {text(lblRuKuSum()->text()),
-                text(lblChuKuSum()->text()),
-                text(lblMoney()->text()),
-                text(m_txtYaoPingKaiJi->text()),
-                text(m_txtCangGuanYuan->text()),
-                text(m_txtQingLingRen->text()),
-                text(txtBeiZhu()->text()),
-                text(const_cast<fCHkcpd*>(this)->txtDanHao()->text()),
-                text(rt::ShortDateText(dtpDate()->date())),
-                room};
-    return f;
+    return CommonPrintFields({{{QStringLiteral("药品会计"), m_txtYaoPingKaiJi},
+                              {QStringLiteral("仓管员"), m_txtCangGuanYuan},
+                              {QStringLiteral("负责人"), m_txtQingLingRen}}},
+                             QStringLiteral("盘点库房"));
 }
 
 } // namespace qz::documents

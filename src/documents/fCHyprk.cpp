@@ -457,28 +457,13 @@ void fCHyprk::OnJiaGe()
 
 DocumentWindowBase::PrintFields fCHyprk::BuildPrintFields() const
 {
-    PrintFields f;
-    f.names = {QStringLiteral("进价合计"), QStringLiteral("售价合计"), QStringLiteral("差价合计"),
-               QStringLiteral("药品会计"), QStringLiteral("仓管员"),   QStringLiteral("采购员"),
-               QStringLiteral("备注"),     QStringLiteral("单号"),     QStringLiteral("单号日期"),
-               QStringLiteral("入库库房"), QStringLiteral("供应商")};
-    QString room; // null: no room of that code, so no value
-    const QVariant name = database().scalar(QStringLiteral("SELECT \"名称\" FROM \"库房资料\" WHERE \"编号\" = ?"),
-                                            {m_cboKF->currentText()});
-    if (!name.isNull())
-        room = name.toString().isEmpty() ? QStringLiteral("") : name.toString();
-    auto text = [](const QString& t) { return t.isNull() ? QStringLiteral("") : t; }; // null means "no value"
-    f.values = {text(lblRuKuSum()->text()),
-                text(lblChuKuSum()->text()),
-                text(lblMoney()->text()),
-                text(m_txtYaoPingKaiJi->text()),
-                text(m_txtCangGuanYuan->text()),
-                text(m_txtCaiGouYuan->text()),
-                text(txtBeiZhu()->text()),
-                text(const_cast<fCHyprk*>(this)->txtDanHao()->text()),
-                text(rt::ShortDateText(dtpDate()->date())),
-                room,
-                text(m_cboGHS->currentText())};
+    PrintFields f = CommonPrintFields({{{QStringLiteral("药品会计"), m_txtYaoPingKaiJi},
+                                        {QStringLiteral("仓管员"), m_txtCangGuanYuan},
+                                        {QStringLiteral("采购员"), m_txtCaiGouYuan}}},
+                                      QStringLiteral("入库库房"));
+    const QString supplier = m_cboGHS->currentText();
+    f.names << QStringLiteral("供应商");
+    f.values << (supplier.isNull() ? QStringLiteral("") : supplier);
     return f;
 }
 

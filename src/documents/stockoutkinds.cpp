@@ -505,31 +505,13 @@ void StockOutWindow::ShowLineStock(int row)
 
 DocumentWindowBase::PrintFields StockOutWindow::BuildPrintFields() const
 {
-    PrintFields f;
-    f.names = {QStringLiteral("进价合计"), QStringLiteral("售价合计"), QStringLiteral("差价合计"),
-               QStringLiteral("药品会计"), QStringLiteral("仓管员"),   m_traits->thirdColumn,
-               QStringLiteral("备注"),     QStringLiteral("单号"),     QStringLiteral("单号日期"),
-               m_traits->printRoomCaption};
-    // null: no room of that code, so no value
-    auto roomName = [this](const QComboBox* c) {
-        const QVariant name = database().scalar(QStringLiteral("SELECT \"名称\" FROM \"库房资料\" WHERE \"编号\" = ?"),
-                                                {c->currentText()});
-        return name.isNull() ? QString() : name.toString().isEmpty() ? QStringLiteral("") : name.toString();
-    };
-    auto text = [](const QString& t) { return t.isNull() ? QStringLiteral("") : t; }; // null means "no value"
-    f.values = {text(lblRuKuSum()->text()),
-                text(lblChuKuSum()->text()),
-                text(lblMoney()->text()),
-                text(m_txtYaoPingKaiJi->text()),
-                text(m_txtCangGuanYuan->text()),
-                text(m_third->text()),
-                text(txtBeiZhu()->text()),
-                text(const_cast<StockOutWindow*>(this)->txtDanHao()->text()),
-                text(rt::ShortDateText(dtpDate()->date())),
-                roomName(m_cboKF)};
+    PrintFields f = CommonPrintFields({{{QStringLiteral("药品会计"), m_txtYaoPingKaiJi},
+                                        {QStringLiteral("仓管员"), m_txtCangGuanYuan},
+                                        {m_traits->thirdColumn, m_third}}},
+                                      m_traits->printRoomCaption);
     if (m_cboMuBiao) {
         f.names << m_traits->targetPrintCaption;
-        f.values << roomName(m_cboMuBiao);
+        f.values << StoreRoomName(m_cboMuBiao);
     }
     return f;
 }
