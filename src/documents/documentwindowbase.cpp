@@ -2,6 +2,7 @@
 
 #include "alerts/cMsg.h"
 #include "documents/cellvalues.h"
+#include "lists/fCHKc.h"
 #include "data/counters.h"
 #include "data/errorreport.h"
 #include "data/mainframe.h"
@@ -17,6 +18,7 @@
 #include "platform/dao/engineerror.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/sqltext.h"
+#include "shell/core/fSel.h"
 #include "platform/runtime/currency.h"
 #include "platform/devices/SoundPlayer.h"
 #include "platform/os/programfolder.h"
@@ -1087,6 +1089,50 @@ QString DocumentWindowBase::StoreRoomName(const QComboBox* box) const
     if (name.isNull())
         return {};
     return name.toString().isEmpty() ? QStringLiteral("") : name.toString();
+}
+
+void DocumentWindowBase::OpenLineStock(int row, lists::SalesLineTarget* handOver)
+{
+    if (m_ui->roomBox.isEmpty())
+        return;
+    try {
+        lists::fCHKc::instance()->OpenForDocumentLine(m_grid->textMatrix(row, 1), textOf(control(m_ui->roomBox)),
+                                                      QStringLiteral("找到您要的该批号药品！"), handOver);
+    } catch (const std::exception&) {
+        data::ShowError(0);
+    }
+}
+
+void DocumentWindowBase::FindPartner(QComboBox* box, bool suppliers)
+{
+    try {
+        const QString typed = box->currentText();
+        if (typed.isEmpty()) {
+            box->setFocus();
+            return;
+        }
+        const QString sql = suppliers
+            ? QStringLiteral("SELECT \"名称\", \"联系人\", \"编号\" AS \"供货商代码\", \"备注\" FROM \"供货单位\" "
+                             "WHERE \"名称\" LIKE ? ESCAPE '\\'")
+            : QStringLiteral("SELECT \"名称\", \"联系人\", \"编号\" AS \"客户代码\", \"备注\" FROM \"分销客户\" "
+                             "WHERE \"名称\" LIKE ? ESCAPE '\\'");
+        auto rs = m_db.openRecordset(sql, dao::RecordsetType::Snapshot,
+                                     {QLatin1Char('%') + dao::escapeLike(typed) + QLatin1Char('%')});
+        if (rs->eof()) {
+            box->setFocus();
+            return;
+        }
+        shell::fSel dlg(data::fMain());
+        dlg.setWindowTitle(QStringLiteral("请双击项目选择或回车确定"));
+        data::FillListView(*rs, dlg.Lvw);
+        if (dlg.exec() == QDialog::Accepted) {
+            box->setEditText(dlg.sReture);
+            box->lineEdit()->setSelection(0, int(dlg.sReture.size()));
+        }
+    } catch (const std::exception&) {
+        // The search is a convenience: a failure leaves the typed partner as it was.
+        data::ShowError(0);
+    }
 }
 
 bool DocumentWindowBase::AskPriceFactor(double& factor)

@@ -65,6 +65,8 @@ class QPushButton;
 namespace qz::dao { class Database; class Recordset; }
 namespace qz::ui { class DataControl; class FlexGrid; }
 
+namespace qz::lists { class SalesLineTarget; }
+
 namespace qz::documents {
 
 class DocumentWindowBase : public QWidget, public shell::DocumentWindow {
@@ -165,6 +167,9 @@ public:
     PrintFields CommonPrintFields(const std::array<SignOffField, 3>& signOffs, const QString& roomCaption) const;
     // The name of the store room whose code the box holds; null when there is no such room.
     QString StoreRoomName(const QComboBox* box) const;
+    // "..": the suppliers (or customers) whose name contains the text of box, in the pick list;
+    // the one chosen goes into box. An empty text, no match or 取消 leaves box as it was.
+    void FindPartner(QComboBox* box, bool suppliers);
 
     // The controls the base owns (object names as the system names them).
     QPushButton* cmdNew() const { return m_cmdNew; }
@@ -239,7 +244,10 @@ protected:
     // The "+"/double-click picker of the grid.
     virtual void OpenPicker(CellEditor from, bool modal) = 0;
     // Double-click on a row in use (the stock window); none by default.
-    virtual void ShowLineStock(int /*row*/) {}
+    virtual void ShowLineStock(int row) { OpenLineStock(row); }
+    // The stock window on the batches of row's drug, from the kind's room; nothing for a kind
+    // without a room (the plan).
+    void OpenLineStock(int row, lists::SalesLineTarget* handOver = nullptr);
     // Hides the kind's picker when a document is saved or abandoned.
     virtual void HidePicker() {}
     // The header inputs ControlsEnabled switches (besides txtDanHao, dtpDate, txtBeiZhu).

@@ -845,12 +845,8 @@ void fCHSalePX::HidePicker()
 
 void fCHSalePX::ShowLineStock(int row)
 {
-    try {
-        lists::fCHKc::instance()->OpenForDocumentLine(mfG()->textMatrix(row, ColCode), m_cboKF->currentText(),
-                                                      QStringLiteral("找到您要的该批号药品！"), m_handOver.get());
-    } catch (const std::exception&) {
-        data::ShowError(0);
-    }
+    // The stock window hands a chosen batch back to this sale.
+    OpenLineStock(row, m_handOver.get());
 }
 
 void fCHSalePX::PartnerMissing()
@@ -860,31 +856,7 @@ void fCHSalePX::PartnerMissing()
 
 void fCHSalePX::OnFindKeHu()
 {
-    try {
-        const QString typed = m_cboKeHu->currentText();
-        if (typed.isEmpty()) {
-            m_cboKeHu->setFocus();
-            return;
-        }
-        auto rs = database().openRecordset(
-            QStringLiteral("SELECT \"名称\", \"联系人\", \"编号\" AS \"客户代码\", \"备注\" FROM \"分销客户\" "
-                           "WHERE \"名称\" LIKE ? ESCAPE '\\'"),
-            dao::RecordsetType::Snapshot, {QLatin1Char('%') + dao::escapeLike(typed) + QLatin1Char('%')});
-        if (rs->eof()) {
-            m_cboKeHu->setFocus();
-            return;
-        }
-        shell::fSel dlg(data::fMain());
-        dlg.setWindowTitle(QStringLiteral("请双击项目选择或回车确定"));
-        data::FillListView(*rs, dlg.Lvw);
-        if (dlg.exec() == QDialog::Accepted) {
-            m_cboKeHu->setEditText(dlg.sReture);
-            m_cboKeHu->lineEdit()->setSelection(0, int(dlg.sReture.size()));
-        }
-    } catch (const std::exception&) {
-        // The search is a convenience: a failure leaves the typed customer as it was.
-        data::ShowError(0);
-    }
+    FindPartner(m_cboKeHu, false);
 }
 
 DocumentWindowBase::PrintFields fCHSalePX::BuildPrintFields() const

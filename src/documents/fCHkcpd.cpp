@@ -12,7 +12,6 @@
 #include "data/widgets/listfill.h"
 #include "documents/fAddToGrdpd.h"
 #include "documents/returnkinds.h"
-#include "lists/fCHKc.h"
 #include "platform/dao/database.h"
 #include "platform/dao/sqltext.h"
 #include "platform/runtime/dates.h"
@@ -406,16 +405,6 @@ void fCHkcpd::OpenPicker(CellEditor /*from*/, bool modal)
 void fCHkcpd::HidePicker()
 {
     fAddToGrdpd::HideIfLoaded();
-}
-
-void fCHkcpd::ShowLineStock(int row)
-{
-    try {
-        lists::fCHKc::instance()->OpenForDocumentLine(mfG()->textMatrix(row, ColCode), m_cboKF->currentText(),
-                                                      QStringLiteral("找到您要的该批号药品！"));
-    } catch (const std::exception&) {
-        data::ShowError(0);
-    }
 }
 
 DocumentWindowBase::PrintFields fCHkcpd::BuildPrintFields() const

@@ -57,7 +57,6 @@ protected:
     LineGridLayout GridSpec() const override;
     bool CheckRoomAndPartner() override;
     void OpenPicker(CellEditor from, bool modal) override;
-    void ShowLineStock(int row) override;
     void HidePicker() override;
     QList<QWidget*> HeaderInputs() const override;
 

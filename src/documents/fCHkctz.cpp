@@ -10,7 +10,6 @@
 #include "data/widgets/listfill.h"
 #include "documents/fAddToGrd.h"
 #include "documents/returnkinds.h"
-#include "lists/fCHKc.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/sqltext.h"
@@ -340,48 +339,9 @@ void fCHkctz::HidePicker()
     fAddToGrd::HideIfLoaded();
 }
 
-void fCHkctz::ShowLineStock(int row)
-{
-    try {
-        lists::fCHKc::instance()->OpenForDocumentLine(mfG()->textMatrix(row, ColCode), m_cboKF->currentText(),
-                                                      QStringLiteral("找到您要的该批号药品！"));
-    } catch (const std::exception&) {
-        data::ShowError(0);
-    }
-}
-
 void fCHkctz::OnFindKeHu()
 {
-    try {
-        const QString typed = m_cboGYS->currentText();
-        if (typed.isEmpty()) {
-            m_cboGYS->setFocus();
-            return;
-        }
-        const bool supplier = toSupplier(m_cboLeiXing->currentText());
-        const QString sql = supplier
-            ? QStringLiteral("SELECT \"名称\", \"联系人\", \"编号\" AS \"供货商代码\", \"备注\" FROM \"供货单位\" "
-                             "WHERE \"名称\" LIKE ? ESCAPE '\\'")
-            : QStringLiteral("SELECT \"名称\", \"联系人\", \"编号\" AS \"客户代码\", \"备注\" FROM \"分销客户\" "
-                             "WHERE \"名称\" LIKE ? ESCAPE '\\'");
-        auto rs = database().openRecordset(sql, dao::RecordsetType::Snapshot,
-                                           {QLatin1Char('%') + dao::escapeLike(typed) + QLatin1Char('%')});
-        if (rs->eof()) {
-            m_cboGYS->setFocus();
-            return;
-        }
-        shell::fSel dlg(data::fMain());
-        dlg.setWindowTitle(QStringLiteral("请双击项目选择或回车确定"));
-        data::FillListView(*rs, dlg.Lvw);
-        // 取消 leaves the typed partner as it was (no first row taken)
-        if (dlg.exec() == QDialog::Accepted) {
-            m_cboGYS->setEditText(dlg.sReture);
-            m_cboGYS->lineEdit()->setSelection(0, int(dlg.sReture.size()));
-        }
-    } catch (const std::exception&) {
-        // The search is a convenience: a failure leaves the typed partner as it was.
-        data::ShowError(0);
-    }
+    FindPartner(m_cboGYS, toSupplier(m_cboLeiXing->currentText()));
 }
 
 DocumentWindowBase::PrintFields fCHkctz::BuildPrintFields() const

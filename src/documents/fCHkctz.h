@@ -53,7 +53,6 @@ protected:
     void PrepareNewDocument() override;
     LineGridLayout GridSpec() const override;
     void OpenPicker(CellEditor from, bool modal) override;
-    void ShowLineStock(int row) override;
     void HidePicker() override;
     QList<QWidget*> HeaderInputs() const override;
     bool eventFilter(QObject* watched, QEvent* event) override;

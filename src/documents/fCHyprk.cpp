@@ -10,7 +10,6 @@
 #include "data/widgets/inputhelpers.h"
 #include "data/widgets/listfill.h"
 #include "documents/fAddToGrdrk.h"
-#include "lists/fCHKc.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/sqltext.h"
@@ -391,16 +390,6 @@ void fCHyprk::HidePicker()
         p->hide();
 }
 
-void fCHyprk::ShowLineStock(int row)
-{
-    try {
-        lists::fCHKc::instance()->OpenForDocumentLine(mfG()->textMatrix(row, ColCode), m_cboKF->currentText(),
-                                                      QStringLiteral("找到您要的该批号药品！"));
-    } catch (const std::exception&) {
-        data::ShowError(0);
-    }
-}
-
 void fCHyprk::PartnerMissing()
 {
     OnFindKeHu();
@@ -408,31 +397,7 @@ void fCHyprk::PartnerMissing()
 
 void fCHyprk::OnFindKeHu()
 {
-    try {
-        const QString typed = m_cboGHS->currentText();
-        if (typed.isEmpty()) {
-            m_cboGHS->setFocus();
-            return;
-        }
-        auto rs = database().openRecordset(
-            QStringLiteral("SELECT \"名称\", \"联系人\", \"编号\" AS \"供货商代码\", \"备注\" FROM \"供货单位\" "
-                           "WHERE \"名称\" LIKE ? ESCAPE '\\'"),
-            dao::RecordsetType::Snapshot, {QLatin1Char('%') + dao::escapeLike(typed) + QLatin1Char('%')});
-        if (rs->eof()) {
-            m_cboGHS->setFocus();
-            return;
-        }
-        shell::fSel dlg(data::fMain());
-        dlg.setWindowTitle(QStringLiteral("请双击项目选择或回车确定"));
-        data::FillListView(*rs, dlg.Lvw);
-        if (dlg.exec() == QDialog::Accepted) {
-            m_cboGHS->setEditText(dlg.sReture);
-            m_cboGHS->lineEdit()->setSelection(0, int(dlg.sReture.size()));
-        }
-    } catch (const std::exception&) {
-        // The search is a convenience: a failure leaves the typed supplier as it was.
-        data::ShowError(0);
-    }
+    FindPartner(m_cboGHS, true);
 }
 
 void fCHyprk::OnJiaGe()

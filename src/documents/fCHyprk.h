@@ -61,7 +61,6 @@ protected:
     LineGridLayout GridSpec() const override;
     void PartnerMissing() override;
     void OpenPicker(CellEditor from, bool modal) override;
-    void ShowLineStock(int row) override;
     void HidePicker() override;
     QList<QWidget*> HeaderInputs() const override;
 

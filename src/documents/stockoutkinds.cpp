@@ -10,7 +10,6 @@
 #include "data/widgets/inputhelpers.h"
 #include "data/widgets/listfill.h"
 #include "documents/fAddToGrd.h"
-#include "lists/fCHKc.h"
 #include "platform/dao/database.h"
 #include "platform/dao/sqltext.h"
 #include "platform/runtime/dates.h"
@@ -491,16 +490,6 @@ void StockOutWindow::OpenPicker(CellEditor /*from*/, bool modal)
 void StockOutWindow::HidePicker()
 {
     fAddToGrd::HideIfLoaded();
-}
-
-void StockOutWindow::ShowLineStock(int row)
-{
-    try {
-        lists::fCHKc::instance()->OpenForDocumentLine(mfG()->textMatrix(row, ColCode), m_cboKF->currentText(),
-                                                      QStringLiteral("找到您要的该批号药品！"));
-    } catch (const std::exception&) {
-        data::ShowError(0);
-    }
 }
 
 DocumentWindowBase::PrintFields StockOutWindow::BuildPrintFields() const

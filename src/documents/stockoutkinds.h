@@ -71,7 +71,6 @@ protected:
     void PrepareNewDocument() override;
     LineGridLayout GridSpec() const override;
     void OpenPicker(CellEditor from, bool modal) override;
-    void ShowLineStock(int row) override;
     // The source room as every kind checks it; with a target room also that one (it must be a
     // room, and another than the source), so no batch row is built in a room that does not exist.
     bool CheckRoomAndPartner() override;
