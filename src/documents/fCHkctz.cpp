@@ -1,4 +1,5 @@
 #include "documents/fCHkctz.h"
+#include "documents/stockoutkinds.h"
 
 #include "documents/cellvalues.h"
 
@@ -138,43 +139,11 @@ QList<QWidget*> fCHkctz::HeaderInputs() const
 
 LineGridLayout fCHkctz::GridSpec() const
 {
-    using E = CellEditor;
-    using W = WalkStep;
-    LineGridLayout s;
-    s.tag = kindUi().gridTag;
-    s.format = kindUi().gridFormat;
-    s.editors = {E::None, E::Code, E::Name, E::None, E::Unit, E::Number,
-                 E::Number, E::Number, E::None, E::None, E::None, E::Text};
-    s.unitColumn = ColUnit;
-    s.amounts = {{ColCostAmount, ColQty, ColCost}, {ColSaleAmount, ColQty, ColSale}, {ColMargin, ColQty, ColSale, ColCost}};
-    s.quantityColumn = ColQty;
-    s.costColumn = ColCost;
-    s.saleColumn = ColSale;
+    // The requisition's grid (same columns); Enter stays in a number cell here.
+    static_assert(int(ColBatch) == int(StockOutWindow::ColBatch) && int(ColQty) == int(StockOutWindow::ColQty)
+                  && int(ColMargin) == int(StockOutWindow::ColMargin));
+    LineGridLayout s = StockOutLineLayout(kindUi());
     s.enterLeavesNumberCell = false;
-    s.walks = {
-        {E::Code, Qt::Key_Left, -1, W::PreviousRowAt, ColBatch},
-        {E::Code, Qt::Key_Right, -1, W::Column, ColUnit, true},
-        {E::Code, Qt::Key_Up, -1, W::PreviousRow, -1, true},
-        {E::Code, Qt::Key_Down, -1, W::NextRow, -1, true},
-        {E::Name, Qt::Key_Left, -1, W::Column, ColCode},
-        {E::Name, Qt::Key_Right, -1, W::Column, ColQty},
-        {E::Name, Qt::Key_Up, -1, W::PreviousRow},
-        {E::Name, Qt::Key_Down, -1, W::NextRow},
-        {E::Unit, Qt::Key_Left, -1, W::Column, ColName},
-        {E::Unit, Qt::Key_Right, -1, W::Column, ColQty},
-        {E::Unit, Qt::Key_Up, -1, W::Editor},
-        {E::Unit, Qt::Key_Down, -1, W::Editor},
-        {E::Number, Qt::Key_Left, ColQty, W::Column, ColUnit},
-        {E::Number, Qt::Key_Left, -1, W::PreviousColumn},
-        {E::Number, Qt::Key_Right, ColSale, W::Column, ColBatch},
-        {E::Number, Qt::Key_Right, -1, W::NextColumn},
-        {E::Number, Qt::Key_Up, -1, W::PreviousRow},
-        {E::Number, Qt::Key_Down, -1, W::NextRow},
-        {E::Text, Qt::Key_Left, -1, W::Column, ColSale},
-        {E::Text, Qt::Key_Right, -1, W::NextRowAt, ColCode},
-        {E::Text, Qt::Key_Up, -1, W::PreviousRow},
-        {E::Text, Qt::Key_Down, -1, W::NextRow},
-    };
     return s;
 }
 

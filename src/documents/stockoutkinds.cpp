@@ -298,50 +298,59 @@ bool StockOutWindow::CheckHeaderRooms()
     return false;
 }
 
-LineGridLayout StockOutWindow::GridSpec() const
+LineGridLayout StockOutLineLayout(const DocumentKindUi& ui)
 {
     using E = CellEditor;
     using W = WalkStep;
+    using C = StockOutWindow;
     LineGridLayout s;
-    s.tag = kindUi().gridTag;
-    s.format = kindUi().gridFormat;
+    s.tag = ui.gridTag;
+    s.format = ui.gridFormat;
     s.editors = {E::None, E::Code, E::Name, E::None, E::Unit, E::Number, E::Number, E::Number,
                  E::None, E::None, E::None, E::Text};
-    s.unitColumn = ColUnit;
-    s.amounts = {{ColCostAmount, ColQty, ColCost}, {ColSaleAmount, ColQty, ColSale}, {ColMargin, ColQty, ColSale, ColCost}};
-    s.quantityColumn = ColQty;
-    s.costColumn = ColCost;
-    s.saleColumn = ColSale;
-    s.walkModifiers = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
+    s.unitColumn = C::ColUnit;
+    s.amounts = {{C::ColCostAmount, C::ColQty, C::ColCost},
+                 {C::ColSaleAmount, C::ColQty, C::ColSale},
+                 {C::ColMargin, C::ColQty, C::ColSale, C::ColCost}};
+    s.quantityColumn = C::ColQty;
+    s.costColumn = C::ColCost;
+    s.saleColumn = C::ColSale;
     s.walks = {
         // code: 1 → 4 → 5 → 6 → 7 → 11 → next row's 1
-        {E::Code, Qt::Key_Left, -1, W::PreviousRowAt, ColBatch},
-        {E::Code, Qt::Key_Right, -1, W::Column, ColUnit, true},
+        {E::Code, Qt::Key_Left, -1, W::PreviousRowAt, C::ColBatch},
+        {E::Code, Qt::Key_Right, -1, W::Column, C::ColUnit, true},
         {E::Code, Qt::Key_Up, -1, W::PreviousRow, -1, true},
         {E::Code, Qt::Key_Down, -1, W::NextRow, -1, true},
         // name
-        {E::Name, Qt::Key_Left, -1, W::Column, ColCode},
-        {E::Name, Qt::Key_Right, -1, W::Column, ColQty},
+        {E::Name, Qt::Key_Left, -1, W::Column, C::ColCode},
+        {E::Name, Qt::Key_Right, -1, W::Column, C::ColQty},
         {E::Name, Qt::Key_Up, -1, W::PreviousRow},
         {E::Name, Qt::Key_Down, -1, W::NextRow},
         // unit
-        {E::Unit, Qt::Key_Left, -1, W::Column, ColName},
-        {E::Unit, Qt::Key_Right, -1, W::Column, ColQty},
+        {E::Unit, Qt::Key_Left, -1, W::Column, C::ColName},
+        {E::Unit, Qt::Key_Right, -1, W::Column, C::ColQty},
         {E::Unit, Qt::Key_Up, -1, W::Editor},
         {E::Unit, Qt::Key_Down, -1, W::Editor},
         // quantity and prices
-        {E::Number, Qt::Key_Left, ColQty, W::Column, ColUnit},
+        {E::Number, Qt::Key_Left, C::ColQty, W::Column, C::ColUnit},
         {E::Number, Qt::Key_Left, -1, W::PreviousColumn},
-        {E::Number, Qt::Key_Right, ColSale, W::Column, ColBatch},
+        {E::Number, Qt::Key_Right, C::ColSale, W::Column, C::ColBatch},
         {E::Number, Qt::Key_Right, -1, W::NextColumn},
         {E::Number, Qt::Key_Up, -1, W::PreviousRow},
         {E::Number, Qt::Key_Down, -1, W::NextRow},
         // batch
-        {E::Text, Qt::Key_Left, -1, W::Column, ColSale},
-        {E::Text, Qt::Key_Right, -1, W::NextRowAt, ColCode},
+        {E::Text, Qt::Key_Left, -1, W::Column, C::ColSale},
+        {E::Text, Qt::Key_Right, -1, W::NextRowAt, C::ColCode},
         {E::Text, Qt::Key_Up, -1, W::PreviousRow},
         {E::Text, Qt::Key_Down, -1, W::NextRow},
     };
+    return s;
+}
+
+LineGridLayout StockOutWindow::GridSpec() const
+{
+    LineGridLayout s = StockOutLineLayout(kindUi());
+    s.walkModifiers = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
     return s;
 }
 

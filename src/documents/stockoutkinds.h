@@ -92,6 +92,10 @@ private:
     QComboBox* m_cboMuBiao = nullptr;
 };
 
+// The line grid of the stock-out family (columns, editors, amounts and the key walk 1 → 4 → 5 →
+// 6 → 7 → 11 → next row's 1), which the return window shares.
+LineGridLayout StockOutLineLayout(const DocumentKindUi& ui);
+
 // Opens (or brings forward) the one window of a stock-out kind as an MDI child of the main
 // window when there is one; `slot` keeps it between calls.
 void ShowStockOutWindow(QPointer<StockOutWindow>& slot, const std::function<StockOutWindow*()>& make);
