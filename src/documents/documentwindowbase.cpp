@@ -1135,6 +1135,11 @@ void DocumentWindowBase::FindPartner(QComboBox* box, bool suppliers)
     }
 }
 
+dao::Database& DocumentWindowBase::SharedDatabase()
+{
+    return data::SharedDatabase();
+}
+
 bool DocumentWindowBase::AskPriceFactor(double& factor)
 {
     float k = 0;

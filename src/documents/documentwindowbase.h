@@ -200,6 +200,19 @@ public:
     // there is none), deleted when closed, its activation driving WindowActivated and
     // WindowDeactivated.
     static void PlaceInWorkArea(DocumentWindowBase* w);
+    // The one window of a kind held in slot: made on the shared database and placed in the work
+    // area (not shown) when create is set and there is none yet.
+    template <class W, class Slot>
+    static W* OneWindow(Slot& slot, bool create)
+    {
+        if (!slot && create) {
+            W* w = new W(SharedDatabase());
+            slot = w;
+            PlaceInWorkArea(w);
+        }
+        return static_cast<W*>(slot.data());
+    }
+    static dao::Database& SharedDatabase();
     // Brings it up as the menu opens it: maximised in the work area, raised and focused.
     static void ShowInWorkArea(DocumentWindowBase* w);
 

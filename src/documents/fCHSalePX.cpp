@@ -330,12 +330,7 @@ fCHSalePX::~fCHSalePX() = default;
 
 fCHSalePX* fCHSalePX::instance(bool create)
 {
-    if (s_window || !create)
-        return s_window;
-    auto* w = new fCHSalePX(data::SharedDatabase());
-    s_window = w;
-    PlaceInWorkArea(w);
-    return w;
+    return OneWindow<fCHSalePX>(s_window, create);
 }
 
 void fCHSalePX::ShowFromMenu(bool retail)

@@ -100,12 +100,7 @@ fCHkcpd::~fCHkcpd() = default;
 
 fCHkcpd* fCHkcpd::instance(bool create)
 {
-    if (s_window || !create)
-        return s_window;
-    auto* w = new fCHkcpd(data::SharedDatabase());
-    s_window = w;
-    PlaceInWorkArea(w);
-    return w;
+    return OneWindow<fCHkcpd>(s_window, create);
 }
 
 void fCHkcpd::ShowFromMenu()

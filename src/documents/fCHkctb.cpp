@@ -1,6 +1,5 @@
 #include "documents/fCHkctb.h"
 
-#include "data/shareddata.h"
 
 namespace qz::documents {
 
@@ -15,14 +14,12 @@ fCHkctb::fCHkctb(dao::Database& db, QWidget* parent)
 
 fCHkctb* fCHkctb::instance(bool create)
 {
-    if (!s_window && create)
-        ShowStockOutWindow(s_window, [] { return new fCHkctb(data::SharedDatabase()); });
-    return static_cast<fCHkctb*>(s_window.data());
+    return OneWindow<fCHkctb>(s_window, create);
 }
 
 void fCHkctb::ShowFromMenu()
 {
-    ShowStockOutWindow(s_window, [] { return new fCHkctb(data::SharedDatabase()); });
+    ShowInWorkArea(instance());
 }
 
 } // namespace qz::documents

@@ -118,12 +118,7 @@ fCHkctz::~fCHkctz() = default;
 
 fCHkctz* fCHkctz::instance(bool create)
 {
-    if (s_window || !create)
-        return s_window;
-    auto* w = new fCHkctz(data::SharedDatabase());
-    s_window = w;
-    PlaceInWorkArea(w);
-    return w;
+    return OneWindow<fCHkctz>(s_window, create);
 }
 
 void fCHkctz::ShowFromMenu()

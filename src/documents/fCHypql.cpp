@@ -1,6 +1,5 @@
 #include "documents/fCHypql.h"
 
-#include "data/shareddata.h"
 
 namespace qz::documents {
 
@@ -15,14 +14,12 @@ fCHypql::fCHypql(dao::Database& db, QWidget* parent)
 
 fCHypql* fCHypql::instance(bool create)
 {
-    if (!s_window && create)
-        ShowStockOutWindow(s_window, [] { return new fCHypql(data::SharedDatabase()); });
-    return static_cast<fCHypql*>(s_window.data());
+    return OneWindow<fCHypql>(s_window, create);
 }
 
 void fCHypql::ShowFromMenu()
 {
-    ShowStockOutWindow(s_window, [] { return new fCHypql(data::SharedDatabase()); });
+    ShowInWorkArea(instance());
 }
 
 } // namespace qz::documents

@@ -145,12 +145,7 @@ fCHyprk::~fCHyprk() = default;
 
 fCHyprk* fCHyprk::instance(bool create)
 {
-    if (s_window || !create)
-        return s_window;
-    auto* w = new fCHyprk(data::SharedDatabase());
-    s_window = w;
-    PlaceInWorkArea(w);
-    return w;
+    return OneWindow<fCHyprk>(s_window, create);
 }
 
 void fCHyprk::ShowFromMenu()

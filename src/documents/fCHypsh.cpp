@@ -1,6 +1,5 @@
 #include "documents/fCHypsh.h"
 
-#include "data/shareddata.h"
 
 namespace qz::documents {
 
@@ -15,14 +14,12 @@ fCHypsh::fCHypsh(dao::Database& db, QWidget* parent)
 
 fCHypsh* fCHypsh::instance(bool create)
 {
-    if (!s_window && create)
-        ShowStockOutWindow(s_window, [] { return new fCHypsh(data::SharedDatabase()); });
-    return static_cast<fCHypsh*>(s_window.data());
+    return OneWindow<fCHypsh>(s_window, create);
 }
 
 void fCHypsh::ShowFromMenu()
 {
-    ShowStockOutWindow(s_window, [] { return new fCHypsh(data::SharedDatabase()); });
+    ShowInWorkArea(instance());
 }
 
 } // namespace qz::documents

@@ -529,14 +529,5 @@ void StockOutWindow::closeEvent(QCloseEvent* event)
     DocumentWindowBase::closeEvent(event);
 }
 
-void ShowStockOutWindow(QPointer<StockOutWindow>& slot, const std::function<StockOutWindow*()>& make)
-{
-    if (!slot) {
-        StockOutWindow* w = make();
-        slot = w;
-        DocumentWindowBase::PlaceInWorkArea(w);
-    }
-    DocumentWindowBase::ShowInWorkArea(slot);
-}
 
 } // namespace qz::documents

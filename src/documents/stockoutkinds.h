@@ -96,8 +96,4 @@ private:
 // 6 → 7 → 11 → next row's 1), which the return window shares.
 LineGridLayout StockOutLineLayout(const DocumentKindUi& ui);
 
-// Opens (or brings forward) the one window of a stock-out kind as an MDI child of the main
-// window when there is one; `slot` keeps it between calls.
-void ShowStockOutWindow(QPointer<StockOutWindow>& slot, const std::function<StockOutWindow*()>& make);
-
 } // namespace qz::documents
