@@ -1140,6 +1140,18 @@ dao::Database& DocumentWindowBase::SharedDatabase()
     return data::SharedDatabase();
 }
 
+data::DocumentLine DocumentWindowBase::LineOfRow(int r, const CellFields& texts, const CellFields& numbers) const
+{
+    data::DocumentLine line;
+    line.dindex = r;
+    line.set(QStringLiteral("Dindex"), r);
+    for (const auto& [col, name] : texts)
+        line.set(name, cell(r, col, false));
+    for (const auto& [col, name] : numbers)
+        line.set(name, cell(r, col, true));
+    return line;
+}
+
 bool DocumentWindowBase::AskPriceFactor(double& factor)
 {
     float k = 0;

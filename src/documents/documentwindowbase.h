@@ -116,6 +116,10 @@ public:
     void PutCatalogueValue(int col, const QVariant& value);
     // A cell as the document takes it (LineGrid::CellValue).
     QVariant cell(int row, int col, bool number) const { return m_lines->CellValue(row, col, number); }
+    // The document line of grid row r: its Dindex, then the text cells and the number cells (by
+    // column and field) as the document takes them.
+    using CellFields = QList<QPair<int, QString>>;
+    data::DocumentLine LineOfRow(int r, const CellFields& texts, const CellFields& numbers = {}) const;
     // The loaded list (the navigator's recordset); null before the first load.
     dao::Recordset* headerRecordset() const;
     // Open document windows of the program.

@@ -719,11 +719,7 @@ data::Document fCHSalePX::BuildDocument()
     rt::Currency cost;
     rt::Currency sale;
     for (int r : lineGrid().RowsInUse()) {
-        data::DocumentLine line;
-        line.dindex = r;
-        line.set(QStringLiteral("Dindex"), r);
-        for (const auto& [col, name] : texts)
-            line.set(name, cell(r, col, false));
+        data::DocumentLine line = LineOfRow(r, texts);
         line.set(QStringLiteral("数量"), cell(r, ColQty, true));
         line.set(QStringLiteral("单价"), cell(r, ColPrice, true));
         const QVariant retail = cell(r, ColRetail, false);

@@ -296,13 +296,7 @@ data::Document fCHcgjh::BuildDocument()
                                              {ColSaleSum, QStringLiteral("售价合计")},
                                              {ColMargin, QStringLiteral("进销差价")}};
     for (int r : lineGrid().RowsInUse()) {
-        data::DocumentLine line;
-        line.dindex = r;
-        line.set(QStringLiteral("Dindex"), r);
-        for (const auto& [col, name] : texts)
-            line.set(name, cell(r, col, false));
-        for (const auto& [col, name] : numbers)
-            line.set(name, cell(r, col, true));
+        data::DocumentLine line = LineOfRow(r, texts, numbers);
         doc.lines << line;
     }
     return doc;

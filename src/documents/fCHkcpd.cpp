@@ -324,13 +324,7 @@ data::Document fCHkcpd::BuildDocument()
                                              {ColAfter, QStringLiteral("盘点后库存数")},
                                              {ColCost, QStringLiteral("进价")}};
     for (int r : lineGrid().RowsInUse()) {
-        data::DocumentLine line;
-        line.dindex = r;
-        line.set(QStringLiteral("Dindex"), r);
-        for (const auto& [col, name] : texts)
-            line.set(name, cell(r, col, false));
-        for (const auto& [col, name] : numbers)
-            line.set(name, cell(r, col, true));
+        data::DocumentLine line = LineOfRow(r, texts, numbers);
         const double diff = line.number(QStringLiteral("盘点后库存数")) - line.number(QStringLiteral("盘点前库存数"));
         line.set(QStringLiteral("盘点库存损益"), diff);
         line.set(QStringLiteral("盘点损益金额"), diff * line.number(QStringLiteral("进价")));

@@ -193,13 +193,7 @@ data::Document fCHkctz::BuildDocument()
                                              {ColCost, QStringLiteral("进价")},
                                              {ColSale, QStringLiteral("售价")}};
     for (int r : lineGrid().RowsInUse()) {
-        data::DocumentLine line;
-        line.dindex = r;
-        line.set(QStringLiteral("Dindex"), r);
-        for (const auto& [col, name] : texts)
-            line.set(name, cell(r, col, false));
-        for (const auto& [col, name] : numbers)
-            line.set(name, cell(r, col, true));
+        data::DocumentLine line = LineOfRow(r, texts, numbers);
         // the amounts from the line's own numbers, not from the shown (rounded) cells
         const double qty = line.number(QStringLiteral("退货数量"));
         const double cost = line.number(QStringLiteral("进价")) * qty;

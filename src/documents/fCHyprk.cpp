@@ -286,13 +286,7 @@ data::Document fCHyprk::BuildDocument()
                                              {ColSale2, QStringLiteral("售价2")},
                                              {ColRetail, QStringLiteral("零售价")}};
     for (int r : lineGrid().RowsInUse()) {
-        data::DocumentLine line;
-        line.dindex = r;
-        line.set(QStringLiteral("Dindex"), r);
-        for (const auto& [col, name] : texts)
-            line.set(name, cell(r, col, false));
-        for (const auto& [col, name] : numbers)
-            line.set(name, cell(r, col, true));
+        data::DocumentLine line = LineOfRow(r, texts, numbers);
         const QVariant expiry = cell(r, ColExpiry, false);
         if (expiry.typeId() == QMetaType::QString) {
             const std::optional<QDate> d = rt::ParseExpiryText(expiry.toString());

@@ -416,11 +416,7 @@ data::Document StockOutWindow::BuildDocument()
                                            {ColUnit, QStringLiteral("单位")},
                                            {ColBatch, QStringLiteral("批号")}};
     for (int r : lineGrid().RowsInUse()) {
-        data::DocumentLine line;
-        line.dindex = r;
-        line.set(QStringLiteral("Dindex"), r);
-        for (const auto& [col, name] : texts)
-            line.set(name, cell(r, col, false));
+        data::DocumentLine line = LineOfRow(r, texts);
         const double qty = cell(r, ColQty, true).toDouble();
         const double cost = cell(r, ColCost, true).toDouble();
         const double sale = cell(r, ColSale, true).toDouble();
