@@ -78,7 +78,6 @@ QList<DocumentKindUi> buildTable()
     in.cancel = CancelStyle::Requery;
     in.remove = RemoveStyle::Void;
     in.removeButton = QStringLiteral("cmdChongXiao");
-    in.voidRefusedSound = 102;
     in.printSection = QStringLiteral("PrintRuKuDan");
     in.printDefault = QStringLiteral("1");
     in.zeroIsGridList = true;
@@ -113,7 +112,6 @@ QList<DocumentKindUi> buildTable()
     plan.cancel = CancelStyle::ShowCurrent;
     plan.remove = RemoveStyle::DeletePlan;
     plan.removeButton = QStringLiteral("cmdDelete");
-    plan.voidRefusedSound = 102;
     plan.printSection = QStringLiteral("PrintCaiGou");
     plan.printDefault = QStringLiteral("1");
     plan.zeroIsGridList = true;

@@ -69,7 +69,6 @@ struct DocumentKindUi {
     CancelStyle cancel;
     RemoveStyle remove;
     QString removeButton;         // "cmdChongXiao" or "cmdDelete"
-    int voidRefusedSound;         // the alert sound of the store's void refusal (101 or 102)
     // Printing: the settings section and key holding the format, its default, and what a
     // format number becomes. Format 0 prints the grid through the generic list print when
     // zeroIsGridList; a number found in slipModes prints that slip mode; any other number

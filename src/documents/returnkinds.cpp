@@ -42,7 +42,6 @@ DocumentKindUi ReturnKindUi()
     r.cancel = CancelStyle::ShowCurrent;
     r.remove = RemoveStyle::Void;
     r.removeButton = QStringLiteral("cmdChongXiao");
-    r.voidRefusedSound = 101;
     r.printSection = QStringLiteral("PrintTuiHuo");
     r.printDefault = QStringLiteral("1");
     r.zeroIsGridList = true;
@@ -95,7 +94,6 @@ DocumentKindUi StockTakingKindUi()
     r.cancel = CancelStyle::ShowCurrent;
     r.remove = RemoveStyle::Void;
     r.removeButton = QStringLiteral("cmdChongXiao");
-    r.voidRefusedSound = 102;
     r.printSection = QStringLiteral("PrintPanDian");
     r.printDefault = QStringLiteral("1");
     r.zeroIsGridList = true;

@@ -53,7 +53,6 @@ DocumentKindUi SaleKindUi()
     s.cancel = CancelStyle::Requery;
     s.remove = RemoveStyle::Void;
     s.removeButton = QStringLiteral("cmdChongXiao");
-    s.voidRefusedSound = 101;
     s.printSection = QStringLiteral("PrintSaleDan");
     s.printDefault = QStringLiteral("1");
     s.zeroIsGridList = true;

@@ -150,7 +150,6 @@ void RegisterStockOutKindUi()
         QStringLiteral("药品请领单"), QStringLiteral("txtQingLingRen"));
     // 全部 is offered after a filter only: browse leaves it as the filter set it
     ql.buttons = stockOutButtons(R::Keep);
-    ql.voidRefusedSound = 101;
     ql.printSection = QStringLiteral("PrintQingLing");
     ql.slipModes = {{1, 110}, {2, 111}};
     ql.detailTitle = QStringLiteral("请领药品明细表");
@@ -164,7 +163,6 @@ void RegisterStockOutKindUi()
         QStringLiteral("药品损耗单"), QStringLiteral("txtShenhe"));
     sh.listName = QStringLiteral("库存损耗");
     sh.buttons = stockOutButtons(R::On);
-    sh.voidRefusedSound = 102;
     sh.printSection = QStringLiteral("PrintSunHao");
     sh.slipModes = {{1, 120}, {2, 121}};
     sh.detailTitle = QStringLiteral("损耗药品明细表");
@@ -179,7 +177,6 @@ void RegisterStockOutKindUi()
     db.requiredBoxes << QStringLiteral("cboMuBiao");
     db.buttons = stockOutButtons(R::On);
     db.cancel = CancelStyle::ShowCurrent; // 取消 shows the current document again, no requery
-    db.voidRefusedSound = 102;
     db.printSection = QStringLiteral("PrintDiaoBo");
     db.slipModes = {{1, 30}, {2, 31}};
     db.detailTitle = QStringLiteral("调拨药品明细表");

@@ -275,8 +275,8 @@ private slots:
         QVERIFY2(test::alertTexts().contains(refused), qPrintable(test::alertTexts().join(QLatin1Char('|'))));
         for (const alerts::AlertRecord& r : alerts::AlertRecord::entries())
             if (r.text == refused)
-                QCOMPARE(r.sound, m_w->kindUi().voidRefusedSound);
-        QCOMPARE(m_w->kindUi().voidRefusedSound, 102);
+                QCOMPARE(r.sound, int(data::KindInfo(data::DocumentKind::StockTaking).voidRefusedSound));
+        QCOMPARE(int(data::KindInfo(data::DocumentKind::StockTaking).voidRefusedSound), 102);
         QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"库存盘点\"")).toInt(), 1);
         QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"盘点明细\"")).toInt(), 1);
         QCOMPARE(stock(QStringLiteral("P4")), 30.0);

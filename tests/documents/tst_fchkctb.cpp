@@ -187,7 +187,7 @@ private slots:
                  qPrintable(test::alertTexts().join(QLatin1Char('|'))));
         QCOMPARE(f.batchQty(QStringLiteral("01")), 75.0);
         QCOMPARE(f.db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"库存调拨\"")).toInt(), 1);
-        QCOMPARE(f.w->kindUi().voidRefusedSound, 102);
+        QCOMPARE(int(data::KindInfo(data::DocumentKind::Transfer).voidRefusedSound), 102);
     }
 
     void printing()

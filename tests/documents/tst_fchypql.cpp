@@ -178,7 +178,7 @@ private slots:
         QVERIFY2(test::alertTexts().contains(QStringLiteral("由于批号药品的库存数据已删除，此单不能作废！")),
                  qPrintable(test::alertTexts().join(QLatin1Char('|'))));
         QCOMPARE(f.db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"药品请领\"")).toInt(), 1);
-        QCOMPARE(f.w->kindUi().voidRefusedSound, 101);
+        QCOMPARE(int(data::KindInfo(data::DocumentKind::Requisition).voidRefusedSound), 101);
     }
 
     // The line check and the room check keep the entry on screen in new mode.

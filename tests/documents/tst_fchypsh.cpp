@@ -144,7 +144,7 @@ private slots:
         QCOMPARE(RoutePrintFormat(ui, QStringLiteral("2")).mode, 121);
         QCOMPARE(ui.printSection, QStringLiteral("PrintSunHao"));
         QCOMPARE(ui.listTitle, QStringLiteral("药品损耗单"));
-        QCOMPARE(ui.voidRefusedSound, 102);
+        QCOMPARE(int(data::KindInfo(data::DocumentKind::Loss).voidRefusedSound), 102);
         openWindow();
         f.w->cboKF()->setEditText(QStringLiteral("02"));
         const auto fields = f.w->BuildPrintFields();
