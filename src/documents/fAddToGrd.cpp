@@ -343,17 +343,12 @@ void fAddToGrd::focusChanged(QWidget* w, bool gained)
 
 void fAddToGrd::enterWalk()
 {
-    if (ControlTag(lstBeiXuan).isEmpty()) {
-        DoSearch();
-        SetControlTag(lstBeiXuan, T);
-        return;
-    }
-    if (!bFound)
+    if (SearchOnFirstEnter() || !bFound)
         return;
     try {
         SharedWalk walk;
         walk.mode = mode();
-        walk.unitsEqual = cboDanWei->count() >= 2 && cboDanWei->itemText(0) == cboDanWei->itemText(1);
+        walk.unitsEqual = UnitsEqual();
         walk.unitText = cboDanWei->currentText();
         walk.unitChecked = bUnitChecked;
         walk.stock = BoxValue(lblKc->text());

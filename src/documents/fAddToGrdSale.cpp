@@ -583,12 +583,7 @@ bool fAddToGrdSale::eventFilter(QObject* watched, QEvent* event)
 
 void fAddToGrdSale::enterWalk()
 {
-    if (ControlTag(lstBeiXuan).isEmpty()) {
-        DoSearch();
-        SetControlTag(lstBeiXuan, T);
-        return;
-    }
-    if (!bDrugShown)
+    if (SearchOnFirstEnter() || !bDrugShown)
         return;
     SaleWalk walk;
     auto read = [&] {

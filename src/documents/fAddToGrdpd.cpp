@@ -423,15 +423,12 @@ void fAddToGrdpd::focusChanged(QWidget* w, bool gained)
 void fAddToGrdpd::enterWalk()
 {
     try {
-        if (ControlTag(lstBeiXuan).isEmpty()) {
-            DoSearch();
-            SetControlTag(lstBeiXuan, T);
-        }
+        SearchOnFirstEnter();
         if (!bFound)
             return;
         for (;;) {
             StockTakingWalk walk;
-            walk.unitsEqual = cboDanWei->count() >= 2 && cboDanWei->itemText(0) == cboDanWei->itemText(1);
+            walk.unitsEqual = UnitsEqual();
             walk.unitText = cboDanWei->currentText();
             walk.unitChecked = bUnitChecked;
             walk.batchDone = !ControlTag(txtEnter).isEmpty();

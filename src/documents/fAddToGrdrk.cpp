@@ -199,6 +199,20 @@ void ItemPicker::lookUpWhileTyping()
     typingDone();
 }
 
+bool ItemPicker::SearchOnFirstEnter()
+{
+    if (!ControlTag(lstBeiXuan).isEmpty())
+        return false;
+    DoSearch();
+    SetControlTag(lstBeiXuan, T);
+    return true;
+}
+
+bool ItemPicker::UnitsEqual() const
+{
+    return cboDanWei->count() >= 2 && cboDanWei->itemText(0) == cboDanWei->itemText(1);
+}
+
 void ItemPicker::DoSearch()
 {
     const QString t = txtEnter->text();
@@ -659,14 +673,11 @@ void fAddToGrdrk::focusChanged(QWidget* w, bool gained)
 void fAddToGrdrk::enterWalk()
 {
     try {
-        if (ControlTag(lstBeiXuan).isEmpty()) {
-            DoSearch();
-            SetControlTag(lstBeiXuan, T);
-        }
+        SearchOnFirstEnter();
         if (!bFound)
             return;
         StockInWalk walk;
-        walk.unitsEqual = cboDanWei->count() >= 2 && cboDanWei->itemText(0) == cboDanWei->itemText(1);
+        walk.unitsEqual = UnitsEqual();
         walk.unitText = cboDanWei->currentText();
         walk.unitChecked = bUnitChecked;
         walk.visitedCost = !ControlTag(txtRuKuJia).isEmpty();

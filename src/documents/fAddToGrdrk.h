@@ -124,6 +124,11 @@ protected:
     static void attend(QWidget* box);
     void focusSearch(bool selectAll);
     void showPanel(bool shown);
+    // The first Enter on a typed text runs the search (once, until the text changes); true when
+    // it ran now.
+    bool SearchOnFirstEnter();
+    // Whether the unit box offers the same unit twice (a drug without a whole unit).
+    bool UnitsEqual() const;
     // The list entry chosen (click or move): loads it.
     void candidateChosen(int row);
 
