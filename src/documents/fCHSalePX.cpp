@@ -293,9 +293,9 @@ void fCHSalePX::addButtons()
         b->setAutoDefault(false);
         return b;
     };
-    m_cmdGeShi = button("cmdGeShi", QStringLiteral("格式 &G"), QStringLiteral("设置销售单打印格式"));
+    m_cmdGeShi = button("cmdGeShi", QStringLiteral("格式 &G"), QString());
     m_cmdJiaGe = button("cmdJiaGe", QStringLiteral("价格 &J"), QStringLiteral("更改整张单据价格"));
-    m_cmdData = button("cmdData", QStringLiteral("导出 &O"), QStringLiteral("导出本单明细表"));
+    m_cmdData = button("cmdData", QStringLiteral("导出 &O"), QString());
     if (column) // in the column's order 格式, 价格, 导出 under 预览
         for (QPushButton* b : {m_cmdData, m_cmdJiaGe, m_cmdGeShi})
             column->insertWidget(column->indexOf(cmdPreview()) + 1, b);

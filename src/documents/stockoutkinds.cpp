@@ -107,7 +107,7 @@ const QList<StockOutTraits>& allTraits()
                           QStringLiteral("fCHypsh"),
                           QStringLiteral("损耗库房"),
                           QStringLiteral("txtShenhe"),
-                          QStringLiteral("审核:"),
+                          QStringLiteral("审 核:"),
                           QStringLiteral("审核"),
                           QStringLiteral("散量单位"),
                           false,
@@ -157,7 +157,7 @@ void RegisterStockOutKindUi()
     AddKindUi(ql);
 
     DocumentKindUi sh = stockOutRow(
-        DocumentKind::Loss, QStringLiteral("药品损耗"), QStringLiteral(" 药 品 损 耗 单 "), QStringLiteral("SunHao"),
+        DocumentKind::Loss, QStringLiteral("药品损耗"), QStringLiteral(" 药 品 报 损 单 "), QStringLiteral("SunHao"),
         QStringLiteral("^|^  编码   |^     名   称       |^   规格    |^ 单位 |^  数量 |^  进价 |^  售价 |^ 进价合计|"
                        "^售价合计|^ 进销差价|^  批号  ;序号|1|2|3"),
         QStringLiteral("药品损耗单"), QStringLiteral("txtShenhe"));
@@ -179,7 +179,7 @@ void RegisterStockOutKindUi()
     db.cancel = CancelStyle::ShowCurrent; // 取消 shows the current document again, no requery
     db.printSection = QStringLiteral("PrintDiaoBo");
     db.slipModes = {{1, 30}, {2, 31}};
-    db.detailTitle = QStringLiteral("调拨药品明细表");
+    db.detailTitle = QStringLiteral("库存调拨明细表");
     db.incompleteText = QStringLiteral("该调拨单数据不完整!");
     AddKindUi(db);
 }
