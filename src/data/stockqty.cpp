@@ -5,6 +5,7 @@
 #include "data/mainframe.h"
 #include "data/shareddata.h"
 #include "data/stockkey.h"
+#include "platform/dao/database.h"
 #include "platform/dao/engineerror.h"
 #include "platform/runtime/leadingnumber.h"
 
@@ -112,6 +113,27 @@ bool SeekStockBatch(const QString& sKuFang, const QString& sBianHao, const QStri
         ShowError(0);
         return false;
     }
+}
+
+std::optional<double> BatchBookQty(dao::Database& db, const QString& room, const QString& code, const QString& batch,
+                                   double price, const QString& unit)
+{
+    QVariantList found;
+    db.forEachRow(QStringLiteral("SELECT k.\"数量\", m.\"整量单位\", m.\"整散比\" FROM \"FCKC\" k "
+                                 "LEFT JOIN \"药品名录\" m ON m.\"编号\" = k.\"编号\" "
+                                 "WHERE k.\"库房\" = ? AND k.\"编号\" = ? AND k.\"批号\" = ? "
+                                 "AND ABS(k.\"进价\" - ?) < 0.00005 LIMIT 1"),
+                  {room, code, batch, price}, [&](const QVariantList& r) {
+                      found = r;
+                      return false;
+                  });
+    if (found.isEmpty())
+        return std::nullopt;
+    const double loose = found.value(0).toDouble();
+    const double ratio = found.value(2).toDouble();
+    if (unit == found.value(1).toString() && ratio != 0)
+        return loose / ratio;
+    return loose;
 }
 
 } // namespace qz::data

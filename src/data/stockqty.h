@@ -5,6 +5,10 @@
 
 #include <QString>
 
+#include <optional>
+
+namespace qz::dao { class Database; }
+
 namespace qz::data {
 
 // The quantity in the drug's loose unit: times 整散比 when sDanWei is exactly the drug's whole
@@ -24,5 +28,12 @@ double GetStockQty(const QString& sKuFang, const QString& sBianHao, const QStrin
 // price. Found: StockRs (index 编号) stands on the row. Not found: alert, false. A row that a
 // key leads to but that belongs to another batch or price does not count. Errors: alert, false.
 bool SeekStockBatch(const QString& sKuFang, const QString& sBianHao, const QString& sPiHao, const QString& sJinJia);
+
+// The book quantity of one batch (room, drug, batch number, purchase price) in unit: its 数量
+// divided by 整散比 when unit is the drug's whole unit, else as stored (loose). None when the
+// room holds no such batch. What a stock-taking proposes as the count before. Database errors
+// are thrown to the caller.
+std::optional<double> BatchBookQty(dao::Database& db, const QString& room, const QString& code, const QString& batch,
+                                   double price, const QString& unit);
 
 } // namespace qz::data

@@ -6,6 +6,7 @@
 #include "data/errorreport.h"
 #include "data/mainframe.h"
 #include "data/shareddata.h"
+#include "data/stockqty.h"
 #include "data/documentstore.h"
 #include "data/widgets/gridhelpers.h"
 #include "data/widgets/inputhelpers.h"
@@ -174,22 +175,7 @@ std::optional<double> fCHkcpd::BatchBookQty(int row) const
 std::optional<double> fCHkcpd::BookQtyOfBatch(const QString& code, const QString& batch, double cost,
                                               const QString& unit) const
 {
-    QVariantList found;
-    database().forEachRow(
-        QStringLiteral("SELECT k.\"数量\", m.\"整量单位\", m.\"整散比\" FROM \"FCKC\" k "
-                       "LEFT JOIN \"药品名录\" m ON m.\"编号\" = k.\"编号\" "
-                       "WHERE k.\"库房\" = ? AND k.\"编号\" = ? AND k.\"批号\" = ? AND ABS(k.\"进价\" - ?) < 0.00005 LIMIT 1"),
-        {m_cboKF->currentText(), code, batch, cost}, [&](const QVariantList& r) {
-            found = r;
-            return false;
-        });
-    if (found.isEmpty())
-        return std::nullopt;
-    const double loose = found.value(0).toDouble();
-    const double ratio = found.value(2).toDouble();
-    if (unit == found.value(1).toString() && ratio != 0)
-        return loose / ratio;
-    return loose;
+    return data::BatchBookQty(database(), m_cboKF->currentText(), code, batch, cost, unit);
 }
 
 void fCHkcpd::ProposeBeforeCount(int row)

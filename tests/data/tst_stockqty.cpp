@@ -30,6 +30,7 @@ private slots:
     void getStockQtyNeedsAPackRatio();
     void getStockQtyWithoutDataFile();
     void olderFileGetsTheStockIndexWhenOpened();
+    void batchBookQty();
     void seekStockBatch_data();
     void seekStockBatch();
 };
@@ -104,6 +105,20 @@ void tst_StockQty::getStockQty()
     f.addBatch(QStringLiteral("0'12030011A2"), QStringLiteral("0'1"), Drug, QStringLiteral("A"), 4, 2);
     f.addBatch(QStringLiteral("012030013A2"), QStringLiteral("01"), QStringLiteral("2030013"), QStringLiteral("A"), 200, 2);
     QCOMPARE(data::GetStockQty(room, drug, unit), total);
+}
+
+// One batch's own book quantity (what a stock-taking proposes), never the drug's total.
+void tst_StockQty::batchBookQty()
+{
+    test::StockFixture f;
+    f.addDrug(Drug, QStringLiteral("注射液"), QStringLiteral("盒"), QStringLiteral("支"), 10);
+    f.addBatch(QStringLiteral("012030011A2"), QStringLiteral("01"), Drug, QStringLiteral("A"), 25, 2);
+    f.addBatch(QStringLiteral("012030011B3"), QStringLiteral("01"), Drug, QStringLiteral("B"), 5, 3);
+    const QString a = QStringLiteral("A");
+    QCOMPARE(data::BatchBookQty(f.db(), QStringLiteral("01"), Drug, a, 2, QStringLiteral("支")), std::optional<double>(25));
+    QCOMPARE(data::BatchBookQty(f.db(), QStringLiteral("01"), Drug, a, 2, QStringLiteral("盒")), std::optional<double>(2.5));
+    QCOMPARE(data::BatchBookQty(f.db(), QStringLiteral("01"), Drug, a, 3, QStringLiteral("支")), std::nullopt);
+    QCOMPARE(data::BatchBookQty(f.db(), QStringLiteral("02"), Drug, a, 2, QStringLiteral("支")), std::nullopt);
 }
 
 void tst_StockQty::getStockQtyNeedsAPackRatio_data()
