@@ -85,6 +85,9 @@ struct DocumentKindUi {
     bool splashEnablesEdit;       // a shown document enables 修改 and the remove button
     bool placesEditorOnLineGap;   // a failed line check opens the cell editor on the gap
     bool playsReminder;           // a saved new document plays "Reminder.w"
+    // Closing is refused whenever a document is entered or edited, also after a deactivation
+    // released bEdit (a picker lowers it too); without it only while bEdit holds.
+    bool closeRefusedWhileReleased = false;
     bool reopensLinesAfterSave;   // rLines is read again after a new document is saved
 };
 

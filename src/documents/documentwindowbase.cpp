@@ -1276,7 +1276,7 @@ void DocumentWindowBase::WindowDeactivated()
 
 void DocumentWindowBase::closeEvent(QCloseEvent* event)
 {
-    if (Entering()) {
+    if (Entering() || (m_ui->closeRefusedWhileReleased && m_mode != 0)) {
         try {
             if (m_list && m_list->recordCount() > 0)
                 m_closeEditPending = true;

@@ -32,7 +32,8 @@
 //                     OnDetail() (明细: the lines of the loaded documents).
 // 10. Print.          OnPrint(preview): the kind's GeShi → PrintRoute; 0 → BuildPrintFields()
 //                     + PrintGridList, else a TblPrint job in the route's mode.
-// 11. Close.          closeEvent(): refused with the alert while entering (bEdit); otherwise
+// 11. Close.          closeEvent(): refused with the alert while entering (bEdit), and for the
+//                     kinds whose table says so in new or edit mode whatever bEdit; otherwise
 //                     the grid widths are saved. Deactivation while entering asks once and
 //                     releases bEdit (the mode stays).
 //

@@ -985,13 +985,6 @@ bool fCHSalePX::AskExitPassword()
 
 void fCHSalePX::closeEvent(QCloseEvent* event)
 {
-    // A sale being entered or edited is never left, even while a picker holds bEdit down.
-    if (mode() != 0 && !bEdit()) {
-        bEdit() = true;
-        DocumentWindowBase::closeEvent(event);
-        bEdit() = false;
-        return;
-    }
     DocumentWindowBase::closeEvent(event);
     if (event->isAccepted() && AskExitPassword())
         event->ignore();

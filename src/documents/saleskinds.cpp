@@ -67,6 +67,7 @@ DocumentKindUi SaleKindUi()
     s.splashEnablesEdit = true;
     s.placesEditorOnLineGap = false;
     s.playsReminder = true;
+    s.closeRefusedWhileReleased = true;
     s.reopensLinesAfterSave = true;
     return s;
 }

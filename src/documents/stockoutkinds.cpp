@@ -81,6 +81,7 @@ DocumentKindUi stockOutRow(DocumentKind kind, const QString& caption, const QStr
     u.splashEnablesEdit = true;
     u.placesEditorOnLineGap = true;
     u.playsReminder = true;
+    u.closeRefusedWhileReleased = true;
     u.reopensLinesAfterSave = true;
     return u;
 }
@@ -509,16 +510,8 @@ DocumentWindowBase::PrintFields StockOutWindow::BuildPrintFields() const
 
 void StockOutWindow::closeEvent(QCloseEvent* event)
 {
-    if (m_traits->widthsOnRefusedClose && (mode() != 0 || bEdit()))
+    if (m_traits->widthsOnRefusedClose && mode() != 0)
         lineGrid().SaveGridColWidths();
-    if (mode() != 0 && !bEdit()) {
-        alerts::DisplayAlert(this,
-                             QStringLiteral("在增加或修改数据时,必须确定此操作再执行其它操作或退出!"
-                                            "您可以按下‘取消’或‘确定’按扭。"),
-                             3000, alerts::AlertSoundWarning);
-        event->ignore();
-        return;
-    }
     DocumentWindowBase::closeEvent(event);
 }
 
