@@ -53,6 +53,11 @@ const SlipMode* FindSlipMode(int mode)
     return nullptr;
 }
 
+QString PageCounterText(const PrintState& state)
+{
+    return QStringLiteral("共:%1页；第%2页").arg(state.PageCount).arg(state.CurrentPage);
+}
+
 QString PrintSection(int mode)
 {
     return QStringLiteral("Print") + QString::number(mode);

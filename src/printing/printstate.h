@@ -51,6 +51,9 @@ QList<SlipMode>& SlipModes(); // later steps append their modes here
 // more) and for a mode the table does not know.
 QSizeF PaperForMode(int mode);
 
+// The page counter the slips and sheets print: "共:3页；第1页".
+QString PageCounterText(const PrintState& state);
+
 // The settings section of a mode's print set-up: "Print" and the mode ("Print1", "Print200").
 QString PrintSection(int mode);
 // Reads the set-up of state.PrintMode; a value that is not a number keeps its default.

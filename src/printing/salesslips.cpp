@@ -36,11 +36,6 @@ QString text(const char* s)
     return QString::fromUtf8(s);
 }
 
-QString pageText(const PrintState& s)
-{
-    return QStringLiteral("共:%1页；第%2页").arg(s.PageCount).arg(s.CurrentPage);
-}
-
 // 产地 stands in for an empty 生产企业.
 QString makerOrOrigin(const QString& maker, const QString& origin)
 {
@@ -139,7 +134,7 @@ void PrintSalesSlip5(const TblPrint& job, const PrintState& s, SlipPage& page)
     page.textLeft(x0 + 39, S, AmountInCapitals(pageSum.toString()));
     page.textRight(x0 + 142, S, rt::Format(pageSum.toDouble(), QStringLiteral("0.00")));
     page.textLeft(x0 + 172, S, job.headerText(QStringLiteral("lblChuKuSum")));
-    page.textLeft(x0 + 155, counterY, pageText(s));
+    page.textLeft(x0 + 155, counterY, PageCounterText(s));
 }
 
 void PrintSalesRecord(const TblPrint& job, const PrintState& s, SlipPage& page)

@@ -481,7 +481,7 @@ void PrintRuledSlip(int mode, const TblPrint& job, const PrintState& s, SlipPage
     page.textLeft(x0 + 39, sumY, AmountInCapitals(pageSum.toString()));
     page.textRight(x0 + 142, sumY, rt::Format(pageSum.toDouble(), QStringLiteral("0.00")));
     page.textLeft(x0 + 175, sumY, job.headerText(text(kind.totalControl)));
-    page.textLeft(x0 + 176, B + 2, QStringLiteral("共:%1页；第%2页").arg(s.PageCount).arg(s.CurrentPage));
+    page.textLeft(x0 + 176, B + 2, PageCounterText(s));
 }
 
 void PrintSlip2(int mode, const TblPrint& job, const PrintState& s, SlipPage& page)
@@ -571,7 +571,7 @@ void PrintSlip2(int mode, const TblPrint& job, const PrintState& s, SlipPage& pa
     page.textLeft(x0 + 28, sumY, AmountInCapitals(pageSum.toString()));
     page.textRight(x0 + 133, sumY, rt::Format(pageSum.toDouble(), QStringLiteral("0.00")));
     page.textLeft(x0 + 165, sumY, job.headerText(text(kind->totalControl)));
-    page.textLeft(x0 + 175, T + (n + 2) * 5 + 1, QStringLiteral("共:%1页；第%2页").arg(s.PageCount).arg(s.CurrentPage));
+    page.textLeft(x0 + 175, T + (n + 2) * 5 + 1, PageCounterText(s));
 }
 
 void PrintAcceptanceRecord(const TblPrint& job, const PrintState& s, SlipPage& page)

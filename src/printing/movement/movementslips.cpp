@@ -9,6 +9,7 @@
 #include "platform/ui/flexgrid.h"
 #include "printing/pagemodel.h"
 #include "printing/printstate.h"
+#include "printing/stockinslips.h"
 #include "printing/tblprint.h"
 #include "shell/core/optionglobals.h"
 #include "shell/core/settingkeys.h"
@@ -194,12 +195,6 @@ QString text(const char* s)
     return QString::fromUtf8(s);
 }
 
-QString expiryFormat()
-{
-    const QString f = shell::Options().ExpiryFormat;
-    return f.isEmpty() ? QStringLiteral("yyyy-MM-dd") : f;
-}
-
 // What the catalogue and the batch stock say about one line.
 struct LineFacts {
     bool inCatalogue = false;
@@ -243,8 +238,8 @@ QString expiryText(const QVariant& v)
     if (v.isNull())
         return {};
     if (v.metaType().id() == QMetaType::QDate || v.metaType().id() == QMetaType::QDateTime)
-        return rt::Format(v.toDate(), expiryFormat());
-    return rt::Format(v.toString(), expiryFormat());
+        return rt::Format(v.toDate(), SlipExpiryFormat());
+    return rt::Format(v.toString(), SlipExpiryFormat());
 }
 
 double amountOf(const ui::FlexGrid& grid, int row, int col, int times)
@@ -398,7 +393,7 @@ void PrintMovementSlip(int mode, const TblPrint& job, const PrintState& s, SlipP
     page.textRight(x0 + 144, sumY + 3.5, rt::Format(lower.toDouble(), fmt));
     page.textRight(x0 + 162, sumY + 2, rt::Format(capitals.toDouble(), fmt));
     page.textLeft(x0 + slip->totalX, sumY + 2, job.headerText(QStringLiteral("lblMoney")));
-    page.textLeft(x0 + 176, notesY, QStringLiteral("共:%1页；第%2页").arg(s.PageCount).arg(s.CurrentPage));
+    page.textLeft(x0 + 176, notesY, PageCounterText(s));
 }
 
 void RegisterMovementSlips()

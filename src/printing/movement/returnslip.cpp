@@ -10,6 +10,7 @@
 #include "platform/ui/flexgrid.h"
 #include "printing/pagemodel.h"
 #include "printing/printstate.h"
+#include "printing/stockinslips.h"
 #include "printing/tblprint.h"
 #include "shell/core/optionglobals.h"
 #include "shell/core/settingkeys.h"
@@ -36,18 +37,6 @@ QString u(const char* s)
 }
 
 // The name, and " <编号>" when the partner table knows it. A partner the table does not hold is
-// no error: the name alone still identifies it.
-QString partnerText(const QString& name, bool supplier)
-{
-    auto& rs = supplier ? data::Shared().SupplierRs : data::Shared().CustomerRs;
-    if (name.isEmpty() || !rs)
-        return name;
-    rs->setIndex(QStringLiteral("名称"));
-    if (rs->seek(QStringLiteral("="), name) && !rs->noMatch())
-        return name + QStringLiteral(" <") + rs->field(QStringLiteral("编号")).value().toString() + QLatin1Char('>');
-    return name;
-}
-
 struct CatalogueRow {
     bool found = false;
     QString form, maker, approval;
@@ -102,10 +91,7 @@ QString expiryText(const QVariant& value)
         d = QDate::fromString(value.toString().left(10), Qt::ISODate);
     if (!d.isValid() || d == rt::NoExpiryDate())
         return QStringLiteral(" ");
-    QString pattern = shell::Options().ExpiryFormat;
-    if (pattern.isEmpty())
-        pattern = QStringLiteral("yyyy-MM-dd");
-    return QLatin1Char(' ') + rt::Format(d, pattern);
+    return QLatin1Char(' ') + rt::Format(d, SlipExpiryFormat());
 }
 
 QString dateText(const QVariant& value)
@@ -192,7 +178,7 @@ void PrintReturnSlip(const TblPrint& job, const PrintState& s, SlipPage& page)
     page.setFontSize(10);
     page.setBold(false);
     page.setUnderline(false);
-    page.textLeft(L + 16, T - 5, partnerText(job.headerText(QStringLiteral("cboGYS")), v.supplier));
+    page.textLeft(L + 16, T - 5, PartnerText(job.headerText(QStringLiteral("cboGYS")), v.supplier));
     page.textLeft(L + 108, T - 5, dateText(job.header.value(QStringLiteral("dtpDate"))));
     page.textLeft(L + 168, T - 5, job.headerText(QStringLiteral("txtDanHao")));
 

@@ -244,7 +244,7 @@ void PrintStatisticsPage(const TblPrint& job, const PrintState& s, SlipPage& pag
     for (size_t i = 0; i < kind->sums.size(); ++i)
         page.textRight(L + kind->sums[i].rightX, sumY, rt::Format(sums[i].toDouble(), QStringLiteral("0.00")));
     page.textLeft(L + 176, T + 8.0 * (R + 2) + 2,
-                  QStringLiteral("共:%1页；第%2页").arg(s.PageCount).arg(s.CurrentPage));
+                  PageCounterText(s));
 }
 
 void RegisterStatisticsSheets()
