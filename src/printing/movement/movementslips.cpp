@@ -1,5 +1,7 @@
 #include "printing/movement/movementslips.h"
 
+#include "printing/movement/slipfacts.h"
+
 #include "data/shareddata.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
@@ -195,44 +197,6 @@ QString text(const char* s)
     return QString::fromUtf8(s);
 }
 
-// What the catalogue and the batch stock say about one line.
-struct LineFacts {
-    bool inCatalogue = false;
-    QString form, maker, approval; // the catalogue's
-    bool hasBatchRow = false;
-    QString batchForm;
-    QVariant expiry;
-};
-
-LineFacts lookUp(const QString& code, const QString& batch, const QString& room, bool withBatch)
-{
-    LineFacts f;
-    if (!code.isEmpty()) {
-        dao::Recordset& rs = data::SharedRecordset(data::Shared().DrugCatalogRs);
-        rs.setIndex(QStringLiteral("编号"));
-        if (rs.seek(QStringLiteral("="), code) && !rs.noMatch()) {
-            f.inCatalogue = true;
-            f.form = rs.field(QStringLiteral("剂型")).value().toString();
-            f.maker = rs.field(QStringLiteral("生产企业")).value().toString();
-            f.approval = rs.field(QStringLiteral("批准文号")).value().toString();
-        }
-    }
-    if (!withBatch)
-        return f;
-    // One seek on the code's index; of several rooms holding the batch, the document's own
-    // room speaks first, then the oldest key, so the same slip prints the same way every time.
-    auto rs = data::SharedDatabase().openRecordset(
-        QStringLiteral("SELECT \"剂型\", \"效期\" FROM \"FCKC\" WHERE \"编号\" = ? AND \"批号\" = ? "
-                       "ORDER BY (\"库房\" = ?) DESC, \"Index\" LIMIT 1"),
-        dao::RecordsetType::Snapshot, {code, batch, room});
-    if (!rs->eof()) {
-        f.hasBatchRow = true;
-        f.batchForm = rs->field(QStringLiteral("剂型")).value().toString();
-        f.expiry = rs->field(QStringLiteral("效期")).value();
-    }
-    return f;
-}
-
 QString expiryText(const QVariant& v)
 {
     if (v.isNull())
@@ -284,11 +248,11 @@ void PrintMovementSlip(int mode, const TblPrint& job, const PrintState& s, SlipP
     const QList<int> lines = s.pageLines();
     const ui::FlexGrid* grid = job.oGrd;
     const QString room = job.headerText(QStringLiteral("cboKF"));
-    std::vector<LineFacts> facts;
+    std::vector<SlipLineFacts> facts;
     rt::Currency capitals, upper, lower;
     for (int row : lines) {
         const QString batch = slip->batchCol ? grid->textMatrix(row, slip->batchCol) : QString();
-        facts.push_back(lookUp(grid->textMatrix(row, 1), batch, room, slip->batchCol != 0));
+        facts.push_back(LookUpSlipLine(grid->textMatrix(row, 1), batch, room, slip->batchCol != 0));
         capitals += rt::Currency(amountOf(*grid, row, slip->capitalsSum.col, slip->capitalsSum.times));
         upper += rt::Currency(amountOf(*grid, row, slip->upperSum.col, slip->upperSum.times));
         lower += rt::Currency(amountOf(*grid, row, slip->lowerSum.col, slip->lowerSum.times));
@@ -340,7 +304,7 @@ void PrintMovementSlip(int mode, const TblPrint& job, const PrintState& s, SlipP
 
     for (int n = 1; n <= int(lines.size()); ++n) {
         const int row = lines[n - 1];
-        const LineFacts& fact = facts[size_t(n - 1)];
+        const SlipLineFacts& fact = facts[size_t(n - 1)];
         const double Y = T + 8 * n;
         const auto cell = [&](int column) { return grid->textMatrix(row, column); };
 

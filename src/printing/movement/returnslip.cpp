@@ -1,5 +1,7 @@
 #include "printing/movement/returnslip.h"
 
+#include "printing/movement/slipfacts.h"
+
 #include "data/shareddata.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
@@ -34,52 +36,6 @@ constexpr double TableTop = 17;
 QString u(const char* s)
 {
     return QString::fromUtf8(s);
-}
-
-// The name, and " <编号>" when the partner table knows it. A partner the table does not hold is
-struct CatalogueRow {
-    bool found = false;
-    QString form, maker, approval;
-};
-
-CatalogueRow catalogueRow(const QString& code)
-{
-    CatalogueRow row;
-    auto& rs = data::Shared().DrugCatalogRs;
-    if (code.isEmpty() || !rs)
-        return row;
-    rs->setIndex(QStringLiteral("编号"));
-    if (!rs->seek(QStringLiteral("="), code) || rs->noMatch())
-        return row;
-    row.found = true;
-    row.form = rs->field(QStringLiteral("剂型")).value().toString();
-    row.maker = rs->field(QStringLiteral("生产企业")).value().toString();
-    row.approval = rs->field(QStringLiteral("批准文号")).value().toString();
-    return row;
-}
-
-// The first FCKC row of a drug's batch: the document's room first, then by Index. Values are
-// bound, so a code or batch holding "'" or "%" finds its own row.
-struct BatchRow {
-    bool found = false;
-    QVariant form;
-    bool inRoom = false;
-    QVariant expiry;
-};
-
-BatchRow batchRow(dao::Database& db, const QString& code, const QString& batch, const QString& room)
-{
-    BatchRow row;
-    db.forEachRow(QStringLiteral("SELECT \"剂型\", \"库房\" = ?, \"效期\" FROM \"FCKC\" WHERE \"编号\" = ? AND \"批号\" = ? "
-                                 "ORDER BY \"库房\" = ? DESC, \"Index\" LIMIT 1"),
-                  {room, code, batch, room}, [&](const QVariantList& r) {
-                      row.found = true;
-                      row.form = r.value(0);
-                      row.inRoom = r.value(1).toInt() != 0;
-                      row.expiry = r.value(2);
-                      return false;
-                  });
-    return row;
 }
 
 // The expiry cell: a blank and the date in the options' form; a blank alone for the no-expiry
@@ -183,7 +139,6 @@ void PrintReturnSlip(const TblPrint& job, const PrintState& s, SlipPage& page)
     page.textLeft(L + 168, T - 5, job.headerText(QStringLiteral("txtDanHao")));
 
     const QString room = job.headerText(QStringLiteral("cboKF"));
-    dao::Database* db = data::Shared().MainDatabase;
     rt::Currency pageSum;
     int n = 0;
     for (int row : s.pageLines()) {
@@ -192,19 +147,18 @@ void PrintReturnSlip(const TblPrint& job, const PrintState& s, SlipPage& page)
         const double Y = T + 8 * n;
         page.textCentred(L + 9, Y + 2, cell(Code));
 
-        const CatalogueRow drug = catalogueRow(cell(Code));
-        const BatchRow batch = db && !cell(Code).isEmpty() ? batchRow(*db, cell(Code), cell(Batch), room) : BatchRow{};
-        if (drug.found) {
-            const QString form = batch.found ? batch.form.toString() : drug.form;
+        const SlipLineFacts fact = LookUpSlipLine(cell(Code), cell(Batch), room, true);
+        if (fact.inCatalogue) {
+            const QString form = fact.hasBatchRow ? fact.batchForm : fact.form;
             const QString nameLine = cell(Name).left(18) + QStringLiteral("、") + form + QStringLiteral("、") + cell(GuiGe).left(10);
-            const QString makerLine = drug.maker.left(12) + QStringLiteral("、") + drug.approval.left(12);
+            const QString makerLine = fact.maker.left(12) + QStringLiteral("、") + fact.approval.left(12);
             page.textLeft(L + 17, Y + 0.8, page.cutTo(nameLine, 70));
             page.textLeft(L + 17, Y + 4.2, page.cutTo(makerLine, 70));
         }
         page.textCentred(L + 100, Y + 0.8, cell(Batch));
         // Only a batch of the document's own room has the expiry the goods went out with.
-        if (batch.found && batch.inRoom)
-            page.textCentred(L + 99, Y + 4.2, expiryText(batch.expiry));
+        if (fact.hasBatchRow && fact.batchInRoom)
+            page.textCentred(L + 99, Y + 4.2, expiryText(fact.expiry));
         page.textLeft(L + 113, Y + 0.4, cell(Unit));
         page.textLeft(L + 111, Y + 4.4, QStringLiteral("退货原因："));
         page.textRight(L + 130, Y + 0.3, QLatin1Char('-') + cell(Qty));
