@@ -1152,6 +1152,18 @@ data::DocumentLine DocumentWindowBase::LineOfRow(int r, const CellFields& texts,
     return line;
 }
 
+void DocumentWindowBase::PrepareNewDocument()
+{
+    // The default store room of the options, locked there when the options say so.
+    auto* room = qobject_cast<QComboBox*>(control(m_ui->roomBox));
+    if (!room)
+        return;
+    const shell::OptionGlobals& o = shell::Options();
+    room->setEditText(o.DefaultStoreRoom);
+    if (!room->currentText().isEmpty() && o.StoreRoomLocked)
+        room->setEnabled(false);
+}
+
 bool DocumentWindowBase::AskPriceFactor(double& factor)
 {
     float k = 0;

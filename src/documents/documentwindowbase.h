@@ -238,7 +238,7 @@ protected:
     // Empties the kind's own header boxes (ClearDocument, step 1).
     virtual void ClearHeader() = 0;
     // The kind's proposals for a new document (the default room).
-    virtual void PrepareNewDocument() {}
+    virtual void PrepareNewDocument();
     // The kind's columns, editors and key walk.
     virtual LineGridLayout GridSpec() const = 0;
     // Extra checks after CheckEnabled (room exists, partner exists); false stops the save.

@@ -812,14 +812,6 @@ void fCHSalePX::ClearHeader()
     syncCostRows();
 }
 
-void fCHSalePX::PrepareNewDocument()
-{
-    const shell::OptionGlobals& o = shell::Options();
-    m_cboKF->setEditText(o.DefaultStoreRoom);
-    if (!m_cboKF->currentText().isEmpty() && o.StoreRoomLocked)
-        m_cboKF->setEnabled(false);
-}
-
 // --- pickers and searches ----------------------------------------------------------------------
 
 void fCHSalePX::OpenPicker(CellEditor /*from*/, bool modal)

@@ -138,7 +138,6 @@ protected:
     data::Document BuildDocument() override;
     void ShowDocument(const data::Document& doc) override;
     void ClearHeader() override;
-    void PrepareNewDocument() override;
     LineGridLayout GridSpec() const override;
     bool CheckRoomAndPartner() override;
     void PartnerMissing() override;

@@ -363,14 +363,6 @@ void fCHkcpd::ClearHeader()
     m_cboKF->clearEditText();
 }
 
-void fCHkcpd::PrepareNewDocument()
-{
-    const shell::OptionGlobals& o = shell::Options();
-    m_cboKF->setEditText(o.DefaultStoreRoom);
-    if (!m_cboKF->currentText().isEmpty() && o.StoreRoomLocked)
-        m_cboKF->setEnabled(false);
-}
-
 void fCHkcpd::OpenPicker(CellEditor /*from*/, bool modal)
 {
     shell::SetActiveDocumentForm(*this);

@@ -253,14 +253,6 @@ void fCHkctz::ClearHeader()
     }
 }
 
-void fCHkctz::PrepareNewDocument()
-{
-    const shell::OptionGlobals& o = shell::Options();
-    m_cboKF->setEditText(o.DefaultStoreRoom);
-    if (!m_cboKF->currentText().isEmpty() && o.StoreRoomLocked)
-        m_cboKF->setEnabled(false);
-}
-
 void fCHkctz::typeChanged()
 {
     const bool supplier = toSupplier(m_cboLeiXing->currentText());

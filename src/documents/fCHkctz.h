@@ -50,7 +50,6 @@ protected:
     data::Document BuildDocument() override;
     void ShowDocument(const data::Document& doc) override;
     void ClearHeader() override;
-    void PrepareNewDocument() override;
     LineGridLayout GridSpec() const override;
     void OpenPicker(CellEditor from, bool modal) override;
     void HidePicker() override;

@@ -357,14 +357,6 @@ void fCHyprk::ClearHeader()
     }
 }
 
-void fCHyprk::PrepareNewDocument()
-{
-    const shell::OptionGlobals& o = shell::Options();
-    m_cboKF->setEditText(o.DefaultStoreRoom);
-    if (!m_cboKF->currentText().isEmpty() && o.StoreRoomLocked)
-        m_cboKF->setEnabled(false);
-}
-
 // --- pickers and searches ----------------------------------------------------------------------
 
 void fCHyprk::OpenPicker(CellEditor /*from*/, bool modal)

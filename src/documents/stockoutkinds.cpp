@@ -474,14 +474,6 @@ void StockOutWindow::ClearHeader()
     }
 }
 
-void StockOutWindow::PrepareNewDocument()
-{
-    const shell::OptionGlobals& o = shell::Options();
-    m_cboKF->setEditText(o.DefaultStoreRoom);
-    if (!m_cboKF->currentText().isEmpty() && o.StoreRoomLocked)
-        m_cboKF->setEnabled(false);
-}
-
 void StockOutWindow::OpenPicker(CellEditor /*from*/, bool modal)
 {
     shell::SetActiveDocumentForm(*this);

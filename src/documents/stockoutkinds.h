@@ -68,7 +68,6 @@ protected:
     data::Document BuildDocument() override;
     void ShowDocument(const data::Document& doc) override;
     void ClearHeader() override;
-    void PrepareNewDocument() override;
     LineGridLayout GridSpec() const override;
     void OpenPicker(CellEditor from, bool modal) override;
     // The source room as every kind checks it; with a target room also that one (it must be a
