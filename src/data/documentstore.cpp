@@ -30,28 +30,6 @@ struct Refused {};
 // operation runs again.
 struct NeedsAnswerStop {};
 
-// Passes every alert on to the installed reporter and keeps its text for the outcome.
-class AlertCapture final : public Reporter {
-public:
-    AlertCapture() : m_inner(GetReporter()) { SetReporter(this); }
-    ~AlertCapture() override { SetReporter(m_inner); }
-    AlertCapture(const AlertCapture&) = delete;
-    AlertCapture& operator=(const AlertCapture&) = delete;
-
-    void alert(const QString& text, int durationMs, AlertSound sound) override
-    {
-        texts << text;
-        if (m_inner)
-            m_inner->alert(text, durationMs, sound);
-    }
-    bool ask(const QString& text, int style) override { return m_inner && m_inner->ask(text, style); }
-
-    QStringList texts;
-
-private:
-    Reporter* m_inner;
-};
-
 // Quantities set or derived from a count keep four decimals: 3.33333333333333 盒 at a ratio of
 // 3 is 10 粒, not 9.99999999999999.
 double round4(double value)

@@ -21,29 +21,6 @@ namespace {
 // Ends a run whose reason the user has been told: the transaction rolls back.
 struct Refused {};
 
-// Passes every alert on to the installed reporter and keeps its text for the outcome.
-class AlertCapture final : public Reporter {
-public:
-    AlertCapture() : m_inner(GetReporter()) { SetReporter(this); }
-    ~AlertCapture() override { SetReporter(m_inner); }
-    AlertCapture(const AlertCapture&) = delete;
-    AlertCapture& operator=(const AlertCapture&) = delete;
-
-    void alert(const QString& text, int durationMs, AlertSound sound) override
-    {
-        texts << text;
-        if (m_inner)
-            m_inner->alert(text, durationMs, sound);
-    }
-    // The store asks nothing; a question here would wait while the write lock is held.
-    bool ask(const QString&, int) override { return false; }
-
-    QStringList texts;
-
-private:
-    Reporter* m_inner;
-};
-
 QDate dateOf(const QVariant& v)
 {
     if (v.typeId() == QMetaType::QDateTime)
@@ -284,7 +261,8 @@ QList<int> ImportNameMismatches(dao::Database& db, const Document& doc)
 StoreOutcome StoreImportedDocument(dao::Database& db, const Document& doc, const QSet<QString>& acceptedMismatches,
                                    const PinYinFunction& pinyin)
 {
-    AlertCapture capture;
+    // The import asks nothing: a question would wait while the write lock is held.
+    AlertCapture capture(true);
     StoreOutcome out;
     out.number = doc.number();
     if (!IsExchangeKind(doc.kind)) {

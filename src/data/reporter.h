@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace qz::data {
 
@@ -38,5 +39,25 @@ Reporter* GetReporter();
 // Shorthands through the installed reporter.
 void Alert(const QString& text, int durationMs, AlertSound sound);
 bool AskYesNo(const QString& text, int style = BoxStyle::YesNo | BoxStyle::Question | BoxStyle::DefaultButton1);
+
+// While one lives, every alert passes on to the reporter installed before it and its text is
+// kept (what an operation tells the user, for its outcome). Questions pass on too, unless
+// answerNo: an operation that must not wait on a person while it holds the write lock.
+class AlertCapture final : public Reporter {
+public:
+    explicit AlertCapture(bool answerNo = false);
+    ~AlertCapture() override;
+    AlertCapture(const AlertCapture&) = delete;
+    AlertCapture& operator=(const AlertCapture&) = delete;
+
+    void alert(const QString& text, int durationMs, AlertSound sound) override;
+    bool ask(const QString& text, int style) override;
+
+    QStringList texts;
+
+private:
+    Reporter* m_inner;
+    bool m_answerNo;
+};
 
 } // namespace qz::data
