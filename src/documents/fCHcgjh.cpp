@@ -133,40 +133,12 @@ void fCHcgjh::applyShowStatus(bool show)
 
 fCHcgjh* fCHcgjh::instance(bool create)
 {
-    if (s_window || !create)
-        return s_window;
-    auto* w = new fCHcgjh(data::SharedDatabase());
-    s_window = w;
-    // Closing discards the window: the next opening starts with fresh state.
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    QMdiArea* area = nullptr;
-    if (data::MainFrame* frame = data::GetMainFrame())
-        if (QWidget* main = frame->window())
-            area = main->findChild<QMdiArea*>();
-    if (area) {
-        QMdiSubWindow* sub = area->addSubWindow(w);
-        sub->setAttribute(Qt::WA_DeleteOnClose);
-        connect(area, &QMdiArea::subWindowActivated, w, [w, sub](QMdiSubWindow* active) {
-            if (active == sub)
-                w->WindowActivated();
-            else
-                w->WindowDeactivated();
-        });
-    }
-    return w;
+    return OneWindow<fCHcgjh>(s_window, create);
 }
 
 void fCHcgjh::ShowFromMenu()
 {
-    fCHcgjh* w = instance();
-    QWidget* frame = w->parentWidget() ? w->parentWidget() : w;
-    if (qobject_cast<QMdiSubWindow*>(frame))
-        frame->showMaximized();
-    else
-        w->show();
-    w->raise();
-    w->activateWindow();
-    w->setFocus();
+    ShowInWorkArea(instance());
 }
 
 QList<QWidget*> fCHcgjh::HeaderInputs() const
