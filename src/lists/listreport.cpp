@@ -6,6 +6,7 @@
 #include "alerts/cMsg.h"
 #include "platform/print/printscript.h"
 #include "platform/print/sharedprinter.h"
+#include "platform/ui/freedmemory.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -17,9 +18,6 @@
 #include <QTreeWidget>
 
 #include <algorithm>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 #include <cmath>
 #include <functional>
 
@@ -88,11 +86,7 @@ void ListReport::releaseList()
     m_cells.squeeze();
     m_width = 0;
     loaded();
-#ifdef __GLIBC__
-    // A long list is many small blocks; without this the allocator keeps them from the system
-    // after the preview has closed.
-    malloc_trim(0);
-#endif
+    ui::GiveBackFreedMemory(); // a long list is many small blocks the allocator would keep
 }
 
 QList<QStringList> ListReport::rows() const
