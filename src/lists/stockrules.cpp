@@ -258,6 +258,9 @@ QString LocateStockRow(dao::Database& db, const BoundQuery& source, const QStrin
         inner.truncate(at);
     }
     const QString from = source.isTable() ? q(source.sql) : QLatin1Char('(') + inner + QLatin1Char(')');
+    // The batch table itself: a name fragment is tested on its narrow name index.
+    const bool batches = source.isTable() ? source.sql.compare(QStringLiteral("FCKC"), Qt::CaseInsensitive) == 0
+                                          : inner.startsWith(QStringLiteral("SELECT * FROM \"FCKC\""), Qt::CaseInsensitive);
     const auto first = [&](const QString& condition, const QVariant& value, bool scan) {
         QVariantList values = source.values;
         values << value;
@@ -275,7 +278,11 @@ QString LocateStockRow(dao::Database& db, const BoundQuery& source, const QStrin
     QString index = first(QStringLiteral("\"Index\" = ?"), sFind, false);
     if (index.isEmpty())
         index = first(QStringLiteral("\"编号\" = ?"), sFind, false);
-    if (index.isEmpty())
+    if (index.isEmpty() && batches)
+        index = first(QStringLiteral("\"Index\" IN (SELECT \"Index\" FROM \"FCKC\" WHERE \"名称\"") + Like
+                          + QLatin1Char(')'),
+                      likeAnywhere(sFind), false);
+    else if (index.isEmpty())
         index = first(QStringLiteral("\"名称\"") + Like, likeAnywhere(sFind), true);
     return index;
 }
