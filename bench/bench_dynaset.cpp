@@ -221,7 +221,27 @@ void BM_Open(benchmark::State& state)
     }
 }
 
+// The same keys read by a plain statement, stepped row by row: what opening is compared with.
+void BM_PlainKeys(benchmark::State& state)
+{
+    const int kind = int(state.range(0));
+    const QString sql = kind == 0 ? QStringLiteral("SELECT _rowid_ FROM \"药品销售\"")
+                                  : QStringLiteral("SELECT _rowid_ FROM \"药品销售\" ORDER BY \"单号\" DESC");
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        int rows = 0;
+        env->db->forEachRow(sql, {}, [&](const QVariantList&) {
+            ++rows;
+            return true;
+        });
+        record(label("plain keys", kind), start);
+        if (rows != Headers)
+            state.SkipWithError("the plain statement does not read every header");
+    }
+}
+
 BENCHMARK(BM_Open)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainKeys)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindForward)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindBackward)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindUnindexed)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
@@ -251,6 +271,11 @@ int main(int argc, char** argv)
             std::printf("  %-36s %9.3f  (target %g: %s)\n", name.c_str(), ms, target, ms <= target ? "met" : "MISSED");
         else
             std::printf("  %-36s %9.3f\n", name.c_str(), ms);
+    }
+    for (int kind : {0, 1}) {
+        const double plain = best[label("plain keys", kind)];
+        if (plain > 0)
+            std::printf("  %-36s %9.2fx\n", (label("open", kind) + " / plain keys").c_str(), best[label("open", kind)] / plain);
     }
     env = nullptr;
     return 0;

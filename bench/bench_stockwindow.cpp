@@ -131,15 +131,17 @@ void BM_PlainStatements(benchmark::State& state)
     dao::Database& db = *env().db;
     const QString sql = state.range(0) == 0
         ? QStringLiteral("SELECT count(*) FROM (SELECT _rowid_ FROM \"FCKC\" ORDER BY \"进货日期\", \"数量\")")
+        : state.range(0) == 2
+        ? QStringLiteral("SELECT count(*) FROM (SELECT _rowid_ FROM \"FCKC\" WHERE \"数量\" <> 0 ORDER BY \"进货日期\", \"数量\")")
         : QStringLiteral("SELECT count(*) FROM \"FCKC\" WHERE \"名称\" LIKE '%无此药品%'");
     for (auto _ : state) {
         const double start = bench::cpuMs();
         benchmark::DoNotOptimize(db.scalar(sql));
-        record(state.range(0) == 0 ? "plain: ordered keys" : "plain: name scan",
+        record(state.range(0) == 0 ? "plain: ordered keys" : state.range(0) == 2 ? "plain: ordered keys, stock" : "plain: name scan",
                bench::cpuMs() - start);
     }
 }
-BENCHMARK(BM_PlainStatements)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainStatements)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -159,8 +161,11 @@ int main(int argc, char** argv)
         }
         const bool seek = name.find("by ") != std::string::npos;
         const double target = seek ? 50 : 300;
-        const double ratio = plainKeys > 0 ? ms / plainKeys : 0;
-        std::printf("  %-28s %8.1f ms  %5.2fx plain ordered keys", name.c_str(), ms, ratio);
+        // Each mode beside the plain read of its own rows.
+        const bool stock = name.find("hidden") != std::string::npos;
+        const double plain = stock ? fastest()["plain: ordered keys, stock"] : plainKeys;
+        const double ratio = plain > 0 ? ms / plain : 0;
+        std::printf("  %-28s %8.1f ms  %5.2fx plain ordered keys%s", name.c_str(), ms, ratio, stock ? ", stock" : "");
         if (name.find("missing") != std::string::npos && plainScan > 0)
             std::printf(", %5.2fx plain name scan", ms / plainScan);
         std::printf("  (%s)\n", ms <= target && (seek || ratio <= 3) ? "met" : "MISSED");
