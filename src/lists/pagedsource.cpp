@@ -21,7 +21,7 @@ QString selectOf(const QString& sqlOrTable)
     return select ? inner : QStringLiteral("SELECT * FROM ") + dao::quoteIdentifier(inner);
 }
 
-// The number of "?" in a piece of SQL, outside literals, quoted names and comments; -1 when a
+// The number of "?" in some SQL text, outside literals, quoted names and comments; -1 when a
 // parameter of another form (?NNN, :name, @name, $name) is there, which the keyed statements
 // cannot interleave with their own.
 int placeholders(const QString& sql)

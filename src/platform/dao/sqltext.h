@@ -35,7 +35,7 @@ QString dateText(const QDate &value);
 QDateTime parseDateTimeText(const char *utf8, int length);
 QDateTime parseDateTimeText(const QString &text);
 
-// A piece of a statement at its outermost level: what our own code needs to find the clauses of
+// A token of a statement at its outermost level: what our own code needs to find the clauses of
 // a SELECT it was handed (to read its keys alone, or to page it by key) without mistaking a
 // word inside a string, a quoted name, a comment or parentheses for a clause.
 struct SqlToken {
