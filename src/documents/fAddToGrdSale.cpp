@@ -134,7 +134,8 @@ fAddToGrdSale::fAddToGrdSale(QWidget* owner)
     cek->setObjectName(QStringLiteral("cek"));
     cek->setLayoutDirection(Qt::RightToLeft);
     cek->setToolTip(QStringLiteral("选中将在药品列表不显示库存为零的药品"));
-    place(cek, 60, 60, 3075, 240);
+    // Narrower than the design so its box ends before the detail panel's caption.
+    place(cek, 60, 60, 2940, 240);
     place(lstBeiXuan, 60, 330, 3075, 2700);
     place(Frame1, 3120, 60, 2940, 2970);
     place(lblTip, 3200, 120, 2780, 2900);
