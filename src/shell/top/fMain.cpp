@@ -7,6 +7,7 @@
 #include "data/filemaintenance.h"
 #include "data/seats.h"
 #include "data/shareddata.h"
+#include "data/widgets/windowlook.h"
 #include "exchange/sBeiFen.h"
 #include "exchange/sCngCZY.h"
 #include "exchange/sUser.h"
@@ -34,6 +35,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -58,6 +60,8 @@ fMain::fMain(QWidget* parent)
     : QMainWindow(parent)
 {
     setWindowTitle(ProductTitle());
+    // MDI children and dialogs fall back to the application's icon, else to the toolkit's logo.
+    QApplication::setWindowIcon(data::ProgramIcon());
 
     auto* frame = new QWidget(this);
     auto* layout = new QVBoxLayout(frame);
