@@ -52,11 +52,11 @@ bool blank(const QVariant& v)
 // Why the value does not fit the column, or an empty text when it does.
 QString misfit(const QVariant& value, const FieldInfo& column, bool line)
 {
-    if (column.type == FieldType::Date && value.typeId() == QMetaType::QString) {
+    if (line && column.type == FieldType::Date && value.typeId() == QMetaType::QString) {
         // A line without expiry comes as an empty text, and the grid's own forms ("2027/6/30")
-        // are read by the store as it posts.
+        // are turned into dates by the store as it writes the line.
         const QString text = value.toString().trimmed();
-        if ((line && text.isEmpty()) || rt::ParseExpiryText(text))
+        if (text.isEmpty() || rt::ParseExpiryText(text))
             return {};
     }
     QString why;
