@@ -317,6 +317,13 @@ int main(int argc, char** argv)
         else
             std::printf("  %-46s %9.3f\n", name.c_str(), ms);
     }
+    // Where the engine alone needs longer than the target for the same rows, the measure is
+    // the engine's own statement: at most 1.1 times it.
+    if (const double plain = best["plain engine, totals over 1,000,000"]; plain > 0) {
+        const double totals = best["totals of 打印全部 over 1,000,000"];
+        std::printf("  totals of 打印全部 / plain engine statement: %.2fx (target 1000 ms or 1.1x: %s)\n", totals / plain,
+                    totals <= 1000 || totals <= 1.1 * plain ? "met" : "MISSED");
+    }
     for (int k : {0, 1}) {
         const double big = best["first page, " + labelOf(k)];
         const double small = best["first page, " + labelOf(k + 2)];

@@ -139,6 +139,7 @@ void BM_StockTableOneRoomPlain(benchmark::State& state)
     const QVariantList values{QStringLiteral("1900-01-01 00:00:00"), QStringLiteral("2100-01-01 00:00:00"),
                               bench::LargeDataRoomCode(0)};
     const QString where = QStringLiteral(" FROM \"FCKC\" WHERE (\"进货日期\" BETWEEN ? AND ?) AND (\"库房\" = ?)");
+    env(); // the file is made and opened outside the measured runs
     for (auto _ : state) {
         int n = 0;
         env().db->forEachRow(QStringLiteral("SELECT \"编号\",\"名称\",\"规格\",\"数量\",\"单位\",\"批号\",\"进货日期\","

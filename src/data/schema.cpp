@@ -219,7 +219,14 @@ QList<Table> buildTables()
                // The stock window lists the batches by day of receipt, then quantity.
                {{}, {QStringLiteral("进货日期"), QStringLiteral("数量")}, false, QStringLiteral("ixStockByDay_FCKC")},
                // 定位 by a name fragment reads this narrow index instead of every batch row.
-               {{}, {QStringLiteral("名称"), QStringLiteral("Index")}, false, QStringLiteral("ixStockName_FCKC")}}});
+               {{}, {QStringLiteral("名称"), QStringLiteral("Index")}, false, QStringLiteral("ixStockName_FCKC")},
+               // The stock values by class and the stock table's totals are summed from this
+               // index alone, without reading the wide batch rows.
+               {{},
+                {QStringLiteral("进货日期"), QStringLiteral("库房"), QStringLiteral("编号"), QStringLiteral("数量"),
+                 QStringLiteral("进价"), QStringLiteral("售价")},
+                false,
+                QStringLiteral("ixStockValue_FCKC")}}});
 
     // Documents.
     const QString docNo = QString::fromLatin1(Text20);
@@ -281,6 +288,14 @@ QList<Table> buildTables()
                  {QStringLiteral("进价"), Number, {}}},
                 {idx({}, {QStringLiteral("单号"), QStringLiteral("Dindex")}, false),
                  idx({}, {QStringLiteral("编号")}, false)}};
+        // The class summaries add up a document's lines from this index alone, without
+        // reading the wide line rows.
+        if (!stockTaking)
+            l.indexes.append({{},
+                              {QStringLiteral("单号"), QStringLiteral("编号"), QStringLiteral("进价合计"),
+                               QStringLiteral("售价合计")},
+                              false,
+                              QStringLiteral("ixTotals_") + lines});
         if (stockTaking) {
             l.columns.append({QStringLiteral("批号"), Text, {}});
             for (const auto& c : {"盘点前库存数", "盘点后库存数", "盘点库存损益", "盘点损益金额"})

@@ -97,15 +97,20 @@ ClassSummary SummariseDocumentLines(dao::Database& db, const lists::BoundQuery& 
     const QString lines = dao::quoteIdentifier(lineTable);
 
     // Missing drugs come first, one group per code and name; found drugs group by the first
-    // character of their catalogue code.
-    const QString sql = QStringLiteral(
-        "SELECT m.\"编号\" IS NULL AS missing,"
-        " CASE WHEN m.\"编号\" IS NULL THEN l.\"编号\" ELSE substr(m.\"编号\", 1, 1) END AS key,"
-        " CASE WHEN m.\"编号\" IS NULL THEN l.\"名称\" END AS lineName,"
-        " qz_cursum(l.\"进价合计\"), qz_cursum(l.\"售价合计\")"
+    // character of their catalogue code. The first pass leaves the line's name out so that the
+    // lines are read from their narrow totals index alone; only a file whose lines name drugs
+    // no longer catalogued pays for a second pass that reads the names too.
+    const QString from = QStringLiteral(
         " FROM (%1) AS h JOIN %2 AS l ON l.\"单号\" = h.\"单号\""
-        " LEFT JOIN \"药品名录\" AS m ON m.\"编号\" = l.\"编号\""
-        " GROUP BY 1, 2, 3 ORDER BY 1 DESC, 2, 3").arg(headers, lines);
+        " LEFT JOIN \"药品名录\" AS m ON m.\"编号\" = l.\"编号\"").arg(headers, lines);
+    const QString key = QStringLiteral(
+        "SELECT m.\"编号\" IS NULL AS missing,"
+        " CASE WHEN m.\"编号\" IS NULL THEN l.\"编号\" ELSE substr(m.\"编号\", 1, 1) END AS key,");
+    const QString sums = QStringLiteral(" qz_cursum(l.\"进价合计\"), qz_cursum(l.\"售价合计\")");
+    const QString byClass = key + QStringLiteral(" NULL AS lineName,") + sums + from
+        + QStringLiteral(" GROUP BY 1, 2 ORDER BY 1 DESC, 2");
+    const QString withNames = key + QStringLiteral(" CASE WHEN m.\"编号\" IS NULL THEN l.\"名称\" END AS lineName,")
+        + sums + from + QStringLiteral(" GROUP BY 1, 2, 3 ORDER BY 1 DESC, 2, 3");
 
     struct Group {
         bool missing;
@@ -128,11 +133,17 @@ ClassSummary SummariseDocumentLines(dao::Database& db, const lists::BoundQuery& 
             summary.outcome = ClassSummary::Outcome::NoClasses;
             return summary;
         }
-        db.forEachRow(sql, headerQuery.values, [&](const QVariantList& row) {
-            groups.append({row.value(0).toLongLong() != 0, row.value(1).toString(), row.value(2).toString(),
-                           CurrencyOf(row.value(3)), CurrencyOf(row.value(4))});
-            return true;
-        });
+        const auto collect = [&](const QString& sql) {
+            groups.clear();
+            db.forEachRow(sql, headerQuery.values, [&](const QVariantList& row) {
+                groups.append({row.value(0).toLongLong() != 0, row.value(1).toString(), row.value(2).toString(),
+                               CurrencyOf(row.value(3)), CurrencyOf(row.value(4))});
+                return true;
+            });
+        };
+        collect(byClass);
+        if (!groups.isEmpty() && groups.first().missing)
+            collect(withNames);
     }
 
     QList<ClassGroup> found;

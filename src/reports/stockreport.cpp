@@ -111,10 +111,9 @@ StockTable BuildStockTable(dao::Database& db, const StockFilter& filter)
         " qz_cur(\"进价\"*\"数量\"), qz_cur(\"售价\"*\"数量\") FROM \"FCKC\"")
                              .arg(DayText(QStringLiteral("进货日期")), DayText(QStringLiteral("效期")))
         + where + QStringLiteral(" ORDER BY \"进货日期\",\"编号\",\"数量\"");
-    const QString totals =
-        QStringLiteral("SELECT qz_cursum(\"进价\"*\"数量\"), qz_cursum(\"售价\"*\"数量\") FROM \"FCKC\"")
-        + where;
 
+    // The totals are the exact sum of the rows' own amounts: adding them here spares a second
+    // pass over the same batch rows.
     const QChar apostrophe = QLatin1Char('\'');
     dao::ReadTransaction read(db);
     db.forEachRow(rows, values, [&](const QVariantList& r) {
@@ -126,12 +125,9 @@ StockTable BuildStockTable(dao::Database& db, const StockFilter& filter)
         table.cells << StockCellText(r.value(8), 4) << StockCellText(r.value(9), 4);
         for (int c = 10; c < 12; ++c)
             table.cells << (r.value(c).isNull() ? QString() : StockAmountText(CountOf(r.value(c))));
+        table.purchase += CountOf(r.value(10));
+        table.sales += CountOf(r.value(11));
         return true;
-    });
-    db.forEachRow(totals, values, [&](const QVariantList& r) {
-        table.purchase = CountOf(r.value(0));
-        table.sales = CountOf(r.value(1));
-        return false;
     });
     return table;
 }

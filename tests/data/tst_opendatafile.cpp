@@ -158,6 +158,36 @@ private slots:
         other->rollback();
     }
 
+    // A file written before the report indexes existed gets them when it is opened, and the
+    // class summaries then read the lines and batches they add up from those indexes alone.
+    void reportIndexesAreAddedToOlderFiles()
+    {
+        m_home->makeDataFile();
+        {
+            auto db = openMain(m_home->dataFilePath());
+            db->execute(QStringLiteral("DROP INDEX \"ixStockValue_FCKC\""));
+            db->execute(QStringLiteral("DROP INDEX \"ixTotals_销售药品\""));
+        }
+        QCOMPARE(data::OpenDataFile(), data::OpenResult::Opened);
+        auto db = openMain(m_home->dataFilePath());
+        const auto plan = [&](const QString& sql) {
+            QStringList steps;
+            db->forEachRow(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, {QString(), QString()}, [&](const QVariantList& row) {
+                steps << row.last().toString();
+                return true;
+            });
+            return steps.join(QLatin1Char('|'));
+        };
+        const QString lines = plan(QStringLiteral(
+            "SELECT l.\"编号\", l.\"进价合计\", l.\"售价合计\" FROM \"药品销售\" AS h JOIN \"销售药品\" AS l"
+            " ON l.\"单号\" = h.\"单号\" WHERE h.\"日期\" BETWEEN ? AND ?"));
+        QVERIFY2(lines.contains(QStringLiteral("COVERING INDEX ixTotals_销售药品")), qPrintable(lines));
+        const QString batches = plan(QStringLiteral(
+            "SELECT substr(\"编号\", 1, 1), \"数量\"*\"进价\", \"数量\"*\"售价\" FROM \"FCKC\""
+            " WHERE \"进货日期\" BETWEEN ? AND ?"));
+        QVERIFY2(batches.contains(QStringLiteral("COVERING INDEX ixStockValue_FCKC")), qPrintable(batches));
+    }
+
     // A column an interrupted earlier run already added is not added again.
     void upgradeFindsItsColumnAlreadyThere()
     {

@@ -568,15 +568,24 @@ QVariant cellToVariant(const Cell &c, FieldType type, bool typed)
     return untypedValue(c);
 }
 
-QVariant columnValue(sqlite3_stmt *st, int col)
+ColumnTyping columnTyping(sqlite3_stmt *st, int col)
+{
+    const char *decl = sqlite3_column_decltype(st, col);
+    if (!decl)
+        return {};
+    return {true, fieldInfoFromDeclaredType(QString::fromUtf8(decl)).type};
+}
+
+QVariant columnValue(sqlite3_stmt *st, int col, const ColumnTyping &typing)
 {
     Cell c;
     c.assign(st, col);
-    const char *decl = sqlite3_column_decltype(st, col);
-    if (!decl)
-        return cellToVariant(c, FieldType::Text, false);
-    const FieldInfo info = fieldInfoFromDeclaredType(QString::fromUtf8(decl));
-    return cellToVariant(c, info.type, true);
+    return cellToVariant(c, typing.type, typing.typed);
+}
+
+QVariant columnValue(sqlite3_stmt *st, int col)
+{
+    return columnValue(st, col, columnTyping(st, col));
 }
 
 namespace {

@@ -133,6 +133,16 @@ QVariant cellToVariant(const Cell &cell, FieldType type, bool typed);
 // The value of a column of a stepped statement, typed by its declared type.
 QVariant columnValue(sqlite3_stmt *st, int col);
 
+// How a column's values are typed: fixed for a prepared statement, so a loop over its rows
+// reads it once instead of parsing the declared type again for every cell.
+struct ColumnTyping
+{
+    bool typed = false;
+    FieldType type = FieldType::Text;
+};
+ColumnTyping columnTyping(sqlite3_stmt *st, int col);
+QVariant columnValue(sqlite3_stmt *st, int col, const ColumnTyping &typing);
+
 // Checks and converts a value for a field; throws 3421 when the field refuses it.
 QVariant normalizeForField(const QVariant &value, const FieldInfo &field);
 

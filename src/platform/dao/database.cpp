@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
+#include <vector>
 
 namespace qz::dao {
 
@@ -269,10 +270,14 @@ void Database::forEachRow(const QString &sql, const QVariantList &params,
     const int n = st.columnCount();
     QVariantList values;
     values.reserve(n);
+    std::vector<ColumnTyping> typing;
     while (st.step()) {
+        if (typing.empty())
+            for (int i = 0; i < n; ++i)
+                typing.push_back(columnTyping(st.get(), i));
         values.clear();
         for (int i = 0; i < n; ++i)
-            values << columnValue(st.get(), i);
+            values << columnValue(st.get(), i, typing[std::size_t(i)]);
         if (!row(values))
             break;
     }
