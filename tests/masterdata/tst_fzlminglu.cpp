@@ -14,6 +14,7 @@
 #include "platform/settings/settingsstore.h"
 #include "platform/ui/datacontrol.h"
 #include "platform/ui/messageboxscript.h"
+#include "support/shots.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -627,7 +628,7 @@ void tst_fZLMingLu::grab()
     CatalogueWindowFixture f;
     fZLMingLu w;
     w.show();
-    const QString path = QDir::temp().filePath(QStringLiteral("fZLMingLu.png"));
+    const QString path = qz::test::shotPath(QStringLiteral("fZLMingLu.png"));
     QVERIFY(w.grab().save(path));
 }
 

@@ -30,6 +30,7 @@
 #include "shell/top/mainmenu.h"
 #include "support/testhelpers.h"
 #include "support/testhome.h"
+#include "support/shots.h"
 
 #include <QDialog>
 #include <QDir>
@@ -720,7 +721,7 @@ private slots:
     void grabMenus()
     {
         main().showNavigationView();
-        main().grab().save(QStringLiteral("/tmp/fmain_menubar.png"));
+        main().grab().save(qz::test::shotPath(QStringLiteral("fmain_menubar.png")));
         const QList<QMenu*> menus = {main().mnuSys, main().mnuZL, main().mnuCunHuo, main().mnuSale, main().mnuLS,
                                      main().mnuReport, main().mnuGSP, main().mnuWindow, main().mnuHelp};
         for (QMenu* menu : menus) {
@@ -728,7 +729,7 @@ private slots:
             QVERIFY(menu->isVisible());
             const QPixmap pm = menu->grab();
             QVERIFY(!pm.isNull());
-            pm.save(QStringLiteral("/tmp/mainmenu_%1.png").arg(menu->objectName()));
+            pm.save(qz::test::shotPath(QStringLiteral("mainmenu_%1.png").arg(menu->objectName())));
             menu->hide();
         }
     }
