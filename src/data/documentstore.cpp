@@ -1,12 +1,15 @@
 #include "data/documentstore.h"
 
+#include "data/batchprice.h"
 #include "data/counters.h"
+#include "data/documentcheck.h"
 #include "data/druglookup.h"
 #include "data/errorreport.h"
 #include "data/postinganswers.h"
 #include "data/reporter.h"
 #include "data/stockkey.h"
 #include "data/stockposting.h"
+#include "data/stockqty.h"
 #include "data/writeretry.h"
 #include "platform/dao/database.h"
 #include "platform/dao/engineerror.h"
@@ -32,6 +35,12 @@ struct NeedsAnswerStop {};
 
 // Quantities set or derived from a count keep four decimals: 3.33333333333333 盒 at a ratio of
 // 3 is 10 粒, not 9.99999999999999.
+[[noreturn]] void refuse(const QString& why)
+{
+    Alert(why, 3000, AlertSound::Warning);
+    throw Refused{};
+}
+
 double round4(double value)
 {
     return rt::Currency(value).toDouble();
@@ -155,8 +164,14 @@ private:
     QHash<QString, DrugUnits> m_drugs;
 };
 
-StockLineRecord stockInRecord(const DocumentLine& line)
+// A batch keeps its prices per loose unit: a stock-in line's prices per its own unit are
+// converted before they reach the batch row.
+StockLineRecord stockInRecord(const DocumentLine& line, const DrugUnits& drug)
 {
+    const QString unit = line.text(QStringLiteral("单位"));
+    const auto loose = [&](const char* column) {
+        return rt::NumberText(LooseBatchPrice(line.number(QString::fromUtf8(column)), unit, drug));
+    };
     StockLineRecord r;
     r.layout = StockLineRecord::Layout::StockIn;
     r.name = line.text(QStringLiteral("名称"));
@@ -164,10 +179,10 @@ StockLineRecord stockInRecord(const DocumentLine& line)
     r.origin = line.text(QStringLiteral("产地"));
     r.unit = line.text(QStringLiteral("单位"));
     r.quantity = rt::NumberText(line.number(QStringLiteral("数量")));
-    r.costPrice = rt::NumberText(line.number(QStringLiteral("进价")));
-    r.salePrice = rt::NumberText(line.number(QStringLiteral("售价")));
-    r.salePrice2 = rt::NumberText(line.number(QStringLiteral("售价2")));
-    r.retailPrice = rt::NumberText(line.number(QStringLiteral("零售价")));
+    r.costPrice = loose("进价");
+    r.salePrice = loose("售价");
+    r.salePrice2 = loose("售价2");
+    r.retailPrice = loose("零售价");
     r.batch = line.text(QStringLiteral("批号"));
     const QDate expiry = dateOf(line.value(QStringLiteral("效期")));
     r.expiry = expiry.isValid() ? expiry.toString(QStringLiteral("yyyy-MM-dd")) : line.text(QStringLiteral("效期"));
@@ -178,7 +193,10 @@ StockLineRecord stockInRecord(const DocumentLine& line)
     return r;
 }
 
-StockLineRecord transferRecord(const DocumentLine& line, const QString& quantityColumn)
+// The target batch of a transfer is the source batch moved: its key's price, and the line's
+// sale price per loose unit.
+StockLineRecord transferRecord(const DocumentLine& line, const QString& quantityColumn, const DrugUnits& drug,
+                               double keyPrice)
 {
     StockLineRecord r;
     r.layout = StockLineRecord::Layout::Transfer;
@@ -186,8 +204,8 @@ StockLineRecord transferRecord(const DocumentLine& line, const QString& quantity
     r.guiGe = line.text(QStringLiteral("规格"));
     r.unit = line.text(QStringLiteral("单位"));
     r.quantity = rt::NumberText(line.number(quantityColumn));
-    r.costPrice = rt::NumberText(line.number(QStringLiteral("进价")));
-    r.salePrice = rt::NumberText(line.number(QStringLiteral("售价")));
+    r.costPrice = rt::NumberText(keyPrice);
+    r.salePrice = rt::NumberText(LooseBatchPrice(line.number(QStringLiteral("售价")), r.unit, drug));
     r.batch = line.text(QStringLiteral("批号"));
     return r;
 }
@@ -197,6 +215,7 @@ struct Posting {
     qint16 mode;
     QString room;
     double quantity;
+    double price; // per loose unit: the price whose key names the batch
     bool create = false;
     const StockLineRecord* record = nullptr;
     qint16 lineKind = LineKind::Plain;
@@ -206,13 +225,28 @@ struct Posting {
 
 void post(dao::Database& db, PostingAnswers& answers, const DocumentLine& line, const QDate& date, const Posting& p)
 {
-    double price = line.number(QStringLiteral("进价"));
+    double price = p.price;
     const PostResult r = PostStockLine(db, p.mode, p.room, line.text(QStringLiteral("编号")), line.text(QStringLiteral("批号")), p.quantity, p.create,
                                        p.record, date, p.lineKind, price, answers, p.sourceRoom, p.takenBack);
     if (r == PostResult::NeedsAnswer)
         throw NeedsAnswerStop{};
     if (r != PostResult::Posted)
         throw Refused{};
+}
+
+// A stock-in's own price (per loose unit) makes and names its batch.
+double ownBatchPrice(const DocumentLine& line, Catalogue& catalogue)
+{
+    return LooseBatchPrice(line.number(QStringLiteral("进价")), line.text(QStringLiteral("单位")),
+                           catalogue.drug(line.text(QStringLiteral("编号"))));
+}
+
+// Every other line takes from the batch its price per its unit was read from, in room.
+double takenBatchPrice(dao::Database& db, const DocumentLine& line, const QString& room, Catalogue& catalogue)
+{
+    const QString code = line.text(QStringLiteral("编号"));
+    return LineBatchKeyPrice(db, room, code, line.text(QStringLiteral("批号")), line.number(QStringLiteral("进价")),
+                             line.text(QStringLiteral("单位")), catalogue.drug(code));
 }
 
 bool addsOnSave(const Document& doc)
@@ -225,22 +259,6 @@ bool addsOnSave(const Document& doc)
     default:
         return false;
     }
-}
-
-// The quantity of a batch as stored now, in the loose unit; none when the batch has no row.
-std::optional<double> batchQuantity(dao::Database& db, const QString& room, const QString& drug, const QString& batch,
-                                    double price)
-{
-    const double rounded = RoundedPrice(price);
-    for (const QString& key : {StockBatchKey(room, drug, batch, rounded), StockBatchKeyWithoutPrice(room, drug, batch),
-                               FormattedStockBatchKey(room, drug, batch, rounded)}) {
-        const QVariant q = db.scalar(QStringLiteral("SELECT coalesce(\"数量\", 0) FROM \"FCKC\" WHERE \"Index\" = ? AND "
-                                                    "\"库房\" = ? AND \"编号\" = ? AND \"批号\" = ?"),
-                                     {key, room, drug, batch});
-        if (!q.isNull())
-            return q.toDouble();
-    }
-    return std::nullopt;
 }
 
 // An amount the store works out itself, stored as the window shows it ("0.00"); the value the
@@ -264,8 +282,9 @@ void prepareStockTaking(dao::Database& db, Document& doc, Catalogue& catalogue)
     QSet<QString> seen;
     rt::Currency before, after;
     for (DocumentLine& line : doc.lines) {
+        const double keyPrice = takenBatchPrice(db, line, room, catalogue);
         const QString key = (line.text(QStringLiteral("编号")) + QChar(0x1f) + line.text(QStringLiteral("批号")) + QChar(0x1f)
-                             + PostingPriceText(line.number(QStringLiteral("进价"))))
+                             + PostingPriceText(keyPrice))
                                 .toLower();
         if (seen.contains(key)) {
             Alert(DuplicateBatchText, 3000, AlertSound::Warning);
@@ -274,7 +293,7 @@ void prepareStockTaking(dao::Database& db, Document& doc, Catalogue& catalogue)
         seen.insert(key);
         const DrugUnits& d = catalogue.drug(line.text(QStringLiteral("编号")));
         const double looseBefore =
-            batchQuantity(db, room, line.text(QStringLiteral("编号")), line.text(QStringLiteral("批号")), line.number(QStringLiteral("进价"))).value_or(0.0);
+            BatchLooseQty(db, room, line.text(QStringLiteral("编号")), line.text(QStringLiteral("批号")), keyPrice).value_or(0.0);
         const bool whole = line.text(QStringLiteral("单位")) == d.wholeUnit && d.ratio != 0;
         // Kept unrounded: a void multiplies it back by the ratio, and 5 粒 at 3 a box must come
         // back as 5, not as 1.6667 × 3.
@@ -359,11 +378,16 @@ void writeAndPost(dao::Database& db, Document& doc, PostingAnswers& answers, Cat
     Catalogue own(db);
     Catalogue& catalogue = shared ? *shared : own;
     catalogue.preload(doc.lines);
+    // Read under the write lock: another seat may have removed a room since the window listed it.
+    if (const std::optional<QString> why = MissingRoomRefusal(db, doc))
+        refuse(*why);
+    if (info.effect != StockEffect::None)
+        for (qsizetype i = 0; i < doc.lines.size(); ++i)
+            if (const auto why = LooseQuantityRefusal(catalogue.loose(doc.lines[i], info.quantityColumn), int(i + 1),
+                                                      info.quantityColumn))
+                refuse(*why);
     if (info.effect == StockEffect::SetToCount)
         prepareStockTaking(db, doc, catalogue);
-    else if (info.effect != StockEffect::None)
-        for (const DocumentLine& line : doc.lines)
-            catalogue.drug(line.text(QStringLiteral("编号")));
 
     const QString partner = info.partnerTable.isEmpty() ? QString() : doc.headerText(info.partnerColumn);
     if (!info.partnerTable.isEmpty() && !info.amountColumn.isEmpty()
@@ -395,33 +419,37 @@ void writeAndPost(dao::Database& db, Document& doc, PostingAnswers& answers, Cat
         case StockEffect::None:
             break;
         case StockEffect::Add: {
-            const StockLineRecord record = stockInRecord(line);
+            const StockLineRecord record = stockInRecord(line, catalogue.drug(line.text(QStringLiteral("编号"))));
             post(db, answers, line, date,
-                 {PostMode::Add, room, catalogue.loose(line, info.quantityColumn), true, &record, LineKind::StockIn, {}, {}});
+                 {PostMode::Add, room, catalogue.loose(line, info.quantityColumn), ownBatchPrice(line, catalogue), true,
+                  &record, LineKind::StockIn, {}, {}});
             break;
         }
         case StockEffect::Subtract:
             post(db, answers, line, date,
-                 {PostMode::Subtract, room, catalogue.loose(line, info.quantityColumn), false, nullptr,
-                  info.postingLineKind, {}, {}});
+                 {PostMode::Subtract, room, catalogue.loose(line, info.quantityColumn),
+                  takenBatchPrice(db, line, room, catalogue), false, nullptr, info.postingLineKind, {}, {}});
             break;
         case StockEffect::ByReturnType:
             post(db, answers, line, date,
                  {addsOnSave(doc) ? PostMode::Add : PostMode::Subtract, room, catalogue.loose(line, info.quantityColumn),
-                  false, nullptr, LineKind::Plain, {}, {}});
+                  takenBatchPrice(db, line, room, catalogue), false, nullptr, LineKind::Plain, {}, {}});
             break;
         case StockEffect::Move: {
             const double q = catalogue.loose(line, info.quantityColumn);
-            post(db, answers, line, date, {PostMode::Subtract, room, q, false, nullptr, LineKind::Plain, {}, {}});
-            const StockLineRecord record = transferRecord(line, info.quantityColumn);
+            const double price = takenBatchPrice(db, line, room, catalogue);
+            post(db, answers, line, date, {PostMode::Subtract, room, q, price, false, nullptr, LineKind::Plain, {}, {}});
+            const StockLineRecord record =
+                transferRecord(line, info.quantityColumn, catalogue.drug(line.text(QStringLiteral("编号"))), price);
             post(db, answers, line, date,
-                 {PostMode::Add, doc.headerText(info.targetRoomColumn), q, true, &record, LineKind::TransferTarget, room, {}});
+                 {PostMode::Add, doc.headerText(info.targetRoomColumn), q, price, true, &record, LineKind::TransferTarget,
+                  room, {}});
             break;
         }
         case StockEffect::SetToCount:
             post(db, answers, line, date,
-                 {PostMode::Set, room, round4(catalogue.loose(line, info.quantityColumn)), false, nullptr, LineKind::Plain,
-                  {}, {}});
+                 {PostMode::Set, room, round4(catalogue.loose(line, info.quantityColumn)),
+                  takenBatchPrice(db, line, room, catalogue), false, nullptr, LineKind::Plain, {}, {}});
             break;
         }
     }
@@ -445,25 +473,28 @@ void takeBack(dao::Database& db, const Document& stored, PostingAnswers& answers
                 break;
             case StockEffect::Add:
                 post(db, answers, line, date,
-                     {PostMode::Subtract, room, catalogue.loose(line, info.quantityColumn), false, nullptr, LineKind::StockIn,
-                      {}, number});
+                     {PostMode::Subtract, room, catalogue.loose(line, info.quantityColumn), ownBatchPrice(line, catalogue),
+                      false, nullptr, LineKind::StockIn, {}, number});
                 break;
             case StockEffect::Subtract:
                 post(db, answers, line, date,
-                     {PostMode::Add, room, catalogue.loose(line, info.quantityColumn), false, nullptr, info.postingLineKind,
-                      {}, number});
+                     {PostMode::Add, room, catalogue.loose(line, info.quantityColumn),
+                      takenBatchPrice(db, line, room, catalogue), false, nullptr, info.postingLineKind, {}, number});
                 break;
             case StockEffect::ByReturnType:
                 post(db, answers, line, date,
                      {addsOnSave(stored) ? PostMode::Subtract : PostMode::Add, room,
-                      catalogue.loose(line, info.quantityColumn), false, nullptr, LineKind::Plain, {}, {}});
+                      catalogue.loose(line, info.quantityColumn), takenBatchPrice(db, line, room, catalogue), false,
+                      nullptr, LineKind::Plain, {}, {}});
                 break;
             case StockEffect::Move: {
                 const double q = catalogue.loose(line, info.quantityColumn);
-                post(db, answers, line, date, {PostMode::Add, room, q, false, nullptr, LineKind::Plain, {}, {}});
+                const double price = takenBatchPrice(db, line, room, catalogue);
+                post(db, answers, line, date, {PostMode::Add, room, q, price, false, nullptr, LineKind::Plain, {}, {}});
                 // A void restores; it does not invent stock for a target batch someone removed.
                 post(db, answers, line, date,
-                     {PostMode::Subtract, stored.headerText(info.targetRoomColumn), q, false, nullptr, LineKind::Plain, {}, {}});
+                     {PostMode::Subtract, stored.headerText(info.targetRoomColumn), q, price, false, nullptr,
+                      LineKind::Plain, {}, {}});
                 break;
             }
             case StockEffect::SetToCount: {
@@ -473,7 +504,9 @@ void takeBack(dao::Database& db, const Document& stored, PostingAnswers& answers
                 // Each side as the save set or found it: to four decimals in the loose unit.
                 const double difference = round4(d.toLoose(unit, line.number(QStringLiteral("盘点前库存数"))))
                     - round4(d.toLoose(unit, line.number(QStringLiteral("盘点后库存数"))));
-                post(db, answers, line, date, {PostMode::Add, room, difference, false, nullptr, LineKind::Plain, {}, {}});
+                post(db, answers, line, date,
+                     {PostMode::Add, room, difference, takenBatchPrice(db, line, room, catalogue), false, nullptr,
+                      LineKind::Plain, {}, {}});
                 break;
             }
             }
@@ -531,6 +564,21 @@ bool runOnce(dao::Database& db, const std::function<void()>& body)
     }
 }
 
+// The door: a document that cannot be stored as it is told so before any transaction begins.
+bool passesDoor(dao::Database& db, const Document& doc)
+{
+    try {
+        if (const std::optional<QString> why = DocumentRefusal(db, doc, DocumentOrigin::Window)) {
+            Alert(*why, 3000, AlertSound::Warning);
+            return false;
+        }
+        return true;
+    } catch (...) {
+        ShowError(0);
+        return false;
+    }
+}
+
 } // namespace
 
 StoreOutcome SaveNewDocument(dao::Database& db, Document doc)
@@ -538,6 +586,11 @@ StoreOutcome SaveNewDocument(dao::Database& db, Document doc)
     AlertCapture capture;
     StoreOutcome out;
     QString number = doc.number();
+    if (!passesDoor(db, doc)) {
+        out.number = number;
+        out.alerts = capture.texts;
+        return out;
+    }
     out.stored = RunWithQuestions(db, [&](PostingAnswers& answers) {
         return SaveNewDocument(
             db, doc.kind,
@@ -564,6 +617,10 @@ StoreOutcome ReplaceDocument(dao::Database& db, Document doc)
     AlertCapture capture;
     StoreOutcome out;
     out.number = doc.number();
+    if (!passesDoor(db, doc)) {
+        out.alerts = capture.texts;
+        return out;
+    }
     out.stored = RunWithQuestions(db, [&](PostingAnswers& answers) {
         return runOnce(db, [&] {
             const Document stored = readOrRefuse(db, doc.kind, out.number);
@@ -583,6 +640,11 @@ StoreOutcome VoidDocument(dao::Database& db, DocumentKind kind, const QString& n
     AlertCapture capture;
     StoreOutcome out;
     out.number = number;
+    if (!IsKnownKind(kind)) {
+        Alert(UnknownKindText(), 3000, AlertSound::Warning);
+        out.alerts = capture.texts;
+        return out;
+    }
     out.stored = RunWithQuestions(db, [&](PostingAnswers& answers) {
         return runOnce(db, [&] {
             const Document stored = readOrRefuse(db, kind, number);

@@ -1,5 +1,6 @@
 #include "data/exchangefile.h"
 
+#include "data/documentcheck.h"
 #include "data/errorreport.h"
 #include "data/passwords.h"
 #include "platform/dao/database.h"
@@ -471,6 +472,9 @@ ExchangeReadResult ReadExchangeFile(dao::Database& db, DocumentKind kind, const 
 
         result.document.kind = kind;
         result.document.header = h;
+        // The store's door, so that a refusal comes before any question about the file.
+        if (const std::optional<QString> why = DocumentRefusal(db, result.document, DocumentOrigin::ExchangeFile))
+            throw Refusal{*why};
         result.headerColumns = header.columns;
         result.lineColumns = lines.columns;
         result.ok = true;

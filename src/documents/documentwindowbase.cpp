@@ -3,6 +3,7 @@
 #include "alerts/cMsg.h"
 #include "documents/cellvalues.h"
 #include "lists/fCHKc.h"
+#include "data/widgets/accesskeys.h"
 #include "data/counters.h"
 #include "data/errorreport.h"
 #include "data/mainframe.h"
@@ -122,6 +123,8 @@ DocumentWindowBase::DocumentWindowBase(DocumentKind kind, dao::Database& db, QWi
     setWindowTitle(m_ui->windowCaption);
     ++data::session().OpenWindowCount;
     buildControls();
+    // 打印 &P, 确定 &O and the like must act, not the main menu's item with the same letter.
+    data::GiveOwnAccessKeys(this);
 }
 
 DocumentWindowBase::~DocumentWindowBase()
@@ -1372,7 +1375,10 @@ bool DocumentWindowBase::eventFilter(QObject* watched, QEvent* event)
             const bool skip = key == Qt::Key_Backspace || key == Qt::Key_Escape || key == Qt::Key_Space
                               || key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up
                               || key == Qt::Key_Down || (enter && !w.enterCompletes);
-            if (!skip && !k->text().isEmpty())
+            // Tab's release arrives in the box the focus went to: it typed nothing there, and
+            // completing would put the first room into an empty box for the typing to append to.
+            const bool moved = key == Qt::Key_Tab || key == Qt::Key_Backtab;
+            if (!skip && !moved && !k->text().isEmpty())
                 data::AutoCompleteCombo(combo);
         } else if (event->type() == QEvent::FocusOut) {
             // The combo holds the focus for its line edit and hands it the focus-out directly,

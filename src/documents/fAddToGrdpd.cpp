@@ -1,5 +1,7 @@
 #include "documents/fAddToGrdpd.h"
 
+#include "data/batchprice.h"
+
 #include "data/errorreport.h"
 #include "data/mainframe.h"
 #include "data/shareddata.h"
@@ -93,26 +95,14 @@ fAddToGrdpd* fAddToGrdpd::ShowFor(fCHkcpd& window, bool modal)
 {
     fAddToGrdpd* picker = instance();
     picker->setStockTaking(&window);
-    if (picker->isVisible()) {
-        picker->raise();
-        picker->activateWindow();
-        return picker;
-    }
-    QWidget* owner = modal ? static_cast<QWidget*>(&window) : data::fMain();
-    if (picker->parentWidget() != owner) {
-        const QPoint at = picker->pos();
-        picker->setParent(owner, picker->windowFlags());
-        picker->move(at);
-    }
-    if (modal) {
-        QPointer<fAddToGrdpd> guard(picker);
-        picker->exec();
-        return guard;
-    }
-    picker->show();
-    picker->raise();
-    picker->activateWindow();
-    return picker;
+    QPointer<fAddToGrdpd> guard(picker);
+    showPicker(picker, &window, modal);
+    return guard;
+}
+
+shell::DocumentWindow* fAddToGrdpd::servedDocument() const
+{
+    return m_window.data();
 }
 
 void fAddToGrdpd::HideIfLoaded()
@@ -173,31 +163,6 @@ fAddToGrdpd::fAddToGrdpd(QWidget* owner)
     showPanel(false);
     bChooserOpen = false;
     finishSetup(6000, 4500);
-    placeBottomRight();
-}
-
-void fAddToGrdpd::placeBottomRight()
-{
-    try {
-        // The bottom right corner of the screen's free area (above a task bar), 300 twips up;
-        // the frame counts once the window has one.
-        if (QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
-            const QRect area = screen->availableGeometry();
-            const QSize outer = frameGeometry().size();
-            move(area.right() + 1 - outer.width(), area.bottom() + 1 - outer.height() - ui::TwipsToPixels(this, 300));
-        }
-    } catch (...) {
-        // The picker works wherever it stands.
-    }
-}
-
-void fAddToGrdpd::showEvent(QShowEvent* event)
-{
-    ItemPicker::showEvent(event);
-    if (!m_placed) {
-        m_placed = true;
-        placeBottomRight();
-    }
 }
 
 fAddToGrdpd::~fAddToGrdpd()
@@ -284,6 +249,10 @@ void fAddToGrdpd::unitChanged()
     const QString unit = cboDanWei->currentText();
     txtRuKuJia->setText(rt::Format(m_drug->inUnit(m_drug->cost, unit), QStringLiteral("0.000")));
     txtChuKuJia->setText(rt::Format(m_drug->inUnit(m_drug->sale, unit), QStringLiteral("0.000")));
+    // A chosen batch's cost follows the unit it is counted in.
+    if (!m_batch.isNull())
+        txtRuKuJia->setText(rt::Format(data::BatchPriceInUnit(m_batchCost, unit, m_drug->wholeUnit, m_drug->ratio),
+                                       QStringLiteral("0.000")));
     refreshStock(false);
     // The before-count of a chosen batch follows the unit it is counted in.
     proposeBeforeCount();
@@ -296,7 +265,10 @@ void fAddToGrdpd::proposeBeforeCount()
         return;
     try {
         const std::optional<double> qty =
-            m_window->BookQtyOfBatch(m_drug->code, m_batch, m_batchCost, cboDanWei->currentText());
+            m_window->BookQtyOfBatch(m_drug->code, m_batch,
+                                     data::BatchPriceInUnit(m_batchCost, cboDanWei->currentText(), m_drug->wholeUnit,
+                                                            m_drug->ratio),
+                                     cboDanWei->currentText());
         txtNum1->setText(rt::NumberText(qty.value_or(0)));
     } catch (...) {
         data::ShowError(0);
@@ -475,26 +447,25 @@ bool fAddToGrdpd::chooseBatch()
         return false;
     }
     bChooserOpen = true;
-    QPointer<fAddToGrdSel> chooser = new fAddToGrdSel(data::fMain());
-    data::HiddenColumns() = QList<bool>(rs->fieldCount(), false);
-    data::FillListView(*rs, chooser->Lvw);
-    chooser->txtCtl = txtValue;
-    chooser->mfG = m_window ? m_window->mfG() : nullptr;
-    chooser->txtJingJia = txtRuKuJia;
-    chooser->txtShuJia = txtChuKuJia;
-    chooser->iPiHaoIndex = fCHkcpd::ColBatch;
-    chooser->iValueIndex = fCHkcpd::ColAfter;
-    chooser->iOpration = 8;
-    chooser->lblDanWei->setText(cboDanWei->currentText());
-    chooser->doWidth();
-    chooser->exec();
-    delete chooser.data();
+    runBatchChooser(*rs, rs->fieldCount(), [this](fAddToGrdSel& chooser) {
+        chooser.txtCtl = txtValue;
+        chooser.mfG = m_window ? m_window->mfG() : nullptr;
+        chooser.txtJingJia = txtRuKuJia;
+        chooser.txtShuJia = txtChuKuJia;
+        chooser.iPiHaoIndex = fCHkcpd::ColBatch;
+        chooser.iValueIndex = fCHkcpd::ColAfter;
+        chooser.iOpration = 8;
+        chooser.lblDanWei->setText(cboDanWei->currentText());
+    });
     lblRuKuJia->setText(QStringLiteral("实际进价"));
     lblChuKuJia->setText(QStringLiteral("实际售价"));
     if (BoxValue(txtValue->text()) == 0)
         return false;
     m_batch = txtValue->toolTip();
-    m_batchCost = BoxValue(txtRuKuJia->text());
+    // Kept per loose unit, as the batch keeps it, so that it follows a later change of unit.
+    m_batchCost = m_drug ? data::LooseBatchPrice(BoxValue(txtRuKuJia->text()), cboDanWei->currentText(),
+                                                 m_drug->wholeUnit, m_drug->ratio)
+                         : BoxValue(txtRuKuJia->text());
     proposeBeforeCount();
     return true;
 }

@@ -320,8 +320,9 @@ void LineGrid::placeTextEditor(QLineEdit* editor)
     m_placing = true;
     editor->setText(m_grid->text());
     m_placing = false;
-    if (editor == m_number)
-        editor->setCursorPosition(int(editor->text().size()));
+    // The first key typed into a cell just entered replaces what it holds, as in any grid;
+    // the caret stays after the last character, so Right still leaves the cell at once.
+    editor->selectAll();
     hideAllBut(editor);
     editor->show();
     editor->raise();

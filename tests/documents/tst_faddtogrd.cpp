@@ -124,12 +124,45 @@ private slots:
         QCOMPARE(row.at(1), QStringLiteral("10010502"));
         QCOMPARE(row.at(4), QStringLiteral("盒"));
         QCOMPARE(row.at(5), QStringLiteral("2"));
-        QCOMPARE(row.at(6), QStringLiteral("0.150"));
-        QCOMPARE(row.at(7), QStringLiteral("0.200"));
+        // The batch's 0.15 / 0.20 a 粒 per 盒 of 10 粒.
+        QCOMPARE(row.at(6), QStringLiteral("1.500"));
+        QCOMPARE(row.at(7), QStringLiteral("2.000"));
         QCOMPARE(row.at(11), QStringLiteral("B1"));
         QCOMPARE(m_doc->moneyCalls, 1);
         QCOMPARE(m_picker->lblRuKuJia->text(), QStringLiteral("预设进价"));
         QVERIFY(!m_picker->bChoosingBatch);
+    }
+
+    // Every stock-out and return window: the batch chosen from the keyboard, the picker has
+    // the keyboard again (Enter walks on, Esc closes it), and closing it hands the keyboard
+    // back to the document window.
+    void keyboardStaysInPicker_data()
+    {
+        QTest::addColumn<QString>("caption");
+        for (const char* c : {"药品请领", "药品损耗", "库存调拨", "库存退货"})
+            QTest::newRow(c) << QString::fromUtf8(c);
+    }
+    void keyboardStaysInPicker()
+    {
+        QFETCH(QString, caption);
+        openFor(caption);
+        using test::PressFocused;
+        QCOMPARE(QApplication::focusWidget(), m_picker->txtEnter);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("amxljn"));
+        PressFocused(Qt::Key_Return); // search
+        PressFocused(Qt::Key_Return); // unit stop
+        QVERIFY(test::EnterAndTakeBatchFromKeyboard(QStringLiteral("2")));
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(m_picker.data()));
+        QCOMPARE(QApplication::focusWidget(), m_picker->txtRuKuJia);
+        PressFocused(Qt::Key_Return);
+        PressFocused(Qt::Key_Return);
+        QCOMPARE(m_doc->rowCells(1).at(1), QStringLiteral("10010502"));
+        QCOMPARE(m_doc->rowCells(1).at(5), QStringLiteral("2"));
+        QCOMPARE(QApplication::focusWidget(), m_picker->txtEnter);
+        PressFocused(Qt::Key_Escape);
+        QTRY_VERIFY(!m_picker || m_picker->isHidden());
+        QTRY_COMPARE(QApplication::activeWindow(), m_doc->window());
+        QVERIFY(m_doc->isAncestorOf(QApplication::focusWidget()));
     }
 
     void stockRefusals()

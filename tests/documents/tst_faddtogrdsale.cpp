@@ -257,32 +257,57 @@ private slots:
         QCOMPARE(m_picker->lblChuKuJia->text(), QStringLiteral("售 价"));
         QCOMPARE(m_picker->txtValue->toolTip(), QStringLiteral("B1"));
         QVERIFY(!m_picker->fraJiaGe->isHidden());
-        QCOMPARE(m_picker->cmdJia[4]->text(), QStringLiteral("0.22"));  // 售价2 of the batch
+        // The batch's prices per 粒 shown per 盒 of 10, the unit of the line.
+        QCOMPARE(m_picker->cmdJia[4]->text(), QStringLiteral("2.20"));  // 售价2 of the batch
         QCOMPARE(m_picker->focusWidget(), m_picker->txtChuKuJia);       // price visited once
-        QCOMPARE(m_picker->txtChuKuJia->text(), QStringLiteral("0.20"));
+        QCOMPARE(m_picker->txtChuKuJia->text(), QStringLiteral("2.00"));
 
         QString png = QDir::temp().filePath(QStringLiteral("faddtogrdsale.png"));
         QVERIFY(m_picker->grab().save(png));
         qInfo("grab: %s", qPrintable(png));
 
-        enter(); // below cost? 0.15 < 0.2: no; the line is written
+        enter(); // below cost? 1.5 < 2: no; the line is written
         QCOMPARE(grid().textMatrix(1, fCHSalePX::ColNo), QStringLiteral("1"));
         QCOMPARE(grid().textMatrix(1, fCHSalePX::ColCode), QStringLiteral("10010502"));
         QCOMPARE(grid().textMatrix(1, fCHSalePX::ColName), QStringLiteral("阿莫西林胶囊"));
         QCOMPARE(grid().textMatrix(1, fCHSalePX::ColUnit), QStringLiteral("盒"));
         QCOMPARE(grid().textMatrix(1, fCHSalePX::ColQty), QStringLiteral("2"));
-        QCOMPARE(grid().textMatrix(1, fCHSalePX::ColPrice), QStringLiteral("0.200"));
+        QCOMPARE(grid().textMatrix(1, fCHSalePX::ColPrice), QStringLiteral("2.000"));
         QCOMPARE(grid().textMatrix(1, fCHSalePX::ColBatch), QStringLiteral("B1"));
         QCOMPARE(grid().textMatrix(1, fCHSalePX::ColForm), QStringLiteral("胶囊剂"));
         QCOMPARE(grid().textMatrix(1, fCHSalePX::ColPacking), QStringLiteral("10粒/板"));
-        QCOMPARE(m_w->mfg2()->textMatrix(1, fCHSalePX::CostPrice), QStringLiteral("0.15"));
-        QCOMPARE(BoxValue(grid().textMatrix(1, fCHSalePX::ColAmount)), 0.4); // completed by the window
+        QCOMPARE(m_w->mfg2()->textMatrix(1, fCHSalePX::CostPrice), QStringLiteral("1.5"));
+        QCOMPARE(BoxValue(grid().textMatrix(1, fCHSalePX::ColAmount)), 4.0); // completed by the window
         QVERIFY(m_picker->txtValue->text().isEmpty());
         QCOMPARE(m_picker->focusWidget(), m_picker->txtEnter);
         QVERIFY(m_picker->fraJiaGe->isHidden());
         QVERIFY(m_picker->outsideInputs());
         QVERIFY(!m_picker->unitDone());
         QVERIFY2(test::alertTexts().isEmpty(), qPrintable(test::alertTexts().join(QLatin1Char('|'))));
+    }
+
+    // After the batch is chosen from the keyboard the picker has the keyboard again: its next
+    // Enter writes the line, Esc closes it, and the sales window takes the keyboard back.
+    void keyboardStaysInPicker()
+    {
+        open();
+        using test::PressFocused;
+        QCOMPARE(QApplication::focusWidget(), m_picker->txtEnter);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("amxljn"));
+        PressFocused(Qt::Key_Return); // search
+        PressFocused(Qt::Key_Return); // unit stop
+        QVERIFY(test::EnterAndTakeBatchFromKeyboard(QStringLiteral("2")));
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(m_picker.data()));
+        QCOMPARE(QApplication::focusWidget(), m_picker->txtChuKuJia);
+        const QString number = m_w->txtDanHao()->text();
+        PressFocused(Qt::Key_Return);
+        QCOMPARE(grid().textMatrix(1, fCHSalePX::ColCode), QStringLiteral("10010502"));
+        QCOMPARE(m_w->txtDanHao()->text(), number); // no confirm walk in the sales window
+        QCOMPARE(QApplication::focusWidget(), m_picker->txtEnter);
+        PressFocused(Qt::Key_Escape);
+        QTRY_VERIFY(!m_picker || m_picker->isHidden());
+        QTRY_COMPARE(QApplication::activeWindow(), m_w->window());
+        QVERIFY(m_w->isAncestorOf(QApplication::focusWidget()));
     }
 
     // Stock refusals, a cancelled chooser, a full grid growing, below cost asked and refused.

@@ -4,6 +4,8 @@
 #include "documents/fCHkctb.h"
 #include "stockoutfixture.h"
 
+#include <QApplication>
+
 using namespace stockout_test;
 
 class tst_fCHkctb : public QObject {
@@ -105,6 +107,31 @@ private slots:
         f.w->cboMuBiao()->setCurrentIndex(f.w->cboMuBiao()->findText(QStringLiteral("02—门市")));
         QCOMPARE(f.w->cboMuBiao()->currentText(), QStringLiteral("02—门市"));
         f.w->txtBeiZhu()->setFocus();
+        QCOMPARE(f.w->cboMuBiao()->currentText(), QStringLiteral("02"));
+    }
+
+    // The rooms typed from the keyboard, the target reached by Tab from the source: each box
+    // holds what was typed and keeps its room's code, nothing appended to a preselected room.
+    void roomsTypedFromKeyboard()
+    {
+        openWindow();
+        f.w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.w.get()));
+        QTest::mouseClick(f.w->cmdNew(), Qt::LeftButton);
+        QTest::mouseClick(f.w->cboKF()->lineEdit(), Qt::LeftButton);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("01"));
+        // As on a desktop, Tab is released in the box the focus went to.
+        auto tab = [] {
+            QTest::keyPress(QApplication::focusWidget(), Qt::Key_Tab);
+            QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Tab);
+        };
+        tab();
+        QCOMPARE(f.w->cboKF()->currentText(), QStringLiteral("01"));
+        QCOMPARE(QApplication::focusWidget(), f.w->cboMuBiao());
+        QVERIFY(f.w->cboMuBiao()->currentText().isEmpty());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("02"));
+        QCOMPARE(f.w->cboMuBiao()->currentText(), QStringLiteral("02—门市"));
+        tab();
         QCOMPARE(f.w->cboMuBiao()->currentText(), QStringLiteral("02"));
     }
 

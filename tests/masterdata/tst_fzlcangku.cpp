@@ -13,6 +13,7 @@
 #include "platform/ui/messageboxscript.h"
 #include "support/testhelpers.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -62,6 +63,7 @@ private slots:
     }
 
     void emptyTable();
+    void newFocusesFirstBox();
     void walk_data();
     void walk();
     void duplicateAddStaysAdding();
@@ -90,6 +92,18 @@ void tst_fZLcangKu::emptyTable()
     QCOMPARE(w.Dta->caption(), QStringLiteral("正在增加记录..."));
     QCOMPARE(enabledButtons(w), (QStringList{QStringLiteral("cmdNew"), QStringLiteral("cmdCancel")}));
     QVERIFY(w.txtBanHao->isEnabled() && w.bEdit && !w.Dta->isEnabled());
+}
+
+// 新增 pressed with the mouse: the clerk types the code at once, no click into the box.
+void tst_fZLcangKu::newFocusesFirstBox()
+{
+    test::SharedDataFile f;
+    fZLcangKu w;
+    QVERIFY(test::showActive(w));
+    QTest::mouseClick(w.cmdNew, Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), w.txtBanHao);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("07"));
+    QCOMPARE(w.txtBanHao->text(), QStringLiteral("07"));
 }
 
 void tst_fZLcangKu::walk_data()
