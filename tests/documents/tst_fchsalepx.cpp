@@ -706,8 +706,8 @@ private slots:
     }
 
     // Retail: the fourth press proposes 交来 with the total (change 0, red), the fifth saves;
-    // the display gets the change before, then the tendered, then after the save the change
-    // again; the print question comes after the save.
+    // the display gets the change before, then the tendered, then with the save the total once
+    // and after it the change again; the print question comes after the save.
     void retailFifthPress()
     {
         freshFile(readJson(QStringLiteral(QZ_FIXTURES) + QStringLiteral("/window-sale-save-edit-void/case.json"))
@@ -753,6 +753,8 @@ private slots:
                      .toDouble(),
                  57.5);
         QCOMPARE(sent.last(), qMakePair(QByteArray("\x1bs4"), QStringLiteral("2.5")));
+        // the save works the amounts out once: the total goes to the display once
+        QCOMPARE(sent.count(qMakePair(QByteArray("\x1bs2"), QStringLiteral("7.50"))), 1);
         fCHSalePX::CustomerDisplay() = nullptr;
     }
 
