@@ -226,6 +226,8 @@ QString describe(int number, int ext, const QString &text)
     case SQLITE_ABORT:
         return QStringLiteral("操作被中断，数据没有保存。");
     case SQLITE_CONSTRAINT:
+        if (ext == SQLITE_CONSTRAINT_TRIGGER)
+            return text; // the words a trigger of the data file gives its refusal
         return QStringLiteral("数据不符合数据文件的约束，没有保存。");
     case SQLITE_SCHEMA:
         return QStringLiteral("数据文件的结构已被更改，请重新打开。");
