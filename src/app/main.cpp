@@ -2,6 +2,7 @@
 #include "alerts/alertreporter.h"
 #include "shell/top/fSplash.h"
 #include "shell/top/qttranslations.h"
+#include "platform/ui/freedmemory.h"
 
 #include <QApplication>
 
@@ -9,6 +10,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     qz::alerts::InstallAlertReporter();
+    qz::ui::GiveBackMemoryOfClosedWindows(app);
     // Without the translation Qt's own texts stay English; the program runs all the same.
     qz::shell::LoadQtTranslations();
     qz::shell::fSplash splash;

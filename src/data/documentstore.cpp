@@ -1,5 +1,6 @@
 #include "data/documentstore.h"
 
+#include "data/batchprice.h"
 #include "data/counters.h"
 #include "data/druglookup.h"
 #include "data/errorreport.h"
@@ -7,6 +8,7 @@
 #include "data/reporter.h"
 #include "data/stockkey.h"
 #include "data/stockposting.h"
+#include "data/stockqty.h"
 #include "data/writeretry.h"
 #include "platform/dao/database.h"
 #include "platform/dao/engineerror.h"
@@ -160,8 +162,14 @@ private:
     QHash<QString, DrugUnits> m_drugs;
 };
 
-StockLineRecord stockInRecord(const DocumentLine& line)
+// A batch keeps its prices per loose unit: a stock-in line's prices per its own unit are
+// converted before they reach the batch row.
+StockLineRecord stockInRecord(const DocumentLine& line, const DrugUnits& drug)
 {
+    const QString unit = line.text(QStringLiteral("单位"));
+    const auto loose = [&](const char* column) {
+        return rt::NumberText(LooseBatchPrice(line.number(QString::fromUtf8(column)), unit, drug));
+    };
     StockLineRecord r;
     r.layout = StockLineRecord::Layout::StockIn;
     r.name = line.text(QStringLiteral("名称"));
@@ -169,10 +177,10 @@ StockLineRecord stockInRecord(const DocumentLine& line)
     r.origin = line.text(QStringLiteral("产地"));
     r.unit = line.text(QStringLiteral("单位"));
     r.quantity = rt::NumberText(line.number(QStringLiteral("数量")));
-    r.costPrice = rt::NumberText(line.number(QStringLiteral("进价")));
-    r.salePrice = rt::NumberText(line.number(QStringLiteral("售价")));
-    r.salePrice2 = rt::NumberText(line.number(QStringLiteral("售价2")));
-    r.retailPrice = rt::NumberText(line.number(QStringLiteral("零售价")));
+    r.costPrice = loose("进价");
+    r.salePrice = loose("售价");
+    r.salePrice2 = loose("售价2");
+    r.retailPrice = loose("零售价");
     r.batch = line.text(QStringLiteral("批号"));
     const QDate expiry = dateOf(line.value(QStringLiteral("效期")));
     r.expiry = expiry.isValid() ? expiry.toString(QStringLiteral("yyyy-MM-dd")) : line.text(QStringLiteral("效期"));
@@ -183,7 +191,10 @@ StockLineRecord stockInRecord(const DocumentLine& line)
     return r;
 }
 
-StockLineRecord transferRecord(const DocumentLine& line, const QString& quantityColumn)
+// The target batch of a transfer is the source batch moved: its key's price, and the line's
+// sale price per loose unit.
+StockLineRecord transferRecord(const DocumentLine& line, const QString& quantityColumn, const DrugUnits& drug,
+                               double keyPrice)
 {
     StockLineRecord r;
     r.layout = StockLineRecord::Layout::Transfer;
@@ -191,8 +202,8 @@ StockLineRecord transferRecord(const DocumentLine& line, const QString& quantity
     r.guiGe = line.text(QStringLiteral("规格"));
     r.unit = line.text(QStringLiteral("单位"));
     r.quantity = rt::NumberText(line.number(quantityColumn));
-    r.costPrice = rt::NumberText(line.number(QStringLiteral("进价")));
-    r.salePrice = rt::NumberText(line.number(QStringLiteral("售价")));
+    r.costPrice = rt::NumberText(keyPrice);
+    r.salePrice = rt::NumberText(LooseBatchPrice(line.number(QStringLiteral("售价")), r.unit, drug));
     r.batch = line.text(QStringLiteral("批号"));
     return r;
 }
@@ -202,6 +213,7 @@ struct Posting {
     qint16 mode;
     QString room;
     double quantity;
+    double price; // per loose unit: the price whose key names the batch
     bool create = false;
     const StockLineRecord* record = nullptr;
     qint16 lineKind = LineKind::Plain;
@@ -211,13 +223,28 @@ struct Posting {
 
 void post(dao::Database& db, PostingAnswers& answers, const DocumentLine& line, const QDate& date, const Posting& p)
 {
-    double price = line.number(QStringLiteral("进价"));
+    double price = p.price;
     const PostResult r = PostStockLine(db, p.mode, p.room, line.text(QStringLiteral("编号")), line.text(QStringLiteral("批号")), p.quantity, p.create,
                                        p.record, date, p.lineKind, price, answers, p.sourceRoom, p.takenBack);
     if (r == PostResult::NeedsAnswer)
         throw NeedsAnswerStop{};
     if (r != PostResult::Posted)
         throw Refused{};
+}
+
+// A stock-in's own price (per loose unit) makes and names its batch.
+double ownBatchPrice(const DocumentLine& line, Catalogue& catalogue)
+{
+    return LooseBatchPrice(line.number(QStringLiteral("进价")), line.text(QStringLiteral("单位")),
+                           catalogue.drug(line.text(QStringLiteral("编号"))));
+}
+
+// Every other line takes from the batch its price per its unit was read from, in room.
+double takenBatchPrice(dao::Database& db, const DocumentLine& line, const QString& room, Catalogue& catalogue)
+{
+    const QString code = line.text(QStringLiteral("编号"));
+    return LineBatchKeyPrice(db, room, code, line.text(QStringLiteral("批号")), line.number(QStringLiteral("进价")),
+                             line.text(QStringLiteral("单位")), catalogue.drug(code));
 }
 
 bool addsOnSave(const Document& doc)
@@ -232,22 +259,6 @@ bool addsOnSave(const Document& doc)
     }
 }
 
-// The quantity of a batch as stored now, in the loose unit; none when the batch has no row.
-std::optional<double> batchQuantity(dao::Database& db, const QString& room, const QString& drug, const QString& batch,
-                                    double price)
-{
-    const double rounded = RoundedPrice(price);
-    for (const QString& key : {StockBatchKey(room, drug, batch, rounded), StockBatchKeyWithoutPrice(room, drug, batch),
-                               FormattedStockBatchKey(room, drug, batch, rounded)}) {
-        const QVariant q = db.scalar(QStringLiteral("SELECT coalesce(\"数量\", 0) FROM \"FCKC\" WHERE \"Index\" = ? AND "
-                                                    "\"库房\" = ? AND \"编号\" = ? AND \"批号\" = ?"),
-                                     {key, room, drug, batch});
-        if (!q.isNull())
-            return q.toDouble();
-    }
-    return std::nullopt;
-}
-
 // The stock-taking's own columns, from the batch as it stands inside this save: the quantity
 // before the count is the batch's, not a total over the drug's batches that a void would then
 // set the batch to.
@@ -257,8 +268,9 @@ void prepareStockTaking(dao::Database& db, Document& doc, Catalogue& catalogue)
     QSet<QString> seen;
     rt::Currency before, after, diff;
     for (DocumentLine& line : doc.lines) {
+        const double keyPrice = takenBatchPrice(db, line, room, catalogue);
         const QString key = (line.text(QStringLiteral("编号")) + QChar(0x1f) + line.text(QStringLiteral("批号")) + QChar(0x1f)
-                             + PostingPriceText(line.number(QStringLiteral("进价"))))
+                             + PostingPriceText(keyPrice))
                                 .toLower();
         if (seen.contains(key)) {
             Alert(DuplicateBatchText, 3000, AlertSound::Warning);
@@ -267,7 +279,7 @@ void prepareStockTaking(dao::Database& db, Document& doc, Catalogue& catalogue)
         seen.insert(key);
         const DrugUnits& d = catalogue.drug(line.text(QStringLiteral("编号")));
         const double looseBefore =
-            batchQuantity(db, room, line.text(QStringLiteral("编号")), line.text(QStringLiteral("批号")), line.number(QStringLiteral("进价"))).value_or(0.0);
+            BatchLooseQty(db, room, line.text(QStringLiteral("编号")), line.text(QStringLiteral("批号")), keyPrice).value_or(0.0);
         const bool whole = line.text(QStringLiteral("单位")) == d.wholeUnit && d.ratio != 0;
         // Kept unrounded: a void multiplies it back by the ratio, and 5 粒 at 3 a box must come
         // back as 5, not as 1.6667 × 3.
@@ -388,33 +400,37 @@ void writeAndPost(dao::Database& db, Document& doc, PostingAnswers& answers, Cat
         case StockEffect::None:
             break;
         case StockEffect::Add: {
-            const StockLineRecord record = stockInRecord(line);
+            const StockLineRecord record = stockInRecord(line, catalogue.drug(line.text(QStringLiteral("编号"))));
             post(db, answers, line, date,
-                 {PostMode::Add, room, catalogue.loose(line, info.quantityColumn), true, &record, LineKind::StockIn, {}, {}});
+                 {PostMode::Add, room, catalogue.loose(line, info.quantityColumn), ownBatchPrice(line, catalogue), true,
+                  &record, LineKind::StockIn, {}, {}});
             break;
         }
         case StockEffect::Subtract:
             post(db, answers, line, date,
-                 {PostMode::Subtract, room, catalogue.loose(line, info.quantityColumn), false, nullptr,
-                  info.postingLineKind, {}, {}});
+                 {PostMode::Subtract, room, catalogue.loose(line, info.quantityColumn),
+                  takenBatchPrice(db, line, room, catalogue), false, nullptr, info.postingLineKind, {}, {}});
             break;
         case StockEffect::ByReturnType:
             post(db, answers, line, date,
                  {addsOnSave(doc) ? PostMode::Add : PostMode::Subtract, room, catalogue.loose(line, info.quantityColumn),
-                  false, nullptr, LineKind::Plain, {}, {}});
+                  takenBatchPrice(db, line, room, catalogue), false, nullptr, LineKind::Plain, {}, {}});
             break;
         case StockEffect::Move: {
             const double q = catalogue.loose(line, info.quantityColumn);
-            post(db, answers, line, date, {PostMode::Subtract, room, q, false, nullptr, LineKind::Plain, {}, {}});
-            const StockLineRecord record = transferRecord(line, info.quantityColumn);
+            const double price = takenBatchPrice(db, line, room, catalogue);
+            post(db, answers, line, date, {PostMode::Subtract, room, q, price, false, nullptr, LineKind::Plain, {}, {}});
+            const StockLineRecord record =
+                transferRecord(line, info.quantityColumn, catalogue.drug(line.text(QStringLiteral("编号"))), price);
             post(db, answers, line, date,
-                 {PostMode::Add, doc.headerText(info.targetRoomColumn), q, true, &record, LineKind::TransferTarget, room, {}});
+                 {PostMode::Add, doc.headerText(info.targetRoomColumn), q, price, true, &record, LineKind::TransferTarget,
+                  room, {}});
             break;
         }
         case StockEffect::SetToCount:
             post(db, answers, line, date,
-                 {PostMode::Set, room, round4(catalogue.loose(line, info.quantityColumn)), false, nullptr, LineKind::Plain,
-                  {}, {}});
+                 {PostMode::Set, room, round4(catalogue.loose(line, info.quantityColumn)),
+                  takenBatchPrice(db, line, room, catalogue), false, nullptr, LineKind::Plain, {}, {}});
             break;
         }
     }
@@ -438,25 +454,28 @@ void takeBack(dao::Database& db, const Document& stored, PostingAnswers& answers
                 break;
             case StockEffect::Add:
                 post(db, answers, line, date,
-                     {PostMode::Subtract, room, catalogue.loose(line, info.quantityColumn), false, nullptr, LineKind::StockIn,
-                      {}, number});
+                     {PostMode::Subtract, room, catalogue.loose(line, info.quantityColumn), ownBatchPrice(line, catalogue),
+                      false, nullptr, LineKind::StockIn, {}, number});
                 break;
             case StockEffect::Subtract:
                 post(db, answers, line, date,
-                     {PostMode::Add, room, catalogue.loose(line, info.quantityColumn), false, nullptr, info.postingLineKind,
-                      {}, number});
+                     {PostMode::Add, room, catalogue.loose(line, info.quantityColumn),
+                      takenBatchPrice(db, line, room, catalogue), false, nullptr, info.postingLineKind, {}, number});
                 break;
             case StockEffect::ByReturnType:
                 post(db, answers, line, date,
                      {addsOnSave(stored) ? PostMode::Subtract : PostMode::Add, room,
-                      catalogue.loose(line, info.quantityColumn), false, nullptr, LineKind::Plain, {}, {}});
+                      catalogue.loose(line, info.quantityColumn), takenBatchPrice(db, line, room, catalogue), false,
+                      nullptr, LineKind::Plain, {}, {}});
                 break;
             case StockEffect::Move: {
                 const double q = catalogue.loose(line, info.quantityColumn);
-                post(db, answers, line, date, {PostMode::Add, room, q, false, nullptr, LineKind::Plain, {}, {}});
+                const double price = takenBatchPrice(db, line, room, catalogue);
+                post(db, answers, line, date, {PostMode::Add, room, q, price, false, nullptr, LineKind::Plain, {}, {}});
                 // A void restores; it does not invent stock for a target batch someone removed.
                 post(db, answers, line, date,
-                     {PostMode::Subtract, stored.headerText(info.targetRoomColumn), q, false, nullptr, LineKind::Plain, {}, {}});
+                     {PostMode::Subtract, stored.headerText(info.targetRoomColumn), q, price, false, nullptr,
+                      LineKind::Plain, {}, {}});
                 break;
             }
             case StockEffect::SetToCount: {
@@ -466,7 +485,9 @@ void takeBack(dao::Database& db, const Document& stored, PostingAnswers& answers
                 // Each side as the save set or found it: to four decimals in the loose unit.
                 const double difference = round4(d.toLoose(unit, line.number(QStringLiteral("盘点前库存数"))))
                     - round4(d.toLoose(unit, line.number(QStringLiteral("盘点后库存数"))));
-                post(db, answers, line, date, {PostMode::Add, room, difference, false, nullptr, LineKind::Plain, {}, {}});
+                post(db, answers, line, date,
+                     {PostMode::Add, room, difference, takenBatchPrice(db, line, room, catalogue), false, nullptr,
+                      LineKind::Plain, {}, {}});
                 break;
             }
             }

@@ -1,6 +1,8 @@
 #include "data/importposting.h"
 
 #include "data/reporter.h"
+#include "data/batchprice.h"
+#include "data/druglookup.h"
 #include "data/errorreport.h"
 #include "data/mainframe.h"
 #include "data/shareddata.h"
@@ -86,7 +88,14 @@ bool PostImportedStockLine(dao::Database& db, qint16 iPostMode, const QString& s
         // The keys PostStockLine tries, in its order: rows that a window's posting keyed with the
         // line's price are this batch too, and a sale read in must take from them rather than
         // leave them whole beside a new negative row.
-        const double price = rsLine.costPrice.isNull() ? 0.0 : RoundedPrice(rsLine.costPrice.toDouble());
+        // A batch keeps its prices per loose unit; the file's line states them per its own unit.
+        const std::optional<DrugUnits> drug = FindDrug(db, sBianHao);
+        const QString lineUnit = rsLine.unit.toString();
+        const auto loosePrice = [&](const QVariant& v) {
+            return v.isNull() || !drug ? v : QVariant(LooseBatchPrice(v.toDouble(), lineUnit, *drug));
+        };
+        const QVariant looseCost = loosePrice(rsLine.costPrice);
+        const double price = looseCost.isNull() ? 0.0 : RoundedPrice(looseCost.toDouble());
         const struct {
             QString key;
             std::optional<double> price;
@@ -151,10 +160,10 @@ bool PostImportedStockLine(dao::Database& db, qint16 iPostMode, const QString& s
         set("规格", rsLine.guiGe);
         set("产地", rsLine.origin);
         set("数量", iPostMode == 0 ? -qty : qty);
-        set("进价", rsLine.costPrice);
-        set("售价", iPostMode == 0 ? rsLine.unitPrice : rsLine.salePrice);
-        set("售价2", iPostMode == 0 ? rsLine.unitPrice : rsLine.salePrice2);
-        set("零售价", rsLine.retailPrice);
+        set("进价", looseCost);
+        set("售价", loosePrice(iPostMode == 0 ? rsLine.unitPrice : rsLine.salePrice));
+        set("售价2", loosePrice(iPostMode == 0 ? rsLine.unitPrice : rsLine.salePrice2));
+        set("零售价", loosePrice(rsLine.retailPrice));
         set("批号", rsLine.batch);
         set("效期", rsLine.expiry);
         set("批准文号", rsLine.approvalNumber);

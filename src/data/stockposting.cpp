@@ -1,6 +1,7 @@
 #include "data/stockposting.h"
 
 #include "data/reporter.h"
+#include "data/batchprice.h"
 #include "data/druglookup.h"
 #include "data/errorreport.h"
 #include "data/mainframe.h"
@@ -248,26 +249,33 @@ PostResult rebuildFromStoredLine(dao::Database& db, dao::Recordset& rs, qint16 m
         return PostResult::NotPosted;
     }
     const auto value = [&](const char* column) { return stored->field(QString::fromUtf8(column)).value(); };
-    const QString looseUnit = drugOrRefuse(db, drug).looseUnit;
+    const DrugUnits units = drugOrRefuse(db, drug);
+    const QString lineUnit = value("单位").toString();
+    // The stored line's prices are per its own unit; the batch keeps them per loose unit.
+    const auto loosePrice = [&](const char* column) {
+        const QVariant v = value(column);
+        return v.isNull() ? v : QVariant(LooseBatchPrice(v.toDouble(), lineUnit, units));
+    };
 
     rs.addNew();
     set(rs, QStringLiteral("Index"), StockBatchKey(room, drug, batch, price));
     set(rs, QStringLiteral("库房"), room);
     set(rs, QStringLiteral("编号"), drug);
     set(rs, QStringLiteral("条码"), QStringLiteral("Null"));
-    for (const char* c : {"名称", "规格", "零售价", "效期", "批准文号", "生产企业", "剂型", "包装规格", "产地"})
+    for (const char* c : {"名称", "规格", "效期", "批准文号", "生产企业", "剂型", "包装规格", "产地"})
         set(rs, QString::fromUtf8(c), value(c));
+    set(rs, QStringLiteral("零售价"), loosePrice("零售价"));
     set(rs, QStringLiteral("进价"), price);
     if (kind == LineKind::StockIn) {
-        set(rs, QStringLiteral("售价"), value("售价"));
-        set(rs, QStringLiteral("售价2"), value("售价2"));
+        set(rs, QStringLiteral("售价"), loosePrice("售价"));
+        set(rs, QStringLiteral("售价2"), loosePrice("售价2"));
     } else {
-        set(rs, QStringLiteral("售价"), value("单价"));
-        set(rs, QStringLiteral("售价2"), value("单价"));
+        set(rs, QStringLiteral("售价"), loosePrice("单价"));
+        set(rs, QStringLiteral("售价2"), loosePrice("单价"));
     }
     set(rs, QStringLiteral("批号"), batch);
     set(rs, QStringLiteral("数量"), mode == PostMode::Subtract ? -quantity : quantity);
-    set(rs, QStringLiteral("单位"), textOrNull(looseUnit));
+    set(rs, QStringLiteral("单位"), textOrNull(units.looseUnit));
     set(rs, QStringLiteral("进货日期"), dateOrNull(date));
     rs.update();
     return PostResult::Posted;

@@ -89,9 +89,10 @@ enum class PostResult {
 // Posts one line on Shared().MainDatabase.
 //  sKuFang, sBianHao, sPiHao: room, drug and batch; dblShuLiang: the quantity in the loose unit.
 //  bCreate: a missing batch may be built from `line` (stock-in save and void, transfer target).
-//  line: the grid line, or nullptr when the caller has none (voids of other kinds, edits).
+//  line: the grid line, or nullptr when the caller has none (voids of other kinds, edits); its
+//  prices per loose unit, as a batch row keeps them (the caller converts, see batchprice.h).
 //  dtDate: the document date, written to 进货日期 of rows built or refreshed.
-//  dblJinJia: the purchase price; rounded to three decimals in place, replaced by the stored
+//  dblJinJia: the purchase price per loose unit that names the batch; rounded to three decimals in place, replaced by the stored
 //  line's price when a batch is rebuilt; the key uses its final value.
 //  answers: the answers of this save's questions (剂型 and 包装规格 changed, rebuild a batch).
 //  sSourceRoom: for a transfer target, the source room whose batch data a built row copies.

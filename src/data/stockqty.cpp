@@ -1,6 +1,8 @@
 #include "data/stockqty.h"
 
 #include "data/reporter.h"
+#include "data/batchprice.h"
+#include "data/druglookup.h"
 #include "data/errorreport.h"
 #include "data/mainframe.h"
 #include "data/shareddata.h"
@@ -115,25 +117,34 @@ bool SeekStockBatch(const QString& sKuFang, const QString& sBianHao, const QStri
     }
 }
 
+std::optional<double> BatchLooseQty(dao::Database& db, const QString& room, const QString& drug, const QString& batch,
+                                    double keyPrice)
+{
+    const double rounded = RoundedPrice(keyPrice);
+    for (const QString& key : {StockBatchKey(room, drug, batch, rounded), StockBatchKeyWithoutPrice(room, drug, batch),
+                               FormattedStockBatchKey(room, drug, batch, rounded)}) {
+        const QVariant q = db.scalar(QStringLiteral("SELECT coalesce(\"数量\", 0) FROM \"FCKC\" WHERE \"Index\" = ? AND "
+                                                    "\"库房\" = ? AND \"编号\" = ? AND \"批号\" = ?"),
+                                     {key, room, drug, batch});
+        if (!q.isNull())
+            return q.toDouble();
+    }
+    return std::nullopt;
+}
+
 std::optional<double> BatchBookQty(dao::Database& db, const QString& room, const QString& code, const QString& batch,
                                    double price, const QString& unit)
 {
-    QVariantList found;
-    db.forEachRow(QStringLiteral("SELECT k.\"数量\", m.\"整量单位\", m.\"整散比\" FROM \"FCKC\" k "
-                                 "LEFT JOIN \"药品名录\" m ON m.\"编号\" = k.\"编号\" "
-                                 "WHERE k.\"库房\" = ? AND k.\"编号\" = ? AND k.\"批号\" = ? "
-                                 "AND ABS(k.\"进价\" - ?) < 0.00005 LIMIT 1"),
-                  {room, code, batch, price}, [&](const QVariantList& r) {
-                      found = r;
-                      return false;
-                  });
-    if (found.isEmpty())
+    const std::optional<DrugUnits> drug = FindDrug(db, code);
+    if (!drug)
+        return BatchLooseQty(db, room, code, batch, price);
+    const std::optional<double> loose =
+        BatchLooseQty(db, room, code, batch, LineBatchKeyPrice(db, room, code, batch, price, unit, *drug));
+    if (!loose)
         return std::nullopt;
-    const double loose = found.value(0).toDouble();
-    const double ratio = found.value(2).toDouble();
-    if (unit == found.value(1).toString() && ratio != 0)
-        return loose / ratio;
-    return loose;
+    if (IsWholeUnit(unit, drug->wholeUnit, drug->ratio))
+        return *loose / drug->ratio;
+    return *loose;
 }
 
 } // namespace qz::data

@@ -29,10 +29,15 @@ double GetStockQty(const QString& sKuFang, const QString& sBianHao, const QStrin
 // key leads to but that belongs to another batch or price does not count. Errors: alert, false.
 bool SeekStockBatch(const QString& sKuFang, const QString& sBianHao, const QString& sPiHao, const QString& sJinJia);
 
-// The book quantity of one batch (room, drug, batch number, purchase price) in unit: its 数量
-// divided by 整散比 when unit is the drug's whole unit, else as stored (loose). None when the
-// room holds no such batch. What a stock-taking proposes as the count before. Database errors
-// are thrown to the caller.
+// The 数量 (loose) of the batch whose key carries keyPrice (per loose unit) in any style, or
+// none when the room holds no such batch. Database errors are thrown to the caller.
+std::optional<double> BatchLooseQty(dao::Database& db, const QString& room, const QString& drug, const QString& batch,
+                                    double keyPrice);
+
+// The book quantity of one batch (room, drug, batch number, and the purchase price per unit that
+// a line shows for it) in unit: its 数量 divided by 整散比 when unit is the drug's whole unit,
+// else as stored (loose). None when the room holds no such batch. What a stock-taking proposes
+// as the count before. Database errors are thrown to the caller.
 std::optional<double> BatchBookQty(dao::Database& db, const QString& room, const QString& code, const QString& batch,
                                    double price, const QString& unit);
 

@@ -797,21 +797,11 @@ void fAddToGrdSale::AskUpdateSalePrice()
         return;
     db.execute(QStringLiteral("UPDATE \"药品名录\" SET \"售价2\" = \"售价\", \"售价\" = ? WHERE \"编号\" = ?"),
                {newLoose.toDouble(), code});
-    // Only a batch row keyed without its cost price is this batch's; its prices stay per the
-    // unit its stock-in used.
+    // Only a batch row keyed without its cost price is this batch's; it keeps its prices per
+    // loose unit, as the catalogue does.
     const QString key = data::StockBatchKeyWithoutPrice(sKF, code, txtValue->toolTip());
-    QVariant batchUnit;
-    bool found = false;
-    db.forEachRow(QStringLiteral("SELECT \"单位\" FROM \"FCKC\" WHERE \"Index\" = ? LIMIT 1"), {key}, [&](const QVariantList& row) {
-        batchUnit = row.value(0);
-        found = true;
-        return false;
-    });
-    if (!found)
-        return;
-    const double inUnit = PriceInUnit(newLoose.toDouble(), Text(batchUnit), drug->wholeUnit, drug->looseUnit, drug->ratio);
     db.execute(QStringLiteral("UPDATE \"FCKC\" SET \"售价2\" = \"售价\", \"售价\" = ? WHERE \"Index\" = ?"),
-               {rt::Format(inUnit, QStringLiteral("0.000")).toDouble(), key});
+               {newLoose.toDouble(), key});
 }
 
 void fAddToGrdSale::AskUpdateCustomerDiscount()

@@ -1,10 +1,12 @@
 #include "documents/fAddToGrdSel.h"
 
 #include "alerts/cMsg.h"
+#include "data/batchprice.h"
 #include "data/druglookup.h"
 #include "data/errorreport.h"
 #include "data/shareddata.h"
 #include "documents/pickerrules.h"
+#include "platform/runtime/format.h"
 #include "platform/settings/settingsstore.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/messagebox.h"
@@ -55,6 +57,18 @@ double LooseQuantity(const QString& code, const QString& unit, double quantity, 
         return 0;
     }
     return drug->toLoose(unit, quantity);
+}
+
+// A batch's price (per loose unit, as the list shows the batch) in the unit of the quantity
+// entered: × 整散比 for the whole unit, from the stored value rather than its rounded text.
+QString PriceInEnteredUnit(const QTreeWidgetItem* item, int column, const std::optional<data::DrugUnits>& drug,
+                           const QString& unit)
+{
+    if (!drug || !data::IsWholeUnit(unit, drug->wholeUnit, drug->ratio) || drug->ratio == 1)
+        return item->text(column);
+    const QVariant stored = item->data(column, Qt::UserRole);
+    const double loose = stored.isValid() ? stored.toDouble() : BoxValue(item->text(column));
+    return rt::Format(data::BatchPriceInUnit(loose, unit, *drug), QStringLiteral("0.00##"));
 }
 
 } // namespace
@@ -300,17 +314,19 @@ void fAddToGrdSel::confirm()
             txtCtl->setText(txtKC->text());
             txtCtl->setToolTip(item->text(5));
         }
+        const std::optional<data::DrugUnits> drug = data::FindDrug(data::SharedDatabase(), code);
+        const auto price = [&](int column) { return PriceInEnteredUnit(item, column, drug, lblDanWei->text()); };
         if (txtJingJia)
-            txtJingJia->setText(item->text(8));
+            txtJingJia->setText(price(8));
         if (txtShuJia)
-            txtShuJia->setText(item->text(9));
+            txtShuJia->setText(price(9));
         if (iOpration == 11) {
             if (retailMode && retailMode->isChecked() && txtShuJia)
-                txtShuJia->setText(item->text(11));
+                txtShuJia->setText(price(11));
             if (cmdJia4)
-                cmdJia4->setText(item->text(10));
+                cmdJia4->setText(price(10));
             if (cmdJia5)
-                cmdJia5->setText(item->text(11));
+                cmdJia5->setText(price(11));
             if (lblZhengSanBi) {
                 lblZhengSanBi->setProperty("Tag", item->text(13));
                 lblZhengSanBi->setToolTip(item->text(14));

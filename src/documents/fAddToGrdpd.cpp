@@ -1,5 +1,7 @@
 #include "documents/fAddToGrdpd.h"
 
+#include "data/batchprice.h"
+
 #include "data/errorreport.h"
 #include "data/mainframe.h"
 #include "data/shareddata.h"
@@ -284,6 +286,10 @@ void fAddToGrdpd::unitChanged()
     const QString unit = cboDanWei->currentText();
     txtRuKuJia->setText(rt::Format(m_drug->inUnit(m_drug->cost, unit), QStringLiteral("0.000")));
     txtChuKuJia->setText(rt::Format(m_drug->inUnit(m_drug->sale, unit), QStringLiteral("0.000")));
+    // A chosen batch's cost follows the unit it is counted in.
+    if (!m_batch.isNull())
+        txtRuKuJia->setText(rt::Format(data::BatchPriceInUnit(m_batchCost, unit, m_drug->wholeUnit, m_drug->ratio),
+                                       QStringLiteral("0.000")));
     refreshStock(false);
     // The before-count of a chosen batch follows the unit it is counted in.
     proposeBeforeCount();
@@ -296,7 +302,10 @@ void fAddToGrdpd::proposeBeforeCount()
         return;
     try {
         const std::optional<double> qty =
-            m_window->BookQtyOfBatch(m_drug->code, m_batch, m_batchCost, cboDanWei->currentText());
+            m_window->BookQtyOfBatch(m_drug->code, m_batch,
+                                     data::BatchPriceInUnit(m_batchCost, cboDanWei->currentText(), m_drug->wholeUnit,
+                                                            m_drug->ratio),
+                                     cboDanWei->currentText());
         txtNum1->setText(rt::NumberText(qty.value_or(0)));
     } catch (...) {
         data::ShowError(0);
@@ -494,7 +503,10 @@ bool fAddToGrdpd::chooseBatch()
     if (BoxValue(txtValue->text()) == 0)
         return false;
     m_batch = txtValue->toolTip();
-    m_batchCost = BoxValue(txtRuKuJia->text());
+    // Kept per loose unit, as the batch keeps it, so that it follows a later change of unit.
+    m_batchCost = m_drug ? data::LooseBatchPrice(BoxValue(txtRuKuJia->text()), cboDanWei->currentText(),
+                                                 m_drug->wholeUnit, m_drug->ratio)
+                         : BoxValue(txtRuKuJia->text());
     proposeBeforeCount();
     return true;
 }

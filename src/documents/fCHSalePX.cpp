@@ -3,6 +3,7 @@
 #include "documents/cellvalues.h"
 
 #include "alerts/cMsg.h"
+#include "data/batchprice.h"
 #include "data/errorreport.h"
 #include "data/mainframe.h"
 #include "data/shareddata.h"
@@ -554,9 +555,13 @@ bool fCHSalePX::LookUpBatch()
         return false;
     };
     try {
-        const double cost = numberOf(costText);
+        // The cost cell is per the line's unit; the batch is keyed by its price per loose unit.
         const bool hasCost = !costText.isEmpty();
-        (hasCost && tryKey(room + code + batch + costText, cost))
+        const double cost = hasCost ? data::LineBatchKeyPrice(database(), room, code, batch, numberOf(costText),
+                                                              g.textMatrix(r, ColUnit))
+                                    : 0.0;
+        const bool asTyped = cost == numberOf(costText);
+        (hasCost && asTyped && tryKey(room + code + batch + costText, cost))
             || tryKey(data::StockBatchKeyWithoutPrice(room, code, batch), std::nullopt)
             || (hasCost && tryKey(data::StockBatchKey(room, code, batch, cost), cost))
             || (hasCost && tryKey(data::FormattedStockBatchKey(room, code, batch, cost), cost));
@@ -620,6 +625,12 @@ bool fCHSalePX::LookUpBatch()
     always(ColSpec, "规格");
     unlessNull(ColOrigin, "产地");
     whenEmpty(ColUnit, "单位");
+    // The batch's prices are per loose unit; the line shows and uses them per its own unit.
+    std::optional<data::DrugUnits> drug;
+    step([&] { drug = data::FindDrug(database(), code); });
+    const auto inLineUnit = [&](const QVariant& v) {
+        return drug ? data::BatchPriceInUnit(v.toDouble(), g.textMatrix(r, ColUnit), *drug) : v.toDouble();
+    };
     step([&] {
         if (!g.textMatrix(r, ColPrice).isEmpty())
             return;
@@ -627,7 +638,7 @@ bool fCHSalePX::LookUpBatch()
         if (v.isNull())
             nullReport();
         else
-            g.setTextMatrix(r, ColPrice, rt::NumberText(v.toDouble()));
+            g.setTextMatrix(r, ColPrice, rt::NumberText(inLineUnit(v)));
     });
     step([&] {
         g.setTextMatrix(r, ColAmount, rt::Format(numberOf(g.textMatrix(r, ColPrice)) * numberOf(g.textMatrix(r, ColQty)),
@@ -646,7 +657,7 @@ bool fCHSalePX::LookUpBatch()
         if (v.isNull())
             nullReport();
         else
-            g.setTextMatrix(r, ColRetail, rt::NumberText(v.toDouble()));
+            g.setTextMatrix(r, ColRetail, rt::NumberText(inLineUnit(v)));
     });
     unlessNull(ColMaker, "生产企业");
     whenEmpty(ColForm, "剂型");
@@ -655,7 +666,7 @@ bool fCHSalePX::LookUpBatch()
         if (v.isNull())
             nullReport();
         else
-            m_mfg2->setTextMatrix(r, CostPrice, rt::NumberText(v.toDouble()));
+            m_mfg2->setTextMatrix(r, CostPrice, rt::NumberText(inLineUnit(v)));
     });
     CalcMoney();
     return true;

@@ -3,6 +3,7 @@
 #include "documents/cellvalues.h"
 
 #include "alerts/cMsg.h"
+#include "data/batchprice.h"
 #include "data/errorreport.h"
 #include "data/mainframe.h"
 #include "data/shareddata.h"
@@ -184,6 +185,21 @@ void fCHkcpd::ProposeBeforeCount(int row)
     std::optional<double> qty;
     try {
         qty = BatchBookQty(row);
+        if (!qty) {
+            // The unit changed under the batch's cost: the cost follows it, as the batch keeps
+            // it per loose unit and the line states it per its own unit.
+            const QString code = g.textMatrix(row, ColCode);
+            const QString unit = g.textMatrix(row, ColUnit);
+            const double cost = numberOf(g.textMatrix(row, ColCost));
+            if (const std::optional<data::DrugUnits> drug = data::FindDrug(database(), code)) {
+                const QString other = unit == drug->wholeUnit ? drug->looseUnit : drug->wholeUnit;
+                if (other != unit && BookQtyOfBatch(code, g.textMatrix(row, ColBatch), cost, other)) {
+                    const double converted = data::BatchPriceInUnit(data::LooseBatchPrice(cost, other, *drug), unit, *drug);
+                    g.setTextMatrix(row, ColCost, rt::Format(converted, QStringLiteral("0.000")));
+                    qty = BatchBookQty(row);
+                }
+            }
+        }
     } catch (const std::exception&) {
         data::ShowError(0);
         return;

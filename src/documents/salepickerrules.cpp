@@ -82,12 +82,4 @@ double LoosePrice(double linePrice, const QString& lineUnit, const QString& whol
     return linePrice;
 }
 
-double PriceInUnit(double loosePrice, const QString& unit, const QString& wholeUnit, const QString& looseUnit,
-                   double ratio)
-{
-    if (unit == wholeUnit && wholeUnit != looseUnit)
-        return loosePrice * ratio;
-    return loosePrice;
-}
-
 } // namespace qz::documents

@@ -65,8 +65,4 @@ bool FactorChanged(const QVariant& stored, const QString& factorText);
 double LoosePrice(double linePrice, const QString& lineUnit, const QString& wholeUnit, const QString& looseUnit,
                   double ratio);
 
-// The same loose price per a batch row's unit (its prices stay per the unit its stock-in used).
-double PriceInUnit(double loosePrice, const QString& unit, const QString& wholeUnit, const QString& looseUnit,
-                   double ratio);
-
 } // namespace qz::documents

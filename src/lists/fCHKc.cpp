@@ -364,6 +364,10 @@ void fCHKc::fillPrices()
         txtChuKuJia->setText(priceText(rs->field(QStringLiteral("售价")).value(), "0.000"));
         txtChuKuJia2->setText(priceText(rs->field(QStringLiteral("售价2")).value(), "0.000"));
         txtLingShu->setText(priceText(rs->field(QStringLiteral("零售价")).value(), "0.00"));
+        // A batch's prices are per its 单位, the loose unit its 数量 counts in.
+        const QString per = QStringLiteral("每") + rs->field(QStringLiteral("单位")).value().toString();
+        for (QLineEdit* e : {txtRuKuJia, txtChuKuJia, txtChuKuJia2, txtLingShu})
+            e->setToolTip(per);
     } catch (...) {
         // A row gone meanwhile shows empty prices; the next move shows the next row.
     }

@@ -336,7 +336,7 @@ void fRsDesen::buildControls()
         const QString name = cboPrinter->currentText();
         if (QPrinterInfo::printerInfo(name).isNull())
             return; // a name the system no longer knows keeps the printer as it was
-        print::SharedPrinter().setPrinterName(name);
+        print::UsePrinter(name);
     });
 }
 
@@ -722,15 +722,15 @@ void fRsDesen::PrintPages()
         bPrintCur = false;
         return;
     }
-    QPrinter& printer = print::SharedPrinter();
-    printer.setPageSize(QPageSize(QPageSize::A4));
+    // A4 for this run only: the printer set-up's own paper stays for everything else.
+    QPageLayout a4 = print::SharedPrinter().pageLayout();
+    a4.setPageSize(QPageSize(QPageSize::A4));
     bDraw = false;
     const double keptBi = Bi;
     Bi = 1;
     // A printer takes each page as a job of its own; a PDF file takes the whole run, as a
     // job per page would write each page over the one before.
-    const bool toFile = !print::PrintScript::active() && printer.outputFormat() == QPrinter::PdfFormat
-        && !printer.outputFileName().isEmpty();
+    const bool toFile = print::ChosenDestination().toFile();
     std::unique_ptr<print::PrintJob> fileJob;
     try {
         do {
@@ -738,12 +738,12 @@ void fRsDesen::PrintPages()
             print::PrintJob* job = nullptr;
             if (toFile) {
                 if (!fileJob)
-                    fileJob = print::PrintJob::beginPdf(sTitle, printer.outputFileName());
+                    fileJob = print::PrintJob::begin(sTitle, &a4);
                 else
                     fileJob->newPage();
                 job = fileJob.get();
             } else {
-                pageJob = print::PrintJob::begin(sTitle);
+                pageJob = print::PrintJob::begin(sTitle, &a4);
                 job = pageJob.get();
             }
             QPainter& p = job->painter();

@@ -3,22 +3,18 @@
 #include "platform/dao/criteria.h"
 #include "platform/dao/field.h"
 #include "platform/dao/recordset.h"
-#include "platform/print/printjob.h"
-#include "platform/print/printpreview.h"
+#include "alerts/cMsg.h"
+#include "platform/print/printscript.h"
 #include "platform/print/sharedprinter.h"
+#include "platform/ui/freedmemory.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QDateTime>
 #include <QFontDialog>
 #include <QFontMetricsF>
 #include <QPageSize>
 #include <QPainter>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
-#include <QPrinter>
 #include <QRegularExpression>
-#include <QToolBar>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -29,23 +25,14 @@ namespace qz::lists {
 
 namespace {
 
-// The list's own page set-up on the shared printer for as long as a preview or a job runs;
-// the printer set-up's choice comes back afterwards for everything else that prints.
-class LayoutOverride
-{
-public:
-    explicit LayoutOverride(const QPageLayout& layout)
-        : m_saved(print::SharedPrinter().pageLayout())
-    {
-        print::SharedPrinter().setPageLayout(layout);
-    }
-    ~LayoutOverride() { print::SharedPrinter().setPageLayout(m_saved); }
-    LayoutOverride(const LayoutOverride&) = delete;
-    LayoutOverride& operator=(const LayoutOverride&) = delete;
+// Pages are laid out in 1/1200 inch, the resolution a printer draws at; any other device scales.
+constexpr double Units = 1200;
 
-private:
-    QPageLayout m_saved;
-};
+QFont atUnits(QFont font, double points)
+{
+    font.setPixelSize(std::max(1, int(std::lround(points * Units / 72.0))));
+    return font;
+}
 
 // An amount or a count, set to the right; a code with a leading zero ("0101001") is no amount.
 bool isNumberCell(const QString& text)
@@ -54,12 +41,22 @@ bool isNumberCell(const QString& text)
     return number.match(text).hasMatch();
 }
 
-// The actions of the preview window that change the page set-up, whatever language it speaks.
-bool isSetupAction(const QAction* action)
+// The width of a text in half-ems: a Chinese character takes two, anything else one. Cheap
+// enough for every cell of a long list; only the widest few are measured with the font.
+int roughWidth(const QString& text)
 {
-    const QString text = action->text().remove(QLatin1Char('&'));
-    return text.compare(QLatin1String("Page setup"), Qt::CaseInsensitive) == 0
-        || text == QStringLiteral("页面设置");
+    int w = 0;
+    for (const QChar c : text)
+        w += c.unicode() >= 0x2E80 ? 2 : 1;
+    return w;
+}
+
+bool isEmptyRow(const QStringList& cells, qsizetype from, int width)
+{
+    for (int c = 0; c < width; ++c)
+        if (!cells.at(from + c).trimmed().isEmpty())
+            return false;
+    return true;
 }
 
 } // namespace
@@ -74,29 +71,64 @@ ListReport::Setup ListReport::Setup::defaults()
     return setup;
 }
 
+void ListReport::loaded()
+{
+    m_geometry.reset();
+    m_natural.reset();
+    m_pagesDrawn = 0;
+    m_printed = QDateTime::currentDateTime();
+}
+
+void ListReport::releaseList()
+{
+    m_columns.clear();
+    m_cells.clear();
+    m_cells.squeeze();
+    m_width = 0;
+    loaded();
+    ui::GiveBackFreedMemory(); // a long list is many small blocks the allocator would keep
+}
+
+QList<QStringList> ListReport::rows() const
+{
+    QList<QStringList> rows;
+    for (qsizetype start = 0; m_width > 0 && start + m_width <= m_cells.size(); start += m_width)
+        rows.append(m_cells.mid(start, m_width));
+    return rows;
+}
+
 bool ListReport::LoadCollections(const QStringList& names, const QStringList& values)
 {
     m_columns.clear();
-    m_rows.clear();
+    m_cells.clear();
+    m_width = 0;
+    loaded();
     if (names.isEmpty())
         return false;
     if (ListKind == 5) {
         // One record: each field a row of name and value.
         m_columns = {QStringLiteral("项目"), QStringLiteral("内容")};
+        m_width = 2;
         for (int i = 0; i < names.size(); ++i)
-            m_rows.append({names.at(i), values.value(i)});
+            m_cells << names.at(i) << values.value(i);
         return true;
     }
     m_columns = names;
-    const int width = int(names.size());
-    for (int start = 0; start < values.size(); start += width) {
-        QStringList row = values.mid(start, width);
-        while (row.size() < width)
+    m_width = int(names.size());
+    if (!DocumentGrid) {
+        m_cells = values; // shared with the caller's list, not copied
+        while (m_cells.size() % m_width != 0)
+            m_cells << QString();
+        return true;
+    }
+    for (qsizetype start = 0; start < values.size(); start += m_width) {
+        QStringList row = values.mid(start, m_width);
+        while (row.size() < m_width)
             row << QString();
         // A document grid carries empty lines for typing into; they are no part of the list.
-        if (DocumentGrid && std::all_of(row.cbegin(), row.cend(), [](const QString& s) { return s.trimmed().isEmpty(); }))
+        if (isEmptyRow(row, 0, m_width))
             continue;
-        m_rows.append(row);
+        m_cells << row;
     }
     return true;
 }
@@ -104,7 +136,9 @@ bool ListReport::LoadCollections(const QStringList& names, const QStringList& va
 bool ListReport::LoadListView()
 {
     m_columns.clear();
-    m_rows.clear();
+    m_cells.clear();
+    m_width = 0;
+    loaded();
     QTreeWidget* list = ListSource.data();
     if (!list)
         return false;
@@ -118,14 +152,14 @@ bool ListReport::LoadListView()
     }
     if (shown.isEmpty())
         return false;
+    m_width = int(shown.size());
     for (int i = 0; i < list->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* item = list->topLevelItem(i);
-        QStringList row;
+        const qsizetype start = m_cells.size();
         for (int c : shown)
-            row << item->text(c);
-        if (DocumentGrid && std::all_of(row.cbegin(), row.cend(), [](const QString& s) { return s.trimmed().isEmpty(); }))
-            continue;
-        m_rows.append(row);
+            m_cells << item->text(c);
+        if (DocumentGrid && isEmptyRow(m_cells, start, m_width))
+            m_cells.resize(start);
     }
     return true;
 }
@@ -137,6 +171,7 @@ ListReport::Setup ListReport::readSetup(dao::Recordset* setupRs, const QString& 
         return setup;
     if (!setupRs->findFirst({{QStringLiteral("报表"), dao::CompareOp::Equal, title}}))
         return setup;
+    setup.stored = true;
     auto number = [setupRs](const char* name, double fallback) {
         const QVariant v = setupRs->field(QString::fromUtf8(name)).value();
         return v.isNull() ? fallback : v.toDouble();
@@ -178,78 +213,203 @@ void ListReport::writeSetup(dao::Recordset& setupRs, const QString& title, const
 void ListReport::RunReport(bool autoSave, dao::Recordset* setupRs, const QString& title)
 {
     m_setup = readSetup(setupRs, title);
+    loaded();
     if (!PreviewMode)
         return;
     const Setup before = m_setup;
-    LayoutOverride layout(m_setup.layout);
     const bool allowSetup = AllowSetup;
-    QWidget* parent = QApplication::activeWindow();
-    QPageLayout chosen = m_setup.layout;
-    print::ShowPreview(ReportTitle.isEmpty() ? title : ReportTitle, [this](QPrinter& printer) { paint(printer); },
-                       parent, [this, allowSetup, &chosen](QPrintPreviewDialog& dialog) {
-        for (QAction* action : dialog.findChildren<QAction*>()) {
-            if (isSetupAction(action))
-                action->setVisible(allowSetup);
-        }
-        if (!allowSetup)
-            return;
-        QToolBar* tools = dialog.findChild<QToolBar*>();
-        QPrintPreviewWidget* pages = dialog.findChild<QPrintPreviewWidget*>();
-        if (!tools || !pages)
-            return;
-        QAction* font = tools->addAction(QStringLiteral("字体"));
-        QObject::connect(font, &QAction::triggered, &dialog, [this, &dialog, pages] {
+    print::PreviewTools tools;
+    tools.pageSetup = allowSetup;
+    if (allowSetup) {
+        tools.font = [this](QWidget* owner) {
             bool ok = false;
-            const QFont picked = QFontDialog::getFont(&ok, m_setup.font, &dialog, QStringLiteral("字体"));
-            if (ok) {
-                m_setup.font = picked;
-                pages->updatePreview();
-            }
-        });
-        // The page set-up of the preview works on the shared printer: keep what it chose.
-        QObject::connect(&dialog, &QDialog::finished, &dialog, [&chosen] { chosen = print::SharedPrinter().pageLayout(); });
-    });
-    m_setup.layout = chosen;
+            const QFont picked = QFontDialog::getFont(&ok, m_setup.font, owner, QStringLiteral("字体"));
+            if (!ok)
+                return false;
+            m_setup.font = picked;
+            loaded();
+            return true;
+        };
+    }
+    tools.failed = [](const QString& text) {
+        alerts::DisplayAlert(QApplication::activeWindow(), text, 3000, alerts::AlertSoundStop);
+    };
+    const bool window = !print::PrintScript::active();
+    print::ShowPreview(*this, QApplication::activeWindow(), tools);
     if (allowSetup && autoSave && setupRs && setupRs->isOpen()
         && (!(m_setup.layout == before.layout) || m_setup.font != before.font))
         writeSetup(*setupRs, title, m_setup);
+    // What the closed preview showed is given back; the properties stay for the next run.
+    if (window)
+        releaseList();
 }
 
 void ListReport::PrintNow(int copies)
 {
-    LayoutOverride layout(m_setup.layout);
-    auto job = print::PrintJob::begin(ReportTitle);
-    paintPages(job->painter(), job->device(), [&job] { return job->newPage(); }, std::max(1, copies));
-    job->end();
+    print::PrintDocument(*this, print::ChosenDestination(), std::max(1, copies));
 }
 
-int ListReport::paint(QPrinter& printer, int copies) const
+QList<double> ListReport::naturalWidths() const
 {
-    QPainter painter(&printer);
-    if (!painter.isActive())
-        return 0;
-    return paintPages(painter, printer, [&printer] { return printer.newPage(); }, std::max(1, copies));
-}
-
-int ListReport::paintPages(QPainter& painter, QPaintDevice& device, const std::function<bool()>& newPage,
-                           int copies) const
-{
-    const double dpi = device.logicalDpiY();
-    const double mm = dpi / 25.4;
-    const double pageW = device.width();
-    const double pageH = device.height();
-
-    QFont body = m_setup.font;
+    const QFont body = atUnits(m_setup.font, m_setup.font.pointSizeF());
     QFont bold = body;
     bold.setBold(true);
-    QFont titleFont = body;
+    const QFontMetricsF fm(body);
+    const QFontMetricsF fmBold(bold);
+    const double pad = fm.averageCharWidth() * 0.6;
+    const int cols = int(m_columns.size());
+    // The few widest texts of each column by a rough count, then measured with the font.
+    constexpr int Candidates = 6;
+    QList<QList<QPair<int, qsizetype>>> widest(cols);
+    for (qsizetype i = 0; i < m_cells.size(); ++i) {
+        const int c = int(i % m_width);
+        const int w = roughWidth(m_cells.at(i));
+        QList<QPair<int, qsizetype>>& top = widest[c];
+        if (top.size() == Candidates && w <= top.last().first)
+            continue;
+        auto at = std::upper_bound(top.begin(), top.end(), w, [](int v, const QPair<int, qsizetype>& e) { return v > e.first; });
+        top.insert(at, {w, i});
+        if (top.size() > Candidates)
+            top.removeLast();
+    }
+    QList<double> widths(cols, 0.0);
+    const double minW = fm.averageCharWidth() * 3 + 2 * pad;
+    for (int c = 0; c < cols; ++c) {
+        double w = fmBold.horizontalAdvance(m_columns.at(c));
+        for (const auto& [rough, index] : widest.at(c))
+            w = std::max(w, fm.horizontalAdvance(m_cells.at(index)));
+        widths[c] = std::max(w + 2 * pad + 1, minW);
+    }
+    return widths;
+}
+
+QPageLayout ListReport::pageLayout() const
+{
+    QPageLayout layout = m_setup.layout;
+    if (m_setup.stored || ListKind == 5 || layout.orientation() != QPageLayout::Portrait || m_columns.isEmpty())
+        return layout;
+    if (!m_natural)
+        m_natural = std::make_unique<QList<double>>(naturalWidths());
+    double total = 0;
+    for (double w : *m_natural)
+        total += w;
+    if (total > layout.paintRect(QPageLayout::Inch).width() * Units)
+        layout.setOrientation(QPageLayout::Landscape); // a list too wide for portrait paper
+    return layout;
+}
+
+void ListReport::setPageLayout(const QPageLayout& layout)
+{
+    m_setup.layout = layout;
+    m_setup.stored = true; // the clerk's own choice from here on
+    m_geometry.reset();
+}
+
+const ListReport::Geometry& ListReport::geometry()
+{
+    if (m_geometry)
+        return *m_geometry;
+    auto g = std::make_unique<Geometry>();
+    g->layout = pageLayout();
+    if (!m_natural)
+        m_natural = std::make_unique<QList<double>>(naturalWidths());
+    const QRectF area = g->layout.paintRect(QPageLayout::Inch);
+    const double pageW = area.width() * Units;
+    const double pageH = area.height() * Units;
+    const QFont body = atUnits(m_setup.font, m_setup.font.pointSizeF());
+    QFont title = atUnits(m_setup.font, m_setup.font.pointSizeF() + 6);
+    title.setBold(true);
+    const QFontMetricsF fm(body);
+    const QFontMetricsF fmTitle(title);
+    const double mm = Units / 25.4;
+    const double rowH = fm.height() * 1.6;
+    const int headerLines = int((HeaderNames.size() + 2) / 3);
+    const double top = fmTitle.height() * 1.6 + headerLines * rowH + rowH + 1.5 * mm;
+    g->rowsPerPage = std::max(1, int((pageH - top - rowH - 2 * mm) / rowH) - 1);
+    g->rowPages = std::max(1, (rowCount() + g->rowsPerPage - 1) / g->rowsPerPage);
+
+    const int cols = int(m_columns.size());
+    g->widths = *m_natural;
+    // Right-aligned where the column holds figures only (the first rows tell).
+    g->numeric = QList<bool>(cols, ListKind != 5);
+    const qsizetype sample = std::min<qsizetype>(m_cells.size(), qsizetype(2000) * std::max(1, m_width));
+    for (qsizetype i = 0; i < sample; ++i) {
+        const QString& text = m_cells.at(i);
+        if (!text.trimmed().isEmpty() && !isNumberCell(text))
+            g->numeric[int(i % m_width)] = false;
+    }
+    double total = 0;
+    for (double w : g->widths)
+        total += w;
+    if (ListKind == 5 && cols == 2) {
+        // Name and value: the names keep a readable share, the values take the rest.
+        g->widths[0] = std::min(g->widths[0], pageW * 0.35);
+        g->widths[1] = pageW - g->widths[0];
+        g->bands = {{0, 1}};
+    } else if (total <= pageW) {
+        // It fits: the spare width is shared out, so the table spans the page.
+        for (double& w : g->widths)
+            w *= pageW / total;
+        QList<int> all;
+        for (int c = 0; c < cols; ++c)
+            all << c;
+        g->bands = {all};
+    } else {
+        // Too wide for the paper: more pages across, each as many whole columns as fit; the
+        // first column (the code) heads every page across when it is narrow enough to.
+        for (double& w : g->widths)
+            w = std::min(w, pageW);
+        const bool repeatFirst = cols > 1 && g->widths[0] <= pageW / 3;
+        QList<int> band;
+        double used = 0;
+        for (int c = 0; c < cols; ++c) {
+            if (!band.isEmpty() && used + g->widths[c] > pageW + 0.5) {
+                g->bands << band;
+                band.clear();
+                used = 0;
+                if (repeatFirst) {
+                    band << 0;
+                    used = g->widths[0];
+                }
+            }
+            band << c;
+            used += g->widths[c];
+        }
+        g->bands << band;
+    }
+    m_geometry = std::move(g);
+    return *m_geometry;
+}
+
+int ListReport::pageCount()
+{
+    return geometry().pages();
+}
+
+void ListReport::paintPage(QPainter& painter, int index, double dpi)
+{
+    const Geometry& g = geometry();
+    if (index < 0 || index >= g.pages())
+        return;
+    ++m_pagesDrawn;
+    painter.save();
+    painter.scale(dpi / Units, dpi / Units);
+    const QRectF area = g.layout.paintRect(QPageLayout::Inch);
+    const double pageW = area.width() * Units;
+    const double pageH = area.height() * Units;
+    const double mm = Units / 25.4;
+
+    const QFont body = atUnits(m_setup.font, m_setup.font.pointSizeF());
+    QFont bold = body;
+    bold.setBold(true);
+    QFont titleFont = atUnits(m_setup.font, m_setup.font.pointSizeF() + 6);
     titleFont.setBold(true);
-    titleFont.setPointSizeF(body.pointSizeF() + 6);
-    const QFontMetricsF fm(body, &device);
-    const QFontMetricsF fmBold(bold, &device);
-    const QFontMetricsF fmTitle(titleFont, &device);
+    const QFontMetricsF fm(body);
+    const QFontMetricsF fmBold(bold);
+    const QFontMetricsF fmTitle(titleFont);
     const double rowH = fm.height() * 1.6;
     const double pad = fm.averageCharWidth() * 0.6;
+    const double titleH = fmTitle.height() * 1.6;
 
     // Header fields, three to a line; a name without a value shows the name alone.
     QStringList pairs;
@@ -258,115 +418,70 @@ int ListReport::paintPages(QPainter& painter, QPaintDevice& device, const std::f
     const int perLine = 3;
     const int headerLines = int((pairs.size() + perLine - 1) / perLine);
 
-    const double titleH = fmTitle.height() * 1.6;
-    const double top = titleH + headerLines * rowH + rowH + 1.5 * mm;
-    const double footerH = rowH;
-    const int rowsPerPage = std::max(1, int((pageH - top - footerH - 2 * mm) / rowH) - 1);
-    const int pages = std::max(1, int((m_rows.size() + rowsPerPage - 1) / rowsPerPage));
+    double y = 0;
+    painter.setPen(Qt::black);
+    painter.setFont(titleFont);
+    painter.drawText(QRectF(0, y, pageW, titleH), Qt::AlignCenter, ReportTitle);
+    y += titleH;
+    painter.setFont(body);
+    const double cellW = pageW / perLine;
+    for (int i = 0; i < pairs.size(); ++i) {
+        const QRectF cell((i % perLine) * cellW, y + (i / perLine) * rowH, cellW, rowH);
+        painter.drawText(cell, Qt::AlignLeft | Qt::AlignVCenter, fm.elidedText(pairs.at(i), Qt::ElideRight, cellW - pad));
+    }
+    y += headerLines * rowH;
+    const QRectF info(0, y, pageW, rowH);
+    painter.drawText(info, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("制表:") + OperatorName);
+    painter.drawText(info, Qt::AlignRight | Qt::AlignVCenter,
+                     QStringLiteral("打印时间:") + m_printed.toString(QStringLiteral("yyyy-MM-dd hh:mm")));
+    y += rowH + 1.5 * mm;
 
-    // Column widths from their texts, then stretched or squeezed to the page's width.
-    const int cols = int(m_columns.size());
-    QList<double> widths(cols, 0.0);
-    QList<bool> numeric(cols, true);
-    for (int c = 0; c < cols; ++c)
-        widths[c] = fmBold.horizontalAdvance(m_columns.at(c)) + 2 * pad;
-    const int sample = int(std::min<qsizetype>(m_rows.size(), 2000));
-    for (int r = 0; r < sample; ++r) {
-        const QStringList& row = m_rows.at(r);
-        for (int c = 0; c < cols; ++c) {
-            const QString& text = row.at(c);
-            widths[c] = std::max(widths[c], fm.horizontalAdvance(text) + 2 * pad);
-            if (!text.trimmed().isEmpty() && !isNumberCell(text))
-                numeric[c] = false;
+    // The table: heading on every page, then this page's rows and columns, ruled.
+    const int bands = int(g.bands.size());
+    const QList<int>& band = g.bands.at(index % bands);
+    const int firstRow = (index / bands) * g.rowsPerPage;
+    const int lastRow = std::min(rowCount(), firstRow + g.rowsPerPage);
+    double tableW = 0;
+    for (int c : band)
+        tableW += g.widths.at(c);
+    const double tableTop = y;
+    painter.fillRect(QRectF(0, y, tableW, rowH), QColor(225, 225, 225));
+    painter.setFont(bold);
+    double x = 0;
+    for (int c : band) {
+        const double w = g.widths.at(c) - 2 * pad;
+        painter.drawText(QRectF(x + pad, y, w, rowH), Qt::AlignCenter, fmBold.elidedText(m_columns.at(c), Qt::ElideRight, w + 1));
+        x += g.widths.at(c);
+    }
+    y += rowH;
+    painter.setFont(body);
+    for (int r = firstRow; r < lastRow; ++r) {
+        x = 0;
+        for (int c : band) {
+            const QString& text = m_cells.at(qsizetype(r) * m_width + c);
+            const double w = g.widths.at(c) - 2 * pad;
+            const Qt::Alignment align = (g.numeric.at(c) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+            painter.drawText(QRectF(x + pad, y, w, rowH), align,
+                             fm.horizontalAdvance(text) > w + 1 ? fm.elidedText(text, Qt::ElideRight, w + 1) : text);
+            x += g.widths.at(c);
         }
+        y += rowH;
     }
-    const double minW = fm.averageCharWidth() * 3 + 2 * pad;
-    double total = 0;
-    for (double& w : widths) {
-        w = std::max(w, minW);
-        total += w;
-    }
-    if (total > 0) {
-        for (double& w : widths)
-            w *= pageW / total;
-    }
-    if (ListKind == 5 && cols == 2) {
-        // Name and value: the names keep a readable share, the values take the rest.
-        const double nameW = std::min(widths[0], pageW * 0.35);
-        widths[0] = nameW;
-        widths[1] = pageW - nameW;
-    }
-
-    const QString printed = QStringLiteral("打印时间:") + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm"));
     QPen rule(Qt::black);
-    rule.setWidthF(std::max(1.0, 0.2 * mm));
-
-    bool first = true;
-    for (int copy = 0; copy < copies; ++copy) {
-        for (int page = 0; page < pages; ++page) {
-            if (!first && !newPage())
-                return pages;
-            first = false;
-            double y = 0;
-            painter.setPen(Qt::black);
-            painter.setFont(titleFont);
-            painter.drawText(QRectF(0, y, pageW, titleH), Qt::AlignCenter, ReportTitle);
-            y += titleH;
-
-            painter.setFont(body);
-            const double cellW = pageW / perLine;
-            for (int i = 0; i < pairs.size(); ++i) {
-                const QRectF cell((i % perLine) * cellW, y + (i / perLine) * rowH, cellW, rowH);
-                painter.drawText(cell, Qt::AlignLeft | Qt::AlignVCenter,
-                                 fm.elidedText(pairs.at(i), Qt::ElideRight, cellW - pad));
-            }
-            y += headerLines * rowH;
-            const QRectF info(0, y, pageW, rowH);
-            painter.drawText(info, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("制表:") + OperatorName);
-            painter.drawText(info, Qt::AlignRight | Qt::AlignVCenter, printed);
-            y += rowH + 1.5 * mm;
-
-            // The table: heading on every page, then this page's rows, ruled.
-            const int firstRow = page * rowsPerPage;
-            const int lastRow = std::min<int>(int(m_rows.size()), firstRow + rowsPerPage);
-            const double tableTop = y;
-            painter.fillRect(QRectF(0, y, pageW, rowH), QColor(225, 225, 225));
-            painter.setFont(bold);
-            double x = 0;
-            for (int c = 0; c < cols; ++c) {
-                painter.drawText(QRectF(x + pad, y, widths[c] - 2 * pad, rowH), Qt::AlignCenter,
-                                 fmBold.elidedText(m_columns.at(c), Qt::ElideRight, widths[c] - 2 * pad));
-                x += widths[c];
-            }
-            y += rowH;
-            painter.setFont(body);
-            for (int r = firstRow; r < lastRow; ++r) {
-                const QStringList& row = m_rows.at(r);
-                x = 0;
-                for (int c = 0; c < cols; ++c) {
-                    const Qt::Alignment align = (numeric[c] && !(ListKind == 5) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
-                    painter.drawText(QRectF(x + pad, y, widths[c] - 2 * pad, rowH), align,
-                                     fm.elidedText(row.at(c), Qt::ElideRight, widths[c] - 2 * pad));
-                    x += widths[c];
-                }
-                y += rowH;
-            }
-            painter.setPen(rule);
-            for (double ly = tableTop; ly <= y + 0.5; ly += rowH)
-                painter.drawLine(QPointF(0, ly), QPointF(pageW, ly));
-            x = 0;
-            painter.drawLine(QPointF(0, tableTop), QPointF(0, y));
-            for (int c = 0; c < cols; ++c) {
-                x += widths[c];
-                painter.drawLine(QPointF(x, tableTop), QPointF(x, y));
-            }
-
-            painter.setPen(Qt::black);
-            painter.drawText(QRectF(0, pageH - footerH, pageW, footerH), Qt::AlignCenter,
-                             QStringLiteral("共%1页;第%2页").arg(pages).arg(page + 1));
-        }
+    rule.setWidthF(0.2 * mm);
+    painter.setPen(rule);
+    for (double ly = tableTop; ly <= y + 0.5; ly += rowH)
+        painter.drawLine(QPointF(0, ly), QPointF(tableW, ly));
+    x = 0;
+    painter.drawLine(QPointF(0, tableTop), QPointF(0, y));
+    for (int c : band) {
+        x += g.widths.at(c);
+        painter.drawLine(QPointF(x, tableTop), QPointF(x, y));
     }
-    return pages;
+    painter.setPen(Qt::black);
+    painter.drawText(QRectF(0, pageH - rowH, pageW, rowH), Qt::AlignCenter,
+                     QStringLiteral("共%1页;第%2页").arg(g.pages()).arg(index + 1));
+    painter.restore();
 }
 
 ListReport& TheListReport()

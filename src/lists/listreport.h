@@ -1,19 +1,27 @@
-// The list report: lays a list out on A4 pages (title, header fields, operator and print time,
+// The list report: lays a list out on pages (title, header fields, operator and print time,
 // a ruled table whose heading repeats on every page, "共N页;第n页") and previews or prints it.
+// Every column is as wide as its widest text, so no figure is cut: a list too wide for portrait
+// paper turns landscape (unless its set-up is stored), and one too wide for that goes on over
+// more pages across. Pages are laid out when shown or printed; their count comes from the rows.
 // Only the list printing routines drive it, in a fixed order: write the properties, load the
 // list (LoadCollections or LoadListView; false ends the run), RunReport, and PrintNow(1) only
 // when printing. Page set-up is kept per title in the table PrintSetup (报表 = title).
 #pragma once
 
+#include <QDateTime>
 #include <QFont>
 #include <QHash>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPointer>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
+#include "platform/print/printpreview.h"
+
 #include <functional>
+#include <memory>
 
 class QPainter;
 class QPaintDevice;
@@ -24,13 +32,14 @@ namespace qz::dao { class Recordset; }
 
 namespace qz::lists {
 
-class ListReport
+class ListReport : public print::PagedDocument
 {
 public:
     // The page set-up of one title, as the table PrintSetup keeps it.
     struct Setup {
         QPageLayout layout;  // paper, orientation, margins (millimetres)
         QFont font;          // the table's font; title and header scale from its size
+        bool stored = false; // read from PrintSetup: its orientation is the clerk's and kept
         static Setup defaults();
     };
 
@@ -59,23 +68,52 @@ public:
 
     // What was loaded, as it will be laid out (for the printing routines' callers and tests).
     const QStringList& columns() const { return m_columns; }
-    const QList<QStringList>& rows() const { return m_rows; }
+    QList<QStringList> rows() const;
+    int rowCount() const { return m_width > 0 ? int(m_cells.size() / m_width) : 0; }
     const Setup& setup() const { return m_setup; }
+    // The paper the list is laid out on: the set-up's, turned landscape when the list needs it.
+    QPageLayout pageLayout() const override;
 
-    // Draws the loaded list on pages of `printer` (already laid out); returns the page count.
-    int paint(QPrinter& printer, int copies = 1) const;
+    // The loaded list let go (its cells can be many); the properties stay.
+    void releaseList();
+    // Pages drawn since the list was loaded (a preview draws only those it shows).
+    int pagesDrawn() const { return m_pagesDrawn; }
+
+    // PagedDocument: what the preview and the printing draw.
+    QString title() const override { return ReportTitle; }
+    void setPageLayout(const QPageLayout& layout) override;
+    int pageCount() override;
+    void paintPage(QPainter& painter, int index, double dpi) override;
 
     // The set-up of `title` in PrintSetup, or the defaults when it has no row there.
     static Setup readSetup(dao::Recordset* setupRs, const QString& title);
     // Writes (adds or replaces) the row of `title`.
     static void writeSetup(dao::Recordset& setupRs, const QString& title, const Setup& setup);
 
+    // How the list falls on pages at the current set-up (for tests and the preview's count).
+    struct Geometry {
+        QList<double> widths;       // per column, in units of 1/1200 inch
+        QList<bool> numeric;        // set to the right
+        QList<QList<int>> bands;    // the columns of each page across
+        QPageLayout layout;
+        int rowsPerPage = 1;
+        int rowPages = 1;
+        int pages() const { return rowPages * int(bands.size()); }
+    };
+    const Geometry& geometry();
+
 private:
-    int paintPages(QPainter& painter, QPaintDevice& device, const std::function<bool()>& newPage, int copies) const;
+    void loaded();
+    QList<double> naturalWidths() const;
 
     QStringList m_columns;
-    QList<QStringList> m_rows;
+    QStringList m_cells; // row after row, m_width to a row
+    int m_width = 0;
     Setup m_setup = Setup::defaults();
+    std::unique_ptr<Geometry> m_geometry;
+    mutable std::unique_ptr<QList<double>> m_natural; // measured once per list and font
+    int m_pagesDrawn = 0;
+    QDateTime m_printed; // one print time for every page of a run
 };
 
 // The one list report of the program, made on first use.

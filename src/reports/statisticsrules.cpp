@@ -107,12 +107,11 @@ QString StatisticsBoundText(const QDateTime& moment)
 StatisticsStatement BuildStatisticsStatement(const StatisticsKind& kind, const StatisticsQuery& query)
 {
     StatisticsStatement st;
-    const QTime endMinute(query.end.time().hour(), query.end.time().minute());
-    const QDateTime afterEnd = QDateTime(query.end.date(), endMinute).addSecs(60);
-
+    // Both bounds are whole minutes and both are inside: a header stored at a later second of the
+    // end minute is after the end.
     QString where = QStringLiteral(" WHERE ") + q(QStringLiteral("日期")) + QStringLiteral(" >= ? AND ")
-                    + q(QStringLiteral("日期")) + QStringLiteral(" < ?");
-    st.params << StatisticsBoundText(query.start) << StatisticsBoundText(afterEnd);
+                    + q(QStringLiteral("日期")) + QStringLiteral(" <= ?");
+    st.params << StatisticsBoundText(query.start) << StatisticsBoundText(query.end);
     addFilter(where, st.params, kind.optionsColumn, query.options, kind.optionsFirst);
     addFilter(where, st.params, kind.zhiDanColumn, query.zhiDan, AllOperatorsItem());
     addFilter(where, st.params, kind.roomColumn, query.room, AllRoomsItem());

@@ -70,8 +70,8 @@ struct StatisticsStatement {
 QString StatisticsBoundText(const QDateTime& moment);
 
 // Filters whose text is empty or the list's first item add nothing; any other text is compared
-// as it stands, as a bound value. The range is 日期 >= start minute AND 日期 < end minute + 1, so
-// a header stored at any second of the end minute counts. A sort outside the kind's list is
+// as it stands, as a bound value. The range is 日期 from the start minute to the end minute, both
+// at second 0, so a header stored at 08:00:30 is outside an end of 08:00. A sort outside the kind's list is
 // not used; rows come in date order (the 日期 index) after the chosen column.
 StatisticsStatement BuildStatisticsStatement(const StatisticsKind& kind, const StatisticsQuery& query);
 

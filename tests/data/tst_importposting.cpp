@@ -68,10 +68,13 @@ void tst_ImportPosting::postImportedLine_data()
     const QString bare = Room + Drug + "K0508";
     QTest::newRow("stock-in adds to the row without price text")
         << false << -1 << "K0508" << bare << "盒" << 3.0 << 30.0 << bare << 130.0 << 1;
-    QTest::newRow("stock-in finds the row keyed with the line's price")
-        << false << -1 << "K0508" << bare + "12" << "盒" << 3.0 << 30.0 << bare + "12" << 130.0 << 1;
+    // 12 a 盒 of 10 粒 is 1.2 a 粒: the batch's key carries the loose price.
+    QTest::newRow("stock-in finds the row keyed with the line's loose price")
+        << false << -1 << "K0508" << bare + "1.2" << "盒" << 3.0 << 30.0 << bare + "1.2" << 130.0 << 1;
+    QTest::newRow("stock-in of 盒 does not take the row keyed with the price per 盒")
+        << false << -1 << "K0508" << bare + "12" << "盒" << 3.0 << 30.0 << bare << 30.0 << 2;
     QTest::newRow("stock-in finds the row keyed with the formatted price")
-        << false << -1 << "K0508" << bare + "12." << "盒" << 3.0 << 30.0 << bare + "12." << 130.0 << 1;
+        << false << -1 << "K0508" << bare + "12." << "粒" << 30.0 << 30.0 << bare + "12." << 130.0 << 1;
     QTest::newRow("stock-in beside another price's key creates a second row")
         << false << -1 << "K0508" << bare + "11" << "盒" << 3.0 << 30.0 << bare << 30.0 << 2;
     QTest::newRow("sale takes from the one row of the batch at another price")
@@ -126,10 +129,12 @@ void tst_ImportPosting::postImportedLine()
     QCOMPARE(f.stock(postedKey, QStringLiteral("批号")).toString(), batch);
     QCOMPARE(f.stock(postedKey, QStringLiteral("剂型")).toString(), QStringLiteral("胶囊剂"));
     QCOMPARE(f.stock(postedKey, QStringLiteral("产地")).toString(), QStringLiteral("石家庄"));
-    QCOMPARE(f.stock(postedKey, QStringLiteral("进价")).toDouble(), sales ? 1.2 : 12.0);
-    QCOMPARE(f.stock(postedKey, QStringLiteral("售价")).toDouble(), sales ? 1.6 : 15.0);
-    QCOMPARE(f.stock(postedKey, QStringLiteral("售价2")).toDouble(), sales ? 1.6 : 14.0);
-    QCOMPARE(f.stock(postedKey, QStringLiteral("零售价")).toDouble(), sales ? 1.9 : 18.0);
+    // Prices per loose unit: a line's prices per 盒 divided by its 10 粒.
+    const double per = unit == QStringLiteral("盒") ? 10.0 : 1.0;
+    QCOMPARE(f.stock(postedKey, QStringLiteral("进价")).toDouble(), (sales ? 1.2 : 12.0) / per);
+    QCOMPARE(f.stock(postedKey, QStringLiteral("售价")).toDouble(), (sales ? 1.6 : 15.0) / per);
+    QCOMPARE(f.stock(postedKey, QStringLiteral("售价2")).toDouble(), (sales ? 1.6 : 14.0) / per);
+    QCOMPARE(f.stock(postedKey, QStringLiteral("零售价")).toDouble(), (sales ? 1.9 : 18.0) / per);
 }
 
 void tst_ImportPosting::keyOfAnotherBatchIsRefused()

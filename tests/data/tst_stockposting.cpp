@@ -461,8 +461,9 @@ void tst_StockPosting::rebuildFromStoredLine_data()
     QTest::addColumn<double>("qty");
     QTest::addColumn<double>("salePrice");
     QTest::addColumn<QString>("alert");
+    // The stored stock-in line is in 盒 (15 a 盒 of 10 粒): the batch keeps 1.5 a 粒.
     QTest::newRow("stock-in void takes the posted quantity out") << 1 << 0 << true << PostResult::Posted << -30.0
-                                                                 << 15.0 << QString();
+                                                                 << 1.5 << QString();
     QTest::newRow("sales void puts it back, 单价 as both sale prices") << 2 << -1 << true << PostResult::Posted
                                                                        << 30.0 << 1.6 << QString();
     QTest::newRow("sales save of a missing batch") << 2 << 0 << true << PostResult::Posted << -30.0 << 1.6 << QString();
@@ -517,7 +518,8 @@ void tst_StockPosting::rebuildFromStoredLine()
     QCOMPARE(f.stock(key, QStringLiteral("单位")).toString(), QStringLiteral("粒"));
     QCOMPARE(f.stock(key, QStringLiteral("进价")).toDouble(), 12.0);
     QCOMPARE(f.stock(key, QStringLiteral("售价")).toDouble(), salePrice);
-    QCOMPARE(f.stock(key, QStringLiteral("售价2")).toDouble(), kind == 1 ? 14.0 : salePrice);
+    QCOMPARE(f.stock(key, QStringLiteral("售价2")).toDouble(), kind == 1 ? 1.4 : salePrice);
+    QCOMPARE(f.stock(key, QStringLiteral("零售价")).toDouble(), kind == 1 ? 1.8 : 1.9);
     QCOMPARE(f.stock(key, QStringLiteral("效期")).toDate(), QDate(2027, 6, 30));
     QCOMPARE(f.stock(key, QStringLiteral("剂型")).toString(), QStringLiteral("胶囊剂"));
     QCOMPARE(f.stock(key, QStringLiteral("条码")).toString(), QStringLiteral("Null"));

@@ -116,7 +116,9 @@ void tst_StockQty::batchBookQty()
     f.addBatch(QStringLiteral("012030011B3"), QStringLiteral("01"), Drug, QStringLiteral("B"), 5, 3);
     const QString a = QStringLiteral("A");
     QCOMPARE(data::BatchBookQty(f.db(), QStringLiteral("01"), Drug, a, 2, QStringLiteral("支")), std::optional<double>(25));
-    QCOMPARE(data::BatchBookQty(f.db(), QStringLiteral("01"), Drug, a, 2, QStringLiteral("盒")), std::optional<double>(2.5));
+    // The batch keeps 2 a 支; a line in 盒 shows it at 20 a 盒.
+    QCOMPARE(data::BatchBookQty(f.db(), QStringLiteral("01"), Drug, a, 20, QStringLiteral("盒")), std::optional<double>(2.5));
+    QCOMPARE(data::BatchBookQty(f.db(), QStringLiteral("01"), Drug, a, 2, QStringLiteral("盒")), std::nullopt);
     QCOMPARE(data::BatchBookQty(f.db(), QStringLiteral("01"), Drug, a, 3, QStringLiteral("支")), std::nullopt);
     QCOMPARE(data::BatchBookQty(f.db(), QStringLiteral("02"), Drug, a, 2, QStringLiteral("支")), std::nullopt);
 }

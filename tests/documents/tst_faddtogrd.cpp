@@ -124,8 +124,9 @@ private slots:
         QCOMPARE(row.at(1), QStringLiteral("10010502"));
         QCOMPARE(row.at(4), QStringLiteral("盒"));
         QCOMPARE(row.at(5), QStringLiteral("2"));
-        QCOMPARE(row.at(6), QStringLiteral("0.150"));
-        QCOMPARE(row.at(7), QStringLiteral("0.200"));
+        // The batch's 0.15 / 0.20 a 粒 per 盒 of 10 粒.
+        QCOMPARE(row.at(6), QStringLiteral("1.500"));
+        QCOMPARE(row.at(7), QStringLiteral("2.000"));
         QCOMPARE(row.at(11), QStringLiteral("B1"));
         QCOMPARE(m_doc->moneyCalls, 1);
         QCOMPARE(m_picker->lblRuKuJia->text(), QStringLiteral("预设进价"));

@@ -275,7 +275,7 @@ private slots:
         QTest::newRow("loose") << QStringLiteral("片") << QStringLiteral("4") << QStringLiteral("6")
                                << QStringList{"片", "6", "4", "-2.00", "12.000", "-24.00", "P3"} << 4.0;
         QTest::newRow("whole after change") << QStringLiteral("盒") << QStringLiteral("3") << QStringLiteral("2")
-                                            << QStringList{"盒", "2", "3", "1.00", "12.000", "12.00", "P3"} << 9.0;
+                                            << QStringList{"盒", "2", "3", "1.00", "36.000", "36.00", "P3"} << 9.0;
     }
     void countBatch()
     {
@@ -337,7 +337,7 @@ private slots:
         QCOMPARE(l.value(QStringLiteral("批号")).toString(), QStringLiteral("P3"));
         QCOMPARE(l.number(QStringLiteral("盘点前库存数")), before.toDouble());
         QCOMPARE(l.number(QStringLiteral("盘点后库存数")), count.toDouble());
-        QCOMPARE(l.number(QStringLiteral("进价")), 12.0);
+        QCOMPARE(l.number(QStringLiteral("进价")), unit == QStringLiteral("盒") ? 36.0 : 12.0);
         QVERIFY2(m_w->lastOutcome().stored, qPrintable(m_w->lastOutcome().alerts.join(QLatin1Char('|'))));
         auto stock = [&](const QString& batch) {
             return db().scalar(QStringLiteral("SELECT \"数量\" FROM \"FCKC\" WHERE \"批号\"=?"), {batch}).toDouble();

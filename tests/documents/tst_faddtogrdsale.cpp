@@ -257,26 +257,27 @@ private slots:
         QCOMPARE(m_picker->lblChuKuJia->text(), QStringLiteral("售 价"));
         QCOMPARE(m_picker->txtValue->toolTip(), QStringLiteral("B1"));
         QVERIFY(!m_picker->fraJiaGe->isHidden());
-        QCOMPARE(m_picker->cmdJia[4]->text(), QStringLiteral("0.22"));  // 售价2 of the batch
+        // The batch's prices per 粒 shown per 盒 of 10, the unit of the line.
+        QCOMPARE(m_picker->cmdJia[4]->text(), QStringLiteral("2.20"));  // 售价2 of the batch
         QCOMPARE(m_picker->focusWidget(), m_picker->txtChuKuJia);       // price visited once
-        QCOMPARE(m_picker->txtChuKuJia->text(), QStringLiteral("0.20"));
+        QCOMPARE(m_picker->txtChuKuJia->text(), QStringLiteral("2.00"));
 
         QString png = QDir::temp().filePath(QStringLiteral("faddtogrdsale.png"));
         QVERIFY(m_picker->grab().save(png));
         qInfo("grab: %s", qPrintable(png));
 
-        enter(); // below cost? 0.15 < 0.2: no; the line is written
+        enter(); // below cost? 1.5 < 2: no; the line is written
         QCOMPARE(grid().textMatrix(1, fCHSalePX::ColNo), QStringLiteral("1"));
         QCOMPARE(grid().textMatrix(1, fCHSalePX::ColCode), QStringLiteral("10010502"));
         QCOMPARE(grid().textMatrix(1, fCHSalePX::ColName), QStringLiteral("阿莫西林胶囊"));
         QCOMPARE(grid().textMatrix(1, fCHSalePX::ColUnit), QStringLiteral("盒"));
         QCOMPARE(grid().textMatrix(1, fCHSalePX::ColQty), QStringLiteral("2"));
-        QCOMPARE(grid().textMatrix(1, fCHSalePX::ColPrice), QStringLiteral("0.200"));
+        QCOMPARE(grid().textMatrix(1, fCHSalePX::ColPrice), QStringLiteral("2.000"));
         QCOMPARE(grid().textMatrix(1, fCHSalePX::ColBatch), QStringLiteral("B1"));
         QCOMPARE(grid().textMatrix(1, fCHSalePX::ColForm), QStringLiteral("胶囊剂"));
         QCOMPARE(grid().textMatrix(1, fCHSalePX::ColPacking), QStringLiteral("10粒/板"));
-        QCOMPARE(m_w->mfg2()->textMatrix(1, fCHSalePX::CostPrice), QStringLiteral("0.15"));
-        QCOMPARE(BoxValue(grid().textMatrix(1, fCHSalePX::ColAmount)), 0.4); // completed by the window
+        QCOMPARE(m_w->mfg2()->textMatrix(1, fCHSalePX::CostPrice), QStringLiteral("1.5"));
+        QCOMPARE(BoxValue(grid().textMatrix(1, fCHSalePX::ColAmount)), 4.0); // completed by the window
         QVERIFY(m_picker->txtValue->text().isEmpty());
         QCOMPARE(m_picker->focusWidget(), m_picker->txtEnter);
         QVERIFY(m_picker->fraJiaGe->isHidden());

@@ -100,8 +100,9 @@ private slots:
         QVERIFY(!m_sel->isVisible());
         QCOMPARE(m_qty.text(), QStringLiteral("2"));
         QCOMPARE(m_qty.toolTip(), QStringLiteral("B1"));
-        QCOMPARE(m_cost.text(), QStringLiteral("0.15"));
-        QCOMPARE(m_sale.text(), QStringLiteral("0.20"));
+        // The batch keeps 0.15 / 0.20 a 粒; the quantity is in 盒 of 10 粒.
+        QCOMPARE(m_cost.text(), QStringLiteral("1.50"));
+        QCOMPARE(m_sale.text(), QStringLiteral("2.00"));
     }
 
     // 25 in stock, 1 box (10) already in the grid: 15 loose units are left. 1.5 boxes pass,

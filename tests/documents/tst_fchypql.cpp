@@ -36,11 +36,11 @@ class tst_fCHypql : public QObject {
         QCOMPARE(f.w->lineGrid().cboDanWei()->count(), 2);
         f.enter(1, 6);
         f.w->lineGrid().txtMoney()->selectAll();
-        QTest::keyClicks(f.w->lineGrid().txtMoney(), QStringLiteral("12")); // the batch's cost
+        QTest::keyClicks(f.w->lineGrid().txtMoney(), QStringLiteral("1.2")); // the batch's cost per 粒
         f.enter(1, 5);
         QTest::keyClicks(f.w->lineGrid().txtMoney(), QStringLiteral("3"));
-        QCOMPARE(f.grid().textMatrix(1, 8), QStringLiteral("36.00"));
-        QCOMPARE(f.w->lblRuKuSum()->text(), QStringLiteral("36.00"));
+        QCOMPARE(f.grid().textMatrix(1, 8), QStringLiteral("3.60"));
+        QCOMPARE(f.w->lblRuKuSum()->text(), QStringLiteral("3.60"));
         f.enter(1, 11);
         QTest::keyClicks(f.w->lineGrid().txtGuiGe(), QStringLiteral("K0508"));
 

@@ -7,9 +7,10 @@
 #include "platform/print/sharedprinter.h"
 #include "support/testhelpers.h"
 
-#include <QAction>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
 #include <QApplication>
-#include <QPrintPreviewDialog>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -167,17 +168,15 @@ private slots:
         bool setupVisible = !allow;
         bool fontTool = !allow;
         QTimer::singleShot(0, qApp, [&] {
-            auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             if (!dialog)
                 return;
             seen = dialog->windowTitle() == QStringLiteral("药品名录");
-            setupVisible = fontTool = false;
-            for (QAction* a : dialog->findChildren<QAction*>()) {
-                const QString text = a->text().remove(QLatin1Char('&'));
-                if (text.compare(QStringLiteral("Page setup"), Qt::CaseInsensitive) == 0)
-                    setupVisible = a->isVisible();
-                if (text == QStringLiteral("字体"))
-                    fontTool = true;
+            for (QPushButton* b : dialog->findChildren<QPushButton*>()) {
+                if (b->text() == QStringLiteral("页面设置 &S"))
+                    setupVisible = !b->isHidden();
+                if (b->text() == QStringLiteral("字体 &F"))
+                    fontTool = !b->isHidden();
             }
             dialog->reject();
         });
@@ -187,6 +186,98 @@ private slots:
         QCOMPARE(setupVisible, allow);
         QCOMPARE(fontTool, allow);
         QCOMPARE(file.db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"PrintSetup\"")).toInt(), 0);
+    }
+
+    // The stock table's twelve columns: too wide for A4 portrait, so it prints landscape with
+    // every figure, date and heading whole (they were cut to "1…" and "23…").
+    void stockTablePrintsWhole()
+    {
+        QTemporaryDir dir;
+        print::PrintScript script(dir.path());
+        ListReport report;
+        report.ListKind = 4;
+        report.ReportTitle = QStringLiteral("药品库存表");
+        const QStringList names = {"编号", "名称", "规格", "数量", "单位", "批号", "进货日期", "效期", "进价", "售价", "库值(进)", "库值(售)"};
+        QStringList cells;
+        for (int i = 0; i < 60; ++i)
+            cells << QStringLiteral("01010%1").arg(10 + i) << "阿莫西林胶囊(阿莫仙)" << "0.25g*24粒" << "192" << "盒"
+                  << "'20240101'" << "2024-01-01 08:00:00" << "2026-12-31 00:00:00" << "120.000" << "135.500"
+                  << "23040.000" << "26016.000";
+        QVERIFY(report.LoadCollections(names, cells));
+        report.PreviewMode = false;
+        report.RunReport(false, nullptr, report.ReportTitle);
+        report.PrintNow(1);
+        const QString pdf = script.files().last();
+        QVERIFY2(pdfInfo(pdf).contains(QStringLiteral("842 x 595")), qPrintable(pdfInfo(pdf)));
+        const QString text = print::PrintScript::pdfText(pdf);
+        for (const QString& whole : names + QStringList{"23040.000", "26016.000", "2024-01-01 08:00:00", "0.25g*24粒", "阿莫西林胶囊(阿莫仙)"})
+            QVERIFY2(text.contains(whole), qPrintable(whole + QLatin1Char('\n') + text.left(3000)));
+        QVERIFY(!text.contains(QStringLiteral("…")));
+        QCOMPARE(int(text.count(QStringLiteral("23040.000"))), 60);
+    }
+
+    // Wider than landscape paper: more pages across, the code heading each; nothing cut.
+    void tooWideGoesAcross()
+    {
+        QTemporaryDir dir;
+        print::PrintScript script(dir.path());
+        ListReport report;
+        QStringList names;
+        QStringList cells;
+        for (int c = 0; c < 24; ++c)
+            names << QStringLiteral("金额%1").arg(c);
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 24; ++c)
+                cells << QStringLiteral("%1%2.00").arg(1000000 + r).arg(c, 2, 10, QLatin1Char('0'));
+        QVERIFY(report.LoadCollections(names, cells));
+        report.PreviewMode = false;
+        report.RunReport(false, nullptr, QStringLiteral("宽表"));
+        const int pages = report.pageCount();
+        QVERIFY(pages >= 2);
+        report.PrintNow(1);
+        const QString text = print::PrintScript::pdfText(script.files().last());
+        QCOMPARE(int(text.count(QChar('\f'))), pages);
+        QVERIFY(text.contains(QStringLiteral("共%1页;第%1页").arg(pages)));
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 24; ++c)
+                QVERIFY2(text.contains(QStringLiteral("%1%2.00").arg(1000000 + r).arg(c, 2, 10, QLatin1Char('0'))),
+                         qPrintable(text));
+        for (const QString& name : names)
+            QVERIFY(text.contains(name));
+        QVERIFY(!text.contains(QStringLiteral("…")));
+    }
+
+    // A long list's preview shows page 1 having drawn page 1 only; the count comes from the
+    // rows; what it held is given back when it closes.
+    void previewLaysOutWhatItShows()
+    {
+        ListReport report;
+        report.ReportTitle = QStringLiteral("药品库存表");
+        QStringList cells;
+        for (int i = 0; i < 60000; ++i)
+            cells << QString::number(i) << QStringLiteral("药品%1").arg(i) << QStringLiteral("%1.00").arg(i);
+        QVERIFY(report.LoadCollections({"编号", "名称", "金额"}, cells));
+        cells.clear();
+        int drawnAtFirst = -1;
+        QString label;
+        int expected = 0;
+        QTimer::singleShot(0, qApp, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            if (QWidget* page = dialog->findChild<QWidget*>(QStringLiteral("previewPage")))
+                page->grab();
+            drawnAtFirst = report.pagesDrawn();
+            expected = (60000 + report.geometry().rowsPerPage - 1) / report.geometry().rowsPerPage;
+            for (QLabel* l : dialog->findChildren<QLabel*>())
+                label += l->text();
+            dialog->reject();
+        });
+        report.PreviewMode = true;
+        report.RunReport(false, nullptr, report.ReportTitle);
+        QCOMPARE(drawnAtFirst, 1);
+        QCOMPARE(label, QStringLiteral("第1页/共%1页").arg(expected));
+        QCOMPARE(report.rowCount(), 0);
     }
 };
 

@@ -101,10 +101,10 @@ private:
     mutable RecordingEngine m_engine;
 };
 
-// The folder of a golden case, beside this file: tests/fixtures/slips/<name>.
+// The folder of a golden case: tests/fixtures/slips/<name>.
 inline QString fixture(const char* name)
 {
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../fixtures/slips/") + QString::fromUtf8(name);
+    return QStringLiteral(QZ_SLIP_FIXTURES "/") + QString::fromUtf8(name);
 }
 
 inline QString unescape(QString s)

@@ -9,6 +9,8 @@
 #include "printing/tblprint.h"
 #include "platform/print/printjob.h"
 #include "platform/print/printscript.h"
+#include "platform/print/sharedprinter.h"
+#include "platform/print/spooler.h"
 #include "platform/ui/flexgrid.h"
 #include "support/testhelpers.h"
 
@@ -94,6 +96,45 @@ private slots:
         QVERIFY(!job.doSetup());
         QCOMPARE(test::alertTexts(), QStringList{QStringLiteral("no paper")});
         printing::TblPrint::RegisterPreview(nullptr);
+        printing::RegisterSlipPageLayout(15, nullptr);
+    }
+
+    // A slip for a real printer: each page a PDF job of its own handed to the spooler; a queue
+    // that refuses (or a spooler that is not running) is told, in Chinese, not lost in silence.
+    void spoolerDecidesTheSlip_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("alert");
+        QTest::addColumn<int>("jobs");
+        QTest::newRow("taken") << 0 << QString() << 2;
+        QTest::newRow("queue refuses") << 0x0506 << QStringLiteral("打印机错误：打印机暂不接受打印作业") << 0;
+        QTest::newRow("spooler stopped") << 0x0502 << QStringLiteral("打印机错误：打印服务没有运行") << 0;
+    }
+
+    void spoolerDecidesTheSlip()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, alert);
+        QFETCH(int, jobs);
+        ui::FlexGrid grid;
+        grid.setCols(3);
+        grid.setRows(4);
+        for (int r = 1; r <= 2; ++r)
+            grid.setTextMatrix(r, 1, QStringLiteral("C%1").arg(r));
+        printing::RegisterSlipPageLayout(15, [](const printing::TblPrint&, const printing::PrintState& s, printing::SlipPage& page) {
+            page.textLeft(10, 10, QStringLiteral("第%1页").arg(s.CurrentPage));
+        });
+        print::SpoolerScript spooler({QStringLiteral("SLIPS")});
+        spooler.refuse(status, QStringLiteral("Destination \"SLIPS\" is not accepting jobs."));
+        QVERIFY(print::UsePrinter(QStringLiteral("SLIPS")));
+        printing::TblPrint job;
+        job.iPrintMode = 15;
+        job.oGrd = &grid;
+        QCOMPARE(job.doPrint(), alert.isEmpty());
+        QCOMPARE(test::alertTexts(), alert.isEmpty() ? QStringList() : QStringList{alert});
+        QCOMPARE(int(spooler.jobs().size()), jobs);
+        for (const auto& sent : spooler.jobs())
+            QVERIFY(sent.data.startsWith("%PDF") && sent.printer == QStringLiteral("SLIPS"));
         printing::RegisterSlipPageLayout(15, nullptr);
     }
 

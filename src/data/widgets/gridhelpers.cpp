@@ -1,8 +1,10 @@
 #include "data/widgets/gridhelpers.h"
 
 #include "alerts/cMsg.h"
+#include "data/batchprice.h"
 #include "data/errorreport.h"
 #include "data/mainframe.h"
+#include "data/shareddata.h"
 #include "data/stockqty.h"
 #include "platform/runtime/format.h"
 #include "platform/runtime/leadingnumber.h"
@@ -49,8 +51,17 @@ std::optional<Failure> CheckLine(const ui::FlexGrid& grid, int r, const QString&
     auto cell = [&](int c) { return grid.textMatrix(r, c); };
     auto empty = [&](int c) { return cell(c).isEmpty(); };
     auto zero = [&](int c) { return rt::LeadingNumber(cell(c)) == 0; };
+    // The line's price is per its unit (column 4); the batch is keyed by its price per loose unit.
     auto batchMissing = [&](int batchCol, int priceCol) {
-        return !SeekStockBatch(room, cell(1), cell(batchCol), rt::Format(cell(priceCol), QStringLiteral("0.###")));
+        double keyPrice = 0;
+        try {
+            keyPrice = LineBatchKeyPrice(SharedDatabase(), room, cell(1), cell(batchCol), rt::LeadingNumber(cell(priceCol)),
+                                         cell(4));
+        } catch (...) {
+            ShowError(0);
+            return true;
+        }
+        return !SeekStockBatch(room, cell(1), cell(batchCol), rt::Format(keyPrice, QStringLiteral("0.###")));
     };
 
     switch (kind) {

@@ -203,6 +203,9 @@ bool FillListView(dao::Recordset& rs, QTreeWidget* list)
             try {
                 const QVariant value = rs.field(shown[c].index).value();
                 item->setText(int(c), c == 0 ? PlainText(value) : CellText(value, shown[c].rule));
+                // The stored value beside its shown text, for a reader that must not compute
+                // from a rounded text (a price converted to another unit).
+                item->setData(int(c), Qt::UserRole, value);
             } catch (const std::exception&) {
                 // an unreadable cell stays empty
             }

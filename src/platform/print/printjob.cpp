@@ -1,15 +1,15 @@
 #include "platform/print/printjob.h"
 
-#include <QFile>
-
 #include "platform/dao/engineerror.h"
 #include "platform/print/printscript.h"
-#include "platform/print/sharedprinter.h"
+#include "platform/print/spooler.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPageSize>
 #include <QPdfWriter>
+#include <QTemporaryDir>
 
 namespace qz::print {
 
@@ -17,112 +17,143 @@ namespace {
 
 constexpr int PrinterError = 482;
 
-[[noreturn]] void throwPrinterError()
+int& lastJob()
 {
-    throw dao::EngineError(PrinterError, QStringLiteral("打印机错误"));
+    static int job = 0;
+    return job;
 }
 
-// A PDF device laid out as the shared printer is, so a PDF shows the pages the printer would get.
-std::unique_ptr<QPrinter> pdfPrinter(const QString& title, const QString& path)
+[[noreturn]] void throwPrinterError(const QString& reason = {})
 {
-    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    printer->setOutputFormat(QPrinter::PdfFormat);
-    printer->setPageLayout(SharedPrinter().pageLayout());
-    printer->setDocName(title);
-    printer->setOutputFileName(path);
-    return printer;
+    QString text = QStringLiteral("打印机错误");
+    if (!reason.isEmpty())
+        text += QStringLiteral("：") + reason;
+    throw dao::EngineError(PrinterError, text);
+}
+
+QPageLayout formLayout(const QSizeF& paperMm)
+{
+    const QPageSize paper(paperMm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+    // Portrait whatever the form's proportions: a continuous form feeds along its width.
+    return QPageLayout(paper, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
 } // namespace
 
-std::unique_ptr<PrintJob> PrintJob::begin(const QString& title)
+int PrintJob::lastSpoolerJob()
 {
-    std::unique_ptr<PrintJob> job(new PrintJob);
-    if (PrintScript* script = PrintScript::active()) {
-        job->m_pdfPath = script->nextJobFile(title);
-        job->m_pdfPrinter = pdfPrinter(title, job->m_pdfPath);
-        job->m_printer = job->m_pdfPrinter.get();
-    } else {
-        job->m_printer = &SharedPrinter();
-        job->m_printer->setDocName(title);
-    }
-    job->m_device = job->m_printer;
-    job->start(title);
-    return job;
+    return lastJob();
+}
+
+std::unique_ptr<PrintJob> PrintJob::begin(const QString& title, const QPageLayout* layout)
+{
+    Destination d = ChosenDestination();
+    if (layout)
+        d.layout = *layout;
+    return begin(title, d);
+}
+
+std::unique_ptr<PrintJob> PrintJob::begin(const QString& title, const Destination& destination)
+{
+    return open(title, destination, QSizeF());
 }
 
 std::unique_ptr<PrintJob> PrintJob::beginForm(const QString& title, const QSizeF& paperMm, const QString& pdfPath)
 {
-    std::unique_ptr<PrintJob> job(new PrintJob);
-    const QPageSize paper(paperMm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
-    PrintScript* script = PrintScript::active();
-    if (!pdfPath.isEmpty() || script) {
-        job->m_pdfPath = !pdfPath.isEmpty() ? pdfPath : script->nextJobFile(title);
-        auto pdf = std::make_unique<QPdfWriter>(job->m_pdfPath);
-        pdf->setResolution(1440);
-        pdf->setTitle(title);
-        pdf->setPageLayout(QPageLayout(paper, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
-        job->m_device = pdf.get();
-        job->m_formPdf = std::move(pdf);
-        if (!pdfPath.isEmpty() && script)
-            script->recordFile(pdfPath);
-    } else {
-        QPrinter& printer = SharedPrinter();
-        job->m_restore = printer.pageLayout();
-        printer.setDocName(title);
-        // Portrait whatever the form's proportions: a continuous form feeds along its width.
-        QPageLayout form(paper, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-        form.setMode(QPageLayout::StandardMode); // the printable area's origin, as the forms are set up
-        printer.setPageLayout(form);
-        job->m_printer = &printer;
-        job->m_device = &printer;
+    Destination d = ChosenDestination();
+    if (!pdfPath.isEmpty()) {
+        d.file = pdfPath;
+        d.printer.clear();
     }
-    job->start(title);
+    d.layout = formLayout(paperMm);
+    auto job = open(title, d, paperMm);
+    if (!pdfPath.isEmpty()) {
+        job->m_chosenFile = false;
+        if (PrintScript* script = PrintScript::active())
+            script->recordFile(pdfPath);
+    }
     return job;
 }
 
 std::unique_ptr<PrintJob> PrintJob::beginPdf(const QString& title, const QString& pdfPath)
 {
-    std::unique_ptr<PrintJob> job(new PrintJob);
-    job->m_pdfPath = pdfPath;
-    job->m_pdfPrinter = pdfPrinter(title, pdfPath);
-    job->m_printer = job->m_pdfPrinter.get();
-    job->m_device = job->m_printer;
-    job->start(title);
+    Destination d = ChosenDestination();
+    d.file = pdfPath;
+    d.printer.clear();
+    auto job = open(title, d, QSizeF());
+    job->m_chosenFile = false;
     if (PrintScript* script = PrintScript::active())
         script->recordFile(pdfPath);
     return job;
 }
 
-void PrintJob::start(const QString& title)
+std::unique_ptr<PrintJob> PrintJob::open(const QString& title, const Destination& destination, const QSizeF& formMm)
 {
-    Q_UNUSED(title);
-    if (!m_pdfPath.isEmpty()) {
-        // The PDF engine does not say why it cannot open its file; a folder that is not there
-        // is the usual reason, and the same error as a printer that cannot start.
-        const QFileInfo info(m_pdfPath);
-        if (!info.absoluteDir().exists())
+    std::unique_ptr<PrintJob> job(new PrintJob);
+    job->m_title = title;
+    job->m_layout = destination.layout;
+    job->m_formMm = formMm;
+    job->m_copies = qMax(1, destination.copies);
+    PrintScript* script = PrintScript::active();
+    if (destination.toFile()) {
+        job->m_pdfPath = destination.file;
+        job->m_chosenFile = true;
+    } else if (script) {
+        job->m_pdfPath = script->nextJobFile(title);
+        job->m_ownFile = true;
+    } else if (!destination.printer.isEmpty()) {
+        job->m_printer = destination.printer;
+        job->m_spoolDir = std::make_unique<QTemporaryDir>();
+        if (!job->m_spoolDir->isValid())
             throwPrinterError();
+        job->m_pdfPath = job->m_spoolDir->filePath(QStringLiteral("job.pdf"));
+        job->m_ownFile = true;
+    } else {
+        throwPrinterError(QStringLiteral("没有安装打印机"));
     }
-    if (!m_painter.begin(m_device)) {
-        restorePaper();
-        throwPrinterError();
-    }
+    job->start();
+    return job;
 }
 
-void PrintJob::restorePaper()
+void PrintJob::start()
 {
-    if (m_restore && m_printer) {
-        m_printer->setPageLayout(*m_restore);
-        m_restore.reset();
+    // The PDF engine does not say why it cannot open its file; a folder that is not there is
+    // the usual reason, and the same error as a printer that cannot start.
+    if (!QFileInfo(m_pdfPath).absoluteDir().exists())
+        throwPrinterError();
+    if (m_formMm.isValid()) {
+        auto pdf = std::make_unique<QPdfWriter>(m_pdfPath);
+        pdf->setResolution(1440);
+        pdf->setTitle(m_title);
+        QPageLayout form = m_layout;
+        form.setMode(QPageLayout::StandardMode); // the printable area's origin, as the forms are set up
+        pdf->setPageLayout(form);
+        m_device = std::move(pdf);
+    } else {
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setPageLayout(m_layout);
+        printer->setDocName(m_title);
+        printer->setOutputFileName(m_pdfPath);
+        m_device = std::move(printer);
+    }
+    if (!m_painter.begin(m_device.get())) {
+        m_device.reset();
+        throwPrinterError();
     }
 }
 
 PrintJob::~PrintJob()
 {
-    if (!m_ended && m_painter.isActive())
+    if (m_ended)
+        return;
+    if (!m_printer.isEmpty()) {
+        abort(); // never handed over unasked: a printer gets only what end() was told to send
+        return;
+    }
+    m_ended = true;
+    if (m_painter.isActive())
         m_painter.end();
-    restorePaper();
 }
 
 QPagedPaintDevice& PrintJob::device()
@@ -132,8 +163,8 @@ QPagedPaintDevice& PrintJob::device()
 
 QRectF PrintJob::pageRect(QPrinter::Unit unit) const
 {
-    if (m_printer)
-        return m_printer->pageRect(unit);
+    if (auto* printer = dynamic_cast<QPrinter*>(m_device.get()))
+        return printer->pageRect(unit);
     const QPageLayout layout = m_device->pageLayout();
     if (unit == QPrinter::DevicePixel)
         return QRectF(layout.paintRectPixels(m_device->logicalDpiX()));
@@ -145,21 +176,45 @@ bool PrintJob::newPage()
     return m_device->newPage();
 }
 
-bool PrintJob::toPrinterFile() const
-{
-    return m_printer && m_pdfPath.isEmpty() && !m_printer->outputFileName().isEmpty();
-}
-
 void PrintJob::end()
 {
     if (m_ended)
         return;
     m_ended = true;
-    const bool done = !m_painter.isActive() || m_painter.end();
-    const bool refused = !done || (m_printer && m_printer->printerState() == QPrinter::Error);
-    restorePaper();
-    if (refused)
+    if (m_painter.isActive() && !m_painter.end())
         throwPrinterError();
+    m_device.reset(); // the file is complete once its device is gone
+    if (!m_printer.isEmpty())
+        spool();
+}
+
+void PrintJob::spool()
+{
+    QFile file(m_pdfPath);
+    if (!file.open(QIODevice::ReadOnly))
+        throwPrinterError();
+    const QByteArray document = file.readAll();
+    file.close();
+    m_spoolDir.reset();
+
+    SpoolOptions options;
+    if (m_formMm.isValid())
+        options.append({"media", QStringLiteral("Custom.%1x%2mm").arg(m_formMm.width()).arg(m_formMm.height()).toLatin1()});
+    else if (const QString key = QPageSize::key(m_layout.pageSize().id()); !key.isEmpty() && m_layout.pageSize().id() != QPageSize::Custom)
+        options.append({"media", key.toLatin1()});
+    if (m_copies > 1)
+        options.append({"copies", QByteArray::number(m_copies)});
+
+    Spooler& spooler = CurrentSpooler();
+    const SpoolAnswer answer = spooler.submit(m_printer, m_title, "application/pdf", document, options);
+    if (!answer.accepted())
+        throwPrinterError(RefusalReason(answer));
+    lastJob() = answer.job;
+    // A job the spooler took may still be thrown out at once (a filter or backend that fails,
+    // a queue that cancels): that is a print lost, and the clerk hears of it.
+    const JobFate fate = spooler.fate(m_printer, answer.job);
+    if (fate == JobFate::Aborted || fate == JobFate::Cancelled)
+        throwPrinterError(FateReason(fate));
 }
 
 void PrintJob::abort()
@@ -167,13 +222,12 @@ void PrintJob::abort()
     if (m_ended)
         return;
     m_ended = true;
-    if (m_printer)
-        m_printer->abort();
     if (m_painter.isActive())
         m_painter.end();
-    restorePaper();
-    if (!m_printer && !pdfPath().isEmpty())
-        QFile::remove(pdfPath());
+    m_device.reset();
+    m_spoolDir.reset();
+    if (m_ownFile && !m_pdfPath.isEmpty())
+        QFile::remove(m_pdfPath);
 }
 
 } // namespace qz::print

@@ -1,7 +1,11 @@
-// One print run: opens the shared printer (or, while a PrintScript is active, a PDF file),
-// hands out the painter and the page geometry, and finishes the document as one printer job.
-// Use it for anything printed without a preview; a failed start is error 482 ("打印机错误").
+// One print run on a device of its own: a PDF (a file the clerk or a test chose), or a PDF
+// handed to the spooler's printer as one job when the run ends. Use it for anything printed
+// without a preview. A run that cannot start, or that the spooler refuses or aborts, is error
+// 482 ("打印机错误", with the reason in the clerk's words where there is one); nothing of a
+// failed run stays set for the next.
 #pragma once
+
+#include "platform/print/sharedprinter.h"
 
 #include <QPainter>
 #include <QPageLayout>
@@ -10,29 +14,31 @@
 #include <QString>
 
 #include <memory>
-#include <optional>
 
 class QPagedPaintDevice;
+class QTemporaryDir;
 
 namespace qz::print {
 
 class PrintJob
 {
 public:
-    // Starts a job titled `title`; throws dao::EngineError(482, "打印机错误") when the device cannot begin.
-    static std::unique_ptr<PrintJob> begin(const QString& title);
+    // Starts a job titled `title` at the printer set-up's choice, on `layout` when given (a
+    // list's own page set-up) or on the chosen paper.
+    static std::unique_ptr<PrintJob> begin(const QString& title, const QPageLayout* layout = nullptr);
+    // The same at a destination a print dialog chose.
+    static std::unique_ptr<PrintJob> begin(const QString& title, const Destination& destination);
     // For a run that must go to one given PDF file (all pages of a run in one file).
     static std::unique_ptr<PrintJob> beginPdf(const QString& title, const QString& pdfPath);
-    // A job on a form of paperMm (a slip's continuous form): a PDF gets pages of exactly that
-    // size at 1440 dots per inch without margins, so one device pixel is one twip; the printer
-    // takes it as custom paper for this job and gets its own paper back when the job ends.
-    // pdfPath given: that file, as beginPdf.
+    // A job on a form of paperMm (a slip's continuous form): pages of exactly that size at 1440
+    // dots per inch without margins, so one device pixel is one twip; the printer takes it as
+    // custom paper for this job. pdfPath given: that file, as beginPdf.
     static std::unique_ptr<PrintJob> beginForm(const QString& title, const QSizeF& paperMm,
                                                const QString& pdfPath = {});
 
     PrintJob(const PrintJob&) = delete;
     PrintJob& operator=(const PrintJob&) = delete;
-    ~PrintJob(); // ends if not ended
+    ~PrintJob(); // a file is finished with what it holds; a printer job never ended is withdrawn
 
     QPainter& painter() { return m_painter; }
     QPagedPaintDevice& device();
@@ -41,30 +47,40 @@ public:
     // device().width() × device().height().
     QRectF pageRect(QPrinter::Unit unit = QPrinter::Millimeter) const;
     bool newPage();
-    // Finishes the document (one printer job); throws dao::EngineError(482) when the printer
-    // refused it (the print system reported an error).
+    // Finishes the document; to a printer, hands it over as one job and asks what became of it.
+    // Throws dao::EngineError(482) when the spooler refused or aborted it.
     void end();
-    // Withdraws the job: a printer is told to abort it and a PDF of its own is not kept, so a
-    // page that failed half-drawn never comes out of the printer.
+    // Withdraws the job: nothing reaches the printer and a PDF of its own is not kept, so a page
+    // that failed half-drawn never comes out.
     void abort();
-    // True when the pages go to the printer's output file rather than to a printer.
-    bool toPrinterFile() const;
+    // True when the pages go to the file the printer set-up (or a print dialog) chose rather
+    // than to a printer: a run puts all its pages into that one file.
+    bool toPrinterFile() const { return m_chosenFile; }
 
-    // The PDF this job writes, or empty when it goes to a printer.
+    // The PDF this job draws on (for a printer, the document it hands over).
     QString pdfPath() const { return m_pdfPath; }
+
+    // The spooler job of the last run handed to a printer (0: none), for a caller that reports it.
+    static int lastSpoolerJob();
 
 private:
     PrintJob() = default;
-    void start(const QString& title);
-    void restorePaper();
+    static std::unique_ptr<PrintJob> open(const QString& title, const Destination& destination,
+                                          const QSizeF& formMm);
+    void start();
+    void spool();
 
-    std::unique_ptr<QPrinter> m_pdfPrinter; // own PDF device; the shared printer otherwise
-    std::unique_ptr<QPagedPaintDevice> m_formPdf; // a form job's own PDF
-    QPrinter* m_printer = nullptr;         // null for a form job's PDF
-    QPagedPaintDevice* m_device = nullptr;
-    std::optional<QPageLayout> m_restore;  // the printer's paper before a form job
+    std::unique_ptr<QPagedPaintDevice> m_device;
+    std::unique_ptr<QTemporaryDir> m_spoolDir; // the document a printer gets, until handed over
+    QPageLayout m_layout;
     QPainter m_painter;
+    QString m_title;
     QString m_pdfPath;
+    QString m_printer;      // the spooler's printer; empty for a file
+    QSizeF m_formMm;        // a form job's paper
+    int m_copies = 1;
+    bool m_chosenFile = false;
+    bool m_ownFile = false; // a file this job made and may remove when withdrawn
     bool m_ended = false;
 };
 

@@ -2,12 +2,11 @@
 
 #include "platform/print/sharedprinter.h"
 
-#include <cups/cups.h>
+#include "platform/print/spooler.h"
 
 #include <QDir>
 #include <QFile>
 
-#include <memory>
 
 namespace qz::print {
 
@@ -18,19 +17,14 @@ QString invalidPrinter()
     return QStringLiteral("打印机无效");
 }
 
+// The spooler's reason in the clerk's words before the port error, or the port error alone:
+// its English text never reaches the till.
 QString portError(const QString& description)
 {
+    if (description.isEmpty())
+        return QStringLiteral("打开端口出错。");
     return description + QStringLiteral(",打开端口出错。");
 }
-
-QString cupsError()
-{
-    return QString::fromUtf8(cupsLastErrorString());
-}
-
-struct DestDeleter {
-    void operator()(cups_dest_t* dest) const { cupsFreeDests(1, dest); }
-};
 
 } // namespace
 
@@ -65,36 +59,24 @@ QString SendRawJob(const QString& printer, const QByteArray& data)
     if (RawPrintScript* script = RawPrintScript::active())
         return script->writeJob(printer, RawJobTitle(), data);
 
-    const QByteArray name = printer.toUtf8();
-    std::unique_ptr<cups_dest_t, DestDeleter> dest(
-        cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.isEmpty() ? nullptr : name.constData(), nullptr));
-    if (!dest)
+    Spooler& spooler = CurrentSpooler();
+    const QStringList printers = spooler.printers();
+    const QString name = printer.isEmpty() ? printers.value(0) : printer;
+    if (name.isEmpty() || !printers.contains(name))
         return invalidPrinter();
-
-    const QByteArray title = RawJobTitle().toUtf8();
-    const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, dest->name, title.constData(), 0, nullptr);
-    if (job == 0)
-        return portError(cupsError());
-    // A job that was created but not fed would sit in the queue forever: every failure from here
-    // on cancels it, and is reported, so F4 never looks as if the drawer had been told to open.
-    const auto fail = [&] {
-        const QString error = portError(cupsError());
-        cupsCancelJob2(CUPS_HTTP_DEFAULT, dest->name, job, 0);
-        return error;
-    };
-    if (cupsStartDocument(CUPS_HTTP_DEFAULT, dest->name, job, title.constData(), CUPS_FORMAT_RAW, 1)
-        != HTTP_STATUS_CONTINUE)
-        return fail();
-    if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, data.constData(), size_t(data.size())) != HTTP_STATUS_CONTINUE)
-        return fail();
-    if (cupsFinishDocument(CUPS_HTTP_DEFAULT, dest->name) != IPP_STATUS_OK)
-        return fail();
+    const SpoolAnswer answer = spooler.submit(name, RawJobTitle(), "application/vnd.cups-raw", data, {});
+    if (!answer.accepted())
+        return portError(RefusalReason(answer));
+    // Taken and then thrown out at once is a drawer that did not open: said so, as a refusal is.
+    const JobFate fate = spooler.fate(name, answer.job);
+    if (fate == JobFate::Aborted || fate == JobFate::Cancelled)
+        return portError(FateReason(fate));
     return {};
 }
 
 QString OpenCashDrawer(const QByteArray& bytes)
 {
-    return SendRawJob(SharedPrinter().printerName(), bytes);
+    return SendRawJob(ChosenPrinterName(), bytes);
 }
 
 } // namespace qz::print

@@ -1,11 +1,25 @@
 #include "platform/print/sharedprinter.h"
 
+#include "platform/print/spooler.h"
+
 #include <QPageSize>
 #include <QPrinterInfo>
 
 #include <memory>
 
 namespace qz::print {
+
+namespace {
+
+// The printer chosen by name; QPrinter keeps only names the print system knows, and the
+// spooler may be a stand-in.
+QString& chosenName()
+{
+    static QString name;
+    return name;
+}
+
+} // namespace
 
 QPrinter& SharedPrinter()
 {
@@ -24,22 +38,92 @@ QPrinter& SharedPrinter()
 
 QStringList InstalledPrinters()
 {
-    QStringList names = QPrinterInfo::availablePrinterNames();
-    const QString system = QPrinterInfo::defaultPrinterName();
-    if (names.removeAll(system) > 0)
-        names.prepend(system);
-    return names;
+    return CurrentSpooler().printers();
 }
 
 bool UsePrinter(const QString& name)
 {
-    if (QPrinterInfo::printerInfo(name).isNull())
+    if (name.isEmpty() || !CurrentSpooler().printers().contains(name))
         return false;
     QPrinter& printer = SharedPrinter();
     const QPageLayout layout = printer.pageLayout();
-    printer.setPrinterName(name);
+    printer.setOutputFileName(QString());
+    if (!QPrinterInfo::printerInfo(name).isNull())
+        printer.setPrinterName(name);
     printer.setPageLayout(layout);
+    chosenName() = name;
     return true;
+}
+
+QString ChosenPrinterName()
+{
+    const QPrinter& printer = SharedPrinter();
+    if (!printer.printerName().isEmpty() && printer.outputFormat() == QPrinter::NativeFormat)
+        return printer.printerName();
+    if (!chosenName().isEmpty())
+        return chosenName();
+    const QStringList names = CurrentSpooler().printers();
+    return names.isEmpty() ? QString() : names.first();
+}
+
+void ChooseFrom(const QPrinter& from)
+{
+    QPrinter& printer = SharedPrinter();
+    if (&from == &printer) {
+        if (printer.outputFormat() == QPrinter::NativeFormat && !printer.printerName().isEmpty())
+            chosenName() = printer.printerName();
+        return;
+    }
+    if (from.outputFormat() == QPrinter::PdfFormat && !from.outputFileName().isEmpty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(from.outputFileName());
+    } else {
+        printer.setOutputFileName(QString());
+        if (!from.printerName().isEmpty()) {
+            printer.setPrinterName(from.printerName());
+            chosenName() = from.printerName();
+        }
+    }
+    printer.setPageLayout(from.pageLayout());
+}
+
+Destination ChosenDestination()
+{
+    const QPrinter& printer = SharedPrinter();
+    Destination d;
+    d.layout = printer.pageLayout();
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        d.file = printer.outputFileName();
+    else
+        d.printer = ChosenPrinterName();
+    return d;
+}
+
+void PreparePrinter(QPrinter& printer)
+{
+    const QPrinter& choice = SharedPrinter();
+    const QString name = ChosenPrinterName();
+    if (choice.outputFormat() == QPrinter::PdfFormat && !choice.outputFileName().isEmpty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(choice.outputFileName());
+    } else if (!name.isEmpty() && !QPrinterInfo::printerInfo(name).isNull()) {
+        printer.setPrinterName(name);
+    }
+    printer.setPageLayout(choice.pageLayout());
+}
+
+Destination DestinationOf(const QPrinter& printer)
+{
+    Destination d;
+    d.layout = printer.pageLayout();
+    d.copies = qMax(1, printer.copyCount());
+    if (printer.outputFormat() == QPrinter::PdfFormat)
+        d.file = printer.outputFileName(); // empty: nothing was chosen, the job refuses
+    else
+        d.printer = printer.printerName();
+    if (d.file.isEmpty() && d.printer.isEmpty() && printer.outputFormat() != QPrinter::PdfFormat)
+        d.printer = ChosenPrinterName();
+    return d;
 }
 
 } // namespace qz::print

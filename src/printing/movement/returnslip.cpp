@@ -163,8 +163,11 @@ void PrintReturnSlip(const TblPrint& job, const PrintState& s, SlipPage& page)
         page.textLeft(L + 111, Y + 4.4, QStringLiteral("退货原因："));
         page.textRight(L + 130, Y + 0.3, QLatin1Char('-') + cell(Qty));
         page.textRight(L + 148, Y + 0.3, rt::Format(cell(v.priceColumn), QStringLiteral("0.000")));
-        const double amount = rt::LeadingNumber(cell(v.amountColumn));
-        page.textRight(L + 167, Y + 0.3, QLatin1Char('-') + rt::Format(amount, QStringLiteral("0.00")));
+        // A line without an amount prints the bare sign, not an amount of 0.00 it never had.
+        const QString amountText = cell(v.amountColumn);
+        const double amount = rt::LeadingNumber(amountText);
+        page.textRight(L + 167, Y + 0.3,
+                       QLatin1Char('-') + (amountText.trimmed().isEmpty() ? QString() : rt::Format(amount, QStringLiteral("0.00"))));
         pageSum += rt::Currency(amount);
 
         if (!s.bTaoDa)

@@ -13,6 +13,7 @@
 #include "platform/dao/engineerror.h"
 #include "platform/os/programfolder.h"
 #include "platform/print/sharedprinter.h"
+#include "platform/ui/messageboxscript.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/readtext.h"
 #include "platform/ui/messagebox.h"
@@ -563,12 +564,15 @@ void fMain::changePrinterSetup()
     try {
         QPrintDialog dialog(printer(), this);
         dialog.setWindowTitle(QStringLiteral("打印设置"));
-        dialog.setOptions(QAbstractPrintDialog::PrintDialogOptions());
+        // A desk without a printer prints to a PDF file; paper and orientation are chosen here.
+        dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
         if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
             if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok))
                 ok->setText(QStringLiteral("确定"));
         }
-        dialog.exec();
+        ui::MessageBoxScript::guardUnattended(dialog, QStringLiteral("打印设置"), [&dialog] { dialog.reject(); });
+        if (dialog.exec() == QDialog::Accepted)
+            qz::print::ChooseFrom(*printer());
     } catch (...) {
         // The printer set-up ends silently: nothing was changed and nothing waits on it.
     }

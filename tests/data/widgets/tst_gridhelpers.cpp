@@ -46,11 +46,12 @@ QMap<int, QString> goodLine(int kind)
     case data::GridKindStockIn:
         return {{1, "0101"}, {5, "盒"}, {6, "3"}, {7, "2.5"}, {9, "3.1"}, {12, "B1"}};
     case data::GridKindStockTaking:
-        return {{1, "0101"}, {4, "盒"}, {5, "10"}, {6, "9"}, {8, "2.5"}, {10, "B1"}};
+        // The batch keeps 2.5 a 粒; a line in 盒 (24 粒) states 60 a 盒.
+        return {{1, "0101"}, {4, "盒"}, {5, "10"}, {6, "9"}, {8, "60"}, {10, "B1"}};
     case data::GridKindPurchasePlan:
         return {{1, "0101"}, {4, "盒"}, {5, "3"}};
     default:
-        return {{1, "0101"}, {4, "盒"}, {5, "3"}, {6, "2.5"}, {11, "B1"}};
+        return {{1, "0101"}, {4, "盒"}, {5, "3"}, {6, "60"}, {11, "B1"}};
     }
 }
 
@@ -140,6 +141,9 @@ void tst_GridHelpers::checkGridLines_data()
     QTest::newRow("count: batch") << 1 << 1 << QStringList{"10="} << false << "请输入第 1 行的批号!" << 10 << false;
     QTest::newRow("count: batch not in stock") << 1 << 1 << QStringList{"10=B2"} << false << NoBatch << 10 << false;
     QTest::newRow("count: other price") << 1 << 1 << QStringList{"8=3"} << false << NoBatch << 10 << false;
+    QTest::newRow("count: price per 粒 on a line in 盒") << 1 << 1 << QStringList{"8=2.5"} << false << NoBatch << 10 << false;
+    QTest::newRow("count: line in 粒 at the batch's price") << 1 << 1 << QStringList{"4=粒", "8=2.5"} << true << none << -1
+                                                            << true;
     // purchase plan
     QTest::newRow("plan: good") << 10 << 1 << QStringList() << true << none << -1 << false;
     QTest::newRow("plan: unit") << 10 << 1 << QStringList{"4="} << false << "请输入第1行单位!" << 4 << false;

@@ -3,14 +3,81 @@
 #include "platform/print/printpreview.h"
 #include "platform/print/printscript.h"
 #include "platform/print/sharedprinter.h"
+#include "platform/print/spooler.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QPageSize>
 #include <QTemporaryDir>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 using namespace qz::print;
+
+namespace {
+
+// Three lines of text a page; remembers which pages were drawn.
+class Pages : public PagedDocument
+{
+public:
+    explicit Pages(int count)
+        : m_count(count)
+        , m_layout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 15, 15, 15))
+    {
+    }
+    QString title() const override { return QStringLiteral("库存列表"); }
+    QPageLayout pageLayout() const override { return m_layout; }
+    void setPageLayout(const QPageLayout& layout) override { m_layout = layout; }
+    int pageCount() override { return m_count; }
+    void paintPage(QPainter& p, int index, double dpi) override
+    {
+        drawn << index;
+        QFont f = p.font();
+        f.setPixelSize(int(dpi / 6));
+        p.setFont(f);
+        p.drawText(QPointF(dpi / 2, dpi / 2), QStringLiteral("预览第%1页").arg(index + 1));
+    }
+    QList<int> drawn;
+
+private:
+    int m_count;
+    QPageLayout m_layout;
+};
+
+} // namespace
+
+namespace qz::print::test {
+
+// Answers the print dialog that is open now (or opens next) with "print to a PDF file": the
+// dialog's last printer entry is the file one.
+void answerPrintDialogWithPdf(const QString& path, bool* offered)
+{
+    QTimer::singleShot(0, qApp, [path, offered] {
+        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+        auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+        if (!printers || !file) {
+            dialog->reject();
+            return;
+        }
+        printers->setCurrentIndex(printers->count() - 1);
+        *offered = file->isEnabled();
+        file->setText(path);
+        dialog->accept();
+    });
+}
+
+} // namespace qz::print::test
+
 
 class tst_PrintLayer : public QObject
 {
@@ -95,17 +162,128 @@ private slots:
         QTemporaryDir dir;
         PrintScript outer(dir.filePath("outer"));
         PrintScript script(dir.path());
-        int calls = 0;
-        ShowPreview(QStringLiteral("库存列表"), [&calls](QPrinter& printer) {
-            ++calls;
-            QPainter p(&printer);
-            p.drawText(QPointF(100, 100), QStringLiteral("预览内容"));
-        }, nullptr);
-        QCOMPARE(calls, 1);
+        Pages doc(3);
+        ShowPreview(doc, nullptr);
+        QCOMPARE(doc.drawn, QList<int>({0, 1, 2}));
         QCOMPARE(script.previewTitles(), QStringList({"库存列表"}));
         QCOMPARE(script.files(), QStringList({dir.filePath("preview1.pdf")}));
         QVERIFY(outer.files().isEmpty()); // the innermost script answers
-        QVERIFY(PrintScript::pdfText(script.files().first()).contains(QStringLiteral("预览内容")));
+        const QString text = PrintScript::pdfText(script.files().first());
+        QVERIFY(text.contains(QStringLiteral("预览第1页")) && text.contains(QStringLiteral("预览第3页")));
+    }
+
+    // The program's preview draws the page it shows, not the thousand after it; its print goes
+    // where its own dialog said and leaves the printer set-up's choice as it was.
+    void previewDrawsOnlyWhatItShows()
+    {
+        Pages doc(300);
+        QTemporaryDir dir;
+        const QString chosen = dir.filePath(QStringLiteral("本次.pdf"));
+        int pagesShown = 0;
+        QString label;
+        bool offered = false;
+        QTimer::singleShot(0, qApp, [&] {
+            QDialog* window = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!window)
+                return;
+            if (QWidget* page = window->findChild<QWidget*>(QStringLiteral("previewPage")))
+                page->grab();
+            pagesShown = int(doc.drawn.size());
+            for (QLabel* l : window->findChildren<QLabel*>())
+                label += l->text();
+            // The next page is drawn when it is asked for.
+            for (QPushButton* b : window->findChildren<QPushButton*>())
+                if (b->text() == QStringLiteral("下页"))
+                    b->click();
+            window->findChild<QWidget*>(QStringLiteral("previewPage"))->grab();
+            qz::print::test::answerPrintDialogWithPdf(chosen, &offered);
+            for (QPushButton* b : window->findChildren<QPushButton*>())
+                if (b->text() == QStringLiteral("打印 &P"))
+                    b->click();
+            window->reject();
+        });
+        ShowPreview(doc, nullptr);
+        QCOMPARE(pagesShown, 1);
+        QCOMPARE(label, QStringLiteral("第1页/共300页"));
+        QCOMPARE(doc.drawn.mid(0, 2), QList<int>({0, 1}));
+        QVERIFY(offered);
+        QCOMPARE(PrintScript::pdfText(chosen).count(QChar('\f')), 300);
+        QVERIFY(!ChosenDestination().toFile()); // the preview's choice was its print's only
+    }
+
+    // After a start that failed (no printer, a folder not there), the next print to a file
+    // works: a failure leaves nothing set.
+    void failedStartLeavesNothingBehind()
+    {
+        SpoolerScript none({});
+        try {
+            PrintJob::begin(QStringLiteral("单据"));
+            QFAIL("a job without any printer started");
+        } catch (const qz::dao::EngineError& e) {
+            QCOMPARE(e.number(), 482);
+            QCOMPARE(e.text(), QStringLiteral("打印机错误：没有安装打印机"));
+        }
+        QVERIFY_THROWS_EXCEPTION(qz::dao::EngineError,
+                                 PrintJob::beginPdf(QStringLiteral("x"), QStringLiteral("/nonexistent-folder/qz/x.pdf")));
+        QTemporaryDir dir;
+        Destination file;
+        file.file = dir.filePath(QStringLiteral("出.pdf"));
+        file.layout = SharedPrinter().pageLayout();
+        auto job = PrintJob::begin(QStringLiteral("单据"), file);
+        job->painter().drawText(QPointF(100, 100), QStringLiteral("写入了"));
+        job->end();
+        QVERIFY(PrintScript::pdfText(file.file).contains(QStringLiteral("写入了")));
+    }
+
+    // What the spooler does with a page: taken (one PDF job with its paper), refused (with
+    // the reason in Chinese or none at all, never the spooler's English), or thrown out after.
+    void spoolerFate_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<int>("fate");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("taken") << 0 << QString() << int(JobFate::Queued) << QString();
+        QTest::newRow("queue not accepting") << 0x0506 << "Destination \"SLIPS\" is not accepting jobs." << int(JobFate::Queued)
+                                             << "打印机错误：打印机暂不接受打印作业";
+        QTest::newRow("spooler stopped") << 0x0502 << "Connection refused" << int(JobFate::Queued)
+                                         << "打印机错误：打印服务没有运行";
+        QTest::newRow("reason without words") << 0x0500 << "Internal server error" << int(JobFate::Queued)
+                                              << "打印机错误";
+        QTest::newRow("aborted once taken") << 0 << QString() << int(JobFate::Aborted) << "打印机错误：打印作业已中止";
+    }
+
+    void spoolerFate()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, english);
+        QFETCH(int, fate);
+        QFETCH(QString, error);
+        SpoolerScript spooler({QStringLiteral("SLIPS")});
+        spooler.refuse(status, english);
+        spooler.setFate(JobFate(fate));
+        QVERIFY(UsePrinter(QStringLiteral("SLIPS")));
+        QString got;
+        try {
+            auto job = PrintJob::beginForm(QStringLiteral("单据打印"), QSizeF(240, 140));
+            QCOMPARE(job->toPrinterFile(), false);
+            job->painter().drawText(QPointF(500, 500), QStringLiteral("入库单"));
+            job->end();
+        } catch (const qz::dao::EngineError& e) {
+            QCOMPARE(e.number(), 482);
+            got = e.text();
+        }
+        QCOMPARE(got, error);
+        if (status == 0) {
+            QCOMPARE(spooler.jobs().size(), 1);
+            const SpoolerScript::Job& job = spooler.jobs().first();
+            QCOMPARE(job.printer, QStringLiteral("SLIPS"));
+            QCOMPARE(job.format, QByteArray("application/pdf"));
+            QVERIFY(job.data.startsWith("%PDF"));
+            QVERIFY(job.options.contains(qMakePair(QByteArray("media"), QByteArray("Custom.240x140mm"))));
+        } else {
+            QVERIFY(spooler.jobs().isEmpty());
+        }
     }
 
     void pdfTextOfMissingFileIsEmpty()

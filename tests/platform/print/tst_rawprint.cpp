@@ -2,6 +2,7 @@
 // cashier when it cannot.
 #include "platform/print/rawprint.h"
 #include "platform/print/sharedprinter.h"
+#include "platform/print/spooler.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -16,6 +17,8 @@ private slots:
     void drawerToCurrentPrinter();
     void unknownPrinter();
     void noSpooler();
+    void spoolerRefuses_data();
+    void spoolerRefuses();
 };
 
 static QByteArray readFile(const QString& path)
@@ -59,6 +62,45 @@ void tst_RawPrint::noSpooler()
     QCOMPARE(SendRawJob(QStringLiteral("qz-no-such-printer-%1").arg(QCoreApplication::applicationPid()),
                         CashDrawerPulse),
              QStringLiteral("打印机无效"));
+}
+
+// Through the spooler itself: the bytes go raw, untouched; a queue that refuses, or a spooler
+// that is not running, is told in the clerk's words (or as the port error alone), never in
+// the spooler's English.
+void tst_RawPrint::spoolerRefuses_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("english");
+    QTest::addColumn<int>("fate");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("taken") << 0 << QString() << int(JobFate::Queued) << QString();
+    QTest::newRow("not accepting") << 0x0506 << QStringLiteral("Destination \"RAWQ\" is not accepting jobs.")
+                                   << int(JobFate::Queued) << QStringLiteral("打印机暂不接受打印作业,打开端口出错。");
+    QTest::newRow("spooler stopped") << 0x0502 << QStringLiteral("Connection refused") << int(JobFate::Queued)
+                                     << QStringLiteral("打印服务没有运行,打开端口出错。");
+    QTest::newRow("no words for it") << 0x0500 << QStringLiteral("Internal Server Error") << int(JobFate::Queued)
+                                     << QStringLiteral("打开端口出错。");
+    QTest::newRow("cancelled once taken") << 0 << QString() << int(JobFate::Cancelled)
+                                          << QStringLiteral("打印作业已被取消,打开端口出错。");
+}
+
+void tst_RawPrint::spoolerRefuses()
+{
+    QFETCH(int, status);
+    QFETCH(QString, english);
+    QFETCH(int, fate);
+    QFETCH(QString, shown);
+    SpoolerScript spooler({QStringLiteral("RAWQ")});
+    spooler.refuse(status, english);
+    spooler.setFate(JobFate(fate));
+    QCOMPARE(SendRawJob(QStringLiteral("RAWQ"), CashDrawerPulse), shown);
+    if (status == 0) {
+        QCOMPARE(spooler.jobs().size(), 1);
+        QCOMPARE(spooler.jobs().first().format, QByteArray("application/vnd.cups-raw"));
+        QCOMPARE(spooler.jobs().first().data.toHex(' '), QByteArray("1b 70 00 3c ff"));
+        QCOMPARE(spooler.jobs().first().title, RawJobTitle());
+    }
+    QCOMPARE(SendRawJob(QStringLiteral("Gone"), CashDrawerPulse), QStringLiteral("打印机无效"));
 }
 
 QTEST_MAIN(tst_RawPrint)

@@ -174,6 +174,15 @@ private slots:
         QVERIFY2(text.contains(words) && text.contains(figures), qPrintable(text));
     }
 
+    // A line with no amount prints "-" in 金 额; only the page sum reads -0.00.
+    void lineWithoutAmount()
+    {
+        const QString text = printOne(QStringLiteral("9"), QStringLiteral("B1"), QString());
+        QCOMPARE(text.count(QStringLiteral("-0.00")), 1);
+        const QString withAmount = printOne(QStringLiteral("9"), QStringLiteral("B1"), QStringLiteral("3.5"));
+        QCOMPARE(withAmount.count(QStringLiteral("-3.50")), 2);
+    }
+
     // A name line wider than 70 mm loses characters from its end until it fits.
     void seventyMillimetreFit()
     {

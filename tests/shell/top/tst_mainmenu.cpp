@@ -16,6 +16,9 @@
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "platform/os/programfolder.h"
+#include "platform/print/printjob.h"
+#include "platform/print/printscript.h"
+#include "platform/print/sharedprinter.h"
 #include "platform/ui/messageboxscript.h"
 #include "platform/ui/twips.h"
 #include "shell/core/activedocument.h"
@@ -31,7 +34,9 @@
 #include "support/testhelpers.h"
 #include "support/testhome.h"
 
+#include <QComboBox>
 #include <QDialog>
+#include <QTemporaryDir>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -445,6 +450,36 @@ private slots:
         main().mnuSysPrintSetup->trigger();
         QCOMPARE(title, QStringLiteral("打印设置"));
         QVERIFY(main().printer());
+
+        // A desk without a printer: the set-up offers a PDF file, with paper and orientation
+        // (the properties), and every later run goes whole into that file.
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("打印.pdf"));
+        bool properties = false;
+        onModal<QPrintDialog>([&](QPrintDialog* d) {
+            auto* printers = d->findChild<QComboBox*>(QStringLiteral("printers"));
+            auto* name = d->findChild<QLineEdit*>(QStringLiteral("filename"));
+            if (!printers || !name)
+                return d->reject();
+            printers->setCurrentIndex(printers->count() - 1);
+            if (auto* button = d->findChild<QPushButton*>(QStringLiteral("properties")))
+                properties = button->isEnabled();
+            name->setText(file);
+            d->accept();
+        });
+        main().mnuSysPrintSetup->trigger();
+        QVERIFY(properties);
+        QCOMPARE(print::ChosenDestination().file, file);
+        {
+            auto job = print::PrintJob::begin(QStringLiteral("库存列表"));
+            QVERIFY(job->toPrinterFile());
+            job->painter().drawText(QPointF(100, 100), QStringLiteral("第一页"));
+            job->newPage();
+            job->painter().drawText(QPointF(100, 100), QStringLiteral("第二页"));
+            job->end();
+        }
+        QCOMPARE(print::PrintScript::pdfText(file).count(QChar('\f')), 2);
+        main().printer()->setOutputFileName(QString());
     }
 
     // The typed room code is a bound value: a quote neither breaks the look-up nor reaches the

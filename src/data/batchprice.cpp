@@ -1,0 +1,80 @@
+#include "data/batchprice.h"
+
+#include "data/stockkey.h"
+#include "platform/dao/database.h"
+
+#include <cmath>
+#include <optional>
+
+namespace qz::data {
+
+bool IsWholeUnit(const QString& unit, const QString& wholeUnit, double ratio)
+{
+    return unit == wholeUnit && ratio > 0;
+}
+
+double BatchPriceInUnit(double loosePrice, const QString& unit, const QString& wholeUnit, double ratio)
+{
+    return IsWholeUnit(unit, wholeUnit, ratio) ? loosePrice * ratio : loosePrice;
+}
+
+double LooseBatchPrice(double linePrice, const QString& unit, const QString& wholeUnit, double ratio)
+{
+    return IsWholeUnit(unit, wholeUnit, ratio) ? linePrice / ratio : linePrice;
+}
+
+double LineBatchKeyPrice(dao::Database& db, const QString& room, const QString& drug, const QString& batch,
+                         double linePrice, const QString& unit)
+{
+    const std::optional<DrugUnits> d = FindDrug(db, drug);
+    return d ? LineBatchKeyPrice(db, room, drug, batch, linePrice, unit, *d) : linePrice;
+}
+
+double LineBatchKeyPrice(dao::Database& db, const QString& room, const QString& drug, const QString& batch,
+                         double linePrice, const QString& unit, const DrugUnits& drugUnits)
+{
+    const DrugUnits* d = &drugUnits;
+    const double loose = LooseBatchPrice(linePrice, unit, *d);
+    if (!IsWholeUnit(unit, d->wholeUnit, d->ratio) || d->ratio == 1)
+        return loose;
+    const double rounded = RoundedPrice(loose);
+    const QString prefix = StockBatchKeyWithoutPrice(room, drug, batch);
+    std::optional<double> nearest;
+    double distance = 0;
+    bool tie = false;
+    db.forEachRow(QStringLiteral("SELECT \"Index\" FROM \"FCKC\" WHERE \"库房\" = ? AND \"编号\" = ? AND \"批号\" = ?"),
+                  {room, drug, batch}, [&](const QVariantList& row) {
+                      const QString index = row.value(0).toString();
+                      if (index.size() <= prefix.size() || index.left(prefix.size()).compare(prefix, Qt::CaseInsensitive) != 0)
+                          return true;
+                      bool ok = false;
+                      const double keyed = index.mid(prefix.size()).toDouble(&ok);
+                      if (!ok)
+                          return true;
+                      const double away = std::abs(keyed - loose);
+                      if (RoundedPrice(keyed) == rounded) {
+                          nearest = keyed;
+                          tie = false;
+                          return false;
+                      }
+                      if (!nearest || away < distance) {
+                          nearest = keyed;
+                          distance = away;
+                          tie = false;
+                      } else if (away == distance) {
+                          tie = true;
+                      }
+                      return true;
+                  });
+    if (!nearest || RoundedPrice(*nearest) == rounded)
+        return loose;
+    // The key's own rounding (half a step of three decimals), the cell's (half a step, shrunk by
+    // the ratio) and the chooser's four-decimal list (half a step): a key farther away is
+    // another purchase price.
+    const double reach = 0.0005 + 0.0005 / d->ratio + 0.00005 + 1e-9;
+    if (tie || distance > reach)
+        return loose;
+    return *nearest;
+}
+
+} // namespace qz::data

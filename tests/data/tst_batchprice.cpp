@@ -1,0 +1,277 @@
+// A batch keeps its prices per loose unit whatever unit the line that made it used; every line
+// that takes from it states its prices per its own unit and still finds it; the value of the
+// stock (进价 × 数量) is the value of what was received.
+#include "data/batchprice.h"
+#include "data/documentkinds.h"
+#include "data/documentstore.h"
+#include "data/stockkey.h"
+#include "data/stockqty.h"
+#include "platform/runtime/format.h"
+#include "stockfixture.h"
+
+#include <QtTest>
+
+using namespace qz;
+using data::Document;
+using data::DocumentKind;
+using data::DocumentLine;
+
+namespace {
+
+const QString Drug = QStringLiteral("2030011");
+const QString Batch = QStringLiteral("K0508");
+
+// The line a stock-taking, sale, transfer or return states for the batch: the batch's loose
+// price in the line's unit, as the batch chooser hands it over and the picker's cell keeps it
+// (three decimals).
+double shownPrice(double loose, const QString& unit, const QString& whole, double ratio)
+{
+    return rt::Format(data::BatchPriceInUnit(loose, unit, whole, ratio), QStringLiteral("0.000")).toDouble();
+}
+
+} // namespace
+
+class tst_BatchPrice : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::StockFixture> m_f;
+    int m_number = 0;
+
+    dao::Database& db() { return m_f->db(); }
+
+    Document doc(DocumentKind kind, QVariantMap header, QList<QVariantMap> lines)
+    {
+        Document d;
+        d.kind = kind;
+        header.insert(QStringLiteral("单号"), QStringLiteral("N%1").arg(++m_number));
+        header.insert(QStringLiteral("日期"), QDate(2026, 3, 9));
+        d.header = header;
+        int i = 0;
+        for (const QVariantMap& cells : lines) {
+            DocumentLine l;
+            l.dindex = ++i;
+            l.cells = cells;
+            l.cells.insert(QStringLiteral("Dindex"), i);
+            l.cells.insert(QStringLiteral("编号"), Drug);
+            l.cells.insert(QStringLiteral("名称"), QStringLiteral("阿莫西林胶囊"));
+            l.cells.insert(QStringLiteral("批号"), Batch);
+            d.lines << l;
+        }
+        return d;
+    }
+
+    void save(const Document& d)
+    {
+        const data::StoreOutcome o = data::SaveNewDocument(db(), d);
+        QVERIFY2(o.stored, qPrintable(o.alerts.join(QLatin1Char('\n'))));
+    }
+
+    void stockIn(const QString& unit, double qty, double cost, double sale, double retail)
+    {
+        save(doc(DocumentKind::StockIn,
+                 {{QStringLiteral("库房"), QStringLiteral("01")}, {QStringLiteral("供货商"), QStringLiteral("甲")},
+                  {QStringLiteral("进价合计"), qty * cost}},
+                 {{{QStringLiteral("单位"), unit}, {QStringLiteral("数量"), qty}, {QStringLiteral("进价"), cost},
+                   {QStringLiteral("售价"), sale}, {QStringLiteral("售价2"), sale}, {QStringLiteral("零售价"), retail}}}));
+    }
+
+    double stockValue()
+    {
+        return db().scalar(QStringLiteral("SELECT TOTAL(\"进价\" * \"数量\") FROM \"FCKC\"")).toDouble();
+    }
+
+    QVariant batch(const QString& room, const QString& column)
+    {
+        return db().scalar(QStringLiteral("SELECT \"%1\" FROM \"FCKC\" WHERE \"库房\" = ? AND \"编号\" = ? AND \"批号\" = ?")
+                               .arg(column),
+                           {room, Drug, Batch});
+    }
+
+private slots:
+    void initTestCase() { test::useScriptedBoxes(); }
+    void init()
+    {
+        m_f = std::make_unique<test::StockFixture>();
+        db().execute(QStringLiteral("INSERT INTO \"供货单位\" (\"名称\", \"发生金额\") VALUES ('甲', 0)"));
+        db().execute(QStringLiteral("INSERT INTO \"分销客户\" (\"名称\", \"发生金额\") VALUES ('乙', 0)"));
+    }
+    void cleanup() { m_f.reset(); }
+
+    void conversion_data()
+    {
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<double>("linePrice");
+        QTest::addColumn<double>("loose");
+        QTest::newRow("whole unit") << QStringLiteral("盒") << 10.0 << 5.0 << 0.5;
+        QTest::newRow("loose unit") << QStringLiteral("粒") << 10.0 << 0.5 << 0.5;
+        QTest::newRow("ratio 1") << QStringLiteral("盒") << 1.0 << 5.0 << 5.0;
+        QTest::newRow("ratio 0 converts nothing") << QStringLiteral("盒") << 0.0 << 5.0 << 5.0;
+        QTest::newRow("other unit text") << QStringLiteral("板") << 10.0 << 5.0 << 5.0;
+    }
+    void conversion()
+    {
+        QFETCH(QString, unit);
+        QFETCH(double, ratio);
+        QFETCH(double, linePrice);
+        QFETCH(double, loose);
+        const QString whole = QStringLiteral("盒");
+        QCOMPARE(data::LooseBatchPrice(linePrice, unit, whole, ratio), loose);
+        QCOMPARE(data::BatchPriceInUnit(loose, unit, whole, ratio), linePrice);
+    }
+
+    // Stock-in in one unit, then one line of each kind taking from the batch in another: the
+    // batch row keeps per-loose prices, every line finds it, and the stock's value stays the
+    // value received less the value taken out.
+    void kinds_data()
+    {
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<QString>("inUnit");
+        QTest::addColumn<double>("inQty");
+        QTest::addColumn<double>("inCost");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("outUnit");
+        QTest::addColumn<double>("outQty");
+        QTest::addColumn<double>("loose");       // the batch's 进价 afterwards
+        QTest::addColumn<double>("looseRetail"); // its 零售价
+        QTest::addColumn<double>("room01");      // its 数量 in room 01 afterwards
+        QTest::addColumn<double>("value");       // Σ 进价 × 数量 over FCKC afterwards
+
+        // 9 盒 at 5.00 (retail 12.00 a 盒): 90 粒 at 0.50 (retail 1.20), worth 45.00.
+        QTest::newRow("stock-in whole") << 10.0 << "盒" << 9.0 << 5.0 << "" << "" << 0.0 << 0.5 << 1.2 << 90.0 << 45.0;
+        QTest::newRow("stock-in loose") << 10.0 << "粒" << 90.0 << 0.5 << "" << "" << 0.0 << 0.5 << 0.12 << 90.0 << 45.0;
+        QTest::newRow("sale wholesale 2 盒") << 10.0 << "盒" << 9.0 << 5.0 << "sale" << "盒" << 2.0 << 0.5 << 1.2 << 70.0 << 35.0;
+        QTest::newRow("sale retail 12 粒") << 10.0 << "盒" << 9.0 << 5.0 << "sale" << "粒" << 12.0 << 0.5 << 1.2 << 78.0 << 39.0;
+        QTest::newRow("transfer 3 盒 builds target") << 10.0 << "盒" << 9.0 << 5.0 << "transfer" << "盒" << 3.0 << 0.5 << 1.2
+                                                     << 60.0 << 45.0;
+        QTest::newRow("transfer 30 粒 of whole-unit stock-in") << 10.0 << "盒" << 9.0 << 5.0 << "transfer" << "粒" << 30.0 << 0.5
+                                                               << 1.2 << 60.0 << 45.0;
+        QTest::newRow("stock-taking counts 8 盒") << 10.0 << "盒" << 9.0 << 5.0 << "count" << "盒" << 8.0 << 0.5 << 1.2 << 80.0
+                                              << 40.0;
+        QTest::newRow("return 1 盒 to supplier") << 10.0 << "盒" << 9.0 << 5.0 << "return" << "盒" << 1.0 << 0.5 << 1.2 << 80.0
+                                             << 40.0;
+        QTest::newRow("loss 5 粒") << 10.0 << "盒" << 9.0 << 5.0 << "loss" << "粒" << 5.0 << 0.5 << 1.2 << 85.0 << 42.5;
+        // 2 盒 at 5.00 with 3 to a 盒: 6 粒 at 1.6667, keyed 1.667; a 盒 shows 5.000 again.
+        QTest::newRow("ratio 3 sale 1 盒") << 3.0 << "盒" << 2.0 << 5.0 << "sale" << "盒" << 1.0 << 5.0 / 3 << 4.0 << 3.0 << 5.0;
+        // 0.12345 a 粒 is keyed 0.123, but a 盒 shows 1.235, which divides back to 0.1235.
+        QTest::newRow("key rounding: sale 1 盒") << 10.0 << "盒" << 4.0 << 1.2345 << "sale" << "盒" << 1.0 << 0.12345 << 1.2
+                                             << 30.0 << 30 * 0.12345;
+        QTest::newRow("key rounding: count 3 盒") << 10.0 << "盒" << 4.0 << 1.2345 << "count" << "盒" << 3.0 << 0.12345 << 1.2
+                                              << 30.0 << 30 * 0.12345;
+    }
+    void kinds()
+    {
+        QFETCH(double, ratio);
+        QFETCH(QString, inUnit);
+        QFETCH(double, inQty);
+        QFETCH(double, inCost);
+        QFETCH(QString, kind);
+        QFETCH(QString, outUnit);
+        QFETCH(double, outQty);
+        QFETCH(double, loose);
+        QFETCH(double, looseRetail);
+        QFETCH(double, room01);
+        QFETCH(double, value);
+        m_f->addDrug(Drug, QStringLiteral("阿莫西林胶囊"), QStringLiteral("盒"), QStringLiteral("粒"), ratio);
+        const bool inWhole = inUnit == QStringLiteral("盒");
+        stockIn(inUnit, inQty, inCost, inCost * 1.2, inWhole ? 12.0 : 0.12);
+
+        const double keyPrice = data::RoundedPrice(data::LooseBatchPrice(inCost, inUnit, QStringLiteral("盒"), ratio));
+        const QString key01 = data::StockBatchKey(QStringLiteral("01"), Drug, Batch, keyPrice);
+        QVERIFY2(m_f->hasStock(key01), qPrintable(key01));
+
+        const double cost = shownPrice(m_f->stock(key01, QStringLiteral("进价")).toDouble(), outUnit, QStringLiteral("盒"), ratio);
+        const QVariantMap room{{QStringLiteral("库房"), QStringLiteral("01")}};
+        if (kind == QStringLiteral("sale")) {
+            save(doc(DocumentKind::Sale, {{QStringLiteral("库房"), QStringLiteral("01")}, {QStringLiteral("客户"), QStringLiteral("乙")}},
+                     {{{QStringLiteral("单位"), outUnit}, {QStringLiteral("数量"), outQty}, {QStringLiteral("进价"), cost},
+                       {QStringLiteral("单价"), cost * 2}}}));
+        } else if (kind == QStringLiteral("transfer")) {
+            save(doc(DocumentKind::Transfer,
+                     {{QStringLiteral("源库房"), QStringLiteral("01")}, {QStringLiteral("目标库房"), QStringLiteral("02")}},
+                     {{{QStringLiteral("单位"), outUnit}, {QStringLiteral("调拨数量"), outQty}, {QStringLiteral("进价"), cost},
+                       {QStringLiteral("售价"), cost * 1.2}}}));
+            const QString key02 = data::StockBatchKey(QStringLiteral("02"), Drug, Batch, keyPrice);
+            QVERIFY2(m_f->hasStock(key02), qPrintable(key02));
+            QCOMPARE(m_f->stock(key02, QStringLiteral("数量")).toDouble(), inWhole ? 30.0 : 30.0);
+            QCOMPARE(m_f->stock(key02, QStringLiteral("进价")).toDouble(), keyPrice);
+            QVERIFY(qFuzzyCompare(m_f->stock(key02, QStringLiteral("售价")).toDouble(), loose * 1.2));
+            QVERIFY(qFuzzyCompare(m_f->stock(key02, QStringLiteral("零售价")).toDouble(), looseRetail));
+        } else if (kind == QStringLiteral("count")) {
+            save(doc(DocumentKind::StockTaking, {{QStringLiteral("盘点库房"), QStringLiteral("01")}},
+                     {{{QStringLiteral("单位"), outUnit}, {QStringLiteral("盘点后库存数"), outQty}, {QStringLiteral("进价"), cost}}}));
+            // Counted in 盒 at a price per 盒 against the book stock in 盒.
+            const QVariant diff = db().scalar(QStringLiteral("SELECT \"盘点损益金额\" FROM \"盘点明细\""));
+            const double before = inQty * (inWhole ? 1.0 : 1.0 / ratio);
+            QVERIFY2(std::abs(diff.toDouble() - (outQty - before) * cost) < 0.006, qPrintable(diff.toString()));
+        } else if (kind == QStringLiteral("return")) {
+            save(doc(DocumentKind::Return,
+                     {{QStringLiteral("库房"), QStringLiteral("01")}, {QStringLiteral("单据类型"), data::ReturnToSupplier},
+                      {QStringLiteral("退货单位"), QStringLiteral("甲")}},
+                     {{{QStringLiteral("单位"), outUnit}, {QStringLiteral("退货数量"), outQty}, {QStringLiteral("进价"), cost}}}));
+        } else if (kind == QStringLiteral("loss")) {
+            save(doc(DocumentKind::Loss, room,
+                     {{{QStringLiteral("单位"), outUnit}, {QStringLiteral("损耗数量"), outQty}, {QStringLiteral("进价"), cost}}}));
+        }
+
+        QCOMPARE(m_f->stockRows(), kind == QStringLiteral("transfer") ? 2 : 1);
+        QVERIFY(qFuzzyCompare(batch(QStringLiteral("01"), QStringLiteral("进价")).toDouble(), loose));
+        QVERIFY(qFuzzyCompare(batch(QStringLiteral("01"), QStringLiteral("零售价")).toDouble(), looseRetail));
+        QVERIFY(qFuzzyCompare(batch(QStringLiteral("01"), QStringLiteral("数量")).toDouble(), room01));
+        QCOMPARE(batch(QStringLiteral("01"), QStringLiteral("单位")).toString(), QStringLiteral("粒"));
+        QVERIFY2(std::abs(stockValue() - value) < 1e-9, qPrintable(QString::number(stockValue(), 'g', 17)));
+        QVERIFY(m_f->alertTexts().isEmpty());
+    }
+
+    // Receipts in either unit at several prices: the stock is worth Σ quantity × price received.
+    void stockValueIsWhatWasReceived()
+    {
+        m_f->addDrug(Drug, QStringLiteral("阿莫西林胶囊"), QStringLiteral("盒"), QStringLiteral("粒"), 12);
+        const struct {
+            const char* unit;
+            double qty;
+            double cost;
+        } lines[] = {{"盒", 3, 7.2}, {"粒", 30, 0.6}, {"盒", 1, 10}, {"粒", 7, 0.3333}, {"盒", 2, 7.2}};
+        double received = 0;
+        for (const auto& l : lines) {
+            stockIn(QString::fromUtf8(l.unit), l.qty, l.cost, l.cost, l.cost);
+            received += l.qty * l.cost;
+        }
+        QVERIFY2(std::abs(stockValue() - received) < 1e-9, qPrintable(QString::number(stockValue(), 'g', 17)));
+        // 7.20 a 盒 and 0.60 a 粒 are one purchase price: one batch row of 3 × 12 + 30 + 2 × 12 粒.
+        const QString key = data::StockBatchKey(QStringLiteral("01"), Drug, Batch, 0.6);
+        QCOMPARE(m_f->stock(key, QStringLiteral("数量")).toDouble(), 90.0);
+        QCOMPARE(m_f->stockRows(), 3);
+    }
+
+    // A void takes back from the batch its own lines found, in either unit.
+    void voidOfWholeUnitSaleRestoresBatch()
+    {
+        m_f->addDrug(Drug, QStringLiteral("阿莫西林胶囊"), QStringLiteral("盒"), QStringLiteral("粒"), 10);
+        stockIn(QStringLiteral("盒"), 4, 1.2345, 2, 2);
+        Document sale = doc(DocumentKind::Sale, {{QStringLiteral("库房"), QStringLiteral("01")}, {QStringLiteral("客户"), QStringLiteral("乙")}},
+                            {{{QStringLiteral("单位"), QStringLiteral("盒")}, {QStringLiteral("数量"), 1}, {QStringLiteral("进价"), 1.235},
+                              {QStringLiteral("单价"), 2}}});
+        save(sale);
+        QCOMPARE(batch(QStringLiteral("01"), QStringLiteral("数量")).toDouble(), 30.0);
+        const data::StoreOutcome o = data::VoidDocument(db(), DocumentKind::Sale, sale.number());
+        QVERIFY2(o.stored, qPrintable(o.alerts.join(QLatin1Char('\n'))));
+        QCOMPARE(batch(QStringLiteral("01"), QStringLiteral("数量")).toDouble(), 40.0);
+        QCOMPARE(m_f->stockRows(), 1);
+    }
+
+    // The book quantity a stock-taking proposes comes from the batch its line's price names.
+    void bookQuantityInEitherUnit()
+    {
+        m_f->addDrug(Drug, QStringLiteral("阿莫西林胶囊"), QStringLiteral("盒"), QStringLiteral("粒"), 10);
+        stockIn(QStringLiteral("盒"), 4, 1.2345, 2, 2);
+        const QString room = QStringLiteral("01");
+        QCOMPARE(data::BatchBookQty(db(), room, Drug, Batch, 1.235, QStringLiteral("盒")).value_or(-1), 4.0);
+        QCOMPARE(data::BatchBookQty(db(), room, Drug, Batch, 0.123, QStringLiteral("粒")).value_or(-1), 40.0);
+        // Another purchase price is another batch.
+        QVERIFY(!data::BatchBookQty(db(), room, Drug, Batch, 1.25, QStringLiteral("盒")));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_BatchPrice)
+#include "tst_batchprice.moc"
