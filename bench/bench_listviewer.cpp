@@ -2,9 +2,11 @@
 // UNION ALL of the eight line tables' common columns, again ordered by the indexed 编号,
 // against the same over 100,000 rows; 下一页 at offset 100,000; the memory one page holds;
 // 全部 of 20,000 rows into the list; the totals pass of 打印全部 over all 1,000,000 rows. Each
-// beside the same read done with the plain engine. Targets: first page <= 50 ms and <= 1.5x
-// the 100,000-row case, 下一页 <= 100 ms, one page held < 20 MB, 全部 <= 1 s, totals <= 1 s.
+// beside the same read done with the plain engine (a deep page both by offset and by key).
+// Targets: first page <= 50 ms and <= 1.5x the 100,000-row case, 下一页 and 上一页 at 100,000
+// and 900,000 <= 20 ms, one page held < 20 MB, 全部 <= 1 s, totals <= 1 s.
 
+#include "fastestrun.h"
 #include "largedata.h"
 
 #include "data/documentkinds.h"
@@ -22,6 +24,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -70,9 +73,10 @@ Env* env = nullptr;
 std::map<std::string, double> best; // milliseconds, fastest run
 std::map<std::string, double> extra;
 
-double since(std::chrono::steady_clock::time_point start)
+// Processor time, not the wall clock: the machine may be busy with other work.
+double since(double start)
 {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return bench::cpuMs() - start;
 }
 
 void record(const std::string& name, double ms)
@@ -104,7 +108,7 @@ void BM_FirstPage(benchmark::State& state)
     const int kind = int(state.range(0));
     lists::fPView* v = lists::fPView::instance();
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = bench::cpuMs();
         v->fillSource(std::make_shared<lists::PagedSource>(*data::Shared().MainDatabase, statementOf(kind)));
         record("first page, " + labelOf(kind), since(start));
         if (v->Lvw->topLevelItemCount() != 100)
@@ -131,7 +135,7 @@ double plainPage(const QString& sql, qint64 offset)
 {
     const QByteArray text = (QStringLiteral("SELECT * FROM (") + sql + QStringLiteral(") LIMIT 101 OFFSET ?")).toUtf8();
     sqlite3* db = plainDb();
-    const auto start = std::chrono::steady_clock::now();
+    const double start = bench::cpuMs();
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, text.constData(), int(text.size()), &st, nullptr);
     sqlite3_bind_int64(st, 1, offset);
@@ -146,7 +150,7 @@ void BM_PlainTotals(benchmark::State& state)
 {
     const QByteArray text = (QStringLiteral("SELECT \"进价\" FROM (") + env->all + QStringLiteral(")")).toUtf8();
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = bench::cpuMs();
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(plainDb(), text.constData(), int(text.size()), &st, nullptr);
         double sum = 0;
@@ -165,11 +169,36 @@ void BM_PlainFirstPage(benchmark::State& state)
         record("plain engine, first page, " + labelOf(kind), plainPage(statementOf(kind), 0));
 }
 
-void BM_PlainPageAt100000(benchmark::State& state)
+void BM_PlainPageAt(benchmark::State& state)
 {
     const int kind = int(state.range(0));
+    const qint64 depth = state.range(1);
     for (auto _ : state)
-        record("plain engine, page at 100,000, " + labelOf(kind), plainPage(statementOf(kind), 100000));
+        record("plain engine, page at " + QLocale::c().toString(depth).toStdString() + " by offset, " + labelOf(kind),
+               plainPage(statementOf(kind), depth));
+}
+
+// The plain engine's keyed read of a page deep in the lines by 编号: each line table sought from
+// a code and merged, the best a statement does for the same page.
+void BM_PlainKeyedPage(benchmark::State& state)
+{
+    QStringList arms;
+    for (const auto& kind : data::DocumentKinds())
+        arms << QStringLiteral("SELECT \"单号\",\"编号\",\"名称\",\"规格\",\"单位\",\"进价\" FROM ")
+                    + dao::quoteIdentifier(kind.lineTable) + QStringLiteral(" WHERE \"编号\" > ?1");
+    const QByteArray text = (arms.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY \"编号\" LIMIT 101")).toUtf8();
+    const QByteArray code = bench::LargeDataDrugCode(bench::LargeDataShape::Drugs / 2).toUtf8();
+    for (auto _ : state) {
+        const double start = bench::cpuMs();
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(plainDb(), text.constData(), int(text.size()), &st, nullptr);
+        sqlite3_bind_text(st, 1, code.constData(), int(code.size()), SQLITE_TRANSIENT);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            for (int c = 0; c < sqlite3_column_count(st); ++c)
+                benchmark::DoNotOptimize(sqlite3_column_text(st, c));
+        sqlite3_finalize(st);
+        record("plain engine, keyed page by 编号", since(start));
+    }
 }
 
 long residentKb()
@@ -185,17 +214,25 @@ long residentKb()
 
 } // namespace
 
-// The page at offset 100,000 (what 下一页 reads there), through the viewer's own page fill.
-static void BM_PageAt100000(benchmark::State& state)
+// 下一页 onto the page at a depth (from the page before it) and 上一页 back onto it (from the
+// page after it), as the viewer reads them; the page it comes from is read untimed.
+static void BM_PageAt(benchmark::State& state)
 {
     const int kind = int(state.range(0));
+    const qint64 depth = state.range(1);
+    const bool backwards = state.range(2) != 0;
     auto source = std::make_shared<lists::PagedSource>(*data::Shared().MainDatabase, statementOf(kind));
+    const std::string label = std::string(backwards ? "上一页" : "下一页") + " at " + QLocale::c().toString(depth).toStdString()
+                              + ", " + labelOf(kind);
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        const auto page = source->read(100000, 100);
-        record("下一页 at 100,000, " + labelOf(kind), since(start));
+        state.PauseTiming();
+        source->read(backwards ? depth + 100 : depth - 100, 100);
+        state.ResumeTiming();
+        const double start = bench::cpuMs();
+        const auto page = source->read(depth, 100);
+        record(label, since(start));
         if (page.rows.size() != 100 || !page.more)
-            state.SkipWithError("no full page at offset 100,000");
+            state.SkipWithError("no full page at the depth");
     }
 }
 
@@ -209,7 +246,7 @@ static void BM_All20000(benchmark::State& state)
         v = lists::fPView::instance(); // page size 100 again
         v->fillSource(std::make_shared<lists::PagedSource>(*data::Shared().MainDatabase, env->twenty));
         state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
+        const double start = bench::cpuMs();
         v->cmdAll_Click();
         record("全部 of 20,000 rows", since(start));
         if (v->Lvw->topLevelItemCount() != 20000)
@@ -222,7 +259,7 @@ static void BM_TotalsOverAll(benchmark::State& state)
 {
     lists::PagedSource source(*data::Shared().MainDatabase, env->all);
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = bench::cpuMs();
         double sum = 0;
         qint64 rows = 0;
         source.scan({5}, [&](const QVariantList& row) {
@@ -238,8 +275,9 @@ static void BM_TotalsOverAll(benchmark::State& state)
 
 BENCHMARK(BM_FirstPage)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainFirstPage)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PageAt100000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainPageAt100000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageAt)->ArgsProduct({{0, 1}, {100000, 900000}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PlainPageAt)->ArgsProduct({{0, 1}, {100000, 900000}})->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PlainKeyedPage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_All20000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_TotalsOverAll)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PlainTotals)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -265,13 +303,13 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    std::printf("\nfastest run of each (ms):\n");
+    std::printf("\nfastest run of each (ms of processor time):\n");
     for (const auto& [name, ms] : best) {
         double target = 0;
         if (name.rfind("first page, 1,000,000", 0) == 0)
             target = 50;
-        else if (name.rfind("下一页", 0) == 0)
-            target = 100;
+        else if (name.rfind("下一页", 0) == 0 || name.rfind("上一页", 0) == 0)
+            target = 20;
         else if (name.rfind("全部", 0) == 0 || name.rfind("totals", 0) == 0)
             target = 1000;
         if (target > 0)

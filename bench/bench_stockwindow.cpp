@@ -1,7 +1,9 @@
 // The stock window on the large data file's 200,000 batch rows: loading all rows with the last
-// one current and the count exact (what opening the window and 全部 do), and a 定位 that finds
-// nothing (one statement over the rows held). Targets: each at most 300 ms; the summary prints
-// the fastest run of each beside its target.
+// one current and the count exact (what opening the window and 全部 do, every row and zero stock
+// hidden), a 定位 that finds nothing (the name fragment read once), and a 定位 by key and by
+// drug code with the move to the row found. Targets: each at most 300 ms and 3x the plain
+// ordered read of the same keys (a code or key at most 50 ms); the summary prints the fastest
+// run of each beside its target and its ratio to the plain statement.
 
 #include "fastestrun.h"
 #include "largedata.h"
@@ -59,13 +61,13 @@ void BM_LoadAllLastRow(benchmark::State& state)
 {
     dao::Database& db = *env().db;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = bench::cpuMs();
         auto rs = loadAll(db, state.range(0) != 0);
         const int count = rs->recordCount();
         const int position = rs->absolutePosition();
         benchmark::DoNotOptimize(rs->field(QStringLiteral("Index")).value());
         record(state.range(0) ? "load, zero stock hidden" : "load all rows",
-               std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+               bench::cpuMs() - start);
         if (count < 100000 || position != count - 1)
             state.SkipWithError("not all rows, or not the last current");
     }
@@ -78,9 +80,9 @@ void BM_LocateMissing(benchmark::State& state)
     auto rs = loadAll(db, false);
     const dao::Recordset::Source source = rs->source();
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = bench::cpuMs();
         const QString found = lists::LocateStockRow(db, {source.sql, source.values}, QStringLiteral("无此药品"));
-        record("missing 定位", std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        record("missing 定位", bench::cpuMs() - start);
         if (!found.isEmpty())
             state.SkipWithError("found a row that is not there");
     }
@@ -95,15 +97,32 @@ void BM_LocateByKeyThenFind(benchmark::State& state)
     const QString key = rs->field(QStringLiteral("Index")).value().toString();
     const dao::Recordset::Source source = rs->source();
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = bench::cpuMs();
         const QString found = lists::LocateStockRow(db, {source.sql, source.values}, key);
         const bool moved = rs->findFirst({{QStringLiteral("Index"), dao::CompareOp::Equal, found}});
-        record("定位 by key", std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        record("定位 by key", bench::cpuMs() - start);
         if (!moved)
             state.SkipWithError("key not found");
     }
 }
 BENCHMARK(BM_LocateByKeyThenFind)->Unit(benchmark::kMillisecond);
+
+void BM_LocateByCodeThenFind(benchmark::State& state)
+{
+    dao::Database& db = *env().db;
+    auto rs = loadAll(db, false);
+    const QString code = bench::LargeDataDrugCode(bench::LargeDataShape::Drugs / 2);
+    const dao::Recordset::Source source = rs->source();
+    for (auto _ : state) {
+        const double start = bench::cpuMs();
+        const QString found = lists::LocateStockRow(db, {source.sql, source.values}, code);
+        const bool moved = rs->findFirst({{QStringLiteral("Index"), dao::CompareOp::Equal, found}});
+        record("定位 by code", bench::cpuMs() - start);
+        if (!moved || rs->field(QStringLiteral("编号")).value().toString() != code)
+            state.SkipWithError("code not found");
+    }
+}
+BENCHMARK(BM_LocateByCodeThenFind)->Unit(benchmark::kMillisecond);
 
 // The same work as plain statements, for comparison: the ordered keys alone, and a scan of
 // every row's name.
@@ -112,15 +131,17 @@ void BM_PlainStatements(benchmark::State& state)
     dao::Database& db = *env().db;
     const QString sql = state.range(0) == 0
         ? QStringLiteral("SELECT count(*) FROM (SELECT _rowid_ FROM \"FCKC\" ORDER BY \"进货日期\", \"数量\")")
+        : state.range(0) == 2
+        ? QStringLiteral("SELECT count(*) FROM (SELECT _rowid_ FROM \"FCKC\" WHERE \"数量\" <> 0 ORDER BY \"进货日期\", \"数量\")")
         : QStringLiteral("SELECT count(*) FROM \"FCKC\" WHERE \"名称\" LIKE '%无此药品%'");
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = bench::cpuMs();
         benchmark::DoNotOptimize(db.scalar(sql));
-        record(state.range(0) == 0 ? "plain: ordered keys" : "plain: name scan",
-               std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        record(state.range(0) == 0 ? "plain: ordered keys" : state.range(0) == 2 ? "plain: ordered keys, stock" : "plain: name scan",
+               bench::cpuMs() - start);
     }
 }
-BENCHMARK(BM_PlainStatements)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainStatements)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -130,8 +151,24 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("\nfastest run (target 300 ms each):\n");
-    for (const auto& [name, ms] : fastest())
-        std::printf("  %-28s %8.1f ms\n", name.c_str(), ms);
+    const double plainKeys = fastest()["plain: ordered keys"];
+    const double plainScan = fastest()["plain: name scan"];
+    std::printf("\nfastest run, processor time (target 300 ms and 3x the plain ordered keys each; by key or code 50 ms):\n");
+    for (const auto& [name, ms] : fastest()) {
+        if (name.rfind("plain", 0) == 0) {
+            std::printf("  %-28s %8.1f ms\n", name.c_str(), ms);
+            continue;
+        }
+        const bool seek = name.find("by ") != std::string::npos;
+        const double target = seek ? 50 : 300;
+        // Each mode beside the plain read of its own rows.
+        const bool stock = name.find("hidden") != std::string::npos;
+        const double plain = stock ? fastest()["plain: ordered keys, stock"] : plainKeys;
+        const double ratio = plain > 0 ? ms / plain : 0;
+        std::printf("  %-28s %8.1f ms  %5.2fx plain ordered keys%s", name.c_str(), ms, ratio, stock ? ", stock" : "");
+        if (name.find("missing") != std::string::npos && plainScan > 0)
+            std::printf(", %5.2fx plain name scan", ms / plainScan);
+        std::printf("  (%s)\n", ms <= target && (seek || ratio <= 3) ? "met" : "MISSED");
+    }
     return 0;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <ctime>
 #include <map>
 #include <string>
 
@@ -19,6 +20,15 @@ inline void record(const std::string& name, double ms)
     auto [it, fresh] = fastest().emplace(name, ms);
     if (!fresh)
         it->second = std::min(it->second, ms);
+}
+
+// Milliseconds of processor time this process has used so far: on a machine shared with other
+// work the wall clock measures the others too, this only what the measured code costs.
+inline double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 } // namespace qz::bench

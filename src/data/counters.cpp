@@ -13,6 +13,8 @@
 #include "platform/runtime/format.h"
 #include "platform/settings/settingsstore.h"
 
+#include <algorithm>
+
 namespace qz::data {
 
 namespace {
@@ -38,6 +40,23 @@ bool numberIsTaken(dao::Database& db, const QString& headerTable, const QString&
 QString numberFrom(const QString& prefix, qint64 counter)
 {
     return prefix + rt::Format(rt::Today(), QStringLiteral("yymmdd")) + QString::number(counter);
+}
+
+// Read under the save's write lock: a number drawn before it (when the window started the
+// document, or before a question round) may meanwhile have been stored by another seat and
+// voided again, so that no duplicate would tell; its counter part below the counter shows it.
+QString numberNotBehindCounter(dao::Database& db, const DocumentKindInfo& info, const QString& number)
+{
+    const qint64 counter = counterValue(db, info.counterColumn());
+    if (number.isEmpty())
+        return numberFrom(info.prefix, counter);
+    const QString today = numberFrom(info.prefix, 0).chopped(1);
+    if (!number.startsWith(today, Qt::CaseInsensitive))
+        return number; // another day's number (a clock set back): the duplicate check answers it
+    const QString tail = number.mid(today.size());
+    if (tail.isEmpty() || tail.size() > 18 || std::any_of(tail.begin(), tail.end(), [](QChar c) { return c < u'0' || c > u'9'; }))
+        return number;
+    return tail.toLongLong() < counter ? numberFrom(info.prefix, counter) : number;
 }
 
 } // namespace
@@ -152,19 +171,14 @@ bool SaveNewDocument(dao::Database& db, DocumentKind kind, const std::function<v
                      QString* numberShown)
 {
     const DocumentKindInfo& info = KindInfo(kind);
-    QString number;
-    try {
-        number = numberShown && !numberShown->isEmpty() ? *numberShown : DocumentNumber(db, kind);
-    } catch (...) {
-        ShowError(0);
-        return false;
-    }
+    QString number = numberShown ? *numberShown : QString();
 
     int retryCount = 0;
     for (int attempt = 1;; ++attempt) {
         try {
             RetryWhileLocked([&] {
                 dao::Transaction tx(db);
+                number = numberNotBehindCounter(db, info, number);
                 writeDocument(number);
                 BumpDocCounter(db, info.counterColumn());
                 tx.commit();

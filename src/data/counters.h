@@ -46,7 +46,10 @@ public:
 
 // Stores a new document of `kind` in one transaction (BEGIN IMMEDIATE): writeDocument(number)
 // writes the header, lines and postings, then the counter is raised and all is committed.
-// The first attempt uses *numberShown when it holds a number, else DocumentNumber(kind).
+// Each attempt takes *numberShown when it holds a number, else the counter's number, and checks
+// it under the write lock: a number of today whose counter part is below the counter (drawn
+// before another seat stored, and perhaps voided, a document under it) is rebuilt from the
+// counter silently, so that a voided document's number never goes to another one.
 // A duplicate number that the header table already holds (another seat stored it) rolls back,
 // rebuilds the number (RetryDocumentNumber) and runs the whole transaction again, silently; a
 // duplicate elsewhere is reported at once and moves no counter. A file locked by other seats

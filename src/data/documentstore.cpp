@@ -2,6 +2,7 @@
 
 #include "data/batchprice.h"
 #include "data/counters.h"
+#include "data/documentcheck.h"
 #include "data/druglookup.h"
 #include "data/errorreport.h"
 #include "data/postinganswers.h"
@@ -34,6 +35,12 @@ struct NeedsAnswerStop {};
 
 // Quantities set or derived from a count keep four decimals: 3.33333333333333 盒 at a ratio of
 // 3 is 10 粒, not 9.99999999999999.
+[[noreturn]] void refuse(const QString& why)
+{
+    Alert(why, 3000, AlertSound::Warning);
+    throw Refused{};
+}
+
 double round4(double value)
 {
     return rt::Currency(value).toDouble();
@@ -364,11 +371,16 @@ void writeAndPost(dao::Database& db, Document& doc, PostingAnswers& answers, Cat
     Catalogue own(db);
     Catalogue& catalogue = shared ? *shared : own;
     catalogue.preload(doc.lines);
+    // Read under the write lock: another seat may have removed a room since the window listed it.
+    if (const std::optional<QString> why = MissingRoomRefusal(db, doc))
+        refuse(*why);
+    if (info.effect != StockEffect::None)
+        for (qsizetype i = 0; i < doc.lines.size(); ++i)
+            if (const auto why = LooseQuantityRefusal(catalogue.loose(doc.lines[i], info.quantityColumn), int(i + 1),
+                                                      info.quantityColumn))
+                refuse(*why);
     if (info.effect == StockEffect::SetToCount)
         prepareStockTaking(db, doc, catalogue);
-    else if (info.effect != StockEffect::None)
-        for (const DocumentLine& line : doc.lines)
-            catalogue.drug(line.text(QStringLiteral("编号")));
 
     const QString partner = info.partnerTable.isEmpty() ? QString() : doc.headerText(info.partnerColumn);
     if (!info.partnerTable.isEmpty() && !info.amountColumn.isEmpty()
@@ -545,6 +557,21 @@ bool runOnce(dao::Database& db, const std::function<void()>& body)
     }
 }
 
+// The door: a document that cannot be stored as it is told so before any transaction begins.
+bool passesDoor(dao::Database& db, const Document& doc)
+{
+    try {
+        if (const std::optional<QString> why = DocumentRefusal(db, doc, DocumentOrigin::Window)) {
+            Alert(*why, 3000, AlertSound::Warning);
+            return false;
+        }
+        return true;
+    } catch (...) {
+        ShowError(0);
+        return false;
+    }
+}
+
 } // namespace
 
 StoreOutcome SaveNewDocument(dao::Database& db, Document doc)
@@ -552,6 +579,11 @@ StoreOutcome SaveNewDocument(dao::Database& db, Document doc)
     AlertCapture capture;
     StoreOutcome out;
     QString number = doc.number();
+    if (!passesDoor(db, doc)) {
+        out.number = number;
+        out.alerts = capture.texts;
+        return out;
+    }
     out.stored = RunWithQuestions(db, [&](PostingAnswers& answers) {
         return SaveNewDocument(
             db, doc.kind,
@@ -578,6 +610,10 @@ StoreOutcome ReplaceDocument(dao::Database& db, Document doc)
     AlertCapture capture;
     StoreOutcome out;
     out.number = doc.number();
+    if (!passesDoor(db, doc)) {
+        out.alerts = capture.texts;
+        return out;
+    }
     out.stored = RunWithQuestions(db, [&](PostingAnswers& answers) {
         return runOnce(db, [&] {
             const Document stored = readOrRefuse(db, doc.kind, out.number);
@@ -597,6 +633,11 @@ StoreOutcome VoidDocument(dao::Database& db, DocumentKind kind, const QString& n
     AlertCapture capture;
     StoreOutcome out;
     out.number = number;
+    if (!IsKnownKind(kind)) {
+        Alert(UnknownKindText(), 3000, AlertSound::Warning);
+        out.alerts = capture.texts;
+        return out;
+    }
     out.stored = RunWithQuestions(db, [&](PostingAnswers& answers) {
         return runOnce(db, [&] {
             const Document stored = readOrRefuse(db, kind, number);

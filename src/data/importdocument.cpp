@@ -1,5 +1,6 @@
 #include "data/importdocument.h"
 
+#include "data/documentcheck.h"
 #include "data/errorreport.h"
 #include "data/exchangefile.h"
 #include "data/importposting.h"
@@ -191,7 +192,9 @@ void storeOnce(dao::Database& db, const Document& doc, const QSet<QString>& acce
     const QString room = doc.headerText(QStringLiteral("库房"));
     const QDate date = dateOf(doc.header.value(QStringLiteral("日期")));
     Catalogue catalogue(db);
+    int lineNumber = 0;
     for (const DocumentLine& line : doc.lines) {
+        ++lineNumber;
         const QString code = line.text(QStringLiteral("编号"));
         const CatalogueEntry* drug = catalogue.find(code);
         if (!drug) {
@@ -211,6 +214,10 @@ void storeOnce(dao::Database& db, const Document& doc, const QSet<QString>& acce
         const double loose = !drug->wholeUnit.isNull() && drug->wholeUnit.toString() == unit.toString()
                                  ? quantity * drug->ratio
                                  : quantity;
+        if (const auto why = LooseQuantityRefusal(loose, lineNumber, QStringLiteral("数量"), DocumentOrigin::ExchangeFile)) {
+            Alert(*why, 3000, AlertSound::Warning);
+            throw Refused{};
+        }
         if (!PostImportedStockLine(db, sales ? PostMode::Subtract : PostMode::Add, room, code,
                                    line.text(QStringLiteral("批号")), loose, importedLine(line), date)) {
             Alert(ImportPostingFailedText(), 3000, AlertSound::Warning);
@@ -271,6 +278,11 @@ StoreOutcome StoreImportedDocument(dao::Database& db, const Document& doc, const
         return out;
     }
     try {
+        if (const std::optional<QString> why = DocumentRefusal(db, doc, DocumentOrigin::ExchangeFile)) {
+            Alert(*why, 3000, AlertSound::Warning);
+            out.alerts = capture.texts;
+            return out;
+        }
         RetryWhileLocked([&] {
             dao::Transaction tx(db);
             storeOnce(db, doc, acceptedMismatches, pinyin);

@@ -138,8 +138,7 @@ MasterImportCheck CheckMasterImport(dao::Database& live, const QString& dataFile
         const QStringList present = src->tableNames();
         for (const QString& table : MasterImportTables()) {
             if (!present.contains(table))
-                return refused(QStringLiteral("'") + source + QStringLiteral("'中没有表'") + table
-                               + QStringLiteral("'，它不是本系统的数据文件，不能导入"));
+                return refused(engineMessage(dao::ErrorNumber::TableNotFound, QString()));
             QHash<QString, dao::FieldInfo> liveColumns;
             for (const dao::FieldInfo& f : live.columns(table))
                 liveColumns.insert(f.name, f);
@@ -148,8 +147,7 @@ MasterImportCheck CheckMasterImport(dao::Database& live, const QString& dataFile
             for (const dao::FieldInfo& f : src->columns(table)) {
                 const auto it = liveColumns.constFind(f.name);
                 if (it == liveColumns.constEnd())
-                    return refused(QStringLiteral("表'") + table + QStringLiteral("'的列'") + f.name
-                                   + QStringLiteral("'在本系统的数据库中没有，不能导入"));
+                    return refused(engineMessage(dao::ErrorNumber::ItemNotFound, QString()));
                 t.columns << f.name;
                 t.targets << *it;
             }

@@ -1,10 +1,21 @@
 #include "data/reporter.h"
 
+#include <QList>
+#include <utility>
+
 namespace qz::data {
 
 namespace {
 Reporter* g_reporter = nullptr;
-}
+
+struct HeldAlert {
+    QString text;
+    int durationMs;
+    AlertSound sound;
+};
+int g_holds = 0;
+QList<HeldAlert> g_held;
+} // namespace
 
 void SetReporter(Reporter* reporter)
 {
@@ -18,6 +29,10 @@ Reporter* GetReporter()
 
 void Alert(const QString& text, int durationMs, AlertSound sound)
 {
+    if (g_holds > 0) {
+        g_held.append({text, durationMs, sound});
+        return;
+    }
     if (g_reporter)
         g_reporter->alert(text, durationMs, sound);
 }
@@ -25,6 +40,34 @@ void Alert(const QString& text, int durationMs, AlertSound sound)
 bool AskYesNo(const QString& text, int style)
 {
     return g_reporter && g_reporter->ask(text, style);
+}
+
+AlertHold::AlertHold()
+    : m_start(g_held.size())
+{
+    ++g_holds;
+}
+
+AlertHold::~AlertHold()
+{
+    if (--g_holds > 0)
+        return;
+    // Taken out first: an alert shown here may raise another, which then goes out at once.
+    const QList<HeldAlert> held = std::exchange(g_held, {});
+    for (const HeldAlert& a : held) {
+        try {
+            Alert(a.text, a.durationMs, a.sound);
+        } catch (...) {
+            // A toast that failed to show must not end the program from a destructor; the
+            // operation it reports has ended either way, and its outcome carries the text.
+        }
+    }
+}
+
+void AlertHold::discard()
+{
+    if (g_held.size() > m_start)
+        g_held.resize(m_start);
 }
 
 AlertCapture::AlertCapture(bool answerNo)

@@ -40,6 +40,24 @@ Reporter* GetReporter();
 void Alert(const QString& text, int durationMs, AlertSound sound);
 bool AskYesNo(const QString& text, int style = BoxStyle::YesNo | BoxStyle::Question | BoxStyle::DefaultButton1);
 
+// Holds back the alerts raised while one lives (a write transaction is open: a toast spins the
+// event loop, and a handler run in the middle of the transaction would write into it or wait for
+// a person while the file is locked) and passes them on, in order, when the outermost hold ends.
+// Create it before the transaction so that it ends after the commit or rollback.
+class AlertHold {
+public:
+    AlertHold();
+    ~AlertHold();
+    AlertHold(const AlertHold&) = delete;
+    AlertHold& operator=(const AlertHold&) = delete;
+
+    // Forgets what was raised since this hold began: an attempt that will be run again whole.
+    void discard();
+
+private:
+    qsizetype m_start;
+};
+
 // While one lives, every alert passes on to the reporter installed before it and its text is
 // kept (what an operation tells the user, for its outcome). Questions pass on too, unless
 // answerNo: an operation that must not wait on a person while it holds the write lock.

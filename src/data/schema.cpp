@@ -217,7 +217,9 @@ QList<Table> buildTables()
                {{}, {QStringLiteral("编号"), QStringLiteral("库房"), QStringLiteral("数量")}, false,
                 QStringLiteral("ixStockQty_FCKC")},
                // The stock window lists the batches by day of receipt, then quantity.
-               {{}, {QStringLiteral("进货日期"), QStringLiteral("数量")}, false, QStringLiteral("ixStockByDay_FCKC")}}});
+               {{}, {QStringLiteral("进货日期"), QStringLiteral("数量")}, false, QStringLiteral("ixStockByDay_FCKC")},
+               // 定位 by a name fragment reads this narrow index instead of every batch row.
+               {{}, {QStringLiteral("名称"), QStringLiteral("Index")}, false, QStringLiteral("ixStockName_FCKC")}}});
 
     // Documents.
     const QString docNo = QString::fromLatin1(Text20);

@@ -1,5 +1,6 @@
 #include "data/writeretry.h"
 
+#include "data/reporter.h"
 #include "platform/dao/engineerror.h"
 
 #include <QElapsedTimer>
@@ -14,12 +15,18 @@ void RetryWhileLocked(const std::function<void()>& attempt)
     waited.start();
     int round = 0;
     for (;;) {
-        try {
-            attempt();
-            return;
-        } catch (const dao::EngineError& e) {
-            if (e.number() != dao::ErrorNumber::Locked || waited.elapsed() > 120000)
-                throw;
+        {
+            // Ends after the attempt's commit or rollback, so what it tells the user is shown
+            // with no transaction open.
+            AlertHold hold;
+            try {
+                attempt();
+                return;
+            } catch (const dao::EngineError& e) {
+                if (e.number() != dao::ErrorNumber::Locked || waited.elapsed() > 120000)
+                    throw;
+                hold.discard(); // the attempt runs again whole and says it again
+            }
         }
         // Back off by a random share of a window that widens with each failure, so seats that
         // met at the lock do not meet there again.

@@ -3,6 +3,8 @@
 #include "alerts/cMsg.h"
 #include "documents/cellvalues.h"
 #include "lists/fCHKc.h"
+#include "data/widgets/accesskeys.h"
+#include "data/widgets/codenamecombo.h"
 #include "data/counters.h"
 #include "data/errorreport.h"
 #include "data/mainframe.h"
@@ -133,7 +135,13 @@ DocumentWindowBase::DocumentWindowBase(DocumentKind kind, dao::Database& db, QWi
     setAttribute(Qt::WA_DeleteOnClose, false);
     setWindowTitle(m_ui->windowCaption);
     ++data::session().OpenWindowCount;
+    // Loading a window reads its list and fills its boxes: the clerk sees that it is under way
+    // until Setup() has shown the first document.
+    if (data::MainFrame* frame = data::GetMainFrame())
+        frame->setStatusPanel(QStringLiteral("正在加载中，请稍候..."));
     buildControls();
+    // 打印 &P, 确定 &O and the like must act, not the main menu's item with the same letter.
+    data::GiveOwnAccessKeys(this);
 }
 
 DocumentWindowBase::~DocumentWindowBase()
@@ -409,6 +417,8 @@ void DocumentWindowBase::Setup()
             remove->setEnabled(false);
     }
     m_lines->LoadGridColWidths();
+    if (data::MainFrame* frame = data::GetMainFrame())
+        frame->setStatusPanel(QStringLiteral("就绪"));
 }
 
 int DocumentWindowBase::MinGridRows() const
@@ -1219,32 +1229,15 @@ void DocumentWindowBase::OnShowAllColumns(bool all)
 
 void DocumentWindowBase::WatchCodeNameCombo(QComboBox* combo, int keepPart, bool enterCompletes)
 {
-    m_codeNameCombos.append({combo, keepPart, enterCompletes});
+    data::WatchCodeNameCombo(combo, keepPart,
+                             enterCompletes ? data::CodeNameTyping::Completes : data::CodeNameTyping::CompletesNotEnter);
+    // Enter in the box runs the window's default button (below).
     combo->installEventFilter(this);
     combo->lineEdit()->installEventFilter(this);
 }
 
 bool DocumentWindowBase::eventFilter(QObject* watched, QEvent* event)
 {
-    for (const WatchedCombo& w : std::as_const(m_codeNameCombos)) {
-        QComboBox* combo = w.combo;
-        if (!combo || (watched != combo && watched != combo->lineEdit()))
-            continue;
-        if (event->type() == QEvent::KeyRelease) {
-            const auto* k = static_cast<QKeyEvent*>(event);
-            const int key = k->key();
-            const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-            const bool skip = key == Qt::Key_Backspace || key == Qt::Key_Escape || key == Qt::Key_Space
-                              || key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up
-                              || key == Qt::Key_Down || (enter && !w.enterCompletes);
-            if (!skip && !k->text().isEmpty())
-                data::AutoCompleteCombo(combo);
-        } else if (event->type() == QEvent::FocusOut) {
-            // The combo holds the focus for its line edit and hands it the focus-out directly,
-            // past any filter: the combo's own focus-out is the one to act on.
-            data::SplitCodeName(combo, w.keepPart);
-        }
-    }
     if (event->type() == QEvent::KeyPress) {
         auto* ke = static_cast<QKeyEvent*>(event);
         if ((ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) && m_cmdNew->isEnabled()) {

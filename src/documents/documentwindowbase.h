@@ -303,12 +303,6 @@ private:
     dao::Database& m_db;
     const DocumentKindUi* m_ui;
     std::unique_ptr<LineGrid> m_lines;
-    struct WatchedCombo {
-        QPointer<QComboBox> combo;
-        int keepPart;
-        bool enterCompletes;
-    };
-    QList<WatchedCombo> m_codeNameCombos;
     std::unique_ptr<dao::Recordset> m_list;
     std::unique_ptr<dao::Recordset> m_listCopy; // what the list viewer pages through
     QList<data::DocumentLine> m_rLines;

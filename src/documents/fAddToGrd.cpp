@@ -67,24 +67,8 @@ fAddToGrd* fAddToGrd::instance(bool create)
 
 fAddToGrd* fAddToGrd::Open(bool modal)
 {
-    fAddToGrd* picker = instance();
-    if (picker->isVisible()) {
-        picker->raise();
-        picker->activateWindow();
-        return picker;
-    }
-    QWidget* active = shell::ActiveDocumentForm().window();
-    QWidget* owner = modal && active && active != picker ? active : data::fMain();
-    if (picker->parentWidget() != owner)
-        picker->setParent(owner, picker->windowFlags());
-    if (modal) {
-        QPointer<fAddToGrd> guard(picker);
-        picker->exec();
-        return guard;
-    }
-    picker->show();
-    picker->raise();
-    picker->activateWindow();
+    QPointer<fAddToGrd> picker = instance();
+    showPicker(picker, shell::ActiveDocumentForm().window(), modal);
     return picker;
 }
 
@@ -414,22 +398,17 @@ bool fAddToGrd::batchStep()
         ClearTag();
         return false;
     }
-    QPointer<fAddToGrdSel> chooser = new fAddToGrdSel(data::fMain());
-    data::HiddenColumns() = QList<bool>(rs->fieldCount(), false);
-    data::FillListView(*rs, chooser->Lvw);
-    data::HiddenColumns() = QList<bool>(rs->fieldCount(), false);
     shell::DocumentWindow* w = document();
-    chooser->txtCtl = txtValue;
-    chooser->mfG = w ? w->mfG() : nullptr;
-    chooser->txtJingJia = txtRuKuJia;
-    chooser->txtShuJia = txtChuKuJia;
-    chooser->iPiHaoIndex = 11;
-    chooser->iValueIndex = 5;
-    chooser->iOpration = m == PickerMode::Return ? 8 : 0;
-    chooser->lblDanWei->setText(cboDanWei->currentText());
-    chooser->doWidth();
-    chooser->exec();
-    delete chooser.data();
+    runBatchChooser(*rs, rs->fieldCount(), [&](fAddToGrdSel& chooser) {
+        chooser.txtCtl = txtValue;
+        chooser.mfG = w ? w->mfG() : nullptr;
+        chooser.txtJingJia = txtRuKuJia;
+        chooser.txtShuJia = txtChuKuJia;
+        chooser.iPiHaoIndex = 11;
+        chooser.iValueIndex = 5;
+        chooser.iOpration = m == PickerMode::Return ? 8 : 0;
+        chooser.lblDanWei->setText(cboDanWei->currentText());
+    });
     lblRuKuJia->setText(QStringLiteral("实际进价"));
     lblChuKuJia->setText(QStringLiteral("实际售价"));
     if (BoxValue(txtValue->text()) == 0) {

@@ -53,6 +53,7 @@ protected:
     bool boxKey(QWidget* box, QKeyEvent* event) override;
     bool windowKey(QWidget* focus, QKeyEvent* event) override;
     void focusChanged(QWidget* box, bool gained) override;
+    shell::DocumentWindow* servedDocument() const override { return document(); }
 
 private:
     // The document window served; null in the drug search and once it is gone.

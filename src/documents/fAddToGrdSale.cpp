@@ -112,21 +112,12 @@ void fAddToGrdSale::ShowFor(fCHSalePX& w, bool modal)
     fAddToGrdSale* picker = instance();
     picker->setSales(&w);
     picker->sKF = w.cboKF() ? w.cboKF()->currentText() : QString();
-    if (picker->isVisible()) {
-        picker->raise();
-        picker->activateWindow();
-        return;
-    }
-    QWidget* owner = modal ? static_cast<QWidget*>(&w) : data::fMain();
-    if (picker->parentWidget() != owner)
-        picker->setParent(owner, picker->windowFlags());
-    if (modal) {
-        picker->exec();
-        return;
-    }
-    picker->show();
-    picker->raise();
-    picker->activateWindow();
+    showPicker(picker, &w, modal);
+}
+
+shell::DocumentWindow* fAddToGrdSale::servedDocument() const
+{
+    return sales();
 }
 
 void fAddToGrdSale::Unload()
@@ -143,7 +134,8 @@ fAddToGrdSale::fAddToGrdSale(QWidget* owner)
     cek->setObjectName(QStringLiteral("cek"));
     cek->setLayoutDirection(Qt::RightToLeft);
     cek->setToolTip(QStringLiteral("选中将在药品列表不显示库存为零的药品"));
-    place(cek, 60, 60, 3075, 240);
+    // Narrower than the design so its box ends before the detail panel's caption.
+    place(cek, 60, 60, 2940, 240);
     place(lstBeiXuan, 60, 330, 3075, 2700);
     place(Frame1, 3120, 60, 2940, 2970);
     place(lblTip, 3200, 120, 2780, 2900);
@@ -640,33 +632,28 @@ void fAddToGrdSale::enterWalk()
 bool fAddToGrdSale::batchStep()
 {
     fCHSalePX* w = sales();
-    QPointer<fAddToGrdSel> chooser;
     try {
         const BoundQuery query = BatchQuery(lblBianMa->text(), sKF, true);
         std::unique_ptr<dao::Recordset> rs =
             data::SharedDatabase().openRecordset(query.sql, dao::RecordsetType::Snapshot, query.values);
         bInBatchChooser = true;
-        chooser = new fAddToGrdSel(data::fMain());
-        data::HiddenColumns() = QList<bool>(rs->fieldCount() + 1, false);
-        data::FillListView(*rs, chooser->Lvw);
-        chooser->txtCtl = txtValue;
-        chooser->mfG = w ? w->mfG() : nullptr;
-        chooser->txtJingJia = txtRuKuJia;
-        chooser->txtShuJia = txtChuKuJia;
-        chooser->lblZhengSanBi = lblZhenSanBi;
-        chooser->cmdJia4 = cmdJia[4];
-        chooser->cmdJia5 = cmdJia[5];
-        chooser->retailMode = w ? w->Cek() : nullptr;
-        chooser->iPiHaoIndex = 9;
-        chooser->iValueIndex = 6;
-        chooser->iOpration = 11;
-        chooser->lblDanWei->setText(cboDanWei->currentText());
-        chooser->doWidth();
-        chooser->exec();
+        runBatchChooser(*rs, rs->fieldCount() + 1, [&](fAddToGrdSel& chooser) {
+            chooser.txtCtl = txtValue;
+            chooser.mfG = w ? w->mfG() : nullptr;
+            chooser.txtJingJia = txtRuKuJia;
+            chooser.txtShuJia = txtChuKuJia;
+            chooser.lblZhengSanBi = lblZhenSanBi;
+            chooser.cmdJia4 = cmdJia[4];
+            chooser.cmdJia5 = cmdJia[5];
+            chooser.retailMode = w ? w->Cek() : nullptr;
+            chooser.iPiHaoIndex = 9;
+            chooser.iValueIndex = 6;
+            chooser.iOpration = 11;
+            chooser.lblDanWei->setText(cboDanWei->currentText());
+        });
     } catch (...) {
         data::ShowError(0);
     }
-    delete chooser.data();
     lblChuKuJia->setText(QStringLiteral("售 价"));
     if (BoxValue(txtValue->text()) == 0) {
         focusSearch(true);

@@ -85,6 +85,7 @@ protected:
     bool boxKey(QWidget* box, QKeyEvent* event) override;
     bool windowKey(QWidget* focus, QKeyEvent* event) override;
     void focusChanged(QWidget* box, bool gained) override;
+    shell::DocumentWindow* servedDocument() const override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

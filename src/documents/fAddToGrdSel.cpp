@@ -376,6 +376,11 @@ bool fAddToGrdSel::event(QEvent* event)
             // Activation ignores its failures: the list and the boxes work without the hint.
         }
     }
+    if (event->type() == QEvent::Show) {
+        // A tool window is not always given the keyboard when it shows; the quantity must be
+        // typed here, not into the picker or the document underneath. Asked once it is up.
+        QMetaObject::invokeMethod(this, [this] { activateWindow(); }, Qt::QueuedConnection);
+    }
     return QDialog::event(event);
 }
 

@@ -95,26 +95,14 @@ fAddToGrdpd* fAddToGrdpd::ShowFor(fCHkcpd& window, bool modal)
 {
     fAddToGrdpd* picker = instance();
     picker->setStockTaking(&window);
-    if (picker->isVisible()) {
-        picker->raise();
-        picker->activateWindow();
-        return picker;
-    }
-    QWidget* owner = modal ? static_cast<QWidget*>(&window) : data::fMain();
-    if (picker->parentWidget() != owner) {
-        const QPoint at = picker->pos();
-        picker->setParent(owner, picker->windowFlags());
-        picker->move(at);
-    }
-    if (modal) {
-        QPointer<fAddToGrdpd> guard(picker);
-        picker->exec();
-        return guard;
-    }
-    picker->show();
-    picker->raise();
-    picker->activateWindow();
-    return picker;
+    QPointer<fAddToGrdpd> guard(picker);
+    showPicker(picker, &window, modal);
+    return guard;
+}
+
+shell::DocumentWindow* fAddToGrdpd::servedDocument() const
+{
+    return m_window.data();
 }
 
 void fAddToGrdpd::HideIfLoaded()
@@ -175,31 +163,6 @@ fAddToGrdpd::fAddToGrdpd(QWidget* owner)
     showPanel(false);
     bChooserOpen = false;
     finishSetup(6000, 4500);
-    placeBottomRight();
-}
-
-void fAddToGrdpd::placeBottomRight()
-{
-    try {
-        // The bottom right corner of the screen's free area (above a task bar), 300 twips up;
-        // the frame counts once the window has one.
-        if (QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
-            const QRect area = screen->availableGeometry();
-            const QSize outer = frameGeometry().size();
-            move(area.right() + 1 - outer.width(), area.bottom() + 1 - outer.height() - ui::TwipsToPixels(this, 300));
-        }
-    } catch (...) {
-        // The picker works wherever it stands.
-    }
-}
-
-void fAddToGrdpd::showEvent(QShowEvent* event)
-{
-    ItemPicker::showEvent(event);
-    if (!m_placed) {
-        m_placed = true;
-        placeBottomRight();
-    }
 }
 
 fAddToGrdpd::~fAddToGrdpd()
@@ -484,20 +447,16 @@ bool fAddToGrdpd::chooseBatch()
         return false;
     }
     bChooserOpen = true;
-    QPointer<fAddToGrdSel> chooser = new fAddToGrdSel(data::fMain());
-    data::HiddenColumns() = QList<bool>(rs->fieldCount(), false);
-    data::FillListView(*rs, chooser->Lvw);
-    chooser->txtCtl = txtValue;
-    chooser->mfG = m_window ? m_window->mfG() : nullptr;
-    chooser->txtJingJia = txtRuKuJia;
-    chooser->txtShuJia = txtChuKuJia;
-    chooser->iPiHaoIndex = fCHkcpd::ColBatch;
-    chooser->iValueIndex = fCHkcpd::ColAfter;
-    chooser->iOpration = 8;
-    chooser->lblDanWei->setText(cboDanWei->currentText());
-    chooser->doWidth();
-    chooser->exec();
-    delete chooser.data();
+    runBatchChooser(*rs, rs->fieldCount(), [this](fAddToGrdSel& chooser) {
+        chooser.txtCtl = txtValue;
+        chooser.mfG = m_window ? m_window->mfG() : nullptr;
+        chooser.txtJingJia = txtRuKuJia;
+        chooser.txtShuJia = txtChuKuJia;
+        chooser.iPiHaoIndex = fCHkcpd::ColBatch;
+        chooser.iValueIndex = fCHkcpd::ColAfter;
+        chooser.iOpration = 8;
+        chooser.lblDanWei->setText(cboDanWei->currentText());
+    });
     lblRuKuJia->setText(QStringLiteral("实际进价"));
     lblChuKuJia->setText(QStringLiteral("实际售价"));
     if (BoxValue(txtValue->text()) == 0)

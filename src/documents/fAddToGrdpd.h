@@ -87,10 +87,9 @@ protected:
     bool boxKey(QWidget* box, QKeyEvent* event) override;
     bool windowKey(QWidget* focus, QKeyEvent* event) override;
     void focusChanged(QWidget* box, bool gained) override;
-    void showEvent(QShowEvent* event) override;
+    shell::DocumentWindow* servedDocument() const override;
 
 private:
-    void placeBottomRight();
     QString room() const;
     void unitChanged();
     void refreshStock(bool colour);
@@ -104,7 +103,6 @@ private:
     // before-count after a unit change.
     QString m_batch;
     double m_batchCost = 0;
-    bool m_placed = false;
 };
 
 // Makes the picker the line check's opener for stock-taking grids (kind 1).

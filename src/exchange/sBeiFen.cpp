@@ -13,6 +13,7 @@
 #include "platform/ui/twips.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -55,7 +56,21 @@ void signOff(const QString& dataFile, const QString& operatorName)
     }
 }
 
+QString modifiedText(const QString& path)
+{
+    const QDateTime when = QFileInfo(path).lastModified();
+    return when.isValid() ? when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString();
+}
+
 } // namespace
+
+QString sBeiFen::ReplaceQuestion(const QString& backup, const QString& dataFile)
+{
+    return QStringLiteral("此文件夹已包含名为“%1”的文件。\n\n是否用备份文件\n    %2\n    （修改日期：%3）\n"
+                          "替换现有的数据文件\n    %4\n    （修改日期：%5）？")
+        .arg(QFileInfo(dataFile).fileName(), QDir::toNativeSeparators(backup), modifiedText(backup),
+             QDir::toNativeSeparators(dataFile), modifiedText(dataFile));
+}
 
 sBeiFen::sBeiFen(QWidget* parent, bool backupMode)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
@@ -283,6 +298,13 @@ void sBeiFen::doRestore()
         alerts::DisplayAlert(this, check.message, 3000, alerts::AlertSoundStop);
         return;
     }
+
+    // The copy replaces the live data file: like the file copy of the system, ask first, and say
+    // which backup of which day takes the place of which file.
+    if (ui::MsgBox(ReplaceQuestion(backup, s.DataFilePath), ui::YesNo | ui::Question | ui::DefaultButton2,
+                   QStringLiteral("确认文件替换"), this)
+        != ui::Answer::Yes)
+        return;
 
     data::Shared().release();
     signOff(s.DataFilePath, s.seatOperator());

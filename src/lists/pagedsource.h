@@ -1,8 +1,15 @@
 // The list viewer's reader: a table, or a SELECT with bound values, read a page at a time.
-// Each page is its own short statement (LIMIT/OFFSET) that is finished before it returns, so no
-// statement stays open between pages (its read lock would block the other seats' saves) and
-// nothing holds more than the page asked for; rows are counted only when a caller asks. The
-// recordset printer takes it as its RecordPages.
+// Each page is its own short statement that is finished before it returns, so no statement
+// stays open between pages (its read lock would block the other seats' saves) and nothing holds
+// more than the page asked for; rows are counted only when a caller asks. The recordset printer
+// takes it as its RecordPages.
+//
+// Where the engine can seek the order (one table, or UNION ALL arms of one table each, ordered
+// by result columns an index serves, or unordered in rowid order), the pages go by key: the
+// order's values, the arm and the rowid of a page's last (or first) row are kept, and the next
+// (or previous) page starts after (before) them, so a page deep in a million rows costs what
+// the first does. The rows then come in that order, ties by arm and rowid, on every page.
+// Elsewhere each page is read with LIMIT/OFFSET.
 #pragma once
 
 #include "lists/recordpages.h"
@@ -42,10 +49,30 @@ public:
     QString statement() const { return m_statement; }
     QVariantList values() const { return m_boundValues; }
 
+    // Whether the pages go by key (for tests and benchmarks).
+    bool pagesByKey();
+
+    struct KeyedPlan; // how the statement is read by key, in pagedsource.cpp
+
 private:
+    struct Anchor {
+        QVariantList keys;
+        qint64 arm = 0;
+        qint64 rowid = 0;
+    };
+    void planKeyed();
+    QList<QVariantList> readKeyed(const Anchor* anchor, bool forward, int rows, qint64 offset);
+
     dao::Database& m_database;
     QString m_statement; // always a SELECT
     QVariantList m_boundValues;
+
+    bool m_planned = false;
+    std::shared_ptr<const KeyedPlan> m_keyed; // null: pages by offset
+    // The page read last: where it starts, how many rows, and its first and last rows' keys.
+    qint64 m_lastOffset = -1;
+    qint64 m_lastCount = 0;
+    Anchor m_first, m_last;
 };
 
 } // namespace qz::lists

@@ -16,6 +16,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -270,6 +271,16 @@ void RecordWindow::SetEditMode(Mode mode)
         cmdCancel->setEnabled(true);
         setButtonsForRows(false);
         cmdAll->setEnabled(false);
+        // The clerk types the new record at once: the first box takes the keyboard, not the
+        // button that was pressed (nor the one Qt moves to when that button is switched).
+        for (QWidget* box : binder->boxes()) {
+            if (box && box->isVisible() && box->isEnabled() && box->focusPolicy() != Qt::NoFocus) {
+                if (auto* edit = qobject_cast<QLineEdit*>(box); edit && edit->isReadOnly())
+                    continue;
+                box->setFocus(Qt::OtherFocusReason);
+                break;
+            }
+        }
         break;
     case Editing:
         ControlsEnabled(true);

@@ -271,8 +271,9 @@ QString LocateStockRow(dao::Database& db, const BoundQuery& source, const QStrin
 {
     if (sFind.isEmpty())
         return {};
-    // The source's order is applied to the matches alone, not to every row before matching:
-    // a miss then costs one scan, not a sort of all the rows held.
+    // The source's order is applied to the matches alone, not to every row before matching,
+    // and each question is its own statement: a key or a code is then found through its index,
+    // and only a name fragment reads the rows, once.
     QString inner = source.sql;
     QString order;
     const qsizetype at = inner.lastIndexOf(QStringLiteral(" ORDER BY "), -1, Qt::CaseInsensitive);
@@ -282,23 +283,33 @@ QString LocateStockRow(dao::Database& db, const BoundQuery& source, const QStrin
         inner.truncate(at);
     }
     const QString from = source.isTable() ? q(source.sql) : QLatin1Char('(') + inner + QLatin1Char(')');
-    QVariantList values = source.values;
-    values << sFind << sFind << likeAnywhere(sFind);
-    auto rs = db.openRecordset(QStringLiteral("SELECT \"Index\", \"编号\" FROM ") + from
-                                   + QStringLiteral(" WHERE \"Index\" = ? OR \"编号\" = ? OR \"名称\"") + Like + order,
-                               dao::RecordsetType::Snapshot, values);
-    QString byCode, byName;
-    for (; !rs->eof(); rs->moveNext()) {
-        const QString index = rs->field(0).value().toString();
-        if (index.compare(sFind, Qt::CaseInsensitive) == 0)
-            return index;
-        const bool isCode = rs->field(1).value().toString().compare(sFind, Qt::CaseInsensitive) == 0;
-        if (isCode && byCode.isEmpty())
-            byCode = index;
-        else if (!isCode && byName.isEmpty())
-            byName = index; // neither key nor code: it matched by its name
-    }
-    return !byCode.isEmpty() ? byCode : byName;
+    // The batch table itself: a name fragment is tested on its narrow name index.
+    const bool batches = source.isTable() ? source.sql.compare(QStringLiteral("FCKC"), Qt::CaseInsensitive) == 0
+                                          : inner.startsWith(QStringLiteral("SELECT * FROM \"FCKC\""), Qt::CaseInsensitive);
+    const auto first = [&](const QString& condition, const QVariant& value, bool scan) {
+        QVariantList values = source.values;
+        values << value;
+        QString sql = QStringLiteral("SELECT * FROM ") + from + QStringLiteral(" WHERE ") + condition;
+        // A scan reads the table in its own order and sorts the few matches; without the
+        // LIMIT the engine would walk the order's index and read each row out of place.
+        if (scan)
+            sql = QLatin1Char('(') + sql + QStringLiteral(" LIMIT -1)");
+        else
+            sql = QLatin1Char('(') + sql + QLatin1Char(')');
+        const QVariant index =
+            db.scalar(QStringLiteral("SELECT \"Index\" FROM ") + sql + order + QStringLiteral(" LIMIT 1"), values);
+        return index.isNull() ? QString() : index.toString();
+    };
+    QString index = first(QStringLiteral("\"Index\" = ?"), sFind, false);
+    if (index.isEmpty())
+        index = first(QStringLiteral("\"编号\" = ?"), sFind, false);
+    if (index.isEmpty() && batches)
+        index = first(QStringLiteral("\"Index\" IN (SELECT \"Index\" FROM \"FCKC\" WHERE \"名称\"") + Like
+                          + QLatin1Char(')'),
+                      likeAnywhere(sFind), false);
+    else if (index.isEmpty())
+        index = first(QStringLiteral("\"名称\"") + Like, likeAnywhere(sFind), true);
+    return index;
 }
 
 } // namespace qz::lists

@@ -67,6 +67,9 @@ QComboBox* comboBox(const char* name, const QStringList& items, double points, b
     c->setObjectName(QString::fromLatin1(name));
     c->setEditable(true);
     c->setInsertPolicy(QComboBox::NoInsert); // Enter confirms; it adds no item
+    // No completer: one left holding what was typed for the last drug turns the next proposal
+    // back into that text at Enter and swallows the Enter, so the walk lands a box early.
+    c->setCompleter(nullptr);
     c->addItems(items);
     c->setCurrentIndex(-1);
     c->setFont(boxFont(points, bold));
@@ -102,6 +105,9 @@ QWidget* shadowTitle(QLabel* (&labels)[3], const QString& caption)
         labels[i]->setObjectName(QStringLiteral("lblTitle(%1)").arg(i));
         labels[i]->setFont(f);
         labels[i]->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colours[i].name()));
+        // Sized with the font it is drawn in: a style sheet applies at polish, and a size taken
+        // before that cuts the caption short.
+        labels[i]->ensurePolished();
         labels[i]->adjustSize();
         labels[i]->move(offsets[i]);
         width = std::max(width, labels[i]->width() + offsets[i].x());

@@ -2,7 +2,11 @@
 // for the test of several seats at once. Usage: store_seat <data file> <documents> <seat>.
 // Prints "ready", starts on a line from stdin, prints each stored number; exit code 0 when
 // every save was stored. With "post" as a fourth argument it posts 1 into the batch that many
-// times instead, each posting on its own, outside any transaction.
+// times instead, each posting on its own, outside any transaction. With "window" it draws each
+// number first, as a window starting a document does, saves under it and voids every second
+// document it stored, printing every number it stored (voided ones too). With "storevoid" it
+// stores that many sales and voids each at once.
+#include "data/counters.h"
 #include "data/documentstore.h"
 #include "data/passwords.h"
 #include "data/reporter.h"
@@ -68,7 +72,8 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     if (args.size() != 4 && args.size() != 5)
         return 2;
-    const bool postOnly = args.size() == 5 && args[4] == QStringLiteral("post");
+    const QString mode = args.size() == 5 ? args[4] : QString();
+    const bool postOnly = mode == QStringLiteral("post");
     const int documents = args[2].toInt();
     const int seat = args[3].toInt();
     Silent reporter;
@@ -90,12 +95,20 @@ int main(int argc, char** argv)
         }
         return failed == 0 ? 0 : 1;
     }
+    const bool window = mode == QStringLiteral("window");
+    const bool storeVoid = mode == QStringLiteral("storevoid");
     for (int i = 0; i < documents; ++i) {
-        const data::StoreOutcome o = data::SaveNewDocument(*db, document(i + seat));
-        if (o.stored)
-            out << o.number << '\n';
-        else
+        data::Document d = document(storeVoid || window ? 1 : i + seat); // one kind: one counter to race for
+        if (window)
+            d.header.insert(QStringLiteral("单号"), data::DocumentNumber(*db, d.kind));
+        const data::StoreOutcome o = data::SaveNewDocument(*db, d);
+        if (!o.stored) {
             ++failed;
+            continue;
+        }
+        out << o.number << '\n';
+        if ((window && i % 2 == 1) || storeVoid)
+            failed += data::VoidDocument(*db, d.kind, o.number).stored ? 0 : 1;
     }
     out.flush();
     if (!reporter.alerts.isEmpty())

@@ -94,6 +94,7 @@ private slots:
         m_f = std::make_unique<test::StockFixture>();
         db().execute(QStringLiteral("INSERT INTO \"供货单位\" (\"名称\", \"发生金额\") VALUES ('甲', 0)"));
         db().execute(QStringLiteral("INSERT INTO \"分销客户\" (\"名称\", \"发生金额\") VALUES ('乙', 0)"));
+        db().execute(QStringLiteral("INSERT INTO \"库房资料\" (\"编号\", \"名称\") VALUES ('01', '药库'), ('02', '门市')"));
     }
     void cleanup() { m_f.reset(); }
 

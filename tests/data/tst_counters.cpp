@@ -227,8 +227,9 @@ private slots:
         QCOMPARE(data::session().LoginDay, Today.addDays(-1));
     }
 
-    // Another seat stored a document under the number this window shows: the save rebuilds the
-    // number from the counter the other seat raised and stores the document without a word.
+    // Another seat stored a document under the number this window shows: the save sees under
+    // the write lock that the counter has passed it, rebuilds the number before writing
+    // anything and stores the document without a word.
     void numberTakenByAnotherSeat()
     {
         auto other = dao::Database::open(m_home->dataFilePath(), data::MainPassword());
@@ -239,7 +240,7 @@ private slots:
 
         int calls = 0;
         QVERIFY(data::SaveNewDocument(*m_db, DocumentKind::Sale, writer(*m_db, QStringLiteral("药品销售"), &calls), &mine));
-        QCOMPARE(calls, 2);
+        QCOMPARE(calls, 1);
         QCOMPARE(mine, QStringLiteral("XS2603091"));
         QCOMPARE(counter(*m_db, QStringLiteral("药品销售")), 2);
         QCOMPARE(rows(*m_db, QStringLiteral("药品销售")), 2);

@@ -20,6 +20,7 @@
 //   name must hold its before rows unchanged. Numbers match within 1e-9, or exactly with
 //   "_exact"; dates are "yyyy-MM-dd"; null means Null.
 #include "data/document.h"
+#include "data/documentcheck.h"
 #include "data/documentstore.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
@@ -327,6 +328,9 @@ private slots:
     void duplicateOutsideHeaderBurnsNoNumber_data();
     void duplicateOutsideHeaderBurnsNoNumber();
     void storedLinesComeInDindexOrder();
+    void badDocumentRefusedWhole_data();
+    void badDocumentRefusedWhole();
+    void eventWaitsUntilTheSaveHasEnded();
 };
 
 void tst_DocumentStore::golden_data()
@@ -437,6 +441,7 @@ void tst_DocumentStore::duplicateOutsideHeaderBurnsNoNumber()
     f.addDrug(QStringLiteral("2030011"));
     f.addBatch(QStringLiteral("012030011K050812"), QStringLiteral("01"), QStringLiteral("2030011"), QStringLiteral("K0508"),
                100, 12);
+    f.db().execute(QStringLiteral("INSERT INTO \"库房资料\" (\"编号\", \"名称\") VALUES ('01', '药库')"));
     f.db().execute(setup);
     const QVariant counterBefore = f.db().scalar(QStringLiteral("SELECT \"药品请领\" FROM \"AutoNum\""));
 
@@ -482,6 +487,177 @@ void tst_DocumentStore::storedLinesComeInDindexOrder()
     }
     QCOMPARE(d->headerText(QStringLiteral("库房")), QStringLiteral("01"));
     QVERIFY(!data::ReadStoredDocument(f.db(), DocumentKind::Loss, QStringLiteral("SH2603091")));
+}
+
+namespace {
+
+// A data file with what the good documents below name: rooms 01 and 02, a supplier and a
+// customer, a drug of 10 粒 a box and a batch of it in room 01.
+void addBadDocumentFixture(test::StockFixture& f)
+{
+    f.addDrug(QStringLiteral("2030011"));
+    f.addBatch(QStringLiteral("012030011K050812"), QStringLiteral("01"), QStringLiteral("2030011"), QStringLiteral("K0508"),
+               100, 12);
+    f.db().execute(QStringLiteral("INSERT INTO \"库房资料\" (\"编号\", \"名称\") VALUES ('01', '药库'), ('02', '门市')"));
+    f.db().execute(QStringLiteral("INSERT INTO \"供货单位\" (\"编号\", \"名称\", \"发生金额\") VALUES ('1', '供货甲', 0)"));
+    f.db().execute(QStringLiteral("INSERT INTO \"分销客户\" (\"编号\", \"名称\", \"发生金额\") VALUES ('1', '客户甲', 0)"));
+}
+
+// A document of kind that the store takes as it is: one line of 2 粒 from batch K0508.
+Document goodDocument(DocumentKind kind)
+{
+    const data::DocumentKindInfo& info = data::KindInfo(kind);
+    Document d;
+    d.kind = kind;
+    d.header = {{QStringLiteral("日期"), QDate(2026, 3, 9)}, {QStringLiteral("行数"), 1}, {info.roomColumn, QStringLiteral("01")}};
+    if (!info.targetRoomColumn.isEmpty())
+        d.header.insert(info.targetRoomColumn, QStringLiteral("02"));
+    if (!info.partnerTable.isEmpty())
+        d.header.insert(info.partnerColumn, kind == DocumentKind::Sale ? QStringLiteral("客户甲") : QStringLiteral("供货甲"));
+    if (!info.amountColumn.isEmpty())
+        d.header.insert(info.amountColumn, 24.0);
+    DocumentLine l;
+    l.dindex = 1;
+    l.cells = {{QStringLiteral("编号"), QStringLiteral("2030011")}, {QStringLiteral("名称"), QStringLiteral("阿莫西林胶囊")},
+               {QStringLiteral("单位"), QStringLiteral("粒")},      {QStringLiteral("批号"), QStringLiteral("K0508")},
+               {QStringLiteral("进价"), 12.0},                      {info.quantityColumn, 2.0}};
+    if (kind == DocumentKind::StockIn)
+        l.cells.insert(QStringLiteral("效期"), QDate(2027, 6, 30));
+    d.lines << l;
+    return d;
+}
+
+using Change = std::function<void(Document&)>;
+
+Change header(const QString& column, const QVariant& value)
+{
+    return [=](Document& d) { d.header.insert(column, value); };
+}
+
+Change cell(const QString& column, const QVariant& value)
+{
+    return [=](Document& d) { d.lines[0].set(column, value); };
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Change)
+Q_DECLARE_METATYPE(qz::data::DocumentKind)
+
+// Bad values at the store's door: refused whole with the alert naming the field and the line;
+// the data file and the counters as they were.
+void tst_DocumentStore::badDocumentRefusedWhole_data()
+{
+    QTest::addColumn<DocumentKind>("kind");
+    QTest::addColumn<bool>("edit");
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<QString>("alert");
+
+    const auto line = [](const char* column, const char* why) {
+        return QStringLiteral("第1行药品的'%1'%2，单据不能保存！").arg(QString::fromUtf8(column), QString::fromUtf8(why));
+    };
+    const QString notNumber = line("数量", "不是数字");
+    const QString tooLarge = line("数量", "超出范围");
+    const QString long50 = QString(51, u'药');
+    QTest::newRow("NaN quantity") << DocumentKind::Sale << false << cell(QStringLiteral("数量"), qQNaN()) << notNumber;
+    QTest::newRow("\"nan\" quantity") << DocumentKind::Sale << false << cell(QStringLiteral("数量"), QStringLiteral("nan")) << notNumber;
+    QTest::newRow("\"inf\" quantity") << DocumentKind::Loss << false << cell(QStringLiteral("损耗数量"), QStringLiteral("inf"))
+                                     << line("损耗数量", "不是数字");
+    QTest::newRow("1e308 boxes") << DocumentKind::StockIn << false
+                                 << Change([](Document& d) {
+                                        d.lines[0].set(QStringLiteral("单位"), QStringLiteral("盒"));
+                                        d.lines[0].set(QStringLiteral("数量"), 1e308);
+                                    })
+                                 << tooLarge;
+    QTest::newRow("1e14 boxes at ratio 10") << DocumentKind::StockIn << false
+                                            << Change([](Document& d) {
+                                                   d.lines[0].set(QStringLiteral("单位"), QStringLiteral("盒"));
+                                                   d.lines[0].set(QStringLiteral("数量"), 1e14);
+                                               })
+                                            << tooLarge;
+    QTest::newRow("\"五\" in a number column") << DocumentKind::Sale << false << cell(QStringLiteral("进价"), QStringLiteral("五"))
+                                             << line("进价", "不是数字");
+    QTest::newRow("amount beyond currency") << DocumentKind::Sale << false << header(QStringLiteral("售价合计"), 1e300)
+                                            << QStringLiteral("'售价合计'超出范围，单据不能保存！");
+    QTest::newRow("garbage date") << DocumentKind::Requisition << false << header(QStringLiteral("日期"), QStringLiteral("明天吧"))
+                                  << QStringLiteral("'日期'不是日期，单据不能保存！");
+    QTest::newRow("garbage expiry") << DocumentKind::StockIn << false << cell(QStringLiteral("效期"), QStringLiteral("xx"))
+                                    << line("效期", "不是日期");
+    QTest::newRow("empty room") << DocumentKind::StockIn << false << header(QStringLiteral("库房"), QString())
+                                << QStringLiteral("'库房'为空，单据不能保存！");
+    QTest::newRow("empty transfer target") << DocumentKind::Transfer << false << header(QStringLiteral("目标库房"), QString())
+                                           << QStringLiteral("'目标库房'为空，单据不能保存！");
+    QTest::newRow("room not listed") << DocumentKind::Transfer << false << header(QStringLiteral("目标库房"), QStringLiteral("09"))
+                                     << QStringLiteral("目标库房'09'不存在，单据不能保存！");
+    QTest::newRow("empty customer") << DocumentKind::Sale << false << header(QStringLiteral("客户"), QStringLiteral(" "))
+                                    << QStringLiteral("'客户'为空，单据不能保存！");
+    QTest::newRow("no lines") << DocumentKind::Sale << false << Change([](Document& d) { d.lines.clear(); })
+                              << QStringLiteral("单据中没有药品，单据不能保存！");
+    QTest::newRow("line without drug") << DocumentKind::Loss << false << cell(QStringLiteral("编号"), QString())
+                                       << line("编号", "为空");
+    QTest::newRow("long 备注") << DocumentKind::Sale << false << header(QStringLiteral("备注"), QString(256, u'注'))
+                             << QStringLiteral("'备注'超过255个字符，单据不能保存！");
+    QTest::newRow("long 名称") << DocumentKind::Requisition << false << cell(QStringLiteral("名称"), long50)
+                             << line("名称", "超过50个字符");
+    QTest::newRow("long 产地") << DocumentKind::StockIn << false << cell(QStringLiteral("产地"), long50) << line("产地", "超过50个字符");
+    QTest::newRow("long 生产企业") << DocumentKind::Sale << false << cell(QStringLiteral("生产企业"), long50)
+                               << line("生产企业", "超过50个字符");
+    QTest::newRow("long 发票号") << DocumentKind::StockIn << false << header(QStringLiteral("发票号"), long50)
+                              << QStringLiteral("'发票号'超过50个字符，单据不能保存！");
+    QTest::newRow("long 药品会计 on edit") << DocumentKind::Loss << true << header(QStringLiteral("药品会计"), long50)
+                                      << QStringLiteral("'药品会计'超过50个字符，单据不能保存！");
+    QTest::newRow("NaN on edit") << DocumentKind::Sale << true << cell(QStringLiteral("数量"), qQNaN()) << notNumber;
+    QTest::newRow("unknown kind") << DocumentKind(42) << false << Change() << data::UnknownKindText();
+}
+
+void tst_DocumentStore::badDocumentRefusedWhole()
+{
+    QFETCH(DocumentKind, kind);
+    QFETCH(bool, edit);
+    QFETCH(Change, change);
+    QFETCH(QString, alert);
+
+    test::StockFixture f;
+    addBadDocumentFixture(f);
+    ui::MessageBoxScript script;
+    Document d = goodDocument(data::IsKnownKind(kind) ? kind : DocumentKind::Sale);
+    if (edit) {
+        const data::StoreOutcome stored = data::SaveNewDocument(f.db(), d);
+        QVERIFY2(stored.stored, qPrintable(stored.alerts.join(QLatin1Char('|'))));
+        d.header.insert(QStringLiteral("单号"), stored.number);
+    }
+    d.kind = kind;
+    if (change)
+        change(d);
+    const QByteArray before = test::fileHash(f.path());
+
+    const data::StoreOutcome out = edit ? data::ReplaceDocument(f.db(), d) : data::SaveNewDocument(f.db(), d);
+    QVERIFY(!out.stored);
+    QCOMPARE(out.alerts, QStringList{alert});
+    if (!data::IsKnownKind(kind))
+        QCOMPARE(data::VoidDocument(f.db(), kind, QStringLiteral("XS1")).alerts, QStringList{alert});
+    QVERIFY(script.shown().isEmpty());
+    QCOMPARE(test::fileHash(f.path()), before);
+}
+
+// What the store tells the user during a save is shown after the save's transaction has ended:
+// a toast spins the event loop, and a handler run inside the transaction would write into it.
+void tst_DocumentStore::eventWaitsUntilTheSaveHasEnded()
+{
+    test::StockFixture f;
+    addBadDocumentFixture(f);
+    Document d = goodDocument(DocumentKind::Sale);
+    d.header.insert(QStringLiteral("客户"), QStringLiteral("客户乙")); // not listed: refused inside the transaction
+
+    QList<int> levels;
+    QObject receiver;
+    QMetaObject::invokeMethod(&receiver, [&] { levels << f.db().transactionLevel(); }, Qt::QueuedConnection);
+    const data::StoreOutcome out = data::SaveNewDocument(f.db(), d);
+    QVERIFY(!out.stored);
+    QCOMPARE(out.alerts, QStringList{data::PartnerMissingText(DocumentKind::Sale, QStringLiteral("客户乙"))});
+    QCOMPARE(f.alertTexts(), out.alerts); // the toast was shown
+    QCoreApplication::processEvents();
+    QCOMPARE(levels, QList<int>{0});
 }
 
 QTEST_MAIN(tst_DocumentStore)

@@ -155,6 +155,7 @@ private slots:
     void refused_data();
     void refused();
     void fuzzedFilesChangeNothing();
+    void storeRefusesWhatTheReaderWouldNot();
 };
 
 void tst_ExchangeFile::golden_data()
@@ -313,7 +314,7 @@ void tst_ExchangeFile::refused_data()
     const QStringList good = saleStatements();
     QTest::newRow("stock-in file read as a sale")
         << QStringList{QStringLiteral("CREATE TABLE \"入库资料\" (\"单号\" TEXT)"), QStringLiteral("CREATE TABLE \"入库药品\" (\"单号\" TEXT)")}
-        << QByteArray() << QStringLiteral("单据文件中没有表'药品销售'，它不是药品销售的单据文件");
+        << QByteArray() << QStringLiteral("错误号：3078\n此数据库不是本系统标准数据库，请升级为最新的数据库。如有问题，请与技术支持商联系！");
     QTest::newRow("extra table") << (QStringList(good) << QStringLiteral("CREATE TABLE \"其他\" (a)")) << QByteArray()
                                  << QStringLiteral("单据文件中有不属于单据的对象'其他'，不能读入");
     QTest::newRow("view") << (QStringList(good) << QStringLiteral("CREATE VIEW v AS SELECT 1")) << QByteArray()
@@ -324,7 +325,7 @@ void tst_ExchangeFile::refused_data()
         << QByteArray() << QStringLiteral("单据文件中有不属于单据的对象't'，不能读入");
     QTest::newRow("column the live table lacks")
         << (QStringList(good) << QStringLiteral("ALTER TABLE \"销售药品\" ADD COLUMN \"x'); DROP TABLE FCKC;--\" TEXT"))
-        << QByteArray() << QStringLiteral("单据文件中表'销售药品'的列'x'); DROP TABLE FCKC;--'在本系统的数据库中没有，不能读入");
+        << QByteArray() << QStringLiteral("错误号：3265\n此数据库不是本系统标准数据库，请升级为最新的数据库。如有问题，请与技术支持商联系！");
     QTest::newRow("no header row") << good.mid(0, 2) << QByteArray() << QStringLiteral("没有可导入的单据资料！");
     QTest::newRow("two headers")
         << (QStringList(good) << QStringLiteral("INSERT INTO \"药品销售\" VALUES ('XS2', NULL, '乙', '01')")) << QByteArray()
@@ -347,6 +348,17 @@ void tst_ExchangeFile::refused_data()
         << saleStatements(QStringLiteral("('XS1', '2026-03-10', '客户甲', '01')"),
                           QStringLiteral("('XS1', 1, '2030011', '阿莫西林胶囊', '粒', 'abc', 'K0508')"))
         << QByteArray() << QStringLiteral("单据文件中表'销售药品'第1行的列'数量'不是数字，不能读入");
+    QTest::newRow("empty room") << saleStatements(QStringLiteral("('XS1', '2026-03-10', '客户甲', '')")) << QByteArray()
+                                << QStringLiteral("'库房'为空，导入单据不成功！");
+    for (const char* bad : {"'nan'", "'inf'", "'-Infinity'"})
+        QTest::newRow(qPrintable(QStringLiteral("quantity %1").arg(QLatin1String(bad))))
+            << saleStatements(QStringLiteral("('XS1', '2026-03-10', '客户甲', '01')"),
+                              QStringLiteral("('XS1', 1, '2030011', '阿莫西林胶囊', '粒', %1, 'K0508')").arg(QLatin1String(bad)))
+            << QByteArray() << QStringLiteral("单据文件中表'销售药品'第1行的列'数量'不是数字，不能读入");
+    QTest::newRow("quantity 1e308")
+        << saleStatements(QStringLiteral("('XS1', '2026-03-10', '客户甲', '01')"),
+                          QStringLiteral("('XS1', 1, '2030011', '阿莫西林胶囊', '粒', 1e308, 'K0508')"))
+        << QByteArray() << QStringLiteral("第1行药品的'数量'超出范围，导入单据不成功！");
     QTest::newRow("over-long text")
         << saleStatements(QStringLiteral("('XS1', '2026-03-10', '客户甲', '%1')").arg(QString(51, u'库')))
         << QByteArray() << QStringLiteral("单据文件中表'药品销售'第1行的列'库房'超过50个字符，不能读入");
@@ -423,6 +435,36 @@ void tst_ExchangeFile::fuzzedFilesChangeNothing()
             QVERIFY(!r.message.isEmpty());
         }
     }
+    QCOMPARE(test::fileHash(f.path()), before);
+}
+
+// The import's store has the reader's door too: a document handed to it directly with a room
+// left empty, or boxes whose loose count overflows, changes nothing.
+void tst_ExchangeFile::storeRefusesWhatTheReaderWouldNot()
+{
+    test::SharedDataFile f;
+    f.db().execute(QStringLiteral("INSERT INTO \"药品名录\" (\"编号\", \"名称\", \"整量单位\", \"散量单位\", \"整散比\") "
+                                  "VALUES ('2030011', '阿莫西林胶囊', '盒', '粒', 10)"));
+    data::Document d;
+    d.kind = DocumentKind::Sale;
+    d.header = {{QStringLiteral("单号"), QStringLiteral("XS1")}, {QStringLiteral("日期"), QDate(2026, 3, 10)},
+                {QStringLiteral("客户"), QStringLiteral("客户甲")}, {QStringLiteral("库房"), QStringLiteral("01")}};
+    data::DocumentLine l;
+    l.cells = {{QStringLiteral("单号"), QStringLiteral("XS1")}, {QStringLiteral("编号"), QStringLiteral("2030011")},
+               {QStringLiteral("名称"), QStringLiteral("阿莫西林胶囊")}, {QStringLiteral("单位"), QStringLiteral("盒")},
+               {QStringLiteral("数量"), 1e14},                          {QStringLiteral("批号"), QStringLiteral("K0508")}};
+    d.lines << l;
+    const QByteArray before = test::fileHash(f.path());
+
+    data::StoreOutcome out = data::StoreImportedDocument(f.db(), d, {}, {});
+    QVERIFY(!out.stored);
+    QCOMPARE(out.alerts.last(), QStringLiteral("第1行药品的'数量'超出范围，导入单据不成功！"));
+
+    d.header.insert(QStringLiteral("库房"), QString());
+    d.lines[0].set(QStringLiteral("数量"), 2);
+    out = data::StoreImportedDocument(f.db(), d, {}, {});
+    QVERIFY(!out.stored);
+    QCOMPARE(out.alerts, QStringList{QStringLiteral("'库房'为空，导入单据不成功！")});
     QCOMPARE(test::fileHash(f.path()), before);
 }
 

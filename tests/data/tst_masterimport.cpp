@@ -140,7 +140,11 @@ void tst_MasterImport::refusals()
         auto db = dao::Database::open(source, data::MainPassword());
         db->addColumn(QStringLiteral("药品名录"), dao::FieldInfo{QStringLiteral("多余"), dao::FieldType::Text, 20, false, QVariant()});
     }
-    QCOMPARE(refusal(source, 0), QStringLiteral("表'药品名录'的列'多余'在本系统的数据库中没有，不能导入"));
+    QCOMPARE(refusal(source, 0), QStringLiteral("错误号：3265\n此数据库不是本系统标准数据库，请升级为最新的数据库。如有问题，请与技术支持商联系！"));
+    // A source without one of the tables: the system's report of a missing table.
+    const QString noTable = f.home.makeDataFile(QString(), QStringLiteral("notable.dat"));
+    dao::Database::open(noTable, data::MainPassword())->execute(QStringLiteral("DROP TABLE \"Prod_Seek\""));
+    QCOMPARE(refusal(noTable, 0), QStringLiteral("错误号：3078\n此数据库不是本系统标准数据库，请升级为最新的数据库。如有问题，请与技术支持商联系！"));
 
     const QString noAdmin = f.home.makeDataFile(QString(), QStringLiteral("noadmin.dat"));
     dao::Database::open(noAdmin, data::MainPassword())->execute(QStringLiteral("DELETE FROM \"Users\""));

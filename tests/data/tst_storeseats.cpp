@@ -1,6 +1,8 @@
 // Several seats saving documents of mixed kinds into one data file at once, through the
 // document store: every save is stored, no number is given twice, and every batch equals the
 // sum of the postings into it.
+#include "data/counters.h"
+#include "data/documentstore.h"
 #include "data/passwords.h"
 #include "platform/dao/database.h"
 #include "support/testhome.h"
@@ -113,6 +115,56 @@ private slots:
         const int sales = db->scalar(QStringLiteral("SELECT count(*) FROM \"药品销售\"")).toInt();
         QCOMPARE(sum(QStringLiteral("SELECT \"发生金额\" FROM \"供货单位\"")), 20.0 * stockIns);
         QCOMPARE(sum(QStringLiteral("SELECT \"发生金额\" FROM \"分销客户\"")), 9.0 * sales);
+    }
+
+    // A number drawn when the window started the document, then stored and voided by another
+    // seat before this one saves: no duplicate tells, and only the counter shows it was given.
+    void voidedNumberIsNotGivenAgain()
+    {
+        test::TestHome home;
+        const QString path = home.makeDataFile(QString(), QStringLiteral("shared.dat"));
+        addFixture(path);
+        auto db = dao::Database::open(path, data::MainPassword());
+        const QString shown = data::DocumentNumber(*db, data::DocumentKind::Sale);
+
+        QByteArray errors;
+        const QStringList theirs = runSeats(path, 1, 1, QStringLiteral("storevoid"), errors);
+        QVERIFY2(theirs == QStringList{shown}, qPrintable(theirs.join(QLatin1Char(' ')) + QString::fromUtf8(errors)));
+
+        data::Document d;
+        d.kind = data::DocumentKind::Sale;
+        d.header = {{QStringLiteral("单号"), shown}, {QStringLiteral("日期"), QDate::currentDate()},
+                    {QStringLiteral("库房"), QStringLiteral("01")}, {QStringLiteral("客户"), QStringLiteral("客户甲")},
+                    {QStringLiteral("售价合计"), 3.0}};
+        data::DocumentLine l;
+        l.dindex = 1;
+        l.cells = {{QStringLiteral("编号"), QStringLiteral("1010001")}, {QStringLiteral("单位"), QStringLiteral("粒")},
+                   {QStringLiteral("批号"), QStringLiteral("B1")},      {QStringLiteral("进价"), 2.0},
+                   {QStringLiteral("数量"), 1.0}};
+        d.lines << l;
+        const data::StoreOutcome o = data::SaveNewDocument(*db, d);
+        QVERIFY2(o.stored, qPrintable(o.alerts.join(QLatin1Char('|'))));
+        QCOMPARE(o.alerts, QStringList());
+        QCOMPARE(o.number, shown.chopped(1) + QLatin1Char('1')); // a fresh file's first number ends in 0
+        QCOMPARE(db->scalar(QStringLiteral("SELECT \"药品销售\" FROM \"AutoNum\"")).toInt(), 2);
+    }
+
+    // Seats that draw their numbers as windows do and void half of what they store: over the
+    // whole run no number is held by two documents.
+    void seatsVoidingNeverShareANumber()
+    {
+        test::TestHome home;
+        const QString path = home.makeDataFile(QString(), QStringLiteral("shared.dat"));
+        addFixture(path);
+        constexpr int Seats = 4;
+        constexpr int PerSeat = 60;
+        QByteArray errors;
+        const QStringList numbers = runSeats(path, Seats, PerSeat, QStringLiteral("window"), errors);
+        QVERIFY2(!numbers.contains(QStringLiteral("failed")), errors.constData());
+        QCOMPARE(numbers.size(), Seats * PerSeat);
+        QCOMPARE(QSet<QString>(numbers.begin(), numbers.end()).size(), Seats * PerSeat);
+        auto db = dao::Database::open(path, data::MainPassword());
+        QCOMPARE(db->scalar(QStringLiteral("SELECT \"药品销售\" FROM \"AutoNum\"")).toInt(), Seats * PerSeat);
     }
 };
 

@@ -6,11 +6,47 @@
 #include "platform/dao/database.h"
 #include "shell/core/testdocumentwindow.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QStringList>
+#include <QTimer>
 #include <QVariantList>
+#include <QtTest>
 
 namespace qz::test {
+
+// A key pressed where a person's key lands: on whatever has the focus.
+inline void PressFocused(Qt::Key key)
+{
+    QWidget* f = QApplication::focusWidget();
+    QVERIFY(f);
+    QTest::keyClick(f, key);
+}
+
+// Presses the Enter that opens the batch chooser and, once the chooser has the keyboard,
+// takes quantity q of its first batch from the keyboard (Enter on the batch, the quantity,
+// Enter). True when the chooser had the keyboard.
+inline bool EnterAndTakeBatchFromKeyboard(const QString& q)
+{
+    bool hadKeyboard = false;
+    QTimer::singleShot(0, [&hadKeyboard, q] {
+        hadKeyboard = QTest::qWaitFor([] {
+            QWidget* w = QApplication::activeWindow();
+            return w && QString::fromLatin1(w->metaObject()->className()).endsWith(QLatin1String("fAddToGrdSel"));
+        });
+        if (!hadKeyboard) {
+            // Nothing reaches the chooser: close it so the test reports instead of hanging.
+            if (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
+            return;
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClicks(QApplication::focusWidget(), q);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    PressFocused(Qt::Key_Return);
+    return hadKeyboard;
+}
 
 struct PickerDrug {
     const char* code;

@@ -19,9 +19,11 @@
 #include "platform/ui/messageboxscript.h"
 #include "printing/tblprint.h"
 #include "shell/core/optionglobals.h"
+#include "support/standinframe.h"
 #include "support/testhelpers.h"
 
 #include <QComboBox>
+#include <QScopeGuard>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -144,6 +146,23 @@ private slots:
         m_file.reset();
     }
     void cleanupTestCase() { rt::ResetToday(); }
+
+    // The main window's status panel says the window is loading while it loads, and 就绪 once
+    // the first document shows.
+    void statusPanelWhileLoading()
+    {
+        struct Frame : test::StandInFrame {
+            void setStatusPanel(const QString& text) override { texts << text; }
+            QStringList texts;
+        } frame;
+        data::SetMainFrame(&frame);
+        const auto restore = qScopeGuard([] { data::SetMainFrame(nullptr); });
+        for (auto kind : {data::DocumentKind::StockIn, data::DocumentKind::PurchasePlan}) {
+            frame.texts.clear();
+            open(kind);
+            QCOMPARE(frame.texts, QStringList({QStringLiteral("正在加载中，请稍候..."), QStringLiteral("就绪")}));
+        }
+    }
 
     // Enables per mode, as the operator sees them.
     void enablesPerMode_data()

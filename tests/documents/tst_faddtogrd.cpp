@@ -8,6 +8,7 @@
 #include "data/shareddata.h"
 #include "platform/settings/settingsstore.h"
 #include "support/testhelpers.h"
+#include "support/shots.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -133,6 +134,38 @@ private slots:
         QVERIFY(!m_picker->bChoosingBatch);
     }
 
+    // Every stock-out and return window: the batch chosen from the keyboard, the picker has
+    // the keyboard again (Enter walks on, Esc closes it), and closing it hands the keyboard
+    // back to the document window.
+    void keyboardStaysInPicker_data()
+    {
+        QTest::addColumn<QString>("caption");
+        for (const char* c : {"药品请领", "药品损耗", "库存调拨", "库存退货"})
+            QTest::newRow(c) << QString::fromUtf8(c);
+    }
+    void keyboardStaysInPicker()
+    {
+        QFETCH(QString, caption);
+        openFor(caption);
+        using test::PressFocused;
+        QCOMPARE(QApplication::focusWidget(), m_picker->txtEnter);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("amxljn"));
+        PressFocused(Qt::Key_Return); // search
+        PressFocused(Qt::Key_Return); // unit stop
+        QVERIFY(test::EnterAndTakeBatchFromKeyboard(QStringLiteral("2")));
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(m_picker.data()));
+        QCOMPARE(QApplication::focusWidget(), m_picker->txtRuKuJia);
+        PressFocused(Qt::Key_Return);
+        PressFocused(Qt::Key_Return);
+        QCOMPARE(m_doc->rowCells(1).at(1), QStringLiteral("10010502"));
+        QCOMPARE(m_doc->rowCells(1).at(5), QStringLiteral("2"));
+        QCOMPARE(QApplication::focusWidget(), m_picker->txtEnter);
+        PressFocused(Qt::Key_Escape);
+        QTRY_VERIFY(!m_picker || m_picker->isHidden());
+        QTRY_COMPARE(QApplication::activeWindow(), m_doc->window());
+        QVERIFY(m_doc->isAncestorOf(QApplication::focusWidget()));
+    }
+
     void stockRefusals()
     {
         openFor(QStringLiteral("药品损耗"));
@@ -212,8 +245,7 @@ private slots:
         QCOMPARE(m_picker->mode(), PickerMode::ShowOnly);
         QVERIFY(m_doc->rowCells(1).at(1).isEmpty());
         QVERIFY(test::alertTexts().isEmpty());
-        QDir().mkpath(QStringLiteral("/tmp/pickers"));
-        m_picker->grab().save(QStringLiteral("/tmp/pickers/fAddToGrd.png"));
+        m_picker->grab().save(qz::test::shotPath(QStringLiteral("pickers/fAddToGrd.png")));
     }
 
     // Another document window activated: the next activation takes its room and grid.

@@ -15,6 +15,7 @@
 #include "platform/ui/messageboxscript.h"
 #include "shell/core/optionglobals.h"
 #include "support/testhelpers.h"
+#include "support/shots.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -262,7 +263,7 @@ private slots:
         QCOMPARE(m_picker->focusWidget(), m_picker->txtChuKuJia);       // price visited once
         QCOMPARE(m_picker->txtChuKuJia->text(), QStringLiteral("2.00"));
 
-        QString png = QDir::temp().filePath(QStringLiteral("faddtogrdsale.png"));
+        QString png = qz::test::shotPath(QStringLiteral("faddtogrdsale.png"));
         QVERIFY(m_picker->grab().save(png));
         qInfo("grab: %s", qPrintable(png));
 
@@ -284,6 +285,30 @@ private slots:
         QVERIFY(m_picker->outsideInputs());
         QVERIFY(!m_picker->unitDone());
         QVERIFY2(test::alertTexts().isEmpty(), qPrintable(test::alertTexts().join(QLatin1Char('|'))));
+    }
+
+    // After the batch is chosen from the keyboard the picker has the keyboard again: its next
+    // Enter writes the line, Esc closes it, and the sales window takes the keyboard back.
+    void keyboardStaysInPicker()
+    {
+        open();
+        using test::PressFocused;
+        QCOMPARE(QApplication::focusWidget(), m_picker->txtEnter);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("amxljn"));
+        PressFocused(Qt::Key_Return); // search
+        PressFocused(Qt::Key_Return); // unit stop
+        QVERIFY(test::EnterAndTakeBatchFromKeyboard(QStringLiteral("2")));
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(m_picker.data()));
+        QCOMPARE(QApplication::focusWidget(), m_picker->txtChuKuJia);
+        const QString number = m_w->txtDanHao()->text();
+        PressFocused(Qt::Key_Return);
+        QCOMPARE(grid().textMatrix(1, fCHSalePX::ColCode), QStringLiteral("10010502"));
+        QCOMPARE(m_w->txtDanHao()->text(), number); // no confirm walk in the sales window
+        QCOMPARE(QApplication::focusWidget(), m_picker->txtEnter);
+        PressFocused(Qt::Key_Escape);
+        QTRY_VERIFY(!m_picker || m_picker->isHidden());
+        QTRY_COMPARE(QApplication::activeWindow(), m_w->window());
+        QVERIFY(m_w->isAncestorOf(QApplication::focusWidget()));
     }
 
     // Stock refusals, a cancelled chooser, a full grid growing, below cost asked and refused.

@@ -3,6 +3,9 @@
 // another target and the void through the window down to both rooms' batches, printing.
 #include "documents/fCHkctb.h"
 #include "stockoutfixture.h"
+#include "support/shots.h"
+
+#include <QApplication>
 
 using namespace stockout_test;
 
@@ -108,6 +111,31 @@ private slots:
         QCOMPARE(f.w->cboMuBiao()->currentText(), QStringLiteral("02"));
     }
 
+    // The rooms typed from the keyboard, the target reached by Tab from the source: each box
+    // holds what was typed and keeps its room's code, nothing appended to a preselected room.
+    void roomsTypedFromKeyboard()
+    {
+        openWindow();
+        f.w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.w.get()));
+        QTest::mouseClick(f.w->cmdNew(), Qt::LeftButton);
+        QTest::mouseClick(f.w->cboKF()->lineEdit(), Qt::LeftButton);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("01"));
+        // As on a desktop, Tab is released in the box the focus went to.
+        auto tab = [] {
+            QTest::keyPress(QApplication::focusWidget(), Qt::Key_Tab);
+            QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Tab);
+        };
+        tab();
+        QCOMPARE(f.w->cboKF()->currentText(), QStringLiteral("01"));
+        QCOMPARE(QApplication::focusWidget(), f.w->cboMuBiao());
+        QVERIFY(f.w->cboMuBiao()->currentText().isEmpty());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("02"));
+        QCOMPARE(f.w->cboMuBiao()->currentText(), QStringLiteral("02—门市"));
+        tab();
+        QCOMPARE(f.w->cboMuBiao()->currentText(), QStringLiteral("02"));
+    }
+
     // Equal rooms are refused at the first press, before the sign-off boxes are walked.
     void equalRoomsBeforeSignOff()
     {
@@ -148,7 +176,7 @@ private slots:
         openWindow();
         f.runGolden(QStringLiteral("window-transfer-whole-and-loose"));
         QCOMPARE(f.w->cboMuBiao()->currentText(), QStringLiteral("02"));
-        f.w->grab().save(QDir::temp().filePath(QStringLiteral("fchkctb.png")));
+        f.w->grab().save(qz::test::shotPath(QStringLiteral("fchkctb.png")));
 
         QTest::mouseClick(f.w->cmdEdit(), Qt::LeftButton);
         QCOMPARE(f.w->mode(), 2);

@@ -14,6 +14,7 @@
 #include "platform/ui/messageboxscript.h"
 #include "shell/core/optionglobals.h"
 #include "support/testhelpers.h"
+#include "support/shots.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -193,7 +194,7 @@ private slots:
         QVERIFY(!m_w->cmdFindKeHu()->isEnabled()); // documents loaded: 过滤 on
         QCOMPARE(m_w->cboLeiXing()->currentText(), type);
         QCOMPARE(m_w->lblGYS()->text(), type == data::ReturnToSupplier ? QStringLiteral("供货商") : QStringLiteral("客户"));
-        m_w->grab().save(QDir::temp().filePath(QStringLiteral("fchkctz.png")));
+        m_w->grab().save(qz::test::shotPath(QStringLiteral("fchkctz.png")));
 
         // edit: the type stays fixed, the quantity is typed over
         QTest::mouseClick(m_w->cmdEdit(), Qt::LeftButton);

@@ -22,6 +22,7 @@
 #include "printing/tblprint.h"
 #include "data/widgets/documentlookup.h"
 #include "support/testhelpers.h"
+#include "support/shots.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -252,7 +253,7 @@ private slots:
         QVERIFY(m_w->txtJiaoLai()->isVisible());
         QVERIFY(m_w->txtZhaoShu()->isVisible());
         QVERIFY(m_w->lblChuKuSum()->isVisible());
-        m_w->grab().save(QDir::temp().filePath(QStringLiteral("fchsalepx-retail.png")));
+        m_w->grab().save(qz::test::shotPath(QStringLiteral("fchsalepx-retail.png")));
         m_w->Cek()->setChecked(false);
         QVERIFY(!m_w->txtJiaoLai()->isVisible());
         QVERIFY(!m_w->cmdFindKeHu()->isEnabled());
@@ -305,7 +306,7 @@ private slots:
         checkDocument(*m_handed, n.value(QStringLiteral("document")).toObject());
         QVERIFY2(m_w->lastOutcome().stored, qPrintable(m_w->lastOutcome().alerts.join(QLatin1Char('|'))));
         checkFile(n.value(QStringLiteral("check")).toObject());
-        m_w->grab().save(QDir::temp().filePath(QStringLiteral("fchsalepx.png")));
+        m_w->grab().save(qz::test::shotPath(QStringLiteral("fchsalepx.png")));
 
         const QJsonObject e = c.value(QStringLiteral("edit")).toObject();
         m_handed.reset();

@@ -4,8 +4,11 @@
 #include "documents/linegrid.h"
 #include "platform/ui/flexgrid.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QTableWidget>
 #include <QLineEdit>
+#include <QTableWidget>
 #include <QtTest>
 
 using namespace qz;
@@ -45,6 +48,16 @@ private slots:
         m_totals = 0;
     }
     void cleanup() { m_window.reset(); }
+
+    // A seven-digit drug code shows whole in the code column the format made too narrow for it.
+    void codeColumnFitsSevenDigits()
+    {
+        QTableWidget* table = m_grid->view();
+        const int needed = QFontMetrics(table->font()).horizontalAdvance(QStringLiteral("0000004"));
+        QVERIFY2(table->columnWidth(0) > needed, qPrintable(QString::number(table->columnWidth(0))));
+        m_lines->ShowAllColumns(true);
+        QVERIFY(table->columnWidth(0) > needed);
+    }
 
     void numbering()
     {
@@ -119,6 +132,32 @@ private slots:
         QVERIFY(m_totals > 0);
         m_lines->DoClear(5);
         QVERIFY(m_grid->textMatrix(1, 7).isEmpty());
+    }
+
+    // A cell entered by a click or an arrow takes the first typed key in place of its text
+    // (5 then 4 must read 4, not 54); keys after it go on typing.
+    void typingReplacesEnteredCell()
+    {
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        m_grid->setTextMatrix(1, 1, QStringLiteral("A"));
+        m_grid->setTextMatrix(1, 6, QStringLiteral("5"));
+        m_grid->setTextMatrix(1, 7, QStringLiteral("8"));
+        m_grid->setTextMatrix(1, 3, QStringLiteral("10粒"));
+        QWidget* viewport = m_grid->view()->viewport();
+        const QPoint at = viewport->mapFrom(m_grid, m_grid->cellRect(1, 6).center());
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
+        QCOMPARE(QApplication::focusWidget(), m_lines->txtMoney());
+        QTest::keyClick(QApplication::focusWidget(), '4');
+        QCOMPARE(m_grid->textMatrix(1, 6), QStringLiteral("4"));
+        QCOMPARE(m_grid->textMatrix(1, 8), QStringLiteral("32.00"));
+        QTest::keyClick(QApplication::focusWidget(), '2');
+        QCOMPARE(m_grid->textMatrix(1, 6), QStringLiteral("42"));
+        for (const auto& [col, typed] : {std::pair{7, "9"}, std::pair{3, "2ml"}}) {
+            QTest::mouseClick(viewport, Qt::LeftButton, {}, viewport->mapFrom(m_grid, m_grid->cellRect(1, col).center()));
+            QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(typed));
+            QCOMPARE(m_grid->textMatrix(1, col), QString::fromLatin1(typed));
+        }
     }
 
     // Amount on each key release of a row in use, none on an unused row; no editor in browse.

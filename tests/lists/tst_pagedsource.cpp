@@ -24,6 +24,40 @@ void addRooms(dao::Database& db, int n)
     db.commitTrans();
 }
 
+// Two tables of the same shape, keys with repeats that differ only in case, Nulls, and an
+// index on the key (and on key and number), so that page edges fall among equal keys.
+void addKeyedTables(dao::Database& db)
+{
+    db.beginTrans();
+    for (const char* t : {"t1", "t2"}) {
+        const QString table = QString::fromLatin1(t);
+        db.execute(QStringLiteral("CREATE TABLE %1 (\"k\" TEXT COLLATE NOCASE, \"n\" INTEGER, \"d\" DATETIME)").arg(table));
+        db.execute(QStringLiteral("CREATE INDEX %1_k ON %1 (\"k\")").arg(table));
+        db.execute(QStringLiteral("CREATE INDEX %1_kn ON %1 (\"k\", \"n\")").arg(table));
+        db.execute(QStringLiteral("CREATE INDEX %1_d ON %1 (\"d\")").arg(table));
+        const QStringList keys = {"b", "A", "", "a", "c", "B", "a", "b", "C", "a", "A", "c", "b", "a"};
+        for (int i = 0; i < 30; ++i) {
+            const QVariant key = i % 7 == 3 ? QVariant() : QVariant(keys[(i * 5 + (t[1] - '0')) % keys.size()]);
+            // Days stored in a shorter form than a bound date takes: keys must bind back as stored.
+            db.execute(QStringLiteral("INSERT INTO %1 VALUES (?, ?, ?)").arg(table),
+                       {key, i % 4, QStringLiteral("2024-01-%1").arg(1 + i % 3, 2, 10, QLatin1Char('0'))});
+        }
+    }
+    db.commitTrans();
+}
+
+QStringList rowTexts(const QList<QVariantList>& rows)
+{
+    QStringList out;
+    for (const QVariantList& r : rows) {
+        QStringList cells;
+        for (const QVariant& v : r)
+            cells << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+        out << cells.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
 QStringList firstColumn(const QList<QVariantList>& rows)
 {
     QStringList out;
@@ -115,6 +149,87 @@ private slots:
         other->execute(QStringLiteral("INSERT INTO \"库房资料\" (\"编号\", \"名称\") VALUES ('X1', 'X')"));
         QVERIFY2(t.elapsed() < 500, qPrintable(QString::number(t.elapsed())));
         QCOMPARE(source.countUpTo(1000), qint64(301));
+    }
+
+    // 下一页 to the end and 上一页 back to the start give the rows of the statement read whole,
+    // each once and in its order, whatever keys repeat or are Null at a page's edge, whether the
+    // pages go by key or (no index on the order) by offset.
+    void pagesByKey_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariantList>("values");
+        QTest::addColumn<bool>("byKey");
+        QTest::addColumn<int>("keyColumn"); // the first key's column, or one whose order is the statement's
+        const QVariantList none;
+        QTest::newRow("one table") << QStringLiteral("SELECT * FROM t1 ORDER BY \"k\"") << none << true << 0;
+        QTest::newRow("descending") << QStringLiteral("SELECT * FROM t1 ORDER BY \"k\" DESC") << none << true << 0;
+        QTest::newRow("two keys") << QStringLiteral("SELECT \"n\", \"k\" FROM t1 ORDER BY \"k\", \"n\"") << none << true << 1;
+        QTest::newRow("union all") << QStringLiteral("SELECT \"k\", \"n\" FROM t1 UNION ALL SELECT \"k\", \"n\" FROM t2 ORDER BY \"k\"")
+                                   << none << true << 0;
+        QTest::newRow("union all, descending")
+            << QStringLiteral("SELECT \"k\", \"d\" FROM t1 UNION ALL SELECT \"k\", \"d\" FROM t2 ORDER BY \"k\" DESC") << none << true << 0;
+        QTest::newRow("union all, bound values")
+            << QStringLiteral("SELECT \"k\" AS \"key\", \"n\" FROM t1 WHERE \"n\" <> ? UNION ALL "
+                              "SELECT \"k\", \"n\" FROM t2 WHERE (\"n\" < ?) ORDER BY \"key\"")
+            << QVariantList{1, 3} << true << 0;
+        QTest::newRow("unordered union all")
+            << QStringLiteral("SELECT \"k\", \"n\", \"d\" FROM t1 UNION ALL SELECT \"k\", \"n\", \"d\" FROM t2 WHERE \"n\" <> ?")
+            << QVariantList{2} << true << 1;
+        QTest::newRow("by day") << QStringLiteral("SELECT * FROM t2 ORDER BY \"d\"") << none << true << 2;
+        QTest::newRow("order without index") << QStringLiteral("SELECT * FROM t1 ORDER BY \"n\"") << none << false << 1;
+        QTest::newRow("table") << QStringLiteral("t2") << none << true << 1;
+    }
+    void pagesByKey()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QVariantList, values);
+        QFETCH(bool, byKey);
+        QFETCH(int, keyColumn);
+        test::SharedDataFile file;
+        addKeyedTables(file.db());
+        // Rows of equal keys may come in another order than the statement read whole gives
+        // them (which follows whatever index the engine picks), the same on every page.
+        lists::PagedSource whole(file.db(), sql, values);
+        const QStringList expected = rowTexts(whole.read(0, 1000).rows);
+        QStringList plain = rowTexts(whole.page(0, 1000));
+        QCOMPARE(expected.size(), plain.size());
+        QVERIFY(expected.size() >= 30);
+        const auto keysOf = [&](const QStringList& rows) {
+            QStringList keys;
+            for (const QString& row : rows)
+                keys << row.section(QLatin1Char('|'), keyColumn, keyColumn).toLower();
+            return keys;
+        };
+        QCOMPARE(keysOf(expected), keysOf(plain));
+        QStringList sorted = expected;
+        sorted.sort();
+        plain.sort();
+        QCOMPARE(sorted, plain);
+
+        for (int size : {1, 3, 4}) {
+            lists::PagedSource source(file.db(), sql, values);
+            QCOMPARE(source.pagesByKey(), byKey);
+            QStringList walked;
+            QList<QStringList> pages;
+            qint64 offset = 0;
+            for (;;) {
+                const lists::PagedSource::Page p = source.read(offset, size);
+                pages << rowTexts(p.rows);
+                walked << pages.last();
+                if (!p.more)
+                    break;
+                offset += p.rows.size();
+            }
+            QCOMPARE(walked, expected);
+            for (int i = int(pages.size()) - 2; i >= 0; --i) {
+                offset -= size;
+                const lists::PagedSource::Page p = source.read(offset, size);
+                QCOMPARE(rowTexts(p.rows), pages[i]);
+                QVERIFY(p.more);
+            }
+            // A page reached by offset, not from the page next to it, keeps the same order.
+            QCOMPARE(rowTexts(source.read(5, size).rows), expected.mid(5, size));
+        }
     }
 
     void badStatement()

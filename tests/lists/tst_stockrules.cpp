@@ -325,6 +325,9 @@ void tst_StockRules::locate()
     addRow(f, QStringLiteral("02"), Drug, QStringLiteral("B"), 5, 3, QDate(2024, 2, 1));
     addRow(f, QStringLiteral("02"), Other, QStringLiteral("C"), 5, 1, QDate(2024, 3, 1),
            QString(), QStringLiteral("100%维C ") + QStringLiteral("02") + Other + QStringLiteral("C5."));
+    // Loaded first, its name holding the first drug's code: a code still finds its own rows.
+    addRow(f, QStringLiteral("03"), Other, QStringLiteral("D"), 5, 1, QDate(2023, 12, 1), QString(),
+           QStringLiteral("代") + Drug);
     QString by;
     QCOMPARE(LocateStockRow(f.db(), StockLoadQuery(QString(), QString(), by, false), find), expected);
 }

@@ -12,7 +12,9 @@
 #include "platform/ui/datacontrol.h"
 #include "platform/ui/messageboxscript.h"
 #include "support/testhelpers.h"
+#include "support/shots.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -62,6 +64,7 @@ private slots:
     }
 
     void emptyTable();
+    void newFocusesFirstBox();
     void walk_data();
     void walk();
     void duplicateAddStaysAdding();
@@ -90,6 +93,18 @@ void tst_fZLcangKu::emptyTable()
     QCOMPARE(w.Dta->caption(), QStringLiteral("正在增加记录..."));
     QCOMPARE(enabledButtons(w), (QStringList{QStringLiteral("cmdNew"), QStringLiteral("cmdCancel")}));
     QVERIFY(w.txtBanHao->isEnabled() && w.bEdit && !w.Dta->isEnabled());
+}
+
+// 新增 pressed with the mouse: the clerk types the code at once, no click into the box.
+void tst_fZLcangKu::newFocusesFirstBox()
+{
+    test::SharedDataFile f;
+    fZLcangKu w;
+    QVERIFY(test::showActive(w));
+    QTest::mouseClick(w.cmdNew, Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), w.txtBanHao);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("07"));
+    QCOMPARE(w.txtBanHao->text(), QStringLiteral("07"));
 }
 
 void tst_fZLcangKu::walk_data()
@@ -393,7 +408,7 @@ void tst_fZLcangKu::grab()
     fZLcangKu w;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    const QString path = QDir(QDir::tempPath()).filePath(QStringLiteral("qz-fzlcangku.png"));
+    const QString path = qz::test::shotPath(QStringLiteral("qz-fzlcangku.png"));
     QVERIFY(w.grab().save(path));
     qInfo("grab: %s", qPrintable(path));
 }

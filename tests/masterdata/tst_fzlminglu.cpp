@@ -14,6 +14,8 @@
 #include "platform/settings/settingsstore.h"
 #include "platform/ui/datacontrol.h"
 #include "platform/ui/messageboxscript.h"
+#include "masterwalk.h"
+#include "support/shots.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -172,6 +174,7 @@ private slots:
     void noExpiryTickStoredOnLeavingRow();
     void locateLiteral();
     void menuAndRoute();
+    void keyboardWalkStoresWhatWasTyped();
     void grab();
 };
 
@@ -622,12 +625,59 @@ void tst_fZLMingLu::menuAndRoute()
     lists::ClearListRoutes();
 }
 
+// Two drugs added one after the other in one window, from the keyboard alone: the clerk
+// types over the first one's proposed loose unit, then only presses Enter over the second
+// one's proposals. What each box was given is what is stored.
+void tst_fZLMingLu::keyboardWalkStoresWhatWasTyped()
+{
+    CatalogueWindowFixture f;
+    f.db().execute(QStringLiteral("INSERT INTO \"计量单位\" (\"名称\") VALUES ('粒')"));
+    fZLMingLu w;
+    showActive(w);
+    auto enter = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); };
+    // Each drug: what the clerk types when the walk stops at a box (others take the proposal).
+    auto addDrug = [&](const QMap<QString, QString>& typed, QStringList& stops) {
+        QTest::mouseClick(w.cmdNew, Qt::LeftButton);
+        for (int i = 0; i < 40 && w.mode() == lists::RecordWindow::Adding; ++i) {
+            enter();
+            const QString at = focused(w);
+            stops << at;
+            if (typed.contains(at))
+                test::typeText(QApplication::focusWidget(), typed.value(at));
+        }
+        QCOMPARE(w.mode(), lists::RecordWindow::Browse);
+    };
+    QStringList first;
+    addDrug({{QStringLiteral("txtMingCheng"), QStringLiteral("盒粒药")}, {QStringLiteral("txtSPM"), QStringLiteral("hl")},
+             {QStringLiteral("txtGuiGe"), QStringLiteral("0.25g")}, {QStringLiteral("cboZhengLiang"), QStringLiteral("盒")},
+             {QStringLiteral("cboSanLiang"), QStringLiteral("粒")}, {QStringLiteral("txtZhengSanBi"), QStringLiteral("10")}},
+            first);
+    const QString firstCode = w.txtBanHao->text();
+    QCOMPARE(f.drug(firstCode, QStringLiteral("散量单位")).toString(), QStringLiteral("粒"));
+
+    QStringList second;
+    addDrug({{QStringLiteral("txtMingCheng"), QStringLiteral("瓶装药")}, {QStringLiteral("txtSPM"), QStringLiteral("pz")},
+             {QStringLiteral("txtGuiGe"), QStringLiteral("100ml")}, {QStringLiteral("cboZhengLiang"), QStringLiteral("瓶")},
+             {QStringLiteral("txtBaoZhang"), QStringLiteral("5")}, {QStringLiteral("txtRuKuJia"), QStringLiteral("7")},
+             {QStringLiteral("txtChuKuJia"), QStringLiteral("9")}},
+            second);
+    QCOMPARE(second.count(QStringLiteral("cboSanLiang")), 1);
+    const QString code = w.txtBanHao->text();
+    QVERIFY(code != firstCode);
+    QCOMPARE(f.drug(code, QStringLiteral("整量单位")).toString(), QStringLiteral("瓶"));
+    QCOMPARE(f.drug(code, QStringLiteral("散量单位")).toString(), QStringLiteral("瓶"));
+    QCOMPARE(f.drug(code, QStringLiteral("整散比")).toDouble(), 1.0);
+    QCOMPARE(f.drug(code, QStringLiteral("中包装")).toDouble(), 5.0);
+    QCOMPARE(f.drug(code, QStringLiteral("进价")).toDouble(), 7.0);
+    QCOMPARE(f.drug(code, QStringLiteral("售价")).toDouble(), 9.0);
+}
+
 void tst_fZLMingLu::grab()
 {
     CatalogueWindowFixture f;
     fZLMingLu w;
     w.show();
-    const QString path = QDir::temp().filePath(QStringLiteral("fZLMingLu.png"));
+    const QString path = qz::test::shotPath(QStringLiteral("fZLMingLu.png"));
     QVERIFY(w.grab().save(path));
 }
 

@@ -13,8 +13,11 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLayout>
 #include <QMdiSubWindow>
+#include <QPainter>
+#include <QPixmap>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -474,6 +477,28 @@ bool LookDialogScript::askFont(QFont& font, bool& ok)
     if (ok)
         font = step.font;
     return true;
+}
+
+
+QIcon ProgramIcon()
+{
+    QIcon icon;
+    for (int side : {16, 32, 48}) {
+        QPixmap pm(side, side);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 128, 64));
+        p.drawRoundedRect(QRectF(0.5, 0.5, side - 1, side - 1), side / 6.0, side / 6.0);
+        p.setBrush(Qt::white);
+        const double bar = side / 5.0;
+        p.drawRect(QRectF((side - bar) / 2, side / 5.0, bar, side * 3 / 5.0));
+        p.drawRect(QRectF(side / 5.0, (side - bar) / 2, side * 3 / 5.0, bar));
+        p.end();
+        icon.addPixmap(pm);
+    }
+    return icon;
 }
 
 } // namespace qz::data

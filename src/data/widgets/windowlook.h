@@ -13,6 +13,7 @@
 #include <QSize>
 #include <QString>
 
+class QIcon;
 class QTreeWidget;
 class QWidget;
 
@@ -24,6 +25,10 @@ namespace qz::data {
 // systems. Always true here: that route opens the platform's own printer dialog, which is
 // what a Linux desktop offers; the other route drove a printer driver no longer present.
 bool IsWinNT();
+
+// The program's own icon, drawn here, which every window and MDI child shows instead of the
+// toolkit's logo once the main window sets it for the application.
+QIcon ProgramIcon();
 
 // Rescales the window and every control on it from the 800 × 600 design screen to a screen of
 // screenPixels: heights and tops by height / 600, widths, lefts and font sizes by width / 800.

@@ -95,6 +95,75 @@ QString withRowid(const QString &sql)
     return QStringLiteral("SELECT _rowid_ AS \"qz$rowid\",") + rest;
 }
 
+// The plan the engine has for a statement, an index that covers it named as one that does not:
+// two statements with the same plan give their rows in the same order.
+QStringList planOf(Connection &conn, const QString &sql)
+{
+    QStringList plan;
+    Stmt st(conn, QStringLiteral("EXPLAIN QUERY PLAN ") + sql, Stmt::Fresh);
+    while (st.step()) {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(st.get(), 3));
+        plan << QString::fromUtf8(text ? text : "").replace(QLatin1String("COVERING INDEX"), QLatin1String("INDEX"));
+    }
+    return plan;
+}
+
+// The statement that takes a dynaset's keys, empty where the one with every column (keyed)
+// stays. Its rowids alone where the result columns are the table's own columns by name (no
+// alias, no expression, so the WHERE and ORDER BY mean the same without them) and the engine
+// walks the same plan for both (so rows of equal order keys come in the same order), reading
+// the index that holds the order instead of every row of the table. An order by a result
+// column's number keeps the columns in front of the rowid, which it counts.
+QString keysetStatement(Connection &conn, const QString &sql, const QString &keyed)
+{
+    const QList<SqlToken> tokens = topLevelTokens(sql);
+    if (tokens.size() < 4 || !tokens.front().isWord(sql, QLatin1String("SELECT")))
+        return {};
+    qsizetype from = 1;
+    while (from < tokens.size() && !tokens[from].isWord(sql, QLatin1String("FROM")))
+        ++from;
+    if (from >= tokens.size())
+        return {};
+    bool ordered = false, byNumber = false, inOrder = false, termStart = false;
+    for (qsizetype k = from + 1; k < tokens.size(); ++k) {
+        const SqlToken &t = tokens[k];
+        for (const char *kw : {"GROUP", "HAVING", "UNION", "INTERSECT", "EXCEPT", "WINDOW"})
+            if (t.isWord(sql, QLatin1String(kw)))
+                return {};
+        if (t.isWord(sql, QLatin1String("LIMIT")))
+            inOrder = false;
+        if (inOrder && termStart && t.kind == SqlToken::Word && sql.at(t.begin).isDigit())
+            byNumber = true;
+        termStart = false;
+        if (t.isWord(sql, QLatin1String("BY")) && tokens[k - 1].isWord(sql, QLatin1String("ORDER"))) {
+            ordered = inOrder = termStart = true;
+        } else if (inOrder && t.isSymbol(sql, QLatin1Char(','))) {
+            termStart = true;
+        }
+    }
+    if (byNumber)
+        return QStringLiteral("SELECT \"qz$rowid\" FROM (") + sql.left(tokens[from].begin)
+               + QStringLiteral(", _rowid_ AS \"qz$rowid\" ") + sql.mid(tokens[from].begin) + QLatin1Char(')');
+    if (!ordered)
+        return {};
+    // Each result column: *, name, table.name or table.*.
+    const auto isName = [&](const SqlToken &t) { return t.kind == SqlToken::Word || t.kind == SqlToken::Quoted; };
+    for (qsizetype i = 1; i < from;) {
+        qsizetype end = i;
+        while (end < from && !tokens[end].isSymbol(sql, QLatin1Char(',')))
+            ++end;
+        const qsizetype n = end - i;
+        const bool plain = (n == 1 && (tokens[i].isSymbol(sql, QLatin1Char('*')) || isName(tokens[i])))
+                           || (n == 3 && isName(tokens[i]) && tokens[i + 1].isSymbol(sql, QLatin1Char('.'))
+                               && (isName(tokens[i + 2]) || tokens[i + 2].isSymbol(sql, QLatin1Char('*'))));
+        if (!plain || (n == 1 && tokens[i].isWord(sql, QLatin1String("DISTINCT"))))
+            return {};
+        i = end + 1;
+    }
+    const QString keys = QStringLiteral("SELECT _rowid_ AS \"qz$rowid\" ") + sql.mid(tokens[from].begin);
+    return planOf(conn, keys) == planOf(conn, keyed) ? keys : QString();
+}
+
 int compareCells(const Cell &a, const Cell &b, bool noCase)
 {
     const auto rank = [](int t) {
@@ -294,6 +363,15 @@ Recordset::Recordset(Database *db, const QString &source, RecordsetType type, co
                 d->quotedTable = quoteIdentifier(baseTable);
                 d->readOnly = false;
                 d->keysetSql = keyed;
+                try {
+                    const QString keys = keysetStatement(conn, sql, keyed);
+                    if (!keys.isEmpty()) {
+                        Stmt probe(conn, keys);
+                        d->keysetSql = keys;
+                    }
+                } catch (const EngineError &) {
+                    // A statement the rowid alone does not fit: the keys come with the columns.
+                }
                 const QList<FieldInfo> cols = db->columns(baseTable);
                 bool allColumns = true;
                 QString select = QStringLiteral("SELECT _rowid_");

@@ -117,4 +117,110 @@ QDateTime parseDateTimeText(const QString &text)
     return parseDateTimeText(utf8.constData(), int(utf8.size()));
 }
 
+namespace {
+
+bool wordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') || c.unicode() >= 0x80;
+}
+
+// The end of the quoted run that opens at i (closing quote included), -1 when it stays open.
+qsizetype quotedEnd(const QString &sql, qsizetype i)
+{
+    const QChar open = sql.at(i);
+    const QChar close = open == QLatin1Char('[') ? QLatin1Char(']') : open;
+    for (qsizetype j = i + 1; j < sql.size(); ++j) {
+        if (sql.at(j) != close)
+            continue;
+        if (close != QLatin1Char(']') && j + 1 < sql.size() && sql.at(j + 1) == close) {
+            ++j; // a doubled quote stands for itself
+            continue;
+        }
+        return j + 1;
+    }
+    return -1;
+}
+
+// The end of a comment opening at i, i when none opens there, -1 when it stays open.
+qsizetype commentEnd(const QString &sql, qsizetype i)
+{
+    if (sql.mid(i, 2) == QLatin1String("--")) {
+        const qsizetype eol = sql.indexOf(QLatin1Char('\n'), i);
+        return eol < 0 ? sql.size() : eol + 1;
+    }
+    if (sql.mid(i, 2) == QLatin1String("/*")) {
+        const qsizetype close = sql.indexOf(QLatin1String("*/"), i + 2);
+        return close < 0 ? -1 : close + 2;
+    }
+    return i;
+}
+
+} // namespace
+
+QList<SqlToken> topLevelTokens(const QString &sql)
+{
+    QList<SqlToken> tokens;
+    qsizetype i = 0;
+    const qsizetype n = sql.size();
+    while (i < n) {
+        const QChar c = sql.at(i);
+        if (c.isSpace()) {
+            ++i;
+            continue;
+        }
+        const qsizetype comment = commentEnd(sql, i);
+        if (comment < 0)
+            return {};
+        if (comment > i) {
+            i = comment;
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
+            const qsizetype end = quotedEnd(sql, i);
+            if (end < 0)
+                return {};
+            tokens.append({c == QLatin1Char('\'') ? SqlToken::String : SqlToken::Quoted, i, end});
+            i = end;
+        } else if (c == QLatin1Char('(')) {
+            int depth = 0;
+            qsizetype j = i;
+            for (; j < n; ++j) {
+                const QChar d = sql.at(j);
+                if (d == QLatin1Char('\'') || d == QLatin1Char('"') || d == QLatin1Char('`') || d == QLatin1Char('[')) {
+                    const qsizetype end = quotedEnd(sql, j);
+                    if (end < 0)
+                        return {};
+                    j = end - 1;
+                    continue;
+                }
+                const qsizetype skip = commentEnd(sql, j);
+                if (skip < 0)
+                    return {};
+                if (skip > j) {
+                    j = skip - 1;
+                    continue;
+                }
+                if (d == QLatin1Char('('))
+                    ++depth;
+                else if (d == QLatin1Char(')') && --depth == 0)
+                    break;
+            }
+            if (j >= n)
+                return {};
+            tokens.append({SqlToken::Group, i, j + 1});
+            i = j + 1;
+        } else if (wordChar(c)) {
+            qsizetype j = i + 1;
+            while (j < n && wordChar(sql.at(j)))
+                ++j;
+            tokens.append({SqlToken::Word, i, j});
+            i = j;
+        } else {
+            tokens.append({SqlToken::Symbol, i, i + 1});
+            ++i;
+        }
+    }
+    return tokens;
+}
+
 } // namespace qz::dao

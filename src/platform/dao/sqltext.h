@@ -6,6 +6,7 @@
 // default), where the engine takes no parameters.
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QVariant>
 
@@ -33,5 +34,31 @@ QString dateText(const QDate &value);
 // text is not a date in that form.
 QDateTime parseDateTimeText(const char *utf8, int length);
 QDateTime parseDateTimeText(const QString &text);
+
+// A token of a statement at its outermost level: what our own code needs to find the clauses of
+// a SELECT it was handed (to read its keys alone, or to page it by key) without mistaking a
+// word inside a string, a quoted name, a comment or parentheses for a clause.
+struct SqlToken {
+    enum Kind {
+        Word,   // a bare keyword, name or number
+        Quoted, // a quoted name ("…", `…` or […])
+        String, // a '…' literal
+        Group,  // (…) with everything inside it
+        Symbol, // any other character
+    };
+    Kind kind;
+    qsizetype begin;
+    qsizetype end; // one past the last character
+    QString text(const QString &sql) const { return sql.mid(begin, end - begin); }
+    bool isWord(const QString &sql, QLatin1String word) const
+    {
+        return kind == Word && QStringView(sql).mid(begin, end - begin).compare(word, Qt::CaseInsensitive) == 0;
+    }
+    bool isSymbol(const QString &sql, QChar c) const { return kind == Symbol && sql.at(begin) == c; }
+};
+
+// The outermost tokens of sql, comments left out; empty when a quote, comment or parenthesis
+// is left open.
+QList<SqlToken> topLevelTokens(const QString &sql);
 
 } // namespace qz::dao

@@ -1,6 +1,7 @@
 #include "shell/core/fmenu.h"
 
 #include "alerts/cMsg.h"
+#include "data/widgets/accesskeys.h"
 #include "data/widgets/windowlook.h"
 #include "platform/runtime/format.h"
 #include "platform/runtime/leadingnumber.h"
@@ -250,6 +251,9 @@ fmenu::fmenu()
     buildGridMenu();
     buildListMenu();
     buildColumnMenu();
+    // 插入行 &I and 读入导出的单据(&I) share their letter; it must still act.
+    for (QMenu* menu : {mnuCGJH, MnuPopMenu, mnuColValue})
+        data::FirstItemTakesAccessKey(menu);
 }
 
 fmenu::~fmenu()

@@ -88,7 +88,8 @@ fEnter::fEnter(LoginHost& host, QWidget* parent)
     : QDialog(parent)
     , m_host(host)
 {
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                   | Qt::MSWindowsFixedSizeDialogHint);
     setWindowTitle(Caption);
     m_tpp = ui::TwipsPerPixel(this);
     buildControls();
@@ -214,7 +215,8 @@ void fEnter::Form_Load()
         setHeightTwips(FirstStartHeight);
         Frame2->hide();
         lblFistTip->show();
-        QString folder = os::ProgramFolder();
+        // The program folder, unless the program runs from its build or may not write there.
+        QString folder = os::WritableFolder();
         if (!folder.endsWith(u'/'))
             folder += u'/';
         candidate = folder + QStringLiteral("qzData.dat");

@@ -1,12 +1,14 @@
 #include "shell/top/fMain.h"
 
 #include "alerts/cMsg.h"
+#include "alerts/fPopTip.h"
 #include "documents/fAddToGrdSale.h"
 #include "documents/fAddToGrdpd.h"
 #include "data/errorreport.h"
 #include "data/filemaintenance.h"
 #include "data/seats.h"
 #include "data/shareddata.h"
+#include "data/widgets/windowlook.h"
 #include "exchange/sBeiFen.h"
 #include "exchange/sCngCZY.h"
 #include "exchange/sUser.h"
@@ -34,12 +36,14 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTimer>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPrintDialog>
@@ -58,6 +62,8 @@ fMain::fMain(QWidget* parent)
     : QMainWindow(parent)
 {
     setWindowTitle(ProductTitle());
+    // MDI children and dialogs fall back to the application's icon, else to the toolkit's logo.
+    QApplication::setWindowIcon(data::ProgramIcon());
 
     auto* frame = new QWidget(this);
     auto* layout = new QVBoxLayout(frame);
@@ -324,8 +330,13 @@ void fMain::BackUp(bool bCompar)
             // with the key: a failure leaves the previous backup as it was.
             const data::MaintenanceResult result = data::BackupDataFile(data::session().DataFilePath, target);
             if (result.ok) {
-                alerts::DisplayAlert(this, QStringLiteral("备份数据至：") + target + QStringLiteral("完成。按确定后您可以退出了。"),
-                                     3000, alerts::AlertSoundNotice);
+                // The program ends right after: the alert waits for its 确定 (or its time), as
+                // its text says, instead of vanishing with the main window. The toast owns itself.
+                QPointer<alerts::fPopTip> tip = new alerts::fPopTip;
+                tip->Display(QStringLiteral("备份数据至：") + target + QStringLiteral("完成。按确定后您可以退出了。"), 3000,
+                             alerts::AlertSoundNotice, true);
+                if (tip)
+                    tip->objHost = this;
             } else {
                 alerts::DisplayAlert(this, QStringLiteral("取消备份操作到") + target, 3000, alerts::AlertSoundWarning);
                 if (!result.message.isEmpty())
@@ -694,6 +705,12 @@ void fMain::showNavigationView()
     sub->setFixedSize(sub->size());
     const double tpp = ui::TwipsPerPixel(this);
     sub->move(ui::TwipsToPixels(600, tpp), ui::TwipsToPixels(500, tpp));
+    // The work area maximises whichever child it activates after a maximised one closes; the
+    // board has a fixed size and place, and drawn maximised it is a fragment in a corner.
+    connect(sub, &QMdiSubWindow::windowStateChanged, sub, [sub](Qt::WindowStates, Qt::WindowStates now) {
+        if (now & Qt::WindowMaximized)
+            QTimer::singleShot(0, sub, [sub] { sub->showNormal(); });
+    });
     m_navigation = view;
     m_navigationWindow = sub;
     sub->show();

@@ -277,7 +277,7 @@ QString GspFolder(const QString& item)
         folder = QStringLiteral("GSP1");
     else
         return {};
-    return os::ProgramFolder() + QLatin1Char('/') + folder;
+    return os::WritableFolder() + QLatin1Char('/') + folder;
 }
 
 const QStringList& CalculatorPrograms()

@@ -89,7 +89,41 @@ private slots:
     void columnAddedAfterAnEarlierOpen();
     void errors_data();
     void errors();
+    void dynasetKeysInTheStatementsOrder_data();
+    void dynasetKeysInTheStatementsOrder();
 };
+
+// A dynaset takes its keys without the columns where it can: an order by a result column's
+// number or alias, or a column named in the list, still gives the statement's own rows in its
+// order.
+void tst_Recordset::dynasetKeysInTheStatementsOrder_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::newRow("star") << "SELECT * FROM \"药品名录\" WHERE \"上限\" > 10 ORDER BY \"名称\" DESC, \"编号\"";
+    QTest::newRow("named columns") << "SELECT \"编号\", \"上限\" FROM \"药品名录\" ORDER BY \"上限\", \"编号\" DESC";
+    QTest::newRow("by number") << "SELECT \"上限\", \"编号\" FROM \"药品名录\" ORDER BY 1 DESC, 2";
+    QTest::newRow("star by number") << "SELECT * FROM \"药品名录\" ORDER BY 4, 1 DESC";
+    QTest::newRow("alias") << "SELECT \"编号\", -\"上限\" AS \"名称\" FROM \"药品名录\" ORDER BY \"名称\", \"编号\"";
+    QTest::newRow("a word in a name") << "SELECT \"编号\" FROM \"药品名录\" WHERE \"名称\" <> 'ORDER BY 1' ORDER BY \"名称\", 1";
+}
+
+void tst_Recordset::dynasetKeysInTheStatementsOrder()
+{
+    QFETCH(QString, sql);
+    Fixture f;
+    addManyDrugs(*f.db);
+    QStringList expected;
+    auto snapshot = f.db->openRecordset(sql, RecordsetType::Snapshot);
+    for (; !snapshot->eof(); snapshot->moveNext())
+        expected << code(*snapshot);
+    auto rs = f.db->openRecordset(sql, RecordsetType::Dynaset);
+    QVERIFY(rs->updatable());
+    QStringList walked;
+    for (; !rs->eof(); rs->moveNext())
+        walked << code(*rs);
+    QCOMPARE(walked.size(), expected.size());
+    QCOMPARE(walked, expected);
+}
 
 // A table bigger than a page with many equal and Null keys: walking it by the index both
 // ways gives exactly the engine's own order.

@@ -33,6 +33,7 @@
 #include "shell/top/mainmenu.h"
 #include "support/testhelpers.h"
 #include "support/testhome.h"
+#include "support/shots.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -755,7 +756,7 @@ private slots:
     void grabMenus()
     {
         main().showNavigationView();
-        main().grab().save(QStringLiteral("/tmp/fmain_menubar.png"));
+        main().grab().save(qz::test::shotPath(QStringLiteral("fmain_menubar.png")));
         const QList<QMenu*> menus = {main().mnuSys, main().mnuZL, main().mnuCunHuo, main().mnuSale, main().mnuLS,
                                      main().mnuReport, main().mnuGSP, main().mnuWindow, main().mnuHelp};
         for (QMenu* menu : menus) {
@@ -763,7 +764,7 @@ private slots:
             QVERIFY(menu->isVisible());
             const QPixmap pm = menu->grab();
             QVERIFY(!pm.isNull());
-            pm.save(QStringLiteral("/tmp/mainmenu_%1.png").arg(menu->objectName()));
+            pm.save(qz::test::shotPath(QStringLiteral("mainmenu_%1.png").arg(menu->objectName())));
             menu->hide();
         }
     }

@@ -1,0 +1,43 @@
+// The door of the document store: the values of a document checked against its kind's row and
+// the live columns before anything of it is written, so that bad input is refused whole with an
+// alert that names the field (and the line). The store and the exchange-file reader call it;
+// the per-value rule is ValueForColumn (exchangefile.h), which the master-data reader uses too.
+#pragma once
+
+#include "data/document.h"
+
+#include <QString>
+#include <optional>
+
+namespace qz::dao { class Database; }
+
+namespace qz::data {
+
+// Where a document comes from. A document read from an exchange file may carry a room this
+// data file does not list and may have no lines, as documents carried between data files do.
+enum class DocumentOrigin { Window, ExchangeFile };
+
+// The largest amount or quantity a document may carry: the range of the engine's currency.
+inline constexpr double MaxDocumentNumber = 922337203685477.0;
+
+// True when kind is a row of the kinds table.
+bool IsKnownKind(DocumentKind kind);
+
+// Why doc cannot be stored, or nothing when it may: a known kind; every value of a live header
+// or line column fits it (ValueForColumn: numbers, dates, text sizes), numbers finite and within
+// MaxDocumentNumber; the rooms and the partner the kind needs present; a window's document has
+// at least one line, and every line names a drug. Reads only the live columns. Engine errors throw.
+std::optional<QString> DocumentRefusal(dao::Database& db, const Document& doc, DocumentOrigin origin);
+
+// Inside the store's transaction, before anything is written: the rooms a window's document
+// names exist in 库房资料. Why not, or nothing.
+std::optional<QString> MissingRoomRefusal(dao::Database& db, const Document& doc);
+
+// A line's quantity in the loose unit that cannot be posted (beyond MaxDocumentNumber or not
+// finite, e.g. 1e308 boxes of 10): the refusal naming the line (1-based) and the column.
+std::optional<QString> LooseQuantityRefusal(double loose, int line, const QString& column,
+                                            DocumentOrigin origin = DocumentOrigin::Window);
+
+QString UnknownKindText(); // "未知的单据类型，单据不能保存！"
+
+} // namespace qz::data

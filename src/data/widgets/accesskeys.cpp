@@ -1,0 +1,122 @@
+#include "data/widgets/accesskeys.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QMenu>
+#include <QPointer>
+
+#include <algorithm>
+
+namespace qz::data {
+
+namespace {
+
+const char* const OwnKeysProperty = "qzOwnAccessKeys";
+
+bool IsAccessKey(const QKeyEvent* e)
+{
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    const int key = e->key();
+    return mods == Qt::AltModifier && ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9));
+}
+
+QWidget* OwnKeysWindow(QWidget* focus)
+{
+    for (QWidget* w = focus; w; w = w->parentWidget())
+        if (w->property(OwnKeysProperty).toBool())
+            return w;
+    return nullptr;
+}
+
+QAbstractButton* FirstButtonWithKey(QWidget* window, int key)
+{
+    const QKeySequence wanted(QKeyCombination(Qt::AltModifier, Qt::Key(key)));
+    QList<QAbstractButton*> matches;
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
+        if (b->isVisible() && b->isEnabled() && QKeySequence::mnemonic(b->text()) == wanted)
+            matches << b;
+    if (matches.isEmpty())
+        return nullptr;
+    auto at = [window](QWidget* w) { return w->mapTo(window, QPoint(0, 0)); };
+    std::stable_sort(matches.begin(), matches.end(), [&](QWidget* a, QWidget* b) {
+        const QPoint pa = at(a), pb = at(b);
+        return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+    });
+    return matches.first();
+}
+
+// One filter on the application: the key must be taken before the focus widget types it and
+// before the main window's shortcut map calls it ambiguous.
+class OwnKeysFilter : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::ShortcutOverride && type != QEvent::KeyPress) || !watched->isWidgetType())
+            return false;
+        auto* e = static_cast<QKeyEvent*>(event);
+        if (!IsAccessKey(e) || QApplication::activePopupWidget())
+            return false;
+        QWidget* window = OwnKeysWindow(QApplication::focusWidget());
+        if (!window)
+            return false;
+        QAbstractButton* button = FirstButtonWithKey(window, e->key());
+        if (!button)
+            return false;
+        e->accept();
+        if (type == QEvent::KeyPress && !e->isAutoRepeat())
+            button->click();
+        return true;
+    }
+};
+
+class FirstItemFilter : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* menu = qobject_cast<QMenu*>(watched);
+        if (!menu || event->type() != QEvent::KeyPress)
+            return false;
+        auto* e = static_cast<QKeyEvent*>(event);
+        const int key = e->key();
+        if ((e->modifiers() & ~(Qt::AltModifier | Qt::ShiftModifier | Qt::KeypadModifier)) != Qt::NoModifier
+            || !((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9)))
+            return false;
+        const QKeySequence wanted(QKeyCombination(Qt::AltModifier, Qt::Key(key)));
+        QList<QAction*> matches;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator() && a->isVisible() && a->isEnabled() && QKeySequence::mnemonic(a->text()) == wanted)
+                matches << a;
+        // One item: the menu's own handling triggers it; more: the menu would only cycle.
+        if (matches.size() < 2)
+            return false;
+        menu->setActiveAction(matches.first());
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(menu, &enter);
+        return true;
+    }
+};
+
+} // namespace
+
+void GiveOwnAccessKeys(QWidget* window)
+{
+    static QPointer<OwnKeysFilter> filter;
+    if (!filter) {
+        filter = new OwnKeysFilter;
+        filter->setParent(qApp);
+        qApp->installEventFilter(filter);
+    }
+    window->setProperty(OwnKeysProperty, true);
+}
+
+void FirstItemTakesAccessKey(QMenu* menu)
+{
+    menu->installEventFilter(new FirstItemFilter(menu));
+}
+
+} // namespace qz::data

@@ -1,0 +1,21 @@
+// Access keys that act where the clerk works. Qt treats an Alt+letter that both the main menu
+// bar and a button of the active document window claim as ambiguous, and then neither acts;
+// a pop-up menu whose two items share a letter only moves between them. Use GiveOwnAccessKeys
+// on a window whose buttons must win over the main menu, FirstItemTakesAccessKey on a menu.
+#pragma once
+
+class QMenu;
+class QWidget;
+
+namespace qz::data {
+
+// While the focus is inside window, Alt+letter presses its first enabled, visible button
+// (top to bottom, left to right) whose caption carries that access key, before any menu or
+// shortcut of the main window sees the key. Keys none of its buttons carries pass on as before.
+void GiveOwnAccessKeys(QWidget* window);
+
+// A letter typed in the open menu triggers its first enabled item with that access key, also
+// when a later item carries the same key.
+void FirstItemTakesAccessKey(QMenu* menu);
+
+} // namespace qz::data

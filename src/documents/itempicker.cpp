@@ -1,0 +1,421 @@
+#include "documents/itempicker.h"
+
+#include "alerts/cMsg.h"
+#include "data/errorreport.h"
+#include "data/mainframe.h"
+#include "data/shareddata.h"
+#include "data/stockqty.h"
+#include "data/widgets/gridhelpers.h"
+#include "data/widgets/listfill.h"
+#include "documents/fAddToGrdSel.h"
+#include "platform/dao/recordset.h"
+#include "data/widgets/inputhelpers.h"
+#include "data/widgets/windowlook.h"
+#include "platform/runtime/dates.h"
+#include "platform/runtime/format.h"
+#include "platform/ui/flexgrid.h"
+#include "platform/ui/twips.h"
+#include "shell/core/activedocument.h"
+#include "shell/core/optionglobals.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHideEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QScreen>
+#include <QTableWidget>
+
+namespace qz::documents {
+
+using data::ControlTag;
+using data::SetControlTag;
+
+namespace {
+
+const QString T = QStringLiteral("T");
+
+} // namespace
+
+
+QString ItemPicker::PickerCaption()
+{
+    return QStringLiteral("回车确定,按ESC键退出本窗口,空格键返回输入框");
+}
+
+ItemPicker::ItemPicker(QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    setWindowTitle(PickerCaption());
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(false);
+
+    lblEnter = new QLabel(this);
+    lblEnter->setObjectName(QStringLiteral("lblEnter"));
+    txtEnter = new QLineEdit(this);
+    txtEnter->setObjectName(QStringLiteral("txtEnter"));
+    txtEnter->setToolTip(QStringLiteral("在此键入药品编号或拼音码，或键入药品名称关键词加\"+\"进行模糊查找"));
+    lstBeiXuan = new QListWidget(this);
+    lstBeiXuan->setObjectName(QStringLiteral("lstBeiXuan"));
+    lstBeiXuan->setStyleSheet(QStringLiteral("QListWidget { background: palette(button); }"));
+    lblTip = new QLabel(this);
+    lblTip->setObjectName(QStringLiteral("lblTip"));
+    lblTip->setWordWrap(true);
+    lblTip->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Frame1 = new QGroupBox(QStringLiteral("备选药品详细资料"), this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Frame1->hide();
+    cboDanWei = new QComboBox(this);
+    cboDanWei->setObjectName(QStringLiteral("cboDanWei"));
+    cboDanWei->setEditable(true);
+
+    connect(txtEnter, &QLineEdit::textChanged, this, [this] { lookUpWhileTyping(); });
+    connect(lstBeiXuan, &QListWidget::currentRowChanged, this, [this](int row) { candidateChosen(row); });
+    connect(lstBeiXuan, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { candidateChosen(lstBeiXuan->row(item)); });
+}
+
+void ItemPicker::showPicker(ItemPicker* picker, QWidget* modalOwner, bool modal)
+{
+    if (picker->isVisible()) {
+        picker->raise();
+        picker->activateWindow();
+        return;
+    }
+    QWidget* owner = modal && modalOwner && modalOwner != picker ? modalOwner : data::fMain();
+    if (picker->parentWidget() != owner) {
+        // Reparenting forgets the place; the picker keeps the corner it was put in.
+        const QPoint at = picker->pos();
+        picker->setParent(owner, picker->windowFlags());
+        picker->move(at);
+    }
+    if (modal) {
+        picker->exec();
+        return;
+    }
+    picker->show();
+    picker->raise();
+    picker->activateWindow();
+}
+
+void ItemPicker::runBatchChooser(dao::Recordset& rs, int listColumns,
+                                 const std::function<void(fAddToGrdSel&)>& configure)
+{
+    // Owned by the picker, not the main window: when it closes the window manager hands the
+    // activation back to its owner, and Enter and Esc must reach the picker, not the document.
+    QPointer<fAddToGrdSel> chooser = new fAddToGrdSel(this);
+    data::HiddenColumns() = QList<bool>(listColumns, false);
+    data::FillListView(rs, chooser->Lvw);
+    data::HiddenColumns() = QList<bool>(listColumns, false);
+    configure(*chooser);
+    chooser->doWidth();
+    chooser->exec();
+    delete chooser.data();
+    if (isVisible()) {
+        raise();
+        activateWindow();
+    }
+}
+
+void ItemPicker::handBackKeyboard()
+{
+    shell::DocumentWindow* document = servedDocument();
+    QWidget* w = document ? document->window() : nullptr;
+    if (!w || !w->isVisible())
+        return;
+    QWidget* active = QApplication::activeWindow();
+    // Another window the clerk went to keeps the keyboard.
+    if (active && active != this && active != w->window())
+        return;
+    w->window()->activateWindow();
+    QWidget* target = w->focusWidget();
+    if (!target || !target->isVisible() || !target->isEnabled() || !w->isAncestorOf(target)) {
+        ui::FlexGrid* grid = document->mfG();
+        target = grid && grid->view() ? static_cast<QWidget*>(grid->view()) : w;
+    }
+    target->setFocus(Qt::OtherFocusReason);
+}
+
+void ItemPicker::place(QWidget* w, int left, int top, int width, int height)
+{
+    w->setGeometry(ui::TwipsRect(this, left, top, width, height));
+}
+
+QLabel* ItemPicker::caption(QWidget* parent, const QString& text, int left, int top, int width, int height)
+{
+    auto* l = new QLabel(text, parent);
+    l->setGeometry(ui::TwipsRect(this, left, top, width, height));
+    return l;
+}
+
+QLabel* ItemPicker::boxLabel(QWidget* parent, const char* name, int left, int top, int width, int height)
+{
+    auto* l = new QLabel(parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    l->setWordWrap(true);
+    l->setGeometry(ui::TwipsRect(this, left, top, width, height));
+    return l;
+}
+
+void ItemPicker::buildDrugPanel(std::initializer_list<PanelItem> items, int captionWidth)
+{
+    for (const PanelItem& p : items) {
+        *p.label = boxLabel(Frame1, p.name, p.left, p.top, p.width, p.height);
+        caption(Frame1, QString::fromUtf8(p.text), p.captionLeft, p.top, captionWidth, 255);
+    }
+    lblZhenSanBi->setAlignment(Qt::AlignCenter);
+    lblBaoZhang->setAlignment(Qt::AlignCenter);
+    lblBaoZhang->setToolTip(QStringLiteral("中包装仅作为提供数量备注功能，不作为整散拆零的数量换算；"));
+}
+
+QLineEdit* ItemPicker::box(const char* name, int left, int top, int width, int height, bool numeric)
+{
+    auto* e = new QLineEdit(this);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setGeometry(ui::TwipsRect(this, left, top, width, height));
+    if (numeric)
+        data::NumericKeyFilter::install(e);
+    return e;
+}
+
+void ItemPicker::finishSetup(int widthTwips, int heightTwips)
+{
+    try {
+        resize(ui::TwipsSize(widthTwips, heightTwips, ui::TwipsPerPixel(this)));
+        data::ScaleFormControls(this);
+        setFixedSize(size());
+        placeBottomRight();
+    } catch (...) {
+        // Each step of the load ignores its failure: the picker works at any size and place.
+    }
+    for (QWidget* child : findChildren<QWidget*>()) {
+        // The inner edits of combos and date boxes forward to their box, which is watched.
+        if (qobject_cast<QComboBox*>(child->parentWidget()) || qobject_cast<QAbstractSpinBox*>(child->parentWidget()))
+            continue;
+        child->installEventFilter(this);
+    }
+}
+
+void ItemPicker::attend(QWidget* w)
+{
+    if (!w)
+        return;
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        e->selectAll();
+    else if (auto* c = qobject_cast<QComboBox*>(w); c && c->lineEdit())
+        c->lineEdit()->selectAll();
+    else if (auto* s = qobject_cast<QAbstractSpinBox*>(w))
+        s->selectAll();
+    w->setFocus();
+}
+
+void ItemPicker::focusSearch(bool selectAll)
+{
+    if (selectAll)
+        txtEnter->selectAll();
+    txtEnter->setFocus();
+}
+
+void ItemPicker::showPanel(bool shown)
+{
+    Frame1->setVisible(shown);
+    lblTip->setVisible(!shown);
+}
+
+void ItemPicker::lookUpWhileTyping()
+{
+    const QString t = txtEnter->text();
+    bool hit = false;
+    try {
+        hit = FindYp(QStringLiteral("拼音码"), t) || FindYp(QStringLiteral("编号"), t) || FindYp(QStringLiteral("名称"), t);
+    } catch (...) {
+        data::ShowError(0);
+    }
+    if (!hit)
+        typingMissed();
+    SetControlTag(lstBeiXuan, QString());
+    bUnitChecked = false;
+    typingDone();
+}
+
+bool ItemPicker::SearchOnFirstEnter()
+{
+    if (!ControlTag(lstBeiXuan).isEmpty())
+        return false;
+    DoSearch();
+    SetControlTag(lstBeiXuan, T);
+    return true;
+}
+
+bool ItemPicker::UnitsEqual() const
+{
+    return cboDanWei->count() >= 2 && cboDanWei->itemText(0) == cboDanWei->itemText(1);
+}
+
+void ItemPicker::DoSearch()
+{
+    const QString t = txtEnter->text();
+    if (t.isEmpty())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    setEnabled(false);
+    lblEnter->setStyleSheet(QStringLiteral("color: red;"));
+    lblEnter->setText(QStringLiteral("稍候.."));
+    lblEnter->repaint();
+    m_filling = true;
+    lstBeiXuan->clear();
+    CandidateCodes.clear();
+    beforeFill();
+    SearchResult found;
+    try {
+        found = SearchCatalogue(data::SharedDatabase(), t, zeroStockRoom());
+    } catch (...) {
+        // The search ends with no candidates; the window comes back as it was.
+        data::ShowError(0);
+    }
+    QStringList texts;
+    texts.reserve(found.rows.size());
+    for (const Candidate& c : found.rows) {
+        texts << CandidateText(c, blankBeforeBracket());
+        CandidateCodes << c.code;
+    }
+    lstBeiXuan->addItems(texts);
+    m_filling = false;
+    setEnabled(true);
+    QApplication::restoreOverrideCursor();
+    if (lstBeiXuan->count() > 0) {
+        lstBeiXuan->setFocus();
+        lstBeiXuan->setCurrentRow(0);
+        candidateChosen(0);
+    } else {
+        // Disabling the window for the search dropped the focus: nothing found, the search box
+        // takes it back so the text can be corrected.
+        txtEnter->setFocus();
+    }
+    lblEnter->setStyleSheet(QString());
+    lblEnter->setText(QStringLiteral("输入"));
+}
+
+void ItemPicker::candidateChosen(int row)
+{
+    if (m_filling || row < 0 || row >= CandidateCodes.size())
+        return;
+    try {
+        FindYp(QStringLiteral("编号"), CandidateCodes.at(row));
+    } catch (...) {
+        data::ShowError(0);
+    }
+}
+
+bool ItemPicker::boxKey(QWidget* w, QKeyEvent* e)
+{
+    const int key = e->key();
+    if (w == txtEnter) {
+        if (key == Qt::Key_Space)
+            return true;
+        if ((key == Qt::Key_Up || key == Qt::Key_Down) && lstBeiXuan->count() > 0) {
+            lstBeiXuan->setFocus();
+            return false;
+        }
+    }
+    return false;
+}
+
+bool ItemPicker::windowKey(QWidget*, QKeyEvent* e)
+{
+    switch (e->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        enterWalk();
+        return true;
+    case Qt::Key_Escape:
+        close();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool ItemPicker::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w || w->window() != this)
+        return QDialog::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        auto* e = static_cast<QKeyEvent*>(event);
+        if (boxKey(w, e) || windowKey(w, e))
+            return true;
+        // Up and Down in the list arrive at the list after it took the focus.
+        if (w == txtEnter && (e->key() == Qt::Key_Up || e->key() == Qt::Key_Down) && lstBeiXuan->hasFocus()) {
+            QCoreApplication::sendEvent(lstBeiXuan, event);
+            return true;
+        }
+        break;
+    }
+    case QEvent::FocusIn:
+        focusChanged(w, true);
+        break;
+    case QEvent::FocusOut:
+        focusChanged(w, false);
+        break;
+    default:
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void ItemPicker::keyPressEvent(QKeyEvent* event)
+{
+    if (!windowKey(focusWidget(), event))
+        QDialog::keyPressEvent(event);
+}
+
+bool ItemPicker::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        activated();
+    else if (event->type() == QEvent::WindowDeactivate)
+        deactivated();
+    return QDialog::event(event);
+}
+
+void ItemPicker::placeBottomRight()
+{
+    if (QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        const QSize outer = frameGeometry().size();
+        move(area.right() + 1 - outer.width(), area.bottom() + 1 - outer.height() - ui::TwipsToPixels(this, 300));
+    }
+}
+
+void ItemPicker::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Only now is the frame known; placed once, a picker moved by the clerk stays where it is.
+    if (!m_placed) {
+        m_placed = true;
+        placeBottomRight();
+    }
+}
+
+void ItemPicker::hideEvent(QHideEvent* event)
+{
+    QDialog::hideEvent(event);
+    if (!event->spontaneous())
+        handBackKeyboard();
+}
+
+void ItemPicker::closeEvent(QCloseEvent* event)
+{
+    unloading();
+    QDialog::closeEvent(event);
+}
+
+} // namespace qz::documents

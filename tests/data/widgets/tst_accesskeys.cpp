@@ -1,0 +1,101 @@
+// Access keys as a clerk presses them in an MDI child under a main menu that claims the same
+// letters: the child's own first enabled button acts and nothing is typed into the box that
+// has the focus; a pop-up menu with two items on one letter triggers the first enabled one.
+#include "data/widgets/accesskeys.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace qz;
+
+class tst_AccessKeys : public QObject {
+    Q_OBJECT
+
+private slots:
+    void ownKeysBeforeMainMenu()
+    {
+        QMainWindow main;
+        QMenu* sales = main.menuBar()->addMenu(QStringLiteral("销售 &P"));
+        int menuActed = 0;
+        QAction* menuO = main.menuBar()->addAction(QStringLiteral("选项 &O"));
+        connect(menuO, &QAction::triggered, [&] { ++menuActed; });
+        connect(sales, &QMenu::aboutToShow, [&] { ++menuActed; });
+        int helpActed = 0;
+        connect(main.menuBar()->addAction(QStringLiteral("帮助 &H")), &QAction::triggered, [&] { ++helpActed; });
+        auto* area = new QMdiArea;
+        main.setCentralWidget(area);
+        auto* doc = new QWidget;
+        auto* box = new QLineEdit(doc);
+        auto* row = new QVBoxLayout(doc);
+        row->addWidget(box);
+        QStringList clicked;
+        auto button = [&](const QString& caption, bool enabled) {
+            auto* b = new QPushButton(caption, doc);
+            b->setEnabled(enabled);
+            row->addWidget(b);
+            connect(b, &QPushButton::clicked, [&clicked, caption] { clicked << caption; });
+        };
+        // The order of the window's buttons: the first of two on one letter acts.
+        button(QStringLiteral("打印 &P"), true);
+        button(QStringLiteral("列表 &V"), true);
+        button(QStringLiteral("预览 &V"), true);
+        button(QStringLiteral("确定 &O"), true);
+        button(QStringLiteral("导出 &O"), false);
+        data::GiveOwnAccessKeys(doc);
+        area->addSubWindow(doc)->show();
+        main.resize(640, 480);
+        main.show();
+        main.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        QTest::mouseClick(box, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), box);
+
+        for (Qt::Key key : {Qt::Key_P, Qt::Key_V, Qt::Key_O})
+            QTest::keyClick(QApplication::focusWidget(), key, Qt::AltModifier);
+        QCOMPARE(clicked, (QStringList{QStringLiteral("打印 &P"), QStringLiteral("列表 &V"), QStringLiteral("确定 &O")}));
+        QVERIFY(box->text().isEmpty());
+        QCOMPARE(menuActed, 0);
+
+        // A letter no button of the window carries still reaches the main menu.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_H, Qt::AltModifier);
+        QCOMPARE(helpActed, 1);
+        QCOMPARE(clicked.size(), 3);
+    }
+
+    void firstMenuItemOnSharedLetter()
+    {
+        QWidget owner;
+        owner.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&owner));
+        QMenu menu(&owner);
+        QStringList triggered;
+        auto item = [&](const QString& caption, bool enabled) {
+            QAction* a = menu.addAction(caption);
+            a->setEnabled(enabled);
+            connect(a, &QAction::triggered, [&triggered, caption] { triggered << caption; });
+        };
+        item(QStringLiteral("插入行 &I"), false);
+        item(QStringLiteral("按药品编码降序 &J"), true);
+        item(QStringLiteral("读入导出的单据(&I)"), true);
+        item(QStringLiteral("另一项(&I)"), true);
+        data::FirstItemTakesAccessKey(&menu);
+        for (Qt::Key key : {Qt::Key_I, Qt::Key_J}) {
+            QTimer::singleShot(0, [key] { QTest::keyClick(QApplication::activePopupWidget(), key); });
+            menu.exec(owner.mapToGlobal(QPoint(10, 10)));
+        }
+        QCOMPARE(triggered, (QStringList{QStringLiteral("读入导出的单据(&I)"), QStringLiteral("按药品编码降序 &J")}));
+    }
+};
+
+QTEST_MAIN(tst_AccessKeys)
+#include "tst_accesskeys.moc"
