@@ -27,6 +27,7 @@
 #include "platform/runtime/dates.h"
 #include "platform/runtime/format.h"
 #include "platform/settings/settingsstore.h"
+#include "platform/ui/busyguard.h"
 #include "platform/ui/datacontrol.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/messagebox.h"
@@ -1024,9 +1025,12 @@ bool DocumentWindowBase::SaveHeader(bool bReplace)
     // declared fields); what still shows its stored value gives that back.
     const data::Document doc = BuildDocument();
 
-    if (StoreObserver())
-        StoreObserver()(doc);
-    m_lastOutcome = bReplace ? data::ReplaceDocument(m_db, doc) : data::SaveNewDocument(m_db, doc);
+    {
+        ui::BusyGuard busy(this);
+        if (StoreObserver())
+            StoreObserver()(doc);
+        m_lastOutcome = bReplace ? data::ReplaceDocument(m_db, doc) : data::SaveNewDocument(m_db, doc);
+    }
     ShowOutcome(m_lastOutcome);
     if (!m_lastOutcome.stored)
         return false;
@@ -1106,8 +1110,11 @@ bool DocumentWindowBase::Del(const QString& sMsg)
                                         ui::YesNo | ui::Exclamation | ui::DefaultButton2, QString(), this);
         if (a != ui::Answer::Yes)
             return false;
-        m_lastOutcome = m_ui->remove == RemoveStyle::Void ? data::VoidDocument(m_db, m_ui->kind, number)
-                                                          : data::DeletePlan(m_db, number);
+        {
+            ui::BusyGuard busy(this);
+            m_lastOutcome = m_ui->remove == RemoveStyle::Void ? data::VoidDocument(m_db, m_ui->kind, number)
+                                                              : data::DeletePlan(m_db, number);
+        }
         ShowOutcome(m_lastOutcome);
         if (!m_lastOutcome.stored)
             return false;
@@ -1198,7 +1205,8 @@ void DocumentWindowBase::OnPrint(bool preview)
                 if (!fields.values.at(i).isNull())
                     values.insert(fields.names.at(i), fields.values.at(i));
         } catch (const std::exception&) {
-            // A field that cannot be read leaves the header short; the grid still prints.
+            data::ShowError(0); // a slip without its header is no slip: nothing is printed
+            return;
         }
         lists::PrintGridList(m_txtDanHao->text(), rt::ShortDateText(m_dtpDate->date()), m_txtBeiZhu->text(), preview,
                              *m_grid, m_ui->listTitle);

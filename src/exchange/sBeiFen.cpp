@@ -1,6 +1,7 @@
 #include "exchange/sBeiFen.h"
 
 #include "alerts/cMsg.h"
+#include "data/errorreport.h"
 #include "data/filemaintenance.h"
 #include "data/mainframe.h"
 #include "data/seats.h"
@@ -49,7 +50,9 @@ void signOff(const QString& dataFile, const QString& operatorName)
         auto db = data::OpenWithDataKey(dataFile);
         data::SignOffSeat(*db, operatorName);
     } catch (const dao::EngineError&) {
-        // A file that cannot be signed off from is replaced all the same.
+        // The file is replaced all the same (the restored one holds its own seats), but the
+        // operator learns that this seat's row could not be taken away.
+        data::ShowError(0);
     }
 }
 
@@ -304,7 +307,7 @@ void sBeiFen::doRestore()
         return;
 
     data::Shared().release();
-    signOff(s.DataFilePath, s.CurrentOperator);
+    signOff(s.DataFilePath, s.seatOperator());
     const data::MaintenanceResult r = data::RestoreDataFile(backup, s.DataFilePath);
     if (r.ok)
         alerts::DisplayAlert(this, QStringLiteral("数据恢复成功!现在退出系统,请重新启动系统运行即可。"), 3000,

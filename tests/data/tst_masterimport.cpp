@@ -92,6 +92,7 @@ private slots:
     void olderSourceImports();
     void refusals();
     void noAtTheEndWithAnotherWriter();
+    void seatSignedOnAfterTheCheckIsSeenInside();
     void nonAdminIsRefused();
 };
 
@@ -210,6 +211,25 @@ void tst_MasterImport::nonAdminIsRefused()
     exchange::mnuIn_Click();
     QVERIFY(answers.asked.isEmpty());
     QCOMPARE(test::alertTexts(), QStringList{QStringLiteral("只有Admin才有权限执行此操作！请在系统登陆时选择Admin！")});
+}
+
+// A seat of another computer that signs on after the check (and may save a sale at once) is
+// seen again under the import's lock: nothing is replaced, its work is not lost.
+void tst_MasterImport::seatSignedOnAfterTheCheckIsSeenInside()
+{
+    test::SharedDataFile f;
+    fillLive(f.db());
+    const QString source = makeSource(f.home);
+    const data::MasterImportCheck check = data::CheckMasterImport(f.db(), f.path(), source, 0);
+    QVERIFY2(check.ok, qPrintable(check.message));
+    f.db().execute(QStringLiteral("INSERT INTO \"NetUser\" (\"UserName\", \"Computer\") VALUES ('张三', 'PC-OTHER')"));
+    const QByteArray before = test::fileHash(f.path());
+
+    const data::MasterImportResult r = data::ImportMasterData(f.db(), check);
+    QVERIFY(!r.ok);
+    QVERIFY2(r.message.contains(QStringLiteral("张三（PC-OTHER）")), qPrintable(r.message));
+    QCOMPARE(test::fileHash(f.path()), before);
+    QCOMPARE(count(f.db(), QStringLiteral("入库资料")), 1);
 }
 
 QTEST_MAIN(tst_MasterImport)

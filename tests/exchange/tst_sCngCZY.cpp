@@ -95,7 +95,8 @@ void tst_sCngCZY::changesOperator()
     QCOMPARE(f.frame.panel, QStringLiteral("张三"));
     QCOMPARE(f.rightsRow(), QStringLiteral("张三"));
     QVERIFY(!data::HasRight(QStringLiteral("入库单")));
-    QCOMPARE(f.seats(), (QStringList{QStringLiteral("张三@") + os::ComputerName(),
+    // The seat's row stays as the login wrote it.
+    QCOMPARE(f.seats(), (QStringList{QStringLiteral("admin@") + os::ComputerName(),
                                      QStringLiteral("张三@") + test::OtherComputer}));
 }
 

@@ -276,7 +276,7 @@ void fMain::MDIForm_Unload(int& Cancel)
         try {
             data::DataObjects& shared = data::Shared();
             if (shared.isOpen())
-                data::SignOffSeat(*shared.MainDatabase, data::session().CurrentOperator);
+                data::SignOffSeat(*shared.MainDatabase, data::session().seatOperator());
         } catch (...) {
             // A missing NetUser row or a failed delete must not stop the way out.
         }

@@ -543,9 +543,9 @@ private slots:
         QTest::newRow("empty, again, then one")
             << QStringList{"", "abc"} << QList<int>{int(Answer::Yes)} << "abc" << QStringList{"成功改变口令!"};
         QTest::newRow("empty, give up") << QStringList{""} << QList<int>{int(Answer::No)} << admin << QStringList{};
-        QTest::newRow("too long for the column")
-            << QStringList{"123456789012345678901"} << QList<int>{} << admin
-            << QStringList{"错误号：3421\n由于数据类型不同或转换错误，导致更新数据失败!"};
+        // The box takes no more than the column holds: the 21st character is never typed.
+        QTest::newRow("longer than the column")
+            << QStringList{"123456789012345678901"} << QList<int>{} << "12345678901234567890" << QStringList{"成功改变口令!"};
     }
 
     void changePassword()
