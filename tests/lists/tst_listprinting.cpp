@@ -234,7 +234,7 @@ private slots:
         });
         QVERIFY(shell::MenuHooks().exportListView);
         shell::MenuHooks().exportListView(&list);
-        QCOMPARE(seen, QStringList({QStringLiteral("1"), os::ProgramFolder(), QStringLiteral("分销客户")}));
+        QCOMPARE(seen, QStringList({QStringLiteral("1"), os::WritableFolder(), QStringLiteral("分销客户")}));
         SetListExporter({});
         QVERIFY(!shell::MenuHooks().exportListView);
     }
