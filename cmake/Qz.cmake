@@ -42,10 +42,12 @@ function(qz_test name)
 endfunction()
 
 # qz_test_on_screens(<unit> <WxH...>): runs test <unit> once more on an offscreen screen of each
-# listed size (tests/fixtures/screens/<WxH>.json), for windows sized and placed by the screen.
+# listed size (tests/fixtures/screens/<WxH>.json), for windows sized and placed by the screen;
+# FUNCTIONS limits those runs to the named test functions.
 function(qz_test_on_screens name)
-  foreach(_size ${ARGN})
-    add_test(NAME ${name}_${_size} COMMAND tst_${name})
+  cmake_parse_arguments(ARG "" "" "FUNCTIONS" ${ARGN})
+  foreach(_size ${ARG_UNPARSED_ARGUMENTS})
+    add_test(NAME ${name}_${_size} COMMAND tst_${name} ${ARG_FUNCTIONS})
     set_tests_properties(${name}_${_size} PROPERTIES ENVIRONMENT
       "QT_QPA_PLATFORM=offscreen:configfile=${PROJECT_SOURCE_DIR}/tests/fixtures/screens/${_size}.json;LANG=C.UTF-8")
   endforeach()
