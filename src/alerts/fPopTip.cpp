@@ -106,7 +106,7 @@ bool fPopTip::fireTimerForTesting()
     return true;
 }
 
-void fPopTip::Display(const QString& MessageText, int Duration, int Sound)
+void fPopTip::Display(const QString& MessageText, int Duration, int Sound, bool waitForOk)
 {
     if (MessageText == AlertState::LastAlertText) {
         AlertRecord::append({MessageText, Duration, Sound, AlertRecord::Outcome::Duplicate});
@@ -158,7 +158,7 @@ void fPopTip::Display(const QString& MessageText, int Duration, int Sound)
 
         PlayResSound(Sound);
 
-        modal = QApplication::activeModalWidget() != nullptr;
+        modal = waitForOk || QApplication::activeModalWidget() != nullptr;
         if (!modal) {
             // A toast with a timer should not take the keyboard from the window the user
             // types in; one that waits for OK may.

@@ -29,7 +29,8 @@ public:
     // Prepares, sounds, shows and slides in the toast; returns when it is in place. While a
     // modal window is open it runs ModalShow instead and returns only once the toast is
     // closed. Errors of its own steps end it silently; errors of ModalShow are thrown.
-    void Display(const QString& MessageText, int Duration, int Sound);
+    // waitForOk takes the modal way whether or not a modal window is open.
+    void Display(const QString& MessageText, int Duration, int Sound, bool waitForOk = false);
 
     // The fallback while a modal window is open: the toast, with its OK button, is shown
     // modally over the main window and blocks until it is hidden or gone.

@@ -3,6 +3,11 @@
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/sqltext.h"
+#include "platform/runtime/format.h"
+#include "platform/runtime/leadingnumber.h"
+
+#include <cmath>
+#include <exception>
 
 namespace qz::data {
 
@@ -19,6 +24,18 @@ QVariantMap rowValues(dao::Recordset& rs)
 }
 
 } // namespace
+
+double AsShown(double value, const QString& pattern)
+{
+    if (pattern.isEmpty() || !std::isfinite(value))
+        return value;
+    try {
+        // "-0.00" reads back as 0: a stored amount carries no sign of its own rounding.
+        return rt::LeadingNumber(rt::Format(value, pattern)) + 0.0;
+    } catch (const std::exception&) {
+        return value;
+    }
+}
 
 std::optional<Document> ReadStoredDocument(dao::Database& db, DocumentKind kind, const QString& number)
 {

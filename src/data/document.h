@@ -35,6 +35,12 @@ struct Document {
     const DocumentKindInfo& info() const { return KindInfo(kind); }
 };
 
+// A money amount as it is stored: the value its shown text (pattern, "0.00") reads back as, so that
+// the file, the window and the printed slip agree to the cent. An empty pattern keeps the value
+// as it is (unit prices and quantities keep their own precision); a value the pattern cannot show
+// is kept as well.
+double AsShown(double value, const QString& pattern);
+
 // The stored document of this kind and number, lines in `Dindex` order; none when no header
 // row has the number. Engine errors throw.
 std::optional<Document> ReadStoredDocument(dao::Database& db, DocumentKind kind, const QString& number);

@@ -46,11 +46,6 @@ double round4(double value)
     return rt::Currency(value).toDouble();
 }
 
-double money(double a)
-{
-    return rt::Currency(a).toDouble();
-}
-
 QDate dateOf(const QVariant& v)
 {
     if (v.typeId() == QMetaType::QDateTime)
@@ -266,6 +261,18 @@ bool addsOnSave(const Document& doc)
     }
 }
 
+// An amount the store works out itself, stored as the window shows it ("0.00"); the value the
+// document already holds stands when it shows the same, so an edit that changes nothing stores
+// nothing different.
+void setAmountAsShown(QVariantMap& values, const QString& column, double computed)
+{
+    const QString pattern = QStringLiteral("0.00");
+    const QVariant held = values.value(column);
+    if (!held.isNull() && AsShown(held.toDouble(), pattern) == AsShown(computed, pattern))
+        return;
+    values.insert(column, AsShown(computed, pattern));
+}
+
 // The stock-taking's own columns, from the batch as it stands inside this save: the quantity
 // before the count is the batch's, not a total over the drug's batches that a void would then
 // set the batch to.
@@ -273,7 +280,7 @@ void prepareStockTaking(dao::Database& db, Document& doc, Catalogue& catalogue)
 {
     const QString room = doc.headerText(QStringLiteral("盘点库房"));
     QSet<QString> seen;
-    rt::Currency before, after, diff;
+    rt::Currency before, after;
     for (DocumentLine& line : doc.lines) {
         const double keyPrice = takenBatchPrice(db, line, room, catalogue);
         const QString key = (line.text(QStringLiteral("编号")) + QChar(0x1f) + line.text(QStringLiteral("批号")) + QChar(0x1f)
@@ -295,15 +302,15 @@ void prepareStockTaking(dao::Database& db, Document& doc, Catalogue& catalogue)
         const double price = line.number(QStringLiteral("进价"));
         line.set(QStringLiteral("盘点前库存数"), beforeQty);
         line.set(QStringLiteral("盘点库存损益"), round4(afterQty - beforeQty));
-        line.set(QStringLiteral("盘点损益金额"), money((afterQty - beforeQty) * price));
+        setAmountAsShown(line.cells, QStringLiteral("盘点损益金额"), (afterQty - beforeQty) * price);
         before += rt::Currency(beforeQty * price);
         after += rt::Currency(afterQty * price);
-        diff += rt::Currency((afterQty - beforeQty) * price);
     }
     doc.header.insert(QStringLiteral("盘点行数"), int(doc.lines.size()));
-    doc.header.insert(QStringLiteral("盘点前货值"), before.toDouble());
-    doc.header.insert(QStringLiteral("盘点后货值"), after.toDouble());
-    doc.header.insert(QStringLiteral("损益合计"), diff.toDouble());
+    // The values as the window's captions show them, from the same sums (损益 = after − before).
+    setAmountAsShown(doc.header, QStringLiteral("盘点前货值"), before.toDouble());
+    setAmountAsShown(doc.header, QStringLiteral("盘点后货值"), after.toDouble());
+    setAmountAsShown(doc.header, QStringLiteral("损益合计"), (after - before).toDouble());
 }
 
 // The partner row's 发生金额 moved by amount (summed as currency); false when no such partner.

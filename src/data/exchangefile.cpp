@@ -181,7 +181,7 @@ TableRead readTable(Database& file, Database& live, const QString& table, int ma
     for (const FieldInfo& f : file.columns(table)) {
         const auto it = liveColumns.constFind(f.name);
         if (it == liveColumns.constEnd())
-            throw Refusal{QStringLiteral("单据文件中表'%1'的列'%2'在本系统的数据库中没有，不能读入").arg(table, f.name)};
+            throw Refusal{engineMessage(Err::ItemNotFound, QString())}; // the system's report of the column
         out.columns << f.name;
         targets << *it;
     }
@@ -421,9 +421,9 @@ ExchangeReadResult ReadExchangeFile(dao::Database& db, DocumentKind kind, const 
                 extra = name;
             return true;
         });
+        // A file of another kind (or none) lacks the tables: the system's report of a missing table.
         if (!hasHeader || !hasLines)
-            throw Refusal{QStringLiteral("单据文件中没有表'%1'，它不是%2的单据文件")
-                              .arg(hasHeader ? info.lineTable : info.headerTable, info.caption)};
+            throw Refusal{engineMessage(Err::TableNotFound, QString())};
         if (!extra.isNull())
             throw Refusal{QStringLiteral("单据文件中有不属于单据的对象'%1'，不能读入").arg(extra)};
 

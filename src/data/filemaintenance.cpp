@@ -9,6 +9,7 @@
 #include "platform/dao/transaction.h"
 #include "platform/runtime/leadingnumber.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -45,7 +46,9 @@ MaintenanceResult done()
 // The name a new file takes beside its destination until it is known good.
 QString stagingPathFor(const QString& destination)
 {
-    return destination + QStringLiteral(".new");
+    // Per process, as the engine's own staging name: another seat writing the same backup
+    // works on a file of its own.
+    return destination + QStringLiteral(".%1.new").arg(QCoreApplication::applicationPid());
 }
 
 // Takes the file exclusively without waiting; false when another connection holds any lock.
@@ -76,6 +79,10 @@ QString seatsRefusal(const QStringList& seats)
 // means this connection now holds the file alone.
 QString takeOver(Database& live)
 {
+    // The engine's locks show only a seat at work; a program that merely has the file open
+    // (a second copy on this computer too) would go on writing into the file replaced under it.
+    if (live.openElsewhere())
+        return InUseText;
     if (!lockExclusively(live)) {
         QStringList seats;
         try {

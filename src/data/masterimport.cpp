@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <functional>
+
 #include <optional>
 
 namespace qz::data {
@@ -30,6 +32,42 @@ MasterImportCheck refused(const QString& message)
 QString engineMessage(int number, const QString& text)
 {
     return QStringLiteral("错误号：") + QString::number(number) + QLatin1Char('\n') + ErrorText({number, text});
+}
+
+QString seatsRefusal(const QStringList& seats)
+{
+    return QStringLiteral("其他计算机上的操作员正在使用系统：") + seats.join(QStringLiteral("、"))
+           + QStringLiteral("。请他们退出系统后再试，数据文件未改动");
+}
+
+// Reads the rows of one master table from the source, one at a time, each value taken to the
+// type of its live column, and hands each to row. Returns why a value does not fit, or empty.
+QString streamRows(dao::Database& src, const MasterTableRows& t, const std::function<void(const QVariantList&)>& row)
+{
+    QStringList quoted;
+    for (const QString& c : t.columns)
+        quoted << dao::quoteIdentifier(c);
+    QString problem;
+    int n = 0;
+    src.forEachRow(QStringLiteral("SELECT %1 FROM %2").arg(quoted.join(QStringLiteral(", ")), dao::quoteIdentifier(t.table)),
+                   {}, [&](const QVariantList& values) {
+                       ++n;
+                       QVariantList converted;
+                       converted.reserve(values.size());
+                       for (int i = 0; i < values.size() && i < t.targets.size(); ++i) {
+                           QString why;
+                           const std::optional<QVariant> v = ValueForColumn(values[i], t.targets[i], &why);
+                           if (!v) {
+                               problem = QStringLiteral("表'%1'第%2行的列'%3'%4，不能导入")
+                                             .arg(t.table).arg(n).arg(t.targets[i].name, why);
+                               return false;
+                           }
+                           converted << *v;
+                       }
+                       row(converted);
+                       return true;
+                   });
+    return problem;
 }
 
 } // namespace
@@ -79,8 +117,7 @@ MasterImportCheck CheckMasterImport(dao::Database& live, const QString& dataFile
     try {
         const QStringList seats = OtherSeatsOnline(live);
         if (!seats.isEmpty())
-            return refused(QStringLiteral("其他计算机上的操作员正在使用系统：") + seats.join(QStringLiteral("、"))
-                           + QStringLiteral("。请他们退出系统后再试，数据文件未改动"));
+            return refused(seatsRefusal(seats));
     } catch (const EngineError& e) {
         return refused(engineMessage(e.number(), e.text()));
     }
@@ -101,45 +138,20 @@ MasterImportCheck CheckMasterImport(dao::Database& live, const QString& dataFile
         const QStringList present = src->tableNames();
         for (const QString& table : MasterImportTables()) {
             if (!present.contains(table))
-                return refused(QStringLiteral("'") + source + QStringLiteral("'中没有表'") + table
-                               + QStringLiteral("'，它不是本系统的数据文件，不能导入"));
+                return refused(engineMessage(dao::ErrorNumber::TableNotFound, QString()));
             QHash<QString, dao::FieldInfo> liveColumns;
             for (const dao::FieldInfo& f : live.columns(table))
                 liveColumns.insert(f.name, f);
             MasterTableRows t;
             t.table = table;
-            QList<dao::FieldInfo> targets;
             for (const dao::FieldInfo& f : src->columns(table)) {
                 const auto it = liveColumns.constFind(f.name);
                 if (it == liveColumns.constEnd())
-                    return refused(QStringLiteral("表'") + table + QStringLiteral("'的列'") + f.name
-                                   + QStringLiteral("'在本系统的数据库中没有，不能导入"));
+                    return refused(engineMessage(dao::ErrorNumber::ItemNotFound, QString()));
                 t.columns << f.name;
-                targets << *it;
+                t.targets << *it;
             }
-            QStringList quoted;
-            for (const QString& c : t.columns)
-                quoted << dao::quoteIdentifier(c);
-            QString problem;
-            int row = 0;
-            src->forEachRow(QStringLiteral("SELECT %1 FROM %2").arg(quoted.join(QStringLiteral(", ")), dao::quoteIdentifier(table)),
-                            {}, [&](const QVariantList& values) {
-                                ++row;
-                                QVariantList converted;
-                                converted.reserve(values.size());
-                                for (int i = 0; i < values.size() && i < targets.size(); ++i) {
-                                    QString why;
-                                    const std::optional<QVariant> v = ValueForColumn(values[i], targets[i], &why);
-                                    if (!v) {
-                                        problem = QStringLiteral("表'%1'第%2行的列'%3'%4，不能导入")
-                                                      .arg(table).arg(row).arg(targets[i].name, why);
-                                        return false;
-                                    }
-                                    converted << *v;
-                                }
-                                t.rows << converted;
-                                return true;
-                            });
+            const QString problem = streamRows(*src, t, [](const QVariantList&) {});
             if (!problem.isEmpty())
                 return refused(problem);
             check.tables << t;
@@ -153,6 +165,7 @@ MasterImportCheck CheckMasterImport(dao::Database& live, const QString& dataFile
                        + QStringLiteral("），不能导入"));
     }
     check.ok = true;
+    check.source = source;
     return check;
 }
 
@@ -161,7 +174,12 @@ MasterImportResult ImportMasterData(dao::Database& live, const MasterImportCheck
     if (!checked.ok)
         return {false, checked.message};
     try {
+        // The lock comes first: a seat that signs on or saves after this check waits for the commit.
         dao::Transaction tx(live);
+        const QStringList seats = OtherSeatsOnline(live);
+        if (!seats.isEmpty())
+            return {false, seatsRefusal(seats)};
+        std::unique_ptr<dao::Database> src = OpenWithDataKey(checked.source, true);
         for (const QString& table : MasterImportEmptiedTables())
             live.execute(QStringLiteral("DELETE FROM ") + dao::quoteIdentifier(table));
         // The catalogue goes last in the emptying and the filling order alike; FCKC and the
@@ -177,8 +195,9 @@ MasterImportResult ImportMasterData(dao::Database& live, const MasterImportCheck
             const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                     .arg(dao::quoteIdentifier(t.table), names.join(QStringLiteral(", ")),
                                          marks.join(QStringLiteral(", ")));
-            for (const QVariantList& row : t.rows)
-                live.execute(sql, row);
+            const QString problem = streamRows(*src, t, [&](const QVariantList& row) { live.execute(sql, row); });
+            if (!problem.isEmpty())
+                return {false, problem}; // the source changed since the check
         }
         tx.commit();
     } catch (const EngineError& e) {

@@ -4,6 +4,8 @@
 // ImportMasterData: the one transaction asks nothing.
 #pragma once
 
+#include "platform/dao/fieldinfo.h"
+
 #include <QString>
 #include <QStringList>
 #include <QList>
@@ -18,17 +20,17 @@ namespace qz::data {
 const QStringList& MasterImportEmptiedTables();
 const QStringList& MasterImportTables();
 
-// The rows of one master table as read from the source, each value already taken to the type
-// of the live column of its name.
+// One master table as the source holds it: its columns and the live columns they go into.
 struct MasterTableRows {
     QString table;
     QStringList columns; // the source's columns, all known to the live table
-    QList<QVariantList> rows;
+    QList<dao::FieldInfo> targets; // the live column of each
 };
 
 struct MasterImportCheck {
     bool ok = false;
     QString message; // why the import is refused, for an alert
+    QString source;  // when ok: the file the import reads again, row by row
     QList<MasterTableRows> tables; // when ok: what the import writes, in MasterImportTables order
 };
 
@@ -36,7 +38,7 @@ struct MasterImportCheck {
 // data file itself; no data window is open (openWindows); no seat of another computer is
 // logged in to live; source opens with the data key (or the older one), holds the nine master
 // tables, every column of them is known to the live table, every value fits its live column,
-// and its Users has "admin". The source is read whole here and closed again.
+// and its Users has "admin". The source is read row by row here and closed again.
 MasterImportCheck CheckMasterImport(dao::Database& live, const QString& dataFile, const QString& source,
                                     int openWindows);
 
@@ -51,8 +53,10 @@ struct MasterImportResult {
     QString message; // the failure as ShowError shows it ("错误号：…"), nothing changed then
 };
 
-// One transaction on live: empties the documents and the stock, replaces the master tables
-// by column name. Any failure rolls all of it back.
+// One transaction on live: checks again, under the write lock, that no other computer's seat
+// is logged in (one that signed on after the check would lose its work), empties the documents
+// and the stock, and replaces the master tables by column name, reading the source row by row.
+// Any failure or refusal rolls all of it back.
 MasterImportResult ImportMasterData(dao::Database& live, const MasterImportCheck& checked);
 
 } // namespace qz::data

@@ -27,19 +27,6 @@ int SignOffSeat(dao::Database& db, const QString& userName, const QString& compu
     return db.recordsAffected();
 }
 
-void MoveSeat(dao::Database& db, const QString& previous, const QString& next, const QString& computer)
-{
-    if (previous == next)
-        return;
-    dao::Transaction tx(db);
-    // Names differing in letter case only are one row already (the column ignores case).
-    if (previous.compare(next, Qt::CaseInsensitive) != 0)
-        SignOffSeat(db, next, computer);
-    db.execute(QStringLiteral("UPDATE \"NetUser\" SET \"UserName\" = ? WHERE \"UserName\" = ? AND \"Computer\" = ?"),
-               {next, previous, computer});
-    tx.commit();
-}
-
 QStringList OtherSeatsOnline(dao::Database& db, const QString& computer)
 {
     auto rs = db.openRecordset(QStringLiteral("SELECT \"UserName\", \"Computer\" FROM \"NetUser\" "

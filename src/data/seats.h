@@ -1,5 +1,5 @@
 // The list of seats signed on to a data file (`NetUser`): one row per operator at a computer,
-// written at login, renamed when the seat changes operator and deleted at sign-off. Every
+// written at login and deleted at sign-off; a change of operator leaves it as the login wrote it. Every
 // seat's row is found by operator AND computer, so the same operator signed on at another
 // computer stays listed. The computer is this one unless told otherwise.
 #pragma once
@@ -23,14 +23,9 @@ bool RegisterSeat(dao::Database& db, const QString& userName, const QDateTime& n
 // Deletes this seat's row. Returns the rows deleted. Throws the engine's error.
 int SignOffSeat(dao::Database& db, const QString& userName, const QString& computer = os::ComputerName());
 
-// The seat changes operator: the row of `previous` at the computer is renamed to `next` (a
-// stale row of `next` at the same computer goes first, so the seat keeps one row), in one
-// transaction. Throws the engine's error.
-void MoveSeat(dao::Database& db, const QString& previous, const QString& next,
-              const QString& computer = os::ComputerName());
-
 // The seats of OTHER computers than the given one, as "操作员（计算机）"; a row without a
-// computer name counts as another computer. Throws the engine's error.
+// computer name counts as another computer. Throws the engine's error. A second program on
+// this computer is no row here: Database::openElsewhere() sees it.
 QStringList OtherSeatsOnline(dao::Database& db, const QString& computer = os::ComputerName());
 
 } // namespace qz::data

@@ -38,6 +38,10 @@ struct Session {
     QString SettingsAppName;   // product title immediately followed by the program folder
     QString DataFilePath;      // full path of the data file in use
     QString CurrentOperator;   // 姓名 of the logged-in operator
+    // The operator whose NetUser row the login wrote: a change of operator leaves that row, so
+    // the exit signs off the login's row, not another seat's of the new operator's name.
+    QString LoginOperator;
+    QString seatOperator() const { return LoginOperator.isEmpty() ? CurrentOperator : LoginOperator; }
     QDate LoginDay;            // day of login or of this seat's last counter reset
     int OpenWindowCount = 0;   // open counted data windows
 };

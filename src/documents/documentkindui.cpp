@@ -90,7 +90,6 @@ QList<DocumentKindUi> buildTable()
     in.splashEnablesEdit = true;
     in.placesEditorOnLineGap = true;
     in.playsReminder = true;
-    in.reopensLinesAfterSave = true;
     rows << in;
 
     DocumentKindUi plan;
@@ -122,7 +121,6 @@ QList<DocumentKindUi> buildTable()
     plan.splashEnablesEdit = false;
     plan.placesEditorOnLineGap = false;
     plan.playsReminder = false;
-    plan.reopensLinesAfterSave = false;
     rows << plan;
 
     return rows;

@@ -88,7 +88,6 @@ struct DocumentKindUi {
     // Closing is refused whenever a document is entered or edited, also after a deactivation
     // released bEdit (a picker lowers it too); without it only while bEdit holds.
     bool closeRefusedWhileReleased = false;
-    bool reopensLinesAfterSave;   // rLines is read again after a new document is saved
 };
 
 // The row of a kind. Kinds without a window yet have no row: asking for one throws.

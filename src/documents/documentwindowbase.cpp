@@ -4,6 +4,7 @@
 #include "documents/cellvalues.h"
 #include "lists/fCHKc.h"
 #include "data/widgets/accesskeys.h"
+#include "data/widgets/codenamecombo.h"
 #include "data/counters.h"
 #include "data/errorreport.h"
 #include "data/mainframe.h"
@@ -26,6 +27,7 @@
 #include "platform/runtime/dates.h"
 #include "platform/runtime/format.h"
 #include "platform/settings/settingsstore.h"
+#include "platform/ui/busyguard.h"
 #include "platform/ui/datacontrol.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/messagebox.h"
@@ -96,18 +98,7 @@ private:
 
 QString shown(const QVariant& v)
 {
-    return v.isNull() ? QString() : v.toString();
-}
-
-QString shownNumber(const QVariant& v, const QString& pattern)
-{
-    if (v.isNull())
-        return QString();
-    try {
-        return rt::Format(v.toDouble(), pattern);
-    } catch (const std::exception&) {
-        return QString(); // a stored value beyond any number shows nothing rather than a wrong one
-    }
+    return plain(v);
 }
 
 QString textOf(const QWidget* w)
@@ -133,6 +124,10 @@ DocumentWindowBase::DocumentWindowBase(DocumentKind kind, dao::Database& db, QWi
     setAttribute(Qt::WA_DeleteOnClose, false);
     setWindowTitle(m_ui->windowCaption);
     ++data::session().OpenWindowCount;
+    // Loading a window reads its list and fills its boxes: the clerk sees that it is under way
+    // until Setup() has shown the first document.
+    if (data::MainFrame* frame = data::GetMainFrame())
+        frame->setStatusPanel(QStringLiteral("正在加载中，请稍候..."));
     buildControls();
     // 打印 &P, 确定 &O and the like must act, not the main menu's item with the same letter.
     data::GiveOwnAccessKeys(this);
@@ -411,6 +406,8 @@ void DocumentWindowBase::Setup()
             remove->setEnabled(false);
     }
     m_lines->LoadGridColWidths();
+    if (data::MainFrame* frame = data::GetMainFrame())
+        frame->setStatusPanel(QStringLiteral("就绪"));
 }
 
 int DocumentWindowBase::MinGridRows() const
@@ -526,16 +523,6 @@ bool DocumentWindowBase::CeckMoney()
     return true;
 }
 
-double DocumentWindowBase::CellNumber(int row, int col) const
-{
-    return m_lines->CellValue(row, col).toDouble();
-}
-
-QString DocumentWindowBase::CellText(int row, int col) const
-{
-    return m_grid->textMatrix(row, col);
-}
-
 void DocumentWindowBase::ClearDocument()
 {
     m_dtpDate->setDate(DateNotSet);
@@ -543,7 +530,9 @@ void DocumentWindowBase::ClearDocument()
     m_lblRuKuSum->clear();
     m_lblChuKuSum->clear();
     m_lblMoney->clear();
-    ClearHeader();
+    clearFields();
+    ClearOwn();
+    m_shown.reset();
     m_lines->DoClear(MinGridRows());
     m_grid->setRows(MinGridRows());
     m_lines->SetFistColNum(MinGridRows());
@@ -682,32 +671,217 @@ void DocumentWindowBase::DoSplash()
     if (!m_ui->incompleteText.isEmpty() && declared != doc->lines.size())
         alerts::DisplayAlert(this, m_ui->incompleteText, 3000, alerts::AlertSoundStop);
 
-    const QVariantMap& h = doc->header;
-    m_txtDanHao->setText(shown(h.value(QStringLiteral("单号"))));
-    const QDate day = h.value(QStringLiteral("日期")).toDate();
-    if (day.isValid())
-        m_dtpDate->setDate(day);
-    m_lblRuKuSum->setText(shownNumber(h.value(QStringLiteral("进价合计")), QStringLiteral("0.00")));
-    m_lblChuKuSum->setText(shownNumber(h.value(QStringLiteral("售价合计")), QStringLiteral("0.00")));
-    m_lblMoney->setText(shownNumber(h.value(QStringLiteral("差价合计")), QStringLiteral("0.00")));
-    if (h.contains(QStringLiteral("备注")))
-        m_txtBeiZhu->setText(shown(h.value(QStringLiteral("备注"))));
-
-    const int rows = std::max(MinGridRows(), int(doc->lines.size()) + 1);
-    m_grid->setRows(rows);
-    m_lines->SetFistColNum(MinGridRows());
-    try {
-        ShowDocument(*doc);
-    } catch (const std::exception&) {
-        data::ShowError(0);
-    }
-    m_rLines = doc->lines;
-    m_shownOk = true;
+    present(*doc);
     if (m_ui->splashEnablesEdit) {
         m_cmdEdit->setEnabled(true);
         if (QWidget* remove = control(m_ui->removeButton))
             remove->setEnabled(true);
     }
+}
+
+void DocumentWindowBase::present(const data::Document& doc)
+{
+    const QVariantMap& h = doc.header;
+    m_txtDanHao->setText(shown(h.value(QStringLiteral("单号"))));
+    const QDate day = h.value(QStringLiteral("日期")).toDate();
+    if (day.isValid())
+        m_dtpDate->setDate(day);
+    if (h.contains(QStringLiteral("备注")))
+        m_txtBeiZhu->setText(shown(h.value(QStringLiteral("备注"))));
+
+    const int rows = std::max(MinGridRows(), int(doc.lines.size()) + 1);
+    m_grid->setRows(rows);
+    m_lines->SetFistColNum(MinGridRows());
+    try {
+        showFields(doc);
+        ShowOwn(doc);
+    } catch (const std::exception&) {
+        data::ShowError(0);
+    }
+    m_shown = doc;
+    m_rLines = doc.lines;
+    m_shownOk = true;
+}
+
+void DocumentWindowBase::ShowStoredDocument(const QString& number)
+{
+    m_rLines.clear();
+    try {
+        std::optional<data::Document> stored = data::ReadStoredDocument(m_db, m_ui->kind, number);
+        if (!stored)
+            return;
+        // The grids go; what the kind keeps of the sale just made (the till) stays.
+        DoClear();
+        m_shown.reset();
+        present(*stored);
+    } catch (const std::exception&) {
+        data::ShowError(0);
+    }
+}
+
+// --- the declared fields ----------------------------------------------------------------------
+
+namespace {
+
+QList<HeaderField> totalFields(const DocumentFields& f)
+{
+    QList<HeaderField> t;
+    const char* labels[] = {"lblRuKuSum", "lblChuKuSum", "lblMoney"};
+    for (int i = 0; i < 3; ++i)
+        t << HeaderField{QString::fromLatin1(labels[i]), f.totals[i], FieldKind::Amount, QStringLiteral("0.00")};
+    return t;
+}
+
+void setBoxText(QWidget* w, const QString& text)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(w)) {
+        e->setText(text);
+    } else if (auto* c = qobject_cast<QComboBox*>(w)) {
+        if (c->isEditable()) {
+            c->setCurrentIndex(-1);
+            c->setEditText(text);
+        } else {
+            c->setCurrentIndex(c->findText(text));
+        }
+    } else if (auto* l = qobject_cast<QLabel*>(w)) {
+        l->setText(text);
+    }
+}
+
+void clearBox(QWidget* w)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(w)) {
+        e->clear();
+    } else if (auto* c = qobject_cast<QComboBox*>(w)) {
+        c->setCurrentIndex(-1);
+        if (c->isEditable())
+            c->clearEditText();
+    } else if (auto* l = qobject_cast<QLabel*>(w)) {
+        l->clear();
+    }
+}
+
+// Whether two stored values are one: numbers by value, the rest as stored (Null is Null).
+bool sameStored(const QVariant& a, const QVariant& b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() && b.isNull();
+    bool na = false, nb = false;
+    const double da = a.toDouble(&na);
+    const double db = b.toDouble(&nb);
+    if (na && nb)
+        return da == db;
+    return a == b;
+}
+
+} // namespace
+
+QVariant DocumentWindowBase::headerValue(const QWidget* box, const QString& column, FieldKind kind,
+                                         const QString& format) const
+{
+    const QString text = textOf(box);
+    if (m_shown && m_shown->header.contains(column)) {
+        const QVariant stored = m_shown->header.value(column);
+        if (text == ShownText(stored, kind, format))
+            return stored;
+    }
+    return ValueOfText(text, kind, format);
+}
+
+void DocumentWindowBase::showFields(const data::Document& doc)
+{
+    for (const HeaderField& f : totalFields(m_fields) + m_fields.header)
+        if (QWidget* w = control(f.control))
+            setBoxText(w, ShownText(doc.header.value(f.column), f.kind, f.format));
+    int r = 1;
+    for (const data::DocumentLine& line : doc.lines) {
+        if (r >= m_grid->rows())
+            break;
+        for (const LineField& f : m_fields.lines)
+            if (f.col >= 0)
+                m_lines->SetStoredCell(r, f.col, ShownText(line.value(f.column), f.kind, f.format), line.value(f.column));
+        ++r;
+    }
+}
+
+void DocumentWindowBase::clearFields()
+{
+    for (const HeaderField& f : m_fields.header)
+        if (QWidget* w = control(f.control))
+            clearBox(w);
+}
+
+void DocumentWindowBase::AddOwnLineValues(int, data::DocumentLine&) const {}
+void DocumentWindowBase::ShowOwn(const data::Document&) {}
+void DocumentWindowBase::ClearOwn() {}
+
+const data::DocumentLine* DocumentWindowBase::shownLine(int r) const
+{
+    if (m_shown && r >= 1 && r - 1 < m_shown->lines.size() && m_lines->StoredValue(r, m_lines->layout().codeColumn))
+        return &m_shown->lines.at(r - 1);
+    return nullptr;
+}
+
+data::DocumentLine DocumentWindowBase::lineOfRow(int r) const
+{
+    data::DocumentLine line;
+    line.dindex = r;
+    line.set(QStringLiteral("Dindex"), r);
+    for (const LineField& f : m_fields.lines) {
+        if (f.amount || f.col < 0)
+            continue;
+        const QVariant v = cell(r, f.col, f.kind != FieldKind::Text && f.kind != FieldKind::Expiry);
+        if (f.kind == FieldKind::Expiry && v.typeId() == QMetaType::QString)
+            line.set(f.column, ValueOfText(v.toString(), f.kind, f.format));
+        else if (f.kind == FieldKind::Amount && !m_lines->StoredValue(r, f.col))
+            line.set(f.column, data::AsShown(v.toDouble(), f.format));
+        else
+            line.set(f.column, v);
+    }
+    AddOwnLineValues(r, line);
+    // The line as stored, while the row still holds it (its code cell untouched): an amount whose
+    // inputs are still the stored ones stays as stored.
+    const data::DocumentLine* stored = shownLine(r);
+    for (const LineField& f : m_fields.lines) {
+        if (!f.amount)
+            continue;
+        const LineAmount& a = *f.amount;
+        bool asStored = stored && stored->cells.contains(f.column);
+        for (const QString& input : {a.times, a.of, a.less})
+            if (asStored && !input.isEmpty())
+                asStored = sameStored(stored->value(input), line.value(input));
+        line.set(f.column, asStored ? stored->value(f.column) : QVariant(AmountOf(*f.amount, line.cells)));
+    }
+    return line;
+}
+
+data::Document DocumentWindowBase::BuildDocument()
+{
+    data::Document doc;
+    doc.kind = m_ui->kind;
+    for (const HeaderField& f : totalFields(m_fields) + m_fields.header)
+        if (const QWidget* w = control(f.control))
+            doc.header.insert(f.column, headerValue(w, f.column, f.kind, f.format));
+    doc.header.insert(QStringLiteral("单号"), m_mode == 2 ? m_editNumber : m_txtDanHao->text());
+    // A stored date keeps its time of day while the box shows its day.
+    const QVariant storedDay = m_shown ? m_shown->header.value(QStringLiteral("日期")) : QVariant();
+    doc.header.insert(QStringLiteral("日期"), storedDay.toDate() == m_dtpDate->date() && storedDay.isValid()
+                                                  ? storedDay
+                                                  : QVariant(m_dtpDate->date()));
+    doc.header.insert(QStringLiteral("行数"), m_iLineCount);
+    doc.header.insert(QStringLiteral("备注"), headerValue(m_txtBeiZhu, QStringLiteral("备注"), FieldKind::Text, {}));
+    // A stored line keeps its Dindex while its row holds it, so gaps the stored document had
+    // survive an edit; the order stays the grid's.
+    int last = 0;
+    for (int r : m_lines->RowsInUse()) {
+        data::DocumentLine line = lineOfRow(r);
+        const data::DocumentLine* stored = shownLine(r);
+        line.dindex = std::max(stored ? stored->dindex : r, last + 1);
+        line.set(QStringLiteral("Dindex"), line.dindex);
+        last = line.dindex;
+        doc.lines << line;
+    }
+    return doc;
 }
 
 // --- new, check, cancel ----------------------------------------------------------------------
@@ -733,11 +907,7 @@ void DocumentWindowBase::OnNew()
             return;
         HidePicker();
         SetEditMode(0);
-        if (m_ui->reopensLinesAfterSave) {
-            m_rLines.clear();
-            if (auto stored = data::ReadStoredDocument(m_db, m_ui->kind, m_txtDanHao->text()))
-                m_rLines = stored->lines;
-        }
+        ShowStoredDocument(m_lastOutcome.number);
         if (m_ui->playsReminder)
             devices::PlayWaveFile(QDir(os::ProgramFolder()).filePath(QStringLiteral("Reminder.w")));
     } catch (const std::exception&) {
@@ -851,23 +1021,16 @@ bool DocumentWindowBase::SaveHeader(bool bReplace)
         data::ShowError(0, data::ErrorInfo{6, QStringLiteral("溢出")});
         return false;
     }
-    data::Document doc = BuildDocument();
-    doc.kind = m_ui->kind;
-    doc.header.insert(QStringLiteral("单号"), bReplace ? m_editNumber : m_txtDanHao->text());
-    doc.header.insert(QStringLiteral("日期"), m_dtpDate->date());
-    doc.header.insert(QStringLiteral("行数"), m_iLineCount);
-    // A kind whose totals are not quantity × a grid price (the sales window sums its amounts and
-    // a hidden cost grid) sets them in BuildDocument; those stand.
-    if (!doc.header.contains(QStringLiteral("售价合计"))) {
-        doc.header.insert(QStringLiteral("进价合计"), rt::Currency::fromTenThousandths(totals.cost).toDouble());
-        doc.header.insert(QStringLiteral("售价合计"), rt::Currency::fromTenThousandths(totals.sale).toDouble());
-        doc.header.insert(QStringLiteral("差价合计"), rt::Currency::fromTenThousandths(totals.margin).toDouble());
-    }
-    doc.header.insert(QStringLiteral("备注"), m_txtBeiZhu->text());
+    // The totals are the captions' values and the lines' amounts as their cells show them (the
+    // declared fields); what still shows its stored value gives that back.
+    const data::Document doc = BuildDocument();
 
-    if (StoreObserver())
-        StoreObserver()(doc);
-    m_lastOutcome = bReplace ? data::ReplaceDocument(m_db, doc) : data::SaveNewDocument(m_db, doc);
+    {
+        ui::BusyGuard busy(this);
+        if (StoreObserver())
+            StoreObserver()(doc);
+        m_lastOutcome = bReplace ? data::ReplaceDocument(m_db, doc) : data::SaveNewDocument(m_db, doc);
+    }
     ShowOutcome(m_lastOutcome);
     if (!m_lastOutcome.stored)
         return false;
@@ -911,9 +1074,7 @@ void DocumentWindowBase::OnEdit()
         if (SaveHeader(true)) {
             HidePicker();
             SetEditMode(0);
-            m_rLines.clear();
-            if (auto stored = data::ReadStoredDocument(m_db, m_ui->kind, number))
-                m_rLines = stored->lines;
+            ShowStoredDocument(number);
             return;
         }
         reloadAndLocate(number);
@@ -949,8 +1110,11 @@ bool DocumentWindowBase::Del(const QString& sMsg)
                                         ui::YesNo | ui::Exclamation | ui::DefaultButton2, QString(), this);
         if (a != ui::Answer::Yes)
             return false;
-        m_lastOutcome = m_ui->remove == RemoveStyle::Void ? data::VoidDocument(m_db, m_ui->kind, number)
-                                                          : data::DeletePlan(m_db, number);
+        {
+            ui::BusyGuard busy(this);
+            m_lastOutcome = m_ui->remove == RemoveStyle::Void ? data::VoidDocument(m_db, m_ui->kind, number)
+                                                              : data::DeletePlan(m_db, number);
+        }
         ShowOutcome(m_lastOutcome);
         if (!m_lastOutcome.stored)
             return false;
@@ -1041,7 +1205,8 @@ void DocumentWindowBase::OnPrint(bool preview)
                 if (!fields.values.at(i).isNull())
                     values.insert(fields.names.at(i), fields.values.at(i));
         } catch (const std::exception&) {
-            // A field that cannot be read leaves the header short; the grid still prints.
+            data::ShowError(0); // a slip without its header is no slip: nothing is printed
+            return;
         }
         lists::PrintGridList(m_txtDanHao->text(), rt::ShortDateText(m_dtpDate->date()), m_txtBeiZhu->text(), preview,
                              *m_grid, m_ui->listTitle);
@@ -1065,21 +1230,26 @@ void DocumentWindowBase::OnPrint(bool preview)
         job.doPrint();
 }
 
-DocumentWindowBase::PrintFields DocumentWindowBase::CommonPrintFields(const std::array<SignOffField, 3>& signOffs,
-                                                                     const QString& roomCaption) const
+DocumentWindowBase::PrintFields DocumentWindowBase::BuildPrintFields() const
 {
     // A null text means "no value" to the list print: every present text goes as text, even "".
     auto text = [](const QString& t) { return t.isNull() ? QStringLiteral("") : t; };
     PrintFields f;
     f.names = {QStringLiteral("进价合计"), QStringLiteral("售价合计"), QStringLiteral("差价合计")};
     f.values = {text(m_lblRuKuSum->text()), text(m_lblChuKuSum->text()), text(m_lblMoney->text())};
-    for (const SignOffField& s : signOffs) {
-        f.names << s.caption;
-        f.values << text(s.box->text());
-    }
-    f.names << QStringLiteral("备注") << QStringLiteral("单号") << QStringLiteral("单号日期") << roomCaption;
-    f.values << text(m_txtBeiZhu->text()) << text(m_txtDanHao->text()) << text(rt::ShortDateText(m_dtpDate->date()))
-             << StoreRoomName(qobject_cast<const QComboBox*>(control(m_ui->roomBox)));
+    auto add = [&](PrintPlace place) {
+        for (const HeaderField& h : m_fields.header) {
+            if (h.print != place)
+                continue;
+            const QWidget* w = control(h.control);
+            f.names << h.printName;
+            f.values << (h.printsRoomName ? StoreRoomName(qobject_cast<const QComboBox*>(w)) : text(textOf(w)));
+        }
+    };
+    add(PrintPlace::SignOff);
+    f.names << QStringLiteral("备注") << QStringLiteral("单号") << QStringLiteral("单号日期");
+    f.values << text(m_txtBeiZhu->text()) << text(m_txtDanHao->text()) << text(rt::ShortDateText(m_dtpDate->date()));
+    add(PrintPlace::After);
     return f;
 }
 
@@ -1143,18 +1313,6 @@ dao::Database& DocumentWindowBase::SharedDatabase()
     return data::SharedDatabase();
 }
 
-data::DocumentLine DocumentWindowBase::LineOfRow(int r, const CellFields& texts, const CellFields& numbers) const
-{
-    data::DocumentLine line;
-    line.dindex = r;
-    line.set(QStringLiteral("Dindex"), r);
-    for (const auto& [col, name] : texts)
-        line.set(name, cell(r, col, false));
-    for (const auto& [col, name] : numbers)
-        line.set(name, cell(r, col, true));
-    return line;
-}
-
 void DocumentWindowBase::PrepareNewDocument()
 {
     // The default store room of the options, locked there when the options say so.
@@ -1214,35 +1372,15 @@ void DocumentWindowBase::OnShowAllColumns(bool all)
 
 void DocumentWindowBase::WatchCodeNameCombo(QComboBox* combo, int keepPart, bool enterCompletes)
 {
-    m_codeNameCombos.append({combo, keepPart, enterCompletes});
+    data::WatchCodeNameCombo(combo, keepPart,
+                             enterCompletes ? data::CodeNameTyping::Completes : data::CodeNameTyping::CompletesNotEnter);
+    // Enter in the box runs the window's default button (below).
     combo->installEventFilter(this);
     combo->lineEdit()->installEventFilter(this);
 }
 
 bool DocumentWindowBase::eventFilter(QObject* watched, QEvent* event)
 {
-    for (const WatchedCombo& w : std::as_const(m_codeNameCombos)) {
-        QComboBox* combo = w.combo;
-        if (!combo || (watched != combo && watched != combo->lineEdit()))
-            continue;
-        if (event->type() == QEvent::KeyRelease) {
-            const auto* k = static_cast<QKeyEvent*>(event);
-            const int key = k->key();
-            const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-            const bool skip = key == Qt::Key_Backspace || key == Qt::Key_Escape || key == Qt::Key_Space
-                              || key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up
-                              || key == Qt::Key_Down || (enter && !w.enterCompletes);
-            // Tab's release arrives in the box the focus went to: it typed nothing there, and
-            // completing would put the first room into an empty box for the typing to append to.
-            const bool moved = key == Qt::Key_Tab || key == Qt::Key_Backtab;
-            if (!skip && !moved && !k->text().isEmpty())
-                data::AutoCompleteCombo(combo);
-        } else if (event->type() == QEvent::FocusOut) {
-            // The combo holds the focus for its line edit and hands it the focus-out directly,
-            // past any filter: the combo's own focus-out is the one to act on.
-            data::SplitCodeName(combo, w.keepPart);
-        }
-    }
     if (event->type() == QEvent::KeyPress) {
         auto* ke = static_cast<QKeyEvent*>(event);
         if ((ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) && m_cmdNew->isEnabled()) {

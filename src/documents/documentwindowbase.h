@@ -9,29 +9,33 @@
 //                     controls): the line grid, the navigator `Dta`, the buttons, then 全部.
 //  2. Browse.         OnAll() loads the list (the kind's landing row: newest or oldest);
 //                     every move of `Dta` runs OnReposition(), which shows the row's document
-//                     with DoSplash() → ReadStoredDocument → the hook ShowDocument().
+//                     with DoSplash() → ReadStoredDocument → the declared fields, then ShowOwn().
 //                     OnFind() (过滤, fFind) and OnFindBanHao() (定位, FindDocument) move it too.
 //  3. browse → new.   OnNew() first press: CheckDocumentDay, SetEditMode(1), ClearDocument(),
 //                     the hook PrepareNewDocument(), the next DocumentNumber into txtDanHao.
 //  4. new → save.     OnNew() second press: CheckEnabled() (date sentinel, required boxes, the
 //                     partner sentinel, CheckGridLines, sign-off visits — three presses stop, the
-//                     fourth saves), CheckRoomAndPartner(), then SaveHeader(false): the hook
-//                     BuildDocument() → data::SaveNewDocument → ShowOutcome(); stored: browse
-//                     on the saved document, rLines read back, "Reminder.w".
+//                     fourth saves), CheckRoomAndPartner(), then SaveHeader(false): CeckMoney(),
+//                     BuildDocument() from the kind's declared fields (documentfields.h) →
+//                     data::SaveNewDocument → ShowOutcome(); stored: browse, the stored document
+//                     read back and shown (ShowStoredDocument), "Reminder.w".
 //  5. new → browse.   OnCancel() → DoCancelUpdate(): the kind's cancel style (re-run the list
 //                     and land on its first row, or show the current row again).
 //  6. browse → edit.  OnEdit() first press: the shown document's number is captured
 //                     (editNumber()), SetEditMode(2).
 //  7. edit → save.    OnEdit() second press: CheckEnabled() (no sign-off visits),
 //                     CheckRoomAndPartner(), SaveHeader(true): BuildDocument() under the captured
-//                     number → data::ReplaceDocument. Refused: 全部 again, FindDocument on the
-//                     number, "数据表已被重新打开！".
+//                     number → data::ReplaceDocument; stored: shown as read back. A box or cell
+//                     still showing its stored value gives that value back, so an edit that
+//                     changes nothing stores nothing different. Refused: 全部 again,
+//                     FindDocument on the number, "数据表已被重新打开！".
 //  8. browse → void.  OnRemove() → Del(): the question, then data::VoidDocument (or
 //                     data::DeletePlan for the plan); a refusal shows the kind's refusal text.
 //  9. List.           OnList() (列表: the viewer gets its own copy of the loaded list),
 //                     OnDetail() (明细: the lines of the loaded documents).
 // 10. Print.          OnPrint(preview): the kind's GeShi → PrintRoute; 0 → BuildPrintFields()
-//                     + PrintGridList, else a TblPrint job in the route's mode.
+//                     (from the declared fields) + PrintGridList, else a TblPrint job in the
+//                     route's mode.
 // 11. Close.          closeEvent(): refused with the alert while entering (bEdit), and for the
 //                     kinds whose table says so in new or edit mode whatever bEdit; otherwise
 //                     the grid widths are saved. Deactivation while entering asks once and
@@ -43,6 +47,7 @@
 
 #include "data/document.h"
 #include "data/documentstore.h"
+#include "documents/documentfields.h"
 #include "documents/documentkindui.h"
 #include "documents/linegrid.h"
 #include "shell/core/activedocument.h"
@@ -117,10 +122,9 @@ public:
     void PutCatalogueValue(int col, const QVariant& value);
     // A cell as the document takes it (LineGrid::CellValue).
     QVariant cell(int row, int col, bool number) const { return m_lines->CellValue(row, col, number); }
-    // The document line of grid row r: its Dindex, then the text cells and the number cells (by
-    // column and field) as the document takes them.
-    using CellFields = QList<QPair<int, QString>>;
-    data::DocumentLine LineOfRow(int r, const CellFields& texts, const CellFields& numbers = {}) const;
+    // The document the controls describe, as a save hands it to the store (its number the one in
+    // txtDanHao, or the captured one during an edit).
+    data::Document DocumentFromControls() { return BuildDocument(); }
     // The loaded list (the navigator's recordset); null before the first load.
     dao::Recordset* headerRecordset() const;
     // Open document windows of the program.
@@ -161,15 +165,9 @@ public:
         QStringList names;
         QStringList values;
     };
-    virtual PrintFields BuildPrintFields() const = 0;
-    // The fields every kind's list print shares: the three totals, the three sign-off boxes under
-    // their captions, 备注, 单号, 单号日期 and the room's name under roomCaption. A kind appends
-    // its own (partner, target room).
-    struct SignOffField {
-        QString caption;
-        const QLineEdit* box;
-    };
-    PrintFields CommonPrintFields(const std::array<SignOffField, 3>& signOffs, const QString& roomCaption) const;
+    // The three totals, the declared sign-off boxes, 备注, 单号, 单号日期, then the declared
+    // fields printed after them (the room's name, the partner, the target room).
+    PrintFields BuildPrintFields() const;
     // The name of the store room whose code the box holds; null when there is no such room.
     QString StoreRoomName(const QComboBox* box) const;
     // "..": the suppliers (or customers) whose name contains the text of box, in the pick list;
@@ -230,13 +228,19 @@ signals:
 
 protected:
     // --- the hooks of a kind ---
-    // The document value from the controls: header columns and one line per row in use
-    // (Dindex = grid row). The base then sets 单号 (the captured number on an edit), 日期, 行数.
-    virtual data::Document BuildDocument() = 0;
-    // Shows a stored document in the header boxes and the grid (the grid is cleared and sized).
-    virtual void ShowDocument(const data::Document& doc) = 0;
-    // Empties the kind's own header boxes (ClearDocument, step 1).
-    virtual void ClearHeader() = 0;
+    // The kind's boxes and columns (documentfields.h), declared by its constructor before Setup().
+    void DeclareFields(DocumentFields fields) { m_fields = std::move(fields); }
+    const DocumentFields& fields() const { return m_fields; }
+    // Values of a line the declared cells do not hold (the sales window's hidden cost grid); they
+    // are set before the line's amounts are worked out.
+    virtual void AddOwnLineValues(int row, data::DocumentLine& line) const;
+    // The stored line grid row r shows while its code cell still holds it; null otherwise.
+    const data::DocumentLine* shownLine(int r) const;
+    // What a kind shows of a stored document besides its declared fields (the cost grid, the
+    // line count check); runs after the fields and cells are shown.
+    virtual void ShowOwn(const data::Document& doc);
+    // Empties what the kind keeps besides its declared boxes (the till).
+    virtual void ClearOwn();
     // The kind's proposals for a new document (the default room).
     virtual void PrepareNewDocument();
     // The kind's columns, editors and key walk.
@@ -281,10 +285,6 @@ protected:
     bool SaveHeader(bool bReplace);
     // Shows a store outcome's texts (the store's own alerts are already shown by it).
     void ShowOutcome(const data::StoreOutcome& outcome);
-    // The numeric value of a cell as the store wants it: the stored value when the cell still
-    // shows it, else the leading number of the text.
-    double CellNumber(int row, int col) const;
-    QString CellText(int row, int col) const;
     // The minimum grid rows (option GridRows).
     int MinGridRows() const;
 
@@ -293,6 +293,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    data::Document BuildDocument();
+    data::DocumentLine lineOfRow(int r) const;
+    // A declared box's value: the stored one while the box still shows it, else from its text.
+    QVariant headerValue(const QWidget* box, const QString& column, FieldKind kind, const QString& format) const;
+    void showFields(const data::Document& doc);
+    void clearFields();
+    // Shows a document read from the file: header, cells, the kind's own parts, rLines.
+    void present(const data::Document& doc);
+    // Reads the stored document of number back and shows it (after a save or an edit, so the
+    // window and a slip printed at once show what the store stored).
+    void ShowStoredDocument(const QString& number);
     void buildControls();
     void applyButtonModes(int mode, bool hasDocs);
     void reloadAndLocate(const QString& number);
@@ -303,15 +314,12 @@ private:
     dao::Database& m_db;
     const DocumentKindUi* m_ui;
     std::unique_ptr<LineGrid> m_lines;
-    struct WatchedCombo {
-        QPointer<QComboBox> combo;
-        int keepPart;
-        bool enterCompletes;
-    };
-    QList<WatchedCombo> m_codeNameCombos;
     std::unique_ptr<dao::Recordset> m_list;
     std::unique_ptr<dao::Recordset> m_listCopy; // what the list viewer pages through
     QList<data::DocumentLine> m_rLines;
+    DocumentFields m_fields;
+    // The stored document on screen, whose values a box or cell gives back while it shows them.
+    std::optional<data::Document> m_shown;
     data::StoreOutcome m_lastOutcome;
 
     int m_mode = 0;

@@ -107,39 +107,6 @@ const QString EditingGridTip = QStringLiteral(
     "1、要增加药品项目，请点击空白行的名称列，键入‘+’弹出检索窗口，亦可直接输入名称关键字回车，修改完成后点‘确定’保存该单！");
 const QString EditedGridTip = QStringLiteral("缺省状态下一直回车直至弹出检索窗口或在名称列键入药品名称关健字回车检索药品！");
 
-QDate dateOf(const QVariant& v)
-{
-    if (v.isNull())
-        return {};
-    if (v.typeId() == QMetaType::QString)
-        return QDate::fromString(v.toString().left(10), Qt::ISODate);
-    return v.toDate();
-}
-
-// A stored quantity: from 1 up as stored, below 1 with "0.####".
-QString quantityText(const QVariant& v)
-{
-    if (v.isNull())
-        return QString();
-    const double q = v.toDouble();
-    try {
-        if (q >= 1)
-            return rt::NumberText(q);
-        QString t = rt::Format(q, QStringLiteral("0.####"));
-        if (t.endsWith(QLatin1Char('.')))
-            t.chop(1);
-        return t;
-    } catch (const std::exception&) {
-        return QString();
-    }
-}
-
-QString expiryText(const QVariant& v)
-{
-    const QDate d = dateOf(v);
-    return d.isValid() && d != rt::NoExpiryDate() ? rt::ShortDateText(d) : QString();
-}
-
 } // namespace
 
 // What the stock window hands back when the clerk picks a batch for the current line.
@@ -266,6 +233,7 @@ fCHSalePX::fCHSalePX(dao::Database& db, QWidget* parent)
     m_cboKF->setCurrentIndex(-1);
     m_cboKeHu->setCurrentIndex(-1);
     resize(1000, 640);
+    DeclareFields(Fields());
     Setup();
     // lblRMB repeats the total in the wholesale layout
     lblChuKuSum()->setObjectName(QStringLiteral("lblChuKuSum"));
@@ -649,7 +617,7 @@ bool fCHSalePX::LookUpBatch()
         if (v.isNull())
             nullReport();
         else
-            g.setTextMatrix(r, ColExpiry, expiryText(v));
+            g.setTextMatrix(r, ColExpiry, ShownText(v, FieldKind::Expiry, {}));
     });
     unlessNull(ColApproval, "批准文号");
     step([&] {
@@ -710,114 +678,77 @@ bool fCHSalePX::CheckRoomAndPartner()
 
 // --- the document value ------------------------------------------------------------------------
 
-data::Document fCHSalePX::BuildDocument()
+DocumentFields fCHSalePX::Fields()
 {
-    CalcMoney();
-    data::Document doc;
-    doc.kind = DocumentKind::Sale;
-    doc.header.insert(QStringLiteral("库房"), m_cboKF->currentText());
-    doc.header.insert(QStringLiteral("客户"), m_cboKeHu->currentText());
-    doc.header.insert(QStringLiteral("制单人"), m_txtYaoPingKaiJi->text());
-    doc.header.insert(QStringLiteral("发货人"), m_txtCangGuanYuan->text());
-    doc.header.insert(QStringLiteral("签收人"), m_txtQingLingRen->text());
-    doc.header.insert(QStringLiteral("备注"), txtBeiZhu()->text());
-
-    const QList<QPair<int, QString>> texts{{ColCode, QStringLiteral("编号")},     {ColName, QStringLiteral("名称")},
-                                           {ColSpec, QStringLiteral("规格")},     {ColOrigin, QStringLiteral("产地")},
-                                           {ColUnit, QStringLiteral("单位")},     {ColBatch, QStringLiteral("批号")},
-                                           {ColApproval, QStringLiteral("批准文号")}, {ColMaker, QStringLiteral("生产企业")},
-                                           {ColForm, QStringLiteral("剂型")},     {ColPacking, QStringLiteral("包装规格")}};
-    rt::Currency cost;
-    rt::Currency sale;
-    for (int r : lineGrid().RowsInUse()) {
-        data::DocumentLine line = LineOfRow(r, texts);
-        line.set(QStringLiteral("数量"), cell(r, ColQty, true));
-        line.set(QStringLiteral("单价"), cell(r, ColPrice, true));
-        const QVariant retail = cell(r, ColRetail, false);
-        line.set(QStringLiteral("零售价"), retail.typeId() == QMetaType::QString ? QVariant(numberOf(retail.toString())) : retail);
-        const QVariant expiry = cell(r, ColExpiry, false);
-        if (expiry.typeId() == QMetaType::QString) {
-            const std::optional<QDate> d = rt::ParseExpiryText(expiry.toString());
-            line.set(QStringLiteral("效期"), d ? *d : rt::NoExpiryDate());
-        } else {
-            line.set(QStringLiteral("效期"), expiry);
-        }
-        // The stored values stay what they were while their cells are untouched; typed cells
-        // give the amounts anew.
-        const QVariant amount = cell(r, ColAmount, true);
-        line.set(QStringLiteral("金额"), amount);
-        line.set(QStringLiteral("售价合计"), amount);
-        line.set(QStringLiteral("进价"), numberOf(m_mfg2->textMatrix(r, CostPrice)));
-        const double lineCost = numberOf(m_mfg2->textMatrix(r, CostTotal));
-        line.set(QStringLiteral("进价合计"), lineCost);
-        line.set(QStringLiteral("进销差价"), amount.toDouble() - lineCost);
-        cost += rt::Currency(lineCost);
-        sale += rt::Currency(amount.toDouble());
-        doc.lines << line;
-    }
-    doc.header.insert(QStringLiteral("进价合计"), cost.toDouble());
-    doc.header.insert(QStringLiteral("售价合计"), sale.toDouble());
-    doc.header.insert(QStringLiteral("差价合计"), (sale - cost).toDouble());
-    return doc;
+    using K = FieldKind;
+    using P = PrintPlace;
+    const QString money = QStringLiteral("0.00");
+    DocumentFields f;
+    f.header = {
+        {QStringLiteral("txtYaoPingKaiJi"), QStringLiteral("制单人"), K::Text, {}, P::SignOff, QStringLiteral("制单人")},
+        {QStringLiteral("txtCangGuanYuan"), QStringLiteral("发货人"), K::Text, {}, P::SignOff, QStringLiteral("发货人")},
+        {QStringLiteral("txtQingLingRen"), QStringLiteral("签收人"), K::Text, {}, P::SignOff, QStringLiteral("签收人")},
+        {QStringLiteral("cboKF"), QStringLiteral("库房"), K::Text, {}, P::After, QStringLiteral("销售库房"), true},
+        {QStringLiteral("cboKeHu"), QStringLiteral("客户"), K::Text, {}, P::After, QStringLiteral("客户")},
+    };
+    f.lines = {
+        {ColCode, QStringLiteral("编号")},
+        {ColName, QStringLiteral("名称")},
+        {ColSpec, QStringLiteral("规格")},
+        {ColOrigin, QStringLiteral("产地")},
+        {ColUnit, QStringLiteral("单位")},
+        {ColQty, QStringLiteral("数量"), K::Quantity, QStringLiteral("0.####")},
+        {ColPrice, QStringLiteral("单价"), K::Number, QStringLiteral("0.000")},
+        {ColBatch, QStringLiteral("批号")},
+        {ColExpiry, QStringLiteral("效期"), K::Expiry},
+        {ColApproval, QStringLiteral("批准文号")},
+        {ColRetail, QStringLiteral("零售价"), K::Number, money},
+        {ColMaker, QStringLiteral("生产企业")},
+        {ColForm, QStringLiteral("剂型")},
+        {ColPacking, QStringLiteral("包装规格")},
+        // The amount as CalcMoney writes it; a stored one shows with three decimals.
+        {ColAmount, QStringLiteral("金额"), K::Amount, QStringLiteral("0.000"),
+         LineAmount{QStringLiteral("数量"), QStringLiteral("单价"), {}, money}},
+        {-1, QStringLiteral("售价合计"), K::Amount, money, LineAmount{{}, QStringLiteral("金额"), {}, money}},
+        // The cost side as the cost grid holds it: the line cost whole, the margin as shown.
+        {-1, QStringLiteral("进价合计"), K::Number, {}, LineAmount{QStringLiteral("数量"), QStringLiteral("进价"), {}, {}}},
+        {-1, QStringLiteral("进销差价"), K::Amount, money,
+         LineAmount{{}, QStringLiteral("金额"), QStringLiteral("进价合计"), money}},
+    };
+    return f;
 }
 
-void fCHSalePX::ShowDocument(const data::Document& doc)
+void fCHSalePX::AddOwnLineValues(int row, data::DocumentLine& line) const
 {
-    const QVariantMap& h = doc.header;
-    m_txtYaoPingKaiJi->setText(plain(h.value(QStringLiteral("制单人"))));
-    m_txtCangGuanYuan->setText(plain(h.value(QStringLiteral("发货人"))));
-    m_txtQingLingRen->setText(plain(h.value(QStringLiteral("签收人"))));
-    m_cboKeHu->setCurrentIndex(-1);
-    m_cboKeHu->setEditText(plain(h.value(QStringLiteral("客户"))));
-    m_cboKF->setCurrentIndex(-1);
-    m_cboKF->setEditText(plain(h.value(QStringLiteral("库房"))));
-    lblRuKuSum()->setText(formatted(h.value(QStringLiteral("进价合计")), QStringLiteral("0.00")));
-    lblChuKuSum()->setText(formatted(h.value(QStringLiteral("售价合计")), QStringLiteral("0.00")));
-    lblMoney()->setText(formatted(h.value(QStringLiteral("差价合计")), QStringLiteral("0.00")));
-    m_lblRMB->setText(QStringLiteral("￥：") + lblChuKuSum()->text());
+    const QString text = row < m_mfg2->rows() ? m_mfg2->textMatrix(row, CostPrice) : QString();
+    const data::DocumentLine* stored = shownLine(row);
+    if (stored && text == rt::NumberText(stored->number(QStringLiteral("进价"))))
+        line.set(QStringLiteral("进价"), stored->value(QStringLiteral("进价")));
+    else
+        line.set(QStringLiteral("进价"), numberOf(text));
+}
 
-    LineGrid& lg = lineGrid();
+void fCHSalePX::ShowOwn(const data::Document& doc)
+{
+    m_lblRMB->setText(QStringLiteral("￥：") + lblChuKuSum()->text());
     syncCostRows();
     int r = 1;
     for (const data::DocumentLine& line : doc.lines) {
-        auto show = [&](int col, const QString& name, const QString& text) {
-            lg.SetStoredCell(r, col, text, line.value(name));
-        };
-        auto text = [&](int col, const QString& name) { show(col, name, plain(line.value(name))); };
-        text(ColCode, QStringLiteral("编号"));
-        text(ColName, QStringLiteral("名称"));
-        text(ColSpec, QStringLiteral("规格"));
-        text(ColOrigin, QStringLiteral("产地"));
-        text(ColUnit, QStringLiteral("单位"));
-        show(ColQty, QStringLiteral("数量"), quantityText(line.value(QStringLiteral("数量"))));
-        show(ColPrice, QStringLiteral("单价"), formatted(line.value(QStringLiteral("单价")), QStringLiteral("0.000")));
-        show(ColAmount, QStringLiteral("金额"), formatted(line.value(QStringLiteral("金额")), QStringLiteral("0.000")));
-        text(ColBatch, QStringLiteral("批号"));
-        show(ColExpiry, QStringLiteral("效期"), expiryText(line.value(QStringLiteral("效期"))));
-        text(ColApproval, QStringLiteral("批准文号"));
-        show(ColRetail, QStringLiteral("零售价"), formatted(line.value(QStringLiteral("零售价")), QStringLiteral("0.00")));
-        text(ColMaker, QStringLiteral("生产企业"));
-        text(ColForm, QStringLiteral("剂型"));
-        text(ColPacking, QStringLiteral("包装规格"));
-        if (r < m_mfg2->rows()) {
-            m_mfg2->setTextMatrix(r, CostNo, QString::number(r));
-            m_mfg2->setTextMatrix(r, CostCode, plain(line.value(QStringLiteral("编号"))));
-            m_mfg2->setTextMatrix(r, CostPrice, rt::NumberText(line.number(QStringLiteral("进价"))));
-            m_mfg2->setTextMatrix(r, CostTotal, rt::NumberText(line.number(QStringLiteral("进价合计"))));
-            m_mfg2->setTextMatrix(r, CostMargin, formatted(line.value(QStringLiteral("进销差价")), QStringLiteral("0.00")));
-        }
+        if (r >= m_mfg2->rows())
+            break;
+        m_mfg2->setTextMatrix(r, CostNo, QString::number(r));
+        m_mfg2->setTextMatrix(r, CostCode, plain(line.value(QStringLiteral("编号"))));
+        m_mfg2->setTextMatrix(r, CostPrice, rt::NumberText(line.number(QStringLiteral("进价"))));
+        m_mfg2->setTextMatrix(r, CostTotal, rt::NumberText(line.number(QStringLiteral("进价合计"))));
+        m_mfg2->setTextMatrix(r, CostMargin, formatted(line.value(QStringLiteral("进销差价")), QStringLiteral("0.00")));
         ++r;
     }
 }
 
-void fCHSalePX::ClearHeader()
+void fCHSalePX::ClearOwn()
 {
-    for (QLineEdit* e : {m_txtYaoPingKaiJi, m_txtCangGuanYuan, m_txtQingLingRen, m_txtJiaoLai, m_txtZhaoShu})
+    for (QLineEdit* e : {m_txtJiaoLai, m_txtZhaoShu})
         e->clear();
-    for (QComboBox* c : {m_cboKeHu, m_cboKF}) {
-        c->setCurrentIndex(-1);
-        c->clearEditText();
-    }
     m_lblRMB->clear();
     m_mfg2->clear();
     syncCostRows();
@@ -851,18 +782,6 @@ void fCHSalePX::PartnerMissing()
 void fCHSalePX::OnFindKeHu()
 {
     FindPartner(m_cboKeHu, false);
-}
-
-DocumentWindowBase::PrintFields fCHSalePX::BuildPrintFields() const
-{
-    PrintFields f = CommonPrintFields({{{QStringLiteral("制单人"), m_txtYaoPingKaiJi},
-                                        {QStringLiteral("发货人"), m_txtCangGuanYuan},
-                                        {QStringLiteral("签收人"), m_txtQingLingRen}}},
-                                      QStringLiteral("销售库房"));
-    const QString customer = m_cboKeHu->currentText();
-    f.names << QStringLiteral("客户");
-    f.values << (customer.isNull() ? QStringLiteral("") : customer);
-    return f;
 }
 
 // --- the header combos -------------------------------------------------------------------------

@@ -74,8 +74,8 @@ public:
     // "..": customers whose name contains the typed text, chosen in the pick list.
     void OnFindKeHu();
 
-    PrintFields BuildPrintFields() const override;
-    data::Document DocumentFromControls() { return BuildDocument(); }
+    // The header boxes and grid columns with the stored columns they hold.
+    static DocumentFields Fields();
 
     // The customer display: a message is its selector (ESC "s2" total, "s3" tendered, "s4"
     // change) and the number text the display shows after ESC "QA"; a null number sends the
@@ -135,9 +135,9 @@ public:
     QPushButton* cmdData() const { return m_cmdData; }
 
 protected:
-    data::Document BuildDocument() override;
-    void ShowDocument(const data::Document& doc) override;
-    void ClearHeader() override;
+    void AddOwnLineValues(int row, data::DocumentLine& line) const override;
+    void ShowOwn(const data::Document& doc) override;
+    void ClearOwn() override;
     LineGridLayout GridSpec() const override;
     bool CheckRoomAndPartner() override;
     void PartnerMissing() override;

@@ -35,18 +35,6 @@ namespace {
 
 QPointer<fCHcgjh> s_window;
 
-// The planned quantity as stored: no pattern, whole numbers without a point.
-QString quantityText(const QVariant& v)
-{
-    if (v.isNull())
-        return QString();
-    try {
-        return rt::NumberText(v.toDouble());
-    } catch (const std::exception&) {
-        return QString();
-    }
-}
-
 } // namespace
 
 fCHcgjh::fCHcgjh(dao::Database& db, QWidget* parent)
@@ -83,6 +71,7 @@ fCHcgjh::fCHcgjh(dao::Database& db, QWidget* parent)
     bl->addWidget(hint, 3, 0, 1, 8);
 
     resize(1000, 640);
+    DeclareFields(Fields());
     Setup();
 
     // The plan's editors write in dark blue.
@@ -139,6 +128,30 @@ fCHcgjh* fCHcgjh::instance(bool create)
 void fCHcgjh::ShowFromMenu()
 {
     ShowInWorkArea(instance());
+}
+
+DocumentFields fCHcgjh::Fields()
+{
+    using K = FieldKind;
+    const QString money = QStringLiteral("0.00");
+    const QString price = QStringLiteral("0.000");
+    DocumentFields f;
+    f.header = SignOffFields(QStringLiteral("txtCaiGouYuan"), QStringLiteral("采购员"));
+    const QString qty = QStringLiteral("采购数量");
+    f.lines = {
+        {ColCode, QStringLiteral("编号")},
+        {ColName, QStringLiteral("名称")},
+        {ColSpec, QStringLiteral("规格")},
+        {ColUnit, QStringLiteral("单位")},
+        {ColQty, qty, K::Number},
+        {ColCost, QStringLiteral("进价"), K::Number, price},
+        {ColSale, QStringLiteral("售价"), K::Number, price},
+        {ColCostSum, QStringLiteral("进价合计"), K::Amount, money, LineAmount{qty, QStringLiteral("进价"), {}, money}},
+        {ColSaleSum, QStringLiteral("售价合计"), K::Amount, money, LineAmount{qty, QStringLiteral("售价"), {}, money}},
+        {ColMargin, QStringLiteral("进销差价"), K::Amount, money,
+         LineAmount{qty, QStringLiteral("售价"), QStringLiteral("进价"), money}},
+    };
+    return f;
 }
 
 QList<QWidget*> fCHcgjh::HeaderInputs() const
@@ -247,76 +260,13 @@ bool fCHcgjh::FindYaoPingZiLiao(const QString& sField, const QString& sTxt)
     return true;
 }
 
-// --- the document value ------------------------------------------------------------------------
-
-data::Document fCHcgjh::BuildDocument()
+void fCHcgjh::ShowOwn(const data::Document& doc)
 {
-    data::Document doc;
-    doc.kind = DocumentKind::PurchasePlan;
-    doc.header.insert(QStringLiteral("药品会计"), m_txtYaoPingKaiJi->text());
-    doc.header.insert(QStringLiteral("采购员"), m_txtCaiGouYuan->text());
-    doc.header.insert(QStringLiteral("仓管员"), m_txtCangGuanYuan->text());
-
-    const QList<QPair<int, QString>> texts{{ColCode, QStringLiteral("编号")},
-                                           {ColName, QStringLiteral("名称")},
-                                           {ColSpec, QStringLiteral("规格")},
-                                           {ColUnit, QStringLiteral("单位")}};
-    const QList<QPair<int, QString>> numbers{{ColQty, QStringLiteral("采购数量")},
-                                             {ColCost, QStringLiteral("进价")},
-                                             {ColSale, QStringLiteral("售价")},
-                                             {ColCostSum, QStringLiteral("进价合计")},
-                                             {ColSaleSum, QStringLiteral("售价合计")},
-                                             {ColMargin, QStringLiteral("进销差价")}};
-    for (int r : lineGrid().RowsInUse()) {
-        data::DocumentLine line = LineOfRow(r, texts, numbers);
-        doc.lines << line;
-    }
-    return doc;
-}
-
-void fCHcgjh::ShowDocument(const data::Document& doc)
-{
-    if (doc.lines.isEmpty()) {
-        // A header without lines is no plan to show: the form stays empty.
-        ClearDocument();
-        alerts::DisplayAlert(this, QStringLiteral("找不到该单药品名录!"), 3000, alerts::AlertSoundStop);
+    if (!doc.lines.isEmpty())
         return;
-    }
-    const QVariantMap& h = doc.header;
-    m_txtYaoPingKaiJi->setText(plain(h.value(QStringLiteral("药品会计"))));
-    m_txtCaiGouYuan->setText(plain(h.value(QStringLiteral("采购员"))));
-    m_txtCangGuanYuan->setText(plain(h.value(QStringLiteral("仓管员"))));
-
-    LineGrid& lg = lineGrid();
-    int r = 1;
-    for (const data::DocumentLine& line : doc.lines) {
-        auto show = [&](int col, const QString& name, const QString& text) {
-            lg.SetStoredCell(r, col, text, line.value(name));
-        };
-        auto text = [&](int col, const QString& name) { show(col, name, plain(line.value(name))); };
-        auto number = [&](int col, const QString& name, const QString& pattern) {
-            show(col, name, formatted(line.value(name), pattern));
-        };
-        // the code first: the stored values behind the other cells are tied to it
-        text(ColCode, QStringLiteral("编号"));
-        text(ColName, QStringLiteral("名称"));
-        text(ColSpec, QStringLiteral("规格"));
-        text(ColUnit, QStringLiteral("单位"));
-        show(ColQty, QStringLiteral("采购数量"), quantityText(line.value(QStringLiteral("采购数量"))));
-        number(ColCost, QStringLiteral("进价"), QStringLiteral("0.000"));
-        number(ColSale, QStringLiteral("售价"), QStringLiteral("0.000"));
-        number(ColCostSum, QStringLiteral("进价合计"), QStringLiteral("0.00"));
-        number(ColSaleSum, QStringLiteral("售价合计"), QStringLiteral("0.00"));
-        number(ColMargin, QStringLiteral("进销差价"), QStringLiteral("0.00"));
-        ++r;
-    }
-}
-
-void fCHcgjh::ClearHeader()
-{
-    // The remark keeps its text: the base clears it only by showing another plan.
-    for (QLineEdit* e : {m_txtYaoPingKaiJi, m_txtCaiGouYuan, m_txtCangGuanYuan})
-        e->clear();
+    // A header without lines is no plan to show: the form stays empty.
+    ClearDocument();
+    alerts::DisplayAlert(this, QStringLiteral("找不到该单药品名录!"), 3000, alerts::AlertSoundStop);
 }
 
 // --- the picker ----------------------------------------------------------------------------------
@@ -339,26 +289,6 @@ void fCHcgjh::OpenPicker(CellEditor /*from*/, bool modal)
 void fCHcgjh::HidePicker()
 {
     fAddToGrd::HideIfLoaded();
-}
-
-// --- printing ----------------------------------------------------------------------------------
-
-DocumentWindowBase::PrintFields fCHcgjh::BuildPrintFields() const
-{
-    PrintFields f;
-    f.names = {QStringLiteral("进价合计"), QStringLiteral("售价合计"), QStringLiteral("差价合计"),
-               QStringLiteral("药品会计"), QStringLiteral("仓管员"),   QStringLiteral("采购员"),
-               QStringLiteral("备注"),     QStringLiteral("单号"),     QStringLiteral("单号日期")};
-    f.values = {lblRuKuSum()->text(),
-                lblChuKuSum()->text(),
-                lblMoney()->text(),
-                m_txtYaoPingKaiJi->text(),
-                m_txtCangGuanYuan->text(),
-                m_txtCaiGouYuan->text(),
-                txtBeiZhu()->text(),
-                const_cast<fCHcgjh*>(this)->txtDanHao()->text(),
-                rt::ShortDateText(dtpDate()->date())};
-    return f;
 }
 
 } // namespace qz::documents

@@ -40,19 +40,15 @@ public:
     QLineEdit* txtCangGuanYuan() const { return m_txtCangGuanYuan; }
     QLineEdit* txtCaiGouYuan() const { return m_txtCaiGouYuan; }
 
-    PrintFields BuildPrintFields() const override;
-
-    // The document the controls describe (what a save hands to the store).
-    data::Document DocumentFromControls() { return BuildDocument(); }
+    // The header boxes and grid columns with the stored columns they hold.
+    static DocumentFields Fields();
 
     // Reads "cekStatus" of "Options" from the settings store (default 1), as the plan window
     // does at each opening rather than keeping the value read at login.
     static bool ReadShowStatus();
 
 protected:
-    data::Document BuildDocument() override;
-    void ShowDocument(const data::Document& doc) override;
-    void ClearHeader() override;
+    void ShowOwn(const data::Document& doc) override;
     LineGridLayout GridSpec() const override;
     void OpenPicker(CellEditor from, bool modal) override;
     void HidePicker() override;

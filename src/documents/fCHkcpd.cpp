@@ -86,6 +86,7 @@ fCHkcpd::fCHkcpd(dao::Database& db, QWidget* parent)
     }
     m_cboKF->setCurrentIndex(-1);
     resize(1000, 640);
+    DeclareFields(Fields());
     Setup();
     // The base's total captions name purchase and sale; a count names its values.
     const QList<QPair<QString, QString>> captions{{QStringLiteral("入库合计:"), QStringLiteral("盘点前货值:")},
@@ -109,6 +110,35 @@ void fCHkcpd::ShowFromMenu()
 {
     fCHkcpd* w = instance();
     ShowInWorkArea(w);
+}
+
+DocumentFields fCHkcpd::Fields()
+{
+    using K = FieldKind;
+    using P = PrintPlace;
+    const QString money = QStringLiteral("0.00");
+    DocumentFields f;
+    f.totals = {QStringLiteral("盘点前货值"), QStringLiteral("盘点后货值"), QStringLiteral("损益合计")};
+    f.header = SignOffFields(QStringLiteral("txtQingLingRen"), QStringLiteral("负责人"));
+    f.header += QList<HeaderField>{
+        {QStringLiteral("cboKF"), QStringLiteral("盘点库房"), K::Text, {}, P::After, QStringLiteral("盘点库房"), true},
+    };
+    f.lines = {
+        {ColCode, QStringLiteral("编号")},
+        {ColName, QStringLiteral("名称")},
+        {ColSpec, QStringLiteral("规格")},
+        {ColUnit, QStringLiteral("单位")},
+        {ColBefore, QStringLiteral("盘点前库存数"), K::Number},
+        {ColAfter, QStringLiteral("盘点后库存数"), K::Number},
+        {ColCost, QStringLiteral("进价"), K::Number, QStringLiteral("0.000")},
+        {ColBatch, QStringLiteral("批号")},
+        // a count's difference is a quantity: it keeps its own precision
+        {ColDiff, QStringLiteral("盘点库存损益"), K::Number, money,
+         LineAmount{{}, QStringLiteral("盘点后库存数"), QStringLiteral("盘点前库存数"), {}}},
+        {ColDiffAmount, QStringLiteral("盘点损益金额"), K::Amount, money,
+         LineAmount{QStringLiteral("进价"), QStringLiteral("盘点后库存数"), QStringLiteral("盘点前库存数"), money}},
+    };
+    return f;
 }
 
 QList<QWidget*> fCHkcpd::HeaderInputs() const
@@ -309,74 +339,10 @@ bool fCHkcpd::CheckRoomAndPartner()
     return true;
 }
 
-// --- the document value --------------------------------------------------------------------------
-
-data::Document fCHkcpd::BuildDocument()
+void fCHkcpd::ShowOwn(const data::Document& doc)
 {
-    data::Document doc;
-    doc.kind = DocumentKind::StockTaking;
-    doc.header.insert(QStringLiteral("盘点库房"), m_cboKF->currentText());
-    doc.header.insert(QStringLiteral("药品会计"), m_txtYaoPingKaiJi->text());
-    doc.header.insert(QStringLiteral("负责人"), m_txtQingLingRen->text());
-    doc.header.insert(QStringLiteral("仓管员"), m_txtCangGuanYuan->text());
-    const QList<QPair<int, QString>> texts{{ColCode, QStringLiteral("编号")}, {ColName, QStringLiteral("名称")},
-                                           {ColSpec, QStringLiteral("规格")}, {ColUnit, QStringLiteral("单位")},
-                                           {ColBatch, QStringLiteral("批号")}};
-    const QList<QPair<int, QString>> numbers{{ColBefore, QStringLiteral("盘点前库存数")},
-                                             {ColAfter, QStringLiteral("盘点后库存数")},
-                                             {ColCost, QStringLiteral("进价")}};
-    for (int r : lineGrid().RowsInUse()) {
-        data::DocumentLine line = LineOfRow(r, texts, numbers);
-        const double diff = line.number(QStringLiteral("盘点后库存数")) - line.number(QStringLiteral("盘点前库存数"));
-        line.set(QStringLiteral("盘点库存损益"), diff);
-        line.set(QStringLiteral("盘点损益金额"), diff * line.number(QStringLiteral("进价")));
-        doc.lines << line;
-    }
-    return doc;
-}
-
-void fCHkcpd::ShowDocument(const data::Document& doc)
-{
-    const QVariantMap& h = doc.header;
-    if (h.value(QStringLiteral("盘点行数")).toInt() != doc.lines.size())
+    if (doc.header.value(QStringLiteral("盘点行数")).toInt() != doc.lines.size())
         alerts::DisplayAlert(this, QStringLiteral("该单数据不完整!"), 3000, alerts::AlertSoundStop);
-    lblRuKuSum()->setText(formatted(h.value(QStringLiteral("盘点前货值")), QStringLiteral("0.00")));
-    lblChuKuSum()->setText(formatted(h.value(QStringLiteral("盘点后货值")), QStringLiteral("0.00")));
-    lblMoney()->setText(formatted(h.value(QStringLiteral("损益合计")), QStringLiteral("0.00")));
-    m_txtYaoPingKaiJi->setText(plain(h.value(QStringLiteral("药品会计"))));
-    m_txtQingLingRen->setText(plain(h.value(QStringLiteral("负责人"))));
-    m_txtCangGuanYuan->setText(plain(h.value(QStringLiteral("仓管员"))));
-    m_cboKF->setCurrentIndex(-1);
-    m_cboKF->setEditText(plain(h.value(QStringLiteral("盘点库房"))));
-
-    LineGrid& lg = lineGrid();
-    int r = 1;
-    for (const data::DocumentLine& line : doc.lines) {
-        auto show = [&](int col, const QString& name, const QString& text) {
-            lg.SetStoredCell(r, col, text, line.value(name));
-        };
-        auto text = [&](int col, const QString& name) { show(col, name, plain(line.value(name))); };
-        text(ColCode, QStringLiteral("编号"));
-        text(ColName, QStringLiteral("名称"));
-        text(ColSpec, QStringLiteral("规格"));
-        text(ColUnit, QStringLiteral("单位"));
-        show(ColBefore, QStringLiteral("盘点前库存数"), numberText(line.number(QStringLiteral("盘点前库存数"))));
-        show(ColAfter, QStringLiteral("盘点后库存数"), numberText(line.number(QStringLiteral("盘点后库存数"))));
-        show(ColDiff, QStringLiteral("盘点库存损益"), formatted(line.value(QStringLiteral("盘点库存损益")), QStringLiteral("0.00")));
-        show(ColCost, QStringLiteral("进价"), formatted(line.value(QStringLiteral("进价")), QStringLiteral("0.000")));
-        show(ColDiffAmount, QStringLiteral("盘点损益金额"),
-             formatted(line.value(QStringLiteral("盘点损益金额")), QStringLiteral("0.00")));
-        text(ColBatch, QStringLiteral("批号"));
-        ++r;
-    }
-}
-
-void fCHkcpd::ClearHeader()
-{
-    for (QLineEdit* e : {m_txtYaoPingKaiJi, m_txtCangGuanYuan, m_txtQingLingRen})
-        e->clear();
-    m_cboKF->setCurrentIndex(-1);
-    m_cboKF->clearEditText();
 }
 
 void fCHkcpd::OpenPicker(CellEditor /*from*/, bool modal)
@@ -388,14 +354,6 @@ void fCHkcpd::OpenPicker(CellEditor /*from*/, bool modal)
 void fCHkcpd::HidePicker()
 {
     fAddToGrdpd::HideIfLoaded();
-}
-
-DocumentWindowBase::PrintFields fCHkcpd::BuildPrintFields() const
-{
-    return CommonPrintFields({{{QStringLiteral("药品会计"), m_txtYaoPingKaiJi},
-                              {QStringLiteral("仓管员"), m_txtCangGuanYuan},
-                              {QStringLiteral("负责人"), m_txtQingLingRen}}},
-                             QStringLiteral("盘点库房"));
 }
 
 } // namespace qz::documents

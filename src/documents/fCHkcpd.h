@@ -46,13 +46,11 @@ public:
     // was empty or still the old proposal), then the difference columns and the totals.
     void ProposeBeforeCount(int row);
 
-    PrintFields BuildPrintFields() const override;
-    data::Document DocumentFromControls() { return BuildDocument(); }
+    // The header boxes and grid columns with the stored columns they hold.
+    static DocumentFields Fields();
 
 protected:
-    data::Document BuildDocument() override;
-    void ShowDocument(const data::Document& doc) override;
-    void ClearHeader() override;
+    void ShowOwn(const data::Document& doc) override;
     LineGridLayout GridSpec() const override;
     bool CheckRoomAndPartner() override;
     void OpenPicker(CellEditor from, bool modal) override;

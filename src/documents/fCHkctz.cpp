@@ -108,6 +108,7 @@ fCHkctz::fCHkctz(dao::Database& db, QWidget* parent)
     }
     m_cboKF->setCurrentIndex(-1);
     resize(1000, 640);
+    DeclareFields(Fields());
     Setup();
     // The partner search is offered exactly while 过滤 is not.
     cmdFind()->installEventFilter(this);
@@ -125,6 +126,22 @@ void fCHkctz::ShowFromMenu()
 {
     fCHkctz* w = instance();
     ShowInWorkArea(w);
+}
+
+DocumentFields fCHkctz::Fields()
+{
+    using K = FieldKind;
+    using P = PrintPlace;
+    DocumentFields f;
+    // the type before the partner: showing it relabels the partner box
+    f.header = SignOffFields(QStringLiteral("txtQingLingRen"), QStringLiteral("监督人"));
+    f.header += QList<HeaderField>{
+        {QStringLiteral("cboKF"), QStringLiteral("库房"), K::Text, {}, P::After, QStringLiteral("调整库房"), true},
+        {QStringLiteral("cboLeiXing"), QStringLiteral("单据类型")},
+        {QStringLiteral("cboGYS"), QStringLiteral("退货单位")},
+    };
+    f.lines = StockOutLineFields(QStringLiteral("退货数量"), QStringLiteral("0.000"));
+    return f;
 }
 
 QList<QWidget*> fCHkctz::HeaderInputs() const
@@ -173,84 +190,11 @@ bool fCHkctz::FindYaoPingZiLiao(const QString& sField, const QString& sTxt)
     return true;
 }
 
-// --- the document value ------------------------------------------------------------------------
-
-data::Document fCHkctz::BuildDocument()
+void fCHkctz::ShowOwn(const data::Document&)
 {
-    data::Document doc;
-    doc.kind = DocumentKind::Return;
-    doc.header.insert(QStringLiteral("库房"), m_cboKF->currentText());
-    doc.header.insert(QStringLiteral("单据类型"), m_cboLeiXing->currentText());
-    doc.header.insert(QStringLiteral("退货单位"), m_cboGYS->currentText());
-    doc.header.insert(QStringLiteral("药品会计"), m_txtYaoPingKaiJi->text());
-    doc.header.insert(QStringLiteral("监督人"), m_txtQingLingRen->text());
-    doc.header.insert(QStringLiteral("仓管员"), m_txtCangGuanYuan->text());
-
-    const QList<QPair<int, QString>> texts{{ColCode, QStringLiteral("编号")}, {ColName, QStringLiteral("名称")},
-                                           {ColSpec, QStringLiteral("规格")}, {ColUnit, QStringLiteral("单位")},
-                                           {ColBatch, QStringLiteral("批号")}};
-    const QList<QPair<int, QString>> numbers{{ColQty, QStringLiteral("退货数量")},
-                                             {ColCost, QStringLiteral("进价")},
-                                             {ColSale, QStringLiteral("售价")}};
-    for (int r : lineGrid().RowsInUse()) {
-        data::DocumentLine line = LineOfRow(r, texts, numbers);
-        // the amounts from the line's own numbers, not from the shown (rounded) cells
-        const double qty = line.number(QStringLiteral("退货数量"));
-        const double cost = line.number(QStringLiteral("进价")) * qty;
-        const double sale = line.number(QStringLiteral("售价")) * qty;
-        line.set(QStringLiteral("进价合计"), cost);
-        line.set(QStringLiteral("售价合计"), sale);
-        line.set(QStringLiteral("进销差价"), sale - cost);
-        doc.lines << line;
-    }
-    return doc;
-}
-
-void fCHkctz::ShowDocument(const data::Document& doc)
-{
-    const QVariantMap& h = doc.header;
-    // the type first: its change relabels the partner (the list is only refilled while entering)
-    m_cboLeiXing->setCurrentIndex(m_cboLeiXing->findText(plain(h.value(QStringLiteral("单据类型")))));
+    // The type is shown before the partner; its change relabels the partner (the list is only
+    // refilled while entering).
     typeChanged();
-    m_cboGYS->setCurrentIndex(-1);
-    m_cboGYS->setEditText(plain(h.value(QStringLiteral("退货单位"))));
-    m_txtYaoPingKaiJi->setText(plain(h.value(QStringLiteral("药品会计"))));
-    m_txtQingLingRen->setText(plain(h.value(QStringLiteral("监督人"))));
-    m_txtCangGuanYuan->setText(plain(h.value(QStringLiteral("仓管员"))));
-    m_cboKF->setCurrentIndex(-1);
-    m_cboKF->setEditText(plain(h.value(QStringLiteral("库房"))));
-
-    LineGrid& lg = lineGrid();
-    int r = 1;
-    for (const data::DocumentLine& line : doc.lines) {
-        auto show = [&](int col, const QString& name, const QString& text) {
-            lg.SetStoredCell(r, col, text, line.value(name));
-        };
-        auto text = [&](int col, const QString& name) { show(col, name, plain(line.value(name))); };
-        text(ColCode, QStringLiteral("编号"));
-        text(ColName, QStringLiteral("名称"));
-        text(ColSpec, QStringLiteral("规格"));
-        text(ColUnit, QStringLiteral("单位"));
-        show(ColQty, QStringLiteral("退货数量"), plain(line.value(QStringLiteral("退货数量"))));
-        show(ColCost, QStringLiteral("进价"), formatted(line.value(QStringLiteral("进价")), QStringLiteral("0.000")));
-        show(ColSale, QStringLiteral("售价"), formatted(line.value(QStringLiteral("售价")), QStringLiteral("0.000")));
-        show(ColCostAmount, QStringLiteral("进价合计"), formatted(line.value(QStringLiteral("进价合计")), QStringLiteral("0.00")));
-        show(ColSaleAmount, QStringLiteral("售价合计"), formatted(line.value(QStringLiteral("售价合计")), QStringLiteral("0.00")));
-        show(ColMargin, QStringLiteral("进销差价"), formatted(line.value(QStringLiteral("进销差价")), QStringLiteral("0.00")));
-        text(ColBatch, QStringLiteral("批号"));
-        ++r;
-    }
-}
-
-void fCHkctz::ClearHeader()
-{
-    for (QLineEdit* e : {m_txtYaoPingKaiJi, m_txtCangGuanYuan, m_txtQingLingRen})
-        e->clear();
-    m_cboLeiXing->setCurrentIndex(-1);
-    for (QComboBox* c : {m_cboGYS, m_cboKF}) {
-        c->setCurrentIndex(-1);
-        c->clearEditText();
-    }
 }
 
 void fCHkctz::typeChanged()
@@ -292,14 +236,6 @@ void fCHkctz::HidePicker()
 void fCHkctz::OnFindKeHu()
 {
     FindPartner(m_cboGYS, toSupplier(m_cboLeiXing->currentText()));
-}
-
-DocumentWindowBase::PrintFields fCHkctz::BuildPrintFields() const
-{
-    return CommonPrintFields({{{QStringLiteral("药品会计"), m_txtYaoPingKaiJi},
-                              {QStringLiteral("仓管员"), m_txtCangGuanYuan},
-                              {QStringLiteral("监督人"), m_txtQingLingRen}}},
-                             QStringLiteral("调整库房"));
 }
 
 bool fCHkctz::eventFilter(QObject* watched, QEvent* event)

@@ -43,13 +43,11 @@ public:
     // "..": suppliers or customers (by the type) whose name holds the typed text literally.
     void OnFindKeHu();
 
-    PrintFields BuildPrintFields() const override;
-    data::Document DocumentFromControls() { return BuildDocument(); }
+    // The header boxes and grid columns with the stored columns they hold.
+    static DocumentFields Fields();
 
 protected:
-    data::Document BuildDocument() override;
-    void ShowDocument(const data::Document& doc) override;
-    void ClearHeader() override;
+    void ShowOwn(const data::Document& doc) override;
     LineGridLayout GridSpec() const override;
     void OpenPicker(CellEditor from, bool modal) override;
     void HidePicker() override;

@@ -40,33 +40,6 @@ namespace {
 
 QPointer<fCHyprk> s_window;
 
-QDate dateOf(const QVariant& v)
-{
-    if (v.isNull())
-        return {};
-    if (v.typeId() == QMetaType::QString)
-        return QDate::fromString(v.toString().left(10), Qt::ISODate);
-    return v.toDate();
-}
-
-// A quantity as the grid shows a stored one: above 1 as stored, up to 1 with "0.##".
-QString quantityText(const QVariant& v)
-{
-    if (v.isNull())
-        return QString();
-    const double q = v.toDouble();
-    try {
-        if (q > 1)
-            return rt::NumberText(q);
-        QString t = rt::Format(q, QStringLiteral("0.##"));
-        if (t.endsWith(QLatin1Char('.')))
-            t.chop(1); // whole numbers show without a point
-        return t;
-    } catch (const std::exception&) {
-        return QString();
-    }
-}
-
 } // namespace
 
 fCHyprk::fCHyprk(dao::Database& db, QWidget* parent)
@@ -138,6 +111,7 @@ fCHyprk::fCHyprk(dao::Database& db, QWidget* parent)
     m_cboKF->setCurrentIndex(-1);
     m_cboGHS->setCurrentIndex(-1);
     resize(1000, 640);
+    DeclareFields(Fields());
     Setup();
 }
 
@@ -152,6 +126,43 @@ void fCHyprk::ShowFromMenu()
 {
     fCHyprk* w = instance();
     ShowInWorkArea(w);
+}
+
+DocumentFields fCHyprk::Fields()
+{
+    using K = FieldKind;
+    using P = PrintPlace;
+    const QString money = QStringLiteral("0.00");
+    const QString price = QStringLiteral("0.000");
+    DocumentFields f;
+    f.header = SignOffFields(QStringLiteral("txtCaiGouYuan"), QStringLiteral("采购员"));
+    f.header += QList<HeaderField>{
+        {QStringLiteral("cboKF"), QStringLiteral("库房"), K::Text, {}, P::After, QStringLiteral("入库库房"), true},
+        {QStringLiteral("cboGHS"), QStringLiteral("供货商"), K::Text, {}, P::After, QStringLiteral("供应商")},
+    };
+    f.lines = {
+        {ColCode, QStringLiteral("编号")},
+        {ColName, QStringLiteral("名称")},
+        {ColSpec, QStringLiteral("规格")},
+        {ColOrigin, QStringLiteral("产地")},
+        {ColUnit, QStringLiteral("单位")},
+        {ColQty, QStringLiteral("数量"), K::Quantity, QStringLiteral("0.##")},
+        {ColCost, QStringLiteral("进价"), K::Number, price},
+        {ColSale, QStringLiteral("售价"), K::Number, price},
+        {ColSale2, QStringLiteral("售价2"), K::Number, price},
+        {ColRetail, QStringLiteral("零售价"), K::Number, money},
+        {ColBatch, QStringLiteral("批号")},
+        {ColExpiry, QStringLiteral("效期"), K::Expiry},
+        {ColApproval, QStringLiteral("批准文号")},
+        {ColMaker, QStringLiteral("生产企业")},
+        {ColForm, QStringLiteral("剂型")},
+        {ColPacking, QStringLiteral("包装规格")},
+        {ColAmount, QStringLiteral("进价合计"), K::Amount, money, LineAmount{QStringLiteral("数量"), QStringLiteral("进价"), {}, money}},
+        {-1, QStringLiteral("售价合计"), K::Amount, money, LineAmount{QStringLiteral("数量"), QStringLiteral("售价"), {}, money}},
+        {-1, QStringLiteral("进销差价"), K::Amount, money,
+         LineAmount{{}, QStringLiteral("售价合计"), QStringLiteral("进价合计"), money}},
+    };
+    return f;
 }
 
 QList<QWidget*> fCHyprk::HeaderInputs() const
@@ -263,100 +274,6 @@ bool fCHyprk::FindYaoPingZiLiao(const QString& sField, const QString& sTxt)
     return true;
 }
 
-// --- the document value ------------------------------------------------------------------------
-
-data::Document fCHyprk::BuildDocument()
-{
-    data::Document doc;
-    doc.kind = DocumentKind::StockIn;
-    doc.header.insert(QStringLiteral("供货商"), m_cboGHS->currentText());
-    doc.header.insert(QStringLiteral("库房"), m_cboKF->currentText());
-    doc.header.insert(QStringLiteral("药品会计"), m_txtYaoPingKaiJi->text());
-    doc.header.insert(QStringLiteral("采购员"), m_txtCaiGouYuan->text());
-    doc.header.insert(QStringLiteral("仓管员"), m_txtCangGuanYuan->text());
-
-    const QList<QPair<int, QString>> texts{{ColCode, QStringLiteral("编号")},     {ColName, QStringLiteral("名称")},
-                                           {ColSpec, QStringLiteral("规格")},     {ColOrigin, QStringLiteral("产地")},
-                                           {ColUnit, QStringLiteral("单位")},     {ColBatch, QStringLiteral("批号")},
-                                           {ColApproval, QStringLiteral("批准文号")}, {ColMaker, QStringLiteral("生产企业")},
-                                           {ColForm, QStringLiteral("剂型")},     {ColPacking, QStringLiteral("包装规格")}};
-    const QList<QPair<int, QString>> numbers{{ColQty, QStringLiteral("数量")},
-                                             {ColCost, QStringLiteral("进价")},
-                                             {ColSale, QStringLiteral("售价")},
-                                             {ColSale2, QStringLiteral("售价2")},
-                                             {ColRetail, QStringLiteral("零售价")}};
-    for (int r : lineGrid().RowsInUse()) {
-        data::DocumentLine line = LineOfRow(r, texts, numbers);
-        const QVariant expiry = cell(r, ColExpiry, false);
-        if (expiry.typeId() == QMetaType::QString) {
-            const std::optional<QDate> d = rt::ParseExpiryText(expiry.toString());
-            line.set(QStringLiteral("效期"), d ? *d : rt::NoExpiryDate());
-        } else {
-            line.set(QStringLiteral("效期"), expiry);
-        }
-        const double qty = line.number(QStringLiteral("数量"));
-        const double cost = line.number(QStringLiteral("进价")) * qty;
-        const double sale = line.number(QStringLiteral("售价")) * qty;
-        line.set(QStringLiteral("进价合计"), cost);
-        line.set(QStringLiteral("售价合计"), sale);
-        line.set(QStringLiteral("进销差价"), sale - cost);
-        doc.lines << line;
-    }
-    return doc;
-}
-
-void fCHyprk::ShowDocument(const data::Document& doc)
-{
-    const QVariantMap& h = doc.header;
-    m_txtYaoPingKaiJi->setText(plain(h.value(QStringLiteral("药品会计"))));
-    m_txtCaiGouYuan->setText(plain(h.value(QStringLiteral("采购员"))));
-    m_txtCangGuanYuan->setText(plain(h.value(QStringLiteral("仓管员"))));
-    m_cboGHS->setCurrentIndex(-1);
-    m_cboGHS->setEditText(plain(h.value(QStringLiteral("供货商"))));
-    m_cboKF->setCurrentIndex(-1);
-    m_cboKF->setEditText(plain(h.value(QStringLiteral("库房"))));
-
-    LineGrid& lg = lineGrid();
-    int r = 1;
-    for (const data::DocumentLine& line : doc.lines) {
-        auto show = [&](int col, const QString& name, const QString& text) {
-            lg.SetStoredCell(r, col, text, line.value(name));
-        };
-        auto text = [&](int col, const QString& name) { show(col, name, plain(line.value(name))); };
-        // the code first: the stored values behind the other cells are tied to it
-        text(ColCode, QStringLiteral("编号"));
-        text(ColName, QStringLiteral("名称"));
-        text(ColSpec, QStringLiteral("规格"));
-        text(ColOrigin, QStringLiteral("产地"));
-        text(ColUnit, QStringLiteral("单位"));
-        show(ColQty, QStringLiteral("数量"), quantityText(line.value(QStringLiteral("数量"))));
-        show(ColCost, QStringLiteral("进价"), formatted(line.value(QStringLiteral("进价")), QStringLiteral("0.000")));
-        show(ColAmount, QStringLiteral("进价合计"), formatted(line.value(QStringLiteral("进价合计")), QStringLiteral("0.00")));
-        show(ColSale, QStringLiteral("售价"), formatted(line.value(QStringLiteral("售价")), QStringLiteral("0.000")));
-        show(ColSale2, QStringLiteral("售价2"), formatted(line.value(QStringLiteral("售价2")), QStringLiteral("0.000")));
-        show(ColRetail, QStringLiteral("零售价"), formatted(line.value(QStringLiteral("零售价")), QStringLiteral("0.00")));
-        text(ColBatch, QStringLiteral("批号"));
-        const QDate expiry = dateOf(line.value(QStringLiteral("效期")));
-        show(ColExpiry, QStringLiteral("效期"),
-             expiry.isValid() && expiry != rt::NoExpiryDate() ? rt::ShortDateText(expiry) : QString());
-        text(ColApproval, QStringLiteral("批准文号"));
-        text(ColMaker, QStringLiteral("生产企业"));
-        text(ColForm, QStringLiteral("剂型"));
-        text(ColPacking, QStringLiteral("包装规格"));
-        ++r;
-    }
-}
-
-void fCHyprk::ClearHeader()
-{
-    for (QLineEdit* e : {m_txtYaoPingKaiJi, m_txtCaiGouYuan, m_txtCangGuanYuan})
-        e->clear();
-    for (QComboBox* c : {m_cboGHS, m_cboKF}) {
-        c->setCurrentIndex(-1);
-        c->clearEditText();
-    }
-}
-
 // --- pickers and searches ----------------------------------------------------------------------
 
 void fCHyprk::OpenPicker(CellEditor /*from*/, bool modal)
@@ -400,19 +317,5 @@ void fCHyprk::OnJiaGe()
     });
     CeckMoney();
 }
-
-DocumentWindowBase::PrintFields fCHyprk::BuildPrintFields() const
-{
-    PrintFields f = CommonPrintFields({{{QStringLiteral("药品会计"), m_txtYaoPingKaiJi},
-                                        {QStringLiteral("仓管员"), m_txtCangGuanYuan},
-                                        {QStringLiteral("采购员"), m_txtCaiGouYuan}}},
-                                      QStringLiteral("入库库房"));
-    const QString supplier = m_cboGHS->currentText();
-    f.names << QStringLiteral("供应商");
-    f.values << (supplier.isNull() ? QStringLiteral("") : supplier);
-    return f;
-}
-
-// --- the header combos -------------------------------------------------------------------------
 
 } // namespace qz::documents

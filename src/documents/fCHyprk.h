@@ -48,15 +48,10 @@ public:
     // "..": suppliers whose name contains the typed text, chosen in the pick list.
     void OnFindKeHu();
 
-    PrintFields BuildPrintFields() const override;
-
-    // The document the controls describe (what a save hands to the store).
-    data::Document DocumentFromControls() { return BuildDocument(); }
+    // The header boxes and grid columns with the stored columns they hold.
+    static DocumentFields Fields();
 
 protected:
-    data::Document BuildDocument() override;
-    void ShowDocument(const data::Document& doc) override;
-    void ClearHeader() override;
     LineGridLayout GridSpec() const override;
     void PartnerMissing() override;
     void OpenPicker(CellEditor from, bool modal) override;

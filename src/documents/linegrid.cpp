@@ -10,8 +10,11 @@
 #include "platform/runtime/format.h"
 #include "platform/runtime/leadingnumber.h"
 #include "platform/ui/flexgrid.h"
+#include "platform/ui/twips.h"
 
 #include <QComboBox>
+#include <QStyle>
+#include <QFontMetrics>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -282,10 +285,26 @@ void LineGrid::DoClear(int minRows)
     m_placing = true;
     m_grid->clear();
     m_grid->setFormatString(m_layout.format);
+    fitCodeColumn();
     m_placing = false;
     LoadGridColWidths();
     ForgetStoredValues();
     SetFistColNum(minRows);
+}
+
+void LineGrid::fitCodeColumn()
+{
+    // The formats were padded for a font whose digits are half a Chinese character wide; in the
+    // grid's font a seven-digit code would be cut ("00000…"). Saved widths still win after this.
+    const int col = m_layout.codeColumn;
+    if (col < 0 || col >= m_grid->cols())
+        return;
+    QTableWidget* table = m_grid->view();
+    const int margin = 2 * table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 6;
+    const int needed = QFontMetrics(table->font()).horizontalAdvance(QStringLiteral("0000000")) + margin;
+    const double tpp = ui::TwipsPerPixel(m_grid);
+    if (ui::TwipsToPixels(m_grid->colWidth(col), tpp) < needed)
+        m_grid->setColWidth(col, ui::PixelsToTwips(needed, tpp));
 }
 
 void LineGrid::ShowAllColumns(bool all)
@@ -293,6 +312,7 @@ void LineGrid::ShowAllColumns(bool all)
     if (all) {
         m_placing = true;
         m_grid->setFormatString(m_layout.format);
+        fitCodeColumn();
         m_placing = false;
     } else {
         LoadGridColWidths();

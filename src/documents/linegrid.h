@@ -163,6 +163,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The drug code column wide enough for a whole code, whatever the format's padding gave.
+    void fitCodeColumn();
     void placeTextEditor(QLineEdit* editor);
     void placeUnitCombo();
     void hideAllBut(QWidget* keep);

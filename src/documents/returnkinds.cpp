@@ -54,7 +54,6 @@ DocumentKindUi ReturnKindUi()
     r.splashEnablesEdit = true;
     r.placesEditorOnLineGap = true;
     r.playsReminder = true;
-    r.reopensLinesAfterSave = true;
     return r;
 }
 
@@ -107,7 +106,6 @@ DocumentKindUi StockTakingKindUi()
     r.splashEnablesEdit = true;
     r.placesEditorOnLineGap = true;
     r.playsReminder = true;
-    r.reopensLinesAfterSave = true;
     return r;
 }
 

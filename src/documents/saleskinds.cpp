@@ -68,7 +68,6 @@ DocumentKindUi SaleKindUi()
     s.placesEditorOnLineGap = false;
     s.playsReminder = true;
     s.closeRefusedWhileReleased = true;
-    s.reopensLinesAfterSave = true;
     return s;
 }
 

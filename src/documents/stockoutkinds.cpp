@@ -82,7 +82,6 @@ DocumentKindUi stockOutRow(DocumentKind kind, const QString& caption, const QStr
     u.placesEditorOnLineGap = true;
     u.playsReminder = true;
     u.closeRefusedWhileReleased = true;
-    u.reopensLinesAfterSave = true;
     return u;
 }
 
@@ -253,6 +252,7 @@ StockOutWindow::StockOutWindow(DocumentKind kind, dao::Database& db, QWidget* pa
         c->setCurrentIndex(-1);
     }
     resize(1000, 640);
+    DeclareFields(StockOutFields(*m_traits));
     Setup();
     // 全部 starts greyed where browse keeps it: only a filter offers it
     for (const ButtonModes& b : kindUi().buttons)
@@ -345,6 +345,44 @@ LineGridLayout StockOutLineLayout(const DocumentKindUi& ui)
     return s;
 }
 
+QList<LineField> StockOutLineFields(const QString& quantityColumn, const QString& priceFormat)
+{
+    using K = FieldKind;
+    using C = StockOutWindow;
+    const QString money = QStringLiteral("0.00");
+    const QString qty = quantityColumn;
+    return {
+        {C::ColCode, QStringLiteral("编号")},
+        {C::ColName, QStringLiteral("名称")},
+        {C::ColSpec, QStringLiteral("规格")},
+        {C::ColUnit, QStringLiteral("单位")},
+        {C::ColQty, qty, K::Number},
+        {C::ColCost, QStringLiteral("进价"), K::Number, priceFormat},
+        {C::ColSale, QStringLiteral("售价"), K::Number, priceFormat},
+        {C::ColBatch, QStringLiteral("批号")},
+        {C::ColCostAmount, QStringLiteral("进价合计"), K::Amount, money, LineAmount{qty, QStringLiteral("进价"), {}, money}},
+        {C::ColSaleAmount, QStringLiteral("售价合计"), K::Amount, money, LineAmount{qty, QStringLiteral("售价"), {}, money}},
+        {C::ColMargin, QStringLiteral("进销差价"), K::Amount, money,
+         LineAmount{qty, QStringLiteral("售价"), QStringLiteral("进价"), money}},
+    };
+}
+
+DocumentFields StockOutFields(const StockOutTraits& t)
+{
+    using K = FieldKind;
+    using P = PrintPlace;
+    const data::DocumentKindInfo& info = data::KindInfo(t.kind);
+    DocumentFields f;
+    f.header = SignOffFields(t.thirdBox, t.thirdColumn);
+    f.header += QList<HeaderField>{
+        {QStringLiteral("cboKF"), info.roomColumn, K::Text, {}, P::After, t.printRoomCaption, true},
+    };
+    if (!t.targetBox.isEmpty())
+        f.header << HeaderField{t.targetBox, info.targetRoomColumn, K::Text, {}, P::After, t.targetPrintCaption, true};
+    f.lines = StockOutLineFields(info.quantityColumn, t.priceFormat);
+    return f;
+}
+
 LineGridLayout StockOutWindow::GridSpec() const
 {
     LineGridLayout s = StockOutLineLayout(kindUi());
@@ -396,84 +434,6 @@ bool StockOutWindow::FindYaoPingZiLiao(const QString& sField, const QString& sTx
     return true;
 }
 
-data::Document StockOutWindow::BuildDocument()
-{
-    const data::DocumentKindInfo& info = data::KindInfo(m_traits->kind);
-    data::Document doc;
-    doc.kind = m_traits->kind;
-    doc.header.insert(info.roomColumn, m_cboKF->currentText());
-    doc.header.insert(QStringLiteral("药品会计"), m_txtYaoPingKaiJi->text());
-    doc.header.insert(QStringLiteral("仓管员"), m_txtCangGuanYuan->text());
-    doc.header.insert(m_traits->thirdColumn, m_third->text());
-    if (m_cboMuBiao)
-        doc.header.insert(info.targetRoomColumn, m_cboMuBiao->currentText());
-
-    const QList<QPair<int, QString>> texts{{ColCode, QStringLiteral("编号")},
-                                           {ColName, QStringLiteral("名称")},
-                                           {ColSpec, QStringLiteral("规格")},
-                                           {ColUnit, QStringLiteral("单位")},
-                                           {ColBatch, QStringLiteral("批号")}};
-    for (int r : lineGrid().RowsInUse()) {
-        data::DocumentLine line = LineOfRow(r, texts);
-        const double qty = cell(r, ColQty, true).toDouble();
-        const double cost = cell(r, ColCost, true).toDouble();
-        const double sale = cell(r, ColSale, true).toDouble();
-        line.set(info.quantityColumn, qty);
-        line.set(QStringLiteral("进价"), cost);
-        line.set(QStringLiteral("售价"), sale);
-        line.set(QStringLiteral("进价合计"), qty * cost);
-        line.set(QStringLiteral("售价合计"), qty * sale);
-        line.set(QStringLiteral("进销差价"), (sale - cost) * qty);
-        doc.lines << line;
-    }
-    return doc;
-}
-
-void StockOutWindow::ShowDocument(const data::Document& doc)
-{
-    const data::DocumentKindInfo& info = data::KindInfo(m_traits->kind);
-    const QVariantMap& h = doc.header;
-    m_txtYaoPingKaiJi->setText(plain(h.value(QStringLiteral("药品会计"))));
-    m_txtCangGuanYuan->setText(plain(h.value(QStringLiteral("仓管员"))));
-    m_third->setText(plain(h.value(m_traits->thirdColumn)));
-    m_cboKF->setCurrentIndex(-1);
-    m_cboKF->setEditText(plain(h.value(info.roomColumn)));
-    if (m_cboMuBiao) {
-        m_cboMuBiao->setCurrentIndex(-1);
-        m_cboMuBiao->setEditText(plain(h.value(info.targetRoomColumn)));
-    }
-
-    LineGrid& lg = lineGrid();
-    int r = 1;
-    for (const data::DocumentLine& line : doc.lines) {
-        auto show = [&](int col, const QString& name, const QString& text) { lg.SetStoredCell(r, col, text, line.value(name)); };
-        auto text = [&](int col, const QString& name) { show(col, name, plain(line.value(name))); };
-        // the code first: the stored values behind the other cells are tied to it
-        text(ColCode, QStringLiteral("编号"));
-        text(ColName, QStringLiteral("名称"));
-        text(ColSpec, QStringLiteral("规格"));
-        text(ColUnit, QStringLiteral("单位"));
-        text(ColQty, info.quantityColumn);
-        show(ColCost, QStringLiteral("进价"), formatted(line.value(QStringLiteral("进价")), m_traits->priceFormat));
-        show(ColSale, QStringLiteral("售价"), formatted(line.value(QStringLiteral("售价")), m_traits->priceFormat));
-        show(ColCostAmount, QStringLiteral("进价合计"), formatted(line.value(QStringLiteral("进价合计")), QStringLiteral("0.00")));
-        show(ColSaleAmount, QStringLiteral("售价合计"), formatted(line.value(QStringLiteral("售价合计")), QStringLiteral("0.00")));
-        show(ColMargin, QStringLiteral("进销差价"), formatted(line.value(QStringLiteral("进销差价")), QStringLiteral("0.00")));
-        text(ColBatch, QStringLiteral("批号"));
-        ++r;
-    }
-}
-
-void StockOutWindow::ClearHeader()
-{
-    for (QLineEdit* e : {m_txtYaoPingKaiJi, m_txtCangGuanYuan, m_third})
-        e->clear();
-    for (QComboBox* c : rooms()) {
-        c->setCurrentIndex(-1);
-        c->clearEditText();
-    }
-}
-
 void StockOutWindow::OpenPicker(CellEditor /*from*/, bool modal)
 {
     shell::SetActiveDocumentForm(*this);
@@ -485,19 +445,6 @@ void StockOutWindow::OpenPicker(CellEditor /*from*/, bool modal)
 void StockOutWindow::HidePicker()
 {
     fAddToGrd::HideIfLoaded();
-}
-
-DocumentWindowBase::PrintFields StockOutWindow::BuildPrintFields() const
-{
-    PrintFields f = CommonPrintFields({{{QStringLiteral("药品会计"), m_txtYaoPingKaiJi},
-                                        {QStringLiteral("仓管员"), m_txtCangGuanYuan},
-                                        {m_traits->thirdColumn, m_third}}},
-                                      m_traits->printRoomCaption);
-    if (m_cboMuBiao) {
-        f.names << m_traits->targetPrintCaption;
-        f.values << StoreRoomName(m_cboMuBiao);
-    }
-    return f;
 }
 
 void StockOutWindow::closeEvent(QCloseEvent* event)

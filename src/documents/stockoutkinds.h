@@ -61,13 +61,7 @@ public:
     QLineEdit* thirdSignOff() const { return m_third; }
     QComboBox* cboMuBiao() const { return m_cboMuBiao; } // null without a target room
 
-    PrintFields BuildPrintFields() const override;
-    data::Document DocumentFromControls() { return BuildDocument(); }
-
 protected:
-    data::Document BuildDocument() override;
-    void ShowDocument(const data::Document& doc) override;
-    void ClearHeader() override;
     LineGridLayout GridSpec() const override;
     void OpenPicker(CellEditor from, bool modal) override;
     // The source room as every kind checks it; with a target room also that one (it must be a
@@ -90,6 +84,12 @@ private:
     QLineEdit* m_third = nullptr;
     QComboBox* m_cboMuBiao = nullptr;
 };
+
+// The header boxes and grid columns of a stock-out kind with the stored columns they hold.
+DocumentFields StockOutFields(const StockOutTraits& traits);
+// The grid columns of the stock-out family (the return window's too): the quantity in
+// quantityColumn, the prices shown in priceFormat, the three amounts as their cells show them.
+QList<LineField> StockOutLineFields(const QString& quantityColumn, const QString& priceFormat);
 
 // The line grid of the stock-out family (columns, editors, amounts and the key walk 1 → 4 → 5 →
 // 6 → 7 → 11 → next row's 1), which the return window shares.

@@ -65,7 +65,8 @@ private:
 } // namespace
 
 DataOut::DataOut(std::shared_ptr<ExportState> state, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                          | Qt::WindowCloseButtonHint)
     , m_state(std::move(state))
 {
     setObjectName(QStringLiteral("DataOut"));
@@ -154,6 +155,7 @@ void DataOut::DoBuildData(const QString& sErrMsg)
     s.ExportFileName = exportfile::ProposedFileName(s.ExportFileName);
     Dlg.FileName = s.ExportFolder + s.ExportFileName;
     Dlg.Filter = setDlgFilter();
+    Dlg.DefaultExt = exportfile::FileExtension(*format);
     Dlg.ShowSave(this);
     const QString path = Dlg.FileName;
     if (path.isEmpty())

@@ -161,7 +161,7 @@ void mnuDataOut_Click()
         }
         const QLineEdit* number = document->txtDanHao();
         DataToOut out;
-        out.DataToOutRows(grid.names, grid.rows, os::ProgramFolder(), number ? number->text() : QString());
+        out.DataToOutRows(grid.names, grid.rows, os::WritableFolder(), number ? number->text() : QString());
     } catch (const std::exception&) {
         data::ShowError(0);
     }

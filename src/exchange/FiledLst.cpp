@@ -93,7 +93,8 @@ QString FiledLst::TipOfOption(int option)
 }
 
 FiledLst::FiledLst(ExportState& state, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                          | Qt::WindowCloseButtonHint)
     , m_state(state)
 {
     setObjectName(QStringLiteral("FiledLst"));

@@ -51,7 +51,8 @@ struct BusyScope {
 std::function<void()> fSysCls::compaction;
 
 fSysCls::fSysCls(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                          | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("fSysCls"));
     setWindowTitle(QStringLiteral("数据维护"));

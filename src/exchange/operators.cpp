@@ -148,17 +148,10 @@ ChangeOperatorResult ChangeOperator(const QString& name, const QString& password
         return ChangeOperatorResult::WrongPassword;
     }
 
-    const QString previous = s.CurrentOperator;
     s.CurrentOperator = chosen;
     if (data::MainFrame* frame = data::GetMainFrame())
         frame->setOperatorPanel(chosen);
-    // The seat stays signed on; a failure here must not undo a change already in force.
-    try {
-        if (dao::Database* db = data::Shared().MainDatabase)
-            data::MoveSeat(*db, previous, chosen);
-    } catch (...) {
-        // The seat stays signed on under the old name: the change already in force must stand.
-    }
+    // The seat's NetUser row stays as the login wrote it.
     return ChangeOperatorResult::Changed;
 }
 

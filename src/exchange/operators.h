@@ -13,6 +13,11 @@ class Recordset;
 
 namespace qz::exchange {
 
+// What the columns `Users`.`PWD` (TEXT(20)) and `姓名` (TEXT(50)) hold: a password or name
+// box takes no more, so a longer one is never typed only to be refused by the data file.
+inline constexpr int PasswordLength = 20;
+inline constexpr int OperatorNameLength = 50;
+
 // The operator whose row can never be deleted and who alone manages operators.
 inline constexpr const char* AdminName = "admin";
 

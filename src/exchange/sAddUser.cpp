@@ -25,6 +25,7 @@ QLineEdit* passwordBox(QWidget* parent)
 {
     auto* box = new QLineEdit(parent);
     box->setEchoMode(QLineEdit::Password);
+    box->setMaxLength(PasswordLength);
     box->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
     return box;
 }

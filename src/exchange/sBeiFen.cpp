@@ -1,6 +1,7 @@
 #include "exchange/sBeiFen.h"
 
 #include "alerts/cMsg.h"
+#include "data/errorreport.h"
 #include "data/filemaintenance.h"
 #include "data/mainframe.h"
 #include "data/seats.h"
@@ -12,6 +13,7 @@
 #include "platform/ui/twips.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -48,11 +50,27 @@ void signOff(const QString& dataFile, const QString& operatorName)
         auto db = data::OpenWithDataKey(dataFile);
         data::SignOffSeat(*db, operatorName);
     } catch (const dao::EngineError&) {
-        // A file that cannot be signed off from is replaced all the same.
+        // The file is replaced all the same (the restored one holds its own seats), but the
+        // operator learns that this seat's row could not be taken away.
+        data::ShowError(0);
     }
 }
 
+QString modifiedText(const QString& path)
+{
+    const QDateTime when = QFileInfo(path).lastModified();
+    return when.isValid() ? when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString();
+}
+
 } // namespace
+
+QString sBeiFen::ReplaceQuestion(const QString& backup, const QString& dataFile)
+{
+    return QStringLiteral("此文件夹已包含名为“%1”的文件。\n\n是否用备份文件\n    %2\n    （修改日期：%3）\n"
+                          "替换现有的数据文件\n    %4\n    （修改日期：%5）？")
+        .arg(QFileInfo(dataFile).fileName(), QDir::toNativeSeparators(backup), modifiedText(backup),
+             QDir::toNativeSeparators(dataFile), modifiedText(dataFile));
+}
 
 sBeiFen::sBeiFen(QWidget* parent, bool backupMode)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
@@ -281,8 +299,15 @@ void sBeiFen::doRestore()
         return;
     }
 
+    // The copy replaces the live data file: like the file copy of the system, ask first, and say
+    // which backup of which day takes the place of which file.
+    if (ui::MsgBox(ReplaceQuestion(backup, s.DataFilePath), ui::YesNo | ui::Question | ui::DefaultButton2,
+                   QStringLiteral("确认文件替换"), this)
+        != ui::Answer::Yes)
+        return;
+
     data::Shared().release();
-    signOff(s.DataFilePath, s.CurrentOperator);
+    signOff(s.DataFilePath, s.seatOperator());
     const data::MaintenanceResult r = data::RestoreDataFile(backup, s.DataFilePath);
     if (r.ok)
         alerts::DisplayAlert(this, QStringLiteral("数据恢复成功!现在退出系统,请重新启动系统运行即可。"), 3000,

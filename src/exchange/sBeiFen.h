@@ -28,6 +28,9 @@ public:
     // Evaluates the folder now chosen in Dir1 for the mode.
     void DoSub();
 
+    // The question asked before a restore replaces the data file: both files with their dates.
+    static QString ReplaceQuestion(const QString& backup, const QString& dataFile);
+
     // Chooses a folder as the operator does in Dir1 (the folder list's change event).
     void setFolder(const QString& folder);
     QString folder() const { return m_dirPath; }

@@ -35,6 +35,7 @@ sCngCZY::sCngCZY(QWidget* parent)
     CboCaoYuoYuan->setGeometry(ui::TwipsRect(this, 1050, 285, 1980, 360));
     TxtId = new QLineEdit(Frame1);
     TxtId->setEchoMode(QLineEdit::Password);
+    TxtId->setMaxLength(PasswordLength);
     TxtId->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
     TxtId->setGeometry(ui::TwipsRect(this, 1050, 735, 1980, 360));
     auto* lblName = new QLabel(QStringLiteral("操作员："), Frame1);

@@ -1,6 +1,7 @@
 #include "exchange/sUser.h"
 
 #include "alerts/cMsg.h"
+#include "data/errorreport.h"
 #include "data/widgets/listfill.h"
 #include "data/shareddata.h"
 #include "exchange/operators.h"
@@ -13,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -37,6 +39,7 @@ sUser::sUser(QWidget* parent)
     // Typing must find rows as typed: no completion, no adding to the list on Enter.
     cboCZY->setCompleter(nullptr);
     cboCZY->setInsertPolicy(QComboBox::NoInsert);
+    cboCZY->lineEdit()->setMaxLength(OperatorNameLength);
     cboCZY->setGeometry(ui::TwipsRect(this, 1080, 180, 2640, 360));
     LblUser->setBuddy(cboCZY);
 
@@ -183,7 +186,7 @@ void sUser::CmdDelete_Click()
         if (dao::Database* db = data::Shared().MainDatabase)
             result = DeleteOperator(*db, name);
     } catch (...) {
-        // The list below shows whether the person is still there: a failed delete leaves the row.
+        data::ShowError(0); // the row stays, and the list below still shows the person
     }
     if (result == DeleteOperatorResult::Deleted) {
         const QSignalBlocker quiet(cboCZY);

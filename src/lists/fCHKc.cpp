@@ -272,6 +272,9 @@ void fCHKc::beginEdit()
     SetEditMode(Editing);
     txtBanHao->setEnabled(false); // a batch keeps its drug
     BatchAtEdit = txtPiHao->text();
+    PricesAtEdit.clear();
+    for (const QLineEdit* e : {txtRuKuJia, txtChuKuJia, txtChuKuJia2, txtLingShu})
+        PricesAtEdit.insert(e, e->text());
     recordset()->edit();
 }
 
@@ -286,11 +289,17 @@ bool fCHKc::saveRecord(Mode mode)
     edit.drug = txtBanHao->text();
     edit.batchAtEdit = BatchAtEdit;
     edit.batch = txtPiHao->text();
-    edit.price = rt::LeadingNumber(txtRuKuJia->text());
-    edit.columns = binder->values();
-    edit.columns.insert(QStringLiteral("售价"), rt::LeadingNumber(txtChuKuJia->text()));
-    edit.columns.insert(QStringLiteral("售价2"), rt::LeadingNumber(txtChuKuJia2->text()));
-    edit.columns.insert(QStringLiteral("零售价"), rt::LeadingNumber(txtLingShu->text()));
+    edit.atEdit = rs.rowAtEdit();
+    auto typed = [this](const QLineEdit* e) { return e->text() != PricesAtEdit.value(e, e->text()); };
+    const QVariant storedPrice = edit.atEdit.stored.value(QStringLiteral("进价"));
+    edit.price = typed(txtRuKuJia) || storedPrice.isNull() ? rt::LeadingNumber(txtRuKuJia->text()) : storedPrice.toDouble();
+    edit.columns = binder->changedValues();
+    if (typed(txtChuKuJia))
+        edit.columns.insert(QStringLiteral("售价"), rt::LeadingNumber(txtChuKuJia->text()));
+    if (typed(txtChuKuJia2))
+        edit.columns.insert(QStringLiteral("售价2"), rt::LeadingNumber(txtChuKuJia2->text()));
+    if (typed(txtLingShu))
+        edit.columns.insert(QStringLiteral("零售价"), rt::LeadingNumber(txtLingShu->text()));
 
     const StockCorrectionResult result = SaveStockCorrection(data::SharedDatabase(), edit);
     switch (result.outcome) {

@@ -9,6 +9,7 @@
 #include "lists/recordwindow.h"
 
 #include <QDate>
+#include <QHash>
 #include <QPointer>
 
 #include <functional>
@@ -69,6 +70,8 @@ public:
 
     BoundQuery StockListSource;
     QString BatchAtEdit;
+    // The price boxes as editing began: a price the user left alone is not written back.
+    QHash<const QLineEdit*, QString> PricesAtEdit;
 
     // The day 0库存 and 过期 count from; today unless a test sets its own clock.
     void setToday(const QDate& day) { m_today = day; }

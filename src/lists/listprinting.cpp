@@ -203,7 +203,7 @@ void PrintCollectionList(bool preview, const QStringList& names, const QStringLi
 void ExportListView(QTreeWidget* list, const QString& fileName)
 {
     if (const ListExporter& out = exporter())
-        out(list, os::ProgramFolder(), fileName); // the exporter reports its own refusals
+        out(list, os::WritableFolder(), fileName); // the exporter reports its own refusals
 }
 
 void SetListExporter(ListExporter hook)

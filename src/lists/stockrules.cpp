@@ -5,6 +5,7 @@
 #include "platform/dao/database.h"
 #include "platform/dao/engineerror.h"
 #include "platform/dao/recordset.h"
+#include "platform/dao/rowedit.h"
 #include "platform/dao/sqltext.h"
 #include "platform/dao/transaction.h"
 #include "platform/runtime/dates.h"
@@ -125,7 +126,10 @@ StockCorrectionResult SaveStockCorrection(dao::Database& db, const StockRowEdit&
     result.renamed = edit.batch != edit.batchAtEdit;
 
     dao::Transaction tx(db);
-    const QVariant rid = db.scalar(QStringLiteral("SELECT _rowid_ FROM \"FCKC\" WHERE \"Index\" = ?"), {edit.index});
+    const bool checked = !edit.atEdit.table.isEmpty();
+    const QVariant rid = checked
+        ? db.scalar(QStringLiteral("SELECT _rowid_ FROM \"FCKC\" WHERE _rowid_ = ?"), {edit.atEdit.rowid})
+        : db.scalar(QStringLiteral("SELECT _rowid_ FROM \"FCKC\" WHERE \"Index\" = ?"), {edit.index});
     if (rid.isNull()) {
         result.outcome = StockCorrectionResult::Missing;
         return result;
@@ -142,7 +146,10 @@ StockCorrectionResult SaveStockCorrection(dao::Database& db, const StockRowEdit&
     QSet<qint64> moving{rowId};
     QDate fromDay;
     if (result.renamed) {
-        const QVariant day = edit.columns.value(QStringLiteral("进货日期"));
+        // The day as typed, or as stored when the edit left it alone.
+        const QVariant day = edit.columns.contains(QStringLiteral("进货日期"))
+            ? edit.columns.value(QStringLiteral("进货日期"))
+            : db.scalar(QStringLiteral("SELECT \"进货日期\" FROM \"FCKC\" WHERE _rowid_ = ?"), {rowId});
         fromDay = day.typeId() == QMetaType::QDateTime ? day.toDateTime().date() : day.toDate();
         if (!fromDay.isValid()) {
             result.outcome = StockCorrectionResult::NoDay;
@@ -174,19 +181,37 @@ StockCorrectionResult SaveStockCorrection(dao::Database& db, const StockRowEdit&
             return refuse(o.room);
 
     try {
-        QStringList sets{QStringLiteral("\"Index\" = ?"), QStringLiteral("\"批号\" = ?"), QStringLiteral("\"进价\" = ?")};
-        QVariantList values{data::FormattedStockBatchKey(edit.room, edit.drug, edit.batch, edit.price), edit.batch,
-                            edit.price};
+        QHash<QString, QVariant> columns;
         for (auto it = edit.columns.cbegin(); it != edit.columns.cend(); ++it) {
             if (it.key() == QLatin1String("Index") || it.key() == QStringLiteral("批号") || it.key() == QStringLiteral("进价")
                 || it.key() == QStringLiteral("库房") || it.key() == QStringLiteral("编号"))
                 continue; // the key's parts are the edit's own
-            sets << q(it.key()) + QStringLiteral(" = ?");
-            values << it.value();
+            columns.insert(it.key(), it.value());
         }
-        values << rowId;
-        db.execute(QStringLiteral("UPDATE \"FCKC\" SET ") + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE _rowid_ = ?"),
-                   values);
+        const QHash<QString, QVariant> key{
+            {QStringLiteral("Index"), data::FormattedStockBatchKey(edit.room, edit.drug, edit.batch, edit.price)},
+            {QStringLiteral("批号"), edit.batch},
+            {QStringLiteral("进价"), edit.price}};
+        if (checked) {
+            QHash<QString, QVariant> changed = dao::ChangedColumns(db, edit.atEdit, columns);
+            // A key is rebuilt from all its parts: each must still be what the edit began on.
+            if (!dao::ChangedColumns(db, edit.atEdit, {{QStringLiteral("批号"), edit.batch}, {QStringLiteral("进价"), edit.price}})
+                     .isEmpty())
+                changed.insert(key);
+            dao::WriteChangedColumns(db, edit.atEdit, changed);
+        } else {
+            QStringList sets;
+            QVariantList values;
+            columns.insert(key);
+            for (auto it = columns.cbegin(); it != columns.cend(); ++it) {
+                sets << q(it.key()) + QStringLiteral(" = ?");
+                values << it.value();
+            }
+            values << rowId;
+            db.execute(QStringLiteral("UPDATE \"FCKC\" SET ") + sets.join(QStringLiteral(", "))
+                           + QStringLiteral(" WHERE _rowid_ = ?"),
+                       values);
+        }
 
         for (const Other& o : others) {
             db.execute(QStringLiteral("UPDATE \"FCKC\" SET \"Index\" = ?, \"批号\" = ? WHERE _rowid_ = ?"),

@@ -4,6 +4,8 @@
 // and shows what they answer; tests call them on a data file.
 #pragma once
 
+#include "platform/dao/recordset.h"
+
 #include <QDate>
 #include <QHash>
 #include <QList>
@@ -51,8 +53,12 @@ struct StockRowEdit {
     QString batchAtEdit; // `BatchAtEdit`: the batch shown when editing began
     QString batch;       // 批号 as typed
     double price = 0;    // 进价, the leading number of its box
-    // Every other column written as shown (名称, 数量, 售价, 效期 …), typed for its column.
+    // The other columns the user changed (名称, 备注, 售价, 效期 …), typed for their column;
+    // a column left out keeps what the data file holds (a sale's 数量 stays).
     QHash<QString, QVariant> columns;
+    // The row as the window's edit() read it. Without a table the row is found by index and
+    // every column given is written unchecked (a caller with no window).
+    dao::RowAtEdit atEdit;
 };
 
 struct StockCorrectionResult {
@@ -75,7 +81,9 @@ struct StockCorrectionResult {
 // rooms, all prices) takes the new one with its key rebuilt, and the document lines of the drug
 // dated from the row's 进货日期 on are renamed. A row of the same room, drug, batch and price
 // (whatever style its key is written in) refuses the whole correction, as does the engine's
-// duplicate key; nothing is then written. Other engine failures are thrown, nothing written.
+// duplicate key; nothing is then written. Only the columns that differ from the row at edit
+// are written; one another seat changed since is error 3197. Other engine failures are
+// thrown, nothing written.
 StockCorrectionResult SaveStockCorrection(dao::Database& db, const StockRowEdit& edit);
 
 // The alert of a refused duplicate: "<drug>在库房'<room>'已有批号'<batch>'!".

@@ -5,6 +5,7 @@
 #include "platform/dao/database.h"
 #include "platform/dao/engineerror.h"
 #include "platform/dao/recordset.h"
+#include "platform/dao/rowedit.h"
 #include "platform/dao/sqltext.h"
 #include "platform/dao/transaction.h"
 #include "platform/runtime/leadingnumber.h"
@@ -171,6 +172,8 @@ DrugEditResult SaveDrugEdit(dao::Database& db, const DrugEdit& edit)
 
     QStringList names = edit.columns.keys();
     std::sort(names.begin(), names.end());
+    if (!edit.atEdit.table.isEmpty())
+        names.clear(); // stored below, each only over the value it had when the edit began
     QStringList sets;
     QVariantList values;
     for (const QString& name : names) {
@@ -183,6 +186,8 @@ DrugEditResult SaveDrugEdit(dao::Database& db, const DrugEdit& edit)
                        + QStringLiteral(" WHERE \"编号\" = ?"),
                    values);
     }
+    if (!edit.atEdit.table.isEmpty())
+        dao::WriteChangedColumns(db, edit.atEdit, dao::ChangedColumns(db, edit.atEdit, edit.columns));
 
     if (newCode != edit.oldCode) {
         // The data file carries the new code into FCKC and the lines; the keys are ours to write.

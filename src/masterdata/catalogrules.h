@@ -9,6 +9,8 @@
 // eight line tables are stored together or not at all. Questions are asked before it starts.
 #pragma once
 
+#include "platform/dao/recordset.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -68,6 +70,10 @@ struct DrugEdit {
     QString oldCode;                  // the code when the edit began (the row's key)
     QHash<QString, QVariant> columns; // the values to store; 编号 holds the new code
     bool convertRatio = false;        // the ratio changed and the operator said Yes
+    // The row as the window's edit() read it: only columns that differ from it are stored, and
+    // a column another seat changed since refuses the edit (3197). Without a table every
+    // column is stored as given.
+    dao::RowAtEdit atEdit;
 };
 struct DrugEditResult {
     int convertedRows = 0; // batch rows converted to the new loose unit

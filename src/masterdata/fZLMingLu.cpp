@@ -517,6 +517,7 @@ bool fZLMingLu::saveRecord(Mode mode)
     edit.oldCode = OldCode;
     edit.columns = rowValues();
     edit.convertRatio = ratioChanged;
+    edit.atEdit = rs.rowAtEdit();
     SaveDrugEdit(data::SharedDatabase(), edit);
     if (rs.editMode() != dao::EditMode::None)
         rs.cancelUpdate(); // stored by the rule; the row reads back as stored

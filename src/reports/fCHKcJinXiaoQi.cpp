@@ -1,6 +1,7 @@
 #include "reports/fCHKcJinXiaoQi.h"
 
 #include "alerts/cMsg.h"
+#include "data/widgets/codenamecombo.h"
 #include "data/errorreport.h"
 #include "data/mainframe.h"
 #include "data/widgets/inputhelpers.h"
@@ -122,7 +123,7 @@ fCHKcJinXiaoQi::fCHKcJinXiaoQi(QWidget* parent)
 
     connect(cekGeQi, &QCheckBox::clicked, this, &fCHKcJinXiaoQi::cekGeQi_Click);
     connect(cmdOk, &QPushButton::clicked, this, &fCHKcJinXiaoQi::cmdOk_Click);
-    cboKF->installEventFilter(this);
+    data::WatchCodeNameCombo(cboKF, 0, data::CodeNameTyping::Own);
     cboYiaoPing->installEventFilter(this);
 
     cboKF->addItem(QStringLiteral("所有库房"));
@@ -186,9 +187,7 @@ void fCHKcJinXiaoQi::cmdOk_Click()
 bool fCHKcJinXiaoQi::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusOut) {
-        if (watched == cboKF) {
-            data::SplitCodeName(cboKF, 0);
-        } else if (watched == cboYiaoPing && cboYiaoPing->currentText() == QStringLiteral("指定药品")) {
+        if (watched == cboYiaoPing && cboYiaoPing->currentText() == QStringLiteral("指定药品")) {
             alerts::DisplayAlert(this, QStringLiteral("请输入指定药品的编号或名称！"), 3000, alerts::AlertSoundWarning);
             QPointer<QComboBox> box = cboYiaoPing;
             QTimer::singleShot(0, this, [box] {

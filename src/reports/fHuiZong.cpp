@@ -1,5 +1,6 @@
 #include "reports/fHuiZong.h"
 
+#include "data/widgets/codenamecombo.h"
 #include "data/mainframe.h"
 #include "data/shareddata.h"
 #include "data/widgets/inputhelpers.h"
@@ -109,7 +110,8 @@ fHuiZong::fHuiZong(int iTag, const QString& frameCaption, QWidget* owner)
 {
     setObjectName(QStringLiteral("fHuiZong"));
     setWindowTitle(QStringLiteral("统计汇总"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowCloseButtonHint);
 
     Frame1 = new QGroupBox(QStringLiteral("选项"), this);
     Frame1->setGeometry(ui::TwipsRect(this, 180, 120, 3228, 2010));
@@ -156,6 +158,9 @@ fHuiZong::fHuiZong(int iTag, const QString& frameCaption, QWidget* owner)
         if (c->lineEdit())
             c->lineEdit()->installEventFilter(this);
     }
+    // Transfer headers hold the target room's code; suppliers and customers are stored by name.
+    data::WatchCodeNameCombo(cbo, 0, data::CodeNameTyping::Own);
+    data::WatchCodeNameCombo(cboOptions, m_iTag == 5 ? 0 : 1, data::CodeNameTyping::Own);
     connect(cmdOk, &QPushButton::clicked, this, &fHuiZong::cmdOkClick);
     connect(cmdTongJi, &QPushButton::clicked, this, &fHuiZong::cmdTongJiClick);
     connect(cmdCanCel, &QPushButton::clicked, this, &QDialog::reject);
@@ -258,11 +263,6 @@ bool fHuiZong::eventFilter(QObject* watched, QEvent* event)
             const auto* key = static_cast<QKeyEvent*>(event);
             if (key->key() != Qt::Key_Backspace && !key->text().isEmpty())
                 data::AutoCompleteCombo(box);
-        } else if (event->type() == QEvent::FocusOut && watched == box->lineEdit()) {
-            if (box == cbo)
-                splitRoom();
-            else
-                splitPartner();
         }
     }
     return QDialog::eventFilter(watched, event);

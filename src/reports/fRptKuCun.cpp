@@ -1,6 +1,7 @@
 #include "reports/fRptKuCun.h"
 
 #include "alerts/cMsg.h"
+#include "data/widgets/codenamecombo.h"
 #include "data/errorreport.h"
 #include "data/mainframe.h"
 #include "data/shareddata.h"
@@ -42,7 +43,8 @@ bool IsEnter(int key)
 
 QPointer<fRptKuCun> fRptKuCun::s_window;
 
-fRptKuCun::fRptKuCun(QWidget* owner) : QWidget(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
+fRptKuCun::fRptKuCun(QWidget* owner) : QWidget(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                                                           | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("fRptKuCun"));
     setWindowTitle(QStringLiteral("库存报表"));
@@ -88,6 +90,7 @@ fRptKuCun::fRptKuCun(QWidget* owner) : QWidget(owner, Qt::Dialog | Qt::MSWindows
 
     cbo->installEventFilter(this);
     cbo->lineEdit()->installEventFilter(this);
+    data::WatchCodeNameCombo(cbo, 0, data::CodeNameTyping::Own);
     connect(cmdFenLei, &QPushButton::clicked, this, &fRptKuCun::KuCunTongJi);
     connect(cmdKC, &QPushButton::clicked, this, &fRptKuCun::cmdKCClick);
     connect(cmdRptKuCun, &QPushButton::clicked, this, &fRptKuCun::cmdRptKuCunClick);
@@ -146,8 +149,6 @@ bool fRptKuCun::eventFilter(QObject* watched, QEvent* event)
         } else if (event->type() == QEvent::KeyRelease) {
             if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Backspace)
                 data::AutoCompleteCombo(cbo);
-        } else if (event->type() == QEvent::FocusOut && watched == cbo->lineEdit()) {
-            splitRoom();
         }
     }
     return QWidget::eventFilter(watched, event);

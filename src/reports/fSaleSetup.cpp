@@ -36,7 +36,8 @@ const QList<fSaleSetup::SheetTab>& fSaleSetup::Tabs()
 }
 
 fSaleSetup::fSaleSetup(QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                          | Qt::WindowCloseButtonHint)
     , m_keys(Tabs().first().keys)
 {
     setObjectName(QStringLiteral("fSaleSetup"));

@@ -1,6 +1,7 @@
 #include "reports/recordquery.h"
 
 #include "alerts/cMsg.h"
+#include "data/widgets/codenamecombo.h"
 #include "data/errorreport.h"
 #include "data/mainframe.h"
 #include "data/shareddata.h"
@@ -15,7 +16,6 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -263,8 +263,8 @@ RecordQueryWindow::RecordQueryWindow(const RecordQueryKind& kind, QWidget* paren
     grid->addWidget(cmdFind, 7, 3);
     connect(cmdFind, &QPushButton::clicked, this, &RecordQueryWindow::cmdFind_Click);
 
-    cboGYS->installEventFilter(this);
-    cboKF->installEventFilter(this);
+    data::WatchCodeNameCombo(cboGYS, 1);
+    data::WatchCodeNameCombo(cboKF, 0, data::CodeNameTyping::Own);
     cboYiaoPing->installEventFilter(this);
 
     Form_Load();
@@ -297,18 +297,8 @@ void RecordQueryWindow::Form_Load()
 
 bool RecordQueryWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == cboGYS && event->type() == QEvent::KeyRelease) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key != Qt::Key_Backspace && key != Qt::Key_Escape && key != Qt::Key_Space && key != Qt::Key_Left
-            && key != Qt::Key_Right && key != Qt::Key_Up && key != Qt::Key_Down
-            && !static_cast<QKeyEvent*>(event)->text().isEmpty())
-            data::AutoCompleteCombo(cboGYS);
-    } else if (event->type() == QEvent::FocusOut) {
-        if (watched == cboGYS) {
-            data::SplitCodeName(cboGYS, 1);
-        } else if (watched == cboKF) {
-            data::SplitCodeName(cboKF, 0);
-        } else if (watched == cboYiaoPing && cboYiaoPing->currentText() == NamedDrug) {
+    if (event->type() == QEvent::FocusOut) {
+        if (watched == cboYiaoPing && cboYiaoPing->currentText() == NamedDrug) {
             alerts::DisplayAlert(this, NamedDrugAlert, 3000, alerts::AlertSoundWarning);
             QPointer<QComboBox> box = cboYiaoPing;
             QTimer::singleShot(0, this, [box] {

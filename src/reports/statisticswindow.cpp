@@ -1,5 +1,6 @@
 #include "reports/statisticswindow.h"
 
+#include "data/widgets/codenamecombo.h"
 #include "data/errorreport.h"
 #include "data/mainframe.h"
 #include "data/shareddata.h"
@@ -12,13 +13,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
-#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -64,7 +62,7 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption)
 } // namespace
 
 StatisticsWindow::StatisticsWindow(StatisticsKindId kindId, QWidget* owner)
-    : QWidget(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QWidget(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , m_kind(StatisticsKindOf(kindId))
 {
     setObjectName(m_kind.window);
@@ -134,8 +132,11 @@ StatisticsWindow::StatisticsWindow(StatisticsKindId kindId, QWidget* owner)
         box->setEditText(QString());
         connect(box, &QComboBox::editTextChanged, this, &StatisticsWindow::readyToQuery);
         connect(box, &QComboBox::activated, this, &StatisticsWindow::readyToQuery);
-        box->lineEdit()->installEventFilter(this);
     }
+    // A picked partner leaves its name, a picked room its code: what the headers store.
+    data::WatchCodeNameCombo(cboOptions, m_kind.optionsFill == StatisticsPartners::StoreRooms ? 0 : 1,
+                             m_kind.optionsTypeAhead ? data::CodeNameTyping::Completes : data::CodeNameTyping::Own);
+    data::WatchCodeNameCombo(cbo, 0, data::CodeNameTyping::Own);
     cboOrderBy->setCurrentIndex(-1);
     connect(cboOrderBy, &QComboBox::currentIndexChanged, this, &StatisticsWindow::readyToQuery);
     connect(cboOrderBy, &QComboBox::activated, this, &StatisticsWindow::readyToQuery);
@@ -278,38 +279,6 @@ void StatisticsWindow::cmdPrint_Click()
 void StatisticsWindow::cmdSaleSetup_Click()
 {
     fSaleSetup::ShowModal(m_kind.settingsTab, data::fMain());
-}
-
-bool StatisticsWindow::eventFilter(QObject* watched, QEvent* event)
-{
-    QComboBox* box = nullptr;
-    for (auto* b : {cboOptions, cboZhiDan, cbo})
-        if (watched == b->lineEdit())
-            box = b;
-    if (!box)
-        return QWidget::eventFilter(watched, event);
-    if (event->type() == QEvent::FocusOut) {
-        // A picked room leaves its code, a picked partner its name: what the headers store.
-        if (box == cbo)
-            data::SplitCodeName(cbo, 0);
-        else if (box == cboOptions)
-            data::SplitCodeName(cboOptions, m_kind.optionsFill == StatisticsPartners::StoreRooms ? 0 : 1);
-    } else if (event->type() == QEvent::KeyRelease && box == cboOptions && m_kind.optionsTypeAhead) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        switch (key) {
-        case Qt::Key_Backspace:
-        case Qt::Key_Escape:
-        case Qt::Key_Space:
-        case Qt::Key_Left:
-        case Qt::Key_Right:
-        case Qt::Key_Up:
-        case Qt::Key_Down:
-            break;
-        default:
-            data::AutoCompleteCombo(cboOptions);
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace qz::reports

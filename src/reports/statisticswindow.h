@@ -50,9 +50,6 @@ public:
     QPushButton* cmdSaleSetup;
     QLabel* lblResult;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void fillCombos();
     void readyToQuery();

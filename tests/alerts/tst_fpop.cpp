@@ -1,5 +1,6 @@
 #include "alerts/cMsg.h"
 #include "alerts/fPop.h"
+#include "support/shots.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -497,14 +498,14 @@ void tst_fPop::grabChinese()
     r.Caption2 = QStringLiteral("是");
     r.Caption3 = QStringLiteral("否");
     QPointer<fPop> b = pop(r);
-    QVERIFY(saveShape(b, QStringLiteral("/tmp/fpop_balloon.png")));
+    QVERIFY(saveShape(b, qz::test::shotPath(QStringLiteral("fpop_balloon.png"))));
 
     BalloonRequest in = inputStyle(2);
     in.Icon = 64;
     QPointer<fPop> i = pop(in);
     QTest::keyClicks(i->txtInput, QStringLiteral("B2401"));
     QTest::keyClicks(i->txtInput2, QStringLiteral("2026-05-31"));
-    QVERIFY(saveShape(i, QStringLiteral("/tmp/fpop_input.png")));
+    QVERIFY(saveShape(i, qz::test::shotPath(QStringLiteral("fpop_input.png"))));
 }
 
 QTEST_MAIN(tst_fPop)

@@ -3,6 +3,7 @@
 #include "alerts/PictureBox.h"
 #include "alerts/cMsg.h"
 #include "alerts/fPopTip.h"
+#include "support/shots.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -442,7 +443,7 @@ void tst_fPopTip::grabLooksRight()
     alert(QStringLiteral("已保存"));
     const QPixmap shot = tip->grab();
     QCOMPARE(shot.size(), tip->size());
-    QVERIFY(shot.save(QStringLiteral("/tmp/alert.png")));
+    QVERIFY(shot.save(qz::test::shotPath(QStringLiteral("alert.png"))));
     QVERIFY(tip->picBackground->rect().contains(tip->lblAlert->geometry()));
 }
 

@@ -314,7 +314,7 @@ void tst_ExchangeFile::refused_data()
     const QStringList good = saleStatements();
     QTest::newRow("stock-in file read as a sale")
         << QStringList{QStringLiteral("CREATE TABLE \"入库资料\" (\"单号\" TEXT)"), QStringLiteral("CREATE TABLE \"入库药品\" (\"单号\" TEXT)")}
-        << QByteArray() << QStringLiteral("单据文件中没有表'药品销售'，它不是药品销售的单据文件");
+        << QByteArray() << QStringLiteral("错误号：3078\n此数据库不是本系统标准数据库，请升级为最新的数据库。如有问题，请与技术支持商联系！");
     QTest::newRow("extra table") << (QStringList(good) << QStringLiteral("CREATE TABLE \"其他\" (a)")) << QByteArray()
                                  << QStringLiteral("单据文件中有不属于单据的对象'其他'，不能读入");
     QTest::newRow("view") << (QStringList(good) << QStringLiteral("CREATE VIEW v AS SELECT 1")) << QByteArray()
@@ -325,7 +325,7 @@ void tst_ExchangeFile::refused_data()
         << QByteArray() << QStringLiteral("单据文件中有不属于单据的对象't'，不能读入");
     QTest::newRow("column the live table lacks")
         << (QStringList(good) << QStringLiteral("ALTER TABLE \"销售药品\" ADD COLUMN \"x'); DROP TABLE FCKC;--\" TEXT"))
-        << QByteArray() << QStringLiteral("单据文件中表'销售药品'的列'x'); DROP TABLE FCKC;--'在本系统的数据库中没有，不能读入");
+        << QByteArray() << QStringLiteral("错误号：3265\n此数据库不是本系统标准数据库，请升级为最新的数据库。如有问题，请与技术支持商联系！");
     QTest::newRow("no header row") << good.mid(0, 2) << QByteArray() << QStringLiteral("没有可导入的单据资料！");
     QTest::newRow("two headers")
         << (QStringList(good) << QStringLiteral("INSERT INTO \"药品销售\" VALUES ('XS2', NULL, '乙', '01')")) << QByteArray()

@@ -11,6 +11,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTest>
 
 using namespace qz;
@@ -93,6 +94,7 @@ private slots:
     void compactionRefused_data();
     void compactionRefused();
     void compactionRefusedWhileLocked();
+    void refusedWhileAnotherProgramHasFileOpen();
     void compactionKeepsData();
     void restoreRefused_data();
     void restoreRefused();
@@ -118,13 +120,27 @@ void TestFileMaintenance::backupReplacesOldOnlyWhenComplete()
 
     // A new backup that cannot be written leaves the old one as it was.
     addUnits(dataFile, 10, 5);
-    QDir(home.path()).mkdir(QStringLiteral("bak/qzBackUp.dat.compacting"));
+    const QString mine = QStringLiteral("bak/qzBackUp.dat.%1.compacting").arg(QCoreApplication::applicationPid());
+    QDir(home.path()).mkdir(mine);
     const data::MaintenanceResult failed = data::BackupDataFile(dataFile, target);
     QVERIFY(!failed.ok);
     QVERIFY(!failed.sourceFailed);
     QVERIFY(failed.message.contains(target));
     QCOMPARE(digest(target), first);
-    QDir(home.path()).rmdir(QStringLiteral("bak/qzBackUp.dat.compacting"));
+    QDir(home.path()).rmdir(mine);
+
+    // Another seat half way through its backup to the same folder: its staging file is its
+    // own, so this backup neither writes into it nor renames it over the good backup.
+    const QString others = home.filePath(QStringLiteral("bak/qzBackUp.dat.compacting"));
+    {
+        QFile half(others);
+        QVERIFY(half.open(QIODevice::WriteOnly));
+        half.write("half written");
+    }
+    QVERIFY(data::BackupDataFile(dataFile, target).ok);
+    QCOMPARE(unitCount(target), 15);
+    QCOMPARE(digest(others), QCryptographicHash::hash("half written", QCryptographicHash::Sha256));
+    QVERIFY(QFile::remove(others));
 
     // The next one replaces it, complete, with the main key; nothing is left beside it.
     const data::MaintenanceResult r = data::BackupDataFile(dataFile, target);
@@ -208,6 +224,37 @@ void TestFileMaintenance::compactionRefusedWhileLocked()
     }
     QCOMPARE(digest(dataFile), before);
     QCOMPARE(unitCount(dataFile), 20);
+}
+
+// A second copy of the program on this computer, idle, holding no lock of the engine: the file
+// must not be replaced under it (it would fail every later save as a read-only file).
+void TestFileMaintenance::refusedWhileAnotherProgramHasFileOpen()
+{
+    test::TestHome home;
+    const QString dataFile = home.makeDataFile();
+    addUnits(dataFile, 0, 20);
+    const QString backup = home.filePath(QStringLiteral("qzBackUp.dat"));
+    QVERIFY(data::BackupDataFile(dataFile, backup).ok);
+    addUnits(dataFile, 20, 5);
+    const QByteArray before = digest(dataFile);
+
+    QProcess other;
+    other.start(QCoreApplication::applicationDirPath() + QStringLiteral("/store_seat"), {dataFile, QStringLiteral("0"), QStringLiteral("0")});
+    QVERIFY(other.waitForReadyRead(30000));
+    QCOMPARE(other.readLine().trimmed(), QByteArray("ready"));
+    for (const data::MaintenanceResult& r : {data::CompactDataFileInPlace(dataFile), data::RestoreDataFile(backup, dataFile)}) {
+        QVERIFY(!r.ok);
+        QVERIFY2(r.message.contains(QStringLiteral("正被其他计算机或程序使用")), qPrintable(r.message));
+    }
+    QCOMPARE(digest(dataFile), before);
+
+    other.write("go\n");
+    other.closeWriteChannel();
+    QVERIFY(other.waitForFinished(30000));
+    QCOMPARE(other.exitCode(), 0);
+    const data::MaintenanceResult r = data::CompactDataFileInPlace(dataFile);
+    QVERIFY2(r.ok, qPrintable(r.message));
+    QCOMPARE(unitCount(dataFile), 25);
 }
 
 void TestFileMaintenance::compactionKeepsData()

@@ -92,6 +92,7 @@ private slots:
     void olderSourceImports();
     void refusals();
     void noAtTheEndWithAnotherWriter();
+    void seatSignedOnAfterTheCheckIsSeenInside();
     void nonAdminIsRefused();
 };
 
@@ -139,7 +140,11 @@ void tst_MasterImport::refusals()
         auto db = dao::Database::open(source, data::MainPassword());
         db->addColumn(QStringLiteral("药品名录"), dao::FieldInfo{QStringLiteral("多余"), dao::FieldType::Text, 20, false, QVariant()});
     }
-    QCOMPARE(refusal(source, 0), QStringLiteral("表'药品名录'的列'多余'在本系统的数据库中没有，不能导入"));
+    QCOMPARE(refusal(source, 0), QStringLiteral("错误号：3265\n此数据库不是本系统标准数据库，请升级为最新的数据库。如有问题，请与技术支持商联系！"));
+    // A source without one of the tables: the system's report of a missing table.
+    const QString noTable = f.home.makeDataFile(QString(), QStringLiteral("notable.dat"));
+    dao::Database::open(noTable, data::MainPassword())->execute(QStringLiteral("DROP TABLE \"Prod_Seek\""));
+    QCOMPARE(refusal(noTable, 0), QStringLiteral("错误号：3078\n此数据库不是本系统标准数据库，请升级为最新的数据库。如有问题，请与技术支持商联系！"));
 
     const QString noAdmin = f.home.makeDataFile(QString(), QStringLiteral("noadmin.dat"));
     dao::Database::open(noAdmin, data::MainPassword())->execute(QStringLiteral("DELETE FROM \"Users\""));
@@ -206,6 +211,25 @@ void tst_MasterImport::nonAdminIsRefused()
     exchange::mnuIn_Click();
     QVERIFY(answers.asked.isEmpty());
     QCOMPARE(test::alertTexts(), QStringList{QStringLiteral("只有Admin才有权限执行此操作！请在系统登陆时选择Admin！")});
+}
+
+// A seat of another computer that signs on after the check (and may save a sale at once) is
+// seen again under the import's lock: nothing is replaced, its work is not lost.
+void tst_MasterImport::seatSignedOnAfterTheCheckIsSeenInside()
+{
+    test::SharedDataFile f;
+    fillLive(f.db());
+    const QString source = makeSource(f.home);
+    const data::MasterImportCheck check = data::CheckMasterImport(f.db(), f.path(), source, 0);
+    QVERIFY2(check.ok, qPrintable(check.message));
+    f.db().execute(QStringLiteral("INSERT INTO \"NetUser\" (\"UserName\", \"Computer\") VALUES ('张三', 'PC-OTHER')"));
+    const QByteArray before = test::fileHash(f.path());
+
+    const data::MasterImportResult r = data::ImportMasterData(f.db(), check);
+    QVERIFY(!r.ok);
+    QVERIFY2(r.message.contains(QStringLiteral("张三（PC-OTHER）")), qPrintable(r.message));
+    QCOMPARE(test::fileHash(f.path()), before);
+    QCOMPARE(count(f.db(), QStringLiteral("入库资料")), 1);
 }
 
 QTEST_MAIN(tst_MasterImport)

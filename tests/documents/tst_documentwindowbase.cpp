@@ -1,9 +1,19 @@
-// The shared document window, through both of its kinds so far (stock-in and purchase plan):
-// enables per mode, the four presses of a new document, where 取消 lands, the close refusal and
-// the released state, lookups refused while entering, the store's refusals shown, GeShi → print
-// path and mode, and the fields of the list print.
+// The shared document window, mostly through the stock-in and the purchase plan: enables per
+// mode, the four presses of a new document, where 取消 lands, the close refusal and the released
+// state, lookups refused while entering, the store's refusals shown, GeShi → print path and mode,
+// the fields of the list print; and through every kind, golden cases of what a save stores and
+// shows (every amount as shown) and of an edit that changes nothing.
+#include "documents/fCHSalePX.h"
 #include "documents/fCHcgjh.h"
+#include "documents/fCHkcpd.h"
+#include "documents/fCHkctb.h"
+#include "documents/fCHkctz.h"
+#include "documents/fCHypql.h"
+#include "documents/fCHypsh.h"
 #include "documents/fCHyprk.h"
+#include "documents/goldenjson.h"
+#include "data/stockkey.h"
+#include "data/widgets/gridhelpers.h"
 #include "data/document.h"
 #include "data/documentstore.h"
 #include "data/shareddata.h"
@@ -19,10 +29,14 @@
 #include "platform/ui/messageboxscript.h"
 #include "printing/tblprint.h"
 #include "shell/core/optionglobals.h"
+#include "support/standinframe.h"
 #include "support/testhelpers.h"
 
 #include <QComboBox>
+#include <QScopeGuard>
 #include <QDateEdit>
+#include <QDir>
+#include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -98,6 +112,121 @@ private:
         QVERIFY2(o.stored, qPrintable(o.alerts.join(QLatin1Char('|'))));
     }
     QString shownNumber() { return m_w->txtDanHao()->text(); }
+
+    void openWindow(const QString& name)
+    {
+        dao::Database& d = db();
+        if (name == QStringLiteral("fCHyprk"))
+            m_w = std::make_unique<fCHyprk>(d);
+        else if (name == QStringLiteral("fCHSalePX"))
+            m_w = std::make_unique<fCHSalePX>(d);
+        else if (name == QStringLiteral("fCHypql"))
+            m_w = std::make_unique<fCHypql>(d);
+        else if (name == QStringLiteral("fCHypsh"))
+            m_w = std::make_unique<fCHypsh>(d);
+        else if (name == QStringLiteral("fCHkctb"))
+            m_w = std::make_unique<fCHkctb>(d);
+        else if (name == QStringLiteral("fCHkctz"))
+            m_w = std::make_unique<fCHkctz>(d);
+        else if (name == QStringLiteral("fCHkcpd"))
+            m_w = std::make_unique<fCHkcpd>(d);
+        else
+            m_w = std::make_unique<fCHcgjh>(d);
+        m_w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_w.get()));
+    }
+
+    // Rows of the case's tables into the file; a batch row without its key gets the store's key.
+    void fill(const QJsonObject& tables)
+    {
+        QStringList order = tables.keys(); // the catalogue before the rows that name its drugs
+        if (order.removeOne(QStringLiteral("药品名录")))
+            order.prepend(QStringLiteral("药品名录"));
+        for (const QString& table : order) {
+            for (const QJsonValue& v : tables.value(table).toArray()) {
+                QVariantMap row = v.toObject().toVariantMap();
+                if (table == QStringLiteral("FCKC") && !row.contains(QStringLiteral("Index")))
+                    row.insert(QStringLiteral("Index"),
+                               data::StockBatchKey(row.value(QStringLiteral("库房")).toString(),
+                                                   row.value(QStringLiteral("编号")).toString(),
+                                                   row.value(QStringLiteral("批号")).toString(),
+                                                   row.value(QStringLiteral("进价")).toDouble()));
+                QStringList names, marks;
+                QVariantList values;
+                for (auto c = row.cbegin(); c != row.cend(); ++c) {
+                    names << QLatin1Char('"') + c.key() + QLatin1Char('"');
+                    marks << QStringLiteral("?");
+                    values << c.value();
+                }
+                db().execute(QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
+                                 .arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                             values);
+            }
+        }
+    }
+
+    // Every row of the document's tables, the batches and the partners, as text with Null marked.
+    QStringList dump(data::DocumentKind kind)
+    {
+        const data::DocumentKindInfo& info = data::KindInfo(kind);
+        QStringList rows;
+        for (const QString& table : {info.headerTable, info.lineTable, QStringLiteral("FCKC"), QStringLiteral("供货单位"),
+                                     QStringLiteral("分销客户")}) {
+            db().forEachRow(QStringLiteral("SELECT * FROM \"%1\" ORDER BY 1, 2, 3").arg(table), {},
+                            [&](const QVariantList& row) {
+                                QStringList cells;
+                                for (const QVariant& v : row)
+                                    cells << (v.isNull() ? QStringLiteral("<Null>") : v.toString());
+                                rows << table + QLatin1Char(':') + cells.join(QLatin1Char('|'));
+                                return true;
+                            });
+        }
+        return rows;
+    }
+
+    void compareValues(const QVariantMap& got, const QJsonObject& want, const QString& where)
+    {
+        for (auto it = want.begin(); it != want.end(); ++it)
+            QVERIFY2(it.value().isNull() ? got.value(it.key()).isNull() : test::same(got.value(it.key()), it.value()),
+                     qPrintable(where + it.key() + QStringLiteral(": ") + got.value(it.key()).toString()));
+    }
+
+    // A new document typed into the window's boxes and cells and saved as the operator would.
+    void typeAndSave(const QJsonObject& c)
+    {
+        QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton);
+        QCOMPARE(m_w->mode(), 1);
+        const QJsonObject header = c.value(QStringLiteral("header")).toObject();
+        for (bool listed : {true, false}) // a listed choice first: the return's type refills its partner box
+            for (auto it = header.begin(); it != header.end(); ++it) {
+                auto* combo = qobject_cast<QComboBox*>(m_w->control(it.key()));
+                QVERIFY2(combo, qPrintable(it.key()));
+                if (listed && !combo->isEditable())
+                    combo->setCurrentIndex(combo->findText(it.value().toString()));
+                else if (!listed && combo->isEditable())
+                    combo->setEditText(it.value().toString());
+            }
+        for (const SignOffBox& b : m_w->kindUi().signOffBoxes)
+            data::SetControlTag(m_w->control(b.box), QStringLiteral("T")); // visited: the case is about values
+        ui::FlexGrid& g = *m_w->mfG();
+        const QJsonObject rows = c.value(QStringLiteral("rows")).toObject();
+        for (auto r = rows.begin(); r != rows.end(); ++r) {
+            const QJsonObject cells = r.value().toObject();
+            for (auto k = cells.begin(); k != cells.end(); ++k)
+                g.setTextMatrix(r.key().toInt(), k.key().toInt(), k.value().toString());
+        }
+        const QJsonObject cost = c.value(QStringLiteral("cost")).toObject();
+        for (auto r = cost.begin(); r != cost.end(); ++r)
+            m_w->mfg2()->setTextMatrix(r.key().toInt(), fCHSalePX::CostPrice, r.value().toString());
+        m_w->CeckMoney();
+        g.setRow(g.rows() - 1); // the sales window saves from an empty row only
+        ui::MessageBoxScript script;
+        for (const QJsonValue& a : c.value(QStringLiteral("answers")).toArray())
+            script.answer(a.toString() == QStringLiteral("No") ? ui::Answer::No : ui::Answer::Yes);
+        for (int press = 0; press < 4 && m_w->mode() == 1; ++press)
+            QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton);
+        QVERIFY2(m_w->mode() == 0 && m_w->lastOutcome().stored, qPrintable(test::alertTexts().join(QLatin1Char('|'))));
+    }
     QStringList enabledButtons()
     {
         QStringList on;
@@ -144,6 +273,23 @@ private slots:
         m_file.reset();
     }
     void cleanupTestCase() { rt::ResetToday(); }
+
+    // The main window's status panel says the window is loading while it loads, and 就绪 once
+    // the first document shows.
+    void statusPanelWhileLoading()
+    {
+        struct Frame : test::StandInFrame {
+            void setStatusPanel(const QString& text) override { texts << text; }
+            QStringList texts;
+        } frame;
+        data::SetMainFrame(&frame);
+        const auto restore = qScopeGuard([] { data::SetMainFrame(nullptr); });
+        for (auto kind : {data::DocumentKind::StockIn, data::DocumentKind::PurchasePlan}) {
+            frame.texts.clear();
+            open(kind);
+            QCOMPARE(frame.texts, QStringList({QStringLiteral("正在加载中，请稍候..."), QStringLiteral("就绪")}));
+        }
+    }
 
     // Enables per mode, as the operator sees them.
     void enablesPerMode_data()
@@ -410,6 +556,71 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("K1")), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("药品入库单")));
         QVERIFY(text.contains(QStringLiteral("单号:RK2603010")));
+    }
+
+    // Every kind: a document whose amounts round when shown is stored as shown (header totals
+    // from the captions, line amounts as their cells show them, the partner moved by the stored
+    // total), and the window then shows the stored document; 修改 then 确定 with nothing changed
+    // leaves every row of the file as it was, Nulls and unrounded old values included.
+    void storedAsShown_data()
+    {
+        QTest::addColumn<QString>("folder");
+        for (const QString& c : QDir(QStringLiteral(QZ_FIXTURES)).entryList({QStringLiteral("shown-*")}, QDir::Dirs))
+            QTest::newRow(qPrintable(c)) << c;
+    }
+    void storedAsShown()
+    {
+        QFETCH(QString, folder);
+        const QJsonObject c = test::readJson(QStringLiteral(QZ_FIXTURES) + QLatin1Char('/') + folder + QStringLiteral("/case.json"));
+        QVERIFY(!c.isEmpty());
+        auto& d = db();
+        d.execute(QStringLiteral("INSERT INTO \"库房资料\"(\"编号\",\"名称\") VALUES('02','门市')"));
+        d.execute(QStringLiteral("INSERT INTO \"分销客户\"(\"编号\",\"名称\",\"发生金额\") VALUES('K1','客户甲',100)"));
+        fill(c.value(QStringLiteral("file")).toObject());
+        auto& s = data::Shared();
+        s.StoreRoomRs = d.openRecordset(QStringLiteral("库房资料"), dao::RecordsetType::Snapshot);
+        s.CustomerRs = d.openRecordset(QStringLiteral("分销客户"), dao::RecordsetType::Table);
+        s.DrugCatalogRs = d.openRecordset(QStringLiteral("药品名录"), dao::RecordsetType::Table);
+        s.StockRs = d.openRecordset(QStringLiteral("FCKC"), dao::RecordsetType::Table);
+        openWindow(c.value(QStringLiteral("window")).toString());
+        const data::DocumentKind kind = m_w->kindUi().kind;
+
+        if (c.contains(QStringLiteral("rows"))) {
+            typeAndSave(c);
+            if (QTest::currentTestFailed())
+                return;
+            const QJsonObject want = c.value(QStringLiteral("saved")).toObject();
+            const auto stored = data::ReadStoredDocument(d, kind, m_w->txtDanHao()->text());
+            QVERIFY(stored);
+            compareValues(stored->header, want.value(QStringLiteral("header")).toObject(), QStringLiteral("header "));
+            const QJsonArray lines = want.value(QStringLiteral("lines")).toArray();
+            QCOMPARE(stored->lines.size(), lines.size());
+            for (int i = 0; i < lines.size(); ++i)
+                compareValues(stored->lines.at(i).cells, lines.at(i).toObject(), QStringLiteral("line %1 ").arg(i + 1));
+            const QJsonObject partner = want.value(QStringLiteral("partner")).toObject();
+            if (!partner.isEmpty())
+                QVERIFY(test::same(d.scalar(QStringLiteral("SELECT \"发生金额\" FROM \"%1\" WHERE \"名称\" = ?")
+                                                .arg(partner.value(QStringLiteral("table")).toString()),
+                                            {partner.value(QStringLiteral("name")).toString()}),
+                                   partner.value(QStringLiteral("amount"))));
+            // the window shows what was stored, as a slip printed now would
+            const QJsonObject shown = want.value(QStringLiteral("shown")).toObject();
+            for (auto it = shown.begin(); it != shown.end(); ++it)
+                QCOMPARE(qobject_cast<QLabel*>(m_w->control(it.key()))->text(), it.value().toString());
+            const QJsonObject cells = want.value(QStringLiteral("cells")).toObject();
+            for (auto r = cells.begin(); r != cells.end(); ++r) {
+                const QJsonObject row = r.value().toObject();
+                for (auto k = row.begin(); k != row.end(); ++k)
+                    QCOMPARE(m_w->mfG()->textMatrix(r.key().toInt(), k.key().toInt()), k.value().toString());
+            }
+        }
+
+        const QStringList before = dump(kind);
+        QTest::mouseClick(m_w->cmdEdit(), Qt::LeftButton);
+        QCOMPARE(m_w->mode(), 2);
+        QTest::mouseClick(m_w->cmdEdit(), Qt::LeftButton);
+        QVERIFY2(m_w->mode() == 0 && m_w->lastOutcome().stored, qPrintable(test::alertTexts().join(QLatin1Char('|'))));
+        QCOMPARE(dump(kind), before);
     }
 };
 

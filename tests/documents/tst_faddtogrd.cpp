@@ -8,6 +8,7 @@
 #include "data/shareddata.h"
 #include "platform/settings/settingsstore.h"
 #include "support/testhelpers.h"
+#include "support/shots.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -244,8 +245,7 @@ private slots:
         QCOMPARE(m_picker->mode(), PickerMode::ShowOnly);
         QVERIFY(m_doc->rowCells(1).at(1).isEmpty());
         QVERIFY(test::alertTexts().isEmpty());
-        QDir().mkpath(QStringLiteral("/tmp/pickers"));
-        m_picker->grab().save(QStringLiteral("/tmp/pickers/fAddToGrd.png"));
+        m_picker->grab().save(qz::test::shotPath(QStringLiteral("pickers/fAddToGrd.png")));
     }
 
     // Another document window activated: the next activation takes its room and grid.

@@ -6,6 +6,7 @@
 #include "platform/runtime/dates.h"
 #include "shell/core/optionglobals.h"
 #include "support/testhelpers.h"
+#include "support/shots.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -231,8 +232,7 @@ private slots:
         QCOMPARE(m_picker->lstBeiXuan->count(), 1);
         QCOMPARE(m_picker->lstBeiXuan->item(0)->text(), QStringLiteral("O'Brien止咳糖浆 [外企]"));
         QVERIFY(test::alertTexts().isEmpty());
-        QDir().mkpath(QStringLiteral("/tmp/pickers"));
-        m_picker->grab().save(QStringLiteral("/tmp/pickers/fAddToGrdrk.png"));
+        m_picker->grab().save(qz::test::shotPath(QStringLiteral("pickers/fAddToGrdrk.png")));
     }
 
     // "+" in the name editor while the picker is open modeless only brings it forward.

@@ -15,6 +15,7 @@
 #include "platform/ui/messageboxscript.h"
 #include "shell/core/optionglobals.h"
 #include "support/testhelpers.h"
+#include "support/shots.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -262,7 +263,7 @@ private slots:
         QCOMPARE(m_picker->focusWidget(), m_picker->txtChuKuJia);       // price visited once
         QCOMPARE(m_picker->txtChuKuJia->text(), QStringLiteral("2.00"));
 
-        QString png = QDir::temp().filePath(QStringLiteral("faddtogrdsale.png"));
+        QString png = qz::test::shotPath(QStringLiteral("faddtogrdsale.png"));
         QVERIFY(m_picker->grab().save(png));
         qInfo("grab: %s", qPrintable(png));
 

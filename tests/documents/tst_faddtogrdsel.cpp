@@ -11,6 +11,7 @@
 #include "platform/ui/messageboxscript.h"
 #include "platform/ui/twips.h"
 #include "support/testhelpers.h"
+#include "support/shots.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -182,8 +183,7 @@ private slots:
         open(8, QStringLiteral("盒"));
         QCOMPARE(m_sel->lbltuihuoTip->text(), QStringLiteral("此药品在入库资料里没有找到，请检查此药品是否从‘O'Neil医药’所购进！"));
         QVERIFY(test::alertTexts().isEmpty());
-        QDir().mkpath(QStringLiteral("/tmp/pickers"));
-        m_sel->grab().save(QStringLiteral("/tmp/pickers/fAddToGrdSel.png"));
+        m_sel->grab().save(qz::test::shotPath(QStringLiteral("pickers/fAddToGrdSel.png")));
         shell::SetActiveDocumentForm(nullptr);
     }
 

@@ -16,6 +16,7 @@
 #include "platform/ui/messageboxscript.h"
 #include "shell/core/optionglobals.h"
 #include "support/testhelpers.h"
+#include "support/shots.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -211,7 +212,7 @@ private slots:
         QCOMPARE(db().scalar(QStringLiteral("SELECT \"盘点行数\" FROM \"库存盘点\"")).toInt(), 1);
         QCOMPARE(m_w->lblMoney()->text(), totals.at(2).toString()); // the stored total shown
         QVERIFY(!test::alertTexts().contains(QStringLiteral("该单数据不完整!")));
-        m_w->grab().save(QDir::temp().filePath(QStringLiteral("fchkcpd.png")));
+        m_w->grab().save(qz::test::shotPath(QStringLiteral("fchkcpd.png")));
 
         QTest::mouseClick(m_w->cmdEdit(), Qt::LeftButton);
         QCOMPARE(m_w->mode(), 2);

@@ -3,6 +3,7 @@
 // another target and the void through the window down to both rooms' batches, printing.
 #include "documents/fCHkctb.h"
 #include "stockoutfixture.h"
+#include "support/shots.h"
 
 #include <QApplication>
 
@@ -175,7 +176,7 @@ private slots:
         openWindow();
         f.runGolden(QStringLiteral("window-transfer-whole-and-loose"));
         QCOMPARE(f.w->cboMuBiao()->currentText(), QStringLiteral("02"));
-        f.w->grab().save(QDir::temp().filePath(QStringLiteral("fchkctb.png")));
+        f.w->grab().save(qz::test::shotPath(QStringLiteral("fchkctb.png")));
 
         QTest::mouseClick(f.w->cmdEdit(), Qt::LeftButton);
         QCOMPARE(f.w->mode(), 2);

@@ -14,6 +14,7 @@
 #include "platform/ui/messageboxscript.h"
 #include "shell/core/optionglobals.h"
 #include "support/testhelpers.h"
+#include "support/shots.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -193,15 +194,17 @@ private slots:
         QVERIFY(!m_w->cmdFindKeHu()->isEnabled()); // documents loaded: 过滤 on
         QCOMPARE(m_w->cboLeiXing()->currentText(), type);
         QCOMPARE(m_w->lblGYS()->text(), type == data::ReturnToSupplier ? QStringLiteral("供货商") : QStringLiteral("客户"));
-        m_w->grab().save(QDir::temp().filePath(QStringLiteral("fchkctz.png")));
+        m_w->grab().save(qz::test::shotPath(QStringLiteral("fchkctz.png")));
 
-        // edit: the type stays fixed, the quantity is typed over
+        // edit: the type stays fixed, the quantity is typed over (the stored document is shown
+        // again after the save: its line is the first row)
         QTest::mouseClick(m_w->cmdEdit(), Qt::LeftButton);
         QCOMPARE(m_w->mode(), 2);
         QVERIFY(!m_w->cboLeiXing()->isEnabled());
         QVERIFY(m_w->cboGYS()->isEnabled());
         QVERIFY(m_w->cmdFindKeHu()->isEnabled());
-        grid().setRow(row);
+        QCOMPARE(grid().textMatrix(1, fCHkctz::ColCode), QStringLiteral("2030011"));
+        grid().setRow(1);
         grid().setCol(fCHkctz::ColQty);
         if (!m_w->lineGrid().visibleEditor())
             m_w->lineGrid().EnterCell();

@@ -22,6 +22,7 @@
 #include "printing/tblprint.h"
 #include "data/widgets/documentlookup.h"
 #include "support/testhelpers.h"
+#include "support/shots.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -252,7 +253,7 @@ private slots:
         QVERIFY(m_w->txtJiaoLai()->isVisible());
         QVERIFY(m_w->txtZhaoShu()->isVisible());
         QVERIFY(m_w->lblChuKuSum()->isVisible());
-        m_w->grab().save(QDir::temp().filePath(QStringLiteral("fchsalepx-retail.png")));
+        m_w->grab().save(qz::test::shotPath(QStringLiteral("fchsalepx-retail.png")));
         m_w->Cek()->setChecked(false);
         QVERIFY(!m_w->txtJiaoLai()->isVisible());
         QVERIFY(!m_w->cmdFindKeHu()->isEnabled());
@@ -305,7 +306,7 @@ private slots:
         checkDocument(*m_handed, n.value(QStringLiteral("document")).toObject());
         QVERIFY2(m_w->lastOutcome().stored, qPrintable(m_w->lastOutcome().alerts.join(QLatin1Char('|'))));
         checkFile(n.value(QStringLiteral("check")).toObject());
-        m_w->grab().save(QDir::temp().filePath(QStringLiteral("fchsalepx.png")));
+        m_w->grab().save(qz::test::shotPath(QStringLiteral("fchsalepx.png")));
 
         const QJsonObject e = c.value(QStringLiteral("edit")).toObject();
         m_handed.reset();
@@ -705,8 +706,8 @@ private slots:
     }
 
     // Retail: the fourth press proposes 交来 with the total (change 0, red), the fifth saves;
-    // the display gets the change before, then the tendered, then after the save the change
-    // again; the print question comes after the save.
+    // the display gets the change before, then the tendered, then with the save the total once
+    // and after it the change again; the print question comes after the save.
     void retailFifthPress()
     {
         freshFile(readJson(QStringLiteral(QZ_FIXTURES) + QStringLiteral("/window-sale-save-edit-void/case.json"))
@@ -752,6 +753,8 @@ private slots:
                      .toDouble(),
                  57.5);
         QCOMPARE(sent.last(), qMakePair(QByteArray("\x1bs4"), QStringLiteral("2.5")));
+        // the save works the amounts out once: the total goes to the display once
+        QCOMPARE(sent.count(qMakePair(QByteArray("\x1bs2"), QStringLiteral("7.50"))), 1);
         fCHSalePX::CustomerDisplay() = nullptr;
     }
 

@@ -3,6 +3,7 @@
 // the displays that fail and the store's refusal of a void.
 #include "documents/fCHypql.h"
 #include "stockoutfixture.h"
+#include "support/shots.h"
 
 #include <QCloseEvent>
 
@@ -140,7 +141,7 @@ private slots:
         QCOMPARE(f.db().scalar(QStringLiteral("SELECT \"行数\" FROM \"药品请领\"")).toInt(), 1);
         QCOMPARE(f.batchQty(), 97.0);
         QVERIFY(f.w->cmdEdit()->isEnabled() && f.w->cmdChongXiao()->isEnabled());
-        f.w->grab().save(QDir::temp().filePath(QStringLiteral("fchypql.png")));
+        f.w->grab().save(qz::test::shotPath(QStringLiteral("fchypql.png")));
 
         QTest::mouseClick(f.w->cmdEdit(), Qt::LeftButton);
         QCOMPARE(f.w->mode(), 2);

@@ -15,6 +15,7 @@
 #include "platform/ui/messageboxscript.h"
 #include "shell/core/optionglobals.h"
 #include "support/testhelpers.h"
+#include "support/shots.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -323,7 +324,7 @@ private slots:
         QCOMPARE(d.scalar(QStringLiteral("SELECT \"入库资料\" FROM \"AutoNum\"")).toInt(), 1);
         QCOMPARE(m_w->dataControl().recordset()->field(QStringLiteral("单号")).value().toString(),
                  QStringLiteral("RK2603090"));
-        m_w->grab().save(QDir::temp().filePath(QStringLiteral("fchyprk.png")));
+        m_w->grab().save(qz::test::shotPath(QStringLiteral("fchyprk.png")));
     }
 
     // The line fill: units and whole-unit prices only into empty cells, the amount as plain

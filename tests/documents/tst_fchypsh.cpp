@@ -4,6 +4,7 @@
 #include "documents/fCHypsh.h"
 #include "stockoutfixture.h"
 #include "platform/settings/settingsstore.h"
+#include "support/shots.h"
 
 #include <QTemporaryDir>
 
@@ -71,7 +72,7 @@ private slots:
         f.runGolden(QStringLiteral("window-loss-whole-unit"));
         QCOMPARE(f.batchQty(), 70.0);
         QCOMPARE(f.grid().textMatrix(1, 6), QStringLiteral("12.00"));
-        f.w->grab().save(QDir::temp().filePath(QStringLiteral("fchypsh.png")));
+        f.w->grab().save(qz::test::shotPath(QStringLiteral("fchypsh.png")));
 
         QTest::mouseClick(f.w->cmdEdit(), Qt::LeftButton);
         QCOMPARE(f.w->mode(), 2);

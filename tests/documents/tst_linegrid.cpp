@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QTableWidget>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QtTest>
@@ -47,6 +48,16 @@ private slots:
         m_totals = 0;
     }
     void cleanup() { m_window.reset(); }
+
+    // A seven-digit drug code shows whole in the code column the format made too narrow for it.
+    void codeColumnFitsSevenDigits()
+    {
+        QTableWidget* table = m_grid->view();
+        const int needed = QFontMetrics(table->font()).horizontalAdvance(QStringLiteral("0000004"));
+        QVERIFY2(table->columnWidth(0) > needed, qPrintable(QString::number(table->columnWidth(0))));
+        m_lines->ShowAllColumns(true);
+        QVERIFY(table->columnWidth(0) > needed);
+    }
 
     void numbering()
     {

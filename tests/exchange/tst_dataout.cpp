@@ -11,6 +11,7 @@
 #include "platform/ui/commondialogscript.h"
 #include "support/testhelpers.h"
 #include "whenshown.h"
+#include "support/shots.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -112,7 +113,7 @@ private slots:
         QCOMPARE(w.setDlgFilter(), QStringLiteral("数据库文件 *.db|*.db|所有文件 *.* |*.*"));
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QVERIFY(w.grab().save(QDir::temp().filePath(QStringLiteral("qz-dataout.png"))));
+        QVERIFY(w.grab().save(qz::test::shotPath(QStringLiteral("qz-dataout.png"))));
         w.Lst->clearSelection();
         QVERIFY(!w.CmdOut->isEnabled());
         QCOMPARE(w.setDlgFilter(), QStringLiteral("|所有文件 *.* |*.*"));
@@ -237,6 +238,37 @@ private slots:
         QCOMPARE(readBack(next, QStringLiteral("第二次")).size(), 3);
     }
 
+    // A name typed without an extension gets the chosen kind's; one typed with an extension
+    // keeps it, whatever it is.
+    void typedNameGetsExtension_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("Excel, bare name") << "Excel 8.0;" << "库存" << "库存.xlsx";
+        QTest::newRow("Text, bare name") << "Text;" << "库存" << "库存.txt";
+        QTest::newRow("dBASE, bare name") << "dBASE IV;" << "库存" << "库存.dbf";
+        QTest::newRow("Access, own extension") << "Access" << "库存.sqlite" << "库存.sqlite";
+    }
+    void typedNameGetsExtension()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
+        DataOut w(state({"编号"}, {{"0101001"}}));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QList<QListWidgetItem*> items = w.Lst->findItems(kind, Qt::MatchExactly);
+        QCOMPARE(items.size(), 1);
+        QTest::mouseClick(w.Lst->viewport(), Qt::LeftButton, {}, w.Lst->visualItemRect(items.first()).center());
+        ui::CommonDialogScript dialogs;
+        dialogs.choose(m_out + QLatin1Char('/') + typed);
+        QTest::mouseClick(w.CmdOut, Qt::LeftButton);
+        const QString path = m_out + QLatin1Char('/') + written;
+        QCOMPARE(lastAlert().text, QStringLiteral("输出数据到：") + path + QStringLiteral("成功!"));
+        QCOMPARE(filesIn(m_out), QStringList{written});
+    }
+
     // The suffix given to DoBuildData replaces the state's.
     void ownSuffix()
     {
@@ -265,7 +297,7 @@ private slots:
             f->txtField->selectAll();
             typeText(f->txtField, QStringLiteral("件数"));
             QCOMPARE(f->Lst->item(1)->text(), QStringLiteral("件数"));
-            QVERIFY(f->grab().save(QDir::temp().filePath(QStringLiteral("qz-filedlst.png"))));
+            QVERIFY(f->grab().save(qz::test::shotPath(QStringLiteral("qz-filedlst.png"))));
             QTest::mouseClick(f->CmdCanCel, Qt::LeftButton);
         });
         QTest::mouseClick(w.CmdFiled, Qt::LeftButton);

@@ -6,6 +6,7 @@
 #include "platform/dao/database.h"
 #include "platform/ui/commondialogscript.h"
 #include "support/testhelpers.h"
+#include "support/shots.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -87,7 +88,7 @@ void tst_fChain::headOfficeAndBranch()
         QCOMPARE(branch->scalar(QStringLiteral("SELECT COUNT(*) FROM \"NetUser\"")).toInt(), 0);
     }
     QCOMPARE(w.Lst->count(), 1);
-    w.grab().save(QStringLiteral("/tmp/fChain.png"));
+    w.grab().save(qz::test::shotPath(QStringLiteral("fChain.png")));
 
     // The same name again is a duplicate; after 删除 it may be made anew.
     {

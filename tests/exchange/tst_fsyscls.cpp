@@ -14,6 +14,7 @@
 #include "support/standinframe.h"
 #include "support/testhelpers.h"
 #include "whenshown.h"
+#include "support/shots.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -122,7 +123,7 @@ private slots:
         QCOMPARE(w.windowTitle(), QStringLiteral("数据维护"));
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QVERIFY(w.grab().save(QDir::temp().filePath(QStringLiteral("qz-fsyscls.png"))));
+        QVERIFY(w.grab().save(qz::test::shotPath(QStringLiteral("qz-fsyscls.png"))));
     }
 
     // Both questions, the backup window between them, the status texts kind by kind, "就绪",

@@ -144,12 +144,9 @@ void tst_Operators::changeOperator_data()
     const QStringList unchanged = {QStringLiteral("admin@") + here, QStringLiteral("张三@") + test::OtherComputer};
     const int changed = int(ChangeOperatorResult::Changed);
     const int wrong = int(ChangeOperatorResult::WrongPassword);
-    QTest::newRow("right password") << 0 << "张三" << "abc" << changed << "张三"
-                                    << QStringList{QStringLiteral("张三@") + here,
-                                                   QStringLiteral("张三@") + test::OtherComputer};
-    QTest::newRow("quotes") << 0 << "O'Brien" << "x'y" << changed << "O'Brien"
-                            << QStringList{QStringLiteral("O'Brien@") + here,
-                                           QStringLiteral("张三@") + test::OtherComputer};
+    // The seat's row stays as the login wrote it; another computer's row of the new name too.
+    QTest::newRow("right password") << 0 << "张三" << "abc" << changed << "张三" << unchanged;
+    QTest::newRow("quotes") << 0 << "O'Brien" << "x'y" << changed << "O'Brien" << unchanged;
     QTest::newRow("wrong password") << 0 << "张三" << "abd" << wrong << "admin" << unchanged;
     QTest::newRow("password in other case") << 0 << "张三" << "ABC" << wrong << "admin" << unchanged;
     QTest::newRow("no password stored, empty given") << 0 << "李四" << "" << wrong << "admin" << unchanged;

@@ -6,6 +6,7 @@
 #include "exchange/operatorsfixture.h"
 #include "exchange/sCngCZY.h"
 #include "platform/ui/messageboxscript.h"
+#include "support/shots.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -69,7 +70,7 @@ void tst_sCngCZY::opens()
     choose(w, QStringLiteral("张三"));
     QVERIFY(w.CmdOk->isEnabled());
     w.TxtId->setText(QStringLiteral("abc"));
-    w.grab().save(QStringLiteral("/tmp/sCngCZY.png"));
+    w.grab().save(qz::test::shotPath(QStringLiteral("sCngCZY.png")));
     // Closing from outside does nothing: 确定 and 取消 are the ways out.
     w.close();
     QVERIFY(w.isVisible());
@@ -94,7 +95,8 @@ void tst_sCngCZY::changesOperator()
     QCOMPARE(f.frame.panel, QStringLiteral("张三"));
     QCOMPARE(f.rightsRow(), QStringLiteral("张三"));
     QVERIFY(!data::HasRight(QStringLiteral("入库单")));
-    QCOMPARE(f.seats(), (QStringList{QStringLiteral("张三@") + os::ComputerName(),
+    // The seat's row stays as the login wrote it.
+    QCOMPARE(f.seats(), (QStringList{QStringLiteral("admin@") + os::ComputerName(),
                                      QStringLiteral("张三@") + test::OtherComputer}));
 }
 

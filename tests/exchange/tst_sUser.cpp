@@ -7,6 +7,7 @@
 #include "exchange/sAddUser.h"
 #include "exchange/sUser.h"
 #include "platform/ui/messageboxscript.h"
+#include "support/shots.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -112,7 +113,7 @@ void tst_sUser::opensOnAdmin()
         QVERIFY(w.CmdOK->isDefault());
         for (int i = 0; i < 12; ++i)
             QCOMPARE(boxes(w).at(i)->text(), exchange::RightColumns().at(i));
-        w.grab().save(QStringLiteral("/tmp/sUser.png"));
+        w.grab().save(qz::test::shotPath(QStringLiteral("sUser.png")));
     }
     QCOMPARE(data::session().OpenWindowCount, 0);
 }
@@ -238,7 +239,7 @@ void tst_sUser::addOperatorThroughWindow()
         QCOMPARE(add->windowTitle(), QStringLiteral("增加操作员"));
         QCOMPARE(listed(add->cboCZY), (QStringList{"admin", "张三", "李四", "O'Brien", "Zhang"}));
         QCOMPARE(add->cboCZY->currentIndex(), -1);
-        add->grab().save(QStringLiteral("/tmp/sAddUser.png"));
+        add->grab().save(qz::test::shotPath(QStringLiteral("sAddUser.png")));
         add->cboCZY->setCurrentIndex(2);
         QTest::keyClicks(add->TxtID, QStringLiteral("Pw'1"));
         QTest::keyClicks(add->TxtID2, QStringLiteral("Pw'1"));

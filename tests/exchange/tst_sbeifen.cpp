@@ -16,7 +16,9 @@
 #include "support/standinframe.h"
 #include "support/testhelpers.h"
 #include "support/testhome.h"
+#include "support/shots.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -126,6 +128,7 @@ private slots:
     void restoreFindsBackup();
     void restoreRefusedWhileSeatOnline();
     void restoreSucceeds();
+    void restoreAnsweredNo();
     void grabBothModes();
 };
 
@@ -274,7 +277,20 @@ void TestSBeiFen::restoreSucceeds()
     w->show();
     QCOMPARE(data::session().OpenWindowCount, 1);
     w->setFolder(m_bak);
+    const QString backup = m_bak + QStringLiteral("/qzBackUp.dat");
+    {
+        QFile stamp(backup);
+        QVERIFY(stamp.open(QIODevice::ReadWrite));
+        QVERIFY(stamp.setFileTime(QDateTime(QDate(2026, 12, 1), QTime(18, 5, 9)), QFileDevice::FileModificationTime));
+    }
+    const QString question = sBeiFen::ReplaceQuestion(backup, m_dataFile); // the restore changes the date
+    ui::MessageBoxScript script;
+    script.answer(ui::Answer::Yes);
     QTest::mouseClick(w->CmdAdd, Qt::LeftButton);
+    QCOMPARE(script.shown().size(), 1);
+    QCOMPARE(script.shown().first().text, question);
+    QVERIFY(script.shown().first().text.contains(backup + QStringLiteral("\n    （修改日期：2026-12-01 18:05:09）")));
+    QCOMPARE(script.shown().first().defaultAnswer, ui::Answer::No);
 
     QCOMPARE(alertTexts(), QStringList{Success});
     QVERIFY(!data::Shared().isOpen());
@@ -289,6 +305,30 @@ void TestSBeiFen::restoreSucceeds()
     QVERIFY(QFile::exists(m_bak + QStringLiteral("/qzBackUp.dat")));
 }
 
+void TestSBeiFen::restoreAnsweredNo()
+{
+    QVERIFY(data::BackupDataFile(m_dataFile, m_bak + QStringLiteral("/qzBackUp.dat")).ok);
+    addUnits(m_dataFile, 0, 2);
+    QCOMPARE(data::OpenDataFile(), data::OpenResult::Opened);
+    AlertRecord::clear();
+    const QByteArray before = fileHash(m_dataFile);
+
+    QPointer<sBeiFen> w = new sBeiFen;
+    w->show();
+    w->setFolder(m_bak);
+    ui::MessageBoxScript script;
+    script.answer(ui::Answer::No);
+    QTest::mouseClick(w->CmdAdd, Qt::LeftButton);
+    QCOMPARE(script.shown().size(), 1);
+    QVERIFY(alertTexts().isEmpty());
+    QCOMPARE(fileHash(m_dataFile), before);
+    QVERIFY(data::Shared().isOpen()); // the seat works on with its data file
+    QVERIFY(!m_frame.unload);
+    QCOMPARE(m_frame.closed, 0);
+    QVERIFY(w->isVisible());
+    delete w;
+}
+
 void TestSBeiFen::grabBothModes()
 {
     QVERIFY(data::BackupDataFile(m_dataFile, m_bak + QStringLiteral("/qzBackUp.dat")).ok);
@@ -297,7 +337,7 @@ void TestSBeiFen::grabBothModes()
         w->show();
         w->setFolder(m_bak);
         QCoreApplication::processEvents();
-        QVERIFY(w->grab().save(backup ? QStringLiteral("/tmp/sBeiFen_backup.png") : QStringLiteral("/tmp/sBeiFen_restore.png")));
+        QVERIFY(w->grab().save(backup ? qz::test::shotPath(QStringLiteral("sBeiFen_backup.png")) : qz::test::shotPath(QStringLiteral("sBeiFen_restore.png"))));
         QCOMPARE(w->windowTitle(), backup ? QStringLiteral("数据备份") : QStringLiteral("恢复数据"));
         QCOMPARE(w->LblTip->isVisible(), !backup);
         delete w;

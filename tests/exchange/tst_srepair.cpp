@@ -11,6 +11,7 @@
 #include "platform/ui/messageboxscript.h"
 #include "support/testhelpers.h"
 #include "support/testhome.h"
+#include "support/shots.h"
 
 #include <QFile>
 #include <QLabel>
@@ -135,7 +136,7 @@ void TestSRepair::walkFillsTheBar()
     QVERIFY(!w.Prb->isHidden());
     QCOMPARE(w.Prb->value(), w.Prb->maximum());
     QVERIFY(!w.LblDbObj->text().isEmpty());
-    QVERIFY(w.grab().save(QStringLiteral("/tmp/sRepair.png")));
+    QVERIFY(w.grab().save(qz::test::shotPath(QStringLiteral("sRepair.png"))));
 }
 
 QTEST_MAIN(TestSRepair)

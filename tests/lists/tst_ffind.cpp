@@ -7,6 +7,7 @@
 #include "platform/dao/recordset.h"
 #include "platform/ui/messageboxscript.h"
 #include "support/testhelpers.h"
+#include "support/shots.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -488,7 +489,7 @@ private slots:
         chooseField(f, QStringLiteral("进货日期"));
         QTest::mouseClick(f.CmdSorted, Qt::LeftButton);
         f.CboSorted[0]->setCurrentIndex(1);
-        const QString out = QDir::temp().filePath(QStringLiteral("qz-ffind.png"));
+        const QString out = qz::test::shotPath(QStringLiteral("qz-ffind.png"));
         QVERIFY(f.grab().save(out));
     }
 };

@@ -9,6 +9,7 @@
 #include "platform/ui/messageboxscript.h"
 #include "shell/core/settingkeys.h"
 #include "support/testhelpers.h"
+#include "support/shots.h"
 
 #include <QCheckBox>
 #include <QListWidget>
@@ -78,11 +79,11 @@ private slots:
         QVERIFY(d->cmdNext->isEnabled());
         QVERIFY(!d->cmdPrevious->isEnabled());
         QVERIFY(d->isVisible());
-        d->grab().save(QDir::temp().filePath(QStringLiteral("rsprint-designer.png")));
+        d->grab().save(qz::test::shotPath(QStringLiteral("rsprint-designer.png")));
         d->cmdMore->click();
         QVERIFY(d->Frame1->isVisible());
-        d->grab().save(QDir::temp().filePath(QStringLiteral("rsprint-designer-full.png")));
-        prv->V->grab().save(QDir::temp().filePath(QStringLiteral("rsprint-page.png")));
+        d->grab().save(qz::test::shotPath(QStringLiteral("rsprint-designer-full.png")));
+        prv->V->grab().save(qz::test::shotPath(QStringLiteral("rsprint-page.png")));
         d->cmdNext->click();
         QCOMPARE(d->windowTitle(), QStringLiteral("打印记录集-设计  共3页;第2页"));
         QVERIFY(d->cmdPrevious->isEnabled());

@@ -4,6 +4,7 @@
 #include "lists/fRsPrv.h"
 #include "lists/recordpages.h"
 #include "support/testhelpers.h"
+#include "support/shots.h"
 
 #include <QScrollBar>
 #include <QtTest>
@@ -61,7 +62,7 @@ private slots:
         QCOMPARE(prv->V->y(), 0);
         QCOMPARE(prv->V->x(), (900 - prv->V->width()) / 2);
         QCOMPARE(prv->designer()->V->page().size(), prv->V->size());
-        prv->V->grab().save(QDir::temp().filePath(QStringLiteral("rsprint-page45.png")));
+        prv->V->grab().save(qz::test::shotPath(QStringLiteral("rsprint-page45.png")));
         QTest::mouseClick(prv->V, Qt::LeftButton);
         QCOMPARE(prv->zoomStep(), 2);
         QTest::mouseClick(prv->V, Qt::LeftButton);

@@ -12,6 +12,7 @@
 #include "platform/ui/datacontrol.h"
 #include "platform/ui/messageboxscript.h"
 #include "support/testhelpers.h"
+#include "support/shots.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -407,7 +408,7 @@ void tst_fZLcangKu::grab()
     fZLcangKu w;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    const QString path = QDir(QDir::tempPath()).filePath(QStringLiteral("qz-fzlcangku.png"));
+    const QString path = qz::test::shotPath(QStringLiteral("qz-fzlcangku.png"));
     QVERIFY(w.grab().save(path));
     qInfo("grab: %s", qPrintable(path));
 }

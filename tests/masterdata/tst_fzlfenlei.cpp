@@ -9,6 +9,7 @@
 #include "platform/ui/datacontrol.h"
 #include "platform/ui/messageboxscript.h"
 #include "support/testhelpers.h"
+#include "support/shots.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -328,7 +329,7 @@ void tst_fZLFenLei::grab()
     fZLFenLei w;
     w.tbsOptions->setCurrentIndex(1);
     w.show();
-    QVERIFY(w.grab().save(QDir::temp().filePath(QStringLiteral("fZLFenLei.png"))));
+    QVERIFY(w.grab().save(qz::test::shotPath(QStringLiteral("fZLFenLei.png"))));
 }
 
 QTEST_MAIN(tst_fZLFenLei)

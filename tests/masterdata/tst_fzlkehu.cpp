@@ -12,6 +12,7 @@
 #include "platform/ui/datacontrol.h"
 #include "platform/ui/messageboxscript.h"
 #include "support/testhelpers.h"
+#include "support/shots.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -241,7 +242,7 @@ void tst_fZLKeHu::grab()
     fZLKeHu w;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    const QString path = QDir(QDir::tempPath()).filePath(QStringLiteral("qz-fzlkehu.png"));
+    const QString path = qz::test::shotPath(QStringLiteral("qz-fzlkehu.png"));
     QVERIFY(w.grab().save(path));
     qInfo("grab: %s", qPrintable(path));
 }

@@ -15,6 +15,7 @@
 #include "platform/ui/datacontrol.h"
 #include "platform/ui/messageboxscript.h"
 #include "masterwalk.h"
+#include "support/shots.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -680,7 +681,7 @@ void tst_fZLMingLu::grab()
     CatalogueWindowFixture f;
     fZLMingLu w;
     w.show();
-    const QString path = QDir::temp().filePath(QStringLiteral("fZLMingLu.png"));
+    const QString path = qz::test::shotPath(QStringLiteral("fZLMingLu.png"));
     QVERIFY(w.grab().save(path));
 }
 

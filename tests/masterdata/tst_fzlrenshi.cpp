@@ -12,6 +12,7 @@
 #include "platform/ui/datacontrol.h"
 #include "platform/ui/messageboxscript.h"
 #include "support/testhelpers.h"
+#include "support/shots.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -226,7 +227,7 @@ void tst_fZLrenShi::grab()
     fZLrenShi w;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    const QString path = QDir(QDir::tempPath()).filePath(QStringLiteral("qz-fzlrenshi.png"));
+    const QString path = qz::test::shotPath(QStringLiteral("qz-fzlrenshi.png"));
     QVERIFY(w.grab().save(path));
     qInfo("grab: %s", qPrintable(path));
 }

@@ -8,6 +8,7 @@
 #include "reports/reportsmenu_summary.h"
 #include "shell/core/optionglobals.h"
 #include "summaryfixtures.h"
+#include "support/shots.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -136,7 +137,7 @@ private slots:
                  QStringLiteral("2024-05-06 14:35"));
         shell::Options().DefaultStoreRoom.clear();
         if (iTag == 2)
-            dialog.grab().save(QDir::temp().filePath(QStringLiteral("fHuiZong.png")));
+            dialog.grab().save(qz::test::shotPath(QStringLiteral("fHuiZong.png")));
     }
 
     // Each opening makes a new dialog: a customer list never stays for the supplier kind.

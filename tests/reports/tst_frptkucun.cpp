@@ -8,6 +8,7 @@
 #include "reports/fRptKuCun.h"
 #include "reports/reportsmenu_summary.h"
 #include "summaryfixtures.h"
+#include "support/shots.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -162,7 +163,7 @@ private slots:
         QCOMPARE(script.previewTitles().last(), QStringLiteral("药品库存表"));
         QTest::keyClick(&window, Qt::Key_Escape);
         QCOMPARE(script.previewTitles().size(), 3);
-        window.grab().save(QDir::temp().filePath(QStringLiteral("fRptKuCun.png")));
+        window.grab().save(qz::test::shotPath(QStringLiteral("fRptKuCun.png")));
     }
 
     void noClasses()

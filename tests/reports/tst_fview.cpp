@@ -9,6 +9,7 @@
 #include "data/shareddata.h"
 #include "masterdata/fZLMingLu.h"
 #include "platform/runtime/dates.h"
+#include "support/shots.h"
 
 #include <QDir>
 #include <QTest>
@@ -169,7 +170,7 @@ void tst_FView::categoriesAddedOnce()
     click({QStringLiteral("基本资料"), QStringLiteral("ML"), QStringLiteral("K1"), QStringLiteral("K13")});
     QCOMPARE(column(m_view->Lvw, 0), QStringList{QStringLiteral("1300001")});
     QCOMPARE(m_view->treeTag, fView::DrugListTag);
-    m_view->grab().save(QDir::temp().filePath(QStringLiteral("fView.png")));
+    m_view->grab().save(qz::test::shotPath(QStringLiteral("fView.png")));
 
     // A drug row opens the drug in the catalogue window.
     m_view->Lvw->setCurrentItem(m_view->Lvw->topLevelItem(0));

@@ -11,6 +11,7 @@
 #include "platform/dao/engineerror.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/overflowerror.h"
+#include "support/shots.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -149,7 +150,7 @@ void tst_JinXiaoQi::window()
     QTest::mouseClick(w->cmdOk, Qt::LeftButton);
     QCOMPARE(view->title(), QStringLiteral("超出有效期药品"));
     QCOMPARE(view->Lvw->topLevelItemCount(), 3);
-    w->grab().save(QDir::temp().filePath(QStringLiteral("fCHKcJinXiaoQi.png")));
+    w->grab().save(qz::test::shotPath(QStringLiteral("fCHKcJinXiaoQi.png")));
     QTest::mouseClick(w->cekGeQi, Qt::LeftButton);
     QVERIFY(w->txtTian->isEnabled());
     QCOMPARE(w->txtTian->text(), QStringLiteral("0"));

@@ -9,6 +9,7 @@
 #include "data/shareddata.h"
 #include "lists/fPView.h"
 #include "platform/runtime/dates.h"
+#include "support/shots.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -178,7 +179,7 @@ void tst_RecordQuery::window()
     QTest::mouseClick(w->cmdFind, Qt::LeftButton);
     QCOMPARE(w->cboGYS->currentText(), QStringLiteral("O'Neil药业"));
     QCOMPARE(view->Lvw->topLevelItemCount(), 1);
-    w->grab().save(QDir::temp().filePath(QStringLiteral("fCHKCJiLu.png")));
+    w->grab().save(qz::test::shotPath(QStringLiteral("fCHKCJiLu.png")));
 
     test::clearAlerts();
     w->cboYiaoPing->setEditText(QStringLiteral("指定药品"));

@@ -10,8 +10,10 @@
 #include "printing/tblprint.h"
 #include "reports/fSaleSetup.h"
 #include "reports/statisticswindow.h"
+#include "support/shots.h"
 #include "support/testhelpers.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -160,7 +162,7 @@ private slots:
         auto& s = data::Shared();
         dao::Database& db = m_file->db();
         db.execute(QStringLiteral("INSERT INTO \"库房资料\" (\"编号\", \"名称\") VALUES ('01', '药库'), ('02', '门市')"));
-        db.execute(QStringLiteral("INSERT INTO \"供货单位\" (\"编号\", \"名称\") VALUES ('G01', '华东药业')"));
+        db.execute(QStringLiteral("INSERT INTO \"供货单位\" (\"编号\", \"名称\") VALUES ('G01', '华东药业'), ('105', '华北制药')"));
         s.StoreRoomRs = db.openRecordset(QStringLiteral("库房资料"), dao::RecordsetType::Snapshot);
         s.SupplierRs = db.openRecordset(QStringLiteral("供货单位"), dao::RecordsetType::Table);
         s.CustomerRs = db.openRecordset(QStringLiteral("分销客户"), dao::RecordsetType::Table);
@@ -341,32 +343,89 @@ private slots:
         QVERIFY(ruKu->StatisticsTotal() != sale->StatisticsTotal());
     }
 
-    // A picked partner leaves its name in the box, a picked room its code; the transfer window's
-    // source room keeps its code; the pickers show the 24-hour clock.
+    // Picked from the list with the mouse and left with Tab or a click, as a clerk does: a picked
+    // partner leaves its name in the box, a picked room its code, and the query finds the
+    // documents stored with them.
+    void leavingBoxes_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<bool>("byTab");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<QString>("found");
+        QTest::newRow("stock-in supplier, Tab") << int(StatisticsKindId::RuKu) << "cboOptions" << "105—华北制药" << true
+                                                << "华北制药" << "查询结果共：1 张单据！";
+        QTest::newRow("stock-in room, click") << int(StatisticsKindId::RuKu) << "cbo" << "02—门市" << false << "02"
+                                              << "查询结果共：1 张单据！";
+        QTest::newRow("transfer source room, Tab") << int(StatisticsKindId::DiaoBo) << "cboOptions" << "02—门市" << true
+                                                   << "02" << "查询结果共：1 张单据！";
+        QTest::newRow("transfer target room, click") << int(StatisticsKindId::DiaoBo) << "cbo" << "01—药库" << false
+                                                     << "01" << "查询结果共：1 张单据！";
+    }
     void leavingBoxes()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, box);
+        QFETCH(QString, item);
+        QFETCH(bool, byTab);
+        QFETCH(QString, kept);
+        QFETCH(QString, found);
+        dao::Database& db = m_file->db();
+        db.execute(QStringLiteral("INSERT INTO \"入库资料\" (\"单号\", \"日期\", \"供货商\", \"库房\", \"进价合计\") VALUES "
+                                  "('RK90', '2026-06-01 09:00:00', '华北制药', '02', 5)"));
+        db.execute(QStringLiteral("INSERT INTO \"库存调拨\" (\"单号\", \"日期\", \"源库房\", \"目标库房\") VALUES "
+                                  "('DB90', '2026-06-01 09:00:00', '02', '01')"));
+        auto w = window(StatisticsKindId(kind));
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QComboBox* combo = w->findChild<QComboBox*>(box);
+        QVERIFY(combo);
+
+        QTest::mouseClick(combo->lineEdit(), Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), combo);
+        combo->showPopup(); // the arrow of the box, as a click on it does
+        QAbstractItemView* list = combo->view();
+        QVERIFY(QTest::qWaitForWindowExposed(list->window()));
+        const int index = combo->findText(item);
+        QVERIFY(index >= 0);
+        const QRect itemRect = list->visualRect(list->model()->index(index, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, itemRect.center());
+        QTRY_VERIFY(!list->window()->isVisible());
+        QCOMPARE(QApplication::focusWidget(), combo);
+        QCOMPARE(combo->currentText(), item);
+
+        if (byTab)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        else
+            QTest::mouseClick(w->dtpTimeStart, Qt::LeftButton);
+        QVERIFY(QApplication::focusWidget() != combo);
+        QCOMPARE(combo->currentText(), kept);
+
+        QTest::mouseClick(w->cmdFind, Qt::LeftButton);
+        QCOMPARE(w->lblResult->text(), found);
+        // Back into the box and out again: the kept text stays as it is.
+        QTest::mouseClick(combo->lineEdit(), Qt::LeftButton);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(combo->currentText(), kept);
+    }
+
+    // The transfer window's first box lists rooms; the pickers show the 24-hour clock.
+    void boxContents()
     {
         auto w = window(StatisticsKindId::DiaoBo);
         QCOMPARE(w->dtpEnd->displayFormat(), QStringLiteral("yyyy-MM-dd HH:mm"));
         QCOMPARE(w->cboOptions->itemText(0), QStringLiteral("所有库房"));
-        w->cboOptions->setCurrentIndex(2);
-        QFocusEvent out(QEvent::FocusOut);
-        QApplication::sendEvent(w->cboOptions->lineEdit(), &out);
-        QCOMPARE(w->cboOptions->currentText(), QStringLiteral("02"));
-
         auto r = window(StatisticsKindId::RuKu);
-        r->cboOptions->setCurrentIndex(1);
-        QApplication::sendEvent(r->cboOptions->lineEdit(), &out);
-        QCOMPARE(r->cboOptions->currentText(), QStringLiteral("华东药业"));
-        r->cbo->setCurrentIndex(1);
-        QApplication::sendEvent(r->cbo->lineEdit(), &out);
-        QCOMPARE(r->cbo->currentText(), QStringLiteral("01"));
         QCOMPARE(r->cboZhiDan->itemText(0), QStringLiteral("所有操作员"));
         QCOMPARE(r->cboOrderBy->count(), 6);
         auto s = window(StatisticsKindId::Sale);
-        if (qEnvironmentVariableIsSet("QZ_GRAB_DIR"))
-            for (auto* win : {w.get(), r.get(), s.get()})
-                win->grab().save(qEnvironmentVariable("QZ_GRAB_DIR") + QLatin1Char('/') + win->objectName()
-                                 + QStringLiteral(".png"));
+        for (auto* win : {w.get(), r.get(), s.get()}) {
+            // A fixed dialog: the window manager is told to draw no minimise or maximise button.
+            QVERIFY(win->windowFlags() & Qt::CustomizeWindowHint);
+            QVERIFY(!(win->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+            QVERIFY(win->grab().save(qz::test::shotPath(win->objectName() + QStringLiteral(".png"))));
+        }
     }
 
     // The settings button opens the settings window on the window's own tab.

@@ -12,6 +12,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
+#include <thread>
 
 namespace qz::dao::detail {
 
@@ -54,6 +56,24 @@ void Cell::assign(const Cell &other)
         if (!other.bytes.isEmpty())
             std::memcpy(bytes.data(), other.bytes.constData(), size_t(other.bytes.size()));
     }
+}
+
+// ---------------------------------------------------------------------------------------
+// Waiting for another seat
+
+int waitForOtherSeat(void *connection, int count)
+{
+    auto *conn = static_cast<Connection *>(connection);
+    const auto now = std::chrono::steady_clock::now();
+    if (count == 0)
+        conn->busySince = now;
+    else if (now - conn->busySince >= BusyTimeout)
+        return 0; // 3218 for the caller
+    // Another seat's write lasts milliseconds: polling within them finds it gone soon after,
+    // and the random part keeps waiting seats from asking in step.
+    thread_local std::minstd_rand random(std::random_device{}());
+    std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(500, 5000)(random)));
+    return 1;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -139,6 +159,90 @@ int foreignKeyNumber(sqlite3 *db, const char *sql)
 
 } // namespace
 
+namespace {
+
+// What follows the engine's "prefix: " in its text (the table, column or index it names).
+QString namedObject(const QString &text, QLatin1String prefix)
+{
+    const int at = int(text.indexOf(prefix));
+    return at < 0 ? QString() : text.mid(at + prefix.size()).trimmed();
+}
+
+// The clerk reads the description; the engine's own words name the object only.
+QString describe(int number, int ext, const QString &text)
+{
+    switch (number) {
+    case ErrorNumber::DuplicateKey: {
+        const QString where = namedObject(text, QLatin1String("failed:"));
+        return where.isEmpty() ? QStringLiteral("重复的值：已有一条记录使用相同的编号或名称。")
+                               : QStringLiteral("重复的值：%1 已有相同的记录。").arg(where);
+    }
+    case ErrorNumber::NoRelatedRecord:
+        return QStringLiteral("所引用的记录不存在（如药品编号、单号），不能保存。");
+    case ErrorNumber::RelatedRecords:
+        return QStringLiteral("此记录仍被其他资料引用，不能删除或更改其编号。");
+    case ErrorNumber::FieldRequired: {
+        const QString where = namedObject(text, QLatin1String("failed:"));
+        return where.isEmpty() ? QStringLiteral("必填的字段没有值。") : QStringLiteral("字段 %1 不能为空。").arg(where);
+    }
+    case ErrorNumber::ConversionError:
+        return QStringLiteral("由于数据类型不同或转换错误，导致更新数据失败!");
+    case ErrorNumber::WrongPassword:
+        return QStringLiteral("不是有效的密码。");
+    case ErrorNumber::UnrecognizedFormat:
+        return QStringLiteral("无法识别的数据库格式，数据文件可能已损坏。");
+    case ErrorNumber::Locked:
+        return QStringLiteral("数据文件正被其他用户使用，请稍后再试。");
+    case ErrorNumber::ReadOnly:
+        return QStringLiteral("数据文件是只读的或已被其他程序替换，不能写入。请关闭本程序后重新打开。");
+    case ErrorNumber::FileNotFound:
+        return QStringLiteral("找不到或不能打开数据文件。");
+    case ErrorNumber::TableNotFound:
+        return QStringLiteral("找不到表 '%1'。").arg(namedObject(text, QLatin1String("no such table:")));
+    case ErrorNumber::ItemNotFound: {
+        QString what = namedObject(text, QLatin1String("no such column:"));
+        if (what.isEmpty())
+            what = namedObject(text, QLatin1String("no such index:"));
+        if (what.isEmpty() && text.contains(QLatin1String("has no column named")))
+            what = namedObject(text, QLatin1String("has no column named"));
+        return QStringLiteral("在此集合中找不到项目：") + what;
+    }
+    case ErrorNumber::SyntaxError:
+        return QStringLiteral("查询语句有语法错误。");
+    default:
+        break;
+    }
+    switch (ext & 0xff) {
+    case SQLITE_FULL:
+        return QStringLiteral("磁盘已满，数据没有保存。");
+    case SQLITE_IOERR:
+        return QStringLiteral("读写数据文件出错（磁盘或网络故障），数据没有保存。");
+    case SQLITE_NOMEM:
+        return QStringLiteral("内存不足。");
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return QStringLiteral("没有访问数据文件的权限。");
+    case SQLITE_INTERRUPT:
+    case SQLITE_ABORT:
+        return QStringLiteral("操作被中断，数据没有保存。");
+    case SQLITE_CONSTRAINT:
+        if (ext == SQLITE_CONSTRAINT_TRIGGER)
+            return text; // the words a trigger of the data file gives its refusal
+        return QStringLiteral("数据不符合数据文件的约束，没有保存。");
+    case SQLITE_SCHEMA:
+        return QStringLiteral("数据文件的结构已被更改，请重新打开。");
+    case SQLITE_RANGE:
+        return QStringLiteral("参数个数不符。");
+    case SQLITE_PROTOCOL:
+    case SQLITE_NOLFS:
+        return QStringLiteral("数据文件所在的磁盘不支持所需的文件锁定。");
+    default:
+        return QStringLiteral("数据库引擎出错（%1）。").arg(ext);
+    }
+}
+
+} // namespace
+
 EngineError engineError(sqlite3 *db, int rc, const char *sql)
 {
     const int ext = db ? sqlite3_extended_errcode(db) : rc;
@@ -192,11 +296,13 @@ EngineError engineError(sqlite3 *db, int rc, const char *sql)
             number = ErrorNumber::ItemNotFound; // an older file lacks a column the program names
         else if (text.contains(QLatin1String("syntax error")))
             number = ErrorNumber::SyntaxError;
+        else
+            return EngineError(number, QStringLiteral("数据库引擎出错：") + text); // a fault of the program's own statement
         break;
     default:
         break;
     }
-    return EngineError(number, text);
+    return EngineError(number, describe(number, ext, text));
 }
 
 void throwEngine(sqlite3 *db, int rc, const char *sql)
@@ -255,7 +361,7 @@ StatementCache::Entry *StatementCache::take(const QString &sql, sqlite3_stmt **u
         throwEngine(m_db, rc, nullptr);
     }
     if (!st) // only blanks or comments
-        throwError(ErrorNumber::SyntaxError, QStringLiteral("empty statement"));
+        throwError(ErrorNumber::SyntaxError, QStringLiteral("查询语句是空的。"));
     bool more = false;
     for (const char *p = tail; p && *p; ++p) {
         if (*p != ' ' && *p != '\t' && *p != '\n' && *p != '\r' && *p != ';') {
@@ -524,6 +630,31 @@ QVariant untypedValue(const Cell &c)
 
 } // namespace
 
+bool sameCell(const Cell &a, const Cell &b)
+{
+    const bool numA = a.type == SQLITE_INTEGER || a.type == SQLITE_FLOAT;
+    const bool numB = b.type == SQLITE_INTEGER || b.type == SQLITE_FLOAT;
+    if (numA && numB) {
+        if (a.type == SQLITE_INTEGER && b.type == SQLITE_INTEGER)
+            return a.i == b.i;
+        return (a.type == SQLITE_INTEGER ? double(a.i) : a.d) == (b.type == SQLITE_INTEGER ? double(b.i) : b.d);
+    }
+    if (a.type != b.type)
+        return false;
+    return a.type == SQLITE_NULL || a.bytes == b.bytes;
+}
+
+QVariant storedValue(const Cell &c)
+{
+    switch (c.type) {
+    case SQLITE_INTEGER: return QVariant(qlonglong(c.i));
+    case SQLITE_FLOAT: return QVariant(c.d);
+    case SQLITE_TEXT: return QVariant(QString::fromUtf8(c.bytes));
+    case SQLITE_BLOB: return QVariant(c.bytes);
+    default: return {};
+    }
+}
+
 QVariant cellToVariant(const Cell &c, FieldType type, bool typed)
 {
     if (c.type == SQLITE_NULL)
@@ -748,7 +879,7 @@ void registerZhCollation(sqlite3 *db)
         coll = ucol_open("zh", &status);
     }
     if (U_FAILURE(status) || !coll)
-        throwError(ErrorNumber::GenericEngine, QStringLiteral("ICU collator for zh is not available"));
+        throwError(ErrorNumber::GenericEngine, QStringLiteral("缺少中文排序规则（ICU zh），不能打开数据文件。"));
     const int rc = sqlite3_create_collation_v2(db, "ZH", SQLITE_UTF8, coll, zhCompare, zhDestroy);
     if (rc != SQLITE_OK) {
         ucol_close(coll);

@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QString>
 #include <QVariant>
+#include <chrono>
 #include <list>
 #include <memory>
 #include <vector>
@@ -77,7 +78,15 @@ struct Connection
     // Raised by every statement that may change rows (and by rollbacks): recordsets compare
     // it with the value at which they read their rows, without a call into the engine.
     quint64 writes = 0;
+    // When the engine first found the file locked by another seat in the current wait.
+    std::chrono::steady_clock::time_point busySince;
 };
+
+// Waits for another seat's lock by polling at short random intervals for the whole wait (up to
+// BusyTimeout), so that the seat that asks again first after a short transaction gets the
+// lock, whoever waited longest; the engine's own timeout soon polls only every 100 ms.
+int waitForOtherSeat(void *connection, int count);
+inline constexpr std::chrono::milliseconds BusyTimeout(15000);
 
 // The texts of the layer's own errors that more than one place raises.
 inline const QString ClosedText = QStringLiteral("对象无效或不再被设置。");
@@ -125,6 +134,13 @@ void bindValue(sqlite3_stmt *st, int index, const QVariant &value);
 
 // The engine form of a value as a bound parameter would have it (dates as text, bool 1/0).
 void variantToCell(const QVariant &value, Cell &cell);
+
+// Whether two stored values are the same value as the engine would store them: numbers by
+// value (a whole number in a REAL column reads back as a float), texts byte for byte.
+bool sameCell(const Cell &a, const Cell &b);
+// A cell as the engine stores it (whole number, float, text, blob or Null), untyped, so that
+// binding it again gives the very same value.
+QVariant storedValue(const Cell &c);
 
 // The value of a cell for a field of the given type: dates as QDateTime, yes/no as bool,
 // whole numbers as int (qlonglong beyond 32 bits), Null as a null QVariant.

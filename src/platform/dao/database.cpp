@@ -4,9 +4,15 @@
 #include "recordset.h"
 #include "sqltext.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace qz::dao {
 
@@ -14,7 +20,6 @@ using namespace detail;
 
 namespace {
 
-constexpr int BusyTimeoutMs = 15000;
 constexpr int StatementCacheSize = 128;
 constexpr qint64 PageSize = 1024; // the engine's page for these files; any page size is a multiple of 512
 
@@ -52,6 +57,39 @@ QVariant parseDefault(const QString &text)
     if (ok)
         return d;
     return text; // an expression such as CURRENT_TIMESTAMP
+}
+
+// Every program that has a data file open holds a shared lock on one byte of it, beside the
+// engine's own lock bytes, for as long as it is open: a program about to replace the file
+// (compaction, repair, restore) asks for that byte alone and so learns whether any other
+// program, on this computer or one whose file share passes locks on, still has the file open,
+// even one that holds no engine lock at the moment. One descriptor per file and process, so
+// that this program's own connections never count as another program, and closed only with
+// the last of them: closing a descriptor drops the process's engine locks on the file.
+constexpr off_t PresenceByte = 0x40000400; // past the engine's lock bytes at 1 GiB
+
+struct Presence
+{
+    int fd = -1;
+    int users = 0;
+};
+
+using FileKey = QPair<quint64, quint64>; // device, inode
+
+QHash<FileKey, Presence> &presences()
+{
+    static QHash<FileKey, Presence> all;
+    return all;
+}
+
+bool lockPresence(int fd, short type)
+{
+    struct flock l = {};
+    l.l_type = type;
+    l.l_whence = SEEK_SET;
+    l.l_start = PresenceByte;
+    l.l_len = 1;
+    return ::fcntl(fd, F_OFD_SETLK, &l) == 0;
 }
 
 } // namespace
@@ -124,7 +162,7 @@ void Database::openConnection(const QString &path, const QString &key, bool crea
     }
     // Set before the first read: a seat that opens the file while another one commits waits
     // for it like every later statement does, instead of failing with "database is locked".
-    sqlite3_busy_timeout(handle, BusyTimeoutMs);
+    sqlite3_busy_handler(handle, &waitForOtherSeat, m_conn.get());
     // The first read tells whether the key fits.
     rc = sqlite3_exec(handle, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
@@ -158,6 +196,56 @@ void Database::openConnection(const QString &path, const QString &key, bool crea
     m_conn->path = path;
     m_conn->readOnly = readOnly;
     m_conn->cache = std::make_unique<StatementCache>(handle, StatementCacheSize);
+    attachPresence();
+}
+
+void Database::attachPresence()
+{
+    struct stat st = {};
+    const QByteArray file = QFile::encodeName(m_path);
+    if (::stat(file.constData(), &st) != 0)
+        return;
+    const FileKey key(quint64(st.st_dev), quint64(st.st_ino));
+    auto it = presences().find(key);
+    if (it == presences().end()) {
+        int fd = ::open(file.constData(), O_RDWR | O_CLOEXEC);
+        if (fd < 0)
+            fd = ::open(file.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return; // the file is open in the engine all the same; it only goes unseen
+        // Refused only while another program replaces the file; that one fails our reads anyway.
+        lockPresence(fd, F_RDLCK);
+        it = presences().insert(key, Presence{fd, 0});
+    }
+    ++it->users;
+    m_presence = std::make_unique<FileKey>(key);
+}
+
+void Database::detachPresence()
+{
+    if (!m_presence)
+        return;
+    auto it = presences().find(*m_presence);
+    m_presence.reset();
+    if (it == presences().end() || --it->users > 0)
+        return;
+    ::close(it->fd);
+    presences().erase(it);
+}
+
+bool Database::openElsewhere() const
+{
+    ensureOpen();
+    if (!m_presence)
+        return false;
+    const auto it = presences().constFind(*m_presence);
+    if (it == presences().constEnd())
+        return false;
+    if (lockPresence(it->fd, F_WRLCK)) {
+        lockPresence(it->fd, F_RDLCK);
+        return false;
+    }
+    return errno == EAGAIN || errno == EACCES;
 }
 
 bool Database::isOpen() const
@@ -201,6 +289,7 @@ void Database::close()
     m_conn->cache.reset();
     sqlite3_close_v2(m_conn->db);
     m_conn->db = nullptr;
+    detachPresence();
 }
 
 void Database::run(const QString &sql)
@@ -365,7 +454,7 @@ QList<FieldInfo> Database::columns(const QString &table)
         out << f;
     }
     if (out.isEmpty())
-        throwError(ErrorNumber::TableNotFound, QStringLiteral("no such table: ") + table);
+        throwError(ErrorNumber::TableNotFound, QStringLiteral("找不到表 '%1'。").arg(table));
     return out;
 }
 
@@ -420,7 +509,9 @@ void Database::compactTo(const QString &targetPath, const QString &key)
     if (target.exists() && target.canonicalFilePath() == QFileInfo(m_path).canonicalFilePath())
         throwError(ErrorNumber::FileInUse, QStringLiteral("文件已在使用中：") + targetPath);
 
-    const QString staging = targetPath + QStringLiteral(".compacting");
+    // Per process: two seats compacting or backing up to one folder never share a half-written
+    // file, so neither can rename the other's over a good one.
+    const QString staging = targetPath + QStringLiteral(".%1.compacting").arg(QCoreApplication::applicationPid());
     QFile::remove(staging);
     const auto discard = [&] { QFile::remove(staging); };
     try {

@@ -15,6 +15,7 @@
 #include "fieldinfo.h"
 
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -89,6 +90,11 @@ public:
     // Problems found by the engine's integrity and foreign-key checks; empty when sound.
     QStringList integrityCheck();
 
+    // Whether another program (on this computer too) has this file open, whether or not it
+    // holds a lock of the engine now: what keeps the file from being compacted, repaired or
+    // restored over. This program's own connections do not count.
+    bool openElsewhere() const;
+
     // For the dao layer itself.
     detail::Connection &connection();
     quint64 dataStamp() const { return *m_writes; } // changes whenever rows may have changed here
@@ -98,6 +104,8 @@ private:
     void openConnection(const QString &path, const QString &key, bool create, bool readOnly);
     void ensureOpen() const;
     void run(const QString &sql);
+    void attachPresence();
+    void detachPresence();
     friend class Recordset;
     void attach(Recordset *rs);
     void detach(Recordset *rs);
@@ -109,6 +117,7 @@ private:
     int &m_level; // the connection's, which its statements check
     int m_recordsAffected = 0;
     std::vector<Recordset *> m_recordsets;
+    std::unique_ptr<QPair<quint64, quint64>> m_presence; // the file's key in the presence table
 };
 
 } // namespace qz::dao

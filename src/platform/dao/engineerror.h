@@ -27,6 +27,7 @@ constexpr int FileInUse = 3045;              // compaction onto the open file it
 constexpr int TableNotFound = 3078;
 constexpr int SyntaxError = 3075;
 constexpr int InvalidBookmark = 3159;
+constexpr int ChangedByOtherUser = 3197;     // an edited column another seat changed since edit()
 constexpr int RelatedRecords = 3200;         // delete (or key change) of a row still referenced
 constexpr int NoRelatedRecord = 3201;        // insert/update naming a parent that does not exist
 constexpr int DatabaseExists = 3204;         // create() over an existing file

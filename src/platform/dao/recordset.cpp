@@ -1,6 +1,7 @@
 #include "recordset.h"
 
 #include "connection_p.h"
+#include "rowedit.h"
 #include "sqltext.h"
 
 #include <QHash>
@@ -273,6 +274,8 @@ struct Recordset::Impl
     // Editing
     std::vector<QVariant> buffer;
     std::vector<char> dirty;
+    // edit(): the row as it was then; an update writes a column only while it still holds this.
+    Row atEdit;
     QHash<QByteArray, QString> insertSql, updateSql;
     QByteArray lastInsertMask; // the changed-field set of the last insert, to skip the lookup
     QString lastInsertSql;
@@ -1692,6 +1695,8 @@ void Recordset::setFieldValue(int index, const QVariant &value)
     if (!f.updatable)
         throwError(ErrorNumber::ReadOnly, ReadOnlyText);
     d->buffer[size_t(index)] = normalizeForField(value, f.info);
+    if (m_mode == EditMode::Edit && d->atEdit[size_t(index + 1)].type == NotLoaded)
+        d->atEdit[size_t(index + 1)] = currentCell(*d, *m_db, index); // a table page reads columns as used
     d->dirty[size_t(index)] = 1;
 }
 
@@ -1712,9 +1717,27 @@ void Recordset::edit()
     ensureOpen();
     if (d->readOnly)
         throwError(ErrorNumber::ReadOnly, ReadOnlyText);
-    currentRow(*d, *m_db);
+    d->atEdit = currentRow(*d, *m_db);
     std::fill(d->dirty.begin(), d->dirty.end(), 0);
     m_mode = EditMode::Edit;
+}
+
+RowAtEdit Recordset::rowAtEdit()
+{
+    ensureOpen();
+    if (m_mode != EditMode::Edit)
+        throwError(ErrorNumber::UpdateWithoutEdit, QStringLiteral("没有使用 AddNew 或 Edit 而进行更新或取消更新。"));
+    RowAtEdit row;
+    row.table = d->table;
+    row.rowid = d->atEdit[0].i;
+    for (size_t i = 0; i < d->fields.size(); ++i) {
+        if (!d->fields[i].updatable)
+            continue;
+        if (d->atEdit[i + 1].type == NotLoaded)
+            d->atEdit[i + 1] = currentCell(*d, *m_db, int(i));
+        row.stored.insert(d->fields[i].info.name, storedValue(d->atEdit[i + 1]));
+    }
+    return row;
 }
 
 void Recordset::cancelUpdate()
@@ -1778,27 +1801,52 @@ void Recordset::update()
         m_mode = EditMode::None;
         return;
     }
-    const Row &row = currentRow(*d, *m_db);
-    const qint64 rowid = row[0].i;
-    if (std::find(d->dirty.begin(), d->dirty.end(), 1) != d->dirty.end()) {
-        const QByteArray mask(d->dirty.data(), qsizetype(n));
+    const qint64 rowid = d->atEdit[0].i;
+    // Only what was changed since edit() is written, and only over the values it had then: a
+    // column another seat changed meanwhile refuses the whole update, and one this edit left
+    // alone keeps whatever another seat stored.
+    QByteArray mask(qsizetype(n), 0);
+    std::vector<Cell> after(n);
+    bool any = false;
+    for (size_t i = 0; i < n; ++i) {
+        if (!d->dirty[i])
+            continue;
+        variantToCell(d->buffer[i], after[i]);
+        if (sameCell(after[i], d->atEdit[i + 1]))
+            continue;
+        mask[qsizetype(i)] = 1;
+        any = true;
+    }
+    if (any) {
         auto it = d->updateSql.find(mask);
         if (it == d->updateSql.end()) {
-            QStringList sets;
+            QStringList sets, checks;
             for (size_t i = 0; i < n; ++i)
-                if (d->dirty[i])
+                if (mask[qsizetype(i)]) {
                     sets << d->fields[i].column + QStringLiteral(" = ?");
+                    checks << d->fields[i].column + QStringLiteral(" IS ? COLLATE BINARY");
+                }
             it = d->updateSql.insert(mask, QStringLiteral("UPDATE ") + d->quotedTable + QStringLiteral(" SET ")
-                                               + sets.join(QLatin1Char(',')) + QStringLiteral(" WHERE _rowid_ = ?"));
+                                               + sets.join(QLatin1Char(',')) + QStringLiteral(" WHERE _rowid_ = ? AND ")
+                                               + checks.join(QStringLiteral(" AND ")));
         }
-        Stmt st(conn, it.value());
-        int b = 1;
-        for (size_t i = 0; i < n; ++i)
-            if (d->dirty[i])
-                st.bind(b++, d->buffer[i]);
-        st.bindInt(b, rowid);
-        st.step();
+        {
+            Stmt st(conn, it.value());
+            int b = 1;
+            for (size_t i = 0; i < n; ++i)
+                if (mask[qsizetype(i)])
+                    st.bind(b++, after[i]);
+            st.bindInt(b++, rowid);
+            for (size_t i = 0; i < n; ++i)
+                if (mask[qsizetype(i)])
+                    st.bind(b++, d->atEdit[i + 1]);
+            st.step();
+        }
         if (sqlite3_changes(conn.db) == 0) {
+            Stmt probe(conn, QStringLiteral("SELECT 1 FROM ") + d->quotedTable + QStringLiteral(" WHERE _rowid_ = ?"));
+            probe.bindInt(1, rowid);
+            if (probe.step())
+                throwError(ErrorNumber::ChangedByOtherUser, ChangedByOtherUserText()); // still editing
             markGone(*d);
             m_mode = EditMode::None;
             throwError(ErrorNumber::NoCurrentRecord, NoCurrentText);

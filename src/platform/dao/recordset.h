@@ -19,6 +19,7 @@
 #include "database.h"
 #include "field.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -46,6 +47,14 @@ private:
 };
 
 enum class EditMode { None = 0, Edit = 1, AddNew = 2 };
+
+// The row an edit() began on, for a rule that stores the edit with statements of its own
+// (WriteChangedColumns): its table, rowid and each writable column as stored then.
+struct RowAtEdit {
+    QString table;
+    qint64 rowid = 0;
+    QHash<QString, QVariant> stored;
+};
 
 class Recordset
 {
@@ -112,11 +121,16 @@ public:
     void addNew();
     void edit();
     // Writes the changed fields. After an addNew() the current row stays where it was and
-    // lastModified() names the new row.
+    // lastModified() names the new row. After an edit() only the fields whose value differs
+    // from the row as edit() read it are written, and only while the stored row still holds
+    // those values: otherwise nothing is written, the edit stays open and the error is 3197
+    // (another seat changed the record). A row gone meanwhile is 3021.
     void update();
     void cancelUpdate();
     void deleteRow();
     EditMode editMode() const { return m_mode; }
+    // The row as edit() read it; 3020 outside an edit.
+    RowAtEdit rowAtEdit();
 
     void requery();
 

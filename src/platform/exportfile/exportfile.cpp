@@ -199,6 +199,19 @@ std::optional<Format> FormatOfKind(const QString &listText)
     }
 }
 
+QString FileExtension(Format format)
+{
+    switch (format) {
+    case Format::Text: return QStringLiteral("txt");
+    case Format::Access: return QStringLiteral("db");
+    case Format::DBase: return QStringLiteral("dbf");
+    case Format::Excel: return QStringLiteral("xlsx");
+    case Format::Lotus: return QStringLiteral("WK1");
+    case Format::Paradox: return QStringLiteral("db");
+    }
+    return QString();
+}
+
 QString ProposedFileName(const QString &title)
 {
     QString name = title;

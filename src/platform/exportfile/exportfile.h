@@ -103,6 +103,9 @@ struct ExportKind
 const QList<ExportKind> &ExportKinds();
 std::optional<Format> FormatOfKind(const QString &listText);
 
+// The extension, without the dot, a file of the family gets when its name was typed without one.
+QString FileExtension(Format format);
+
 // The name a file may take from a proposed title (a document number, a list's
 // caption): "/" and the other characters a file name cannot hold become "_";
 // an empty title gives "未命名".

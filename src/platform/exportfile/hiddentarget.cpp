@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qz::exportfile {
@@ -23,6 +24,26 @@ bool Occupied(const QString &path)
 {
     // A dangling link holds the name too.
     return QFileInfo::exists(path) || QFileInfo(path).isSymLink();
+}
+
+// The process's umask, read without changing it (another thread may be creating a file).
+mode_t CurrentUmask()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        while (!status.atEnd()) {
+            const QByteArray line = status.readLine();
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    return mode_t(mask);
+            }
+        }
+    }
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
 }
 
 } // namespace
@@ -80,6 +101,12 @@ bool HiddenTarget::commit()
         return false;
     }
     ::close(fd);
+    // The temporary file was made owner-only; the export is the user's file like any other
+    // new one, readable by whoever the umask lets read it.
+    if (::chmod(temp.constData(), 0666 & ~CurrentUmask()) != 0) {
+        fail(0, QStringLiteral("无法写入文件：%1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        return false;
+    }
 
     if (::renameat2(AT_FDCWD, temp.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0) {
         m_committed = true;

@@ -33,11 +33,18 @@ void SetProgramFolder(const QString& folder)
     g_override = clean;
 }
 
+bool IsBuildFolder(const QString& folder)
+{
+    const QDir dir(folder);
+    return QFileInfo::exists(dir.filePath(QStringLiteral("CMakeCache.txt")))
+           || QFileInfo::exists(dir.filePath(QStringLiteral("../CMakeCache.txt")));
+}
+
 QString WritableFolder()
 {
     const QString program = ProgramFolder();
     const QFileInfo info(program);
-    if (info.isDir() && info.isWritable())
+    if (info.isDir() && info.isWritable() && !IsBuildFolder(program))
         return program;
     const QString fallback = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
                            + QLatin1String("/qzgsp");

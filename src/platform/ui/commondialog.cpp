@@ -6,6 +6,9 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
 
 namespace qz::ui {
 
@@ -29,9 +32,34 @@ ShownDialog describe(const CommonDialog& d, ShownDialog::Kind kind)
     return shown;
 }
 
+// The file list of Qt's own dialog formats sizes and dates by the system locale ("12 Dec",
+// "4.88 KiB" where the machine is set to C): shown the way the program shows them instead, in
+// the program's language.
+class FileListTexts : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || !files || (index.column() != 1 && index.column() != 3))
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        const QFileInfo info = files->fileInfo(source);
+        if (index.column() == 1) {
+            if (info.isDir())
+                return QIdentityProxyModel::data(index, role);
+            return QLocale().formattedDataSize(info.size(), 1, QLocale::DataSizeTraditionalFormat);
+        }
+        const QDateTime modified = files->lastModified(source);
+        return modified.isValid() ? modified.toString(QStringLiteral("yyyy-MM-dd HH:mm")) : QString();
+    }
+};
+
 QString runFileDialog(CommonDialog& d, const ShownDialog& shown, QWidget* parent)
 {
     QFileDialog dialog(owner(parent), d.DialogTitle);
+    dialog.setProxyModel(new FileListTexts(&dialog));
     const bool save = shown.kind == ShownDialog::Save;
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(!save && (d.Flags & OFNFileMustExist) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
@@ -56,14 +84,24 @@ QString runFileDialog(CommonDialog& d, const ShownDialog& shown, QWidget* parent
     return dialog.selectedFiles().constFirst();
 }
 
+// A saved name the user typed without an extension gets the default one; a name that has one
+// (whatever it is) is the user's choice and stays.
+QString withDefaultExt(const QString& path, const QString& ext)
+{
+    if (path.isEmpty() || ext.isEmpty() || !QFileInfo(path).suffix().isEmpty())
+        return path;
+    return path + QLatin1Char('.') + ext;
+}
+
 void show(CommonDialog& d, ShownDialog::Kind kind, QWidget* parent)
 {
     ShownDialog shown = describe(d, kind);
+    const QString ext = kind == ShownDialog::Save ? d.DefaultExt : QString();
     if (CommonDialogScript::answerWithoutPerson(shown)) {
-        d.FileName = shown.answer;
+        d.FileName = withDefaultExt(shown.answer, ext);
         return;
     }
-    d.FileName = runFileDialog(d, shown, parent);
+    d.FileName = withDefaultExt(runFileDialog(d, shown, parent), ext);
 }
 
 } // namespace

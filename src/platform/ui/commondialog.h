@@ -38,6 +38,9 @@ public:
     int Flags = 0;
     QString InitDir;
     QString FileName; // proposed name before the call, the chosen full path after it ("" on Cancel)
+    // ShowSave: the extension (without the dot) a name typed without one gets, as the classic
+    // dialog's DefaultExt; empty adds none.
+    QString DefaultExt;
 
     // Modal over parent (the active window when none). FileName is "" when cancelled.
     void ShowOpen(QWidget* parent = nullptr);

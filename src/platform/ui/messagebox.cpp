@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -130,7 +131,7 @@ Answer MsgBox(const QString& text, MsgBoxStyle style, const QString& title, QWid
 }
 
 QString InputBox(const QString& prompt, const QString& title, const QString& defaultText,
-                 QWidget* parent)
+                 QWidget* parent, int maxLength)
 {
     ShownBox box;
     box.kind = ShownBox::Input;
@@ -140,7 +141,7 @@ QString InputBox(const QString& prompt, const QString& title, const QString& def
     box.defaultAnswer = Answer::Ok;
     box.defaultText = defaultText;
     if (MessageBoxScript::answerWithoutPerson(box))
-        return box.answerText;
+        return maxLength > 0 ? box.answerText.left(maxLength) : box.answerText; // what the box would have taken
 
     QInputDialog dialog(owner(parent));
     dialog.setWindowTitle(box.title);
@@ -149,6 +150,8 @@ QString InputBox(const QString& prompt, const QString& title, const QString& def
     if (auto* label = dialog.findChild<QLabel*>())
         label->setTextFormat(Qt::PlainText);
     dialog.setTextValue(defaultText);
+    if (auto* edit = dialog.findChild<QLineEdit*>(); edit && maxLength > 0)
+        edit->setMaxLength(maxLength);
     dialog.setOkButtonText(AnswerText(Answer::Ok));
     dialog.setCancelButtonText(AnswerText(Answer::Cancel));
     MessageBoxScript::guardUnattended(dialog, box.title + QLatin1String(" | ") + prompt, [&dialog] { dialog.accept(); });

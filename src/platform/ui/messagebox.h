@@ -56,9 +56,10 @@ Answer MsgBox(const QString& text, MsgBoxStyle style = OkOnly, const QString& ti
               QWidget* parent = nullptr);
 
 // Asks for one line of text, proposing defaultText. OK returns the text as typed (possibly
-// empty); Cancel or closing the box returns an empty text.
+// empty); Cancel or closing the box returns an empty text. maxLength (0: none) is the most
+// characters the box takes, as for a value its column holds.
 QString InputBox(const QString& prompt, const QString& title = QString(),
-                 const QString& defaultText = QString(), QWidget* parent = nullptr);
+                 const QString& defaultText = QString(), QWidget* parent = nullptr, int maxLength = 0);
 
 // The buttons of a style, in the order shown, and the one a bare Enter presses.
 // Unknown button codes show OK alone; a default beyond the last button is the first.

@@ -113,7 +113,7 @@ void RecordBinder::bind(QWidget* box, const QString& field, bool shownOnly)
     }
     if (qobject_cast<QLabel*>(box))
         shownOnly = true;
-    m_bindings.append({box, field, shownOnly});
+    m_bindings.append({box, field, shownOnly, QString()});
 }
 
 const RecordBinder::Binding* RecordBinder::find(const QWidget* box) const
@@ -152,6 +152,28 @@ dao::Recordset* RecordBinder::recordset() const
     return m_dta ? m_dta->recordset() : nullptr;
 }
 
+QString RecordBinder::contentOf(const QWidget* box)
+{
+    if (auto* d = qobject_cast<const QDateEdit*>(box))
+        return d->date().toString(Qt::ISODate);
+    if (auto* c = qobject_cast<const QCheckBox*>(box))
+        return c->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    return textOf(box);
+}
+
+void RecordBinder::noteShown()
+{
+    for (Binding& b : m_bindings)
+        if (b.box)
+            b.shown = contentOf(b.box);
+}
+
+bool RecordBinder::changed(const QWidget* box) const
+{
+    const Binding* b = find(box);
+    return b && b->box && contentOf(b->box) != b->shown;
+}
+
 void RecordBinder::clear()
 {
     for (const Binding& b : m_bindings) {
@@ -164,6 +186,7 @@ void RecordBinder::clear()
         else
             setTextOf(b.box, QString());
     }
+    noteShown();
 }
 
 void RecordBinder::show()
@@ -198,6 +221,7 @@ void RecordBinder::show()
             setTextOf(b.box, shownText(v));
         }
     }
+    noteShown();
 }
 
 QVariant RecordBinder::value(const QWidget* box) const
@@ -251,10 +275,20 @@ QHash<QString, QVariant> RecordBinder::values() const
     return all;
 }
 
+QHash<QString, QVariant> RecordBinder::changedValues() const
+{
+    QHash<QString, QVariant> all;
+    for (const Binding& b : m_bindings)
+        if (b.box && !b.shownOnly && contentOf(b.box) != b.shown)
+            all.insert(b.field, value(b.box));
+    return all;
+}
+
 void RecordBinder::write(dao::Recordset& rs) const
 {
+    const bool adding = rs.editMode() == dao::EditMode::AddNew;
     for (const Binding& b : m_bindings)
-        if (b.box && !b.shownOnly)
+        if (b.box && !b.shownOnly && (adding || contentOf(b.box) != b.shown))
             rs.field(b.field).setValue(value(b.box));
 }
 

@@ -3,7 +3,9 @@
 // back as values typed for their columns. Use one per record window; bind every box once.
 //
 // Boxes: QLineEdit, QLabel (shown only), QDateEdit (a Null date shows blank), QPlainTextEdit,
-// QCheckBox, QComboBox (its text). The binder owns no recordset and keeps no copy of a row.
+// QCheckBox, QComboBox (its text). The binder owns no recordset and keeps no copy of a row,
+// only what each box showed last, so that an edit writes the boxes the user changed and
+// leaves every other column (a quantity or amount a rule keeps) as the data file holds it.
 #pragma once
 
 #include <QHash>
@@ -46,7 +48,11 @@ public:
     QVariant value(const QWidget* box) const;
     // Every writable box by its column.
     QHash<QString, QVariant> values() const;
-    // Writes every writable box into rs, which must be in addNew() or edit().
+    // The writable boxes whose content differs from what show() or clear() put there.
+    QHash<QString, QVariant> changedValues() const;
+    bool changed(const QWidget* box) const;
+    // Writes into rs, which must be in addNew() (every writable box) or edit() (the boxes
+    // changed since the row was shown).
     void write(dao::Recordset& rs) const;
 
     // The blank of a date box: the earliest date it takes, shown as nothing.
@@ -57,7 +63,10 @@ private:
         QPointer<QWidget> box;
         QString field;
         bool shownOnly = false;
+        QString shown; // the box's content as show() or clear() left it
     };
+    static QString contentOf(const QWidget* box);
+    void noteShown();
     const Binding* find(const QWidget* box) const;
     dao::Recordset* recordset() const;
 

@@ -12,8 +12,8 @@ namespace qz::shell {
 
 fSel::fSel(QWidget* owner)
     : QDialog(owner ? owner : data::fMain(),
-              Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
-                  | Qt::MSWindowsFixedSizeDialogHint)
+              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                  | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
 {
     setObjectName(QStringLiteral("fSel"));
     setWindowTitle(QStringLiteral("请双击项目选择或回车确定"));

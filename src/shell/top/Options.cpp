@@ -1,6 +1,7 @@
 #include "shell/top/Options.h"
 
 #include "alerts/cMsg.h"
+#include "data/widgets/codenamecombo.h"
 #include "data/errorreport.h"
 #include "data/widgets/inputhelpers.h"
 #include "data/widgets/listfill.h"
@@ -128,8 +129,8 @@ QString controlText(QWidget* control)
 } // namespace
 
 Options::Options(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
-                          | Qt::MSWindowsFixedSizeDialogHint)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
 {
     s_instance = this;
     setObjectName(QStringLiteral("Options"));
@@ -460,6 +461,8 @@ void Options::buildEntryPage(QFrame* page)
     cboKF->setMinimumWidth(160);
     cboKF->installEventFilter(this);
     cboKF->lineEdit()->installEventFilter(this);
+    // The list shows code—name; the setting keeps the bare code.
+    data::WatchCodeNameCombo(cboKF, 0, data::CodeNameTyping::Own);
     auto* room = new QHBoxLayout;
     room->addWidget(cekEditYF);
     room->addWidget(cboKF);
@@ -616,8 +619,6 @@ bool Options::eventFilter(QObject* watched, QEvent* event)
         } else if (event->type() == QEvent::InputMethod) {
             if (!static_cast<QInputMethodEvent*>(event)->commitString().isEmpty())
                 return true;
-        } else if (event->type() == QEvent::FocusOut && watched == cboKF) {
-            cboKF_LostFocus();
         }
         return QDialog::eventFilter(watched, event);
     }

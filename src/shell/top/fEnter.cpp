@@ -8,6 +8,7 @@
 #include "data/passwords.h"
 #include "data/seats.h"
 #include "data/shareddata.h"
+#include "exchange/operators.h"
 #include "exchange/sBeiFen.h"
 #include "exchange/sRepair.h"
 #include "platform/dao/engineerror.h"
@@ -87,7 +88,8 @@ fEnter::fEnter(LoginHost& host, QWidget* parent)
     : QDialog(parent)
     , m_host(host)
 {
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                   | Qt::MSWindowsFixedSizeDialogHint);
     setWindowTitle(Caption);
     m_tpp = ui::TwipsPerPixel(this);
     buildControls();
@@ -122,6 +124,7 @@ void fEnter::buildControls()
     place(Label2, 180, 990, 720, 300);
     txtId = new QLineEdit(Frame1);
     txtId->setEchoMode(QLineEdit::Password);
+    txtId->setMaxLength(exchange::PasswordLength);
     txtId->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // "*"
     txtId->setToolTip(QStringLiteral("在此输入您的密码,按确定。要更多操作单击‘V’。"));
     place(txtId, 900, 940, 2880, 360);
@@ -212,7 +215,8 @@ void fEnter::Form_Load()
         setHeightTwips(FirstStartHeight);
         Frame2->hide();
         lblFistTip->show();
-        QString folder = os::ProgramFolder();
+        // The program folder, unless the program runs from its build or may not write there.
+        QString folder = os::WritableFolder();
         if (!folder.endsWith(u'/'))
             folder += u'/';
         candidate = folder + QStringLiteral("qzData.dat");
@@ -474,12 +478,15 @@ void fEnter::logIn()
     // The seat's row is a courtesy to the other seats: no failure here stops the login.
     try {
         if (dao::Database* db = data::Shared().MainDatabase) {
+            session.LoginOperator = session.CurrentOperator;
             if (data::RegisterSeat(*db, session.CurrentOperator, QDateTime::currentDateTime()))
                 alert(session.CurrentOperator + QStringLiteral(" 已登陆系统或上次登陆后没有正常退出！"), 1000,
                       alerts::AlertSoundNotice);
         }
     } catch (...) {
-        // The seat's row is a courtesy to the other seats: the login succeeds without it.
+        // The login goes on, but the operator must know: without the row the other seats'
+        // maintenance cannot see this seat.
+        data::ShowError(0);
     }
 
     m_host.setEnter(true);

@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace qz::shell {
@@ -92,6 +93,27 @@ void fLock::closeEvent(QCloseEvent* event)
         QDialog::closeEvent(event);
     else
         event->ignore();
+}
+
+void fLock::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || m_unlocked || !(windowState() & Qt::WindowMinimized))
+        return;
+    // The window has no minimise button, but a window manager may offer one anyway and minimise
+    // the whole program with it, leaving the operator nothing to type the password into: the
+    // program and the lock come straight back.
+    QTimer::singleShot(0, this, [this] {
+        if (m_unlocked)
+            return;
+        if (QWidget* owner = parentWidget(); owner && owner->window()->isMinimized())
+            owner->window()->setWindowState(owner->window()->windowState() & ~Qt::WindowMinimized);
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+        show();
+        raise();
+        activateWindow();
+        txtPwd->setFocus();
+    });
 }
 
 } // namespace qz::shell

@@ -1,6 +1,7 @@
 #include "shell/top/fMain.h"
 
 #include "alerts/cMsg.h"
+#include "alerts/fPopTip.h"
 #include "documents/fAddToGrdSale.h"
 #include "documents/fAddToGrdpd.h"
 #include "data/errorreport.h"
@@ -42,6 +43,7 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTimer>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPrintDialog>
@@ -274,7 +276,7 @@ void fMain::MDIForm_Unload(int& Cancel)
         try {
             data::DataObjects& shared = data::Shared();
             if (shared.isOpen())
-                data::SignOffSeat(*shared.MainDatabase, data::session().CurrentOperator);
+                data::SignOffSeat(*shared.MainDatabase, data::session().seatOperator());
         } catch (...) {
             // A missing NetUser row or a failed delete must not stop the way out.
         }
@@ -328,8 +330,13 @@ void fMain::BackUp(bool bCompar)
             // with the key: a failure leaves the previous backup as it was.
             const data::MaintenanceResult result = data::BackupDataFile(data::session().DataFilePath, target);
             if (result.ok) {
-                alerts::DisplayAlert(this, QStringLiteral("备份数据至：") + target + QStringLiteral("完成。按确定后您可以退出了。"),
-                                     3000, alerts::AlertSoundNotice);
+                // The program ends right after: the alert waits for its 确定 (or its time), as
+                // its text says, instead of vanishing with the main window. The toast owns itself.
+                QPointer<alerts::fPopTip> tip = new alerts::fPopTip;
+                tip->Display(QStringLiteral("备份数据至：") + target + QStringLiteral("完成。按确定后您可以退出了。"), 3000,
+                             alerts::AlertSoundNotice, true);
+                if (tip)
+                    tip->objHost = this;
             } else {
                 alerts::DisplayAlert(this, QStringLiteral("取消备份操作到") + target, 3000, alerts::AlertSoundWarning);
                 if (!result.message.isEmpty())
@@ -698,6 +705,12 @@ void fMain::showNavigationView()
     sub->setFixedSize(sub->size());
     const double tpp = ui::TwipsPerPixel(this);
     sub->move(ui::TwipsToPixels(600, tpp), ui::TwipsToPixels(500, tpp));
+    // The work area maximises whichever child it activates after a maximised one closes; the
+    // board has a fixed size and place, and drawn maximised it is a fragment in a corner.
+    connect(sub, &QMdiSubWindow::windowStateChanged, sub, [sub](Qt::WindowStates, Qt::WindowStates now) {
+        if (now & Qt::WindowMaximized)
+            QTimer::singleShot(0, sub, [sub] { sub->showNormal(); });
+    });
     m_navigation = view;
     m_navigationWindow = sub;
     sub->show();

@@ -4,6 +4,7 @@
 #include "data/errorreport.h"
 #include "data/rights.h"
 #include "data/shareddata.h"
+#include "exchange/operators.h"
 #include "platform/dao/database.h"
 #include "platform/dao/engineerror.h"
 #include "platform/dao/recordset.h"
@@ -242,7 +243,7 @@ bool ChangeOwnPassword(QWidget* owner)
 {
     QString answer;
     for (;;) {
-        answer = ui::InputBox(QStringLiteral("请输入新口令:"), QString(), QString(), owner);
+        answer = ui::InputBox(QStringLiteral("请输入新口令:"), QString(), QString(), owner, exchange::PasswordLength);
         if (!answer.isEmpty())
             break;
         if (ui::MsgBox(QStringLiteral("口令为空,没有改变口令，重输吗?"), ui::YesNo | ui::Question | ui::DefaultButton1,
@@ -276,7 +277,7 @@ QString GspFolder(const QString& item)
         folder = QStringLiteral("GSP1");
     else
         return {};
-    return os::ProgramFolder() + QLatin1Char('/') + folder;
+    return os::WritableFolder() + QLatin1Char('/') + folder;
 }
 
 const QStringList& CalculatorPrograms()

@@ -12,6 +12,7 @@
 #include "support/standinframe.h"
 #include "support/testhelpers.h"
 #include "support/testhome.h"
+#include "support/shots.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -253,7 +254,7 @@ void tst_ListFill::usersListHidesPasswordsAndShowsRights()
     list.resize(1000, 160);
     list.show();
     QVERIFY(QTest::qWaitForWindowExposed(&list));
-    QVERIFY(list.grab().save(QDir::temp().filePath(QStringLiteral("qz_listview.png"))));
+    QVERIFY(list.grab().save(qz::test::shotPath(QStringLiteral("qz_listview.png"))));
 }
 
 void tst_ListFill::hiddenFirstFieldGivesThePlainItemText()

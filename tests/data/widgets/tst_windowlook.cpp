@@ -4,6 +4,7 @@
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/messageboxscript.h"
 #include "support/testhome.h"
+#include "support/shots.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -448,7 +449,7 @@ void tst_WindowLook::grabScaledWindow()
     w.window->setWindowTitle(QStringLiteral("药品入库"));
     ScaleFormControls(w.window.get(), QSize(1280, 1024));
     w.window->show();
-    QVERIFY(w.window->grab().save(QStringLiteral("/tmp/windowlook_scaled.png")));
+    QVERIFY(w.window->grab().save(qz::test::shotPath(QStringLiteral("windowlook_scaled.png"))));
 }
 
 QTEST_MAIN(tst_WindowLook)

@@ -31,7 +31,8 @@ private slots:
     void connectionSettings();
     void statementErrors_data();
     void statementErrors();
-    void engineTextIsKept();
+    void engineErrorsInChinese_data();
+    void engineErrorsInChinese();
     void nestedTransactions();
     void forEachRowReadsForwardAndStops();
     void failedStatementLeavesFileUnchanged();
@@ -166,20 +167,41 @@ void tst_Dao::statementErrors()
     QCOMPARE(f.dump(), before);
 }
 
-void tst_Dao::engineTextIsKept()
+// The clerk reads the description of every error the layer maps, in Chinese, naming what the
+// engine names (the index, the table, the column); the number stays the one the windows test.
+void tst_Dao::engineErrorsInChinese_data()
 {
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("duplicate key") << false << "INSERT INTO \"入库资料\"(\"单号\") VALUES('RK2403050')" << 3022
+                                   << "重复的值：入库资料.单号 已有相同的记录。";
+    QTest::newRow("read-only file") << true << "DELETE FROM \"入库资料\"" << 3027
+                                    << "数据文件是只读的或已被其他程序替换，不能写入。请关闭本程序后重新打开。";
+    QTest::newRow("no table") << false << "SELECT * FROM \"无此表\"" << 3078 << "找不到表 '无此表'。";
+    QTest::newRow("no column") << false << "INSERT INTO \"入库资料\"(\"无此列\") VALUES(1)" << 3265 << "在此集合中找不到项目：无此列";
+}
+
+void tst_Dao::engineErrorsInChinese()
+{
+    QFETCH(bool, readOnly);
+    QFETCH(QString, sql);
+    QFETCH(int, number);
+    QFETCH(QString, text);
     Fixture f;
+    if (readOnly)
+        f.db = Database::open(f.path, daotest::Key, true);
     try {
-        f.db->execute(QStringLiteral("INSERT INTO \"入库资料\"(\"单号\") VALUES(?)"), {QStringLiteral("RK2403050")});
+        f.db->execute(sql);
         QFAIL("no error");
     } catch (const EngineError &e) {
-        QCOMPARE(e.number(), 3022);
-        QCOMPARE(e.text(), QStringLiteral("UNIQUE constraint failed: 入库资料.单号"));
-        QVERIFY(QString::fromUtf8(e.what()).contains(QStringLiteral("3022")));
+        QCOMPARE(e.number(), number);
+        QCOMPARE(e.text(), text);
+        QVERIFY(QString::fromUtf8(e.what()).contains(QString::number(number)));
     }
     f.db->close();
     QCOMPARE(errorOf([&] { f.db->execute(QStringLiteral("SELECT 1")); }), ErrorNumber::ObjectInvalid);
-    QCOMPARE(errorOf([&] { f.db->beginTrans(); }), ErrorNumber::ObjectInvalid);
 }
 
 void tst_Dao::forEachRowReadsForwardAndStops()
@@ -425,7 +447,7 @@ void tst_Dao::compaction()
     }
     f.db->execute(QStringLiteral("PRAGMA user_version = 47"));
     f.db->compactTo(target, QStringLiteral("other key"));
-    QVERIFY(!QFile::exists(target + QStringLiteral(".compacting")));
+    QCOMPARE(QDir(f.dir.path()).entryList({QStringLiteral("*.compacting")}, QDir::Files), QStringList());
     QCOMPARE(errorOf([&] { Database::open(target, daotest::Key); }), ErrorNumber::WrongPassword);
     auto copy = Database::open(target, QStringLiteral("other key"));
     const QStringList before = f.dump();
@@ -449,7 +471,7 @@ void tst_Dao::compactionFromOpenedFile()
     f.reopen();
     const QString target = f.dir.filePath(QStringLiteral("qzBackUp.dat"));
     f.db->compactTo(target, daotest::Key);
-    QVERIFY(!QFile::exists(target + QStringLiteral(".compacting")));
+    QCOMPARE(QDir(f.dir.path()).entryList({QStringLiteral("*.compacting")}, QDir::Files), QStringList());
     f.db->compactTo(target, daotest::Key); // over the copy of the first run
     const QStringList before = f.dump();
     f.db = Database::open(target, daotest::Key);
@@ -463,7 +485,7 @@ void tst_Dao::compactionRefusedOnReadOnly()
     const QString target = f.dir.filePath(QStringLiteral("qzBackUp.dat"));
     QCOMPARE(errorOf([&] { f.db->compactTo(target, daotest::Key); }), ErrorNumber::ReadOnly);
     QVERIFY(!QFile::exists(target));
-    QVERIFY(!QFile::exists(target + QStringLiteral(".compacting")));
+    QCOMPARE(QDir(f.dir.path()).entryList({QStringLiteral("*.compacting")}, QDir::Files), QStringList());
 }
 
 // A conflict clause of ROLLBACK ends the whole transaction inside the engine: what the

@@ -82,6 +82,8 @@ private slots:
     void largeDynasetPositionsAndBookmarks();
     void largeDynasetWalkSeesWritesAhead();
     void editWritesOnlyChangedFields();
+    void editOverAnotherWriter_data();
+    void editOverAnotherWriter();
     void fieldTypesAndValues();
     void columnAddedAfterAnEarlierOpen_data();
     void columnAddedAfterAnEarlierOpen();
@@ -573,6 +575,55 @@ void tst_Recordset::editWritesOnlyChangedFields()
     rs->update();
     QCOMPARE(f.db->scalar(QStringLiteral("SELECT \"上限\" || \"名称\" FROM \"药品名录\" WHERE \"编号\" = '1010001'")).toString(),
              QStringLiteral("999阿莫西林胶囊"));
+}
+
+// Another writer changes the row between edit() and update(): a column this edit changed too
+// refuses the update (3197), nothing written and the edit still open; a column this edit set
+// to the value it read is not written at all; a row gone is 3021.
+void tst_Recordset::editOverAnotherWriter_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QVariant>("mine");
+    QTest::addColumn<QString>("other");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("stored"); // 上限|名称|备注 of the row afterwards
+
+    const QString setLimit = QStringLiteral("UPDATE \"药品名录\" SET \"上限\" = 999 WHERE \"编号\" = '1010001'");
+    for (const RecordsetType type : {RecordsetType::Dynaset, RecordsetType::Table}) {
+        const QByteArray kind = type == RecordsetType::Table ? "table: " : "dynaset: ";
+        QTest::newRow(kind + "same column") << int(type) << "上限" << QVariant(5) << setLimit << 3197 << "999|阿莫西林|abc";
+        QTest::newRow(kind + "set to what it read") << int(type) << "上限" << QVariant(100) << setLimit << 0
+                                                     << "999|阿莫西林|abc";
+        QTest::newRow(kind + "a change of letter case is a change")
+            << int(type) << "备注" << QVariant("x")
+            << "UPDATE \"药品名录\" SET \"备注\" = 'ABC' WHERE \"编号\" = '1010001'" << 3197 << "100|阿莫西林|ABC";
+        QTest::newRow(kind + "row gone") << int(type) << "名称" << QVariant("新名")
+                                         << "DELETE FROM \"入库药品\"; DELETE FROM \"药品名录\" WHERE \"编号\" = '1010001'" << 3021 << "";
+    }
+}
+
+void tst_Recordset::editOverAnotherWriter()
+{
+    QFETCH(int, type);
+    QFETCH(QString, field);
+    QFETCH(QVariant, mine);
+    QFETCH(QString, other);
+    QFETCH(int, error);
+    QFETCH(QString, stored);
+    Fixture f;
+    f.db->execute(QStringLiteral("UPDATE \"药品名录\" SET \"备注\" = 'abc' WHERE \"编号\" = '1010001'"));
+    auto rs = f.db->openRecordset(type == int(RecordsetType::Table) ? QStringLiteral("药品名录") : Drugs, RecordsetType(type));
+    rs->edit();
+    rs->field(field).setValue(mine);
+    auto seat = Database::open(f.path, daotest::Key); // the other seat
+    seat->execute(other);
+    QCOMPARE(errorOf([&] { rs->update(); }), error);
+    QCOMPARE(f.db->scalar(QStringLiteral("SELECT \"上限\" || '|' || \"名称\" || '|' || \"备注\" FROM \"药品名录\" "
+                                         "WHERE \"编号\" = '1010001'")).toString(),
+             stored);
+    if (error == 3197)
+        QCOMPARE(rs->editMode(), EditMode::Edit); // the window stays editing
 }
 
 void tst_Recordset::fieldTypesAndValues()

@@ -125,12 +125,18 @@ inline QString Python()
     return QFile::exists("/usr/bin/python3") ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3");
 }
 
-// Runs a program to its end; its standard output, or a failed QVERIFY-able state.
-inline QByteArray Run(const QString &program, const QStringList &args, bool *ok, int timeoutMs = 120000)
+// Runs a program to its end; its standard output, or a failed QVERIFY-able state. *crashed tells a
+// program that ended badly (a signal, or a non-zero status from a launcher that reaps its real
+// process) from one that ran out of time.
+inline QByteArray Run(const QString &program, const QStringList &args, bool *ok, int timeoutMs = 120000,
+                      bool *crashed = nullptr)
 {
     QProcess p;
     p.start(program, args);
-    *ok = p.waitForFinished(timeoutMs) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    const bool finished = p.waitForFinished(timeoutMs);
+    *ok = finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    if (crashed)
+        *crashed = finished && !*ok;
     if (!*ok)
         qWarning().noquote() << program << args.join(' ') << "failed:" << p.readAllStandardError();
     return p.readAllStandardOutput();
@@ -152,7 +158,12 @@ inline bool LibreOfficeToCsv(const QString &work, const QString &inFilter, const
     args << "--convert-to" << "csv:Text - txt - csv (StarCalc):44,34,76" << "--outdir" << outDir;
     args << files;
     bool ok = false;
-    Run("libreoffice", args, &ok, 180000);
+    bool crashed = false;
+    Run("libreoffice", args, &ok, 180000, &crashed);
+    // LibreOffice now and then aborts on the first start of a fresh profile (it converts a file it
+    // cannot read with status 0), so a bad end says nothing about the file: one more start.
+    if (crashed)
+        Run("libreoffice", args, &ok, 180000);
     for (const QString &f : files)
         ok = ok && QFile::exists(outDir + "/" + QFileInfo(f).completeBaseName() + ".csv");
     return ok;

@@ -10,6 +10,8 @@
 #include <QStringDecoder>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 using namespace qz::exportfile;
 using namespace exporttest;
 
@@ -69,6 +71,33 @@ private slots:
         const ExportResult again = ExportTable(format, dir.filePath(file), fields, RowsOf({{"甲", "1"}}));
         QVERIFY2(again.ok, qPrintable(again.message));
         QCOMPARE(FolderEntries(dir.path()), QStringList{file});
+    }
+
+    // An export is an ordinary new file of the user's: the mode the umask gives, not owner-only.
+    void permissionsFollowUmask_data() { AddFormats(); }
+
+    void permissionsFollowUmask()
+    {
+        QFETCH(Format, format);
+        QFETCH(QString, file);
+        const struct {
+            mode_t mask;
+            QFile::Permissions expected;
+        } cases[] = {
+            {022, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther},
+            {002, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther},
+            {077, QFile::ReadOwner | QFile::WriteOwner},
+        };
+        for (const auto& c : cases) {
+            QTemporaryDir dir;
+            const mode_t before = ::umask(c.mask);
+            const ExportResult r = ExportTable(format, dir.filePath(file), {{"名称", FieldType::Text, 20}},
+                                               RowsOf({{"甲"}}));
+            ::umask(before);
+            QVERIFY2(r.ok, qPrintable(r.message));
+            const QFile::Permissions user = QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
+            QCOMPARE(QFile::permissions(dir.filePath(file)) & ~user, c.expected);
+        }
     }
 
     void existingTargetKept_data() { AddFormats(); }

@@ -36,6 +36,10 @@ private slots:
         qputenv("XDG_DATA_HOME", path(QStringLiteral("xdgdata")).toUtf8());
         QVERIFY(QDir().mkpath(path(QStringLiteral("folder"))));
         QVERIFY(QDir().mkpath(path(QStringLiteral("readonly"))));
+        // A build folder (build/bin beside build/CMakeCache.txt, or the build folder itself): a
+        // clean rebuild deletes it, and with it whatever the pharmacy wrote there.
+        QVERIFY(QDir().mkpath(path(QStringLiteral("build/bin"))));
+        writeFile(QStringLiteral("build/CMakeCache.txt"), "CMAKE_BUILD_TYPE:STRING=RelWithDebInfo\n");
         QVERIFY(QFile::setPermissions(path(QStringLiteral("readonly")),
                                       QFile::ReadOwner | QFile::ExeOwner));
         writeFile(QStringLiteral("qzData.dat"), "data");
@@ -69,6 +73,8 @@ private slots:
         QTest::newRow("missing") << QStringLiteral("nowhere/bin") << false;
         QTest::newRow("a file, not a folder") << QStringLiteral("qzData.dat") << false;
         QTest::newRow("read-only") << QStringLiteral("readonly") << false;
+        QTest::newRow("build/bin") << QStringLiteral("build/bin") << false;
+        QTest::newRow("build folder") << QStringLiteral("build") << false;
     }
 
     void writableFolder()

@@ -1,6 +1,7 @@
 // The document line grid: classic addressing over the fixed row and column, the current cell
 // and its signal, widths in twips, the format text the windows build their grids with.
 #include "platform/ui/flexgrid.h"
+#include "support/shots.h"
 
 #include <QHeaderView>
 #include <QSignalSpy>
@@ -241,7 +242,7 @@ void tst_FlexGrid::grabShowsChineseLines()
     grid.resize(1100, 320);
     grid.show();
     QVERIFY(QTest::qWaitForWindowExposed(&grid));
-    QVERIFY(grid.grab().save(QDir::temp().filePath(QStringLiteral("qz_flexgrid.png"))));
+    QVERIFY(grid.grab().save(qz::test::shotPath(QStringLiteral("qz_flexgrid.png"))));
 }
 
 QTEST_MAIN(tst_FlexGrid)

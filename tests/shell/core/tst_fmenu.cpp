@@ -10,6 +10,7 @@
 #include "shell/core/fmenu.h"
 #include "support/testhelpers.h"
 #include "testdocumentwindow.h"
+#include "support/shots.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -487,13 +488,13 @@ private slots:
         const struct {
             QMenu* menu;
             const char* file;
-        } shots[] = {{m.mnuCGJH, "/tmp/fmenu_grid.png"},
-                     {m.MnuPopMenu, "/tmp/fmenu_list.png"},
-                     {m.mnuColValue, "/tmp/fmenu_column.png"}};
+        } shots[] = {{m.mnuCGJH, "fmenu_grid.png"},
+                     {m.MnuPopMenu, "fmenu_list.png"},
+                     {m.mnuColValue, "fmenu_column.png"}};
         for (const auto& shot : shots) {
             shot.menu->popup(window.mapToGlobal(QPoint(40, 40)));
             QVERIFY(QTest::qWaitForWindowExposed(shot.menu));
-            QVERIFY(shot.menu->grab().save(QString::fromLatin1(shot.file)));
+            QVERIFY(shot.menu->grab().save(qz::test::shotPath(QString::fromLatin1(shot.file))));
             shot.menu->hide();
         }
     }

@@ -1,6 +1,7 @@
 // The pick-list dialog driven as a partner search drives it: filled, shown modal, answered by
 // mouse or keys, and read back.
 #include "shell/core/fSel.h"
+#include "support/shots.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -156,7 +157,7 @@ private slots:
         fill(dialog);
         runModal(dialog, [](fSel& d) {
             clickRow(d, 1);
-            QVERIFY(d.grab().save(QStringLiteral("/tmp/fSel.png")));
+            QVERIFY(d.grab().save(qz::test::shotPath(QStringLiteral("fSel.png"))));
             d.cmdOK->click();
         });
     }

@@ -2,6 +2,7 @@
 #include "alerts/fPopTip.h"
 #include "platform/ui/messageboxscript.h"
 #include "shell/top/fAbout.h"
+#include "support/shots.h"
 
 #include <QtTest>
 
@@ -25,7 +26,7 @@ private slots:
         QCOMPARE(about.windowTitle(), QStringLiteral("关于瑞远医药进销存及GSP达标软件"));
         QCOMPARE(about.lblver->text(), QStringLiteral("版本:4.7.0"));
         about.show();
-        about.grab().save(QStringLiteral("/tmp/fabout.png"));
+        about.grab().save(qz::test::shotPath(QStringLiteral("fabout.png")));
         if (onNotice)
             QTest::mouseClick(about.lbl, Qt::LeftButton);
         else

@@ -19,6 +19,7 @@
 #include "shell/top/mainmenu.h"
 #include "support/testhelpers.h"
 #include "support/testhome.h"
+#include "support/shots.h"
 
 #include <QEnterEvent>
 #include <QFrame>
@@ -385,6 +386,24 @@ private slots:
         QCOMPARE(view->markedLink(), -1);
     }
 
+    // A maximised child window closed: the work area activates the board, which keeps its own
+    // size and place instead of being drawn maximised.
+    void boardAfterMaximisedWindowCloses()
+    {
+        main().showNavigationView();
+        QMdiSubWindow* board = main().mdiArea()->subWindowList().first();
+        const QRect before = board->geometry();
+        auto* other = main().mdiArea()->addSubWindow(new QLabel(QStringLiteral("单据")));
+        other->setAttribute(Qt::WA_DeleteOnClose);
+        other->showMaximized();
+        main().mdiArea()->setActiveSubWindow(other);
+        QTRY_VERIFY(other->isMaximized());
+        other->close();
+        QTRY_COMPARE(main().mdiArea()->activeSubWindow(), board);
+        QTRY_VERIFY(!board->isMaximized());
+        QCOMPARE(board->geometry(), before);
+    }
+
     // Pictures to look at: each page of the board inside the frame.
     void grabPages()
     {
@@ -393,7 +412,7 @@ private slots:
         QMdiSubWindow* sub = main().mdiArea()->subWindowList().first();
         for (int g = 0; g < fDaohang::PageCount; ++g) {
             view->lblClick_MouseMove(g);
-            QVERIFY(sub->grab().save(QStringLiteral("/tmp/fdaohang_page%1.png").arg(g)));
+            QVERIFY(sub->grab().save(qz::test::shotPath(QStringLiteral("fdaohang_page%1.png").arg(g))));
         }
     }
 };

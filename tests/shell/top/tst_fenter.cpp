@@ -24,6 +24,7 @@
 #include "support/standinframe.h"
 #include "support/testhelpers.h"
 #include "support/testhome.h"
+#include "support/shots.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -172,7 +173,7 @@ void grab(QWidget& w, const QString& name)
 {
     w.show();
     QCoreApplication::processEvents();
-    QVERIFY(w.grab().save(QStringLiteral("/tmp/%1.png").arg(name)));
+    QVERIFY(w.grab().save(qz::test::shotPath(QStringLiteral("%1.png").arg(name))));
 }
 
 } // namespace
@@ -861,6 +862,8 @@ private slots:
             restoreMode = !b->bBeiFen;
             if (restore) {
                 b->setFolder(m_home->filePath(QStringLiteral("bak")));
+                ui::MessageBoxScript replace; // the question before the data file is replaced
+                replace.answer(Answer::Yes);
                 QTest::mouseClick(b->CmdAdd, Qt::LeftButton);
             } else {
                 QTest::mouseClick(b->CmdCanCel, Qt::LeftButton);

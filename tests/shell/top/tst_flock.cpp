@@ -13,6 +13,7 @@
 #include "shell/top/fLock.h"
 #include "support/testhelpers.h"
 #include "support/testhome.h"
+#include "support/shots.h"
 
 #include <QtTest>
 
@@ -127,13 +128,35 @@ private slots:
         QCOMPARE(lock.txtPwd->echoMode(), QLineEdit::Password);
         QVERIFY(!(lock.windowFlags() & Qt::WindowCloseButtonHint));
         lock.show();
-        lock.grab().save(QStringLiteral("/tmp/flock.png"));
+        lock.grab().save(qz::test::shotPath(QStringLiteral("flock.png")));
         QVERIFY(!lock.close());
         QTest::keyClick(&lock, Qt::Key_Escape);
         lock.reject();
         QVERIFY(lock.isVisible());
         lock.txtPwd->setText(QStringLiteral("Abc"));
         QTest::keyClick(lock.txtPwd, Qt::Key_Return);
+        QVERIFY(!lock.isVisible());
+    }
+
+    // Minimising (which a window manager may offer even without the button, together with the
+    // program's main window) brings the program and the lock straight back: the operator can
+    // always type the password.
+    void minimisingComesBack()
+    {
+        QWidget main;
+        main.showMaximized();
+        fLock lock(&main);
+        QVERIFY(!(lock.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        lock.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&lock));
+        main.setWindowState(Qt::WindowMinimized);
+        lock.setWindowState(Qt::WindowMinimized);
+        QTRY_VERIFY(!lock.isMinimized());
+        QVERIFY(!main.isMinimized());
+        QVERIFY(lock.isVisible());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Abc"));
+        QCOMPARE(lock.txtPwd->text(), QStringLiteral("Abc"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QVERIFY(!lock.isVisible());
     }
 };

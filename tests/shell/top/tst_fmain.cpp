@@ -21,6 +21,7 @@
 #include "shell/top/fSplash.h"
 #include "support/testhelpers.h"
 #include "support/testhome.h"
+#include "support/shots.h"
 
 #include <QDir>
 #include <QFile>
@@ -220,7 +221,7 @@ private slots:
             QCOMPARE(w.StatusBAR->panel(7)->width(), ui::TwipsToPixels(700, tpp));
             QCOMPARE(w.StatusBAR->width(), w.Pic->width());
             QVERIFY(!w.Prb->isVisible());
-            w.grab().save(QStringLiteral("/tmp/fmain.png"));
+            w.grab().save(qz::test::shotPath(QStringLiteral("fmain.png")));
         }
     }
 
@@ -235,7 +236,7 @@ private slots:
         QTimer::singleShot(0, this, [&] {
             auto* login = qobject_cast<shell::fEnter*>(QApplication::activeModalWidget());
             QVERIFY(login);
-            login->grab().save(QStringLiteral("/tmp/fenter-over-fmain.png"));
+            login->grab().save(qz::test::shotPath(QStringLiteral("fenter-over-fmain.png")));
             login->cboCZY->setCurrentIndex(login->cboCZY->findText(QStringLiteral("admin")));
             login->cboCZY_Click();
             login->txtId->setText(QString::fromLatin1(data::InitialAdminPassword));
@@ -250,7 +251,7 @@ private slots:
         QCOMPARE(w.windowTitle(), QStringLiteral("城东药店"));
         QCOMPARE(w.StatusBAR->panelText(3), QStringLiteral("admin"));
         QCOMPARE(seats(data::session().DataFilePath, "admin", os::ComputerName()), 1);
-        w.grab().save(QStringLiteral("/tmp/fmain-after-login.png"));
+        w.grab().save(qz::test::shotPath(QStringLiteral("fmain-after-login.png")));
         MessageBoxScript script;
         script.answer(Answer::Yes);
         QVERIFY(w.close());
@@ -328,7 +329,20 @@ private slots:
         script.answer(Answer::Yes);
         if (answer != 0)
             script.answer(Answer(answer));
+        // The success alert says "按确定": it waits with its 确定 button, which the user presses.
+        int pressed = 0;
+        QTimer presser;
+        presser.setInterval(5);
+        connect(&presser, &QTimer::timeout, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* tip = qobject_cast<alerts::fPopTip*>(top); tip && tip->isVisible() && tip->cmdOk->isVisible()) {
+                    ++pressed;
+                    QTest::mouseClick(tip->cmdOk, Qt::LeftButton);
+                }
+        });
+        presser.start();
         QVERIFY(w.close());
+        presser.stop();
 
         QStringList expectedBoxes{QStringLiteral("退出系统吗")};
         if (answer != 0)
@@ -348,6 +362,7 @@ private slots:
         after.removeOne(QStringLiteral("qzBackUp.dat"));
         QCOMPARE(after, before);
         QCOMPARE(alertTexts(), QStringList{QStringLiteral("备份数据至：") + target + QStringLiteral("完成。按确定后您可以退出了。")});
+        QCOMPARE(pressed, 1);
         QCOMPARE(AlertRecord::entries()[0].sound, 103);
         QCOMPARE(seats(target, QStringLiteral("记号"), OtherComputer), 1);
         QCOMPARE(seats(target, "admin", os::ComputerName()), 0); // taken after the sign-off

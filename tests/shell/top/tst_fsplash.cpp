@@ -8,6 +8,7 @@
 #include "shell/top/fSplash.h"
 #include "support/testhelpers.h"
 #include "support/testhome.h"
+#include "support/shots.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -77,7 +78,7 @@ private slots:
         QVERIFY(splash.windowFlags() & Qt::WindowStaysOnTopHint);
         QVERIFY(splash.windowFlags() & Qt::FramelessWindowHint);
         QCOMPARE(m_loads, 0); // the main window comes with the first tick, not with the load
-        splash.grab().save(QStringLiteral("/tmp/fsplash.png"));
+        splash.grab().save(qz::test::shotPath(QStringLiteral("fsplash.png")));
     }
 
     void sizeRule_data()

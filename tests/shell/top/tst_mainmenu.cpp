@@ -33,6 +33,7 @@
 #include "shell/top/mainmenu.h"
 #include "support/testhelpers.h"
 #include "support/testhome.h"
+#include "support/shots.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -542,9 +543,9 @@ private slots:
         QTest::newRow("empty, again, then one")
             << QStringList{"", "abc"} << QList<int>{int(Answer::Yes)} << "abc" << QStringList{"成功改变口令!"};
         QTest::newRow("empty, give up") << QStringList{""} << QList<int>{int(Answer::No)} << admin << QStringList{};
-        QTest::newRow("too long for the column")
-            << QStringList{"123456789012345678901"} << QList<int>{} << admin
-            << QStringList{"错误号：3421\n由于数据类型不同或转换错误，导致更新数据失败!"};
+        // The box takes no more than the column holds: the 21st character is never typed.
+        QTest::newRow("longer than the column")
+            << QStringList{"123456789012345678901"} << QList<int>{} << "12345678901234567890" << QStringList{"成功改变口令!"};
     }
 
     void changePassword()
@@ -755,7 +756,7 @@ private slots:
     void grabMenus()
     {
         main().showNavigationView();
-        main().grab().save(QStringLiteral("/tmp/fmain_menubar.png"));
+        main().grab().save(qz::test::shotPath(QStringLiteral("fmain_menubar.png")));
         const QList<QMenu*> menus = {main().mnuSys, main().mnuZL, main().mnuCunHuo, main().mnuSale, main().mnuLS,
                                      main().mnuReport, main().mnuGSP, main().mnuWindow, main().mnuHelp};
         for (QMenu* menu : menus) {
@@ -763,7 +764,7 @@ private slots:
             QVERIFY(menu->isVisible());
             const QPixmap pm = menu->grab();
             QVERIFY(!pm.isNull());
-            pm.save(QStringLiteral("/tmp/mainmenu_%1.png").arg(menu->objectName()));
+            pm.save(qz::test::shotPath(QStringLiteral("mainmenu_%1.png").arg(menu->objectName())));
             menu->hide();
         }
     }

@@ -21,6 +21,7 @@
 #include "support/standinframe.h"
 #include "support/testhelpers.h"
 #include "support/testhome.h"
+#include "support/shots.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -588,7 +589,7 @@ private slots:
         w.show();
         for (int i = 0; i < w.tbsOptions->count(); ++i) {
             w.tbsOptions->setCurrentIndex(i);
-            QVERIFY(w.grab().save(QStringLiteral("/tmp/options_page%1.png").arg(i, 2, 10, QLatin1Char('0'))));
+            QVERIFY(w.grab().save(qz::test::shotPath(QStringLiteral("options_page%1.png").arg(i, 2, 10, QLatin1Char('0')))));
         }
     }
 };

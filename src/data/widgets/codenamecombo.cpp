@@ -1,0 +1,71 @@
+#include "data/widgets/codenamecombo.h"
+
+#include "data/widgets/inputhelpers.h"
+#include "data/widgets/listfill.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+namespace qz::data {
+
+namespace {
+
+class CodeNameWatcher : public QObject {
+public:
+    CodeNameWatcher(QComboBox* combo, int keepPart, CodeNameTyping typing)
+        : QObject(combo), m_combo(combo), m_keepPart(keepPart), m_typing(typing)
+    {
+        // The combo holds the focus for its line edit and hands the line edit its focus-out
+        // directly, past any filter: the combo's own events are the ones to act on; the line
+        // edit's keys come through its filter.
+        combo->installEventFilter(this);
+        if (combo->lineEdit())
+            combo->lineEdit()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyRelease && m_typing != CodeNameTyping::Own) {
+            const auto* k = static_cast<QKeyEvent*>(event);
+            const int key = k->key();
+            const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+            const bool skip = key == Qt::Key_Backspace || key == Qt::Key_Escape || key == Qt::Key_Space
+                              || key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up
+                              || key == Qt::Key_Down || (enter && m_typing == CodeNameTyping::CompletesNotEnter);
+            // Tab's release arrives in the box the focus went to: it typed nothing there, and
+            // completing would put the first room into an empty box for the typing to append to.
+            const bool moved = key == Qt::Key_Tab || key == Qt::Key_Backtab;
+            if (!skip && !moved && !k->text().isEmpty())
+                AutoCompleteCombo(m_combo);
+        } else if (event->type() == QEvent::FocusOut && watched == m_combo) {
+            if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+                split();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    // Only while the text is still the chosen item's: a text typed over a choice is the user's.
+    void split()
+    {
+        const int index = m_combo->currentIndex();
+        if (index >= 0 && m_combo->currentText() == m_combo->itemText(index))
+            SplitCodeName(m_combo, m_keepPart);
+    }
+
+    QComboBox* m_combo;
+    int m_keepPart;
+    CodeNameTyping m_typing;
+};
+
+} // namespace
+
+void WatchCodeNameCombo(QComboBox* combo, int keepPart, CodeNameTyping typing)
+{
+    new CodeNameWatcher(combo, keepPart, typing);
+}
+
+} // namespace qz::data

@@ -1,0 +1,22 @@
+// The one handling of a code—name combo box (store rooms, partners: items "code—name") that
+// every window uses for its code—name boxes: what leaving the box keeps, and how typing completes.
+#pragma once
+
+class QComboBox;
+
+namespace qz::data {
+
+// How a code—name combo (rooms, partners: items "code—name") answers the keyboard.
+enum class CodeNameTyping {
+    Completes,          // typing completes from the list (not Backspace, Esc, Space, arrows)
+    CompletesNotEnter,  // the same, but Enter confirms what was typed
+    Own,                // the window handles the keys itself
+};
+
+// The one handling of a code—name combo in every window: leaving the box (a real focus change,
+// not the opening of its own list) with a list item still chosen keeps the item's code
+// (keepPart 0) or its name (keepPart 1), what the documents store; typing is handled as told.
+// The combo keeps the handling for its life. Use it for every code—name box.
+void WatchCodeNameCombo(QComboBox* combo, int keepPart, CodeNameTyping typing = CodeNameTyping::Completes);
+
+} // namespace qz::data

@@ -1,0 +1,72 @@
+#include "rowedit.h"
+
+#include "connection_p.h"
+#include "engineerror.h"
+#include "sqltext.h"
+
+#include <QStringList>
+
+namespace qz::dao {
+
+using namespace detail;
+
+QString ChangedByOtherUserText()
+{
+    return QStringLiteral("其他用户已修改了此记录，您的修改没有保存。请取消后重新打开此记录再修改。");
+}
+
+QHash<QString, QVariant> ChangedColumns(Database &db, const RowAtEdit &row, const QHash<QString, QVariant> &values)
+{
+    QHash<QString, QVariant> changed;
+    const QList<FieldInfo> columns = db.columns(row.table);
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        const FieldInfo *info = nullptr;
+        for (const FieldInfo &c : columns)
+            if (c.name.compare(it.key(), Qt::CaseInsensitive) == 0)
+                info = &c;
+        if (!info)
+            continue;
+        const QVariant value = normalizeForField(it.value(), *info);
+        Cell now, then;
+        variantToCell(value, now);
+        variantToCell(row.stored.value(info->name), then);
+        if (!sameCell(now, then))
+            changed.insert(info->name, value);
+    }
+    return changed;
+}
+
+void WriteChangedColumns(Database &db, const RowAtEdit &row, const QHash<QString, QVariant> &changed,
+                         const QHash<QString, QVariant> &unchecked)
+{
+    if (changed.isEmpty() && unchecked.isEmpty())
+        return;
+    QStringList sets, checks;
+    QVariantList values, before;
+    for (auto it = changed.cbegin(); it != changed.cend(); ++it) {
+        sets << quoteIdentifier(it.key()) + QStringLiteral(" = ?");
+        values << it.value();
+        checks << quoteIdentifier(it.key()) + QStringLiteral(" IS ? COLLATE BINARY");
+        before << row.stored.value(it.key());
+    }
+    for (auto it = unchecked.cbegin(); it != unchecked.cend(); ++it) {
+        if (changed.contains(it.key()))
+            continue;
+        sets << quoteIdentifier(it.key()) + QStringLiteral(" = ?");
+        values << it.value();
+    }
+    values << row.rowid;
+    values << before;
+    const QString table = quoteIdentifier(row.table);
+    db.execute(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + sets.join(QLatin1Char(','))
+                   + QStringLiteral(" WHERE _rowid_ = ?") + (checks.isEmpty() ? QString() : QStringLiteral(" AND "))
+                   + checks.join(QStringLiteral(" AND ")),
+               values);
+    if (db.recordsAffected() > 0)
+        return;
+    if (db.scalar(QStringLiteral("SELECT 1 FROM ") + table + QStringLiteral(" WHERE _rowid_ = ?"), {row.rowid}).isNull())
+        throw EngineError(ErrorNumber::NoCurrentRecord, QStringLiteral("无当前记录。"));
+    throw EngineError(ErrorNumber::ChangedByOtherUser, ChangedByOtherUserText());
+}
+
+} // namespace qz::dao
