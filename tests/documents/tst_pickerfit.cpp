@@ -6,6 +6,7 @@
 #include "documents/fAddToGrdSel.h"
 #include "documents/fAddToGrdpd.h"
 #include "documents/fAddToGrdrk.h"
+#include "support/shots.h"
 #include "support/testhelpers.h"
 
 #include <QApplication>
@@ -93,11 +94,8 @@ QStringList overlaps(QWidget* window, const QStringList& texts)
 void checkShown(QWidget* window, const QString& state, const QStringList& texts)
 {
     const QRect area = window->screen()->availableGeometry();
-    window->grab().save(QDir(QStringLiteral(QZ_GRAB_DIR))
-                            .filePath(QStringLiteral("%1-%2-%3x%4.png")
-                                          .arg(window->objectName(), state)
-                                          .arg(area.width())
-                                          .arg(area.height())));
+    window->grab().save(test::shotPath(
+        QStringLiteral("%1-%2-%3x%4.png").arg(window->objectName(), state).arg(area.width()).arg(area.height())));
     QVERIFY2(area.contains(window->frameGeometry()),
              qPrintable(QStringLiteral("%1 at %2,%3 %4×%5")
                             .arg(state)

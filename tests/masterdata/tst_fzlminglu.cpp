@@ -694,10 +694,7 @@ void tst_fZLMingLu::fitsTheScreen()
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     const QRect area = w.screen()->availableGeometry();
-#ifdef QZ_GRAB_DIR
-    w.grab().save(QDir(QStringLiteral(QZ_GRAB_DIR))
-                      .filePath(QStringLiteral("fZLMingLu-%1x%2.png").arg(area.width()).arg(area.height())));
-#endif
+    w.grab().save(test::shotPath(QStringLiteral("fZLMingLu-%1x%2.png").arg(area.width()).arg(area.height())));
     for (QLabel* title : w.lblTitle) {
         QVERIFY2(title->sizeHint().width() <= title->width() && title->sizeHint().height() <= title->height(),
                  qPrintable(title->objectName()));
