@@ -41,6 +41,18 @@ function(qz_test name)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8")
 endfunction()
 
+# qz_test_on_screens(<unit> <WxH...>): runs test <unit> once more on an offscreen screen of each
+# listed size (tests/fixtures/screens/<WxH>.json), for windows sized and placed by the screen;
+# FUNCTIONS limits those runs to the named test functions.
+function(qz_test_on_screens name)
+  cmake_parse_arguments(ARG "" "" "FUNCTIONS" ${ARGN})
+  foreach(_size ${ARG_UNPARSED_ARGUMENTS})
+    add_test(NAME ${name}_${_size} COMMAND tst_${name} ${ARG_FUNCTIONS})
+    set_tests_properties(${name}_${_size} PROPERTIES ENVIRONMENT
+      "QT_QPA_PLATFORM=offscreen:configfile=${PROJECT_SOURCE_DIR}/tests/fixtures/screens/${_size}.json;LANG=C.UTF-8")
+  endforeach()
+endfunction()
+
 # qz_subdirs(<dir...>): adds the listed sub-folders that have a CMakeLists.txt.
 macro(qz_subdirs)
   foreach(_d ${ARGN})

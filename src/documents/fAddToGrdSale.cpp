@@ -159,11 +159,12 @@ fAddToGrdSale::fAddToGrdSale(QWidget* owner)
     auto* label2 = new QLabel(QStringLiteral("  据实际情况按售价上浮或优惠给客户(负数表示优惠)："), fraJiaGe);
     label2->setObjectName(QStringLiteral("Label2"));
     label2->setWordWrap(true);
-    label2->setGeometry(ui::TwipsRect(this, 60, 220, 2950, 400));
+    // Below the group's title, which is taller than a line of the hint.
+    label2->setGeometry(ui::TwipsRect(this, 60, 300, 2950, 450));
     const char* rowCaptions[] = {"预设售价:", "预设价上浮:", "预设价上浮:", "售价上浮:", "预设售价2:", "预设零售价:"};
     QLineEdit** percentBoxes[] = {nullptr, &txtJia2, &txtJia3, &txtJia4, nullptr, nullptr};
     for (int i = 0; i < 6; ++i) {
-        const int top = 660 + i * 330;
+        const int top = 750 + i * 320;
         caption(fraJiaGe, QString::fromUtf8(rowCaptions[i]), 60, top + 30, 1020, 255);
         if (QLineEdit** boxPtr = percentBoxes[i]) {
             auto* e = box(QStringLiteral("txtJia%1").arg(i + 1).toLatin1().constData(), 0, 0, 0, 0, true);
@@ -265,6 +266,8 @@ fAddToGrdSale::fAddToGrdSale(QWidget* owner)
     showPanel(false);
     netPrice();
     finishSetup(6180, clientHeight);
+    if (auto* hint = fraJiaGe->findChild<QLabel*>(QStringLiteral("Label2")))
+        shrinkToFit(hint);
 }
 
 fAddToGrdSale::~fAddToGrdSale() = default;

@@ -118,7 +118,7 @@ fAddToGrdpd::fAddToGrdpd(QWidget* owner)
     caption(this, QStringLiteral("备选药品:"), 165, 45, 1200, 210);
     place(lstBeiXuan, 120, 255, 3075, 2730);
     place(Frame1, 3180, 165, 2670, 2850);
-    place(lblTip, 3255, 210, 2340, 2745);
+    place(lblTip, 3240, 210, 2550, 2775);
     lblTip->setText(HelpText());
 
     buildDrugPanel({{&lblBianMa, "lblBianMa", "编号:", 735, 300, 1815, 255, 120},
@@ -143,18 +143,19 @@ fAddToGrdpd::fAddToGrdpd(QWidget* owner)
     place(txtEnter, 750, 3150, 1305, 270);
     caption(this, QStringLiteral("单位:"), 2145, 3195, 450, 240);
     place(cboDanWei, 2595, 3165, 975, 300);
-    caption(this, QStringLiteral("盘点前:"), 3705, 3210, 570, 240);
-    txtNum1 = box("txtNum1", 4275, 3165, 1305, 270, true);
-    caption(this, QStringLiteral("盘点后:"), 165, 3660, 585, 240);
-    txtValue = box("txtValue", 750, 3615, 1305, 270, true);
-    lblRuKuJia = caption(this, QStringLiteral("预设进价:"), 2145, 3600, 450, 300);
+    caption(this, QStringLiteral("盘点前:"), 3630, 3210, 750, 240);
+    txtNum1 = box("txtNum1", 4380, 3165, 1200, 270, true);
+    caption(this, QStringLiteral("盘点后:"), 105, 3660, 720, 240);
+    txtValue = box("txtValue", 825, 3615, 1230, 270, true);
+    // Two lines high: the price captions change to the batch's after a count and must stay whole.
+    lblRuKuJia = caption(this, QStringLiteral("预设进价:"), 2130, 3555, 465, 465);
     lblRuKuJia->setObjectName(QStringLiteral("lblRuKuJia"));
     lblRuKuJia->setWordWrap(true);
     txtRuKuJia = box("txtRuKuJia", 2595, 3615, 975, 270, true);
-    lblChuKuJia = caption(this, QStringLiteral("预设售价:"), 3705, 3615, 570, 300);
+    lblChuKuJia = caption(this, QStringLiteral("预设售价:"), 3630, 3555, 750, 465);
     lblChuKuJia->setObjectName(QStringLiteral("lblChuKuJia"));
     lblChuKuJia->setWordWrap(true);
-    txtChuKuJia = box("txtChuKuJia", 4275, 3600, 1305, 270, true);
+    txtChuKuJia = box("txtChuKuJia", 4380, 3615, 1200, 270, true);
     for (QLineEdit* e : {txtEnter, txtNum1, txtValue, txtRuKuJia, txtChuKuJia})
         e->setFont(BoxFont());
 
@@ -163,6 +164,8 @@ fAddToGrdpd::fAddToGrdpd(QWidget* owner)
     showPanel(false);
     bChooserOpen = false;
     finishSetup(6000, 4500);
+    shrinkToFit(lblRuKuJia);
+    shrinkToFit(lblChuKuJia);
 }
 
 fAddToGrdpd::~fAddToGrdpd()

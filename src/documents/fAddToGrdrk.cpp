@@ -88,7 +88,7 @@ fAddToGrdrk::fAddToGrdrk(QWidget* owner)
     caption(this, QStringLiteral("备选药品:"), 120, 0, 1500, 210);
     place(lstBeiXuan, 120, 210, 2940, 2550);
     place(Frame1, 3045, 120, 3030, 2655);
-    place(lblTip, 3345, 135, 2340, 2625);
+    place(lblTip, 3120, 135, 2895, 2625);
     lblTip->setText(HelpText(false));
 
     buildDrugPanel({{&lblBianMa, "lblBianMa", "编号:", 780, 240, 1995, 255, 90},

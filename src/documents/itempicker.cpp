@@ -141,6 +141,15 @@ void ItemPicker::handBackKeyboard()
     target->setFocus(Qt::OtherFocusReason);
 }
 
+void ItemPicker::shrinkToFit(QLabel* label)
+{
+    QFont f = label->font();
+    while (label->heightForWidth(label->width()) > label->height() && f.pointSizeF() > 6.5) {
+        f.setPointSizeF(f.pointSizeF() - 0.5);
+        label->setFont(f);
+    }
+}
+
 void ItemPicker::place(QWidget* w, int left, int top, int width, int height)
 {
     w->setGeometry(ui::TwipsRect(this, left, top, width, height));
@@ -189,6 +198,9 @@ void ItemPicker::finishSetup(int widthTwips, int heightTwips)
     try {
         resize(ui::TwipsSize(widthTwips, heightTwips, ui::TwipsPerPixel(this)));
         data::ScaleFormControls(this);
+        // The help text is long and its box fixed; where fonts grow faster than boxes it is set
+        // a little smaller rather than run past the bottom.
+        shrinkToFit(lblTip);
         setFixedSize(size());
         placeBottomRight();
     } catch (...) {

@@ -20,6 +20,7 @@
 #include "platform/ui/recordbinder.h"
 #include "platform/ui/twips.h"
 
+#include <algorithm>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -88,33 +89,65 @@ QWidget* withButton(QWidget* box, QPushButton* button)
     return cell;
 }
 
-// The shadowed title: the same caption three times, a pixel apart.
+// The shadowed title: the same caption three times, a pixel apart. The holder sizes the
+// captions again whenever their font changes: the window scales its fonts to the screen after
+// the title is built, and captions sized for the first font cut the scaled one short.
+class ShadowTitle : public QWidget {
+public:
+    ShadowTitle(QLabel* (&labels)[3], const QString& caption)
+    {
+        QFont f(QStringLiteral("黑体"));
+        f.setPointSizeF(15.75);
+        f.setBold(true);
+        f.setUnderline(true);
+        const QColor colours[3] = {Qt::black, Qt::blue, QColor(0, 128, 0)};
+        for (int i = 0; i < 3; ++i) {
+            labels[i] = new QLabel(caption, this);
+            labels[i]->setObjectName(QStringLiteral("lblTitle(%1)").arg(i));
+            labels[i]->setFont(f);
+            labels[i]->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colours[i].name()));
+            labels[i]->installEventFilter(this);
+            m_labels[i] = labels[i];
+        }
+        fit();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::Resize || event->type() == QEvent::Move)
+            if (!m_fitting && std::find(std::begin(m_labels), std::end(m_labels), watched) != std::end(m_labels))
+                fit();
+        return QWidget::eventFilter(watched, event);
+    }
+
+private:
+    void fit()
+    {
+        m_fitting = true;
+        const QPoint offsets[3] = {{0, 2}, {2, 0}, {3, 0}};
+        int width = 0;
+        int height = 0;
+        for (int i = 0; i < 3; ++i) {
+            // A style sheet applies at polish, and a size taken before that is too small.
+            m_labels[i]->ensurePolished();
+            m_labels[i]->resize(m_labels[i]->sizeHint());
+            m_labels[i]->move(offsets[i]);
+            width = std::max(width, m_labels[i]->width() + offsets[i].x());
+            height = std::max(height, m_labels[i]->height() + offsets[i].y());
+        }
+        setFixedHeight(height);
+        setMinimumWidth(width);
+        m_fitting = false;
+    }
+
+    QLabel* m_labels[3] = {};
+    bool m_fitting = false;
+};
+
 QWidget* shadowTitle(QLabel* (&labels)[3], const QString& caption)
 {
-    auto* holder = new QWidget;
-    QFont f(QStringLiteral("黑体"));
-    f.setPointSizeF(15.75);
-    f.setBold(true);
-    f.setUnderline(true);
-    const QColor colours[3] = {Qt::black, Qt::blue, QColor(0, 128, 0)};
-    const QPoint offsets[3] = {{0, 2}, {2, 0}, {3, 0}};
-    int width = 0;
-    int height = 0;
-    for (int i = 0; i < 3; ++i) {
-        labels[i] = new QLabel(caption, holder);
-        labels[i]->setObjectName(QStringLiteral("lblTitle(%1)").arg(i));
-        labels[i]->setFont(f);
-        labels[i]->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colours[i].name()));
-        // Sized with the font it is drawn in: a style sheet applies at polish, and a size taken
-        // before that cuts the caption short.
-        labels[i]->ensurePolished();
-        labels[i]->adjustSize();
-        labels[i]->move(offsets[i]);
-        width = std::max(width, labels[i]->width() + offsets[i].x());
-        height = std::max(height, labels[i]->height() + offsets[i].y());
-    }
-    holder->setFixedHeight(height);
-    holder->setMinimumWidth(width);
+    auto* holder = new ShadowTitle(labels, caption);
     auto* centred = new QWidget;
     auto* row = new QHBoxLayout(centred);
     row->setContentsMargins(0, 0, 0, 0);

@@ -20,8 +20,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabBar>
 #include <QTimer>
 #include <QtTest>
@@ -176,6 +179,7 @@ private slots:
     void menuAndRoute();
     void keyboardWalkStoresWhatWasTyped();
     void grab();
+    void fitsTheScreen();
 };
 
 void tst_fZLMingLu::loadsOnLastRowAndRemembersDrug()
@@ -679,6 +683,25 @@ void tst_fZLMingLu::grab()
     w.show();
     const QString path = qz::test::shotPath(QStringLiteral("fZLMingLu.png"));
     QVERIFY(w.grab().save(path));
+}
+
+// The shadowed title whole in the font it is drawn in, and the window inside the free screen
+// area (ctest runs this at 800×600 and 1280×800 too).
+void tst_fZLMingLu::fitsTheScreen()
+{
+    CatalogueWindowFixture f;
+    fZLMingLu w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QRect area = w.screen()->availableGeometry();
+    w.grab().save(test::shotPath(QStringLiteral("fZLMingLu-%1x%2.png").arg(area.width()).arg(area.height())));
+    for (QLabel* title : w.lblTitle) {
+        QVERIFY2(title->sizeHint().width() <= title->width() && title->sizeHint().height() <= title->height(),
+                 qPrintable(title->objectName()));
+        QVERIFY(title->parentWidget()->rect().contains(title->geometry()));
+    }
+    // Shown inside the main window, where it is put is the workspace's matter; its size is its own.
+    QVERIFY(w.frameGeometry().width() <= area.width() && w.frameGeometry().height() <= area.height());
 }
 
 QTEST_MAIN(tst_fZLMingLu)
