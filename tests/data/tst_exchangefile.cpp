@@ -262,7 +262,7 @@ void tst_ExchangeFile::writerReplacesWholeFile()
     QCOMPARE(QDir(f.home.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".part")), QStringList());
     // The drive-root rule: a folder that ends with a separator gets none more.
     QCOMPARE(data::ExchangeFilePath(QStringLiteral("/"), QStringLiteral("RK1")), QStringLiteral("/RK1.dj"));
-    QCOMPARE(data::ExchangeFilePath(QStringLiteral("/tmp"), QStringLiteral("RK1")), QStringLiteral("/tmp/RK1.dj"));
+    QCOMPARE(data::ExchangeFilePath(QStringLiteral("/srv/qz"), QStringLiteral("RK1")), QStringLiteral("/srv/qz/RK1.dj"));
 }
 
 void tst_ExchangeFile::writtenFileLayout()

@@ -62,7 +62,7 @@ private slots:
             << kTitle + QStringLiteral("C:\\Program Files\\qz") << QStringLiteral("C:\\Program Files\\qz")
             << QStringLiteral("DataPath") << QStringLiteral("D:\\数据\\qzData.dat");
         QTest::newRow("percent signs look like our escapes")
-            << kTitle + QStringLiteral("/tmp/a%2Fb%25c%") << QStringLiteral("%5C/%") << QStringLiteral("k%2F")
+            << kTitle + QStringLiteral("/srv/a%2Fb%25c%") << QStringLiteral("%5C/%") << QStringLiteral("k%2F")
             << QStringLiteral("100%");
         QTest::newRow("Chinese and spaces everywhere")
             << kTitle + QStringLiteral("/home/张 三/我的 程序") << QStringLiteral("药品 名录")

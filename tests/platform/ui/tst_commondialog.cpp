@@ -69,14 +69,14 @@ private slots:
     void scriptAnswersAndRecords()
     {
         CommonDialogScript script;
-        script.choose(QStringLiteral("/tmp/a.dat")).cancel();
+        script.choose(QStringLiteral("/srv/qz/a.dat")).cancel();
 
         CommonDialog dlg;
         dlg.DialogTitle = QStringLiteral("打开数据库文件");
         dlg.Filter = QStringLiteral("数据文件|qzData.dat;*.dat|所有文件|*.*");
         dlg.Flags = 260;
         dlg.ShowOpen();
-        QCOMPARE(dlg.FileName, QStringLiteral("/tmp/a.dat"));
+        QCOMPARE(dlg.FileName, QStringLiteral("/srv/qz/a.dat"));
         dlg.ShowOpen();
         QCOMPARE(dlg.FileName, QString());
         dlg.FileName = QStringLiteral("x.dat");
