@@ -4,6 +4,7 @@
 #include "data/errorreport.h"
 #include "data/mainframe.h"
 #include "data/shareddata.h"
+#include "data/widgets/accesskeys.h"
 #include "data/widgets/listfill.h"
 #include "data/widgets/windowlook.h"
 #include "lists/listrouting.h"
@@ -23,6 +24,7 @@
 #include <QDateTime>
 #include <QHeaderView>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -295,6 +297,9 @@ fPView::fPView(QWidget* parent)
         shell::fmenu::instance().mnuColValue->popup(QCursor::pos());
     });
     setFocusPolicy(Qt::StrongFocus);
+    // In the work area the viewer's 打印 &P, 所选 &S and 列表项 &L come before the main menu's
+    // 销售, 系统 and 连锁, which would otherwise make each press only move the focus.
+    data::GiveOwnAccessKeys(this);
 }
 
 fPView::~fPView() = default;
@@ -326,6 +331,16 @@ bool fPView::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == Lvw && event->type() == QEvent::FocusIn)
         becomeCurrentList();
+    // A clerk at the keyboard opens the picked row with Enter, as the mouse does with a
+    // double-click; the list has no other use for the key.
+    if (watched == Lvw && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter)
+            && (static_cast<QKeyEvent*>(event)->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            Lvw_DblClick();
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 

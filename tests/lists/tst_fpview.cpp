@@ -465,6 +465,63 @@ private slots:
         delete v;
     }
 
+    // A clerk at the keyboard in the work area, the list picked by a click: Down and Enter open
+    // the row's document as the double-click does, and Alt+P, Alt+S and Alt+L press the viewer's
+    // 打印, 所选 and 列表项 instead of only moving the focus to them (the main menu's 销售, 系统
+    // and 连锁 claim the same letters).
+    void keyboardInTheWorkArea()
+    {
+        for (const char* n : {"RK001", "RK002"})
+            db().execute(QStringLiteral("INSERT INTO \"入库资料\" (\"单号\", \"日期\") VALUES (?, ?)"),
+                         {QString::fromUtf8(n), QDate(2026, 3, 9)});
+        StandInDocument window;
+        auto browse = db().openRecordset(QStringLiteral("SELECT * FROM \"入库资料\" ORDER BY \"单号\""),
+                                         dao::RecordsetType::Dynaset);
+        window.Dta.setRecordset(browse.get());
+        shell::fMain main;
+        main.resize(1024, 700);
+        shell::RegisterListViewerHooks();
+        int shown = 0;
+        lists::RegisterDocumentRoute(QStringLiteral("入库资料"), [&] { return &window; }, [&] { ++shown; });
+        main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        fPView* v = fPView::instance();
+        v->setStitle(QStringLiteral("入库资料"));
+        v->rName = QStringLiteral("入库资料");
+        auto rs = db().openRecordset(QStringLiteral("SELECT * FROM \"入库资料\" ORDER BY \"单号\""),
+                                     dao::RecordsetType::Snapshot);
+        v->doFill(true, rs.get());
+        v->Lvw->setToolTip(lists::DocumentListTip);
+        QVERIFY(QTest::qWaitForWindowExposed(v));
+        QStringList calls;
+        fPView::printListHook = [&](bool preview, QTreeWidget*, const QString&) {
+            calls << QStringLiteral("list:%1").arg(preview);
+        };
+        fPView::printCollectionHook = [&](bool, const QStringList&, const QStringList&, const QString&, int) {
+            calls << QStringLiteral("sel");
+        };
+        int chooser = 0;
+        fPView::columnChooserHook = [&](fPView&) { ++chooser; };
+
+        QTest::mouseClick(v->Lvw->viewport(), Qt::LeftButton, {}, v->Lvw->visualItemRect(v->Lvw->topLevelItem(0)).center());
+        QCOMPARE(QApplication::focusWidget(), v->Lvw);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(shown, 1);
+        QCOMPARE(browse->field(QStringLiteral("单号")).value().toString(), QStringLiteral("RK002"));
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::AltModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_L, Qt::AltModifier);
+        QCOMPARE(calls, (QStringList{QStringLiteral("list:0"), QStringLiteral("sel")}));
+        QCOMPARE(chooser, 1);
+        QVERIFY(!QApplication::activePopupWidget());
+        fPView::printListHook = {};
+        fPView::printCollectionHook = {};
+        fPView::columnChooserHook = {};
+        delete v;
+    }
+
     // A look at the window with 150 rows (QZ_GRAB_DIR keeps the picture).
     void grab()
     {
