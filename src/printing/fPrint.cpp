@@ -10,6 +10,7 @@
 #include "printing/pagemodel.h"
 #include "printing/tblprint.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <QScreen>
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -344,10 +346,19 @@ void fPrint::done(int result)
 void RegisterPrintPreview(std::function<void()> printerSetup)
 {
     TblPrint::RegisterPreview([printerSetup](TblPrint& job) {
-        fPrint window(job, printerSetup, data::fMain());
-        window.setWindowModality(Qt::ApplicationModal);
-        ui::MessageBoxScript::guardUnattended(window, QStringLiteral("fPrint"), [&window] { window.reject(); });
-        window.exec();
+        // The preview belongs to the main window, so closing it would leave the keyboard there;
+        // the clerk goes on in the window that asked for it (a statistics window of its own).
+        const QPointer<QWidget> before = QApplication::activeWindow();
+        {
+            fPrint window(job, printerSetup, data::fMain());
+            window.setWindowModality(Qt::ApplicationModal);
+            ui::MessageBoxScript::guardUnattended(window, QStringLiteral("fPrint"), [&window] { window.reject(); });
+            window.exec();
+        }
+        if (before && before->isVisible()) {
+            before->raise();
+            before->activateWindow();
+        }
         return true;
     });
 }

@@ -1,6 +1,7 @@
 // The preview window: opened by a job's doSetup over page 1 of the job, it steps the offsets and
 // zoom of the mode, switches overlay printing, prints from itself with the values not yet
 // stored, and writes the mode's keys when it closes.
+#include "data/mainframe.h"
 #include "data/shareddata.h"
 #include "documents/fCHyprk.h"
 #include "platform/dao/database.h"
@@ -13,16 +14,19 @@
 #include "printing/fPrint.h"
 #include "printing/pagemodel.h"
 #include "printing/tblprint.h"
+#include "support/standinframe.h"
 #include "support/testhelpers.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QScopeGuard>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace qz;
@@ -124,6 +128,57 @@ private slots:
         QCOMPARE(key(QStringLiteral("Print1"), "txtSize1"), QStringLiteral("240"));
         QCOMPARE(key(QStringLiteral("Print1"), "txtSize2"), QStringLiteral("140"));
         QCOMPARE(key(QStringLiteral("Print10"), "bTaoDa"), QStringLiteral("<none>")); // this mode only
+    }
+
+    // A statistics window (a window of its own beside the main window) opens the preview from
+    // the keyboard and the clerk closes it with Alt+C: the keyboard is back in that window, on
+    // the button that opened the preview, not in the main window the preview belongs to.
+    void closingGivesTheKeyboardBack()
+    {
+        QWidget main;
+        main.resize(800, 600);
+        struct Frame : test::StandInFrame {
+            QWidget* w;
+            explicit Frame(QWidget* m) : w(m) {}
+            QWidget* window() override { return w; }
+        } frame(&main);
+        data::SetMainFrame(&frame);
+        const auto unset = qScopeGuard([] { data::SetMainFrame(nullptr); });
+        main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        QWidget stats(&main, Qt::Dialog);
+        stats.setWindowTitle(QStringLiteral("入库统计单"));
+        auto* box = new QLineEdit(&stats);
+        auto* preview = new QPushButton(QStringLiteral("预览统计单"), &stats);
+        auto* column = new QVBoxLayout(&stats);
+        column->addWidget(box);
+        column->addWidget(preview);
+        TblPrint job;
+        job.iPrintMode = 1;
+        job.oGrd = &m_grid;
+        bool seen = false;
+        connect(preview, &QPushButton::clicked, &stats, [&] {
+            QTimer::singleShot(0, this, [&] {
+                auto* w = qobject_cast<fPrint*>(QApplication::activeModalWidget());
+                QVERIFY(w);
+                seen = true;
+                QVERIFY(QTest::qWaitForWindowActive(w));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::AltModifier);
+                if (w->isVisible())
+                    w->reject();
+            });
+            job.doSetup();
+        });
+        stats.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&stats));
+        stats.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &stats);
+        QTest::mouseClick(box, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), box);
+        QTest::mouseClick(preview, Qt::LeftButton);
+        QVERIFY(seen);
+        QTRY_COMPARE(QApplication::activeWindow(), &stats);
+        QCOMPARE(QApplication::focusWidget(), preview);
     }
 
     // A job without lines: the paper shows only the hints; a desk smaller than the paper
