@@ -50,6 +50,8 @@ RecordWindow::RecordWindow(const QString& table, bool canAdd, QWidget* owner)
 {
     Dta = new ui::DataControl(this);
     Dta->setObjectName(QStringLiteral("Dta"));
+    // The clerk browses the records from the keyboard too: Tab reaches the navigator.
+    Dta->takeKeys();
     binder = new ui::RecordBinder(Dta, this);
     lblBack = new QFrame(this);
     lblBack->setObjectName(QStringLiteral("lblBack"));

@@ -8,6 +8,7 @@
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/messageboxscript.h"
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -85,6 +86,7 @@ private slots:
     void zeroStockDate();
     void zeroStockDeletes();
     void locateMissStays();
+    void browseFromTheKeyboard();
     void documentLineLoadsTheDrug();
     void handOver_data();
     void handOver();
@@ -228,6 +230,45 @@ void tst_fCHKc::locateMissStays()
     QCOMPARE(w.lblKF->text(), QStringLiteral("02"));
     QVERIFY(w.FindBanHao(Drug)); // the first loaded row of the drug
     QCOMPARE(w.Dta->caption(), QStringLiteral("共有:3 条记录; 第 1 条"));
+}
+
+// The clerk browses the batches from the keyboard: Tab from 修改 (where the focus rests in
+// browsing) reaches the navigator, whose keys step through the rows; while a row is edited the
+// navigator is no Tab stop.
+void tst_fCHKc::browseFromTheKeyboard()
+{
+    StockWindowFixture f;
+    fCHKc w;
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTest::mouseClick(w.cmdEdit, Qt::LeftButton); // into editing and, with 取消, out again
+    QTest::mouseClick(w.cmdCancel, Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), w.cmdEdit);
+    for (int i = 0; i < 20 && QApplication::focusWidget() != w.Dta; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), w.Dta);
+    const struct {
+        Qt::Key key;
+        const char* caption;
+    } steps[] = {{Qt::Key_Home, "共有:3 条记录; 第 1 条"}, {Qt::Key_Down, "共有:3 条记录; 第 2 条"},
+                 {Qt::Key_PageDown, "共有:3 条记录; 第 3 条"}, {Qt::Key_Right, "共有:3 条记录; 第 3 条"},
+                 {Qt::Key_Up, "共有:3 条记录; 第 2 条"}, {Qt::Key_Left, "共有:3 条记录; 第 1 条"},
+                 {Qt::Key_PageUp, "共有:3 条记录; 第 1 条"}, {Qt::Key_End, "共有:3 条记录; 第 3 条"}};
+    for (const auto& step : steps) {
+        QTest::keyClick(QApplication::focusWidget(), step.key);
+        QCOMPARE(w.Dta->caption(), QString::fromUtf8(step.caption));
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+    QCOMPARE(w.lblKF->text(), QStringLiteral("02")); // the window shows the row it stepped to
+    QCOMPARE(w.txtRuKuJia->text(), QStringLiteral("7.000"));
+
+    QTest::mouseClick(w.cmdEdit, Qt::LeftButton);
+    QVERIFY(!w.Dta->isEnabled());
+    for (int i = 0; i < 40; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != w.Dta);
+    }
 }
 
 void tst_fCHKc::documentLineLoadsTheDrug()

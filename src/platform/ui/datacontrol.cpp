@@ -4,6 +4,7 @@
 #include "platform/dao/recordset.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QToolButton>
 
@@ -68,6 +69,51 @@ QString DataControl::caption() const
 void DataControl::setCaption(const QString& caption)
 {
     m_caption->setText(caption);
+}
+
+void DataControl::takeKeys()
+{
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void DataControl::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Home: move(Move::First); break;
+    case Qt::Key_End: move(Move::Last); break;
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+    case Qt::Key_PageUp: move(Move::Previous); break;
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+    case Qt::Key_PageDown: move(Move::Next); break;
+    default: QWidget::keyPressEvent(event); return;
+    }
+    event->accept();
+}
+
+void DataControl::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    showFocus(true);
+}
+
+void DataControl::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    showFocus(false);
+}
+
+// The status line is drawn as selected while the navigator has the keyboard, so the clerk sees
+// where the arrows go.
+void DataControl::showFocus(bool focused)
+{
+    m_caption->setBackgroundRole(focused ? QPalette::Highlight : QPalette::Base);
+    m_caption->setForegroundRole(focused ? QPalette::HighlightedText : QPalette::WindowText);
 }
 
 void DataControl::move(Move how)

@@ -29,12 +29,22 @@ public:
     // For code that moved the recordset itself and wants the window to follow.
     void notifyMoved() { emit reposition(); }
 
+    // Makes the navigator a Tab stop that steps with the keys: Home and End to the first and
+    // last row, Left, Up or Page Up back one, Right, Down or Page Down on one.
+    void takeKeys();
+
 signals:
     // The cursor may have moved (a button, a new recordset): the windows' `Dta_Reposition`.
     void reposition();
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
 private:
     enum class Move { First, Previous, Next, Last };
+    void showFocus(bool focused);
     void move(Move how);
 
     dao::Recordset* m_recordset = nullptr;
