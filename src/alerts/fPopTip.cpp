@@ -185,6 +185,9 @@ void fPopTip::Display(const QString& MessageText, int Duration, int Sound, bool 
 void fPopTip::ModalShow()
 {
     QPointer<fPopTip> self(this);
+    // The window the clerk worked in gets the keyboard back when the toast goes: the window
+    // manager would otherwise leave it with the toast's window, which no longer exists.
+    const QPointer<QWidget> before = QApplication::activeWindow();
     paintBackground();
     SlideUp();
     if (!self)
@@ -209,6 +212,8 @@ void fPopTip::ModalShow()
     // The timer may have slid the toast away and released it while the loop ran.
     if (self)
         m_modalLoop = nullptr;
+    if (before && before != self.data() && before->isVisible())
+        before->activateWindow();
 }
 
 void fPopTip::SlideUp()

@@ -8,10 +8,13 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QScopeGuard>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace qz::alerts;
@@ -87,6 +90,7 @@ private slots:
     void durationZeroWaitsForOk();
     void modalFallback_data();
     void modalFallback();
+    void modalGivesTheKeyboardBack();
     void slidesStepAndKeepTheBottomEdge();
     void hoverLooksLikeALink();
     void grabLooksRight();
@@ -299,6 +303,45 @@ void tst_fPopTip::durationZeroWaitsForOk()
     QVERIFY(!liveToasts().contains(tip));
     QCOMPARE(AlertState::AlertSlot, qint16(0));
     QVERIFY(alert(QStringLiteral("请确认"), 0));
+}
+
+// A dialog answers its 确定 with a toast that waits for OK (the options' "须在下次启动才有效"):
+// the clerk presses Enter on the toast and the keyboard is back in the dialog, in the box it
+// left, instead of nowhere once the toast's window is gone.
+void tst_fPopTip::modalGivesTheKeyboardBack()
+{
+    QWidget mainWindow;
+    cMsg::setMainWindow(&mainWindow);
+    const auto unset = qScopeGuard([] { cMsg::setMainWindow(nullptr); });
+    mainWindow.resize(600, 400);
+    mainWindow.show();
+    QVERIFY(QTest::qWaitForWindowActive(&mainWindow));
+    QDialog dialog(&mainWindow);
+    auto* box = new QLineEdit(&dialog);
+    (new QVBoxLayout(&dialog))->addWidget(box);
+    dialog.open();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), &dialog);
+    QTest::mouseClick(box, Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), box);
+
+    bool answered = false;
+    QTimer closer;
+    closer.setInterval(0);
+    connect(&closer, &QTimer::timeout, this, [&] {
+        auto* tip = qobject_cast<fPopTip*>(QApplication::activeModalWidget());
+        if (!tip || !tip->isVisible() || QApplication::focusWidget() != tip->cmdOk)
+            return;
+        closer.stop();
+        answered = true;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    closer.start();
+    DisplayAlert(&dialog, QStringLiteral("您的有些设置须在下次启动才有效！"), 3000, AlertSoundNotice);
+    QVERIFY(answered);
+    QTRY_COMPARE(QApplication::activeWindow(), &dialog);
+    QCOMPARE(QApplication::focusWidget(), box);
 }
 
 void tst_fPopTip::modalFallback_data()
