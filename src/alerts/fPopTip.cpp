@@ -212,8 +212,17 @@ void fPopTip::ModalShow()
     // The timer may have slid the toast away and released it while the loop ran.
     if (self)
         m_modalLoop = nullptr;
-    if (before && before != self.data() && before->isVisible())
-        before->activateWindow();
+    // Later, once the caller has gone on (the options dialog closes right after its toast): the
+    // window that asked, or else the main window, unless the keyboard has found a window.
+    const QPointer<QWidget> main = cMsg::mainWindow();
+    QTimer::singleShot(0, qApp, [before, main] {
+        const QWidget* active = QApplication::activeWindow();
+        if (active && active->isVisible())
+            return;
+        QWidget* target = before && before->isVisible() ? before.data() : main.data();
+        if (target && target->isVisible())
+            target->activateWindow();
+    });
 }
 
 void fPopTip::SlideUp()
