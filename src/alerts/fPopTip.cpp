@@ -182,6 +182,11 @@ void fPopTip::Display(const QString& MessageText, int Duration, int Sound, bool 
     SlideUp();
 }
 
+namespace {
+// Long enough for the window manager to handle the toast's window and its caller's going.
+constexpr int KeyboardBackDelayMs = 200;
+} // namespace
+
 void fPopTip::ModalShow()
 {
     QPointer<fPopTip> self(this);
@@ -212,10 +217,11 @@ void fPopTip::ModalShow()
     // The timer may have slid the toast away and released it while the loop ran.
     if (self)
         m_modalLoop = nullptr;
-    // Later, once the caller has gone on (the options dialog closes right after its toast): the
-    // window that asked, or else the main window, unless the keyboard has found a window.
+    // Later, once the caller has gone on (the options dialog closes right after its toast) and
+    // the window manager has dealt with the windows that went: the window that asked, or else
+    // the main window, unless the keyboard has found a window by then.
     const QPointer<QWidget> main = cMsg::mainWindow();
-    QTimer::singleShot(0, qApp, [before, main] {
+    QTimer::singleShot(KeyboardBackDelayMs, qApp, [before, main] {
         const QWidget* active = QApplication::activeWindow();
         if (active && active->isVisible())
             return;
