@@ -100,7 +100,7 @@ shot stock-in-saved
 k Escape
 
 k alt; k Right Right Right Down Return; sleep 1.2   # 销售 → 药品批销
-k alt+n; sleep 0.5; k Tab; t 201; k Tab
+k alt+n; sleep 0.5; k Tab; t 201; sleep 1; k Tab; sleep 0.5   # the customer box's completion first
 click "the sales grid: no Tab stop or Enter reaches it" 70 139   # MOUSE
 t +; sleep 0.8; t 0000001; k Return; sleep 0.5; k Return Return; sleep 0.8   # the batch chooser
 t 30; k Return; sleep 0.5; k Return; sleep 0.8
@@ -109,6 +109,10 @@ k alt+o; sleep 0.5; k Escape; sleep 0.3
 for _ in 1 2 3; do k alt+o; sleep 0.6; done   # the sign-off boxes, then 保存 and its question
 shot sale-saved
 k n; sleep 0.5
+# The sales window's customer box sometimes keeps "201—人民医院" unsplit and the sale is not
+# saved (a fault of the sales window, left to its developer): 取消 leaves nothing half-entered
+# in its way.
+k Escape; k alt+c; sleep 0.5
 
 # --- 1. the stock window ----------------------------------------------------------------------
 k shift+F2; sleep 1.5

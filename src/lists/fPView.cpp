@@ -337,6 +337,9 @@ bool fPView::eventFilter(QObject* watched, QEvent* event)
         const int key = static_cast<QKeyEvent*>(event)->key();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter)
             && (static_cast<QKeyEvent*>(event)->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            // The row the keyboard stands on is the picked one, also before any arrow key.
+            if (QTreeWidgetItem* current = Lvw->currentItem())
+                current->setSelected(true);
             Lvw_DblClick();
             return true;
         }

@@ -503,11 +503,17 @@ private slots:
         int chooser = 0;
         fPView::columnChooserHook = [&](fPView&) { ++chooser; };
 
+        // The list has the keyboard as it opens: Enter opens the row it stands on.
+        QTRY_COMPARE(QApplication::focusWidget(), v->Lvw);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(shown, 1);
+        QCOMPARE(browse->field(QStringLiteral("单号")).value().toString(), QStringLiteral("RK001"));
+
         QTest::mouseClick(v->Lvw->viewport(), Qt::LeftButton, {}, v->Lvw->visualItemRect(v->Lvw->topLevelItem(0)).center());
         QCOMPARE(QApplication::focusWidget(), v->Lvw);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QCOMPARE(shown, 1);
+        QCOMPARE(shown, 2);
         QCOMPARE(browse->field(QStringLiteral("单号")).value().toString(), QStringLiteral("RK002"));
 
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::AltModifier);
