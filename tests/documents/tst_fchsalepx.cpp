@@ -560,6 +560,21 @@ private slots:
         fAddToGrdSale::Unload();
     }
 
+    // 药品零售 from the menu leaves the keyboard on 新增, as browse mode does: Enter starts a sale.
+    void menuLeavesKeyboardOnNew()
+    {
+        freshFile();
+        fCHSalePX::ShowFromMenu(true);
+        QPointer<fCHSalePX> w = fCHSalePX::instance(false);
+        QVERIFY(w && QTest::qWaitForWindowActive(w.data()));
+        QVERIFY(w->Cek()->isChecked());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->cmdNew()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(w->mode(), 1);
+        w->bEdit() = false;
+        delete w.data();
+    }
+
     void codeWithoutBatchKept()
     {
         freshFile();
