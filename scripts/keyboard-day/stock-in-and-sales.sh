@@ -17,7 +17,10 @@ export DISPLAY="$display" XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/conf
 mkdir -p "$XDG_DATA_HOME/qzgsp" "$XDG_CONFIG_HOME"
 bin="$here/build/bin"
 pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  echo "The run's data file and log stay in $work"
+}
 trap cleanup EXIT
 
 if ! xdpyinfo >/dev/null 2>&1; then
