@@ -115,7 +115,7 @@ fAddToGrd::fAddToGrd(QWidget* owner)
     rule->setFrameStyle(QFrame::HLine | QFrame::Plain);
     place(rule, 180, 3630, 5370, 15);
 
-    place(lblEnter, 300, 3300, 615, 240);
+    place(lblEnter, 300, 3300, 450, 240); // up to the search box
     lblEnter->setText(QStringLiteral("输入:"));
     place(txtEnter, 750, 3255, 1350, 276);
     caption(this, QStringLiteral("单位:"), 2160, 3300, 435, 240);

@@ -110,7 +110,7 @@ fAddToGrdrk::fAddToGrdrk(QWidget* owner)
         place(rule, 120, top, 5970, 15);
     }
 
-    place(lblEnter, 195, 3000, 810, 435);
+    place(lblEnter, 195, 3000, 450, 375); // up to the search box and the price row
     lblEnter->setText(QStringLiteral("输入"));
     place(txtEnter, 645, 2955, 1485, 276);
     caption(this, QStringLiteral("单位"), 2400, 2985, 500, 270);

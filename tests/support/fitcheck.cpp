@@ -165,6 +165,9 @@ QStringList overlappingCaptions(const QWidget* window)
         if (qobject_cast<const QPushButton*>(w))
             continue;
         const QRect text = textRect(w);
+        // A caption's whole box counts: a label laid over a box covers it with its own
+        // background wherever it is drawn opaque, and reads as part of it where it is not.
+        const QRect caption = qobject_cast<const QLabel*>(w) ? w->geometry() : text;
         for (const QObject* o : w->parentWidget()->children()) {
             const auto* other = qobject_cast<const QWidget*>(o);
             if (!other || other == w || !shown(other, window) || !isBox(other))
@@ -173,7 +176,9 @@ QStringList overlappingCaptions(const QWidget* window)
             // A panel the caption stands on, drawn behind it, is no neighbour.
             if (box.contains(w->geometry()))
                 continue;
-            if (box.intersects(text))
+            // Edges rounded each on its own to the screen's pixels may share one column.
+            const QRect shared = box.intersected(caption);
+            if (shared.width() > 1 && shared.height() > 1)
                 found << nameOf(w) + QStringLiteral(" over ") + nameOf(other);
         }
         if (const auto* group = qobject_cast<const QGroupBox*>(w->parentWidget()); group && !group->title().isEmpty()) {
