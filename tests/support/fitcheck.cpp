@@ -77,6 +77,8 @@ QList<const QWidget*> captions(const QWidget* window)
         if (const auto* l = qobject_cast<const QLabel*>(w)) {
             if (!l->text().trimmed().isEmpty() && l->pixmap().isNull())
                 found << w;
+        } else if (qobject_cast<const QAbstractSpinBox*>(w)) {
+            found << w; // a date or number box shows its whole value or none of it
         } else if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w)
                    || qobject_cast<const QPushButton*>(w)) {
             if (!static_cast<const QAbstractButton*>(w)->text().trimmed().isEmpty())
@@ -113,6 +115,8 @@ bool fits(const QWidget* w)
         const QSize hint = l->sizeHint();
         return hint.width() <= l->width() && hint.height() <= l->height() + 1;
     }
+    if (qobject_cast<const QAbstractSpinBox*>(w))
+        return w->sizeHint().width() <= w->width();
     if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w)) {
         const QSize hint = w->sizeHint();
         return hint.width() <= w->width() && w->fontMetrics().height() <= w->height() + 1;
@@ -162,7 +166,7 @@ QStringList overlappingCaptions(const QWidget* window)
 {
     QStringList found;
     for (const QWidget* w : captions(window)) {
-        if (qobject_cast<const QPushButton*>(w))
+        if (qobject_cast<const QPushButton*>(w) || qobject_cast<const QAbstractSpinBox*>(w))
             continue;
         const QRect text = textRect(w);
         // A caption's whole box counts: a label laid over a box covers it with its own

@@ -11,8 +11,9 @@ class QWidget;
 
 namespace qz::test {
 
-// The captions (labels, check boxes, option buttons, buttons) whose text does not fit their
-// control, each as "name \"text\"". Empty labels and pictures are not captions.
+// The captions (labels, check boxes, option buttons, buttons) and the date and number boxes
+// whose text does not fit their control, each as "name \"text\"". Empty labels and pictures
+// are not captions.
 QStringList cutCaptions(const QWidget* window);
 
 // Captions whose text lies over a sibling box (an edit, combo, list, button or bordered label)

@@ -21,6 +21,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTimer>
 #include <QtTest>
 
@@ -68,11 +69,26 @@ class tst_WindowFit : public QObject {
     QStringList m_found;
     QString m_command;
 
+    // The window as it opens and, for a window of tab pages (the settings), with each page.
     void check(QWidget* w)
     {
         const QString name = QStringLiteral("windowfit/%1-%2").arg(m_command, windowName(w));
         for (const QString& f : test::misfits(w, name))
             m_found << QStringLiteral("%1 %2: %3").arg(m_command, windowName(w), f);
+        for (QTabWidget* tabs : w->findChildren<QTabWidget*>()) {
+            if (!tabs->isVisibleTo(w))
+                continue;
+            const int shown = tabs->currentIndex();
+            for (int i = 0; i < tabs->count(); ++i) {
+                if (i == shown)
+                    continue;
+                tabs->setCurrentIndex(i);
+                const QString page = QStringLiteral("%1-page%2").arg(windowName(w)).arg(i);
+                for (const QString& f : test::misfits(w, QStringLiteral("windowfit/%1-%2").arg(m_command, page)))
+                    m_found << QStringLiteral("%1 %2: %3").arg(m_command, page, f);
+            }
+            tabs->setCurrentIndex(shown);
+        }
     }
 
 private slots:
