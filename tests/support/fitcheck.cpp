@@ -112,8 +112,24 @@ bool fits(const QWidget* w)
     if (const auto* l = qobject_cast<const QLabel*>(w)) {
         if (l->wordWrap())
             return l->heightForWidth(l->width()) <= l->height();
-        const QSize hint = l->sizeHint();
-        return hint.width() <= l->width() && hint.height() <= l->height() + 1;
+        if (isRich(l)) {
+            const QSize hint = l->sizeHint();
+            return hint.width() <= l->width() && hint.height() <= l->height() + 1;
+        }
+        // Blank lines that a caption pushes out of its box on the side it is not aligned to
+        // (a leading line break under a bottom-aligned caption) show nothing.
+        QString text = l->text();
+        if (l->alignment() & Qt::AlignBottom)
+            while (text.startsWith(QLatin1Char('\n')))
+                text.remove(0, 1);
+        if (l->alignment() & Qt::AlignTop)
+            while (text.endsWith(QLatin1Char('\n')))
+                text.chop(1);
+        QRect room = l->contentsRect();
+        room.adjust(l->margin(), l->margin(), -l->margin(), -l->margin());
+        const QSize need = l->fontMetrics().boundingRect(QRect(0, 0, 100000, 100000), int(l->alignment()), text).size();
+        // A line's height holds a pixel of air above and below the glyphs.
+        return need.width() <= room.width() && need.height() <= room.height() + 2;
     }
     if (qobject_cast<const QAbstractSpinBox*>(w))
         return w->sizeHint().width() <= w->width();

@@ -3,6 +3,11 @@
 // the shots folder (windowfit/<command>-<window>-<W>x<H>.png) and checked: every caption whole
 // and off its neighbours' boxes, the window inside the free screen area.
 #include "data/opendatafile.h"
+#include "exchange/sRepair.h"
+#include "lists/fFind.h"
+#include "shell/core/fSel.h"
+#include "shell/top/fDaohang.h"
+#include "shell/top/fLock.h"
 #include "data/shareddata.h"
 #include "platform/dao/database.h"
 #include "platform/os/programfolder.h"
@@ -119,8 +124,43 @@ private slots:
         m_home.reset();
     }
 
+    // The windows and dialogs no menu item opens by itself: the lock window, the query designer,
+    // the repair dialog, the room chooser and the navigation view.
+    void otherWindows()
+    {
+        m_found.clear();
+        m_command = QStringLiteral("other");
+        {
+            shell::fLock w(m_main.get());
+            w.show();
+            check(&w);
+        }
+        {
+            lists::fFind w(m_main.get());
+            w.show();
+            check(&w);
+        }
+        {
+            exchange::sRepair w(m_main.get());
+            w.show();
+            check(&w);
+        }
+        {
+            shell::fSel w(m_main.get());
+            w.show();
+            check(&w);
+        }
+        {
+            shell::fDaohang w(*m_main);
+            w.show();
+            check(&w);
+        }
+        QVERIFY2(m_found.isEmpty(), qPrintable(m_found.join(QStringLiteral("\n   "))));
+    }
+
     void everyWindow()
     {
+        m_found.clear();
         // A modal dialog is checked and cancelled as soon as it shows.
         QTimer modal;
         modal.setInterval(20);
