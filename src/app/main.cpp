@@ -12,7 +12,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     qz::alerts::InstallAlertReporter();
     qz::ui::GiveBackMemoryOfClosedWindows(app);
-    qz::ui::KeepModalDialogsUp(app);
+    qz::ui::KeepWindowsAsDrawn(app);
     // Without the translation Qt's own texts stay English; the program runs all the same.
     qz::shell::LoadQtTranslations();
     qz::shell::fSplash splash;

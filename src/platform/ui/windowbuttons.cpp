@@ -10,7 +10,7 @@ namespace qz::ui {
 
 namespace {
 
-class MinimisedDialogWatch : public QObject {
+class WindowStateWatch : public QObject {
 public:
     using QObject::QObject;
 
@@ -19,6 +19,14 @@ protected:
     {
         if (event->type() == QEvent::WindowStateChange && watched->isWidgetType()) {
             auto* window = static_cast<QWidget*>(watched);
+            // Only a change the window manager made (the program's own arrive not spontaneous):
+            // a window the program maximises itself stays so.
+            if (event->spontaneous() && window->isMaximized() && KeptFromMaximising(window)) {
+                QTimer::singleShot(0, window, [w = QPointer<QWidget>(window)] {
+                    if (w && w->isMaximized())
+                        w->setWindowState(w->windowState() & ~Qt::WindowMaximized);
+                });
+            }
             if (window->isMinimized() && KeptFromMinimising(window)) {
                 // After the window manager has done with the change, not inside it.
                 QTimer::singleShot(0, window, [w = QPointer<QWidget>(window)] {
@@ -43,9 +51,14 @@ bool KeptFromMinimising(const QWidget* window)
            && !window->windowFlags().testFlag(Qt::WindowMinimizeButtonHint);
 }
 
-void KeepModalDialogsUp(QCoreApplication& app)
+bool KeptFromMaximising(const QWidget* window)
 {
-    app.installEventFilter(new MinimisedDialogWatch(&app));
+    return window && window->isWindow() && !window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint);
+}
+
+void KeepWindowsAsDrawn(QCoreApplication& app)
+{
+    app.installEventFilter(new WindowStateWatch(&app));
 }
 
 } // namespace qz::ui

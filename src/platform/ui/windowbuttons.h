@@ -1,8 +1,8 @@
-// Keeps a waiting dialog on the screen under window managers that draw title-bar buttons the
-// window does not ask for. Some (openbox among them) draw a minimise button on every window,
-// whatever its hints say, and minimising a dialog there minimises the whole program with it:
-// a lock window or a question then leaves the clerk with nothing on the screen. Install it once,
-// at start-up.
+// Keeps windows as their title bars were drawn under window managers that draw buttons the
+// window does not ask for. Some (openbox among them) draw minimise and maximise buttons on every
+// window, whatever its hints say: minimising a dialog there minimises the whole program with it,
+// so a lock window or a question leaves the clerk with nothing on the screen, and a window made
+// for its size fills the screen. Install it once, at start-up.
 #pragma once
 
 class QCoreApplication;
@@ -14,7 +14,12 @@ namespace qz::ui {
 // no minimise button.
 bool KeptFromMinimising(const QWidget* window);
 
-// From now on such a window, once minimised, is shown again at once (and with it the program).
-void KeepModalDialogsUp(QCoreApplication& app);
+// True when the window manager may not maximise the window: a top-level window whose flags
+// draw no maximise button.
+bool KeptFromMaximising(const QWidget* window);
+
+// From now on such a window, once minimised, is shown again at once (and with it the program),
+// and a window the window manager maximised against its flags gets its size back.
+void KeepWindowsAsDrawn(QCoreApplication& app);
 
 } // namespace qz::ui
