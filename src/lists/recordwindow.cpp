@@ -159,6 +159,19 @@ QPushButton* RecordWindow::addButton(const QString& name, const QString& caption
     return b;
 }
 
+void RecordWindow::showEvent(QShowEvent* event)
+{
+    // The navigator follows the window's last button in the Tab walk, so the walks between the
+    // boxes, the lists and the buttons (Shift+Tab from the first button) stay as they were.
+    QWidget* lastButton = nullptr;
+    for (int i = 0; i < m_buttons->count(); ++i)
+        if (QWidget* w = m_buttons->itemAt(i)->widget())
+            lastButton = w;
+    if (lastButton)
+        QWidget::setTabOrder(lastButton, Dta);
+    QWidget::showEvent(event);
+}
+
 void RecordWindow::load()
 {
     ++data::session().OpenWindowCount;
