@@ -467,21 +467,22 @@ struct Plain {
         run(remove);
     }
 
-    void save(Document doc)
+    // Not inlined, so that a profiler can count each operation on its own (see QZ_BENCH_ITERATIONS).
+    Q_NEVER_INLINE void save(Document doc)
     {
         exec("BEGIN IMMEDIATE");
         write(doc);
         run(counter);
         exec("COMMIT");
     }
-    void replace(Document doc)
+    Q_NEVER_INLINE void replace(Document doc)
     {
         exec("BEGIN IMMEDIATE");
         takeBackAndDelete(doc.number());
         write(doc);
         exec("COMMIT");
     }
-    void voidIt(const QString& number)
+    Q_NEVER_INLINE void voidIt(const QString& number)
     {
         exec("BEGIN IMMEDIATE");
         takeBackAndDelete(number);
@@ -586,11 +587,19 @@ int main(int argc, char** argv)
     check(data::SaveNewDocument(*env->db, makeDocument(DocumentKind::Transfer, numberOf(DocumentKind::Transfer, ++serial, false))),
           "transfer warm-up");
 
+    // QZ_BENCH_ITERATIONS=n runs each variant n times instead of for a second: under a profiler,
+    // where a second is one cold run.
+    const int iterations = qEnvironmentVariableIntValue("QZ_BENCH_ITERATIONS");
     for (const KindCase& c : Cases)
-        for (Op op : {Op::Save, Op::Replace, Op::Void}) {
-            benchmark::RegisterBenchmark(variant(c, op, false).c_str(), storeBench, c, op)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-            benchmark::RegisterBenchmark(variant(c, op, true).c_str(), plainBench, c, op)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-        }
+        for (Op op : {Op::Save, Op::Replace, Op::Void})
+            for (bool plain : {false, true}) {
+                auto* b = benchmark::RegisterBenchmark(variant(c, op, plain).c_str(), plain ? plainBench : storeBench, c, op);
+                b->Unit(benchmark::kMillisecond);
+                if (iterations > 0)
+                    b->Iterations(iterations);
+                else
+                    b->MinTime(1.0);
+            }
     benchmark::Initialize(&argc, argv);
     int failed = 0;
     try {

@@ -13,6 +13,7 @@
 #include "data/writeretry.h"
 #include "platform/dao/database.h"
 #include "platform/dao/engineerror.h"
+#include "platform/dao/query.h"
 #include "platform/dao/sqltext.h"
 #include "platform/dao/transaction.h"
 #include "platform/runtime/currency.h"
@@ -22,6 +23,7 @@
 #include <QHash>
 #include <QSet>
 #include <cmath>
+#include <memory>
 
 namespace qz::data {
 
@@ -64,35 +66,45 @@ QSet<QString> liveColumns(dao::Database& db, const QString& table)
     return names;
 }
 
-// Inserts rows of one table by column name, keeping the statement text of the last column set,
-// so that the lines of a document, which share their columns, cost one text between them.
+// Inserts rows of one table by column name, keeping the statement of the last column set
+// prepared, so that the lines of a document, which share their columns, cost one statement
+// between them.
 class RowWriter {
 public:
     RowWriter(dao::Database& db, const QString& table) : m_db(db), m_table(table), m_columns(liveColumns(db, table)) {}
 
     void insert(const QVariantMap& values)
     {
-        QStringList names;
-        QVariantList params;
-        names.reserve(values.size());
-        params.reserve(values.size());
+        // The live columns of values, checked against the last set as they are read.
+        qsizetype n = 0;
+        bool same = true;
         for (auto it = values.cbegin(); it != values.cend(); ++it) {
             if (!m_columns.contains(it.key()))
                 continue;
-            names << it.key();
-            params << it.value();
+            if (same && (n >= m_names.size() || m_names.at(n) != it.key()))
+                same = false;
+            ++n;
         }
-        if (names != m_names) {
+        if (!same || n != m_names.size() || !m_insert) {
             QStringList quoted, marks;
-            for (const QString& n : names) {
-                quoted << dao::quoteIdentifier(n);
+            m_names.clear();
+            for (auto it = values.cbegin(); it != values.cend(); ++it) {
+                if (!m_columns.contains(it.key()))
+                    continue;
+                m_names << it.key();
+                quoted << dao::quoteIdentifier(it.key());
                 marks << QStringLiteral("?");
             }
-            m_sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                        .arg(dao::quoteIdentifier(m_table), quoted.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-            m_names = names;
+            m_insert.reset();
+            m_insert = std::make_unique<dao::Query>(
+                m_db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                          .arg(dao::quoteIdentifier(m_table), quoted.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
         }
-        m_db.execute(m_sql, params);
+        int i = 0;
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            if (m_columns.contains(it.key()))
+                m_insert->bind(++i, it.value());
+        m_insert->next();
     }
 
 private:
@@ -100,7 +112,7 @@ private:
     QString m_table;
     QSet<QString> m_columns;
     QStringList m_names;
-    QString m_sql;
+    std::unique_ptr<dao::Query> m_insert;
 };
 
 // One operation's view of the catalogue: each drug read once per run, as the run holds the
@@ -377,7 +389,9 @@ void writeAndPost(dao::Database& db, Document& doc, PostingAnswers& answers, Cat
     const DocumentKindInfo& info = doc.info();
     Catalogue own(db);
     Catalogue& catalogue = shared ? *shared : own;
-    catalogue.preload(doc.lines);
+    // A kind that moves no stock needs no drug's units.
+    if (info.effect != StockEffect::None)
+        catalogue.preload(doc.lines);
     // Read under the write lock: another seat may have removed a room since the window listed it.
     if (const std::optional<QString> why = MissingRoomRefusal(db, doc))
         refuse(*why);
@@ -462,7 +476,8 @@ void takeBack(dao::Database& db, const Document& stored, PostingAnswers& answers
               Catalogue& catalogue)
 {
     const DocumentKindInfo& info = stored.info();
-    catalogue.preload(stored.lines);
+    if (info.effect != StockEffect::None)
+        catalogue.preload(stored.lines);
     const QDate date = dateOf(stored.header.value(QStringLiteral("日期")));
     const QString room = stored.headerText(info.roomColumn);
     const QString number = stored.number();
@@ -536,7 +551,14 @@ void deleteStored(dao::Database& db, DocumentKind kind, const QString& number)
 
 Document readOrRefuse(dao::Database& db, DocumentKind kind, const QString& number)
 {
-    std::optional<Document> stored = ReadStoredDocument(db, kind, number);
+    // A kind that moves no stock has nothing in its lines to take back; the others need only
+    // what names the batch, the quantity and what the take-back tells the user.
+    const DocumentKindInfo& info = KindInfo(kind);
+    const QSet<QString> taken = {QStringLiteral("Dindex"), QStringLiteral("编号"), QStringLiteral("批号"),
+                                 QStringLiteral("进价"), QStringLiteral("单位"), QStringLiteral("名称"),
+                                 QStringLiteral("盘点前库存数"), QStringLiteral("盘点后库存数"), info.quantityColumn};
+    std::optional<Document> stored = info.effect == StockEffect::None ? ReadStoredHeader(db, kind, number)
+                                                                       : ReadStoredDocument(db, kind, number, &taken);
     if (!stored) {
         Alert(QStringLiteral("没有找到单据 '") + number + QStringLiteral("' ！"), 3000, AlertSound::Warning);
         throw Refused{};
