@@ -5,7 +5,7 @@
 // take-back first reads the stored header and lines, as any take-back must). The lines name
 // batches that exist and carry the catalogue's prices, so no question is asked and no batch is
 // built. The file is copied to a temporary directory per run, so runs never accumulate.
-// Prints store/plain per operation and kind; each must stay within 1.5.
+// Prints store/plain per operation and kind; each must stay within 1.3.
 // QZ_BENCH_SYNC=1 keeps the file's own durability (synchronous=FULL); by default the disk is not
 // waited for, which shows what the layers cost on their own.
 
@@ -442,10 +442,10 @@ struct Plain {
             case data::StockEffect::None:
                 break;
             case data::StockEffect::Add:
-            case data::StockEffect::ByReturnType:
                 addTo(room, drug, batch, price, -qty);
                 break;
             case data::StockEffect::Subtract:
+            case data::StockEffect::ByReturnType: // the bench's returns go back to the supplier: they took stock
                 addTo(room, drug, batch, price, qty);
                 break;
             case data::StockEffect::Move:
@@ -622,7 +622,7 @@ int main(int argc, char** argv)
                 continue;
             const double ratio = mean(st) / mean(pl);
             std::printf("%-14s %-8s %10.2f %10.2f %7.2f%s\n", c.label, OpNames[int(op)], mean(st), mean(pl), ratio,
-                        ratio <= 1.5 ? "" : "  OVER 1.5");
+                        ratio <= 1.3 ? "" : "  OVER 1.3");
         }
     env = nullptr;
     return failed;

@@ -24,6 +24,7 @@
 #include <QSet>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace qz::data {
 
@@ -115,6 +116,32 @@ private:
     std::unique_ptr<dao::Query> m_insert;
 };
 
+// The cells of a line that name its batch and its quantity, each read once: a line keeps its
+// cells by column name, and a posting needs them several times.
+struct LineKey {
+    QString code, batch, unit;
+    double price = 0;    // 进价 in the line's unit
+    double quantity = 0; // the kind's quantity column, in the line's unit
+
+    LineKey(const DocumentLine& line, const QString& quantityColumn)
+        : code(line.text(QStringLiteral("编号")))
+        , batch(line.text(QStringLiteral("批号")))
+        , unit(line.text(QStringLiteral("单位")))
+        , price(line.number(QStringLiteral("进价")))
+        , quantity(line.number(quantityColumn))
+    {
+    }
+};
+
+std::vector<LineKey> lineKeys(const QList<DocumentLine>& lines, const QString& quantityColumn)
+{
+    std::vector<LineKey> keys;
+    keys.reserve(size_t(lines.size()));
+    for (const DocumentLine& line : lines)
+        keys.emplace_back(line, quantityColumn);
+    return keys;
+}
+
 // One operation's view of the catalogue: each drug read once per run, as the run holds the
 // write lock and only the run itself changes a drug (see updatePrice).
 class Catalogue {
@@ -166,10 +193,7 @@ public:
         else if (column == QStringLiteral("售价"))
             it->salePrice = value;
     }
-    double loose(const DocumentLine& line, const QString& quantityColumn)
-    {
-        return drug(line.text(QStringLiteral("编号"))).toLoose(line.text(QStringLiteral("单位")), line.number(quantityColumn));
-    }
+    double loose(const LineKey& line) { return drug(line.code).toLoose(line.unit, line.quantity); }
 
 private:
     dao::Database& m_db;
@@ -235,10 +259,10 @@ struct Posting {
     QString takenBack;
 };
 
-void post(dao::Database& db, PostingAnswers& answers, const DocumentLine& line, const QDate& date, const Posting& p)
+void post(dao::Database& db, PostingAnswers& answers, const LineKey& line, const QDate& date, const Posting& p)
 {
     double price = p.price;
-    const PostResult r = PostStockLine(db, p.mode, p.room, line.text(QStringLiteral("编号")), line.text(QStringLiteral("批号")), p.quantity, p.create,
+    const PostResult r = PostStockLine(db, p.mode, p.room, line.code, line.batch, p.quantity, p.create,
                                        p.record, date, p.lineKind, price, answers, p.sourceRoom, p.takenBack);
     if (r == PostResult::NeedsAnswer)
         throw NeedsAnswerStop{};
@@ -247,18 +271,15 @@ void post(dao::Database& db, PostingAnswers& answers, const DocumentLine& line, 
 }
 
 // A stock-in's own price (per loose unit) makes and names its batch.
-double ownBatchPrice(const DocumentLine& line, Catalogue& catalogue)
+double ownBatchPrice(const LineKey& line, Catalogue& catalogue)
 {
-    return LooseBatchPrice(line.number(QStringLiteral("进价")), line.text(QStringLiteral("单位")),
-                           catalogue.drug(line.text(QStringLiteral("编号"))));
+    return LooseBatchPrice(line.price, line.unit, catalogue.drug(line.code));
 }
 
 // Every other line takes from the batch its price per its unit was read from, in room.
-double takenBatchPrice(dao::Database& db, const DocumentLine& line, const QString& room, Catalogue& catalogue)
+double takenBatchPrice(dao::Database& db, const LineKey& line, const QString& room, Catalogue& catalogue)
 {
-    const QString code = line.text(QStringLiteral("编号"));
-    return LineBatchKeyPrice(db, room, code, line.text(QStringLiteral("批号")), line.number(QStringLiteral("进价")),
-                             line.text(QStringLiteral("单位")), catalogue.drug(code));
+    return LineBatchKeyPrice(db, room, line.code, line.batch, line.price, line.unit, catalogue.drug(line.code));
 }
 
 bool addsOnSave(const Document& doc)
@@ -288,13 +309,14 @@ void setAmountAsShown(QVariantMap& values, const QString& column, double compute
 // The stock-taking's own columns, from the batch as it stands inside this save: the quantity
 // before the count is the batch's, not a total over the drug's batches that a void would then
 // set the batch to.
-void prepareStockTaking(dao::Database& db, Document& doc, Catalogue& catalogue)
+void prepareStockTaking(dao::Database& db, Document& doc, const std::vector<LineKey>& keys, Catalogue& catalogue)
 {
     const QString room = doc.headerText(QStringLiteral("盘点库房"));
     QSet<QString> seen;
     rt::Currency before, after;
-    for (DocumentLine& line : doc.lines) {
-        const double keyPrice = takenBatchPrice(db, line, room, catalogue);
+    for (qsizetype i = 0; i < doc.lines.size(); ++i) {
+        DocumentLine& line = doc.lines[i];
+        const double keyPrice = takenBatchPrice(db, keys[size_t(i)], room, catalogue);
         const QString key = (line.text(QStringLiteral("编号")) + QChar(0x1f) + line.text(QStringLiteral("批号")) + QChar(0x1f)
                              + PostingPriceText(keyPrice))
                                 .toLower();
@@ -395,13 +417,13 @@ void writeAndPost(dao::Database& db, Document& doc, PostingAnswers& answers, Cat
     // Read under the write lock: another seat may have removed a room since the window listed it.
     if (const std::optional<QString> why = MissingRoomRefusal(db, doc))
         refuse(*why);
-    if (info.effect != StockEffect::None)
-        for (qsizetype i = 0; i < doc.lines.size(); ++i)
-            if (const auto why = LooseQuantityRefusal(catalogue.loose(doc.lines[i], info.quantityColumn), int(i + 1),
-                                                      info.quantityColumn))
-                refuse(*why);
+    const std::vector<LineKey> keys = info.effect == StockEffect::None ? std::vector<LineKey>()
+                                                                        : lineKeys(doc.lines, info.quantityColumn);
+    for (size_t i = 0; i < keys.size(); ++i)
+        if (const auto why = LooseQuantityRefusal(catalogue.loose(keys[i]), int(i + 1), info.quantityColumn))
+            refuse(*why);
     if (info.effect == StockEffect::SetToCount)
-        prepareStockTaking(db, doc, catalogue);
+        prepareStockTaking(db, doc, keys, catalogue);
 
     const QString partner = info.partnerTable.isEmpty() ? QString() : doc.headerText(info.partnerColumn);
     if (!info.partnerTable.isEmpty() && !info.amountColumn.isEmpty()
@@ -428,42 +450,43 @@ void writeAndPost(dao::Database& db, Document& doc, PostingAnswers& answers, Cat
 
     const QDate date = dateOf(doc.header.value(QStringLiteral("日期")));
     const QString room = doc.headerText(info.roomColumn);
-    for (const DocumentLine& line : doc.lines) {
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const LineKey& key = keys[i];
+        const DocumentLine& line = doc.lines[qsizetype(i)];
         switch (info.effect) {
         case StockEffect::None:
             break;
         case StockEffect::Add: {
-            const StockLineRecord record = stockInRecord(line, catalogue.drug(line.text(QStringLiteral("编号"))));
-            post(db, answers, line, date,
-                 {PostMode::Add, room, catalogue.loose(line, info.quantityColumn), ownBatchPrice(line, catalogue), true,
-                  &record, LineKind::StockIn, {}, {}});
+            const StockLineRecord record = stockInRecord(line, catalogue.drug(key.code));
+            post(db, answers, key, date,
+                 {PostMode::Add, room, catalogue.loose(key), ownBatchPrice(key, catalogue), true, &record,
+                  LineKind::StockIn, {}, {}});
             break;
         }
         case StockEffect::Subtract:
-            post(db, answers, line, date,
-                 {PostMode::Subtract, room, catalogue.loose(line, info.quantityColumn),
-                  takenBatchPrice(db, line, room, catalogue), false, nullptr, info.postingLineKind, {}, {}});
+            post(db, answers, key, date,
+                 {PostMode::Subtract, room, catalogue.loose(key), takenBatchPrice(db, key, room, catalogue), false, nullptr,
+                  info.postingLineKind, {}, {}});
             break;
         case StockEffect::ByReturnType:
-            post(db, answers, line, date,
-                 {addsOnSave(doc) ? PostMode::Add : PostMode::Subtract, room, catalogue.loose(line, info.quantityColumn),
-                  takenBatchPrice(db, line, room, catalogue), false, nullptr, LineKind::Plain, {}, {}});
+            post(db, answers, key, date,
+                 {addsOnSave(doc) ? PostMode::Add : PostMode::Subtract, room, catalogue.loose(key),
+                  takenBatchPrice(db, key, room, catalogue), false, nullptr, LineKind::Plain, {}, {}});
             break;
         case StockEffect::Move: {
-            const double q = catalogue.loose(line, info.quantityColumn);
-            const double price = takenBatchPrice(db, line, room, catalogue);
-            post(db, answers, line, date, {PostMode::Subtract, room, q, price, false, nullptr, LineKind::Plain, {}, {}});
-            const StockLineRecord record =
-                transferRecord(line, info.quantityColumn, catalogue.drug(line.text(QStringLiteral("编号"))), price);
-            post(db, answers, line, date,
+            const double q = catalogue.loose(key);
+            const double price = takenBatchPrice(db, key, room, catalogue);
+            post(db, answers, key, date, {PostMode::Subtract, room, q, price, false, nullptr, LineKind::Plain, {}, {}});
+            const StockLineRecord record = transferRecord(line, info.quantityColumn, catalogue.drug(key.code), price);
+            post(db, answers, key, date,
                  {PostMode::Add, doc.headerText(info.targetRoomColumn), q, price, true, &record, LineKind::TransferTarget,
                   room, {}});
             break;
         }
         case StockEffect::SetToCount:
-            post(db, answers, line, date,
-                 {PostMode::Set, room, round4(catalogue.loose(line, info.quantityColumn)),
-                  takenBatchPrice(db, line, room, catalogue), false, nullptr, LineKind::Plain, {}, {}});
+            post(db, answers, key, date,
+                 {PostMode::Set, room, round4(catalogue.loose(key)), takenBatchPrice(db, key, room, catalogue), false,
+                  nullptr, LineKind::Plain, {}, {}});
             break;
         }
     }
@@ -481,46 +504,48 @@ void takeBack(dao::Database& db, const Document& stored, PostingAnswers& answers
     const QDate date = dateOf(stored.header.value(QStringLiteral("日期")));
     const QString room = stored.headerText(info.roomColumn);
     const QString number = stored.number();
-    for (const DocumentLine& line : stored.lines) {
+    const std::vector<LineKey> keys =
+        info.effect == StockEffect::None ? std::vector<LineKey>() : lineKeys(stored.lines, info.quantityColumn);
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const LineKey& key = keys[i];
+        const DocumentLine& line = stored.lines[qsizetype(i)];
         try {
             switch (info.effect) {
             case StockEffect::None:
                 break;
             case StockEffect::Add:
-                post(db, answers, line, date,
-                     {PostMode::Subtract, room, catalogue.loose(line, info.quantityColumn), ownBatchPrice(line, catalogue),
-                      false, nullptr, LineKind::StockIn, {}, number});
+                post(db, answers, key, date,
+                     {PostMode::Subtract, room, catalogue.loose(key), ownBatchPrice(key, catalogue), false, nullptr,
+                      LineKind::StockIn, {}, number});
                 break;
             case StockEffect::Subtract:
-                post(db, answers, line, date,
-                     {PostMode::Add, room, catalogue.loose(line, info.quantityColumn),
-                      takenBatchPrice(db, line, room, catalogue), false, nullptr, info.postingLineKind, {}, number});
+                post(db, answers, key, date,
+                     {PostMode::Add, room, catalogue.loose(key), takenBatchPrice(db, key, room, catalogue), false, nullptr,
+                      info.postingLineKind, {}, number});
                 break;
             case StockEffect::ByReturnType:
-                post(db, answers, line, date,
-                     {addsOnSave(stored) ? PostMode::Subtract : PostMode::Add, room,
-                      catalogue.loose(line, info.quantityColumn), takenBatchPrice(db, line, room, catalogue), false,
-                      nullptr, LineKind::Plain, {}, {}});
+                post(db, answers, key, date,
+                     {addsOnSave(stored) ? PostMode::Subtract : PostMode::Add, room, catalogue.loose(key),
+                      takenBatchPrice(db, key, room, catalogue), false, nullptr, LineKind::Plain, {}, {}});
                 break;
             case StockEffect::Move: {
-                const double q = catalogue.loose(line, info.quantityColumn);
-                const double price = takenBatchPrice(db, line, room, catalogue);
-                post(db, answers, line, date, {PostMode::Add, room, q, price, false, nullptr, LineKind::Plain, {}, {}});
+                const double q = catalogue.loose(key);
+                const double price = takenBatchPrice(db, key, room, catalogue);
+                post(db, answers, key, date, {PostMode::Add, room, q, price, false, nullptr, LineKind::Plain, {}, {}});
                 // A void restores; it does not invent stock for a target batch someone removed.
-                post(db, answers, line, date,
+                post(db, answers, key, date,
                      {PostMode::Subtract, stored.headerText(info.targetRoomColumn), q, price, false, nullptr,
                       LineKind::Plain, {}, {}});
                 break;
             }
             case StockEffect::SetToCount: {
                 // The difference the count made, so that what moved since the count stays.
-                const DrugUnits& d = catalogue.drug(line.text(QStringLiteral("编号")));
-                const QString unit = line.text(QStringLiteral("单位"));
+                const DrugUnits& d = catalogue.drug(key.code);
                 // Each side as the save set or found it: to four decimals in the loose unit.
-                const double difference = round4(d.toLoose(unit, line.number(QStringLiteral("盘点前库存数"))))
-                    - round4(d.toLoose(unit, line.number(QStringLiteral("盘点后库存数"))));
-                post(db, answers, line, date,
-                     {PostMode::Add, room, difference, takenBatchPrice(db, line, room, catalogue), false, nullptr,
+                const double difference = round4(d.toLoose(key.unit, line.number(QStringLiteral("盘点前库存数"))))
+                    - round4(d.toLoose(key.unit, line.number(QStringLiteral("盘点后库存数"))));
+                post(db, answers, key, date,
+                     {PostMode::Add, room, difference, takenBatchPrice(db, key, room, catalogue), false, nullptr,
                       LineKind::Plain, {}, {}});
                 break;
             }
