@@ -374,24 +374,28 @@ void askCataloguePrices(dao::Database& db, PostingAnswers& answers, const Docume
             QString column;
             double catalogue;
             double price;
-            QString text;
+            QString before, after; // the question around the drug's name
         };
         const double p = line.number(QStringLiteral("进价")) / ratio;
         const double s = line.number(QStringLiteral("售价")) / ratio;
         const Offer offers[] = {
-            {QStringLiteral("进价"), d->costPrice, p,
-             QStringLiteral("入库进价已改变，是否更改药品'") + d->name + QStringLiteral("'的缺省入库参考进价为每") + d->looseUnit + rt::NumberText(p) + QStringLiteral("元?")},
-            {QStringLiteral("售价"), d->salePrice, s,
-             QStringLiteral("预设销售出库价格已改变，是否更改药品'") + d->name + QStringLiteral("'的缺省销售参考价为每") + d->looseUnit + rt::NumberText(s)
-                 + QStringLiteral("元?")},
+            {QStringLiteral("进价"), d->costPrice, p, QStringLiteral("入库进价已改变，是否更改药品'"),
+             QStringLiteral("'的缺省入库参考进价为每")},
+            {QStringLiteral("售价"), d->salePrice, s, QStringLiteral("预设销售出库价格已改变，是否更改药品'"),
+             QStringLiteral("'的缺省销售参考价为每")},
         };
         for (const Offer& o : offers) {
             // Compared as the question shows them: a difference beyond 15 digits is no change.
-            if (rt::NumberText(o.price) == rt::NumberText(o.catalogue))
+            // The same number shows the same, without writing both out (the usual line).
+            if (o.price == o.catalogue)
                 continue;
+            const QString priceText = rt::NumberText(o.price);
+            if (priceText == rt::NumberText(o.catalogue))
+                continue;
+            const QString text = o.before + d->name + o.after + d->looseUnit + priceText + QStringLiteral("元?");
             const auto yes = answers.ask(db, {QStringLiteral("catalogue\x1f") + code + QChar(0x1f) + o.column
-                                                  + QChar(0x1f) + rt::NumberText(o.price),
-                                              o.text});
+                                                  + QChar(0x1f) + priceText,
+                                              text});
             if (!yes)
                 throw NeedsAnswerStop{};
             if (*yes) {
