@@ -387,33 +387,32 @@ PostResult PostStockLine(dao::Database& db, qint16 iPostMode, const QString& sKu
             // The engine adds to the stored quantity itself: a value read here and written back
             // would lose another seat's posting made in between. A stock-in's refresh of the
             // batch data rides on the same statement.
-            QStringList sets;
+            QString sql = QStringLiteral("UPDATE \"FCKC\" SET ");
             QVariantList params;
+            params.reserve(9);
             if (refresh) {
                 if (takeForm) {
-                    sets << QStringLiteral("\"剂型\" = ?");
+                    sql += QStringLiteral("\"剂型\" = ?, ");
                     params << line->dosageForm;
                 }
                 if (takePacking) {
-                    sets << QStringLiteral("\"包装规格\" = ?");
+                    sql += QStringLiteral("\"包装规格\" = ?, ");
                     params << line->packing;
                 }
-                sets << QStringLiteral("\"进货日期\" = ?") << QStringLiteral("\"进价\" = ?") << QStringLiteral("\"售价\" = ?")
-                     << QStringLiteral("\"售价2\" = ?") << QStringLiteral("\"零售价\" = ?");
+                sql += QStringLiteral("\"进货日期\" = ?, \"进价\" = ?, \"售价\" = ?, \"售价2\" = ?, \"零售价\" = ?, ");
                 params << dateOrNull(dtDate) << cellNumber(line->costPrice) << cellNumber(line->salePrice)
                        << cellNumber(line->salePrice2) << cellNumber(line->retailPrice);
             }
             if (iPostMode == PostMode::Add || iPostMode == PostMode::Subtract) {
-                sets << QStringLiteral("\"数量\" = coalesce(\"数量\", 0) + ?");
+                sql += QStringLiteral("\"数量\" = coalesce(\"数量\", 0) + ?");
                 params << (iPostMode == PostMode::Add ? dblShuLiang : -dblShuLiang);
             } else {
-                sets << QStringLiteral("\"数量\" = ?");
+                sql += QStringLiteral("\"数量\" = ?");
                 params << dblShuLiang;
             }
+            sql += QStringLiteral(" WHERE \"Index\" = ?");
             params << row.key.index;
-            db.execute(QStringLiteral("UPDATE \"FCKC\" SET ") + sets.join(QStringLiteral(", "))
-                           + QStringLiteral(" WHERE \"Index\" = ?"),
-                       params);
+            db.execute(sql, params);
             return PostResult::Posted;
         }
 
