@@ -5,7 +5,8 @@
 // take-back first reads the stored header and lines, as any take-back must). The lines name
 // batches that exist and carry the catalogue's prices, so no question is asked and no batch is
 // built. The file is copied to a temporary directory per run, so runs never accumulate.
-// Prints store/plain per operation and kind; each must stay within 1.5.
+// Prints store/plain per operation and kind, in wall time and in CPU time (steadier on a loaded
+// machine); each must stay within 1.3.
 // QZ_BENCH_SYNC=1 keeps the file's own durability (synchronous=FULL); by default the disk is not
 // waited for, which shows what the layers cost on their own.
 
@@ -30,6 +31,7 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <map>
 #include <stdexcept>
@@ -442,10 +444,10 @@ struct Plain {
             case data::StockEffect::None:
                 break;
             case data::StockEffect::Add:
-            case data::StockEffect::ByReturnType:
                 addTo(room, drug, batch, price, -qty);
                 break;
             case data::StockEffect::Subtract:
+            case data::StockEffect::ByReturnType: // the bench's returns go back to the supplier: they took stock
                 addTo(room, drug, batch, price, qty);
                 break;
             case data::StockEffect::Move:
@@ -467,21 +469,22 @@ struct Plain {
         run(remove);
     }
 
-    void save(Document doc)
+    // Not inlined, so that a profiler can count each operation on its own (see QZ_BENCH_ITERATIONS).
+    Q_NEVER_INLINE void save(Document doc)
     {
         exec("BEGIN IMMEDIATE");
         write(doc);
         run(counter);
         exec("COMMIT");
     }
-    void replace(Document doc)
+    Q_NEVER_INLINE void replace(Document doc)
     {
         exec("BEGIN IMMEDIATE");
         takeBackAndDelete(doc.number());
         write(doc);
         exec("COMMIT");
     }
-    void voidIt(const QString& number)
+    Q_NEVER_INLINE void voidIt(const QString& number)
     {
         exec("BEGIN IMMEDIATE");
         takeBackAndDelete(number);
@@ -494,7 +497,13 @@ struct Plain {
 enum class Op { Save, Replace, Void };
 const char* const OpNames[] = {"save", "replace", "void"};
 
-std::map<std::string, std::pair<double, int>> totals; // seconds and runs of each variant
+// Wall and CPU seconds, and runs, of each variant. The CPU time (this thread's, the engine's
+// writes into the file included) holds still when other programs load the machine.
+struct Total {
+    double wall = 0, cpu = 0;
+    int runs = 0;
+};
+std::map<std::string, Total> totals;
 int serial = 0;
 
 std::string variant(const KindCase& c, Op op, bool plain)
@@ -502,11 +511,24 @@ std::string variant(const KindCase& c, Op op, bool plain)
     return std::string(c.label) + '/' + OpNames[int(op)] + (plain ? "/plain" : "/store");
 }
 
-void record(const std::string& name, std::chrono::steady_clock::time_point start)
+double threadCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+struct Start {
+    std::chrono::steady_clock::time_point wall = std::chrono::steady_clock::now();
+    double cpu = threadCpuSeconds();
+};
+
+void record(const std::string& name, const Start& start)
 {
     auto& t = totals[name];
-    t.first += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    ++t.second;
+    t.wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start.wall).count();
+    t.cpu += threadCpuSeconds() - start.cpu;
+    ++t.runs;
 }
 
 void storeBench(benchmark::State& state, KindCase c, Op op)
@@ -525,7 +547,7 @@ void storeBench(benchmark::State& state, KindCase c, Op op)
             state.ResumeTiming();
         }
         Document doc = op == Op::Void ? Document() : makeDocument(c.kind, number);
-        const auto start = std::chrono::steady_clock::now();
+        const Start start;
         switch (op) {
         case Op::Save:
             check(data::SaveNewDocument(db, std::move(doc)), "save");
@@ -557,7 +579,7 @@ void plainBench(benchmark::State& state, KindCase c, Op op)
         }
         // The document is built outside the timing on both sides, as the window builds it.
         Document doc = op == Op::Void ? Document() : makeDocument(c.kind, number);
-        const auto start = std::chrono::steady_clock::now();
+        const Start start;
         switch (op) {
         case Op::Save:
             p.save(std::move(doc));
@@ -586,11 +608,19 @@ int main(int argc, char** argv)
     check(data::SaveNewDocument(*env->db, makeDocument(DocumentKind::Transfer, numberOf(DocumentKind::Transfer, ++serial, false))),
           "transfer warm-up");
 
+    // QZ_BENCH_ITERATIONS=n runs each variant n times instead of for a second: under a profiler,
+    // where a second is one cold run.
+    const int iterations = qEnvironmentVariableIntValue("QZ_BENCH_ITERATIONS");
     for (const KindCase& c : Cases)
-        for (Op op : {Op::Save, Op::Replace, Op::Void}) {
-            benchmark::RegisterBenchmark(variant(c, op, false).c_str(), storeBench, c, op)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-            benchmark::RegisterBenchmark(variant(c, op, true).c_str(), plainBench, c, op)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-        }
+        for (Op op : {Op::Save, Op::Replace, Op::Void})
+            for (bool plain : {false, true}) {
+                auto* b = benchmark::RegisterBenchmark(variant(c, op, plain).c_str(), plain ? plainBench : storeBench, c, op);
+                b->Unit(benchmark::kMillisecond);
+                if (iterations > 0)
+                    b->Iterations(iterations);
+                else
+                    b->MinTime(1.0);
+            }
     benchmark::Initialize(&argc, argv);
     int failed = 0;
     try {
@@ -601,19 +631,22 @@ int main(int argc, char** argv)
     }
     benchmark::Shutdown();
 
-    const auto mean = [](const std::string& n) {
-        const auto& t = totals[n];
-        return t.second ? t.first / t.second * 1000 : 0.0;
+    const auto mean = [](const std::string& n, double Total::*what) {
+        const Total& t = totals[n];
+        return t.runs ? t.*what / t.runs * 1000 : 0.0;
     };
-    std::printf("\n%-14s %-8s %10s %10s %7s\n", "kind", "op", "store ms", "plain ms", "ratio");
+    std::printf("\n%-14s %-8s %10s %10s %7s %10s %10s %7s\n", "kind", "op", "store ms", "plain ms", "ratio", "store cpu",
+                "plain cpu", "ratio");
     for (const KindCase& c : Cases)
         for (Op op : {Op::Save, Op::Replace, Op::Void}) {
             const std::string st = variant(c, op, false), pl = variant(c, op, true);
             if (!totals.count(st) || !totals.count(pl))
                 continue;
-            const double ratio = mean(st) / mean(pl);
-            std::printf("%-14s %-8s %10.2f %10.2f %7.2f%s\n", c.label, OpNames[int(op)], mean(st), mean(pl), ratio,
-                        ratio <= 1.5 ? "" : "  OVER 1.5");
+            const double wall = mean(st, &Total::wall) / mean(pl, &Total::wall);
+            const double cpu = mean(st, &Total::cpu) / mean(pl, &Total::cpu);
+            std::printf("%-14s %-8s %10.2f %10.2f %7.2f %10.2f %10.2f %7.2f%s\n", c.label, OpNames[int(op)], mean(st, &Total::wall),
+                        mean(pl, &Total::wall), wall, mean(st, &Total::cpu), mean(pl, &Total::cpu), cpu,
+                        wall <= 1.3 && cpu <= 1.3 ? "" : "  OVER 1.3");
         }
     env = nullptr;
     return failed;

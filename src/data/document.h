@@ -6,6 +6,7 @@
 #include "data/documentkinds.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QVariantMap>
 #include <optional>
@@ -42,7 +43,11 @@ struct Document {
 double AsShown(double value, const QString& pattern);
 
 // The stored document of this kind and number, lines in `Dindex` order; none when no header
-// row has the number. Engine errors throw.
-std::optional<Document> ReadStoredDocument(dao::Database& db, DocumentKind kind, const QString& number);
+// row has the number. lineColumns: the line columns to read (those the table has), all when
+// null; `Dindex` must be among them. Engine errors throw.
+std::optional<Document> ReadStoredDocument(dao::Database& db, DocumentKind kind, const QString& number,
+                                           const QSet<QString>* lineColumns = nullptr);
+// The same without its lines: for a kind whose take-back needs none (it holds no stock).
+std::optional<Document> ReadStoredHeader(dao::Database& db, DocumentKind kind, const QString& number);
 
 } // namespace qz::data

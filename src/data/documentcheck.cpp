@@ -59,6 +59,13 @@ QString misfit(const QVariant& value, const FieldInfo& column, bool line)
         if (text.isEmpty() || rt::ParseExpiryText(text))
             return {};
     }
+    if (column.type == FieldType::Date && value.typeId() == QMetaType::QDate) {
+        // A date of the calendar's usual years fits; it is not turned into a time of day in the
+        // local zone only to be checked, as a document has a date on every line.
+        const QDate date = value.toDate();
+        if (date.isValid() && date.year() >= 1 && date.year() <= 9999)
+            return {};
+    }
     QString why;
     const std::optional<QVariant> v = ValueForColumn(value, column, &why);
     if (!v)

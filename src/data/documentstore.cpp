@@ -13,6 +13,7 @@
 #include "data/writeretry.h"
 #include "platform/dao/database.h"
 #include "platform/dao/engineerror.h"
+#include "platform/dao/query.h"
 #include "platform/dao/sqltext.h"
 #include "platform/dao/transaction.h"
 #include "platform/runtime/currency.h"
@@ -22,6 +23,8 @@
 #include <QHash>
 #include <QSet>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace qz::data {
 
@@ -64,35 +67,45 @@ QSet<QString> liveColumns(dao::Database& db, const QString& table)
     return names;
 }
 
-// Inserts rows of one table by column name, keeping the statement text of the last column set,
-// so that the lines of a document, which share their columns, cost one text between them.
+// Inserts rows of one table by column name, keeping the statement of the last column set
+// prepared, so that the lines of a document, which share their columns, cost one statement
+// between them.
 class RowWriter {
 public:
     RowWriter(dao::Database& db, const QString& table) : m_db(db), m_table(table), m_columns(liveColumns(db, table)) {}
 
     void insert(const QVariantMap& values)
     {
-        QStringList names;
-        QVariantList params;
-        names.reserve(values.size());
-        params.reserve(values.size());
+        // The live columns of values, checked against the last set as they are read.
+        qsizetype n = 0;
+        bool same = true;
         for (auto it = values.cbegin(); it != values.cend(); ++it) {
             if (!m_columns.contains(it.key()))
                 continue;
-            names << it.key();
-            params << it.value();
+            if (same && (n >= m_names.size() || m_names.at(n) != it.key()))
+                same = false;
+            ++n;
         }
-        if (names != m_names) {
+        if (!same || n != m_names.size() || !m_insert) {
             QStringList quoted, marks;
-            for (const QString& n : names) {
-                quoted << dao::quoteIdentifier(n);
+            m_names.clear();
+            for (auto it = values.cbegin(); it != values.cend(); ++it) {
+                if (!m_columns.contains(it.key()))
+                    continue;
+                m_names << it.key();
+                quoted << dao::quoteIdentifier(it.key());
                 marks << QStringLiteral("?");
             }
-            m_sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                        .arg(dao::quoteIdentifier(m_table), quoted.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-            m_names = names;
+            m_insert.reset();
+            m_insert = std::make_unique<dao::Query>(
+                m_db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                          .arg(dao::quoteIdentifier(m_table), quoted.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
         }
-        m_db.execute(m_sql, params);
+        int i = 0;
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            if (m_columns.contains(it.key()))
+                m_insert->bind(++i, it.value());
+        m_insert->next();
     }
 
 private:
@@ -100,8 +113,34 @@ private:
     QString m_table;
     QSet<QString> m_columns;
     QStringList m_names;
-    QString m_sql;
+    std::unique_ptr<dao::Query> m_insert;
 };
+
+// The cells of a line that name its batch and its quantity, each read once: a line keeps its
+// cells by column name, and a posting needs them several times.
+struct LineKey {
+    QString code, batch, unit;
+    double price = 0;    // 进价 in the line's unit
+    double quantity = 0; // the kind's quantity column, in the line's unit
+
+    LineKey(const DocumentLine& line, const QString& quantityColumn)
+        : code(line.text(QStringLiteral("编号")))
+        , batch(line.text(QStringLiteral("批号")))
+        , unit(line.text(QStringLiteral("单位")))
+        , price(line.number(QStringLiteral("进价")))
+        , quantity(line.number(quantityColumn))
+    {
+    }
+};
+
+std::vector<LineKey> lineKeys(const QList<DocumentLine>& lines, const QString& quantityColumn)
+{
+    std::vector<LineKey> keys;
+    keys.reserve(size_t(lines.size()));
+    for (const DocumentLine& line : lines)
+        keys.emplace_back(line, quantityColumn);
+    return keys;
+}
 
 // One operation's view of the catalogue: each drug read once per run, as the run holds the
 // write lock and only the run itself changes a drug (see updatePrice).
@@ -154,10 +193,7 @@ public:
         else if (column == QStringLiteral("售价"))
             it->salePrice = value;
     }
-    double loose(const DocumentLine& line, const QString& quantityColumn)
-    {
-        return drug(line.text(QStringLiteral("编号"))).toLoose(line.text(QStringLiteral("单位")), line.number(quantityColumn));
-    }
+    double loose(const LineKey& line) { return drug(line.code).toLoose(line.unit, line.quantity); }
 
 private:
     dao::Database& m_db;
@@ -223,10 +259,10 @@ struct Posting {
     QString takenBack;
 };
 
-void post(dao::Database& db, PostingAnswers& answers, const DocumentLine& line, const QDate& date, const Posting& p)
+void post(dao::Database& db, PostingAnswers& answers, const LineKey& line, const QDate& date, const Posting& p)
 {
     double price = p.price;
-    const PostResult r = PostStockLine(db, p.mode, p.room, line.text(QStringLiteral("编号")), line.text(QStringLiteral("批号")), p.quantity, p.create,
+    const PostResult r = PostStockLine(db, p.mode, p.room, line.code, line.batch, p.quantity, p.create,
                                        p.record, date, p.lineKind, price, answers, p.sourceRoom, p.takenBack);
     if (r == PostResult::NeedsAnswer)
         throw NeedsAnswerStop{};
@@ -235,18 +271,15 @@ void post(dao::Database& db, PostingAnswers& answers, const DocumentLine& line, 
 }
 
 // A stock-in's own price (per loose unit) makes and names its batch.
-double ownBatchPrice(const DocumentLine& line, Catalogue& catalogue)
+double ownBatchPrice(const LineKey& line, Catalogue& catalogue)
 {
-    return LooseBatchPrice(line.number(QStringLiteral("进价")), line.text(QStringLiteral("单位")),
-                           catalogue.drug(line.text(QStringLiteral("编号"))));
+    return LooseBatchPrice(line.price, line.unit, catalogue.drug(line.code));
 }
 
 // Every other line takes from the batch its price per its unit was read from, in room.
-double takenBatchPrice(dao::Database& db, const DocumentLine& line, const QString& room, Catalogue& catalogue)
+double takenBatchPrice(dao::Database& db, const LineKey& line, const QString& room, Catalogue& catalogue)
 {
-    const QString code = line.text(QStringLiteral("编号"));
-    return LineBatchKeyPrice(db, room, code, line.text(QStringLiteral("批号")), line.number(QStringLiteral("进价")),
-                             line.text(QStringLiteral("单位")), catalogue.drug(code));
+    return LineBatchKeyPrice(db, room, line.code, line.batch, line.price, line.unit, catalogue.drug(line.code));
 }
 
 bool addsOnSave(const Document& doc)
@@ -276,13 +309,14 @@ void setAmountAsShown(QVariantMap& values, const QString& column, double compute
 // The stock-taking's own columns, from the batch as it stands inside this save: the quantity
 // before the count is the batch's, not a total over the drug's batches that a void would then
 // set the batch to.
-void prepareStockTaking(dao::Database& db, Document& doc, Catalogue& catalogue)
+void prepareStockTaking(dao::Database& db, Document& doc, const std::vector<LineKey>& keys, Catalogue& catalogue)
 {
     const QString room = doc.headerText(QStringLiteral("盘点库房"));
     QSet<QString> seen;
     rt::Currency before, after;
-    for (DocumentLine& line : doc.lines) {
-        const double keyPrice = takenBatchPrice(db, line, room, catalogue);
+    for (qsizetype i = 0; i < doc.lines.size(); ++i) {
+        DocumentLine& line = doc.lines[i];
+        const double keyPrice = takenBatchPrice(db, keys[size_t(i)], room, catalogue);
         const QString key = (line.text(QStringLiteral("编号")) + QChar(0x1f) + line.text(QStringLiteral("批号")) + QChar(0x1f)
                              + PostingPriceText(keyPrice))
                                 .toLower();
@@ -340,24 +374,28 @@ void askCataloguePrices(dao::Database& db, PostingAnswers& answers, const Docume
             QString column;
             double catalogue;
             double price;
-            QString text;
+            QString before, after; // the question around the drug's name
         };
         const double p = line.number(QStringLiteral("进价")) / ratio;
         const double s = line.number(QStringLiteral("售价")) / ratio;
         const Offer offers[] = {
-            {QStringLiteral("进价"), d->costPrice, p,
-             QStringLiteral("入库进价已改变，是否更改药品'") + d->name + QStringLiteral("'的缺省入库参考进价为每") + d->looseUnit + rt::NumberText(p) + QStringLiteral("元?")},
-            {QStringLiteral("售价"), d->salePrice, s,
-             QStringLiteral("预设销售出库价格已改变，是否更改药品'") + d->name + QStringLiteral("'的缺省销售参考价为每") + d->looseUnit + rt::NumberText(s)
-                 + QStringLiteral("元?")},
+            {QStringLiteral("进价"), d->costPrice, p, QStringLiteral("入库进价已改变，是否更改药品'"),
+             QStringLiteral("'的缺省入库参考进价为每")},
+            {QStringLiteral("售价"), d->salePrice, s, QStringLiteral("预设销售出库价格已改变，是否更改药品'"),
+             QStringLiteral("'的缺省销售参考价为每")},
         };
         for (const Offer& o : offers) {
             // Compared as the question shows them: a difference beyond 15 digits is no change.
-            if (rt::NumberText(o.price) == rt::NumberText(o.catalogue))
+            // The same number shows the same, without writing both out (the usual line).
+            if (o.price == o.catalogue)
                 continue;
+            const QString priceText = rt::NumberText(o.price);
+            if (priceText == rt::NumberText(o.catalogue))
+                continue;
+            const QString text = o.before + d->name + o.after + d->looseUnit + priceText + QStringLiteral("元?");
             const auto yes = answers.ask(db, {QStringLiteral("catalogue\x1f") + code + QChar(0x1f) + o.column
-                                                  + QChar(0x1f) + rt::NumberText(o.price),
-                                              o.text});
+                                                  + QChar(0x1f) + priceText,
+                                              text});
             if (!yes)
                 throw NeedsAnswerStop{};
             if (*yes) {
@@ -377,17 +415,19 @@ void writeAndPost(dao::Database& db, Document& doc, PostingAnswers& answers, Cat
     const DocumentKindInfo& info = doc.info();
     Catalogue own(db);
     Catalogue& catalogue = shared ? *shared : own;
-    catalogue.preload(doc.lines);
+    // A kind that moves no stock needs no drug's units.
+    if (info.effect != StockEffect::None)
+        catalogue.preload(doc.lines);
     // Read under the write lock: another seat may have removed a room since the window listed it.
     if (const std::optional<QString> why = MissingRoomRefusal(db, doc))
         refuse(*why);
-    if (info.effect != StockEffect::None)
-        for (qsizetype i = 0; i < doc.lines.size(); ++i)
-            if (const auto why = LooseQuantityRefusal(catalogue.loose(doc.lines[i], info.quantityColumn), int(i + 1),
-                                                      info.quantityColumn))
-                refuse(*why);
+    const std::vector<LineKey> keys = info.effect == StockEffect::None ? std::vector<LineKey>()
+                                                                        : lineKeys(doc.lines, info.quantityColumn);
+    for (size_t i = 0; i < keys.size(); ++i)
+        if (const auto why = LooseQuantityRefusal(catalogue.loose(keys[i]), int(i + 1), info.quantityColumn))
+            refuse(*why);
     if (info.effect == StockEffect::SetToCount)
-        prepareStockTaking(db, doc, catalogue);
+        prepareStockTaking(db, doc, keys, catalogue);
 
     const QString partner = info.partnerTable.isEmpty() ? QString() : doc.headerText(info.partnerColumn);
     if (!info.partnerTable.isEmpty() && !info.amountColumn.isEmpty()
@@ -414,42 +454,43 @@ void writeAndPost(dao::Database& db, Document& doc, PostingAnswers& answers, Cat
 
     const QDate date = dateOf(doc.header.value(QStringLiteral("日期")));
     const QString room = doc.headerText(info.roomColumn);
-    for (const DocumentLine& line : doc.lines) {
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const LineKey& key = keys[i];
+        const DocumentLine& line = doc.lines[qsizetype(i)];
         switch (info.effect) {
         case StockEffect::None:
             break;
         case StockEffect::Add: {
-            const StockLineRecord record = stockInRecord(line, catalogue.drug(line.text(QStringLiteral("编号"))));
-            post(db, answers, line, date,
-                 {PostMode::Add, room, catalogue.loose(line, info.quantityColumn), ownBatchPrice(line, catalogue), true,
-                  &record, LineKind::StockIn, {}, {}});
+            const StockLineRecord record = stockInRecord(line, catalogue.drug(key.code));
+            post(db, answers, key, date,
+                 {PostMode::Add, room, catalogue.loose(key), ownBatchPrice(key, catalogue), true, &record,
+                  LineKind::StockIn, {}, {}});
             break;
         }
         case StockEffect::Subtract:
-            post(db, answers, line, date,
-                 {PostMode::Subtract, room, catalogue.loose(line, info.quantityColumn),
-                  takenBatchPrice(db, line, room, catalogue), false, nullptr, info.postingLineKind, {}, {}});
+            post(db, answers, key, date,
+                 {PostMode::Subtract, room, catalogue.loose(key), takenBatchPrice(db, key, room, catalogue), false, nullptr,
+                  info.postingLineKind, {}, {}});
             break;
         case StockEffect::ByReturnType:
-            post(db, answers, line, date,
-                 {addsOnSave(doc) ? PostMode::Add : PostMode::Subtract, room, catalogue.loose(line, info.quantityColumn),
-                  takenBatchPrice(db, line, room, catalogue), false, nullptr, LineKind::Plain, {}, {}});
+            post(db, answers, key, date,
+                 {addsOnSave(doc) ? PostMode::Add : PostMode::Subtract, room, catalogue.loose(key),
+                  takenBatchPrice(db, key, room, catalogue), false, nullptr, LineKind::Plain, {}, {}});
             break;
         case StockEffect::Move: {
-            const double q = catalogue.loose(line, info.quantityColumn);
-            const double price = takenBatchPrice(db, line, room, catalogue);
-            post(db, answers, line, date, {PostMode::Subtract, room, q, price, false, nullptr, LineKind::Plain, {}, {}});
-            const StockLineRecord record =
-                transferRecord(line, info.quantityColumn, catalogue.drug(line.text(QStringLiteral("编号"))), price);
-            post(db, answers, line, date,
+            const double q = catalogue.loose(key);
+            const double price = takenBatchPrice(db, key, room, catalogue);
+            post(db, answers, key, date, {PostMode::Subtract, room, q, price, false, nullptr, LineKind::Plain, {}, {}});
+            const StockLineRecord record = transferRecord(line, info.quantityColumn, catalogue.drug(key.code), price);
+            post(db, answers, key, date,
                  {PostMode::Add, doc.headerText(info.targetRoomColumn), q, price, true, &record, LineKind::TransferTarget,
                   room, {}});
             break;
         }
         case StockEffect::SetToCount:
-            post(db, answers, line, date,
-                 {PostMode::Set, room, round4(catalogue.loose(line, info.quantityColumn)),
-                  takenBatchPrice(db, line, room, catalogue), false, nullptr, LineKind::Plain, {}, {}});
+            post(db, answers, key, date,
+                 {PostMode::Set, room, round4(catalogue.loose(key)), takenBatchPrice(db, key, room, catalogue), false,
+                  nullptr, LineKind::Plain, {}, {}});
             break;
         }
     }
@@ -462,50 +503,53 @@ void takeBack(dao::Database& db, const Document& stored, PostingAnswers& answers
               Catalogue& catalogue)
 {
     const DocumentKindInfo& info = stored.info();
-    catalogue.preload(stored.lines);
+    if (info.effect != StockEffect::None)
+        catalogue.preload(stored.lines);
     const QDate date = dateOf(stored.header.value(QStringLiteral("日期")));
     const QString room = stored.headerText(info.roomColumn);
     const QString number = stored.number();
-    for (const DocumentLine& line : stored.lines) {
+    const std::vector<LineKey> keys =
+        info.effect == StockEffect::None ? std::vector<LineKey>() : lineKeys(stored.lines, info.quantityColumn);
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const LineKey& key = keys[i];
+        const DocumentLine& line = stored.lines[qsizetype(i)];
         try {
             switch (info.effect) {
             case StockEffect::None:
                 break;
             case StockEffect::Add:
-                post(db, answers, line, date,
-                     {PostMode::Subtract, room, catalogue.loose(line, info.quantityColumn), ownBatchPrice(line, catalogue),
-                      false, nullptr, LineKind::StockIn, {}, number});
+                post(db, answers, key, date,
+                     {PostMode::Subtract, room, catalogue.loose(key), ownBatchPrice(key, catalogue), false, nullptr,
+                      LineKind::StockIn, {}, number});
                 break;
             case StockEffect::Subtract:
-                post(db, answers, line, date,
-                     {PostMode::Add, room, catalogue.loose(line, info.quantityColumn),
-                      takenBatchPrice(db, line, room, catalogue), false, nullptr, info.postingLineKind, {}, number});
+                post(db, answers, key, date,
+                     {PostMode::Add, room, catalogue.loose(key), takenBatchPrice(db, key, room, catalogue), false, nullptr,
+                      info.postingLineKind, {}, number});
                 break;
             case StockEffect::ByReturnType:
-                post(db, answers, line, date,
-                     {addsOnSave(stored) ? PostMode::Subtract : PostMode::Add, room,
-                      catalogue.loose(line, info.quantityColumn), takenBatchPrice(db, line, room, catalogue), false,
-                      nullptr, LineKind::Plain, {}, {}});
+                post(db, answers, key, date,
+                     {addsOnSave(stored) ? PostMode::Subtract : PostMode::Add, room, catalogue.loose(key),
+                      takenBatchPrice(db, key, room, catalogue), false, nullptr, LineKind::Plain, {}, {}});
                 break;
             case StockEffect::Move: {
-                const double q = catalogue.loose(line, info.quantityColumn);
-                const double price = takenBatchPrice(db, line, room, catalogue);
-                post(db, answers, line, date, {PostMode::Add, room, q, price, false, nullptr, LineKind::Plain, {}, {}});
+                const double q = catalogue.loose(key);
+                const double price = takenBatchPrice(db, key, room, catalogue);
+                post(db, answers, key, date, {PostMode::Add, room, q, price, false, nullptr, LineKind::Plain, {}, {}});
                 // A void restores; it does not invent stock for a target batch someone removed.
-                post(db, answers, line, date,
+                post(db, answers, key, date,
                      {PostMode::Subtract, stored.headerText(info.targetRoomColumn), q, price, false, nullptr,
                       LineKind::Plain, {}, {}});
                 break;
             }
             case StockEffect::SetToCount: {
                 // The difference the count made, so that what moved since the count stays.
-                const DrugUnits& d = catalogue.drug(line.text(QStringLiteral("编号")));
-                const QString unit = line.text(QStringLiteral("单位"));
+                const DrugUnits& d = catalogue.drug(key.code);
                 // Each side as the save set or found it: to four decimals in the loose unit.
-                const double difference = round4(d.toLoose(unit, line.number(QStringLiteral("盘点前库存数"))))
-                    - round4(d.toLoose(unit, line.number(QStringLiteral("盘点后库存数"))));
-                post(db, answers, line, date,
-                     {PostMode::Add, room, difference, takenBatchPrice(db, line, room, catalogue), false, nullptr,
+                const double difference = round4(d.toLoose(key.unit, line.number(QStringLiteral("盘点前库存数"))))
+                    - round4(d.toLoose(key.unit, line.number(QStringLiteral("盘点后库存数"))));
+                post(db, answers, key, date,
+                     {PostMode::Add, room, difference, takenBatchPrice(db, key, room, catalogue), false, nullptr,
                       LineKind::Plain, {}, {}});
                 break;
             }
@@ -536,7 +580,14 @@ void deleteStored(dao::Database& db, DocumentKind kind, const QString& number)
 
 Document readOrRefuse(dao::Database& db, DocumentKind kind, const QString& number)
 {
-    std::optional<Document> stored = ReadStoredDocument(db, kind, number);
+    // A kind that moves no stock has nothing in its lines to take back; the others need only
+    // what names the batch, the quantity and what the take-back tells the user.
+    const DocumentKindInfo& info = KindInfo(kind);
+    const QSet<QString> taken = {QStringLiteral("Dindex"), QStringLiteral("编号"), QStringLiteral("批号"),
+                                 QStringLiteral("进价"), QStringLiteral("单位"), QStringLiteral("名称"),
+                                 QStringLiteral("盘点前库存数"), QStringLiteral("盘点后库存数"), info.quantityColumn};
+    std::optional<Document> stored = info.effect == StockEffect::None ? ReadStoredHeader(db, kind, number)
+                                                                       : ReadStoredDocument(db, kind, number, &taken);
     if (!stored) {
         Alert(QStringLiteral("没有找到单据 '") + number + QStringLiteral("' ！"), 3000, AlertSound::Warning);
         throw Refused{};

@@ -1,7 +1,9 @@
 #include "data/druglookup.h"
 
 #include "platform/dao/database.h"
-#include "platform/dao/recordset.h"
+#include "platform/dao/query.h"
+
+#include <algorithm>
 
 namespace qz::data {
 
@@ -10,16 +12,17 @@ namespace {
 const QString Columns = QStringLiteral("SELECT \"编号\", \"名称\", \"整量单位\", \"散量单位\", \"整散比\", \"进价\", \"售价\" "
                                        "FROM \"药品名录\" WHERE \"编号\" ");
 
-DrugUnits current(dao::Recordset* rs)
+// The drug on the query's row, read in the order of Columns.
+DrugUnits current(const dao::Query& q)
 {
     DrugUnits d;
-    d.name = rs->field(QStringLiteral("名称")).value().toString();
-    d.wholeUnit = rs->field(QStringLiteral("整量单位")).value().toString();
-    d.looseUnit = rs->field(QStringLiteral("散量单位")).value().toString();
-    const QVariant ratio = rs->field(QStringLiteral("整散比")).value();
+    d.name = q.value(1).toString();
+    d.wholeUnit = q.value(2).toString();
+    d.looseUnit = q.value(3).toString();
+    const QVariant ratio = q.value(4);
     d.ratio = ratio.isNull() ? 1.0 : ratio.toDouble();
-    d.costPrice = rs->field(QStringLiteral("进价")).value().toDouble();
-    d.salePrice = rs->field(QStringLiteral("售价")).value().toDouble();
+    d.costPrice = q.value(5).toDouble();
+    d.salePrice = q.value(6).toDouble();
     return d;
 }
 
@@ -27,10 +30,11 @@ DrugUnits current(dao::Recordset* rs)
 
 std::optional<DrugUnits> FindDrug(dao::Database& db, const QString& code)
 {
-    auto rs = db.openRecordset(Columns + QStringLiteral("= ?"), dao::RecordsetType::Snapshot, {code});
-    if (rs->eof())
+    dao::Query q(db, Columns + QStringLiteral("= ?"));
+    q.bind(1, code);
+    if (!q.next())
         return std::nullopt;
-    return current(rs.get());
+    return current(q);
 }
 
 QHash<QString, DrugUnits> FindDrugs(dao::Database& db, const QStringList& codes)
@@ -39,17 +43,14 @@ QHash<QString, DrugUnits> FindDrugs(dao::Database& db, const QStringList& codes)
     // In slices, so that the statement text (and its cached plan) repeats for long documents.
     constexpr qsizetype Slice = 50;
     for (qsizetype from = 0; from < codes.size(); from += Slice) {
-        const QStringList part = codes.mid(from, Slice);
-        QStringList marks;
-        QVariantList params;
-        for (const QString& c : part) {
-            marks << QStringLiteral("?");
-            params << c;
-        }
-        auto rs = db.openRecordset(Columns + QStringLiteral("IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
-                                   dao::RecordsetType::Snapshot, params);
-        for (; !rs->eof(); rs->moveNext())
-            found.insert(rs->field(QStringLiteral("编号")).value().toString(), current(rs.get()));
+        const qsizetype n = std::min(Slice, codes.size() - from);
+        QStringList marks(n, QStringLiteral("?"));
+        // Read by a statement, not a recordset: a save reads a hundred drugs at a time.
+        dao::Query q(db, Columns + QStringLiteral("IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'));
+        for (qsizetype i = 0; i < n; ++i)
+            q.bind(int(i + 1), codes.at(from + i));
+        while (q.next())
+            found.insert(q.value(0).toString(), current(q));
     }
     return found;
 }

@@ -9,9 +9,9 @@ namespace {
 
 const QString PricePattern = QStringLiteral("0.###");
 
-bool sameText(const QVariant& stored, const QString& wanted)
+bool sameText(const QString& stored, const QString& wanted)
 {
-    return stored.toString().compare(wanted, Qt::CaseInsensitive) == 0;
+    return stored.compare(wanted, Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -49,20 +49,41 @@ QString StockBatchKeyWithoutPrice(const QString& room, const QString& drug, cons
     return room + drug + batch;
 }
 
-bool StockRowIsBatch(dao::Recordset& row, const QString& room, const QString& drug, const QString& batch,
-                     std::optional<double> price)
+KeyPriceTexts KeyPriceTextsOf(double price)
 {
-    if (!sameText(row.field(QStringLiteral("库房")).value(), room)
-        || !sameText(row.field(QStringLiteral("编号")).value(), drug)
-        || !sameText(row.field(QStringLiteral("批号")).value(), batch))
+    // The posting style is the formatted text without a trailing point: one Format for both.
+    KeyPriceTexts t;
+    t.formatted = FormattedPriceText(price);
+    t.posting = t.formatted;
+    if (t.posting.endsWith(QLatin1Char('.')))
+        t.posting.chop(1);
+    return t;
+}
+
+bool StockRowIsBatch(const StockRowKey& row, const QString& room, const QString& drug, const QString& batch,
+                     const KeyPriceTexts* price)
+{
+    if (!sameText(row.room, room) || !sameText(row.drug, drug) || !sameText(row.batch, batch))
         return false;
     if (!price)
         return true;
     // The key's price text, not the row's 进价, names the batch: a 进价 changed since the row
     // was keyed (older files, other writers) must not make the batch unreachable.
-    const QString index = row.field(QStringLiteral("Index")).value().toString();
-    const QString priceText = index.mid(room.size() + drug.size() + batch.size());
-    return priceText == PostingPriceText(*price) || priceText == FormattedPriceText(*price);
+    const QStringView priceText = QStringView(row.index).mid(room.size() + drug.size() + batch.size());
+    return priceText == price->posting || priceText == price->formatted;
+}
+
+bool StockRowIsBatch(dao::Recordset& row, const QString& room, const QString& drug, const QString& batch,
+                     std::optional<double> price)
+{
+    const StockRowKey key{row.field(QStringLiteral("Index")).value().toString(),
+                          row.field(QStringLiteral("库房")).value().toString(),
+                          row.field(QStringLiteral("编号")).value().toString(),
+                          row.field(QStringLiteral("批号")).value().toString()};
+    if (!price)
+        return StockRowIsBatch(key, room, drug, batch, nullptr);
+    const KeyPriceTexts texts = KeyPriceTextsOf(*price);
+    return StockRowIsBatch(key, room, drug, batch, &texts);
 }
 
 QString StockKeyCollisionText(const QString& room, const QString& drug, const QString& batch)

@@ -36,6 +36,19 @@ QString StockBatchKeyWithoutPrice(const QString& room, const QString& drug, cons
 bool StockRowIsBatch(dao::Recordset& row, const QString& room, const QString& drug, const QString& batch,
                      std::optional<double> price);
 
+// The columns of an FCKC row that say which batch it is, as a look-up read them.
+struct StockRowKey {
+    QString index, room, drug, batch;
+};
+// A key price's text in both styles, worked out once for the several keys of one look-up.
+struct KeyPriceTexts {
+    QString posting, formatted;
+};
+KeyPriceTexts KeyPriceTextsOf(double price);
+// The same check on a row already read; price: none when the key carried no price text.
+bool StockRowIsBatch(const StockRowKey& row, const QString& room, const QString& drug, const QString& batch,
+                     const KeyPriceTexts* price);
+
 // The refusal shown when a key leads to the row of another batch.
 QString StockKeyCollisionText(const QString& room, const QString& drug, const QString& batch);
 

@@ -8,10 +8,12 @@
 #include "data/shareddata.h"
 #include "data/stockkey.h"
 #include "data/stockqty.h"
+#include "platform/dao/query.h"
 #include "platform/dao/recordset.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/leadingnumber.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace qz::data {
@@ -55,8 +57,9 @@ const QString Eq = QStringLiteral("=");
 // Ends a posting that has told the user why it posts nothing.
 struct NotPostedError {};
 
-// The posting's own table recordset on FCKC, kept open between lines so that a look-up is one
-// cached index query and a write one cached statement. The shared StockRs is never moved.
+// The posting's own table recordset on FCKC, kept open between lines, for building a batch row
+// that is missing (rare: look-ups and quantity changes go through statements). The shared
+// StockRs is never moved.
 dao::Recordset& stockTable(dao::Database& db)
 {
     static struct {
@@ -72,29 +75,60 @@ dao::Recordset& stockTable(dao::Database& db)
     return *cache.rs;
 }
 
+// The batch row a key leads to, as far as a posting reads it.
+struct BatchRow {
+    StockRowKey key;
+    QVariant form, packing; // 剂型 and 包装规格, which a stock-in's refresh compares with its line
+};
+
+// One prepared look-up of FCKC by its unique "Index", held for a posting's tries.
+class BatchLookup {
+public:
+    explicit BatchLookup(dao::Database& db)
+        : m_query(db, QStringLiteral("SELECT \"Index\", \"库房\", \"编号\", \"批号\", \"剂型\", \"包装规格\" FROM \"FCKC\" "
+                                     "WHERE \"Index\" = ?"))
+    {
+    }
+    bool find(const QString& key, BatchRow& row)
+    {
+        m_query.bind(1, key);
+        if (!m_query.next())
+            return false;
+        row.key = {m_query.text(0), m_query.text(1), m_query.text(2), m_query.text(3)};
+        row.form = textOrNull(4);
+        row.packing = textOrNull(5);
+        m_query.reset();
+        return true;
+    }
+
+private:
+    QVariant textOrNull(int column) const
+    {
+        return m_query.isNull(column) ? QVariant() : QVariant(m_query.text(column));
+    }
+
+    dao::Query m_query;
+};
+
 struct KeyTry {
     QString key;
-    std::optional<double> price; // the price the key's text stands for; none without price text
+    const KeyPriceTexts* price; // the price texts the key stands for; none without price text
 };
 
 enum class Lookup { Found, Missing, Collision };
 
-// Tries the keys in order and stands on the first row that is this batch. Collision: no row
-// is, but some key led to another batch's row.
-Lookup findBatch(dao::Recordset& rs, std::initializer_list<KeyTry> tries, const QString& room, const QString& drug,
-                 const QString& batch)
+// Tries the keys in order and reads the first row that is this batch into row. Collision: no
+// row is, but some key led to another batch's row. A key already tried is not tried again.
+Lookup findBatch(BatchLookup& lookup, std::initializer_list<KeyTry> tries, const QString& room, const QString& drug,
+                 const QString& batch, BatchRow& row)
 {
     bool collision = false;
-    QString previous;
-    bool first = true;
-    for (const KeyTry& t : tries) {
-        if (!first && t.key == previous)
+    for (auto t = tries.begin(); t != tries.end(); ++t) {
+        if (std::any_of(tries.begin(), t, [&](const KeyTry& earlier) { return earlier.key == t->key; }))
             continue;
-        first = false;
-        previous = t.key;
-        if (!rs.seek(Eq, t.key))
+        if (!lookup.find(t->key, row))
             continue;
-        if (StockRowIsBatch(rs, room, drug, batch, t.price))
+        if (StockRowIsBatch(row.key, room, drug, batch, t->price))
             return Lookup::Found;
         collision = true;
     }
@@ -184,14 +218,15 @@ void buildFromTransferLine(dao::Database& db, dao::Recordset& rs, const QString&
     const double qty = units.toLoose(line.unit, cellNumber(line.quantity));
 
     const double sourcePrice = cellNumber(line.costPrice);
+    const KeyPriceTexts prices = KeyPriceTextsOf(sourcePrice);
     const QString bare = StockBatchKeyWithoutPrice(sourceRoom, drug, batch);
     QVariantList sourceData;
-    if (findBatch(rs,
-                  {{bare, std::nullopt},
-                   {FormattedStockBatchKey(sourceRoom, drug, batch, sourcePrice), sourcePrice},
-                   {StockBatchKey(sourceRoom, drug, batch, sourcePrice), sourcePrice}},
-                  sourceRoom, drug, batch)
-        == Lookup::Found) {
+    BatchLookup lookup(db);
+    BatchRow source;
+    if (findBatch(lookup, {{bare, nullptr}, {bare + prices.formatted, &prices}, {bare + prices.posting, &prices}}, sourceRoom,
+                  drug, batch, source)
+            == Lookup::Found
+        && rs.seek(Eq, source.key.index)) {
         for (const QString& c : copied)
             sourceData << rs.field(c).value();
     }
@@ -283,13 +318,12 @@ PostResult rebuildFromStoredLine(dao::Database& db, dao::Recordset& rs, qint16 m
 
 // The 剂型 / 包装规格 questions of a stock-in's own save and void. Empty optional: a question
 // waits. Otherwise whether to take the grid's text.
-std::optional<bool> askChanged(dao::Database& db, dao::Recordset& rs, PostingAnswers& answers, const QString& column,
-                               const QString& gridText, const QString& name, const QString& what)
+std::optional<bool> askChanged(dao::Database& db, const BatchRow& row, const QVariant& stored, PostingAnswers& answers,
+                               const QString& column, const QString& gridText, const QString& name, const QString& what)
 {
-    const QVariant stored = rs.field(column).value();
     if (stored.isNull() || stored.toString() == gridText)
         return false;
-    const QString key = questionKey(column, {rs.field(QStringLiteral("Index")).toString(), stored.toString(), gridText});
+    const QString key = questionKey(column, {row.key.index, stored.toString(), gridText});
     const QString text = QStringLiteral("药品'") + name + QStringLiteral("' ") + what
         + QStringLiteral("已更改，是否确定更改此批号药品的") + what + QStringLiteral("呢？");
     return answers.ask(db, {key, text});
@@ -319,14 +353,15 @@ PostResult PostStockLine(dao::Database& db, qint16 iPostMode, const QString& sKu
     try {
         if (dblJinJia != 0)
             dblJinJia = RoundedPrice(dblJinJia);
-        rs = &stockTable(db);
 
-        const QString postingKey = StockBatchKey(sKuFang, sBianHao, sPiHao, dblJinJia);
-        const Lookup found = findBatch(*rs,
-                                       {{postingKey, dblJinJia},
-                                        {StockBatchKeyWithoutPrice(sKuFang, sBianHao, sPiHao), std::nullopt},
-                                        {FormattedStockBatchKey(sKuFang, sBianHao, sPiHao, dblJinJia), dblJinJia}},
-                                       sKuFang, sBianHao, sPiHao);
+        // The three key styles, from one price text (see stockkey.h).
+        const KeyPriceTexts prices = KeyPriceTextsOf(dblJinJia);
+        const QString bare = StockBatchKeyWithoutPrice(sKuFang, sBianHao, sPiHao);
+        const QString postingKey = bare + prices.posting;
+        BatchLookup lookup(db);
+        BatchRow row;
+        const Lookup found = findBatch(lookup, {{postingKey, &prices}, {bare, nullptr}, {bare + prices.formatted, &prices}},
+                                       sKuFang, sBianHao, sPiHao, row);
 
         if (found == Lookup::Collision) {
             Alert(StockKeyCollisionText(sKuFang, sBianHao, sPiHao), 3000, AlertSound::Stop);
@@ -338,11 +373,11 @@ PostResult PostStockLine(dao::Database& db, qint16 iPostMode, const QString& sKu
             bool takeForm = false;
             bool takePacking = false;
             if (refresh) {
-                const auto form = askChanged(db, *rs, answers, QStringLiteral("剂型"), line->dosageForm, line->name,
-                                             QStringLiteral("剂型"));
+                const auto form = askChanged(db, row, row.form, answers, QStringLiteral("剂型"), line->dosageForm,
+                                             line->name, QStringLiteral("剂型"));
                 if (!form)
                     return PostResult::NeedsAnswer;
-                const auto packing = askChanged(db, *rs, answers, QStringLiteral("包装规格"), line->packing,
+                const auto packing = askChanged(db, row, row.packing, answers, QStringLiteral("包装规格"), line->packing,
                                                 line->name, QStringLiteral("包装规格"));
                 if (!packing)
                     return PostResult::NeedsAnswer;
@@ -352,46 +387,48 @@ PostResult PostStockLine(dao::Database& db, qint16 iPostMode, const QString& sKu
             // The engine adds to the stored quantity itself: a value read here and written back
             // would lose another seat's posting made in between. A stock-in's refresh of the
             // batch data rides on the same statement.
-            QStringList sets;
+            QString sql = QStringLiteral("UPDATE \"FCKC\" SET ");
             QVariantList params;
+            params.reserve(9);
             if (refresh) {
                 if (takeForm) {
-                    sets << QStringLiteral("\"剂型\" = ?");
+                    sql += QStringLiteral("\"剂型\" = ?, ");
                     params << line->dosageForm;
                 }
                 if (takePacking) {
-                    sets << QStringLiteral("\"包装规格\" = ?");
+                    sql += QStringLiteral("\"包装规格\" = ?, ");
                     params << line->packing;
                 }
-                sets << QStringLiteral("\"进货日期\" = ?") << QStringLiteral("\"进价\" = ?") << QStringLiteral("\"售价\" = ?")
-                     << QStringLiteral("\"售价2\" = ?") << QStringLiteral("\"零售价\" = ?");
+                sql += QStringLiteral("\"进货日期\" = ?, \"进价\" = ?, \"售价\" = ?, \"售价2\" = ?, \"零售价\" = ?, ");
                 params << dateOrNull(dtDate) << cellNumber(line->costPrice) << cellNumber(line->salePrice)
                        << cellNumber(line->salePrice2) << cellNumber(line->retailPrice);
             }
             if (iPostMode == PostMode::Add || iPostMode == PostMode::Subtract) {
-                sets << QStringLiteral("\"数量\" = coalesce(\"数量\", 0) + ?");
+                sql += QStringLiteral("\"数量\" = coalesce(\"数量\", 0) + ?");
                 params << (iPostMode == PostMode::Add ? dblShuLiang : -dblShuLiang);
             } else {
-                sets << QStringLiteral("\"数量\" = ?");
+                sql += QStringLiteral("\"数量\" = ?");
                 params << dblShuLiang;
             }
-            params << rs->field(QStringLiteral("Index")).value();
-            db.execute(QStringLiteral("UPDATE \"FCKC\" SET ") + sets.join(QStringLiteral(", "))
-                           + QStringLiteral(" WHERE \"Index\" = ?"),
-                       params);
+            sql += QStringLiteral(" WHERE \"Index\" = ?");
+            params << row.key.index;
+            db.execute(sql, params);
             return PostResult::Posted;
         }
 
         if (bCreate && iPostMode != PostMode::Subtract && line) {
+            rs = &stockTable(db);
             if (iLineKind == LineKind::TransferTarget)
                 buildFromTransferLine(db, *rs, postingKey, sKuFang, sBianHao, sPiHao, *line, sSourceRoom, dtDate);
             else
                 buildFromStockInLine(db, *rs, postingKey, sKuFang, sBianHao, *line, dtDate);
             return PostResult::Posted;
         }
-        if (iLineKind == LineKind::StockIn || iLineKind == LineKind::Sales)
+        if (iLineKind == LineKind::StockIn || iLineKind == LineKind::Sales) {
+            rs = &stockTable(db);
             return rebuildFromStoredLine(db, *rs, iPostMode, sKuFang, sBianHao, sPiHao, dblShuLiang, iLineKind, dtDate,
                                          dblJinJia, answers, takenBackDocument);
+        }
 
         Alert(QStringLiteral("没有找到") + sBianHao + QStringLiteral("的库存数据！请确认药品编号或批号是否正确！"), 3000,
               AlertSound::Warning);

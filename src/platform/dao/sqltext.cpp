@@ -34,7 +34,20 @@ QString escapeLike(const QString &text)
 
 QString dateText(const QDate &value)
 {
-    return value.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
+    int y = 0, m = 0, d = 0;
+    value.getDate(&y, &m, &d);
+    if (y < 1 || y > 9999)
+        return value.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
+    // Written by hand: a save binds a date for every line, and the pattern is parsed per call.
+    char16_t text[] = u"0000-00-00 00:00:00";
+    const auto put = [&](int at, int value, int width) {
+        for (int i = width - 1; i >= 0; --i, value /= 10)
+            text[at + i] = char16_t(u'0' + value % 10);
+    };
+    put(0, y, 4);
+    put(5, m, 2);
+    put(8, d, 2);
+    return QString::fromUtf16(text, 19);
 }
 
 QString dateTimeText(const QDateTime &value)

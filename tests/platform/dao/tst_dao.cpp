@@ -4,6 +4,7 @@
 #include "daofixture.h"
 
 #include "platform/dao/engineerror.h"
+#include "platform/dao/query.h"
 #include "platform/dao/sqltext.h"
 #include "platform/dao/transaction.h"
 #include "platform/dao/workspace.h"
@@ -35,6 +36,7 @@ private slots:
     void engineErrorsInChinese();
     void nestedTransactions();
     void forEachRowReadsForwardAndStops();
+    void preparedQueryRunsAgain();
     void failedStatementLeavesFileUnchanged();
     void transactionGuard();
     void workspaceForwardsTransactions();
@@ -217,6 +219,65 @@ void tst_Dao::forEachRowReadsForwardAndStops()
     // The statement is finished: a writer on another connection is not kept out by it.
     auto other = Database::open(f.path, daotest::Key);
     other->execute(QStringLiteral("UPDATE \"药品名录\" SET \"上限\" = 1"));
+}
+
+void tst_Dao::preparedQueryRunsAgain()
+{
+    Fixture f;
+    f.db->execute(QStringLiteral("UPDATE \"药品名录\" SET \"进货日期\" = '2026-03-09 00:00:00' WHERE \"编号\" = '1010002'"));
+    const QString byCode = QStringLiteral("SELECT \"编号\", \"整散比\", \"上限\", \"进货日期\" FROM \"药品名录\" WHERE \"编号\" = ?");
+    {
+        Query q(*f.db, byCode);
+        // Each binding starts a new run, even while the last one still stands on a row.
+        for (const QString &code : {QStringLiteral("1010001"), QStringLiteral("1010002")}) {
+            q.bind(1, code);
+            QVERIFY(q.next());
+            QCOMPARE(q.text(0), code);
+            // Typed as scalar() types them: a double, a whole number, a date and time.
+            for (int column = 1; column < q.columnCount(); ++column) {
+                const QVariant scalar = f.db->scalar(
+                    QStringLiteral("SELECT \"%1\" FROM \"药品名录\" WHERE \"编号\" = ?").arg(q.columnName(column)), {code});
+                QCOMPARE(q.value(column).typeId(), scalar.typeId());
+                QCOMPARE(q.value(column), scalar);
+            }
+        }
+        q.bind(1, QStringLiteral("none"));
+        QVERIFY(!q.next());
+    }
+
+    // A null QString is an empty text, as Database binds it, not Null.
+    Query isEmpty(*f.db, QStringLiteral("SELECT ? = ''"));
+    isEmpty.bind(1, QString());
+    QVERIFY(isEmpty.next());
+    QCOMPARE(isEmpty.number(0), 1.0);
+
+    // A write: the rows it changed, and the recordsets told of it.
+    const quint64 stamp = f.db->dataStamp();
+    Query raise(*f.db, QStringLiteral("UPDATE \"药品名录\" SET \"上限\" = \"上限\" + 1 WHERE \"编号\" = ?"));
+    raise.bind(1, QStringLiteral("1010003"));
+    QVERIFY(!raise.next());
+    QCOMPARE(raise.changes(), 1);
+    QVERIFY(f.db->dataStamp() != stamp);
+
+    // The columns of a kept statement, read after its first row, are those of the table now.
+    const QString all = QStringLiteral("SELECT * FROM \"入库资料\" WHERE \"单号\" = ?");
+    f.db->execute(QStringLiteral("INSERT INTO \"入库资料\" (\"单号\") VALUES ('RK1')"));
+    {
+        Query before(*f.db, all);
+        before.bind(1, QStringLiteral("RK1"));
+        QVERIFY(before.next());
+        QCOMPARE(before.columnCount(), 3);
+    }
+    FieldInfo keeper;
+    keeper.name = QStringLiteral("仓管员");
+    keeper.size = 20;
+    f.db->addColumn(QStringLiteral("入库资料"), keeper);
+    Query after(*f.db, all);
+    after.bind(1, QStringLiteral("RK1"));
+    QVERIFY(after.next());
+    QCOMPARE(after.columnCount(), 4);
+    QCOMPARE(after.columnName(3), QStringLiteral("仓管员"));
+    QVERIFY(after.isNull(3));
 }
 
 void tst_Dao::nestedTransactions()
