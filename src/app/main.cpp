@@ -3,6 +3,7 @@
 #include "shell/top/fSplash.h"
 #include "shell/top/qttranslations.h"
 #include "platform/ui/freedmemory.h"
+#include "platform/ui/windowbuttons.h"
 
 #include <QApplication>
 
@@ -11,6 +12,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     qz::alerts::InstallAlertReporter();
     qz::ui::GiveBackMemoryOfClosedWindows(app);
+    qz::ui::KeepWindowsAsDrawn(app);
     // Without the translation Qt's own texts stay English; the program runs all the same.
     qz::shell::LoadQtTranslations();
     qz::shell::fSplash splash;
