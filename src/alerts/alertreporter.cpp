@@ -3,7 +3,10 @@
 #include "alerts/cMsg.h"
 #include "data/mainframe.h"
 #include "data/reporter.h"
+#include "platform/print/printjob.h"
 #include "platform/ui/messagebox.h"
+
+#include <QDir>
 
 namespace qz::alerts {
 
@@ -27,6 +30,12 @@ void InstallAlertReporter()
 {
     static AlertReporter reporter;
     data::SetReporter(&reporter);
+    // A print to a file may not land under the name the clerk first gave (an earlier print
+    // keeps its name): the clerk hears where each one went.
+    print::SetFileNotice([](const QString& path) {
+        DisplayAlert(data::fMain(), QStringLiteral("已打印到文件：") + QDir::toNativeSeparators(path), 3000,
+                     AlertSoundNotice);
+    });
 }
 
 } // namespace qz::alerts

@@ -169,17 +169,36 @@ void DrawTaxInvoicePage(const TaxInvoicePage& page, printing::SlipPage& paper)
 int PrintTaxInvoice(const QList<TaxInvoicePage>& pages)
 {
     int jobs = 0;
+    // A printer takes each sheet as a job of its own; a PDF file takes every sheet of the run.
+    std::unique_ptr<print::PrintJob> file;
     for (const TaxInvoicePage& page : pages) {
         try {
-            auto job = print::PrintJob::begin(QStringLiteral("票据辅助打印"));
-            printing::SlipPage paper(job->painter(), 1);
+            std::unique_ptr<print::PrintJob> sheet;
+            if (file) {
+                file->newPage();
+            } else {
+                sheet = print::PrintJob::begin(QStringLiteral("票据辅助打印"));
+                if (sheet->toPrinterFile())
+                    file = std::move(sheet);
+            }
+            print::PrintJob& out = file ? *file : *sheet;
+            printing::SlipPage paper(out.painter(), 1);
             DrawTaxInvoicePage(page, paper);
-            job->end();
+            if (sheet)
+                sheet->end();
             ++jobs;
         } catch (const std::exception& e) {
             // The pages are independent jobs: a sheet the printer refused does not keep the next
             // from printing; the window shows no message of its own, the log keeps the reason.
             qCWarning(lcShui) << "tax invoice page not printed:" << e.what();
+        }
+    }
+    if (file) {
+        try {
+            file->end();
+        } catch (const std::exception& e) {
+            // As a refused sheet above: the log keeps the reason, the window says nothing.
+            qCWarning(lcShui) << "tax invoice file not finished:" << e.what();
         }
     }
     return jobs;

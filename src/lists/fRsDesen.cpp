@@ -728,23 +728,21 @@ void fRsDesen::PrintPages()
     bDraw = false;
     const double keptBi = Bi;
     Bi = 1;
-    // A printer takes each page as a job of its own; a PDF file takes the whole run, as a
-    // job per page would write each page over the one before.
-    const bool toFile = print::ChosenDestination().toFile();
+    // A printer takes each page as a job of its own; a PDF file (the set-up's, or the one named
+    // because no printer is installed) takes the whole run, asked for once.
     std::unique_ptr<print::PrintJob> fileJob;
     try {
         do {
             std::unique_ptr<print::PrintJob> pageJob;
             print::PrintJob* job = nullptr;
-            if (toFile) {
-                if (!fileJob)
-                    fileJob = print::PrintJob::begin(sTitle, &a4);
-                else
-                    fileJob->newPage();
+            if (fileJob) {
+                fileJob->newPage();
                 job = fileJob.get();
             } else {
                 pageJob = print::PrintJob::begin(sTitle, &a4);
                 job = pageJob.get();
+                if (job->toPrinterFile())
+                    fileJob = std::move(pageJob);
             }
             QPainter& p = job->painter();
             p.setFont(V ? V->font() : font());

@@ -4,6 +4,7 @@
 #include "documents/fCHSalePX.h"
 #include "documents/fShuiPiao.h"
 #include "platform/print/printscript.h"
+#include "platform/print/sharedprinter.h"
 #include "platform/print/slipsurface.h"
 #include "platform/settings/settingsstore.h"
 #include "platform/ui/flexgrid.h"
@@ -11,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -132,6 +134,7 @@ private slots:
     void drawnPage();
     void settingsKept();
     void printedPdf();
+    void printedToSetUpFile();
 };
 
 void tst_fShuiPiao::pages_data()
@@ -372,6 +375,29 @@ void tst_fShuiPiao::printedPdf()
     QVERIFY(find(first, QStringLiteral("12860.64"))); // 21.84 + 12345.00 + 493.80
     QVERIFY(!find(words(script.files().at(1)), QStringLiteral("阿莫西林胶囊")));
     QVERIFY(find(words(script.files().at(1)), QStringLiteral("维生素C")));
+    w.close();
+}
+
+// The printer set-up prints to a PDF file: both sheets go into it, one page each.
+void tst_fShuiPiao::printedToSetUpFile()
+{
+    ui::FlexGrid grid;
+    fill(grid, 5, {{1, {"Y1", "阿莫西林胶囊", "2", "10.5"}}, {3, {"Y3", "维生素C", "3", "2"}}});
+    fShuiPiao w(&grid);
+    w.txtRow()->setText(QStringLiteral("1"));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTemporaryDir dir;
+    const QString chosen = dir.filePath(QStringLiteral("票据.pdf"));
+    QPrinter setUp;
+    setUp.setOutputFormat(QPrinter::PdfFormat);
+    setUp.setOutputFileName(chosen);
+    print::ChooseFrom(setUp);
+    QTest::mouseClick(w.cmdPrint(), Qt::LeftButton);
+    print::ChooseFrom(QPrinter());
+    const QString text = print::PrintScript::pdfText(chosen);
+    QCOMPARE(text.count(QLatin1Char('\f')), 2);
+    QVERIFY2(text.contains(QStringLiteral("阿莫西林胶囊")) && text.contains(QStringLiteral("维生素C")), qPrintable(text));
     w.close();
 }
 

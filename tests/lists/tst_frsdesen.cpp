@@ -5,7 +5,9 @@
 #include "lists/fRsPrv.h"
 #include "lists/recordpages.h"
 #include "platform/print/print.h"
+#include "platform/print/spooler.h"
 #include "platform/settings/settingsstore.h"
+#include "platform/ui/commondialogscript.h"
 #include "platform/ui/messageboxscript.h"
 #include "shell/core/settingkeys.h"
 #include "support/testhelpers.h"
@@ -148,6 +150,22 @@ private slots:
         QCOMPARE(pdfPages(pdf), 3);
         const QString text = print::PrintScript::pdfText(pdf);
         QVERIFY(text.contains(QStringLiteral("共3页;第1页")) && text.contains(QStringLiteral("共3页;第3页")));
+        prv->close();
+    }
+
+    // No printer installed: the run goes to the one PDF file the clerk names, asked once.
+    void noPrinterRunGoesToOneNamedFile()
+    {
+        test::TestHome home;
+        print::SpoolerScript none({});
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("清单.pdf"));
+        ui::CommonDialogScript dialogs;
+        dialogs.choose(pdf);
+        fRsPrv* prv = fRsPrv::PrintAll(records(100), QStringLiteral("药品清单"), nullptr, nullptr);
+        prv->designer()->cmdPrintAll->click();
+        QCOMPARE(dialogs.shown().size(), 1);
+        QCOMPARE(pdfPages(pdf), 3);
         prv->close();
     }
 

@@ -2,6 +2,7 @@
 // registered layout prints the job's header values and used lines (read back from the PDF); a
 // job the printer refuses stops the run with its alert and the pages sent stay.
 #include "alerts/AlertRecord.h"
+#include "alerts/alertreporter.h"
 #include "printing/pagemodel.h"
 #include "printing/printstate.h"
 #include "printing/stockinslips.h"
@@ -11,11 +12,13 @@
 #include "platform/print/printscript.h"
 #include "platform/print/sharedprinter.h"
 #include "platform/print/spooler.h"
+#include "platform/ui/commondialogscript.h"
 #include "platform/ui/flexgrid.h"
 #include "support/testhelpers.h"
 
 #include <QDir>
 #include <QPainter>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -135,6 +138,94 @@ private slots:
         QCOMPARE(int(spooler.jobs().size()), jobs);
         for (const auto& sent : spooler.jobs())
             QVERIFY(sent.data.startsWith("%PDF") && sent.printer == QStringLiteral("SLIPS"));
+        printing::RegisterSlipPageLayout(15, nullptr);
+    }
+
+    // 打印设置 set to one PDF file, then a stock-in slip, a wholesale slip and a retail slip: no
+    // print writes over the one before; each goes to the next free name beside the chosen one,
+    // every page of a run in its one file, and the clerk is told where each went.
+    void setUpFileKeepsEveryPrint()
+    {
+        alerts::InstallAlertReporter(); // tells the clerk where a print to a file went
+        QTemporaryDir dir;
+        const QString chosen = dir.filePath(QStringLiteral("单据.pdf"));
+        QPrinter setUp;
+        setUp.setOutputFormat(QPrinter::PdfFormat);
+        setUp.setOutputFileName(chosen);
+        print::ChooseFrom(setUp);
+        struct Slip {
+            int mode;
+            QString kind;
+            int pages;
+        };
+        const QList<Slip> slips{{1, QStringLiteral("入库单"), 2}, {10, QStringLiteral("批发单"), 1},
+                                {20, QStringLiteral("零售单"), 1}};
+        for (const Slip& slip : slips) {
+            printing::RegisterSlipPageLayout(slip.mode, [kind = slip.kind](const printing::TblPrint&,
+                                                                          const printing::PrintState& s,
+                                                                          printing::SlipPage& page) {
+                page.textLeft(10, 10, QStringLiteral("%1第%2页").arg(kind).arg(s.CurrentPage));
+            });
+            printing::TblPrint job;
+            job.iPrintMode = slip.mode;
+            ui::FlexGrid grid;
+            job.oGrd = &grid;
+            const int rows = printing::ForJob(job).PageRows * (slip.pages - 1) + 1;
+            grid.setCols(3);
+            grid.setRows(rows + 2);
+            for (int r = 1; r <= rows; ++r)
+                grid.setTextMatrix(r, 1, QStringLiteral("C%1").arg(r));
+            QVERIFY(job.doPrint());
+            printing::RegisterSlipPageLayout(slip.mode, nullptr);
+        }
+        print::ChooseFrom(QPrinter()); // the set-up back to the printer
+        const QStringList files{chosen, dir.filePath(QStringLiteral("单据-2.pdf")), dir.filePath(QStringLiteral("单据-3.pdf"))};
+        QStringList told;
+        for (int i = 0; i < slips.size(); ++i) {
+            const QString text = print::PrintScript::pdfText(files.at(i));
+            QCOMPARE(text.count(QLatin1Char('\f')), slips.at(i).pages);
+            QVERIFY2(text.contains(slips.at(i).kind + QStringLiteral("第1页")), qPrintable(files.at(i) + text));
+            told << QStringLiteral("已打印到文件：") + files.at(i);
+        }
+        QCOMPARE(test::alertTexts(), told);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 3);
+    }
+
+    // No printer installed and the set-up never used (as after a restart on a desk without a
+    // printer): the slip goes to a PDF file the clerk names, asked once for the whole run; a
+    // clerk who names none is told there is no printer, and nothing is written.
+    void noPrinterPrintsToANamedFile()
+    {
+        alerts::InstallAlertReporter();
+        print::SpoolerScript none({});
+        ui::FlexGrid grid;
+        grid.setCols(3);
+        grid.setRows(5);
+        for (int r = 1; r <= 3; ++r)
+            grid.setTextMatrix(r, 1, QStringLiteral("C%1").arg(r));
+        printing::RegisterSlipPageLayout(15, [](const printing::TblPrint&, const printing::PrintState& s, printing::SlipPage& page) {
+            page.textLeft(10, 10, QStringLiteral("第%1页").arg(s.CurrentPage));
+        });
+        QTemporaryDir dir;
+        const QString named = dir.filePath(QStringLiteral("销售记录.pdf"));
+        ui::CommonDialogScript dialogs;
+        dialogs.choose(named).cancel();
+        printing::TblPrint job;
+        job.iPrintMode = 15;
+        job.oGrd = &grid;
+        QVERIFY(job.doPrint());
+        QCOMPARE(dialogs.shown().size(), 1);
+        QCOMPARE(dialogs.shown().first().kind, ui::ShownDialog::Save);
+        const QString text = print::PrintScript::pdfText(named);
+        QCOMPARE(text.count(QLatin1Char('\f')), 3);
+        QVERIFY2(text.contains(QStringLiteral("第3页")), qPrintable(text));
+        QCOMPARE(test::alertTexts(), QStringList{QStringLiteral("已打印到文件：") + named});
+
+        test::clearAlerts();
+        QVERIFY(!job.doPrint());
+        QCOMPARE(dialogs.shown().size(), 2);
+        QCOMPARE(test::alertTexts(), QStringList{QStringLiteral("打印机错误：没有安装打印机")});
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("销售记录.pdf")});
         printing::RegisterSlipPageLayout(15, nullptr);
     }
 

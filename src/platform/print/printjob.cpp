@@ -3,12 +3,14 @@
 #include "platform/dao/engineerror.h"
 #include "platform/print/printscript.h"
 #include "platform/print/spooler.h"
+#include "platform/ui/commondialog.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPageSize>
 #include <QPdfWriter>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 namespace qz::print {
@@ -31,6 +33,73 @@ int& lastJob()
     throw dao::EngineError(PrinterError, text);
 }
 
+FileNotice& fileNotice()
+{
+    static FileNotice notice;
+    return notice;
+}
+
+// "name-n.ext" beside "name.ext".
+QString numberedName(const QString& path, int n)
+{
+    const QFileInfo info(path);
+    QString name = info.completeBaseName() + QLatin1Char('-') + QString::number(n);
+    if (!info.suffix().isEmpty())
+        name += QLatin1Char('.') + info.suffix();
+    return info.dir().filePath(name);
+}
+
+bool inUse(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink(); // a dangling link is a name taken all the same
+}
+
+// Makes the run's file, empty, under the first free name of path, name-2, name-3, …, so that a
+// run on another seat or a later run at the same moment takes the next one; empty when the
+// folder cannot take a file.
+QString claimFreeName(const QString& path)
+{
+    for (int n = 1; n < 100000; ++n) {
+        const QString candidate = n == 1 ? path : numberedName(path, n);
+        QFile file(candidate);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return candidate;
+        if (!inUse(candidate))
+            return QString(); // not there and cannot be made: a folder missing or not writable
+    }
+    return QString();
+}
+
+// The folder the clerk last printed a file into: proposed for the next.
+QString& lastFileFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+// No printer installed: the run goes to a PDF file the clerk names; the dialog asks before it
+// lets an existing file be chosen. Empty when the clerk cancels.
+QString askPrintFile(const QString& title)
+{
+    QString folder = lastFileFolder();
+    if (folder.isEmpty())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QString name = title.isEmpty() ? QStringLiteral("打印") : title;
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    ui::CommonDialog dialog;
+    dialog.DialogTitle = QStringLiteral("没有安装打印机，打印到PDF文件");
+    dialog.Filter = QStringLiteral("PDF文件(*.pdf)|*.pdf");
+    dialog.DefaultExt = QStringLiteral("pdf");
+    dialog.Flags = ui::OFNOverwritePrompt | ui::OFNHideReadOnly;
+    dialog.InitDir = folder;
+    dialog.FileName = QDir(folder).filePath(name + QStringLiteral(".pdf"));
+    dialog.ShowSave();
+    if (!dialog.FileName.isEmpty())
+        lastFileFolder() = QFileInfo(dialog.FileName).absolutePath();
+    return dialog.FileName;
+}
+
 QPageLayout formLayout(const QSizeF& paperMm)
 {
     const QPageSize paper(paperMm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
@@ -39,6 +108,11 @@ QPageLayout formLayout(const QSizeF& paperMm)
 }
 
 } // namespace
+
+void SetFileNotice(FileNotice notice)
+{
+    fileNotice() = std::move(notice);
+}
 
 int PrintJob::lastSpoolerJob()
 {
@@ -63,6 +137,7 @@ std::unique_ptr<PrintJob> PrintJob::beginForm(const QString& title, const QSizeF
     Destination d = ChosenDestination();
     if (!pdfPath.isEmpty()) {
         d.file = pdfPath;
+        d.replace = true; // the caller's own file
         d.printer.clear();
     }
     d.layout = formLayout(paperMm);
@@ -79,6 +154,7 @@ std::unique_ptr<PrintJob> PrintJob::beginPdf(const QString& title, const QString
 {
     Destination d = ChosenDestination();
     d.file = pdfPath;
+    d.replace = true; // the caller's own file
     d.printer.clear();
     auto job = open(title, d, QSizeF());
     job->m_chosenFile = false;
@@ -95,9 +171,18 @@ std::unique_ptr<PrintJob> PrintJob::open(const QString& title, const Destination
     job->m_formMm = formMm;
     job->m_copies = qMax(1, destination.copies);
     PrintScript* script = PrintScript::active();
+    bool claimed = false;
     if (destination.toFile()) {
-        job->m_pdfPath = destination.file;
         job->m_chosenFile = true;
+        if (destination.replace) {
+            job->m_pdfPath = destination.file;
+        } else {
+            // The set-up's one file name serves every run: an earlier print is never written over.
+            job->m_pdfPath = claimFreeName(destination.file);
+            if (job->m_pdfPath.isEmpty())
+                throwPrinterError();
+            job->m_ownFile = claimed = true;
+        }
     } else if (script) {
         job->m_pdfPath = script->nextJobFile(title);
         job->m_ownFile = true;
@@ -109,9 +194,19 @@ std::unique_ptr<PrintJob> PrintJob::open(const QString& title, const Destination
         job->m_pdfPath = job->m_spoolDir->filePath(QStringLiteral("job.pdf"));
         job->m_ownFile = true;
     } else {
-        throwPrinterError(QStringLiteral("没有安装打印机"));
+        // Nothing to print on: a file is the one place the run can go.
+        job->m_pdfPath = askPrintFile(title);
+        if (job->m_pdfPath.isEmpty())
+            throwPrinterError(QStringLiteral("没有安装打印机"));
+        job->m_chosenFile = true;
     }
-    job->start();
+    try {
+        job->start();
+    } catch (...) {
+        if (claimed)
+            QFile::remove(job->m_pdfPath); // the empty file that held the name
+        throw;
+    }
     return job;
 }
 
@@ -186,6 +281,8 @@ void PrintJob::end()
     m_device.reset(); // the file is complete once its device is gone
     if (!m_printer.isEmpty())
         spool();
+    else if (m_chosenFile && fileNotice())
+        fileNotice()(m_pdfPath);
 }
 
 void PrintJob::spool()

@@ -3,6 +3,12 @@
 // without a preview. A run that cannot start, or that the spooler refuses or aborts, is error
 // 482 ("打印机错误", with the reason in the clerk's words where there is one); nothing of a
 // failed run stays set for the next.
+//
+// A run to a file never destroys an earlier one: a file that is there already is kept and the
+// run goes to the next free name beside it (单据.pdf, 单据-2.pdf, …), unless the job's own
+// dialog asked before replacing it. On a desk with no printer installed the run goes to a PDF
+// file the clerk names (the file dialog), as there is nothing else it could print on. Each
+// run that ends in such a file is told to the file notice (where the file went).
 #pragma once
 
 #include "platform/print/sharedprinter.h"
@@ -13,12 +19,19 @@
 #include <QRectF>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QPagedPaintDevice;
 class QTemporaryDir;
 
 namespace qz::print {
+
+// Told the path of every run that ended in a file the clerk chose (in the printer set-up, a
+// print dialog, or because no printer is installed), once the file is complete. Installed
+// once by whoever shows the clerk messages; none installed: nobody is told.
+using FileNotice = std::function<void(const QString& path)>;
+void SetFileNotice(FileNotice notice);
 
 class PrintJob
 {

@@ -57,13 +57,15 @@ bool UsePrinter(const QString& name)
 
 QString ChosenPrinterName()
 {
+    // Only a printer the spooler knows now: one chosen earlier may have been removed since.
+    const QStringList known = CurrentSpooler().printers();
     const QPrinter& printer = SharedPrinter();
-    if (!printer.printerName().isEmpty() && printer.outputFormat() == QPrinter::NativeFormat)
+    if (!printer.printerName().isEmpty() && printer.outputFormat() == QPrinter::NativeFormat
+        && known.contains(printer.printerName()))
         return printer.printerName();
-    if (!chosenName().isEmpty())
+    if (!chosenName().isEmpty() && known.contains(chosenName()))
         return chosenName();
-    const QStringList names = CurrentSpooler().printers();
-    return names.isEmpty() ? QString() : names.first();
+    return known.isEmpty() ? QString() : known.first();
 }
 
 void ChooseFrom(const QPrinter& from)
@@ -117,9 +119,10 @@ Destination DestinationOf(const QPrinter& printer)
     Destination d;
     d.layout = printer.pageLayout();
     d.copies = qMax(1, printer.copyCount());
-    if (printer.outputFormat() == QPrinter::PdfFormat)
+    if (printer.outputFormat() == QPrinter::PdfFormat) {
         d.file = printer.outputFileName(); // empty: nothing was chosen, the job refuses
-    else
+        d.replace = true;
+    } else
         d.printer = printer.printerName();
     if (d.file.isEmpty() && d.printer.isEmpty() && printer.outputFormat() != QPrinter::PdfFormat)
         d.printer = ChosenPrinterName();

@@ -4,8 +4,10 @@
 #include "platform/print/printscript.h"
 #include "platform/print/sharedprinter.h"
 #include "platform/print/spooler.h"
+#include "platform/ui/commondialogscript.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QPageSize>
 #include <QTemporaryDir>
@@ -179,6 +181,12 @@ private slots:
         Pages doc(300);
         QTemporaryDir dir;
         const QString chosen = dir.filePath(QStringLiteral("本次.pdf"));
+        {
+            // Named in the print's own dialog, which asks before it lets a file be replaced.
+            QFile earlier(chosen);
+            QVERIFY(earlier.open(QIODevice::WriteOnly));
+            earlier.write("earlier");
+        }
         int pagesShown = 0;
         QString label;
         bool offered = false;
@@ -208,14 +216,17 @@ private slots:
         QCOMPARE(doc.drawn.mid(0, 2), QList<int>({0, 1}));
         QVERIFY(offered);
         QCOMPARE(PrintScript::pdfText(chosen).count(QChar('\f')), 300);
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("本次-2.pdf"))));
         QVERIFY(!ChosenDestination().toFile()); // the preview's choice was its print's only
     }
 
-    // After a start that failed (no printer, a folder not there), the next print to a file
-    // works: a failure leaves nothing set.
+    // After a start that failed (no printer and no file named, a folder not there), the next
+    // print to a file works: a failure leaves nothing set.
     void failedStartLeavesNothingBehind()
     {
         SpoolerScript none({});
+        qz::ui::CommonDialogScript dialogs;
+        dialogs.cancel(); // no printer: the clerk is asked for a file and names none
         try {
             PrintJob::begin(QStringLiteral("单据"));
             QFAIL("a job without any printer started");
@@ -223,6 +234,7 @@ private slots:
             QCOMPARE(e.number(), 482);
             QCOMPARE(e.text(), QStringLiteral("打印机错误：没有安装打印机"));
         }
+        QCOMPARE(dialogs.shown().size(), 1);
         QVERIFY_THROWS_EXCEPTION(qz::dao::EngineError,
                                  PrintJob::beginPdf(QStringLiteral("x"), QStringLiteral("/nonexistent-folder/qz/x.pdf")));
         QTemporaryDir dir;
