@@ -4,6 +4,7 @@
 #include "shell/top/fSplash.h"
 #include "shell/top/qttranslations.h"
 #include "platform/ui/freedmemory.h"
+#include "platform/ui/windowbuttons.h"
 
 #include <QApplication>
 
@@ -12,6 +13,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     qz::alerts::InstallAlertReporter();
     qz::ui::GiveBackMemoryOfClosedWindows(app);
+    qz::ui::KeepWindowsAsDrawn(app);
     qz::data::InstallAccessKeyRules();
     // Without the translation Qt's own texts stay English; the program runs all the same.
     qz::shell::LoadQtTranslations();

@@ -208,7 +208,11 @@ void DocumentWindowBase::ShowInWorkArea(DocumentWindowBase* w)
         w->show();
     w->raise();
     w->activateWindow();
-    w->setFocus();
+    // A window opened in browse mode waits for 新增: Enter must find it, not an empty form.
+    if (w->m_mode == 0 && w->m_cmdNew->isEnabled())
+        w->m_cmdNew->setFocus();
+    else
+        w->setFocus();
 }
 
 std::function<void(const data::Document&)>& DocumentWindowBase::StoreObserver()
@@ -1389,6 +1393,23 @@ bool DocumentWindowBase::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void DocumentWindowBase::keyPressEvent(QKeyEvent* event)
+{
+    // An MDI child has no dialog to press its default button: Enter that no input took (the
+    // window itself, a button, the grid outside its editors) presses the focused button, else
+    // 新增 / 确定 while it is enabled.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
+        if (focused && focused->isEnabled() && isAncestorOf(focused))
+            focused->click();
+        else if (m_cmdNew->isEnabled())
+            m_cmdNew->click();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void DocumentWindowBase::changeEvent(QEvent* event)

@@ -91,21 +91,22 @@ fAddToGrd::fAddToGrd(QWidget* owner)
     cek->setObjectName(QStringLiteral("cek"));
     cek->setLayoutDirection(Qt::RightToLeft);
     cek->setToolTip(QStringLiteral("选中将在药品列表不显示库存为零的药品"));
-    place(cek, 45, 90, 3015, 180);
+    // As tall as its text: the list below starts at 345.
+    place(cek, 45, 60, 3015, 270);
     place(lstBeiXuan, 45, 345, 3135, 2730);
     place(Frame1, 3165, 210, 2670, 2880);
     place(lblTip, 3315, 315, 2385, 2745);
     lblTip->setText(SharedHelpText());
 
-    buildDrugPanel({{&lblBianMa, "lblBianMa", "编号:", 750, 240, 1815, 255, 150},
-                    {&lblMingCheng, "lblMingCheng", "名称:", 750, 562, 1815, 375, 150},
-                    {&lblChanDi, "lblChanDi", "厂商:", 750, 1004, 1815, 375, 150},
-                    {&lblPingYin, "lblPingYin", "批文:", 750, 1446, 1815, 375, 150},
-                    {&lblGuiGe, "lblGuiGe", "规格:", 750, 1888, 1815, 255, 150},
-                    {&lblZhenSanBi, "lblZhenSanBi", "整散比:", 750, 2205, 585, 255, 150},
-                    {&lblBaoZhang, "lblBaoZhang", "中包装:", 1980, 2220, 585, 255, 1380},
-                    {&lblKc, "lblKc", "现库存:", 750, 2535, 1815, 255, 135}},
-                   600);
+    buildDrugPanel({{&lblBianMa, "lblBianMa", "编号:", 750, 240, 1815, 255, 120},
+                    {&lblMingCheng, "lblMingCheng", "名称:", 750, 562, 1815, 375, 120},
+                    {&lblChanDi, "lblChanDi", "厂商:", 750, 1004, 1815, 375, 120},
+                    {&lblPingYin, "lblPingYin", "批文:", 750, 1446, 1815, 375, 120},
+                    {&lblGuiGe, "lblGuiGe", "规格:", 750, 1888, 1815, 255, 120},
+                    {&lblZhenSanBi, "lblZhenSanBi", "整散比:", 750, 2205, 585, 255, 120},
+                    {&lblBaoZhang, "lblBaoZhang", "中包装:", 1980, 2220, 585, 255, 1350},
+                    {&lblKc, "lblKc", "现库存:", 750, 2535, 1815, 255, 120}},
+                   630);
 
     auto* frame = new QFrame(this);
     frame->setFrameStyle(QFrame::Box | QFrame::Plain);
@@ -114,7 +115,7 @@ fAddToGrd::fAddToGrd(QWidget* owner)
     rule->setFrameStyle(QFrame::HLine | QFrame::Plain);
     place(rule, 180, 3630, 5370, 15);
 
-    place(lblEnter, 300, 3300, 615, 240);
+    place(lblEnter, 300, 3300, 450, 240); // up to the search box
     lblEnter->setText(QStringLiteral("输入:"));
     place(txtEnter, 750, 3255, 1350, 276);
     caption(this, QStringLiteral("单位:"), 2160, 3300, 435, 240);

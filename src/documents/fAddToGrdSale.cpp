@@ -242,7 +242,9 @@ fAddToGrdSale::fAddToGrdSale(QWidget* owner)
             lblzhekou->hide();
             txtZheKou->hide();
             lblZheKouTip->setText(QStringLiteral("售给此客户实价:"));
-            lblZheKouTip->setGeometry(ui::TwipsRect(this, 2380, 3580, 2000, 255));
+            // Its left and its text as designed; it ends where the net price box begins,
+            // rather than lie 380 twips over it.
+            lblZheKouTip->setGeometry(ui::TwipsRect(this, 2380, 3580, 4000 - 2380, 255));
             lblShiJia->setGeometry(ui::TwipsRect(this, 4000, 3540, 1860, 300));
         }
     } catch (...) {

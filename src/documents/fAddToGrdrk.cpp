@@ -110,20 +110,20 @@ fAddToGrdrk::fAddToGrdrk(QWidget* owner)
         place(rule, 120, top, 5970, 15);
     }
 
-    place(lblEnter, 195, 3000, 810, 435);
+    place(lblEnter, 195, 3000, 450, 375); // up to the search box and the price row
     lblEnter->setText(QStringLiteral("输入"));
     place(txtEnter, 645, 2955, 1485, 276);
     caption(this, QStringLiteral("单位"), 2400, 2985, 500, 270);
     place(cboDanWei, 2940, 2940, 1095, 300);
     caption(this, QStringLiteral("进价:"), 4140, 2985, 480, 270);
     txtRuKuJia = box("txtRuKuJia", 4620, 2970, 1335, 270, true);
-    caption(this, QStringLiteral("预设售价:"), 180, 3390, 780, 270);
+    caption(this, QStringLiteral("预设售价:"), 150, 3390, 810, 270);
     txtChuKuJia = box("txtChuKuJia", 960, 3375, 1095, 270, true);
     txtChuKuJia->setToolTip(QStringLiteral("此售价为预设售价"));
-    caption(this, QStringLiteral("预设售价2:"), 2100, 3420, 840, 270);
+    caption(this, QStringLiteral("预设售价2:"), 2060, 3420, 880, 270);
     txtChuKuJia2 = box("txtChuKuJia2", 2940, 3405, 1095, 270, true);
     txtChuKuJia2->setToolTip(QStringLiteral("此售价为预设售价2"));
-    caption(this, QStringLiteral("预设零价:"), 4080, 3375, 780, 270);
+    caption(this, QStringLiteral("预设零价:"), 4045, 3375, 815, 270);
     txtLingShu = box("txtLingShu", 4860, 3360, 1095, 270, true);
     txtLingShu->setToolTip(QStringLiteral("此售价为预设售价3"));
     caption(this, QStringLiteral("数量"), 195, 3900, 450, 270);
@@ -139,7 +139,7 @@ fAddToGrdrk::fAddToGrdrk(QWidget* owner)
     place(dtpXiaoQi, 4620, 3855, 1335, 300);
     caption(this, QStringLiteral("包装:"), 195, 4380, 450, 270);
     txtBaoZhang = box("txtBaoZhang", 645, 4365, 1200, 270, false);
-    caption(this, QStringLiteral("剂型:"), 1905, 4395, 420, 270);
+    caption(this, QStringLiteral("剂型:"), 1860, 4395, 465, 270);
     txtJiXing = box("txtJiXing", 2325, 4380, 1335, 270, false);
     caption(this, QStringLiteral("厂商:"), 3840, 4395, 540, 270);
     lblQiYe = boxLabel(this, "lblQiYe", 4380, 4380, 1590, 270);

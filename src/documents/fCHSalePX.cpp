@@ -308,13 +308,7 @@ void fCHSalePX::ShowFromMenu(bool retail)
     QWidget* frame = w->parentWidget() ? w->parentWidget() : w;
     frame->hide();
     w->m_cek->setChecked(retail);
-    if (qobject_cast<QMdiSubWindow*>(frame))
-        frame->showMaximized();
-    else
-        w->show();
-    w->raise();
-    w->activateWindow();
-    w->setFocus();
+    ShowInWorkArea(w);
 }
 
 void fCHSalePX::SetRetail(bool retail)

@@ -143,8 +143,12 @@ void ItemPicker::handBackKeyboard()
 
 void ItemPicker::shrinkToFit(QLabel* label)
 {
+    const auto tooBig = [label] {
+        return label->wordWrap() ? label->heightForWidth(label->width()) > label->height()
+                                 : label->sizeHint().width() > label->width();
+    };
     QFont f = label->font();
-    while (label->heightForWidth(label->width()) > label->height() && f.pointSizeF() > 6.5) {
+    while (tooBig() && f.pointSizeF() > 6.5) {
         f.setPointSizeF(f.pointSizeF() - 0.5);
         label->setFont(f);
     }
@@ -198,9 +202,13 @@ void ItemPicker::finishSetup(int widthTwips, int heightTwips)
     try {
         resize(ui::TwipsSize(widthTwips, heightTwips, ui::TwipsPerPixel(this)));
         data::ScaleFormControls(this);
-        // The help text is long and its box fixed; where fonts grow faster than boxes it is set
-        // a little smaller rather than run past the bottom.
+        // The help text is long and its box fixed: it is set a little smaller rather than run
+        // past the bottom. So is a caption with less room between its boxes than its text needs.
         shrinkToFit(lblTip);
+        for (QLabel* l : findChildren<QLabel*>()) {
+            if (l != lblTip && !l->wordWrap() && !l->text().isEmpty())
+                shrinkToFit(l);
+        }
         setFixedSize(size());
         placeBottomRight();
     } catch (...) {

@@ -145,7 +145,8 @@ protected:
     static void attend(QWidget* box);
     void focusSearch(bool selectAll);
     void showPanel(bool shown);
-    // Sets a word-wrapped label's font smaller until its text fits its box.
+    // Sets a label's font smaller until its text fits its box (a word-wrapped one in height, a
+    // single line in width).
     static void shrinkToFit(QLabel* label);
     // The first Enter on a typed text runs the search (once, until the text changes); true when
     // it ran now.

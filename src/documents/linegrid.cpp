@@ -295,16 +295,21 @@ void LineGrid::DoClear(int minRows)
 void LineGrid::fitCodeColumn()
 {
     // The formats were padded for a font whose digits are half a Chinese character wide; in the
-    // grid's font a seven-digit code would be cut ("00000…"). Saved widths still win after this.
-    const int col = m_layout.codeColumn;
-    if (col < 0 || col >= m_grid->cols())
-        return;
+    // grid's font a seven-digit code would be cut ("00000…"), and so would an amount of
+    // thousands ("115.…" for 115.00). Saved widths still win after this.
+    QList<QPair<int, QString>> wanted{{m_layout.codeColumn, QStringLiteral("0000000")}};
+    for (const AmountColumn& a : m_layout.amounts)
+        wanted.append({a.column, QStringLiteral("00000.00")});
     QTableWidget* table = m_grid->view();
     const int margin = 2 * table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 6;
-    const int needed = QFontMetrics(table->font()).horizontalAdvance(QStringLiteral("0000000")) + margin;
     const double tpp = ui::TwipsPerPixel(m_grid);
-    if (ui::TwipsToPixels(m_grid->colWidth(col), tpp) < needed)
-        m_grid->setColWidth(col, ui::PixelsToTwips(needed, tpp));
+    for (const auto& [col, sample] : wanted) {
+        if (col < 0 || col >= m_grid->cols())
+            continue;
+        const int needed = QFontMetrics(table->font()).horizontalAdvance(sample) + margin;
+        if (ui::TwipsToPixels(m_grid->colWidth(col), tpp) < needed)
+            m_grid->setColWidth(col, ui::PixelsToTwips(needed, tpp));
+    }
 }
 
 void LineGrid::ShowAllColumns(bool all)

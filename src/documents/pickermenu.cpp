@@ -2,7 +2,9 @@
 
 #include "data/widgets/gridhelpers.h"
 #include "documents/fAddToGrd.h"
+#include "documents/fAddToGrdSale.h"
 #include "documents/fAddToGrdrk.h"
+#include "documents/fCHSalePX.h"
 #include "shell/core/activedocument.h"
 
 #include <QHash>
@@ -25,6 +27,13 @@ void OpenStockInPicker()
         fAddToGrdrk::ShowFor(*window, false);
 }
 
+void OpenSalesPicker()
+{
+    // A sale confirmed without a line: its picker opens beside it, modeless, with no message.
+    if (auto* window = dynamic_cast<fCHSalePX*>(shell::ActiveDocumentForm().document()))
+        fAddToGrdSale::ShowFor(*window, false);
+}
+
 } // namespace
 
 void RegisterItemPickerKind(int kind, std::function<void()> open)
@@ -37,6 +46,7 @@ void RegisterItemPickers()
     RegisterItemPickerKind(data::GridKindStockIn, OpenStockInPicker);
     RegisterItemPickerKind(data::GridKindStockOut, OpenSharedPickerForLineCheck);
     RegisterItemPickerKind(data::GridKindPurchasePlan, OpenSharedPickerForLineCheck);
+    RegisterItemPickerKind(data::GridKindSales, OpenSalesPicker);
     data::SetItemPickerOpener([](int kind) {
         if (const auto open = Openers().value(kind))
             open();

@@ -138,6 +138,17 @@ QWidget* RecordWindow::addField(const QString& label, QWidget* box, const QStrin
     return box;
 }
 
+QWidget* RecordWindow::addWideField(QWidget* box, const QString& field)
+{
+    m_fields += m_fields % 2; // a line of its own
+    box->setParent(lblBack);
+    m_form->addWidget(box, m_fields / 2, 1, 1, 3);
+    m_fields += 2;
+    if (!field.isEmpty())
+        binder->bind(box, field);
+    return box;
+}
+
 QPushButton* RecordWindow::addButton(const QString& name, const QString& caption, const QString& tip)
 {
     auto* b = makeButton(this, name, caption, tip);

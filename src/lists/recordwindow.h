@@ -117,6 +117,9 @@ protected:
 
     // Step 1: a label and a box in the form, in reading order (two pairs a line); returns box.
     QWidget* addField(const QString& label, QWidget* box, const QString& field, bool shownOnly = false);
+    // A box on a line of its own, across the whole form without a label (a note, a check box
+    // with a long caption); returns box.
+    QWidget* addWideField(QWidget* box, const QString& field);
     // A button below the standard ones.
     QPushButton* addButton(const QString& name, const QString& caption, const QString& tip);
     QVBoxLayout* topArea() const { return m_top; }

@@ -145,6 +145,11 @@ fZLFenLei::fZLFenLei(QWidget* owner)
     connect(tbsOptions, &QTabBar::currentChanged, this, [this](int) { ShowLevel(); });
     connect(tbsOptions, &QTabBar::tabBarClicked, this, &fZLFenLei::tabClicked);
     connect(lvw, &QTreeWidget::itemClicked, this, &fZLFenLei::listClicked);
+    // The arrow keys choose a class as a click does; a refill of the list is no choice.
+    connect(lvw, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        if (lvw->hasFocus())
+            listClicked(item);
+    });
 
     resize(ui::TwipsSize(9855, 6315, ui::TwipsPerPixel(this)).expandedTo(minimumSizeHint()));
 

@@ -238,8 +238,9 @@ fZLMingLu::fZLMingLu(QWidget* owner)
                                            "中包装指中等包装规格的单位,仅供参考但不参与数量换算)"));
     note->setWordWrap(true);
     note->setStyleSheet(QStringLiteral("color: #404040;"));
-    addField(QString(), note, QString());
-    addField(QString(), cekNoPiHao, QStringLiteral("无批号"));
+    // The note reads across the form: in one field's column its last line was cut off.
+    addWideField(note, QString());
+    addWideField(cekNoPiHao, QStringLiteral("无批号"));
 
     for (QWidget* box : std::initializer_list<QWidget*>{txtBanHao, txtZhengSanBi, txtBaoZhang, txtRuKuJia, txtChuKuJia,
                                                         txtShangXian, txtXiaXian})

@@ -123,12 +123,13 @@ fHuiZong::fHuiZong(int iTag, const QString& frameCaption, QWidget* owner)
     cbo->setInsertPolicy(QComboBox::NoInsert);
     cbo->setGeometry(ui::TwipsRect(this, 930, 315, 2055, 315));
     Label3 = new QLabel(QStringLiteral("时间起:"), Frame1);
-    Label3->setGeometry(ui::TwipsRect(this, 120, 900, 1395, 360));
+    // The captions end where their date boxes begin (designed 1395 and 945 wide, under them).
+    Label3->setGeometry(ui::TwipsRect(this, 120, 900, 930 - 120, 360));
     dtpTimeStart = new QDateTimeEdit(Frame1);
     dtpTimeStart->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
     dtpTimeStart->setGeometry(ui::TwipsRect(this, 930, 855, 2055, 270));
     Label4 = new QLabel(QStringLiteral("至:"), Frame1);
-    Label4->setGeometry(ui::TwipsRect(this, 135, 1455, 945, 390));
+    Label4->setGeometry(ui::TwipsRect(this, 135, 1455, 900 - 135, 390));
     dtpEnd = new QDateTimeEdit(Frame1);
     dtpEnd->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
     dtpEnd->setGeometry(ui::TwipsRect(this, 900, 1410, 2100, 270));

@@ -64,13 +64,14 @@ fRptKuCun::fRptKuCun(QWidget* owner) : QWidget(owner, Qt::Dialog | Qt::MSWindows
     Frame2 = new QGroupBox(QStringLiteral("进货时间"), this);
     Frame2->setGeometry(ui::TwipsRect(this, 165, 1665, 3675, 1365));
     Label3 = new QLabel(QStringLiteral("时间起:"), Frame2);
-    Label3->setGeometry(ui::TwipsRect(this, 150, 375, 1395, 360));
+    // The captions end where their date boxes begin (designed 1395 and 945 wide, under them).
+    Label3->setGeometry(ui::TwipsRect(this, 150, 375, 1050 - 150, 360));
     dtpTimeStart = new QDateTimeEdit(Frame2);
     dtpTimeStart->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
     dtpTimeStart->setGeometry(ui::TwipsRect(this, 1050, 300, 2415, 270));
     dtpTimeStart->setDateTime(QDateTime(QDate(2002, 1, 1), QTime(8, 0)));
     Label4 = new QLabel(QStringLiteral("至:"), Frame2);
-    Label4->setGeometry(ui::TwipsRect(this, 165, 930, 945, 390));
+    Label4->setGeometry(ui::TwipsRect(this, 165, 930, 1050 - 165, 390));
     dtpEnd = new QDateTimeEdit(Frame2);
     dtpEnd->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
     dtpEnd->setGeometry(ui::TwipsRect(this, 1050, 840, 2415, 270));

@@ -6,6 +6,8 @@
 // password, print modes, 价格, the till keys and the grid menu's tax-invoice item.
 #include "documents/goldenjson.h"
 #include "documents/fCHSalePX.h"
+#include "documents/fAddToGrdSale.h"
+#include "documents/pickermenu.h"
 #include "data/document.h"
 #include "data/shareddata.h"
 #include "data/widgets/gridhelpers.h"
@@ -37,6 +39,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QMenu>
+#include <QPointer>
 #include <QTimer>
 #include <QAction>
 #include <QtTest>
@@ -528,6 +531,48 @@ private slots:
         QCOMPARE(grid().row(), last + 1);
         QCOMPARE(grid().col(), int(fCHSalePX::ColName));
         QVERIFY(m_w->CheckKey());
+    }
+
+    // Enter walks a new sale's header as a clerk types it; the Enter that finds no line opens the
+    // sales picker beside the window with the keyboard in its search box, as the stock-in
+    // window opens its own.
+    void confirmWithoutLineOpensPicker()
+    {
+        freshFile(QJsonDocument::fromJson(R"({"分销客户": [{"编号": "101", "名称": "人民医院", "发生金额": 0}]})")
+                      .object());
+        RegisterItemPickers();
+        openWindow();
+        m_w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
+        QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(m_w->cboKF()));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("01"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("cboKeHu"));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("101"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QPointer<fAddToGrdSale> picker = fAddToGrdSale::instance(false);
+        QVERIFY(picker && picker->isVisible());
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(picker.data()));
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("txtEnter"));
+        QCOMPARE(m_w->mode(), 1);
+        fAddToGrdSale::Unload();
+    }
+
+    // 药品零售 from the menu leaves the keyboard on 新增, as browse mode does: Enter starts a sale.
+    void menuLeavesKeyboardOnNew()
+    {
+        freshFile();
+        fCHSalePX::ShowFromMenu(true);
+        QPointer<fCHSalePX> w = fCHSalePX::instance(false);
+        QVERIFY(w && QTest::qWaitForWindowActive(w.data()));
+        QVERIFY(w->Cek()->isChecked());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->cmdNew()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(w->mode(), 1);
+        w->bEdit() = false;
+        delete w.data();
     }
 
     void codeWithoutBatchKept()

@@ -453,6 +453,24 @@ private slots:
         QCOMPARE(grid().textMatrix(1, 7), QStringLiteral("11.500"));
     }
 
+    // Opened as the menu opens it, the window leaves the keyboard on 新增: Enter starts a
+    // document and the next Enter walks to the first empty box: Enter on a focused button
+    // presses it, as a clerk expects of a window without a dialog's default button.
+    void enterFromOpening()
+    {
+        m_w = std::make_unique<fCHyprk>(db());
+        DocumentWindowBase::ShowInWorkArea(m_w.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(m_w->cmdNew()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(m_w->mode(), 1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(m_w->cboKF()));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("01"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(m_w->cboGHS()));
+    }
+
     // The supplier search matches quotes and wildcards literally; an unknown supplier on 确定
     // opens it instead of saving.
     void supplierSearch()

@@ -49,14 +49,18 @@ private slots:
     }
     void cleanup() { m_window.reset(); }
 
-    // A seven-digit drug code shows whole in the code column the format made too narrow for it.
-    void codeColumnFitsSevenDigits()
+    // A seven-digit drug code shows whole in the code column the format made too narrow for it,
+    // and an amount in the amount column.
+    void codeAndAmountColumnsFit()
     {
         QTableWidget* table = m_grid->view();
         const int needed = QFontMetrics(table->font()).horizontalAdvance(QStringLiteral("0000004"));
         QVERIFY2(table->columnWidth(0) > needed, qPrintable(QString::number(table->columnWidth(0))));
         m_lines->ShowAllColumns(true);
         QVERIFY(table->columnWidth(0) > needed);
+        // So does a line amount of thousands to the cent in the amount column.
+        const int amount = QFontMetrics(table->font()).horizontalAdvance(QStringLiteral("23040.00"));
+        QVERIFY2(table->columnWidth(7) > amount, qPrintable(QString::number(table->columnWidth(7))));
     }
 
     void numbering()

@@ -60,6 +60,7 @@ private slots:
 
     void emptyDepartments();
     void levelsAndParents();
+    void keyboardChoosesParents();
     void xiaoLeiWithoutParents();
     void addUnderParents();
     void codeBoxLength();
@@ -124,6 +125,30 @@ void tst_fZLFenLei::levelsAndParents()
     QVERIFY(w.FindBanHao(QStringLiteral("1")));
     w.tbsOptions->setCurrentIndex(2);
     QCOMPARE(listed(w.lvw), (QStringList{"抗生素", "维生素"}));
+}
+
+// A clerk without a mouse: Shift+Tab from 新增 reaches the list, Down chooses the next 大类,
+// Shift+Tab and Right show its 中类.
+void tst_fZLFenLei::keyboardChoosesParents()
+{
+    CategoryWindowFixture f;
+    fZLFenLei w;
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.cmdNew->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.lvw));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QCOMPARE(w.chosenDaLei(), QStringLiteral("2"));
+    QCOMPARE(w.txtDaLei->text(), QStringLiteral("中药"));
+    QVERIFY(w.lvw->topLevelItem(1)->font(0).bold());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.tbsOptions));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QCOMPARE(listed(w.lvw), QStringList{"丸剂"});
+    // Refilling the list on a level change chose nothing by itself.
+    QCOMPARE(w.chosenDaLei(), QStringLiteral("2"));
 }
 
 void tst_fZLFenLei::xiaoLeiWithoutParents()

@@ -15,6 +15,7 @@
 #include "platform/ui/datacontrol.h"
 #include "platform/ui/messageboxscript.h"
 #include "masterwalk.h"
+#include "support/fitcheck.h"
 #include "support/shots.h"
 
 #include <QApplication>
@@ -685,8 +686,9 @@ void tst_fZLMingLu::grab()
     QVERIFY(w.grab().save(path));
 }
 
-// The shadowed title whole in the font it is drawn in, and the window inside the free screen
-// area (ctest runs this at 800×600 and 1280×800 too).
+// The shadowed title whole in the font it is drawn in, every caption and note whole and off
+// its neighbours' boxes, and the window inside the free screen area (ctest runs this at
+// 800×600 and 1280×800 too).
 void tst_fZLMingLu::fitsTheScreen()
 {
     CatalogueWindowFixture f;
@@ -694,7 +696,10 @@ void tst_fZLMingLu::fitsTheScreen()
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     const QRect area = w.screen()->availableGeometry();
+    QStringList found = test::cutCaptions(&w);
+    found << test::overlappingCaptions(&w);
     w.grab().save(test::shotPath(QStringLiteral("fZLMingLu-%1x%2.png").arg(area.width()).arg(area.height())));
+    QVERIFY2(found.isEmpty(), qPrintable(found.join(QStringLiteral("\n   "))));
     for (QLabel* title : w.lblTitle) {
         QVERIFY2(title->sizeHint().width() <= title->width() && title->sizeHint().height() <= title->height(),
                  qPrintable(title->objectName()));

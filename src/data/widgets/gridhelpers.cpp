@@ -185,9 +185,8 @@ bool CheckGridLines(int& count, ui::FlexGrid& grid, const QString& room, int kin
         }
         if (count != 0)
             return true;
-        const bool hasPicker = kind == GridKindStockOut || kind == GridKindStockTaking || kind == GridKindStockIn
-                               || kind == GridKindPurchasePlan;
-        if (hasPicker && PickerOpener())
+        // The kinds with a picker registered open it; the others only refuse.
+        if (PickerOpener())
             PickerOpener()(kind);
         return false;
     } catch (...) {

@@ -26,6 +26,7 @@
 #include <QTableWidget>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <exception>
@@ -154,6 +155,10 @@ void ScaleFormControls(QWidget* window, QSize screenPixels)
         return;
     const float heightRatio = float(screenPixels.height()) / float(BaseScreenHeight);
     const float widthRatio = float(screenPixels.width()) / float(BaseScreenWidth);
+    // Text grows with the lesser of the two: on a screen wider than 4:3 (1280 × 800) the boxes
+    // grow 1.33 times in height while the width grows 1.6 times, and a font grown by the width
+    // would outgrow every caption and box it stands in. On a 4:3 screen both ratios are one.
+    const float fontRatio = std::min(widthRatio, heightRatio);
 
     QWidget* frame = frameOf(window);
     if (!isMaximized(frame)) {
@@ -196,7 +201,7 @@ void ScaleFormControls(QWidget* window, QSize screenPixels)
             w->resize(w->width(), scaled(g.height(), heightRatio));
             w->resize(scaled(g.width(), widthRatio), w->height());
         }
-        w->setFont(scaledFont(o.font, widthRatio));
+        w->setFont(scaledFont(o.font, fontRatio));
     }
 }
 

@@ -31,7 +31,8 @@ bool IsWinNT();
 QIcon ProgramIcon();
 
 // Rescales the window and every control on it from the 800 × 600 design screen to a screen of
-// screenPixels: heights and tops by height / 600, widths, lefts and font sizes by width / 800.
+// screenPixels: heights and tops by height / 600, widths and lefts by width / 800, font sizes by
+// the lesser of the two, so that text grows no faster than the boxes it stands in.
 // A line (a QFrame shaped HLine or VLine) has its end points scaled, nothing else. Controls
 // inside frames, group boxes, tab pages and plain container widgets are scaled the same way,
 // relative to their container; the inner parts of composite widgets (a combo's list, a grid's

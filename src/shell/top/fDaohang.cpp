@@ -330,7 +330,9 @@ fDaohang::fDaohang(fMain& main, QWidget* parent)
         QLabel* label = new QLabel(QStringLiteral("\n") + QString::fromUtf8(g.caption), this);
         label->setGeometry(ui::TwipsRect(105, g.top, 1200, 600, tpp));
         label->setFrameStyle(QFrame::Box | QFrame::Plain);
-        label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        // The caption's leading line break lowers the name; held at the bottom the name stays
+        // whole where two lines of the bold font are taller than the box.
+        label->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
         label->setFont(groupFont);
         label->setAutoFillBackground(true);
         label->setCursor(Qt::PointingHandCursor);

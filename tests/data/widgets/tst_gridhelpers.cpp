@@ -211,7 +211,9 @@ void tst_GridHelpers::emptyGridOpensThePicker_data()
     QTest::newRow("stock-taking") << 1 << 1;
     QTest::newRow("stock-in") << 2 << 2;
     QTest::newRow("plan") << 10 << 10;
-    QTest::newRow("other kind") << 5 << -1;
+    QTest::newRow("sales") << 3 << 3;
+    // The opener is asked for every kind; what it opens is its own table's (none for this one).
+    QTest::newRow("other kind") << 5 << 5;
 }
 
 void tst_GridHelpers::emptyGridOpensThePicker()

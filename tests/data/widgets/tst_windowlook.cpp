@@ -112,10 +112,15 @@ void tst_WindowLook::scaling_data()
     QTest::newRow("1024x768") << QSize(1024, 768) << QSize(512, 384) << QRect(13, 26, 128, 26)
                               << QRect(128, 64, 154, 22) << QRect(64, 77, 256, 128)
                               << QRect(13, 26, 102, 32) << QRect(0, 256, 384, 4) << 11.52;
-    // Width 1.6, height 1.70667: tops and heights follow the height, the rest the width.
+    // Width 1.6, height 1.70667: tops and heights follow the height, the rest the width; the
+    // font the lesser, the width.
     QTest::newRow("1280x1024") << QSize(1280, 1024) << QSize(640, 512) << QRect(16, 34, 160, 34)
                                << QRect(160, 85, 192, 22) << QRect(80, 102, 320, 171)
                                << QRect(16, 34, 128, 43) << QRect(0, 341, 480, 5) << 14.4;
+    // Width 1.6, height 1.33: the font grows as the heights do, or text outgrows its boxes.
+    QTest::newRow("1280x800") << QSize(1280, 800) << QSize(640, 400) << QRect(16, 27, 160, 27)
+                              << QRect(160, 67, 192, 22) << QRect(80, 80, 320, 133)
+                              << QRect(16, 27, 128, 33) << QRect(0, 267, 480, 4) << 12.0;
 }
 
 void tst_WindowLook::scaling()

@@ -1,0 +1,234 @@
+#include "support/fitcheck.h"
+
+#include "support/shots.h"
+
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QStyle>
+#include <QTextDocument>
+
+namespace qz::test {
+
+namespace {
+
+QString plain(QString text)
+{
+    // An access key's ampersand is not drawn; a doubled one draws one.
+    text.replace(QLatin1String("&&"), QStringLiteral("\x01"));
+    text.remove(QLatin1Char('&'));
+    text.replace(QChar(1), QLatin1Char('&'));
+    return text;
+}
+
+QString textOf(const QWidget* w)
+{
+    if (const auto* l = qobject_cast<const QLabel*>(w))
+        return l->text();
+    if (const auto* b = qobject_cast<const QAbstractButton*>(w))
+        return b->text();
+    return {};
+}
+
+QString nameOf(const QWidget* w)
+{
+    const QString name = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+    const QString text = textOf(w);
+    return text.isEmpty() ? name : QStringLiteral("%1 \"%2\"").arg(name, text.left(30));
+}
+
+// Controls that are parts of another control (a combo's edit, a list's cells, a calendar's
+// buttons) are that control's to lay out.
+bool isPart(const QWidget* w, const QWidget* window)
+{
+    for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget()) {
+        if (qobject_cast<const QAbstractItemView*>(p) || qobject_cast<const QComboBox*>(p)
+            || qobject_cast<const QAbstractSpinBox*>(p) || qobject_cast<const QCalendarWidget*>(p))
+            return true;
+    }
+    return w->objectName().startsWith(QLatin1String("qt_"));
+}
+
+bool shown(const QWidget* w, const QWidget* window)
+{
+    return w->isVisibleTo(window) && !w->isWindow() && !isPart(w, window);
+}
+
+bool isRich(const QLabel* l)
+{
+    return l->textFormat() == Qt::RichText || (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text()));
+}
+
+// The captions of a window: labels with text, check boxes, option buttons and push buttons.
+QList<const QWidget*> captions(const QWidget* window)
+{
+    QList<const QWidget*> found;
+    for (const QWidget* w : window->findChildren<QWidget*>()) {
+        if (!shown(w, window))
+            continue;
+        if (const auto* l = qobject_cast<const QLabel*>(w)) {
+            if (!l->text().trimmed().isEmpty() && l->pixmap().isNull())
+                found << w;
+        } else if (qobject_cast<const QAbstractSpinBox*>(w)) {
+            found << w; // a date or number box shows its whole value or none of it
+        } else if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w)
+                   || qobject_cast<const QPushButton*>(w)) {
+            if (!static_cast<const QAbstractButton*>(w)->text().trimmed().isEmpty())
+                found << w;
+        }
+    }
+    return found;
+}
+
+// Where a caption's text is drawn, in its parent's coordinates.
+QRect textRect(const QWidget* w)
+{
+    if (const auto* l = qobject_cast<const QLabel*>(w)) {
+        QRect cr = l->contentsRect();
+        const int m = l->margin();
+        cr.adjust(m, m, -m, -m);
+        if (isRich(l))
+            return QRect(l->pos(), l->size()) & QRect(l->pos() + cr.topLeft(), l->sizeHint());
+        const int flags = int(QStyle::visualAlignment(l->layoutDirection(), l->alignment()))
+                          | (l->wordWrap() ? int(Qt::TextWordWrap) : 0);
+        const QRect text = l->fontMetrics().boundingRect(cr, flags, l->text());
+        return text.intersected(l->rect()).translated(l->pos());
+    }
+    if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w))
+        return QRect(w->pos(), QSize(std::min(w->width(), w->sizeHint().width()), w->height()));
+    return w->geometry();
+}
+
+bool fits(const QWidget* w)
+{
+    if (const auto* l = qobject_cast<const QLabel*>(w)) {
+        if (l->wordWrap())
+            return l->heightForWidth(l->width()) <= l->height();
+        if (isRich(l)) {
+            const QSize hint = l->sizeHint();
+            return hint.width() <= l->width() && hint.height() <= l->height() + 1;
+        }
+        // Blank lines that a caption pushes out of its box on the side it is not aligned to
+        // (a leading line break under a bottom-aligned caption) show nothing.
+        QString text = l->text();
+        if (l->alignment() & Qt::AlignBottom)
+            while (text.startsWith(QLatin1Char('\n')))
+                text.remove(0, 1);
+        if (l->alignment() & Qt::AlignTop)
+            while (text.endsWith(QLatin1Char('\n')))
+                text.chop(1);
+        QRect room = l->contentsRect();
+        room.adjust(l->margin(), l->margin(), -l->margin(), -l->margin());
+        const QSize need = l->fontMetrics().boundingRect(QRect(0, 0, 100000, 100000), int(l->alignment()), text).size();
+        // A line's height holds a pixel of air above and below the glyphs.
+        return need.width() <= room.width() && need.height() <= room.height() + 2;
+    }
+    if (qobject_cast<const QAbstractSpinBox*>(w))
+        return w->sizeHint().width() <= w->width();
+    if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w)) {
+        const QSize hint = w->sizeHint();
+        return hint.width() <= w->width() && w->fontMetrics().height() <= w->height() + 1;
+    }
+    if (const auto* b = qobject_cast<const QPushButton*>(w)) {
+        const QFontMetrics fm = b->fontMetrics();
+        int lines = 0;
+        int widest = 0;
+        for (const QString& line : plain(b->text()).split(QLatin1Char('\n'))) {
+            widest = std::max(widest, fm.horizontalAdvance(line));
+            ++lines;
+        }
+        const int iconWidth = b->icon().isNull() ? 0 : b->iconSize().width() + 4;
+        return widest + iconWidth + 4 <= b->width() && lines * fm.height() <= b->height() + 1;
+    }
+    return true;
+}
+
+// Boxes a caption must keep off: edits, combos, lists, buttons and bordered labels.
+bool isBox(const QWidget* w)
+{
+    if (const auto* l = qobject_cast<const QLabel*>(w))
+        return l->frameShape() != QFrame::NoFrame && l->frameShape() != QFrame::HLine && l->frameShape() != QFrame::VLine;
+    return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w)
+           || qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QAbstractButton*>(w)
+           || qobject_cast<const QAbstractScrollArea*>(w) || qobject_cast<const QGroupBox*>(w);
+}
+
+} // namespace
+
+QStringList cutCaptions(const QWidget* window)
+{
+    QStringList cut;
+    for (const QWidget* w : captions(window)) {
+        if (!fits(w))
+            cut << QStringLiteral("%1 (%2×%3, needs %4×%5)")
+                       .arg(nameOf(w))
+                       .arg(w->width())
+                       .arg(w->height())
+                       .arg(w->sizeHint().width())
+                       .arg(w->sizeHint().height());
+    }
+    return cut;
+}
+
+QStringList overlappingCaptions(const QWidget* window)
+{
+    QStringList found;
+    for (const QWidget* w : captions(window)) {
+        if (qobject_cast<const QPushButton*>(w) || qobject_cast<const QAbstractSpinBox*>(w))
+            continue;
+        const QRect text = textRect(w);
+        // A caption's whole box counts: a label laid over a box covers it with its own
+        // background wherever it is drawn opaque, and reads as part of it where it is not.
+        const QRect caption = qobject_cast<const QLabel*>(w) ? w->geometry() : text;
+        for (const QObject* o : w->parentWidget()->children()) {
+            const auto* other = qobject_cast<const QWidget*>(o);
+            if (!other || other == w || !shown(other, window) || !isBox(other))
+                continue;
+            const QRect box = other->geometry();
+            // A panel the caption stands on, drawn behind it, is no neighbour.
+            if (box.contains(w->geometry()))
+                continue;
+            // Edges rounded each on its own to the screen's pixels may share one column.
+            const QRect shared = box.intersected(caption);
+            if (shared.width() > 1 && shared.height() > 1)
+                found << nameOf(w) + QStringLiteral(" over ") + nameOf(other);
+        }
+        if (const auto* group = qobject_cast<const QGroupBox*>(w->parentWidget()); group && !group->title().isEmpty()) {
+            const QFontMetrics fm(group->font());
+            const QRect title(0, 0, fm.horizontalAdvance(plain(group->title())) + fm.height(), fm.height());
+            if (text.intersects(title))
+                found << nameOf(w) + QStringLiteral(" over the title of ") + group->title();
+        }
+    }
+    return found;
+}
+
+QStringList misfits(QWidget* window, const QString& name)
+{
+    QStringList found;
+    const QScreen* screen = window->screen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    window->grab().save(shotPath(QStringLiteral("%1-%2x%3.png").arg(name).arg(area.width()).arg(area.height())));
+    if (window->isWindow() && !area.isEmpty() && !area.contains(window->frameGeometry()))
+        found << QStringLiteral("window at %1,%2 %3×%4 outside %5×%6")
+                     .arg(window->frameGeometry().x())
+                     .arg(window->frameGeometry().y())
+                     .arg(window->frameGeometry().width())
+                     .arg(window->frameGeometry().height())
+                     .arg(area.width())
+                     .arg(area.height());
+    for (const QString& c : cutCaptions(window))
+        found << QStringLiteral("cut: ") + c;
+    found << overlappingCaptions(window);
+    return found;
+}
+
+} // namespace qz::test

@@ -1,0 +1,27 @@
+// Whether a shown window reads whole on the screen it is on: every caption's text fits its
+// control (its size hint and font metrics against its geometry), no caption's text lies over a
+// neighbouring box or a group's title, and the window lies inside the screen's free area. Used by
+// the tests that show windows on the 800 × 600 and 1280 × 800 screens.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace qz::test {
+
+// The captions (labels, check boxes, option buttons, buttons) and the date and number boxes
+// whose text does not fit their control, each as "name \"text\"". Empty labels and pictures
+// are not captions.
+QStringList cutCaptions(const QWidget* window);
+
+// Captions whose text lies over a sibling box (an edit, combo, list, button or bordered label)
+// or over the title of the group they stand in, each as "caption over box".
+QStringList overlappingCaptions(const QWidget* window);
+
+// Both of the above and, for a top-level window, a frame outside the free screen area; the
+// window is grabbed first into the shots folder as <name>-<W>x<H>.png.
+QStringList misfits(QWidget* window, const QString& name);
+
+} // namespace qz::test
