@@ -123,9 +123,9 @@ expect_stock "$DAYDIR/after-documents.txt" 02 0000002 V001 150 7.50
 k F6; sleep 2
 ak e 1.2
 shot transfer-edit-start
-# From the last box walked before the save (接收人): the date's three parts, the number, the
-# grid, which stands on the last line written.
-for i in $(seq 5); do k Tab; done
+# From 确定: both rooms, three sign-offs, the date's three parts, the number, the grid, which
+# stands on the last line written.
+for i in $(seq 10); do k Tab; done
 k Right; k Right          # the name, then the quantity
 ty 120
 shot transfer-edit
