@@ -243,8 +243,10 @@ bool fCHkctz::eventFilter(QObject* watched, QEvent* event)
     if (watched == cmdFind() && event->type() == QEvent::EnabledChange) {
         m_cmdFindKeHu->setEnabled(!cmdFind()->isEnabled());
     } else if (watched == m_cboLeiXing && event->type() == QEvent::KeyPress) {
-        // the type is chosen from the list only: typed characters do nothing
-        if (!static_cast<QKeyEvent*>(event)->text().isEmpty())
+        // The type is chosen from the list only: typed characters do nothing. Tab, Enter and
+        // Esc are no characters here; they still leave the box or reach the window's buttons.
+        const QString text = static_cast<QKeyEvent*>(event)->text();
+        if (!text.isEmpty() && text.at(0).isPrint())
             return true;
     }
     return DocumentWindowBase::eventFilter(watched, event);

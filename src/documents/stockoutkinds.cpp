@@ -379,7 +379,7 @@ DocumentFields StockOutFields(const StockOutTraits& t)
     };
     if (!t.targetBox.isEmpty())
         f.header << HeaderField{t.targetBox, info.targetRoomColumn, K::Text, {}, P::After, t.targetPrintCaption, true};
-    f.lines = StockOutLineFields(info.quantityColumn, t.priceFormat);
+    f.lines = StockOutLineFields(info.quantityColumn, t.shownPriceFormat);
     return f;
 }
 

@@ -36,6 +36,10 @@ struct StockOutTraits {
     QString targetPrintCaption; // the print field naming it ("接收库房")
     // The loss window keeps the user's column widths even when it refuses to close.
     bool widthsOnRefusedClose = false;
+    // How a stored line's prices show. Every kind shows the batch price whole, even where the
+    // look-up rounds a catalogue price further (the loss window's "0.00"): the shown price is the
+    // one an edit posts back, and the batch is keyed by it.
+    QString shownPriceFormat = QStringLiteral("0.000");
 };
 
 const StockOutTraits& StockOutTraitsOf(DocumentKind kind);

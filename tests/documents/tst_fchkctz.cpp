@@ -252,6 +252,34 @@ private slots:
         QCOMPARE(m_w->lblGYS()->text(), QStringLiteral("供货商"));
     }
 
+    // The header walked from the keyboard: room, Tab, the type chosen with Down (a typed
+    // character does nothing there), Tab on to the partner. The type box drops characters, not
+    // the keys that leave it.
+    void headerWalkedWithKeys()
+    {
+        openWindow();
+        m_w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::AltModifier); // 新增 &N
+        QCOMPARE(m_w->mode(), 1);
+        QTest::mouseClick(m_w->cboKF()->lineEdit(), Qt::LeftButton);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("01"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(m_w->cboLeiXing()));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("x"));
+        QCOMPARE(m_w->cboLeiXing()->currentText(), QString());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(m_w->cboLeiXing()->currentText(), data::ReturnToSupplier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(m_w->cboGYS()));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("G1"));
+        QCOMPARE(m_w->cboGYS()->currentText(), QStringLiteral("G1—供货甲"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(m_w->cboLeiXing()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(m_w->cboKF()));
+    }
+
     // The partner search by type: quotes and wildcards literal; 取消 keeps the typed text.
     void partnerSearch()
     {

@@ -6,6 +6,7 @@
 #include "platform/settings/settingsstore.h"
 #include "support/shots.h"
 
+#include <QTableWidget>
 #include <QTemporaryDir>
 
 using namespace stockout_test;
@@ -71,7 +72,7 @@ private slots:
         QVERIFY(f.w->cmdAllButton()->isEnabled()); // browse offers 全部 here
         f.runGolden(QStringLiteral("window-loss-whole-unit"));
         QCOMPARE(f.batchQty(), 70.0);
-        QCOMPARE(f.grid().textMatrix(1, 6), QStringLiteral("12.00"));
+        QCOMPARE(f.grid().textMatrix(1, 6), QStringLiteral("12.000"));
         f.w->grab().save(qz::test::shotPath(QStringLiteral("fchypsh.png")));
 
         QTest::mouseClick(f.w->cmdEdit(), Qt::LeftButton);
@@ -90,6 +91,56 @@ private slots:
         }
         QCOMPARE(f.batchQty(), 100.0);
         QCOMPARE(f.db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"库存损耗\"")).toInt(), 0);
+    }
+
+    // A loss on a batch bought at 0.123 a 粒, edited from the keyboard: the grid shows the batch
+    // price whole, so the edit posts back to that batch instead of looking for one at 0.12.
+    void editOnThreeDecimalBatch()
+    {
+        data::Document in;
+        in.kind = data::DocumentKind::StockIn;
+        in.header = {{QStringLiteral("单号"), QStringLiteral("RK2603011")}, {QStringLiteral("日期"), QDate(2026, 3, 1)},
+                     {QStringLiteral("库房"), QStringLiteral("01")}, {QStringLiteral("供货商"), QStringLiteral("供货甲")},
+                     {QStringLiteral("行数"), 1}};
+        data::DocumentLine l;
+        l.dindex = 1;
+        l.cells = {{QStringLiteral("Dindex"), 1}, {QStringLiteral("编号"), QStringLiteral("2030011")},
+                   {QStringLiteral("名称"), QStringLiteral("阿莫西林胶囊")}, {QStringLiteral("单位"), QStringLiteral("粒")},
+                   {QStringLiteral("数量"), 100}, {QStringLiteral("进价"), 0.123}, {QStringLiteral("售价"), 0.2},
+                   {QStringLiteral("批号"), QStringLiteral("P0123")}, {QStringLiteral("效期"), QDate(2027, 6, 30)}};
+        in.lines << l;
+        QVERIFY(data::SaveNewDocument(f.db(), in).stored);
+        data::Document loss;
+        loss.kind = data::DocumentKind::Loss;
+        loss.header = {{QStringLiteral("单号"), QStringLiteral("SH2603090")}, {QStringLiteral("日期"), QDate(2026, 3, 9)},
+                       {QStringLiteral("库房"), QStringLiteral("01")}, {QStringLiteral("行数"), 1}};
+        l.cells = {{QStringLiteral("Dindex"), 1}, {QStringLiteral("编号"), QStringLiteral("2030011")},
+                   {QStringLiteral("名称"), QStringLiteral("阿莫西林胶囊")}, {QStringLiteral("单位"), QStringLiteral("粒")},
+                   {QStringLiteral("损耗数量"), 5}, {QStringLiteral("进价"), 0.123}, {QStringLiteral("售价"), 0.2},
+                   {QStringLiteral("进价合计"), 0.62}, {QStringLiteral("售价合计"), 1.0}, {QStringLiteral("进销差价"), 0.39},
+                   {QStringLiteral("批号"), QStringLiteral("P0123")}};
+        loss.lines << l;
+        QVERIFY(data::SaveNewDocument(f.db(), loss).stored);
+        auto qty = [this] {
+            return f.db().scalar(QStringLiteral("SELECT \"数量\" FROM \"FCKC\" WHERE \"批号\" = 'P0123'")).toDouble();
+        };
+        QCOMPARE(qty(), 95.0);
+
+        openWindow();
+        f.w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.w.get()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::AltModifier); // 修改 &E
+        QCOMPARE(f.w->mode(), 2);
+        QWidget* viewport = f.grid().view()->viewport();
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, viewport->mapFrom(&f.grid(), f.grid().cellRect(1, 5).center()));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2"));
+        QCOMPARE(f.grid().textMatrix(1, 5), QStringLiteral("2"));
+        test::clearAlerts();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::AltModifier); // 确定 &O
+        QVERIFY2(f.w->lastOutcome().stored, qPrintable(test::alertTexts().join(QLatin1Char('|'))));
+        QCOMPARE(qty(), 98.0);
+        QCOMPARE(f.db().scalar(QStringLiteral("SELECT \"进价合计\" FROM \"库存损耗\"")).toDouble(), 0.25);
+        QCOMPARE(f.grid().textMatrix(1, 6), QStringLiteral("0.123"));
     }
 
     // The look-up writes catalogue prices with "0.00" and the loose unit into empty cells.

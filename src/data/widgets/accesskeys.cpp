@@ -1,8 +1,13 @@
 #include "data/widgets/accesskeys.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMenu>
@@ -61,17 +66,33 @@ public:
         if (!IsAccessKey(e) || QApplication::activePopupWidget())
             return false;
         QWidget* window = OwnKeysWindow(QApplication::focusWidget());
-        if (!window)
-            return false;
-        QAbstractButton* button = FirstButtonWithKey(window, e->key());
+        QAbstractButton* button = window ? FirstButtonWithKey(window, e->key()) : nullptr;
         if (!button)
-            return false;
+            return type == QEvent::KeyPress && typesIntoBox(watched);
         e->accept();
         if (type == QEvent::KeyPress && !e->isAutoRepeat())
             button->click();
         return true;
     }
+
+private:
+    // An Alt+letter that no button, menu or shortcut took reaches the box as a key press, and a
+    // Qt text box would type the letter (Alt+N in new mode, where 新增 has become 确定, wrote
+    // "n" into the box and it was saved). The clerk meant a key, not text.
+    static bool typesIntoBox(QObject* watched)
+    {
+        return watched == QApplication::focusWidget()
+               && (qobject_cast<QLineEdit*>(watched) || qobject_cast<QComboBox*>(watched)
+                   || qobject_cast<QAbstractSpinBox*>(watched) || qobject_cast<QTextEdit*>(watched)
+                   || qobject_cast<QPlainTextEdit*>(watched));
+    }
 };
+
+QPointer<OwnKeysFilter>& TheFilter()
+{
+    static QPointer<OwnKeysFilter> filter;
+    return filter;
+}
 
 class FirstItemFilter : public QObject {
 public:
@@ -103,14 +124,19 @@ public:
 
 } // namespace
 
-void GiveOwnAccessKeys(QWidget* window)
+void InstallAccessKeyRules()
 {
-    static QPointer<OwnKeysFilter> filter;
+    QPointer<OwnKeysFilter>& filter = TheFilter();
     if (!filter) {
         filter = new OwnKeysFilter;
         filter->setParent(qApp);
         qApp->installEventFilter(filter);
     }
+}
+
+void GiveOwnAccessKeys(QWidget* window)
+{
+    InstallAccessKeyRules();
     window->setProperty(OwnKeysProperty, true);
 }
 

@@ -9,6 +9,10 @@ class QWidget;
 
 namespace qz::data {
 
+// Installs the rules once for the whole program (also done by GiveOwnAccessKeys): an Alt+letter
+// that no button, menu or shortcut takes does nothing, never types its letter into a text box.
+void InstallAccessKeyRules();
+
 // While the focus is inside window, Alt+letter presses its first enabled, visible button
 // (top to bottom, left to right) whose caption carries that access key, before any menu or
 // shortcut of the main window sees the key. Keys none of its buttons carries pass on as before.

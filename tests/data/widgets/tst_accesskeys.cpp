@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -70,6 +71,37 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_H, Qt::AltModifier);
         QCOMPARE(helpActed, 1);
         QCOMPARE(clicked.size(), 3);
+    }
+
+    // A record window in new mode: 新增 &N has become 确定 &O. Alt+N, which nothing carries
+    // now, types nothing into the box or the combo that has the focus; Alt+O still confirms.
+    void unclaimedKeyTypesNothing()
+    {
+        data::InstallAccessKeyRules(); // as the program does when it starts
+        QWidget window;
+        auto* row = new QVBoxLayout(&window);
+        auto* box = new QLineEdit(&window);
+        auto* combo = new QComboBox(&window);
+        combo->setEditable(true);
+        auto* ok = new QPushButton(QStringLiteral("确定 &O"), &window);
+        for (QWidget* w : {static_cast<QWidget*>(box), static_cast<QWidget*>(combo), static_cast<QWidget*>(ok)})
+            row->addWidget(w);
+        int confirmed = 0;
+        connect(ok, &QPushButton::clicked, [&] { ++confirmed; });
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTest::mouseClick(box, Qt::LeftButton);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("01"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::AltModifier);
+        QCOMPARE(box->text(), QStringLiteral("01"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(combo));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::AltModifier);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("02"));
+        QCOMPARE(combo->currentText(), QStringLiteral("02"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::AltModifier);
+        QTRY_COMPARE(confirmed, 1); // a button's access key clicks it a moment later
     }
 
     void firstMenuItemOnSharedLetter()
