@@ -62,8 +62,8 @@ add_room() { ak n 1.2; ty "$1"; k Tab; ty "$2"; k Tab; k Tab; confirm 3; }
 # A supplier in the open supplier window (供货单位).
 add_supplier() { ak n 1.2; ty "$1"; k Tab; ty "$2"; confirm 6; }
 # A drug in the open catalogue window (药品名录), walked with Tab: name, trade name, form,
-# spec, maker, whole unit, loose unit, ratio, then the four prices; 确定 until saved.
-add_drug() { # name trade form spec maker unit loose ratio cost sale sale2 retail
+# 规格, maker, whole unit, loose unit, ratio, then the four prices; 确定 until saved.
+add_drug() { # name trade form strength maker unit loose ratio cost sale sale2 retail
     ak n 1.2
     k Return; ty "$1"; k Tab; ty "$2"; k Tab; ty "$3"; k Tab; k Tab; ty "$4"
     k Tab; k Tab; k Tab; ty "$5"; k Tab; k Tab
