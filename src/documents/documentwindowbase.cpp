@@ -352,12 +352,7 @@ void DocumentWindowBase::Setup()
     hooks.openPicker = [this](CellEditor from, bool modal) { OpenPicker(from, modal); };
     hooks.showStock = [this](int row) { ShowLineStock(row); };
     hooks.activate = [this] { shell::SetActiveDocumentForm(*this); };
-    hooks.rightClick = [this] {
-        shell::SetActiveDocumentForm(*this);
-        shell::fmenu& menu = shell::fmenu::instance();
-        menu.SetMenu(Entering(), m_grid->row());
-        menu.mnuCGJH->exec(QCursor::pos());
-    };
+    hooks.rightClick = [this](const QPoint& at) { ShowGridMenu(at); };
     hooks.pressDefault = [this] {
         if (!m_cmdNew->isEnabled() || m_cmdNew->isHidden())
             return false;
@@ -1466,6 +1461,14 @@ void DocumentWindowBase::closeEvent(QCloseEvent* event)
     }
     m_lines->SaveGridColWidths();
     event->accept();
+}
+
+void DocumentWindowBase::ShowGridMenu(const QPoint& at)
+{
+    shell::SetActiveDocumentForm(*this);
+    shell::fmenu& menu = shell::fmenu::instance();
+    menu.SetMenu(Entering(), m_grid->row());
+    menu.mnuCGJH->exec(at);
 }
 
 } // namespace qz::documents

@@ -270,6 +270,8 @@ protected:
     // The stock window on the batches of row's drug, from the kind's room; nothing for a kind
     // without a room (the plan).
     void OpenLineStock(int row, lists::SalesLineTarget* handOver = nullptr);
+    // The grid menu (right click, the menu key), popped up at the global point at.
+    virtual void ShowGridMenu(const QPoint& at);
     // Hides the kind's picker when a document is saved or abandoned.
     virtual void HidePicker() {}
     // The header inputs ControlsEnabled switches (besides txtDanHao, dtpDate, txtBeiZhu).

@@ -792,7 +792,7 @@ bool fCHSalePX::eventFilter(QObject* watched, QEvent* event)
     }
     if (watched == mfG()->view()->viewport() && event->type() == QEvent::MouseButtonPress
         && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
-        ShowGridMenu();
+        ShowGridMenu(QCursor::pos());
         lineGrid().EnterCell();
         return true;
     }
@@ -1051,14 +1051,14 @@ bool fCHSalePX::PrintShui()
     return true;
 }
 
-void fCHSalePX::ShowGridMenu()
+void fCHSalePX::ShowGridMenu(const QPoint& at)
 {
     shell::SetActiveDocumentForm(*this);
     shell::fmenu& menu = shell::fmenu::instance();
     menu.SetMenu(Entering(), mfG()->row());
     // 税票辅助打印 belongs to this menu only while the sales window has it up.
     menu.mnuPrintShui->setEnabled(true);
-    menu.mnuCGJH->exec(QCursor::pos());
+    menu.mnuCGJH->exec(at);
     menu.mnuPrintShui->setEnabled(false);
 }
 

@@ -128,7 +128,7 @@ public:
     void OnJiaGe();
     void OnDataOut();
     bool PrintShui() override;
-    void ShowGridMenu();
+    void ShowGridMenu(const QPoint& at) override;
 
     QPushButton* cmdGeShi() const { return m_cmdGeShi; }
     QPushButton* cmdJiaGe() const { return m_cmdJiaGe; }

@@ -13,6 +13,8 @@
 #include "platform/ui/twips.h"
 
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QCursor>
 #include <QStyle>
 #include <QFontMetrics>
 #include <QFocusEvent>
@@ -58,6 +60,20 @@ QString LineTotals::Show(qint64 units)
 {
     return rt::Format(rt::Currency::fromTenThousandths(units).toDouble(), QStringLiteral("0.00"));
 }
+
+namespace {
+
+bool isMenuKey(QEvent* event)
+{
+    if (event->type() == QEvent::ContextMenu)
+        return static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard;
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    auto* ke = static_cast<QKeyEvent*>(event);
+    return ke->key() == Qt::Key_Menu || (ke->key() == Qt::Key_F10 && ke->modifiers() == Qt::ShiftModifier);
+}
+
+} // namespace
 
 LineGrid::LineGrid(QWidget* window, ui::FlexGrid* grid, LineGridLayout layout, LineGridHooks hooks)
     : QObject(window)
@@ -126,6 +142,7 @@ LineGrid::LineGrid(QWidget* window, ui::FlexGrid* grid, LineGridLayout layout, L
     });
     QTableWidget* view = m_grid->view();
     view->viewport()->installEventFilter(this);
+    view->installEventFilter(this);
     auto hideOnScroll = [this] { CltVisible(false, true); };
     connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this, hideOnScroll);
     connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this, hideOnScroll);
@@ -528,6 +545,19 @@ void LineGrid::onCodeReleased()
 
 bool LineGrid::eventFilter(QObject* watched, QEvent* event)
 {
+    // The grid menu from the keyboard (the menu key, Shift+F10), wherever in the grid the
+    // keyboard is: a clerk who works from the keys reaches 移除行, 插入行 and the exchange file
+    // without the mouse. It comes up under the current cell.
+    if ((watched == m_grid->view() || editorKind(watched) != CellEditor::None) && isMenuKey(event)
+        && m_hooks.rightClick) {
+        if (m_hooks.activate)
+            m_hooks.activate();
+        const QRect cell = m_grid->cellRect(m_grid->row(), m_grid->col());
+        m_hooks.rightClick(m_grid->mapToGlobal(cell.isValid() ? cell.bottomLeft() : QPoint(0, 0)));
+        return true;
+    }
+    if (watched == m_grid->view())
+        return QObject::eventFilter(watched, event);
     // The grid itself: presses, double-clicks.
     if (watched == m_grid->view()->viewport() || watched == m_marker) {
         if (event->type() == QEvent::MouseButtonPress) {
@@ -535,7 +565,7 @@ bool LineGrid::eventFilter(QObject* watched, QEvent* event)
             if (m_hooks.activate)
                 m_hooks.activate();
             if (me->button() == Qt::RightButton && m_hooks.rightClick) {
-                m_hooks.rightClick();
+                m_hooks.rightClick(QCursor::pos());
                 EnterCell();
                 return true;
             }

@@ -92,7 +92,7 @@ struct LineGridHooks {
     std::function<void()> totalsChanged;              // CeckMoney
     std::function<void(CellEditor from, bool modal)> openPicker; // "+" or double-click
     std::function<void(int row)> showStock;          // double-click on a row in use
-    std::function<void()> rightClick;                 // the grid menu (fmenu)
+    std::function<void(const QPoint& at)> rightClick; // the grid menu (fmenu), popped up at `at`
     std::function<void()> activate;                   // the window names itself active
     std::function<bool()> pressDefault;               // Enter: press cmdNew while enabled
     std::function<QStringList(const QString& code)> unitsOf; // 整量单位, 散量单位

@@ -13,6 +13,7 @@
 #include "platform/ui/datacontrol.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/messageboxscript.h"
+#include "shell/core/fmenu.h"
 #include "shell/core/optionglobals.h"
 #include "support/testhelpers.h"
 #include "support/shots.h"
@@ -28,6 +29,8 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QTableWidget>
 #include <QPushButton>
 #include <QtTest>
 
@@ -469,6 +472,58 @@ private slots:
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("01"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(m_w->cboGHS()));
+    }
+
+    // The grid menu from the keyboard: the menu key and Shift+F10 pop it up under the cell the
+    // keyboard is in, and the arrows and Enter choose from it without the mouse.
+    void gridMenuFromTheKeyboard()
+    {
+        m_w = std::make_unique<fCHyprk>(db());
+        DocumentWindowBase::ShowInWorkArea(m_w.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // 新增
+        QCOMPARE(m_w->mode(), 1);
+        grid().setTextMatrix(1, 1, QStringLiteral("2030011"));
+        grid().setTextMatrix(2, 1, QStringLiteral("2030012"));
+        const QRect cell = grid().cellRect(1, 2);
+        QTest::mouseClick(grid().view()->viewport(), Qt::LeftButton, {},
+                          grid().view()->viewport()->mapFrom(&grid(), cell.center()));
+        QVERIFY(QApplication::focusWidget() != m_w->cmdNew());
+        QMenu* menu = shell::fmenu::instance().mnuCGJH;
+        // Answers the menu once it is up (a menu not coming up fails the wait, not the run).
+        auto whenUp = [menu](QList<Qt::Key> answer, QPoint* at) {
+            auto* poll = new QTimer(menu);
+            auto tries = std::make_shared<int>(0);
+            QObject::connect(poll, &QTimer::timeout, menu, [=] {
+                if (menu->isVisible()) {
+                    poll->stop(); // answered once: a later menu is another's to answer
+                    *at = menu->pos();
+                    for (Qt::Key k : answer)
+                        QTest::keyClick(menu, k);
+                } else if (++*tries < 100) {
+                    return;
+                }
+                poll->stop();
+                poll->deleteLater();
+            });
+            poll->start(20);
+        };
+        const QPoint under = grid().mapToGlobal(cell.bottomLeft());
+        for (const QKeyCombination key : {QKeyCombination(Qt::Key_Menu), QKeyCombination(Qt::ShiftModifier, Qt::Key_F10)}) {
+            QPoint at(-1000, -1000);
+            whenUp({Qt::Key_Escape}, &at);
+            QTest::keyClick(QApplication::focusWidget(), key.key(), key.keyboardModifiers());
+            QVERIFY2((at - under).manhattanLength() < 40,
+                     qPrintable(QStringLiteral("%1,%2 vs %3,%4").arg(at.x()).arg(at.y()).arg(under.x()).arg(under.y())));
+            QTRY_VERIFY(!menu->isVisible());
+        }
+        // The window system's own keyboard menu event (the menu key under X) lands on the focus
+        // too; the first item is 移除第1行 (it has no letter while it names the row).
+        QPoint at;
+        whenUp({Qt::Key_Down, Qt::Key_Return}, &at);
+        QContextMenuEvent fromKeys(QContextMenuEvent::Keyboard, QPoint(2, 2), QPoint(2, 2));
+        QApplication::sendEvent(QApplication::focusWidget(), &fromKeys);
+        QCOMPARE(grid().textMatrix(1, 1), QStringLiteral("2030012"));
     }
 
     // The supplier search matches quotes and wildcards literally; an unknown supplier on 确定
