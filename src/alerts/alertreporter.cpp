@@ -33,8 +33,8 @@ void InstallAlertReporter()
     // A print to a file may not land under the name the clerk first gave (an earlier print
     // keeps its name): the clerk hears where each one went.
     print::SetFileNotice([](const QString& path) {
-        DisplayAlert(data::fMain(), QStringLiteral("已打印到文件：") + QDir::toNativeSeparators(path), 3000,
-                     AlertSoundNotice);
+        cMsg::instance().DisplayNotice(data::fMain(), QStringLiteral("已打印到文件：") + QDir::toNativeSeparators(path),
+                                       3000, AlertSoundNotice);
     });
 }
 

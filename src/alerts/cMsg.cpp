@@ -27,10 +27,20 @@ QWidget* cMsg::mainWindow()
 
 QString cMsg::DisplayAlert(QObject* FormX, const QString& MessageText, int Duration, int Sound)
 {
+    return showTip(FormX, MessageText, Duration, Sound, false);
+}
+
+QString cMsg::DisplayNotice(QObject* FormX, const QString& MessageText, int Duration, int Sound)
+{
+    return showTip(FormX, MessageText, Duration, Sound, true);
+}
+
+QString cMsg::showTip(QObject* FormX, const QString& MessageText, int Duration, int Sound, bool notice)
+{
     try {
         // The toast owns itself: it goes when it slides away (or at once when dropped).
         QPointer<fPopTip> tip = new fPopTip;
-        tip->Display(MessageText, Duration, Sound);
+        tip->Display(MessageText, Duration, Sound, notice ? fPopTip::Modal::Never : fPopTip::Modal::IfModalOpen);
         if (tip)
             tip->objHost = FormX;
         return QString();

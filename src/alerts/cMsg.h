@@ -27,6 +27,9 @@ public:
     // made. The same text as the last accepted one is dropped until a toast slides away.
     // FormX is kept on the toast as its host and has no other effect.
     QString DisplayAlert(QObject* FormX, const QString& MessageText, int Duration, int Sound);
+    // The same toast for a notice that asks nothing: it never turns modal, so the keyboard
+    // stays with the window the clerk works in, modal or not.
+    QString DisplayNotice(QObject* FormX, const QString& MessageText, int Duration, int Sound);
 
     // The main window owns the toasts shown while a modal window is open. Set by the main
     // window when it is built; until then such a toast has no owner.
@@ -51,6 +54,7 @@ public:
 
 private:
     cMsg() = default;
+    QString showTip(QObject* FormX, const QString& MessageText, int Duration, int Sound, bool notice);
     static QPointer<QWidget> s_mainWindow;
 };
 

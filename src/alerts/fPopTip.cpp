@@ -106,7 +106,7 @@ bool fPopTip::fireTimerForTesting()
     return true;
 }
 
-void fPopTip::Display(const QString& MessageText, int Duration, int Sound, bool waitForOk)
+void fPopTip::Display(const QString& MessageText, int Duration, int Sound, Modal way)
 {
     if (MessageText == AlertState::LastAlertText) {
         AlertRecord::append({MessageText, Duration, Sound, AlertRecord::Outcome::Duplicate});
@@ -123,6 +123,10 @@ void fPopTip::Display(const QString& MessageText, int Duration, int Sound, bool 
     m_slot = slot;
 
     bool modal = false;
+    // Not every window system honours the wish to show without activating (nor, with a modal
+    // window open, does it give the toast the keyboard: it leaves it with nobody). A notice
+    // hands it back; an alert keeps the way it always had.
+    const QPointer<QWidget> before = QApplication::activeWindow();
     try {
         readScreen();
 
@@ -158,7 +162,8 @@ void fPopTip::Display(const QString& MessageText, int Duration, int Sound, bool 
 
         PlayResSound(Sound);
 
-        modal = waitForOk || QApplication::activeModalWidget() != nullptr;
+        modal = way == Modal::WaitForOk
+                || (way == Modal::IfModalOpen && QApplication::activeModalWidget() != nullptr);
         if (!modal) {
             // A toast with a timer should not take the keyboard from the window the user
             // types in; one that waits for OK may.
@@ -180,6 +185,11 @@ void fPopTip::Display(const QString& MessageText, int Duration, int Sound, bool 
     if (Duration == 0)
         cmdOk->show();
     SlideUp();
+    if (way == Modal::Never && Duration != 0) {
+        QCoreApplication::processEvents();
+        if (before && before->isVisible() && QApplication::activeWindow() != before)
+            before->activateWindow();
+    }
 }
 
 namespace {

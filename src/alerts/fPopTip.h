@@ -29,8 +29,11 @@ public:
     // Prepares, sounds, shows and slides in the toast; returns when it is in place. While a
     // modal window is open it runs ModalShow instead and returns only once the toast is
     // closed. Errors of its own steps end it silently; errors of ModalShow are thrown.
-    // waitForOk takes the modal way whether or not a modal window is open.
-    void Display(const QString& MessageText, int Duration, int Sound, bool waitForOk = false);
+    // Modal::WaitForOk takes the modal way whether or not a modal window is open;
+    // Modal::Never never does (a notice the clerk need not answer, such as where a print went,
+    // must not hold the keyboard of the modal window that caused it).
+    enum class Modal { IfModalOpen, WaitForOk, Never };
+    void Display(const QString& MessageText, int Duration, int Sound, Modal way = Modal::IfModalOpen);
 
     // The fallback while a modal window is open: the toast, with its OK button, is shown
     // modally over the main window and blocks until it is hidden or gone.

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -91,6 +92,7 @@ private slots:
     void modalFallback_data();
     void modalFallback();
     void modalGivesTheKeyboardBack();
+    void noticeLeavesTheKeyboardToTheModalWindow();
     void slidesStepAndKeepTheBottomEdge();
     void hoverLooksLikeALink();
     void grabLooksRight();
@@ -412,6 +414,40 @@ void tst_fPopTip::modalFallback()
         expire(seen);
         QVERIFY(!seen);
     }
+}
+
+// Where a print went is told without a question: with a modal window open (the print preview)
+// the notice returns at once and the keys go on reaching that window's box.
+void tst_fPopTip::noticeLeavesTheKeyboardToTheModalWindow()
+{
+    QWidget mainWindow;
+    cMsg::setMainWindow(&mainWindow);
+    const auto unset = qScopeGuard([] { cMsg::setMainWindow(nullptr); });
+    mainWindow.resize(600, 400);
+    mainWindow.show();
+    QVERIFY(QTest::qWaitForWindowActive(&mainWindow));
+    QDialog dialog(&mainWindow);
+    auto* box = new QLineEdit(&dialog);
+    (new QVBoxLayout(&dialog))->addWidget(box);
+    dialog.open();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), &dialog);
+    QTest::mouseClick(box, Qt::LeftButton);
+
+    QElapsedTimer took;
+    took.start();
+    QCOMPARE(cMsg::instance().DisplayNotice(&dialog, QStringLiteral("已打印到文件：/x/单据.pdf"), 3000, AlertSoundNotice),
+             QString());
+    QVERIFY(took.elapsed() < 1000);
+    QCOMPARE(AlertRecord::entries().size(), 1);
+    QCOMPARE(liveToasts().size(), 1);
+    QVERIFY((*liveToasts().begin())->isVisible());
+    QCOMPARE(QApplication::activeModalWidget(), &dialog);
+    QTRY_COMPARE(QApplication::activeWindow(), &dialog);
+    QCOMPARE(QApplication::focusWidget(), box);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ok"));
+    QCOMPARE(box->text(), QStringLiteral("ok"));
 }
 
 void tst_fPopTip::slidesStepAndKeepTheBottomEdge()

@@ -334,7 +334,7 @@ void fMain::BackUp(bool bCompar)
                 // its text says, instead of vanishing with the main window. The toast owns itself.
                 QPointer<alerts::fPopTip> tip = new alerts::fPopTip;
                 tip->Display(QStringLiteral("备份数据至：") + target + QStringLiteral("完成。按确定后您可以退出了。"), 3000,
-                             alerts::AlertSoundNotice, true);
+                             alerts::AlertSoundNotice, alerts::fPopTip::Modal::WaitForOk);
                 if (tip)
                     tip->objHost = this;
             } else {
