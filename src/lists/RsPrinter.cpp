@@ -9,6 +9,7 @@
 #include "platform/runtime/leadingnumber.h"
 #include "platform/ui/twips.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPaintDevice>
 #include <QPainter>
@@ -57,6 +58,31 @@ bool totalled(dao::FieldType t)
 {
     return t == dao::FieldType::Integer || t == dao::FieldType::Currency || t == dao::FieldType::Single
         || t == dao::FieldType::Double;
+}
+
+// How a column is totalled, or Text for not at all. A computed column (进价 * 数量 AS 进价合计)
+// declares no type and reads as text; the number its first record holds makes it a Double one.
+dao::FieldType sumKind(dao::FieldType declared, const QList<QVariantList>& firstRecord, int field)
+{
+    if (totalled(declared))
+        return declared;
+    if (declared == dao::FieldType::Text && !firstRecord.isEmpty()
+        && firstRecord[0].value(field).typeId() == QMetaType::Double)
+        return dao::FieldType::Double;
+    return dao::FieldType::Text;
+}
+
+// A total drawn whole: a figure wider than its cell is drawn in a smaller font rather than cut
+// (a 数量 total of 49,900,000 read "4990000" in a cell made for its rows).
+void drawTotal(QPainter& p, const QRect& textRect, const QString& text, int flags, const QColor& color)
+{
+    if (text.isEmpty() || textRect.width() <= 0 || textRect.height() <= 0)
+        return;
+    p.save();
+    p.setFont(RsTotalFont(p.font(), text, textRect.width()));
+    p.setPen(color);
+    p.drawText(textRect, flags, text);
+    p.restore();
 }
 
 // The number a single-precision value shows (its shortest text), as a double.
@@ -147,6 +173,29 @@ QString RsCellText(const QVariant& value, dao::FieldType type)
     default:
         return value.toString();
     }
+}
+
+QFont RsTotalFont(const QFont& font, const QString& text, int width)
+{
+    QFont f = font;
+    for (int step = 0; step < 8; ++step) {
+        const int wide = QFontMetrics(f).horizontalAdvance(text);
+        if (wide <= width || width <= 0)
+            break;
+        // The advance does not shrink quite in proportion to the size: measured again.
+        if (f.pointSizeF() > 0) {
+            const double size = f.pointSizeF() * double(width) / double(wide) * 0.98;
+            if (size < 1)
+                break;
+            f.setPointSizeF(size);
+        } else {
+            const int size = int(f.pixelSize() * double(width) / double(wide));
+            if (size < 1 || size == f.pixelSize())
+                break;
+            f.setPixelSize(size);
+        }
+    }
+    return f;
 }
 
 RsPrinter::RsPrinter() = default;
@@ -428,12 +477,13 @@ void RsPrinter::PrintOut(RsTarget& obj, qint64& PageNumber)
                 continue;
             const double w = columnPixels(obj, i);
             const int left = R(x), top = R(y), right = R(left + w), bottom = R(top + rowPx);
-            const bool shows = !firstRecord.isEmpty() && !firstRecord[0].value(i).isNull() && totalled(types[i]);
+            const bool shows = !firstRecord.isEmpty() && !firstRecord[0].value(i).isNull()
+                               && sumKind(types[i], firstRecord, i) != dao::FieldType::Text;
             if (shows && right > left) {
                 const QRect cell = edgesRect(left, top, right, bottom);
                 const QRect tr = edgesRect(R(left + 3 * pf), R(top + 3 * pf), R(right - 3 * pf), R(bottom - 3 * pf));
-                drawCell(p, cell, tr, GridPrint, gridPen, fill, rw, rh, sums.value(i),
-                         alignmentFlags(alignOf(i)) | textFlags, textColor);
+                drawCell(p, cell, tr, GridPrint, gridPen, fill, rw, rh, QString(), 0, textColor);
+                drawTotal(p, tr, sums.value(i), alignmentFlags(alignOf(i)) | textFlags, textColor);
             }
             x = x + w + (HSpace - GridWidth) * pf;
         }
@@ -478,8 +528,9 @@ void RsPrinter::computeSums()
     m_sumTypes.clear();
     QList<int> cols;
     QList<dao::FieldType> kinds;
+    const QList<QVariantList> firstRecord = RowSource->page(0, 1);
     for (int i = 0; i < n; ++i) {
-        const dao::FieldType t = RowSource->column(i).type;
+        const dao::FieldType t = sumKind(RowSource->column(i).type, firstRecord, i);
         m_sumTypes << t;
         if (printed(i) && totalled(t)) {
             cols << i;

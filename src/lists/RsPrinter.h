@@ -12,6 +12,7 @@
 
 #include "platform/dao/fieldinfo.h"
 
+#include <QFont>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -45,6 +46,10 @@ struct RsTarget {
 
 // The text a cell shows for a value of a field of `type` (Null: empty; Currency "0.00").
 QString RsCellText(const QVariant& value, dao::FieldType type);
+
+// The font a total is drawn in: `font`, made smaller where the text is wider than `width`
+// pixels, so that the figure shows whole in its cell.
+QFont RsTotalFont(const QFont& font, const QString& text, int width);
 
 class RsPrinter
 {

@@ -22,6 +22,8 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDateTime>
+#include <QFontMetrics>
+#include <QStyle>
 #include <QHeaderView>
 #include <QLabel>
 #include <QKeyEvent>
@@ -515,6 +517,39 @@ void fPView::fitColumns()
     }
 }
 
+void fPView::widenColumns()
+{
+    // The widths follow the first page; a deeper one may hold larger figures (a 进价合计 of
+    // eight digits), which must show whole. Measured by the font alone: asking the view for
+    // each cell's size hint cost more than reading the page.
+    const QFontMetrics metrics(Lvw->font());
+    const int margin = 2 * (Lvw->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, Lvw) + 1) + 1;
+    const int widest = ui::TwipsToPixels(this, 4500);
+    const int columns = Lvw->columnCount();
+    QList<int> needed(columns, 0);
+    for (int i = 0; i < Lvw->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = Lvw->topLevelItem(i);
+        for (int c = 0; c < columns; ++c) {
+            const QString text = item->text(c);
+            if (!text.isEmpty())
+                needed[c] = std::max(needed[c], metrics.horizontalAdvance(text) + margin);
+        }
+    }
+    for (int c = 0; c < columns; ++c) {
+        const int width = std::min(needed[c], widest);
+        if (width > Lvw->columnWidth(c))
+            Lvw->setColumnWidth(c, width);
+    }
+}
+
+void fPView::showPageAt(qint64 offset)
+{
+    if (!usable(m_source))
+        return;
+    fillPage(offset);
+    widenColumns();
+}
+
 void fPView::fillPage(qint64 offset, const PagedSource::Page* ready)
 {
     PagedSource::Page page;
@@ -595,6 +630,7 @@ void fPView::cmdNext_Click()
         return;
     WaitCursor wait(this);
     fillPage(m_pageStart + m_rowsShown);
+    widenColumns();
 }
 
 void fPView::cmdPre_Click()
@@ -605,6 +641,7 @@ void fPView::cmdPre_Click()
     }
     WaitCursor wait(this);
     fillPage(std::max<qint64>(0, m_pageStart - m_pageSize));
+    widenColumns();
 }
 
 void fPView::cmdAll_Click()
@@ -627,6 +664,7 @@ void fPView::cmdAll_Click()
     m_pageSize = int(count);
     WaitCursor wait(this);
     fillPage(0);
+    widenColumns();
 }
 
 void fPView::cmdListCount_Click()
@@ -652,7 +690,7 @@ void fPView::reload()
         return;
     std::shared_ptr<PagedSource> again;
     try {
-        again = std::make_shared<PagedSource>(m_source->database(), m_source->statement(), m_source->values());
+        again = m_source->again();
     } catch (const std::exception&) {
         // The source cannot be opened again: the list stays, the page size applies next time.
         return;

@@ -73,6 +73,9 @@ public:
     // A double-click on the list: opens the window that keeps the selected row.
     void Lvw_DblClick();
 
+    // Shows the page at offset, as paging there step by step would (tests and benchmarks).
+    void showPageAt(qint64 offset);
+
     int pageSize() const { return m_pageSize; }
     qint64 pageStart() const { return m_pageStart; }
     std::shared_ptr<PagedSource> source() const { return m_source; }
@@ -129,6 +132,8 @@ private:
     void fillPage(qint64 offset, const PagedSource::Page* ready = nullptr);
     void clearList();
     void fitColumns();
+    // Widens the columns whose texts on the page shown no longer fit (never narrows them).
+    void widenColumns();
     void showAndFocus();
     void becomeCurrentList();
     void updateExportButton();

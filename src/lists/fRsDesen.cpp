@@ -72,7 +72,9 @@ void usePaintFont(QPainter& p, const QFont& base, bool bold, double points)
 
 QString pageText(qint64 count, int rowsPerPage, qint64 page)
 {
-    const qint64 n = rowsPerPage > 0 ? (count + rowsPerPage - 1) / rowsPerPage : 0;
+    // The totals row follows the last record: where the records fill their last page, it has
+    // a page of its own, which counts.
+    const qint64 n = rowsPerPage > 0 && count > 0 ? count / rowsPerPage + 1 : 0;
     return QStringLiteral("共%1页;第%2页").arg(n).arg(page);
 }
 

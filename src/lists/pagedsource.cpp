@@ -333,13 +333,16 @@ QString keyedStatement(const Plan& plan, const QVariantList* keys, qint64 anchor
             if (condition.isEmpty())
                 return {};
         }
+        // The anchor's range comes first: of two bounds on the order's column the engine seeks
+        // by the first, and a list's own bound (效期 < the limit) would have 上一页 start there
+        // and walk all the way down to the anchor.
         QStringList where;
-        if (!arm.where.isEmpty())
-            where << QLatin1Char('(') + arm.where + QLatin1Char(')');
         if (!condition.isEmpty())
             where << condition;
+        if (!arm.where.isEmpty())
+            where << QLatin1Char('(') + arm.where + QLatin1Char(')');
         arms << arm.select + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND ")));
-        values << arm.values << condValues;
+        values << condValues << arm.values;
     }
     // Unordered: arm after arm, each in rowid order, as the statement itself reads them.
     const QString order = plan.keys.isEmpty() ? QString() : orderOf(plan, forward);
@@ -416,11 +419,79 @@ std::shared_ptr<PagedSource> PagedSource::ofRecordset(dao::Recordset& rs)
     return std::make_shared<PagedSource>(*db, source.sql, source.values);
 }
 
+std::shared_ptr<PagedSource> PagedSource::again() const
+{
+    auto source = std::make_shared<PagedSource>(m_database, m_statement, m_boundValues);
+    if (m_rowKeys)
+        source->setRowKeys(*m_rowKeys);
+    return source;
+}
+
+void PagedSource::setRowKeys(RowKeys keys)
+{
+    m_rowKeys = std::move(keys);
+    m_rowKeysRead = false;
+    m_keys.clear();
+    m_keyNull.clear();
+}
+
+PagedSource::Page PagedSource::readByRowKeys(qint64 offset, int rows)
+{
+    if (!m_rowKeysRead) {
+        m_keys.clear();
+        m_keyNull.clear();
+        m_keyWidth = 0;
+        m_database.forEachRow(m_rowKeys->keys, m_boundValues, [&](const QVariantList& row) {
+            m_keyWidth = int(row.size());
+            for (const QVariant& v : row) {
+                m_keyNull.push_back(v.isNull());
+                m_keys.push_back(v.isNull() ? 0 : v.toLongLong());
+            }
+            return true;
+        });
+        m_rowKeysRead = true;
+    }
+    Page p;
+    const qint64 total = m_keyWidth > 0 ? qint64(m_keys.size()) / m_keyWidth : 0;
+    if (offset >= total)
+        return p;
+    const qint64 end = std::min(total, offset + rows);
+    p.more = end < total;
+    // A few hundred keys a statement: the engine binds at most 999 values in one.
+    constexpr qint64 Chunk = 200;
+    QStringList names{QStringLiteral("\"n\"")};
+    for (int k = 0; k < m_keyWidth; ++k)
+        names << QStringLiteral("\"k%1\"").arg(k);
+    const QString tuple = QLatin1Char('(') + QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
+    for (qint64 from = offset; from < end; from += Chunk) {
+        const qint64 to = std::min(end, from + Chunk);
+        QVariantList values;
+        QStringList tuples;
+        for (qint64 r = from; r < to; ++r) {
+            values << r;
+            for (int k = 0; k < m_keyWidth; ++k) {
+                const size_t at = size_t(r * m_keyWidth + k);
+                values << (m_keyNull[at] ? QVariant() : QVariant(m_keys[at]));
+            }
+            tuples << tuple;
+        }
+        const QString sql = QStringLiteral("WITH \"qz$keys\"(") + names.join(QLatin1Char(',')) + QStringLiteral(") AS (VALUES ")
+                            + tuples.join(QLatin1Char(',')) + QStringLiteral(") ") + m_rowKeys->rows;
+        m_database.forEachRow(sql, values, [&](const QVariantList& row) {
+            p.rows << row;
+            return true;
+        });
+    }
+    return p;
+}
+
 PagedSource::Page PagedSource::read(qint64 offset, int rows)
 {
     Page p;
     if (rows <= 0 || offset < 0)
         return p;
+    if (m_rowKeys)
+        return readByRowKeys(offset, rows);
     if (!pagesByKey()) {
         // One row beyond the page tells whether another page follows, without a count.
         p.rows = page(offset, rows + 1);
@@ -550,6 +621,8 @@ qint64 PagedSource::countUpTo(qint64 limit)
 {
     if (limit <= 0)
         return 0;
+    if (m_rowKeys && m_rowKeysRead && m_keyWidth > 0)
+        return std::min(limit, qint64(m_keys.size()) / m_keyWidth);
     QVariantList values = m_boundValues;
     values << limit;
     return m_database

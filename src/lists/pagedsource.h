@@ -15,6 +15,8 @@
 #include "lists/recordpages.h"
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace qz::dao {
 class Database;
@@ -52,6 +54,22 @@ public:
     // Whether the pages go by key (for tests and benchmarks).
     bool pagesByKey();
 
+    // Rows whose order costs a sort of all of them (a join ordered by a chosen column): the
+    // first page reads the order once as keys, the rowid of each table of a row (Null where
+    // an outer join found none), and every page then reads its rows by those keys, so only
+    // the first page pays for the sort. The rows are those the order held when it was read.
+    struct RowKeys {
+        // SELECT <each table's rowid> FROM … WHERE … ORDER BY …, bound to the source's values.
+        QString keys;
+        // The columns of a page's rows from "qz$keys"(n, k0, k1, …) joined to the tables by
+        // rowid, ORDER BY n; the keys of the page are bound into "qz$keys".
+        QString rows;
+    };
+    void setRowKeys(RowKeys keys);
+
+    // A new source of the same rows (statement, values and row keys), read afresh.
+    std::shared_ptr<PagedSource> again() const;
+
     struct KeyedPlan; // how the statement is read by key, in pagedsource.cpp
 
 private:
@@ -62,6 +80,7 @@ private:
     };
     void planKeyed();
     QList<QVariantList> readKeyed(const Anchor* anchor, bool forward, int rows, qint64 offset);
+    Page readByRowKeys(qint64 offset, int rows);
 
     dao::Database& m_database;
     QString m_statement; // always a SELECT
@@ -73,6 +92,12 @@ private:
     qint64 m_lastOffset = -1;
     qint64 m_lastCount = 0;
     Anchor m_first, m_last;
+
+    std::optional<RowKeys> m_rowKeys;
+    bool m_rowKeysRead = false;
+    int m_keyWidth = 0;
+    std::vector<qint64> m_keys; // m_keyWidth per row, in order
+    std::vector<bool> m_keyNull;
 };
 
 } // namespace qz::lists

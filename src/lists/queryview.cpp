@@ -12,11 +12,22 @@ namespace qz::lists {
 
 bool ShowQueryView(const QString& sql, const QString& title, const QVariantList& values, const QString& routingName)
 {
+    std::shared_ptr<PagedSource> source;
     try {
         dao::Database* db = data::Shared().MainDatabase;
         if (!db)
             throw dao::EngineError(dao::ErrorNumber::ObjectInvalid, QStringLiteral("对象无效或不再设置。"));
-        auto source = std::make_shared<PagedSource>(*db, sql, values);
+        source = std::make_shared<PagedSource>(*db, sql, values);
+    } catch (...) {
+        data::ShowError(0);
+        return false;
+    }
+    return ShowQueryView(std::move(source), title, routingName);
+}
+
+bool ShowQueryView(std::shared_ptr<PagedSource> source, const QString& title, const QString& routingName)
+{
+    try {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         struct Restore {
             ~Restore() { QApplication::restoreOverrideCursor(); }

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <memory>
+
 namespace qz::lists {
 
 // Lists sql (a table name or a SELECT, its "?" bound to values) under title in the list
@@ -14,5 +16,9 @@ namespace qz::lists {
 // without rows opens the viewer empty. True when the list is shown.
 bool ShowQueryView(const QString& sql, const QString& title, const QVariantList& values = {},
                    const QString& routingName = QString());
+
+class PagedSource;
+// The same for a source made ready by the caller (one read by row keys).
+bool ShowQueryView(std::shared_ptr<PagedSource> source, const QString& title, const QString& routingName = QString());
 
 } // namespace qz::lists

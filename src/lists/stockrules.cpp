@@ -257,12 +257,37 @@ BoundQuery StockRecordQuery(bool purchases, const QString& drug, const QString& 
             {batch, drug}};
 }
 
+namespace {
+
+// The part after "SELECT *" of a source that reads one table straight (SELECT * FROM <table>
+// [WHERE …] [ORDER BY …]), or empty. Its columns can then be chosen in place, so that the
+// list pages by the order's key; wrapped in a subquery every page counted its offset again.
+QString straightFromOneTable(const QString& sql)
+{
+    const QList<dao::SqlToken> t = dao::topLevelTokens(sql);
+    if (t.size() < 4 || !t[0].isWord(sql, QLatin1String("SELECT")) || !t[1].isSymbol(sql, QLatin1Char('*'))
+        || !t[2].isWord(sql, QLatin1String("FROM")) || (t[3].kind != dao::SqlToken::Word && t[3].kind != dao::SqlToken::Quoted))
+        return {};
+    if (t.size() > 4 && !t[4].isWord(sql, QLatin1String("WHERE")) && !t[4].isWord(sql, QLatin1String("ORDER")))
+        return {};
+    for (const dao::SqlToken& token : t)
+        for (const char* kw : {"UNION", "INTERSECT", "EXCEPT", "JOIN", "GROUP", "HAVING", "LIMIT", "WINDOW"})
+            if (token.isWord(sql, QLatin1String(kw)))
+                return {};
+    return sql.mid(t[1].end);
+}
+
+} // namespace
+
 BoundQuery StockValueListQuery(const BoundQuery& source)
 {
-    const QString from = source.isTable() ? q(source.sql) : QLatin1Char('(') + source.sql + QLatin1Char(')');
+    const QString straight = source.isTable() ? QString() : straightFromOneTable(source.sql);
+    const QString from = source.isTable() ? QStringLiteral(" FROM ") + q(source.sql)
+                         : !straight.isEmpty() ? straight
+                                               : QStringLiteral(" FROM (") + source.sql + QLatin1Char(')');
     return {QStringLiteral("SELECT \"库房\", \"编号\", \"名称\", \"规格\", \"单位\", \"产地\", \"进货日期\", \"批号\", \"进价\", "
                            "\"售价\", \"售价2\", \"零售价\", \"数量\", \"进价\" * \"数量\" AS \"进价合计\", "
-                           "\"售价\" * \"数量\" AS \"售价合计\", \"生产企业\", \"批准文号\", \"备注\" FROM ")
+                           "\"售价\" * \"数量\" AS \"售价合计\", \"生产企业\", \"批准文号\", \"备注\"")
                 + from,
             source.values};
 }

@@ -7,7 +7,9 @@
 #include "data/shareddata.h"
 #include "data/widgets/inputhelpers.h"
 #include "data/widgets/listfill.h"
+#include "lists/pagedsource.h"
 #include "lists/queryview.h"
+#include "platform/dao/engineerror.h"
 #include "platform/dao/sqltext.h"
 #include "platform/runtime/dates.h"
 
@@ -181,6 +183,13 @@ BuiltQuery BuildRecordQuery(const RecordQueryKind& kind, const RecordQueryInput&
         if (s.first == input.orderBy)
             order = s.second + QStringLiteral(", ") + order + QStringLiteral(", h.rowid, ") + col(l, QStringLiteral("Dindex"));
     q.sql += QStringLiteral(" ORDER BY ") + order;
+    // A chosen order sorts every line of the range, and by offset every page did it again;
+    // read as keys, only the first page sorts (and only the rowids), the others seek.
+    const QString from = q.sql.mid(q.sql.indexOf(QStringLiteral(" FROM ")));
+    q.keysSql = QStringLiteral("SELECT h.rowid, l.rowid") + from;
+    q.rowsSql = QStringLiteral("SELECT ") + select.join(QStringLiteral(", ")) + QStringLiteral(" FROM \"qz$keys\" AS k CROSS JOIN ")
+                + dao::quoteIdentifier(kind.headerTable) + QStringLiteral(" AS h ON h.rowid = k.\"k0\" LEFT JOIN ")
+                + dao::quoteIdentifier(kind.lineTable) + QStringLiteral(" AS l ON l.rowid = k.\"k1\" ORDER BY k.\"n\"");
     return q;
 }
 
@@ -336,7 +345,18 @@ void RecordQueryWindow::cmdFind_Click()
         data::ShowError(0);
         return;
     }
-    lists::ShowQueryView(q.sql, q.title, q.values);
+    std::shared_ptr<lists::PagedSource> source;
+    try {
+        dao::Database* db = data::Shared().MainDatabase;
+        if (!db)
+            throw dao::EngineError(dao::ErrorNumber::ObjectInvalid, QStringLiteral("对象无效或不再设置。"));
+        source = std::make_shared<lists::PagedSource>(*db, q.sql, q.values);
+        source->setRowKeys({q.keysSql, q.rowsSql});
+    } catch (...) {
+        data::ShowError(0);
+        return;
+    }
+    lists::ShowQueryView(std::move(source), q.title);
 }
 
 namespace {

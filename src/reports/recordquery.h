@@ -21,6 +21,9 @@ struct BuiltQuery {
     QString sql;
     QVariantList values;
     QString title;
+    // Where set, the list reads the order once as row keys (PagedSource::RowKeys): the
+    // statement of the keys, bound to values, and that of a page's rows by its keys.
+    QString keysSql, rowsSql;
 };
 
 // The drug box of the record and near-expiry queries: a text that reads wholly as a number is

@@ -185,6 +185,37 @@ private slots:
         QCOMPARE(v->pageStart(), 100);
     }
 
+    // A page whose figures are wider than the first page's shows them whole, forward and back
+    // again; columns never narrow while paging.
+    void figuresWholeOnEveryPage()
+    {
+        db().execute(QStringLiteral("CREATE TABLE \"货值\" (\"编号\" INTEGER, \"进价合计\" DOUBLE, \"备注\" TEXT)"));
+        for (int i = 1; i <= 250; ++i)
+            db().execute(QStringLiteral("INSERT INTO \"货值\" VALUES (?, ?, '')"), {i, i <= 100 ? 1.5 : 24051234.5 * i});
+        fPView* v = listTable(QStringLiteral("SELECT * FROM \"货值\" ORDER BY \"编号\""));
+        QVERIFY(QTest::qWaitForWindowExposed(v));
+        const int firstWidth = v->Lvw->columnWidth(1);
+        const auto whole = [&] {
+            const QFontMetrics fm(v->Lvw->font());
+            for (int i = 0; i < v->Lvw->topLevelItemCount(); ++i) {
+                QTreeWidgetItem* item = v->Lvw->topLevelItem(i);
+                if (fm.horizontalAdvance(item->text(1)) + 6 > v->Lvw->columnWidth(1))
+                    return item->text(1);
+            }
+            return QString();
+        };
+        QTest::mouseClick(v->cmdNext, Qt::LeftButton);
+        QVERIFY(v->Lvw->topLevelItem(0)->text(1).startsWith(QStringLiteral("2429174684")));
+        QCOMPARE(whole(), QString());
+        QVERIFY(v->Lvw->columnWidth(1) > firstWidth);
+        QTest::mouseClick(v->cmdNext, Qt::LeftButton);
+        QCOMPARE(whole(), QString());
+        const int widest = v->Lvw->columnWidth(1);
+        QTest::mouseClick(v->cmdPre, Qt::LeftButton);
+        QTest::mouseClick(v->cmdPre, Qt::LeftButton);
+        QCOMPARE(v->Lvw->columnWidth(1), widest);
+    }
+
     // 行数: the answer's leading number, halves to even; 1 or less (also empty, cancel,
     // letters) changes nothing; more than 20000 gives 20000. The new size reloads the list.
     void listCount_data()

@@ -97,6 +97,26 @@ private slots:
         prv->close();
     }
 
+    // Records that fill their last page exactly: the totals row has a page of its own, which
+    // the page count includes.
+    void totalsPageCounted()
+    {
+        test::TestHome home;
+        fRsPrv* probe = fRsPrv::PrintAll(records(100), QStringLiteral("药品清单"), nullptr, nullptr);
+        QVERIFY(probe);
+        const int perPage = probe->designer()->M->RowsPerPage;
+        probe->close();
+        fRsPrv* prv = fRsPrv::PrintAll(records(2 * perPage), QStringLiteral("药品清单"), nullptr, nullptr);
+        QVERIFY(prv);
+        fRsDesen* d = prv->designer();
+        QCOMPARE(d->windowTitle(), QStringLiteral("打印记录集-设计  共3页;第1页"));
+        d->cmdNext->click();
+        d->cmdNext->click();
+        QCOMPARE(d->windowTitle(), QStringLiteral("打印记录集-设计  共3页;第3页"));
+        QVERIFY(!d->cmdNext->isEnabled());
+        prv->close();
+    }
+
     // On page 2: 打印所有 prints pages 2 and 3, one job each; 打印 prints page 2 only.
     void printFromPage2()
     {

@@ -176,6 +176,9 @@ private slots:
             << QStringLiteral("SELECT \"k\", \"n\", \"d\" FROM t1 UNION ALL SELECT \"k\", \"n\", \"d\" FROM t2 WHERE \"n\" <> ?")
             << QVariantList{2} << true << 1;
         QTest::newRow("by day") << QStringLiteral("SELECT * FROM t2 ORDER BY \"d\"") << none << true << 2;
+        QTest::newRow("by day, a bound of its own")
+            << QStringLiteral("SELECT * FROM t2 WHERE \"d\" < ? AND \"n\" <> ? ORDER BY \"d\"")
+            << QVariantList{QStringLiteral("2024-01-03"), 1} << true << 2;
         QTest::newRow("order without index") << QStringLiteral("SELECT * FROM t1 ORDER BY \"n\"") << none << false << 1;
         QTest::newRow("table") << QStringLiteral("t2") << none << true << 1;
     }
@@ -193,7 +196,7 @@ private slots:
         const QStringList expected = rowTexts(whole.read(0, 1000).rows);
         QStringList plain = rowTexts(whole.page(0, 1000));
         QCOMPARE(expected.size(), plain.size());
-        QVERIFY(expected.size() >= 30);
+        QVERIFY(expected.size() >= 12);
         const auto keysOf = [&](const QStringList& rows) {
             QStringList keys;
             for (const QString& row : rows)
@@ -230,6 +233,87 @@ private slots:
             // A page reached by offset, not from the page next to it, keeps the same order.
             QCOMPARE(rowTexts(source.read(5, size).rows), expected.mid(5, size));
         }
+    }
+
+    // A join ordered by a column no index serves, read by row keys: the same rows in the same
+    // order as the statement gives them, a header without lines included, on pages larger than
+    // one statement of keys holds, forward, backward and by offset; a new source of the same
+    // rows reads them again.
+    void rowKeys()
+    {
+        test::SharedDataFile file;
+        dao::Database& db = file.db();
+        db.beginTrans();
+        db.execute(QStringLiteral("CREATE TABLE h (\"no\" TEXT, \"who\" TEXT)"));
+        db.execute(QStringLiteral("CREATE TABLE l (\"no\" TEXT, \"n\" INTEGER, \"x\" TEXT)"));
+        for (int i = 0; i < 60; ++i) {
+            const QString no = QStringLiteral("D%1").arg(i, 3, 10, QLatin1Char('0'));
+            db.execute(QStringLiteral("INSERT INTO h VALUES (?, ?)"), {no, QStringLiteral("w%1").arg(i % 7)});
+            for (int j = 0; j < (i % 10 == 3 ? 0 : 7); ++j)
+                db.execute(QStringLiteral("INSERT INTO l VALUES (?, ?, ?)"),
+                           {no, (i * 13 + j * 5) % 17, j == 2 ? QVariant() : QVariant(QStringLiteral("x%1").arg(j))});
+        }
+        db.commitTrans();
+        const QString sql = QStringLiteral("SELECT h.\"no\", h.\"who\", l.\"n\", l.\"x\" FROM h LEFT JOIN l ON l.\"no\" = h.\"no\" "
+                                           "WHERE h.\"who\" <> ? ORDER BY l.\"n\", h.\"who\", h.rowid, l.rowid");
+        const QVariantList values{QStringLiteral("w3")};
+        const lists::PagedSource::RowKeys keys{
+            QStringLiteral("SELECT h.rowid, l.rowid FROM h LEFT JOIN l ON l.\"no\" = h.\"no\" WHERE h.\"who\" <> ? "
+                           "ORDER BY l.\"n\", h.\"who\", h.rowid, l.rowid"),
+            QStringLiteral("SELECT h.\"no\", h.\"who\", l.\"n\", l.\"x\" FROM \"qz$keys\" AS k CROSS JOIN h ON h.rowid = k.\"k0\" "
+                           "LEFT JOIN l ON l.rowid = k.\"k1\" ORDER BY k.\"n\"")};
+        lists::PagedSource whole(db, sql, values);
+        const QStringList expected = rowTexts(whole.page(0, 1000));
+        QVERIFY(expected.size() > 300);
+        QVERIFY(expected.filter(QStringLiteral("D013|")).size() == 1); // the header without lines
+
+        auto source = std::make_shared<lists::PagedSource>(db, sql, values);
+        source->setRowKeys(keys);
+        for (int size : {1, 7, 250}) {
+            QStringList walked;
+            qint64 offset = 0;
+            for (;;) {
+                const lists::PagedSource::Page p = source->read(offset, size);
+                walked << rowTexts(p.rows);
+                if (!p.more)
+                    break;
+                offset += p.rows.size();
+            }
+            QCOMPARE(walked, expected);
+            QCOMPARE(rowTexts(source->read(offset - size, size).rows), expected.mid(offset - size, size));
+        }
+        QCOMPARE(source->countUpTo(100000), qint64(expected.size()));
+        QCOMPARE(source->countUpTo(10), qint64(10));
+        QVERIFY(source->read(expected.size(), 5).rows.isEmpty());
+        const auto again = source->again();
+        QCOMPARE(rowTexts(again->read(33, 40).rows), expected.mid(33, 40));
+    }
+
+    // The count of 打印全部 leaves the order out, but not where a limit or a bound value in the
+    // order depends on it.
+    void countWithOrder_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariantList>("values");
+        QTest::addColumn<qint64>("count");
+        QTest::newRow("ordered") << QStringLiteral("SELECT * FROM t1 WHERE \"n\" <> ? ORDER BY \"k\", \"n\" DESC")
+                                 << QVariantList{0} << qint64(22);
+        QTest::newRow("union all, ordered")
+            << QStringLiteral("SELECT \"k\" FROM t1 UNION ALL SELECT \"k\" FROM t2 ORDER BY \"k\"") << QVariantList{} << qint64(60);
+        QTest::newRow("limit after the order")
+            << QStringLiteral("SELECT * FROM t1 ORDER BY \"n\" LIMIT ?") << QVariantList{7} << qint64(7);
+        QTest::newRow("bound value in the order")
+            << QStringLiteral("SELECT * FROM t1 WHERE \"n\" < ? ORDER BY \"n\" = ?") << QVariantList{2, 1} << qint64(16);
+    }
+    void countWithOrder()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QVariantList, values);
+        QFETCH(qint64, count);
+        test::SharedDataFile file;
+        addKeyedTables(file.db());
+        lists::PagedSource source(file.db(), sql, values);
+        QCOMPARE(source.count(), count);
     }
 
     void badStatement()

@@ -143,6 +143,30 @@ private slots:
         QCOMPARE(RsCellText(3.0, FieldType::Currency), QStringLiteral("3.00"));
         QCOMPARE(RsCellText(QVariant(), FieldType::Currency), QString());
         QCOMPARE(RsCellText(12.5, FieldType::Double), QStringLiteral("12.5"));
+
+        // A computed column (no declared type: read as text) holding money is totalled; one
+        // holding text is not.
+        ListPages computed({{QStringLiteral("名称"), FieldType::Text, 0}, {QStringLiteral("进价合计"), FieldType::Text, 0}},
+                           {{QStringLiteral("甲"), 2.5}, {QStringLiteral("乙"), 4.25}, {QStringLiteral("丙"), 3.0}});
+        setUp(m, computed);
+        m.bCalcSUM = false;
+        page = 1;
+        m.PrintFields(t);
+        m.PrintOut(t, page);
+        QCOMPARE(m.totalTexts(), (QStringList{QString(), QStringLiteral("9.75")}));
+    }
+
+    // A total wider than its cell is drawn smaller, whole; one that fits keeps the font.
+    void totalsWhole()
+    {
+        QFont font(QStringLiteral("WenQuanYi Micro Hei"));
+        font.setPointSize(9);
+        const QString figure = QStringLiteral("49900000");
+        const int narrow = QFontMetrics(font).horizontalAdvance(figure) / 2;
+        const QFont smaller = RsTotalFont(font, figure, narrow);
+        QVERIFY(QFontMetrics(smaller).horizontalAdvance(figure) <= narrow);
+        QVERIFY(smaller.pointSizeF() < font.pointSizeF());
+        QCOMPARE(RsTotalFont(font, QStringLiteral("5"), narrow), font);
     }
 
     void pagePastTheEnd()
