@@ -15,6 +15,7 @@
 #include "data/widgets/documentlookup.h"
 #include "lists/fFind.h"
 #include "lists/fPView.h"
+#include "lists/pagedsource.h"
 #include "lists/listprinting.h"
 #include "platform/dao/database.h"
 #include "platform/dao/engineerror.h"
@@ -1142,15 +1143,17 @@ void DocumentWindowBase::OnList()
     try {
         if (!m_list)
             return;
-        // The viewer pages through its own copy, so nothing it does moves the window's row.
+        // The viewer reads the window's statement a page at a time, so nothing it does moves
+        // the window's row; a snapshot of every header only to hand its statement on cost a
+        // third of a second and kept tens of megabytes.
         const dao::Recordset::Source src = m_list->source();
-        m_listCopy = m_db.openRecordset(src.sql, dao::RecordsetType::Snapshot, src.values);
+        auto source = std::make_shared<lists::PagedSource>(m_db, src.sql, src.values);
         lists::fPView* v = lists::fPView::instance();
         v->setStitle(m_ui->listName);
         v->rName = m_ui->listName;
         if (v->Lvw)
             v->Lvw->setToolTip(QStringLiteral("选中项目双击列表显示该单据！"));
-        v->doFill(true, m_listCopy.get());
+        v->fillSource(std::move(source));
     } catch (const std::exception&) {
         data::ShowError(0);
     }

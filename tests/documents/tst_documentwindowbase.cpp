@@ -18,7 +18,9 @@
 #include "data/documentstore.h"
 #include "data/shareddata.h"
 #include "data/widgets/documentlookup.h"
+#include "lists/fPView.h"
 #include "lists/listprinting.h"
+#include "lists/pagedsource.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "platform/print/printscript.h"
@@ -41,6 +43,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <QtTest>
 
 using namespace qz;
@@ -431,6 +434,27 @@ private slots:
         QCOMPARE(m_w->headerRecordset()->field(QStringLiteral("单号")).value().toString(), QStringLiteral("RK2603020"));
         QCOMPARE(shownNumber(), QStringLiteral("RK2603020"));
         QCOMPARE(m_w->editNumber(), QStringLiteral("RK2603020"));
+    }
+
+    // 列表 lists the window's stored headers in the viewer, read from the window's own
+    // statement; paging there leaves the window on its row.
+    void listsTheHeaders()
+    {
+        store(stockIn(QStringLiteral("RK2603010"), QDate(2026, 3, 1), QStringLiteral("K1")));
+        store(stockIn(QStringLiteral("RK2603020"), QDate(2026, 3, 2), QStringLiteral("K2")));
+        open(data::DocumentKind::StockIn);
+        m_w->findChild<QPushButton*>(QStringLiteral("cmdList"))->click();
+        lists::fPView* v = lists::fPView::loaded();
+        QVERIFY(v);
+        QCOMPARE(v->Lvw->topLevelItemCount(), 2);
+        QStringList numbers;
+        for (int i = 0; i < 2; ++i)
+            numbers << lists::fPView::rowKey(v->Lvw->topLevelItem(i));
+        numbers.sort();
+        QCOMPARE(numbers, (QStringList{QStringLiteral("RK2603010"), QStringLiteral("RK2603020")}));
+        QCOMPARE(v->source()->statement(), m_w->headerRecordset()->source().sql);
+        QCOMPARE(shownNumber(), QStringLiteral("RK2603020"));
+        delete v;
     }
 
     // The store's refusals reach the operator with their texts and change nothing: a void
