@@ -6,7 +6,9 @@
 // batches that exist and carry the catalogue's prices, so no question is asked and no batch is
 // built. The file is copied to a temporary directory per run, so runs never accumulate.
 // Prints store/plain per operation and kind, in wall time and in CPU time (steadier on a loaded
-// machine); each must stay within 1.3.
+// machine); each must stay within 1.3. The variants run in interleaved rounds (store, plain,
+// the next variant, … and then all of them again), and each side's fastest round counts: one
+// long run per variant measured whatever else the machine did meanwhile.
 // QZ_BENCH_SYNC=1 keeps the file's own durability (synchronous=FULL); by default the disk is not
 // waited for, which shows what the layers cost on their own.
 
@@ -30,6 +32,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <cstdio>
@@ -523,16 +526,24 @@ struct Start {
     double cpu = threadCpuSeconds();
 };
 
+int g_round = 0; // the round of interleaved runs being timed
+
+std::string inRound(const std::string& name, int round)
+{
+    return name + "#" + std::to_string(round);
+}
+
 void record(const std::string& name, const Start& start)
 {
-    auto& t = totals[name];
+    auto& t = totals[inRound(name, g_round)];
     t.wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start.wall).count();
     t.cpu += threadCpuSeconds() - start.cpu;
     ++t.runs;
 }
 
-void storeBench(benchmark::State& state, KindCase c, Op op)
+void storeBench(benchmark::State& state, KindCase c, Op op, int round)
 {
+    g_round = round;
     dao::Database& db = *env->db;
     const std::string name = variant(c, op, false);
     // The document an edit replaces again and again: each edit takes back exactly what the last put.
@@ -563,8 +574,9 @@ void storeBench(benchmark::State& state, KindCase c, Op op)
     }
 }
 
-void plainBench(benchmark::State& state, KindCase c, Op op)
+void plainBench(benchmark::State& state, KindCase c, Op op, int round)
 {
+    g_round = round;
     const std::string name = variant(c, op, true);
     Plain p(c.kind);
     const QString kept = numberOf(c.kind, ++serial, true);
@@ -611,16 +623,21 @@ int main(int argc, char** argv)
     // QZ_BENCH_ITERATIONS=n runs each variant n times instead of for a second: under a profiler,
     // where a second is one cold run.
     const int iterations = qEnvironmentVariableIntValue("QZ_BENCH_ITERATIONS");
-    for (const KindCase& c : Cases)
-        for (Op op : {Op::Save, Op::Replace, Op::Void})
-            for (bool plain : {false, true}) {
-                auto* b = benchmark::RegisterBenchmark(variant(c, op, plain).c_str(), plain ? plainBench : storeBench, c, op);
-                b->Unit(benchmark::kMillisecond);
-                if (iterations > 0)
-                    b->Iterations(iterations);
-                else
-                    b->MinTime(1.0);
-            }
+    // QZ_BENCH_ROUNDS=n (at most 15) rounds of interleaved runs; 5 by default.
+    int rounds = qEnvironmentVariableIntValue("QZ_BENCH_ROUNDS");
+    rounds = rounds > 0 ? std::min(rounds, 15) : 5;
+    for (int round = 0; round < rounds; ++round)
+        for (const KindCase& c : Cases)
+            for (Op op : {Op::Save, Op::Replace, Op::Void})
+                for (bool plain : {false, true}) {
+                    auto* b = benchmark::RegisterBenchmark(inRound(variant(c, op, plain), round).c_str(),
+                                                           plain ? plainBench : storeBench, c, op, round);
+                    b->Unit(benchmark::kMillisecond);
+                    if (iterations > 0)
+                        b->Iterations(iterations);
+                    else
+                        b->MinTime(0.25);
+                }
     benchmark::Initialize(&argc, argv);
     int failed = 0;
     try {
@@ -631,23 +648,42 @@ int main(int argc, char** argv)
     }
     benchmark::Shutdown();
 
-    const auto mean = [](const std::string& n, double Total::*what) {
-        const Total& t = totals[n];
-        return t.runs ? t.*what / t.runs * 1000 : 0.0;
+    // The fastest round's mean, and how far the slowest round's lay above it.
+    const auto roundMean = [](const std::string& n, int round, double Total::*what) {
+        const auto it = totals.find(inRound(n, round));
+        return it != totals.end() && it->second.runs ? it->second.*what / it->second.runs * 1000 : 0.0;
+    };
+    const auto mean = [&](const std::string& n, double Total::*what) {
+        double best = 0;
+        for (int round = 0; round < rounds; ++round) {
+            const double m = roundMean(n, round, what);
+            if (m > 0 && (best == 0 || m < best))
+                best = m;
+        }
+        return best;
+    };
+    const auto slowest = [&](const std::string& n, double Total::*what) {
+        double worst = 0;
+        for (int round = 0; round < rounds; ++round)
+            worst = std::max(worst, roundMean(n, round, what));
+        return worst;
     };
     std::printf("\n%-14s %-8s %10s %10s %7s %10s %10s %7s\n", "kind", "op", "store ms", "plain ms", "ratio", "store cpu",
                 "plain cpu", "ratio");
     for (const KindCase& c : Cases)
         for (Op op : {Op::Save, Op::Replace, Op::Void}) {
             const std::string st = variant(c, op, false), pl = variant(c, op, true);
-            if (!totals.count(st) || !totals.count(pl))
+            if (mean(st, &Total::cpu) == 0 || mean(pl, &Total::cpu) == 0)
                 continue;
             const double wall = mean(st, &Total::wall) / mean(pl, &Total::wall);
             const double cpu = mean(st, &Total::cpu) / mean(pl, &Total::cpu);
             std::printf("%-14s %-8s %10.2f %10.2f %7.2f %10.2f %10.2f %7.2f%s\n", c.label, OpNames[int(op)], mean(st, &Total::wall),
                         mean(pl, &Total::wall), wall, mean(st, &Total::cpu), mean(pl, &Total::cpu), cpu,
                         wall <= 1.3 && cpu <= 1.3 ? "" : "  OVER 1.3");
+            std::printf("%-14s %-8s slowest round: store %.2f, plain %.2f ms cpu\n", "", "", slowest(st, &Total::cpu),
+                        slowest(pl, &Total::cpu));
         }
+    std::printf("(the fastest of %d interleaved rounds each)\n", rounds);
     env = nullptr;
     return failed;
 }
