@@ -10,6 +10,7 @@
 #include "lists/listprinting.h"
 #include "lists/queryview.h"
 #include "platform/runtime/dates.h"
+#include "platform/ui/freedmemory.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/twips.h"
 
@@ -202,6 +203,10 @@ void fRptKuCun::cmdRptKuCunClick()
                                  {QStringLiteral("库值(售)"), StockAmountText(table.sales)}};
     QApplication::restoreOverrideCursor();
     lists::PrintCollectionList(true, StockTableColumns(), CellValues, QStringLiteral("药品库存表"), 4);
+    // The preview has closed: its cells (hundreds of megabytes for all rooms) are not kept
+    // until this window closes too.
+    CellValues = QStringList();
+    ui::GiveBackFreedMemory();
 }
 
 void fRptKuCun::KuCunTongJi()

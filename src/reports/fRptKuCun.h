@@ -37,6 +37,7 @@ public:
 
     StockFilter filter() const;
 
+    // The cells of the table being previewed; let go once the preview closes.
     QStringList CellValues;
 
     // --- Controls ---

@@ -103,8 +103,9 @@ private slots:
                               Qt::LeftButton);
             QVERIFY(script.previewTitles().size() <= 1);
             shown = test::ShownLines(boxes, !script.previewTitles().isEmpty());
+            // The cells went to the preview and are not kept once it has closed.
             if (command == QStringLiteral("table") && !script.previewTitles().isEmpty())
-                QCOMPARE(window.CellValues.size(), lists::TheListReport().rows().size() * 12);
+                QVERIFY(window.CellValues.isEmpty() && !lists::TheListReport().rows().isEmpty());
         }
         QVERIFY2(boxes.unexpected().isEmpty(), qPrintable(boxes.unexpected().join(QLatin1Char('\n'))));
         QCOMPARE(boxes.pending(), 0);
