@@ -1,0 +1,117 @@
+// 打印全部 of the stock value list (库存药品明细表, 200,000 batch rows of the large data file):
+// page 1 as the recordset printer draws it for the preview (a new source, its row count for
+// "共N页", the header and the page's rows painted), beside the plain engine's count over the
+// same statement and its first page. Processor time of this process, the fastest (and the
+// slowest) of interleaved runs. Target: page 1 <= 500 ms.
+
+#include "fastestrun.h"
+#include "largedata.h"
+
+#include "data/passwords.h"
+#include "data/shareddata.h"
+#include "lists/RsPrinter.h"
+#include "lists/pagedsource.h"
+#include "lists/stockrules.h"
+#include "platform/dao/database.h"
+#include "platform/dao/workspace.h"
+
+#include <sqlcipher/sqlite3.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+using namespace qz;
+
+namespace {
+
+constexpr int Runs = 15;
+
+struct Spread {
+    double fastest = 1e300, slowest = 0;
+};
+std::map<std::string, Spread> results;
+
+void record(const std::string& name, double ms)
+{
+    Spread& s = results[name];
+    s.fastest = std::min(s.fastest, ms);
+    s.slowest = std::max(s.slowest, ms);
+}
+
+double plainCountAndPage(sqlite3* db, const QString& sql)
+{
+    const double start = bench::cpuMs();
+    for (const QString& text : {QStringLiteral("SELECT COUNT(*) FROM (") + sql + QLatin1Char(')'),
+                                QStringLiteral("SELECT * FROM (") + sql + QStringLiteral(") LIMIT 30")}) {
+        const QByteArray utf8 = text.toUtf8();
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            for (int c = 0; c < sqlite3_column_count(st); ++c)
+                sqlite3_column_text(st, c);
+        sqlite3_finalize(st);
+    }
+    return bench::cpuMs() - start;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("qzData.dat"));
+    bench::MakeLargeDataFile(path);
+    auto& shared = data::Shared();
+    shared.MainWorkspace = std::make_unique<dao::Workspace>();
+    shared.MainDatabase = &shared.MainWorkspace->openDatabase(path, data::MainPassword());
+    dao::Database& db = *shared.MainDatabase;
+    sqlite3* plain = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &plain, SQLITE_OPEN_READONLY, nullptr);
+    const QByteArray key = data::MainPassword().toUtf8();
+    sqlite3_key(plain, key.constData(), int(key.size()));
+    sqlite3_exec(plain, "PRAGMA cache_size=-32768", nullptr, nullptr, nullptr);
+
+    QString by = QStringLiteral("编号");
+    const lists::BoundQuery list = lists::StockValueListQuery(lists::StockLoadQuery({}, {}, by, false));
+    QImage image(1240, 1754, QImage::Format_RGB32);
+    for (int run = 0; run <= Runs; ++run) {
+        double start = bench::cpuMs();
+        auto source = std::make_shared<lists::PagedSource>(db, list.sql, list.values);
+        lists::RsPrinter printer;
+        printer.setRowSource(source.get());
+        for (int i = 0; i < source->columnCount(); ++i)
+            printer.ColFiled << true;
+        printer.iColNum = source->columnCount() - 1;
+        printer.setColWidthStr(QStringLiteral("600,900,1500,900,500,900,1100,900,800,800,800,800,800,1000,1000,1200,1200,800"));
+        {
+            QPainter p(&image);
+            lists::RsTarget target = lists::RsTarget::onScreen(p, nullptr, 1);
+            qint64 page = 1;
+            printer.PrintFields(target);
+            printer.PrintOut(target, page);
+        }
+        const double printed = bench::cpuMs() - start;
+        const double plainMs = plainCountAndPage(plain, list.sql);
+        if (run > 0) {
+            record("打印全部 page 1, 库存药品明细表 (source, count, drawn)", printed);
+            record("plain: COUNT(*) and LIMIT 30 over the same statement", plainMs);
+        }
+        if (source->count() != bench::LargeDataShape::BatchRows)
+            std::fprintf(stderr, "counted %lld rows\n", source->count());
+    }
+    std::printf("\nfastest (slowest) of %d interleaved runs, ms of processor time:\n", Runs);
+    for (const auto& [name, s] : results)
+        std::printf("  %-60s %9.2f (%9.2f)%s\n", name.c_str(), s.fastest, s.slowest,
+                    name.rfind("打印全部", 0) == 0 ? (s.fastest <= 500 ? "  target 500: met" : "  target 500: MISSED") : "");
+    sqlite3_close(plain);
+    shared.release();
+    return 0;
+}
