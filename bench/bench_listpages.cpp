@@ -156,12 +156,16 @@ int main(int argc, char** argv)
         {"药品销售记录查询 at 60,000", 60000, [&] { return salesSource(); }},
     };
 
+    // QZ_BENCH_WINDOW_ONLY=1: the stock value list's window alone, for a profiler.
+    const bool windowOnly = qEnvironmentVariableIntValue("QZ_BENCH_WINDOW_ONLY") != 0;
     lists::fPView* v = lists::fPView::instance();
     std::printf("warming up…\n");
     std::fflush(stdout);
     for (int run = 0; run <= Runs; ++run) {
         const bool timed = run > 0; // the first run warms the caches
         for (const ListCase& c : cases) {
+            if (windowOnly && &c != &cases.front())
+                continue;
             auto source = c.make();
             const QString sql = source->statement();
             const QVariantList values = source->values();
@@ -172,8 +176,19 @@ int main(int argc, char** argv)
                 v->showPageAt(forward ? c.depth - 100 : c.depth + 100);
                 double start = bench::cpuMs();
                 (forward ? v->cmdNext : v->cmdPre)->click();
+                const double clicked = bench::cpuMs() - start;
                 painted(v);
                 const double window = bench::cpuMs() - start;
+                if (timed)
+                    record("window  " + label + ", the click without painting", clicked);
+                if (qEnvironmentVariableIntValue("QZ_BENCH_WINDOW_ONLY") != 0) {
+                    const double again = bench::cpuMs();
+                    const QPixmap list = v->Lvw->grab();
+                    record("window  " + label + ", the list alone painted again", bench::cpuMs() - again);
+                    const double whole = bench::cpuMs();
+                    painted(v);
+                    record("window  " + label + ", the window painted again", bench::cpuMs() - whole);
+                }
                 if (v->pageStart() != c.depth || v->Lvw->topLevelItemCount() != 100)
                     std::fprintf(stderr, "%s: the window shows %lld, not %lld\n", label.c_str(), v->pageStart(), c.depth);
                 // The source alone, from the same page before.
@@ -191,7 +206,7 @@ int main(int argc, char** argv)
             }
         }
         // 执行销售查询: the window's first page, a new source (its keys read) and painted.
-        {
+        if (!windowOnly) {
             double start = bench::cpuMs();
             v->fillSource(salesSource());
             painted(v);

@@ -23,7 +23,9 @@
 #include <QContextMenuEvent>
 #include <QDateTime>
 #include <QFontMetrics>
+#include <QPainter>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QHeaderView>
 #include <QLabel>
 #include <QKeyEvent>
@@ -34,6 +36,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include <array>
 #include <exception>
 
 namespace qz::lists {
@@ -146,6 +149,54 @@ QString cellText(const QVariant& value, Rule rule)
     return plainText(value);
 }
 
+// The list's cells drawn plainly: background and selection by the style, the text in one
+// line, cut short with "…" only where it does not fit. The style's own item drawing laid each
+// cell's text out afresh on every paint, which cost more than reading the page.
+class PlainCellDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, painter, widget);
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (text.isEmpty())
+            return;
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        const QRect area = option.rect.adjusted(margin, 0, -margin, 0);
+        const QPalette::ColorGroup group = !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                           : !(option.state & QStyle::State_Active)  ? QPalette::Inactive
+                                                                                     : QPalette::Normal;
+        painter->setPen(option.palette.color(group, option.state & QStyle::State_Selected ? QPalette::HighlightedText
+                                                                                           : QPalette::Text));
+        const QFontMetrics& fm = option.fontMetrics;
+        painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                          fm.horizontalAdvance(text) > area.width() ? fm.elidedText(text, Qt::ElideRight, area.width())
+                                                                    : text);
+    }
+};
+
+// The width of a figure (digits and the marks figures and dates are written with) from the
+// widths of its characters; -1 for any other text. Figures are what must show whole, and
+// adding up a few cached widths is far cheaper than laying each text out.
+int figureWidth(const QFontMetrics& metrics, const QString& text, std::array<int, 128>& widths)
+{
+    int w = 0;
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        const bool figure = (c >= u'0' && c <= u'9') || c == u'.' || c == u',' || c == u'-' || c == u'+' || c == u':'
+                            || c == u'/' || c == u' ' || c == u'%';
+        if (!figure)
+            return -1;
+        if (widths[c] < 0)
+            widths[c] = metrics.horizontalAdvance(ch);
+        w += widths[c];
+    }
+    return w;
+}
+
 // A source can be read while the shared data file it was opened on is still open.
 bool usable(const std::shared_ptr<PagedSource>& source)
 {
@@ -249,6 +300,7 @@ fPView::fPView(QWidget* parent)
     Lvw->header()->setSectionsClickable(true);
     Lvw->header()->setSectionsMovable(false);
     Lvw->setContextMenuPolicy(Qt::CustomContextMenu);
+    Lvw->setItemDelegate(new PlainCellDelegate(Lvw));
     Lvw->installEventFilter(this);
 
     struct ButtonDef {
@@ -521,18 +573,22 @@ void fPView::widenColumns()
 {
     // The widths follow the first page; a deeper one may hold larger figures (a 进价合计 of
     // eight digits), which must show whole. Measured by the font alone: asking the view for
-    // each cell's size hint cost more than reading the page.
+    // each cell's size hint cost more than reading the page. Text other than figures keeps
+    // the width the first page gave (a long name may be cut short, as it always was).
     const QFontMetrics metrics(Lvw->font());
-    const int margin = 2 * (Lvw->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, Lvw) + 1) + 1;
+    // The cell's margins, and a pixel for the rounding of the characters' widths.
+    const int margin = 2 * (Lvw->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, Lvw) + 1) + 2;
     const int widest = ui::TwipsToPixels(this, 4500);
     const int columns = Lvw->columnCount();
     QList<int> needed(columns, 0);
+    std::array<int, 128> widths;
+    widths.fill(-1);
     for (int i = 0; i < Lvw->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* item = Lvw->topLevelItem(i);
         for (int c = 0; c < columns; ++c) {
-            const QString text = item->text(c);
-            if (!text.isEmpty())
-                needed[c] = std::max(needed[c], metrics.horizontalAdvance(text) + margin);
+            const int w = figureWidth(metrics, item->text(c), widths);
+            if (w > 0)
+                needed[c] = std::max(needed[c], w + margin);
         }
     }
     for (int c = 0; c < columns; ++c) {
