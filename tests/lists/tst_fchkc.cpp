@@ -330,7 +330,8 @@ void tst_fCHKc::grab()
     fCHKc w;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    const QString out = QDir(QStringLiteral(QT_TESTCASE_BUILDDIR)).filePath(QStringLiteral("fchkc.png"));
+    // ctest runs the test in its build folder: the picture is left there.
+    const QString out = QDir::current().filePath(QStringLiteral("fchkc.png"));
     QVERIFY(w.grab().save(out));
     w.hide();
 }
