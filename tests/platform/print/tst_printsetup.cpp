@@ -6,6 +6,7 @@
 #include "platform/ui/messageboxscript.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -80,6 +81,8 @@ private slots:
         QCOMPARE(d.txtFile->isEnabled(), toFile);
         QCOMPARE(d.cboPaper->currentText(), QPageSize(QPageSize::A5).name());
         QVERIFY(d.optLandscape->isChecked());
+        if (const QString grabs = qEnvironmentVariable("QZ_GRABS"); !grabs.isEmpty()) // to look at
+            d.grab().save(QDir(grabs).filePath(QStringLiteral("printsetup.png")));
         if (cancelAfterChanges) {
             d.cboPrinter->setCurrentIndex(0);
             d.cboPaper->setCurrentIndex(d.cboPaper->findData(int(QPageSize::A4)));
