@@ -13,10 +13,11 @@
 #include "largedata.h"
 
 #include <benchmark/benchmark.h>
-#include <sqlcipher/sqlite3.h>
+#include <sqlite3.h>
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -29,6 +30,7 @@ using namespace qz;
 namespace {
 
 QString dataPath;
+QString olderPath; // the same data in a file of 1 KiB pages, as files made before 4 KiB pages
 std::map<std::string, double> best; // seconds, fastest run of each
 
 void record(const std::string& name, std::chrono::steady_clock::time_point start)
@@ -52,6 +54,32 @@ void BM_OpenDataFile(benchmark::State& state)
     data::Shared().release();
 }
 BENCHMARK(BM_OpenDataFile)->Unit(benchmark::kMillisecond);
+
+void BM_OpenOlderDataFile(benchmark::State& state)
+{
+    for (auto _ : state) {
+        data::Shared().release();
+        const auto start = std::chrono::steady_clock::now();
+        const auto result = data::OpenDataFile(olderPath);
+        record("open 1k", start);
+        if (result != data::OpenResult::Opened)
+            state.SkipWithError("the data file of 1 KiB pages did not open");
+    }
+    data::Shared().release();
+}
+BENCHMARK(BM_OpenOlderDataFile)->Unit(benchmark::kMillisecond);
+
+// A copy of the large file in 1 KiB pages, written by the engine's export.
+void writeOlderCopy()
+{
+    QFile::remove(olderPath);
+    auto older = dao::Database::create(olderPath, data::MainPassword(), dao::Database::OlderPageSize);
+    older->execute(QStringLiteral("ATTACH DATABASE ? AS qz_source KEY ?"), {dataPath, data::MainPassword()});
+    older->execute(QStringLiteral("SELECT sqlcipher_export('main', 'qz_source')"));
+    const qint64 version = older->scalar(QStringLiteral("PRAGMA qz_source.user_version")).toLongLong();
+    older->execute(QStringLiteral("PRAGMA main.user_version = %1").arg(version));
+    older->execute(QStringLiteral("DETACH DATABASE qz_source"));
+}
 
 void BM_PlainOpen(benchmark::State& state)
 {
@@ -100,6 +128,12 @@ int main(int argc, char** argv)
     std::printf("large data file ready in %.1f s\n",
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - made).count());
 
+    olderPath = dir.filePath(QStringLiteral("older.dat"));
+    writeOlderCopy();
+    const qint64 olderSize = QFileInfo(olderPath).size();
+    std::printf("copy in 1 KiB pages: %lld bytes, %s\n", olderSize,
+                olderSize % dao::Database::DataPageSize == 0 ? "tried at 4 KiB first" : "opened at 1 KiB at once");
+
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
@@ -109,5 +143,7 @@ int main(int argc, char** argv)
         std::printf("open %.2f ms (plain %.2f ms): %s the 200 ms limit\n", ms, best["plain"] * 1000,
                     ms < 200 ? "within" : "OVER");
     }
+    if (best.count("open 1k"))
+        std::printf("open of the copy in 1 KiB pages %.2f ms\n", best["open 1k"] * 1000);
     return 0;
 }
