@@ -31,6 +31,7 @@ namespace {
 
 QString dataPath;
 QString olderPath; // the same data in a file of 1 KiB pages, as files made before 4 KiB pages
+QString olderRoundPath; // the same again, grown to a size that 4 KiB pages could have too
 std::map<std::string, double> best; // seconds, fastest run of each
 
 void record(const std::string& name, std::chrono::steady_clock::time_point start)
@@ -69,6 +70,21 @@ void BM_OpenOlderDataFile(benchmark::State& state)
 }
 BENCHMARK(BM_OpenOlderDataFile)->Unit(benchmark::kMillisecond);
 
+// Its size does not rule 4 KiB pages out: tried at 4 KiB first, then at 1 KiB.
+void BM_OpenOlderDataFileTriedTwice(benchmark::State& state)
+{
+    for (auto _ : state) {
+        data::Shared().release();
+        const auto start = std::chrono::steady_clock::now();
+        const auto result = data::OpenDataFile(olderRoundPath);
+        record("open 1k twice", start);
+        if (result != data::OpenResult::Opened)
+            state.SkipWithError("the data file of 1 KiB pages did not open");
+    }
+    data::Shared().release();
+}
+BENCHMARK(BM_OpenOlderDataFileTriedTwice)->Unit(benchmark::kMillisecond);
+
 // A copy of the large file in 1 KiB pages, written by the engine's export.
 void writeOlderCopy()
 {
@@ -79,6 +95,16 @@ void writeOlderCopy()
     const qint64 version = older->scalar(QStringLiteral("PRAGMA qz_source.user_version")).toLongLong();
     older->execute(QStringLiteral("PRAGMA main.user_version = %1").arg(version));
     older->execute(QStringLiteral("DETACH DATABASE qz_source"));
+    const auto grow = [](dao::Database& db, const QString& path, bool round) {
+        for (int i = 0; (QFileInfo(path).size() % dao::Database::DataPageSize == 0) != round; ++i)
+            db.execute(QStringLiteral("INSERT INTO \"计量单位\" (\"名称\", \"备注\") VALUES (?, ?)"),
+                       {QStringLiteral("填充%1-%2").arg(round).arg(i), QString(400, QLatin1Char('x'))});
+    };
+    grow(*older, olderPath, false);
+    older->close();
+    QFile::remove(olderRoundPath);
+    QFile::copy(olderPath, olderRoundPath);
+    grow(*dao::Database::open(olderRoundPath, data::MainPassword()), olderRoundPath, true);
 }
 
 void BM_PlainOpen(benchmark::State& state)
@@ -129,10 +155,10 @@ int main(int argc, char** argv)
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - made).count());
 
     olderPath = dir.filePath(QStringLiteral("older.dat"));
+    olderRoundPath = dir.filePath(QStringLiteral("older-round.dat"));
     writeOlderCopy();
     const qint64 olderSize = QFileInfo(olderPath).size();
-    std::printf("copy in 1 KiB pages: %lld bytes, %s\n", olderSize,
-                olderSize % dao::Database::DataPageSize == 0 ? "tried at 4 KiB first" : "opened at 1 KiB at once");
+    std::printf("copies in 1 KiB pages: %lld and %lld bytes\n", olderSize, qint64(QFileInfo(olderRoundPath).size()));
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
@@ -145,5 +171,7 @@ int main(int argc, char** argv)
     }
     if (best.count("open 1k"))
         std::printf("open of the copy in 1 KiB pages %.2f ms\n", best["open 1k"] * 1000);
+    if (best.count("open 1k twice"))
+        std::printf("open of the copy in 1 KiB pages tried at 4 KiB first %.2f ms\n", best["open 1k twice"] * 1000);
     return 0;
 }

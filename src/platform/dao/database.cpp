@@ -13,6 +13,8 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,6 +51,49 @@ void checkExisting(const QString &path)
         throwError(ErrorNumber::FileNotFound, NotFoundText);
     if (fi.size() == 0) // the engine would take an empty file for a new database
         throwError(ErrorNumber::UnrecognizedFormat, BadFormatText);
+}
+
+// The key of an existing file as the engine derives it from the passphrase (with the process's
+// default key derivation over the salt in the file's first 16 bytes), in the engine's form of a
+// raw key with its salt: each further connection keyed with it skips the derivation, which is
+// most of the cost of an opening. Empty when the engine derives keys some other way.
+QByteArray derivedKey(const QString &path, const QByteArray &pass)
+{
+    // The process's defaults are set once, before the first connection, and never change.
+    static const int rounds = [] {
+        sqlite3 *db = nullptr;
+        int n = 0;
+        if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+            const auto pragma = [&](const char *sql) {
+                QByteArray out;
+                sqlite3_stmt *st = nullptr;
+                if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+                    out = reinterpret_cast<const char *>(sqlite3_column_text(st, 0));
+                sqlite3_finalize(st);
+                return out;
+            };
+            if (pragma("PRAGMA cipher_default_kdf_algorithm") == "PBKDF2_HMAC_SHA1")
+                n = pragma("PRAGMA cipher_default_kdf_iter").toInt();
+        }
+        sqlite3_close(db);
+        return n;
+    }();
+    if (rounds <= 0)
+        return {};
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray salt = f.read(16);
+    if (salt.size() != 16)
+        return {};
+    unsigned char key[32];
+    if (PKCS5_PBKDF2_HMAC_SHA1(pass.constData(), int(pass.size()), reinterpret_cast<const unsigned char *>(salt.constData()),
+                               int(salt.size()), rounds, int(sizeof key), key)
+        != 1)
+        return {};
+    QByteArray raw = "x'" + QByteArray(reinterpret_cast<const char *>(key), sizeof key).toHex() + salt.toHex() + "'";
+    OPENSSL_cleanse(key, sizeof key);
+    return raw;
 }
 
 QVariant parseDefault(const QString &text)
@@ -155,12 +200,12 @@ void Database::openConnection(const QString &path, const QString &key, bool crea
 {
     m_path = path;
     m_readOnly = readOnly;
-    const QByteArray k = key.toUtf8(); // empty: a plain file
+    const QByteArray pass = key.toUtf8(); // empty: a plain file
     // The page sizes to try, most likely first. A wrong page size fails the first read like a
     // wrong key, and the engine cannot change it on that handle: each try is a new connection
     // and costs a key derivation, so a file whose size rules 4 KiB out gets one try only.
     QList<int> pageSizes;
-    if (create || k.isEmpty())
+    if (create || pass.isEmpty())
         pageSizes << pageSize;
     else if (QFileInfo(path).size() % DataPageSize != 0)
         pageSizes << OlderPageSize;
@@ -173,6 +218,7 @@ void Database::openConnection(const QString &path, const QString &key, bool crea
                       | SQLITE_OPEN_NOMUTEX;
     const QByteArray file = QFile::encodeName(path);
     sqlite3 *handle = nullptr;
+    QByteArray k = pass;
     for (qsizetype i = 0; i < pageSizes.size(); ++i) {
         int rc = sqlite3_open_v2(file.constData(), &handle, flags, nullptr);
         if (rc != SQLITE_OK) {
@@ -189,6 +235,12 @@ void Database::openConnection(const QString &path, const QString &key, bool crea
             rc = sqlite3_exec(handle, "PRAGMA cell_size_check = ON", nullptr, nullptr, nullptr);
         }
         if (rc == SQLITE_OK && !k.isEmpty()) {
+            // With a second page size to try, the key is derived once, here, for both tries.
+            if (i == 0 && pageSizes.size() > 1) {
+                const QByteArray raw = derivedKey(path, pass);
+                if (!raw.isEmpty())
+                    k = raw;
+            }
             rc = sqlite3_key(handle, k.constData(), int(k.size()));
             // The process default is the data file's page size (engineinit.c).
             if (rc == SQLITE_OK && pageSizes.at(i) != 0 && pageSizes.at(i) != DataPageSize)
