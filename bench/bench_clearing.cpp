@@ -10,7 +10,7 @@
 #include "largedata.h"
 
 #include <benchmark/benchmark.h>
-#include <sqlcipher/sqlite3.h>
+#include <sqlite3.h>
 
 #include <QCoreApplication>
 #include <QDate>

@@ -7,7 +7,7 @@
 #include "platform/dao/recordset.h"
 
 #include <benchmark/benchmark.h>
-#include <sqlcipher/sqlite3.h>
+#include <sqlite3.h>
 
 #include <QFile>
 #include <QRandomGenerator>

@@ -20,7 +20,7 @@
 #include "platform/dao/workspace.h"
 
 #include <benchmark/benchmark.h>
-#include <sqlcipher/sqlite3.h>
+#include <sqlite3.h>
 
 #include <QApplication>
 #include <QFile>

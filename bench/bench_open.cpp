@@ -13,10 +13,11 @@
 #include "largedata.h"
 
 #include <benchmark/benchmark.h>
-#include <sqlcipher/sqlite3.h>
+#include <sqlite3.h>
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -29,6 +30,8 @@ using namespace qz;
 namespace {
 
 QString dataPath;
+QString olderPath; // the same data in a file of 1 KiB pages, as files made before 4 KiB pages
+QString olderRoundPath; // the same again, grown to a size that 4 KiB pages could have too
 std::map<std::string, double> best; // seconds, fastest run of each
 
 void record(const std::string& name, std::chrono::steady_clock::time_point start)
@@ -52,6 +55,57 @@ void BM_OpenDataFile(benchmark::State& state)
     data::Shared().release();
 }
 BENCHMARK(BM_OpenDataFile)->Unit(benchmark::kMillisecond);
+
+void BM_OpenOlderDataFile(benchmark::State& state)
+{
+    for (auto _ : state) {
+        data::Shared().release();
+        const auto start = std::chrono::steady_clock::now();
+        const auto result = data::OpenDataFile(olderPath);
+        record("open 1k", start);
+        if (result != data::OpenResult::Opened)
+            state.SkipWithError("the data file of 1 KiB pages did not open");
+    }
+    data::Shared().release();
+}
+BENCHMARK(BM_OpenOlderDataFile)->Unit(benchmark::kMillisecond);
+
+// Its size does not rule 4 KiB pages out: tried at 4 KiB first, then at 1 KiB.
+void BM_OpenOlderDataFileTriedTwice(benchmark::State& state)
+{
+    for (auto _ : state) {
+        data::Shared().release();
+        const auto start = std::chrono::steady_clock::now();
+        const auto result = data::OpenDataFile(olderRoundPath);
+        record("open 1k twice", start);
+        if (result != data::OpenResult::Opened)
+            state.SkipWithError("the data file of 1 KiB pages did not open");
+    }
+    data::Shared().release();
+}
+BENCHMARK(BM_OpenOlderDataFileTriedTwice)->Unit(benchmark::kMillisecond);
+
+// A copy of the large file in 1 KiB pages, written by the engine's export.
+void writeOlderCopy()
+{
+    QFile::remove(olderPath);
+    auto older = dao::Database::create(olderPath, data::MainPassword(), dao::Database::OlderPageSize);
+    older->execute(QStringLiteral("ATTACH DATABASE ? AS qz_source KEY ?"), {dataPath, data::MainPassword()});
+    older->execute(QStringLiteral("SELECT sqlcipher_export('main', 'qz_source')"));
+    const qint64 version = older->scalar(QStringLiteral("PRAGMA qz_source.user_version")).toLongLong();
+    older->execute(QStringLiteral("PRAGMA main.user_version = %1").arg(version));
+    older->execute(QStringLiteral("DETACH DATABASE qz_source"));
+    const auto grow = [](dao::Database& db, const QString& path, bool round) {
+        for (int i = 0; (QFileInfo(path).size() % dao::Database::DataPageSize == 0) != round; ++i)
+            db.execute(QStringLiteral("INSERT INTO \"计量单位\" (\"名称\", \"备注\") VALUES (?, ?)"),
+                       {QStringLiteral("填充%1-%2").arg(round).arg(i), QString(400, QLatin1Char('x'))});
+    };
+    grow(*older, olderPath, false);
+    older->close();
+    QFile::remove(olderRoundPath);
+    QFile::copy(olderPath, olderRoundPath);
+    grow(*dao::Database::open(olderRoundPath, data::MainPassword()), olderRoundPath, true);
+}
 
 void BM_PlainOpen(benchmark::State& state)
 {
@@ -100,6 +154,12 @@ int main(int argc, char** argv)
     std::printf("large data file ready in %.1f s\n",
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - made).count());
 
+    olderPath = dir.filePath(QStringLiteral("older.dat"));
+    olderRoundPath = dir.filePath(QStringLiteral("older-round.dat"));
+    writeOlderCopy();
+    const qint64 olderSize = QFileInfo(olderPath).size();
+    std::printf("copies in 1 KiB pages: %lld and %lld bytes\n", olderSize, qint64(QFileInfo(olderRoundPath).size()));
+
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
@@ -109,5 +169,9 @@ int main(int argc, char** argv)
         std::printf("open %.2f ms (plain %.2f ms): %s the 200 ms limit\n", ms, best["plain"] * 1000,
                     ms < 200 ? "within" : "OVER");
     }
+    if (best.count("open 1k"))
+        std::printf("open of the copy in 1 KiB pages %.2f ms\n", best["open 1k"] * 1000);
+    if (best.count("open 1k twice"))
+        std::printf("open of the copy in 1 KiB pages tried at 4 KiB first %.2f ms\n", best["open 1k twice"] * 1000);
     return 0;
 }

@@ -22,7 +22,7 @@
 #include "platform/runtime/leadingnumber.h"
 
 #include <benchmark/benchmark.h>
-#include <sqlcipher/sqlite3.h>
+#include <sqlite3.h>
 
 #include <QCoreApplication>
 #include <QDate>

@@ -14,6 +14,8 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <sqlite3.h>
+
 #include <chrono>
 #include <cstdio>
 #include <iterator>
@@ -311,7 +313,10 @@ bool holdsTheShape(const QString& path)
 
 QString cachePath()
 {
-    return QDir::temp().filePath(QStringLiteral("qzgsp-bench-large-v2.dat"));
+    // Named by engine and page size: builds on another engine keep a file of their own.
+    return QDir::temp().filePath(QStringLiteral("qzgsp-bench-large-v2-sqlite%1-%2k.dat")
+                                     .arg(QLatin1String(SQLITE_VERSION))
+                                     .arg(dao::Database::DataPageSize / 1024));
 }
 
 // Copies beside the target and renames, so that no half-copied file ever has the name.

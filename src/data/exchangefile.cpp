@@ -232,12 +232,12 @@ bool looksLikeJet(const QString& path)
 std::unique_ptr<Database> openExchangeFile(const QString& path)
 {
     try {
-        return Database::open(path, MainPassword(), true);
+        return Database::openUntrusted(path, MainPassword(), true);
     } catch (const EngineError& e) {
         if (e.number() != Err::WrongPassword)
             throw;
     }
-    return Database::open(path, FallbackPassword(), true);
+    return Database::openUntrusted(path, FallbackPassword(), true);
 }
 
 ExchangeReadResult ExchangeReadFailure(const QString& message)
@@ -362,7 +362,9 @@ ExchangeWriteResult WriteExchangeFile(dao::Database& db, DocumentKind kind, cons
     const QString staging = stagingPathFor(path);
     QFile::remove(staging); // left by a run of this process that was cut off
     try {
-        auto out = Database::create(staging, MainPassword());
+        // 1 KiB pages, as the earlier program writes and reads them: a shop not yet updated
+        // still reads the file.
+        auto out = Database::create(staging, MainPassword(), Database::OlderPageSize);
         dao::Transaction tx(*out);
         createTable(*out, info.headerTable, headerColumns);
         createTable(*out, info.lineTable, lineColumns);
@@ -401,6 +403,11 @@ ExchangeReadResult ReadExchangeFile(dao::Database& db, DocumentKind kind, const 
         file = openExchangeFile(path);
         // Opening reads nothing; the first look at the file's tables shows whether it is one.
         file->scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
+        // Another shop's file is checked whole before any of its rows is read.
+        const QStringList damage = file->quickCheck();
+        if (!damage.isEmpty())
+            return ExchangeReadFailure(QStringLiteral("单据文件'") + path + QStringLiteral("'已损坏，不能读入（")
+                                       + damage.first() + QStringLiteral("）"));
     } catch (const EngineError& e) {
         return ExchangeReadFailure(QStringLiteral("'") + path + QStringLiteral("'不是本系统导出的单据文件，不能读入（")
                                    + e.text() + QStringLiteral("）"));

@@ -1,6 +1,7 @@
 #include "data/filemaintenance.h"
 
 #include "data/passwords.h"
+#include "data/schema.h"
 #include "data/seats.h"
 #include "platform/dao/database.h"
 #include "platform/dao/engineerror.h"
@@ -101,6 +102,27 @@ QString takeOver(Database& live)
     return seats.isEmpty() ? QString() : seatsRefusal(seats);
 }
 
+// The object of a file from elsewhere that the program does not make; a file too damaged to
+// list its objects names that instead.
+QString foreignObjectOf(Database& db)
+{
+    try {
+        return ForeignObject(db);
+    } catch (const EngineError& e) {
+        return e.text();
+    }
+}
+
+// The quick check's findings; a file too damaged to be checked gives the engine's failure.
+QStringList damageOf(Database& db)
+{
+    try {
+        return db.quickCheck();
+    } catch (const EngineError& e) {
+        return {e.text()};
+    }
+}
+
 QString readVersion(Database& db)
 {
     return db.scalar(QStringLiteral("SELECT \"Ver\" FROM \"System\"")).toString();
@@ -141,9 +163,10 @@ QString renameOver(const QString& from, const QString& to)
     return QString();
 }
 
-// The second way to rebuild a file, for when the engine's export stops at a damaged page:
-// the tables are created bare, their rows copied, and only then are the indexes built from
-// those rows, so that a damaged index is never read. Damaged rows still stop it.
+// The second way to rebuild a file, for a damaged one or when the engine's export stops at a
+// damaged page: the tables are created bare, their rows read without any index, and only then
+// are the indexes built from those rows, so that a damaged index is never read. Damaged rows
+// still stop it.
 void rebuildTo(Database& live, const QString& staging)
 {
     struct Object {
@@ -171,7 +194,8 @@ void rebuildTo(Database& live, const QString& staging)
         for (const Object& o : objects)
             if (o.type == QLatin1String("table"))
                 live.execute(QStringLiteral("INSERT INTO qz_rebuild.") + dao::quoteIdentifier(o.name)
-                             + QStringLiteral(" SELECT * FROM main.") + dao::quoteIdentifier(o.name));
+                             + QStringLiteral(" SELECT * FROM main.") + dao::quoteIdentifier(o.name)
+                             + QStringLiteral(" NOT INDEXED"));
         live.execute(QStringLiteral("COMMIT"));
     } catch (...) {
         try {
@@ -194,6 +218,31 @@ void rebuildTo(Database& live, const QString& staging)
             fresh->execute(o.sql);
     fresh->execute(QStringLiteral("PRAGMA user_version = %1").arg(version));
     fresh->commitTrans();
+}
+
+// Opens a file to compact or repair (which may come from anywhere: untrusted) and takes it
+// over, refusing one that holds an object the program does not make. Empty when *live holds
+// the file alone; otherwise why not, for the refusal.
+QString takeOverUntrusted(const QString& dataFile, std::unique_ptr<Database>* live)
+{
+    try {
+        *live = OpenUntrustedWithDataKey(dataFile, false);
+    } catch (const EngineError& e) {
+        return QStringLiteral("不能打开数据文件'") + dataFile + QStringLiteral("'：") + e.text();
+    }
+    try {
+        const QString why = takeOver(**live);
+        if (!why.isEmpty())
+            return why;
+        const QString foreign = foreignObjectOf(**live);
+        if (!foreign.isEmpty())
+            return QStringLiteral("数据文件'") + dataFile + QStringLiteral("'中有不属于本系统的对象（") + foreign
+                   + QStringLiteral("），数据文件未改动");
+        QFile::remove(stagingPathFor(dataFile)); // left by a run that was cut off
+    } catch (const EngineError& e) {
+        return QStringLiteral("压缩数据失败，数据文件未改动：") + e.text();
+    }
+    return QString();
 }
 
 // Checks a staged data file and puts it in place of dataFile; removes it on any failure.
@@ -219,7 +268,8 @@ MaintenanceResult checkBackup(const QString& backupFile, std::unique_ptr<Databas
 {
     std::unique_ptr<Database> backup;
     try {
-        backup = Database::open(backupFile, MainPassword());
+        // Writable: the engine's export into the new data file runs through this connection.
+        backup = Database::openUntrusted(backupFile, MainPassword(), false);
     } catch (const EngineError& e) {
         switch (e.number()) {
         case Err::FileNotFound:
@@ -232,6 +282,9 @@ MaintenanceResult checkBackup(const QString& backupFile, std::unique_ptr<Databas
             return refused(QStringLiteral("不能打开备份数据'") + backupFile + QStringLiteral("'：") + e.text());
         }
     }
+    const QString why = UntrustedFileRefusal(*backup, backupFile, QStringLiteral("不能恢复"));
+    if (!why.isEmpty())
+        return refused(QStringLiteral("备份数据") + why);
     try {
         const QString ver = readVersion(*backup);
         if (!IsKnownDataVersion(ver))
@@ -276,6 +329,29 @@ MaintenanceResult takeOverForRestore(const QString& dataFile, std::unique_ptr<Da
 }
 
 } // namespace
+
+std::unique_ptr<dao::Database> OpenUntrustedWithDataKey(const QString& path, bool readOnly)
+{
+    try {
+        return Database::openUntrusted(path, MainPassword(), readOnly);
+    } catch (const EngineError& e) {
+        if (e.number() != Err::WrongPassword)
+            throw;
+    }
+    return Database::openUntrusted(path, FallbackPassword(), readOnly);
+}
+
+QString UntrustedFileRefusal(dao::Database& db, const QString& path, const QString& outcome)
+{
+    const QString foreign = foreignObjectOf(db);
+    if (!foreign.isEmpty())
+        return QStringLiteral("'") + path + QStringLiteral("'中有不属于本系统的对象（") + foreign + QStringLiteral("），")
+               + outcome;
+    const QStringList damage = damageOf(db);
+    if (!damage.isEmpty())
+        return QStringLiteral("'") + path + QStringLiteral("'已损坏（") + damage.first() + QStringLiteral("），") + outcome;
+    return QString();
+}
 
 std::unique_ptr<dao::Database> OpenWithDataKey(const QString& path, bool readOnly)
 {
@@ -327,30 +403,42 @@ MaintenanceResult BackupDataFile(const QString& dataFile, const QString& target)
 
 MaintenanceResult CompactDataFileInPlace(const QString& dataFile)
 {
-    std::unique_ptr<Database> live;
+    // Damage is what a repair is for: it only chooses the way the file is rebuilt. The check
+    // has a connection of its own, since a page that fails its check leaves the connection
+    // that read it failing every later statement.
+    QStringList damage;
     try {
-        live = OpenWithDataKey(dataFile);
+        auto check = OpenUntrustedWithDataKey(dataFile);
+        damage = damageOf(*check);
     } catch (const EngineError& e) {
         return refused(QStringLiteral("不能打开数据文件'") + dataFile + QStringLiteral("'：") + e.text());
     }
     const QString staging = stagingPathFor(dataFile);
-    try {
-        const QString why = takeOver(*live);
-        if (!why.isEmpty())
-            return refused(why);
-        QFile::remove(staging); // left by a run that was cut off
-    } catch (const EngineError& e) {
-        return refused(QStringLiteral("压缩数据失败，数据文件未改动：") + e.text());
+    std::unique_ptr<Database> live;
+    QString why = takeOverUntrusted(dataFile, &live);
+    if (!why.isEmpty())
+        return refused(why);
+    QString exportError;
+    if (damage.isEmpty()) {
+        try {
+            live->compactTo(staging, MainPassword());
+        } catch (const EngineError& e) {
+            exportError = e.text();
+            QFile::remove(staging);
+            // The same reason: the rebuild reads through a connection the failure has not touched.
+            live.reset();
+            why = takeOverUntrusted(dataFile, &live);
+            if (!why.isEmpty())
+                return refused(why);
+        }
     }
-    try {
-        live->compactTo(staging, MainPassword());
-    } catch (const EngineError& exportError) {
-        QFile::remove(staging);
+    if (!damage.isEmpty() || !exportError.isEmpty()) {
         try {
             rebuildTo(*live, staging);
-        } catch (const EngineError&) {
+        } catch (const EngineError& e) {
             QFile::remove(staging);
-            return refused(QStringLiteral("压缩数据失败，数据文件未改动：") + exportError.text());
+            return refused(QStringLiteral("压缩数据失败，数据文件未改动：")
+                           + (exportError.isEmpty() ? e.text() : exportError));
         }
     }
     return installStaged(staging, dataFile, QStringLiteral("压缩数据失败："));

@@ -38,6 +38,15 @@ struct MaintenanceResult {
 // the main one is refused. Errors of the engine reach the caller.
 std::unique_ptr<dao::Database> OpenWithDataKey(const QString& path, bool readOnly = false);
 
+// The same for a file from elsewhere (a backup to restore, a file to repair, an import source),
+// opened as untrusted (dao::Database::openUntrusted).
+std::unique_ptr<dao::Database> OpenUntrustedWithDataKey(const QString& path, bool readOnly = true);
+
+// Why a file from elsewhere, opened with OpenUntrustedWithDataKey, may not be read: the engine's
+// quick check finds it damaged, or it holds an object the program does not make (a view, a
+// trigger …). The text names the file and ends in outcome ("不能恢复" …); empty when it may be read.
+QString UntrustedFileRefusal(dao::Database& db, const QString& path, const QString& outcome);
+
 // Whether two paths name one file: the same file reached through links or "..", or, when
 // either does not exist yet, the same cleaned absolute path. Letter case counts, as on the
 // file system.

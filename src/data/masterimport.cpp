@@ -126,12 +126,14 @@ MasterImportCheck CheckMasterImport(dao::Database& live, const QString& dataFile
 
     std::unique_ptr<dao::Database> src;
     try {
-        src = OpenWithDataKey(source, true);
+        src = OpenUntrustedWithDataKey(source);
         src->scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
     } catch (const EngineError& e) {
         return refused(QStringLiteral("'") + source + QStringLiteral("'不能作为本系统的数据文件打开（") + e.text()
                        + QStringLiteral("），不能导入"));
     }
+    if (const QString why = UntrustedFileRefusal(*src, source, QStringLiteral("不能导入")); !why.isEmpty())
+        return refused(why);
 
     MasterImportCheck check;
     try {
@@ -179,7 +181,7 @@ MasterImportResult ImportMasterData(dao::Database& live, const MasterImportCheck
         const QStringList seats = OtherSeatsOnline(live);
         if (!seats.isEmpty())
             return {false, seatsRefusal(seats)};
-        std::unique_ptr<dao::Database> src = OpenWithDataKey(checked.source, true);
+        std::unique_ptr<dao::Database> src = OpenUntrustedWithDataKey(checked.source);
         for (const QString& table : MasterImportEmptiedTables())
             live.execute(QStringLiteral("DELETE FROM ") + dao::quoteIdentifier(table));
         // The catalogue goes last in the emptying and the filling order alike; FCKC and the

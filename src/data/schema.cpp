@@ -8,6 +8,8 @@
 #include "platform/dao/sqltext.h"
 #include "platform/dao/transaction.h"
 
+#include <QRegularExpression>
+#include <QSet>
 #include <QVariantList>
 
 namespace qz::data {
@@ -392,6 +394,42 @@ void AddMissingIndexes(dao::Database& db)
             }
         }
     }
+}
+
+QString ForeignObject(dao::Database& db)
+{
+    QSet<QString> ownTables, ownIndexes;
+    for (const Table& t : tables()) {
+        ownTables.insert(t.name);
+        for (const Index& i : t.indexes) {
+            ownIndexes.insert(i.sqlName);
+            if (!i.name.isEmpty())
+                ownIndexes.insert(NamedIndex(t.name, i.name));
+        }
+    }
+    // The engine's own: keys of unique columns, AUTOINCREMENT counters, the planner's statistics.
+    static const QRegularExpression engineOwn(QStringLiteral("^sqlite_(autoindex_.+|sequence|stat[1-4])$"));
+    // Indexes only queries use are numbered through the schema, so files of earlier versions
+    // may carry other numbers on the same tables.
+    static const QRegularExpression numbered(QStringLiteral("^ix[0-9]+_(.+)$"));
+    QString foreign;
+    db.forEachRow(QStringLiteral("SELECT type, name, tbl_name FROM sqlite_master ORDER BY rowid"), {},
+                  [&](const QVariantList& row) {
+                      const QString type = row.value(0).toString(), name = row.value(1).toString();
+                      const QString table = row.value(2).toString();
+                      bool own = false;
+                      if (type == QLatin1String("table"))
+                          own = ownTables.contains(name) || engineOwn.match(name).hasMatch();
+                      else if (type == QLatin1String("index") && ownTables.contains(table)) {
+                          const QRegularExpressionMatch m = numbered.match(name);
+                          own = ownIndexes.contains(name) || engineOwn.match(name).hasMatch()
+                                || (m.hasMatch() && m.captured(1) == table);
+                      }
+                      if (!own)
+                          foreign = type + QLatin1Char(' ') + name;
+                      return own;
+                  });
+    return foreign;
 }
 
 void WriteSchema(dao::Database& db, const QString& version, const QDate& today)

@@ -25,6 +25,12 @@ QStringList SchemaStatements(const QString& version = QString::fromLatin1(Curren
 // the next opening. Costs one look at the schema when they are there. Run when a file opens.
 void AddMissingIndexes(dao::Database& db);
 
+// The first object of db that no version of the program makes (a view, a trigger, a table or an
+// index of another name), as "type name"; empty when every object is the program's own. A file
+// from elsewhere with such an object is not read: the engine's export would carry it into the
+// data file.
+QString ForeignObject(dao::Database& db);
+
 // Creates the tables of `version` in an empty database and writes its one-row tables
 // (`System`, `AutoNum`) and the operator "admin" with every right. `today` stamps the rows.
 void WriteSchema(dao::Database& db, const QString& version, const QDate& today);

@@ -5,6 +5,8 @@
 #include "platform/dao/recordset.h"
 #include "platform/dao/sqltext.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 namespace qz::lists {
@@ -366,38 +368,73 @@ QString armStatement(const Plan& plan, int a, const qint64* rowid, bool forward,
            + (forward ? QStringLiteral(" ORDER BY _rowid_ LIMIT ?") : QStringLiteral(" ORDER BY _rowid_ DESC LIMIT ?"));
 }
 
+// What the engine's program for a statement does, read from its opcodes rather than from the
+// wording of its query plan, which changes between engine versions.
+struct Program
+{
+    bool sorts = false;           // rows pass through a sorter or a sorted temporary tree
+    bool sortsAll = false;        // ... which orders all of them, not group by group
+    bool temporary = false;       // a temporary table or automatic index is built
+    bool readsIndex = false;      // an index (or a table without rowid) is opened
+    bool scansTableWhole = false; // some table is read from its first or last row on
+};
+
+Program programOf(dao::Database& db, const QString& sql, const QVariantList& values)
+{
+    Program p;
+    QSet<qint64> tables, rewound;
+    // A sorter emptied between groups orders only the rows of equal leading keys, which the
+    // index delivers in order: the right part of an ORDER BY, a page's worth at a time.
+    QSet<qint64> sorted, emptiedByGroup;
+    // Columns of EXPLAIN: addr, opcode, p1, p2, p3, p4, p5, comment.
+    db.forEachRow(QStringLiteral("EXPLAIN ") + sql, values, [&](const QVariantList& row) {
+        const QString op = row.value(1).toString();
+        const qint64 cursor = row.value(2).toLongLong();
+
+        if (op == QLatin1String("OpenRead")) {
+            // An index cursor carries the key's description; a table cursor its column count.
+            if (row.value(5).toString().startsWith(QLatin1String("k(")))
+                p.readsIndex = true;
+            else
+                tables.insert(cursor);
+        } else if (op == QLatin1String("Rewind") || op == QLatin1String("Last")) {
+            rewound.insert(cursor);
+        } else if (op == QLatin1String("SorterSort") || op == QLatin1String("Sort")) {
+            p.sorts = true;
+            sorted.insert(cursor);
+        } else if (op == QLatin1String("ResetSorter")) {
+            emptiedByGroup.insert(cursor);
+        } else if (op == QLatin1String("OpenEphemeral") || op == QLatin1String("OpenAutoindex")) {
+            p.temporary = true;
+        }
+        return true;
+    });
+    for (const qint64 cursor : std::as_const(rewound))
+        if (tables.contains(cursor))
+            p.scansTableWhole = true;
+    for (const qint64 cursor : std::as_const(sorted))
+        if (!emptiedByGroup.contains(cursor))
+            p.sortsAll = true;
+    return p;
+}
+
 // Whether the engine reads the keyed statement in its order from indexes, so that a page
-// costs a seek and the page's rows: each table is searched or scanned through an index (or
-// by rowid) and no temporary tree sorts all of its rows.
+// costs a seek and the page's rows: each table is reached through an index or by rowid, never
+// read whole, and no sorter orders all of its rows (one that orders rows of equal leading keys
+// does not read ahead of the page).
 bool seeksItsOrder(dao::Database& db, const QString& sql, const QVariantList& values)
 {
-    bool seeks = true;
-    db.forEachRow(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, values, [&](const QVariantList& row) {
-        const QString detail = row.value(3).toString();
-        if (detail.startsWith(QLatin1String("SCAN TABLE")) || detail.startsWith(QLatin1String("SEARCH TABLE")))
-            seeks = seeks && (detail.contains(QLatin1String(" USING ")));
-        else if (detail == QLatin1String("USE TEMP B-TREE FOR ORDER BY") || detail.startsWith(QLatin1String("SCAN SUBQUERY")))
-            seeks = false;
-        return seeks;
-    });
-    return seeks;
+    const Program p = programOf(db, sql, values);
+    return !p.sortsAll && !p.scansTableWhole;
 }
 
 // Whether an unordered statement reads each table whole in rowid order, arm after arm, as the
-// keyed statement ordered by arm and rowid does.
+// keyed statement ordered by arm and rowid does: table cursors only, no index, sorter or
+// temporary table in between.
 bool readsInRowidOrder(dao::Database& db, const QString& sql, const QVariantList& values)
 {
-    bool rowidOrder = true;
-    db.forEachRow(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, values, [&](const QVariantList& row) {
-        const QString detail = row.value(3).toString();
-        if (detail.startsWith(QLatin1String("SCAN TABLE")) || detail.startsWith(QLatin1String("SEARCH TABLE")))
-            rowidOrder = (detail.startsWith(QLatin1String("SCAN TABLE")) && !detail.contains(QLatin1String(" USING ")))
-                         || detail.contains(QLatin1String(" USING INTEGER PRIMARY KEY"));
-        else if (!detail.startsWith(QLatin1String("COMPOUND SUBQUERIES")))
-            rowidOrder = false;
-        return rowidOrder;
-    });
-    return rowidOrder;
+    const Program p = programOf(db, sql, values);
+    return !p.sorts && !p.temporary && !p.readsIndex;
 }
 
 } // namespace

@@ -155,6 +155,8 @@ private slots:
     void refused_data();
     void refused();
     void fuzzedFilesChangeNothing();
+    void damagedPageRefused();
+    void earlierProgramFilesAreRead();
     void storeRefusesWhatTheReaderWouldNot();
 };
 
@@ -292,6 +294,8 @@ void tst_ExchangeFile::writtenFileLayout()
         QVERIFY2(!sql.contains(QLatin1String("REFERENCES")) && !sql.contains(QLatin1String("DEFAULT")), qPrintable(sql));
     }
     QCOMPARE(dj->scalar(QStringLiteral("SELECT group_concat(\"Dindex\", ',') FROM \"销售药品\"")).toString(), QStringLiteral("1,2"));
+    // Small pages, as the earlier program writes and reads them.
+    QCOMPARE(dj->pageSize(), dao::Database::OlderPageSize);
 }
 
 void tst_ExchangeFile::olderKeyIsRead()
@@ -436,6 +440,62 @@ void tst_ExchangeFile::fuzzedFilesChangeNothing()
         }
     }
     QCOMPARE(test::fileHash(f.path()), before);
+}
+
+void tst_ExchangeFile::damagedPageRefused()
+{
+    test::SharedDataFile f;
+    f.db().execute(QStringLiteral("INSERT INTO \"药品名录\" (\"编号\", \"名称\") VALUES ('2030011', '阿莫西林胶囊')"));
+    QStringList statements = saleStatements();
+    statements << QStringLiteral("INSERT INTO \"销售药品\" WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n "
+                                 "WHERE i < 400) SELECT 'XS1', i, '2030011', '阿莫西林胶囊', '粒', 1, 'K0508' FROM n");
+    const QString path = craft(f.home, QStringLiteral("XS1.dj"), statements);
+    qint64 root = 0;
+    int pageSize = 0;
+    {
+        auto dj = dao::Database::open(path, data::MainPassword(), true);
+        root = dj->scalar(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = '销售药品'")).toLongLong();
+        pageSize = dj->pageSize();
+    }
+    {
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::ReadWrite));
+        QVERIFY(out.seek((root - 1) * pageSize + pageSize / 2));
+        out.write(QByteArray(8, '\x5a'));
+    }
+    const QByteArray before = test::fileHash(f.path());
+    const data::ExchangeReadResult r = data::ReadExchangeFile(f.db(), DocumentKind::Sale, path);
+    QVERIFY(!r.ok);
+    QVERIFY2(r.message.contains(path), qPrintable(r.message));
+    QCOMPARE(test::fileHash(f.path()), before);
+}
+
+// Files written by the program before its engine and page size changed: the stock-in, then
+// the sale that takes from its batch.
+void tst_ExchangeFile::earlierProgramFilesAreRead()
+{
+    test::SharedDataFile f;
+    insertRows(f.db(), QJsonDocument::fromJson(R"({"药品名录":[{"编号":"2030011","名称":"阿莫西林胶囊","整量单位":"盒","散量单位":"粒","整散比":10}],
+        "供货单位":[{"编号":"1","名称":"供货甲","发生金额":0}],"分销客户":[{"编号":"1","名称":"客户甲","发生金额":0}]})")
+                           .object());
+    f.db().execute(QStringLiteral("INSERT INTO \"库房资料\" (\"编号\", \"名称\") VALUES ('01', '药库')"));
+    const struct {
+        const char* file;
+        DocumentKind kind;
+        const char* number;
+    } files[] = {{"stockin.dj", DocumentKind::StockIn, "RK2612130"}, {"sale.dj", DocumentKind::Sale, "XS2612130"}};
+    for (const auto& e : files) {
+        const QString path = f.home.filePath(QLatin1String(e.file));
+        QVERIFY(QFile::copy(QString::fromUtf8(QZ_EARLIER "/") + QLatin1String(e.file), path));
+        const data::ExchangeReadResult r = data::ReadExchangeFile(f.db(), e.kind, path);
+        QVERIFY2(r.ok, qPrintable(r.message));
+        QCOMPARE(r.document.number(), QLatin1String(e.number));
+        QCOMPARE(r.document.lines.size(), 1);
+        const data::StoreOutcome out = data::StoreImportedDocument(f.db(), r.document, {}, &masterdata::GetPinYinCode);
+        QVERIFY2(out.stored, qPrintable(out.alerts.join(QLatin1Char('\n'))));
+        QCOMPARE(out.number, QLatin1String(e.number));
+    }
+    QCOMPARE(f.db().scalar(QStringLiteral("SELECT sum(\"数量\") FROM \"FCKC\"")).toDouble(), 98.0);
 }
 
 // The import's store has the reader's door too: a document handed to it directly with a room

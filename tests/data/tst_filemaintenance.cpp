@@ -1,6 +1,7 @@
 // Backups, compaction in place, restore and repair of the data file: what is written, what is
 // refused, and that a refusal or failure leaves every file as it was.
 
+#include "data/documentstore.h"
 #include "data/filemaintenance.h"
 #include "data/passwords.h"
 #include "platform/dao/database.h"
@@ -9,6 +10,7 @@
 #include "support/testhome.h"
 
 #include <QCryptographicHash>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -18,8 +20,6 @@ using namespace qz;
 using qz::dao::Database;
 
 namespace {
-
-constexpr qint64 PageSize = 1024;
 
 QByteArray digest(const QString& path)
 {
@@ -31,7 +31,7 @@ QByteArray digest(const QString& path)
 
 std::unique_ptr<Database> openMain(const QString& path)
 {
-    return Database::open(path, data::MainPassword());
+    return data::OpenWithDataKey(path);
 }
 
 void addUnits(const QString& path, int from, int count)
@@ -71,9 +71,10 @@ QStringList filesIn(const QString& folder)
 // Overwrites a few bytes in the middle of the page of the file.
 void damagePage(const QString& path, qint64 page)
 {
+    const qint64 pageSize = openMain(path)->pageSize();
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadWrite));
-    QVERIFY(f.seek((page - 1) * PageSize + PageSize / 2));
+    QVERIFY(f.seek((page - 1) * pageSize + pageSize / 2));
     f.write(QByteArray(8, '\x5a'));
 }
 
@@ -102,6 +103,8 @@ private slots:
     void restoreOverUnreadableDataFile();
     void repairOfDamagedFile_data();
     void repairOfDamagedFile();
+    void earlierProgramFiles_data();
+    void earlierProgramFiles();
     void knownVersions_data();
     void knownVersions();
 };
@@ -184,20 +187,31 @@ void TestFileMaintenance::backupOntoDataFileRefused()
 
 void TestFileMaintenance::compactionRefused_data()
 {
-    QTest::addColumn<QString>("computer");
+    QTest::addColumn<QString>("computer"); // of a seat logged in; none for a file that has an object
+    QTest::addColumn<QString>("object");   // of a file from elsewhere, which the repair must not carry over
     QTest::addColumn<QString>("named");
-    QTest::newRow("another computer") << QStringLiteral("PC-OTHER") << QStringLiteral("张三（PC-OTHER）");
-    QTest::newRow("no computer named") << QString() << QStringLiteral("张三（）");
+    QTest::newRow("another computer") << QStringLiteral("PC-OTHER") << QString() << QStringLiteral("张三（PC-OTHER）");
+    QTest::newRow("no computer named") << QString() << QString() << QStringLiteral("张三（）");
+    QTest::newRow("trigger")
+        << QString()
+        << QStringLiteral("CREATE TRIGGER \"清空\" AFTER INSERT ON \"FCKC\" BEGIN DELETE FROM \"药品名录\"; END")
+        << QStringLiteral("中有不属于本系统的对象（trigger 清空），数据文件未改动");
+    QTest::newRow("view") << QString() << QStringLiteral("CREATE VIEW \"库存\" AS SELECT * FROM \"FCKC\"")
+                          << QStringLiteral("中有不属于本系统的对象（view 库存），数据文件未改动");
 }
 
 void TestFileMaintenance::compactionRefused()
 {
     QFETCH(QString, computer);
+    QFETCH(QString, object);
     QFETCH(QString, named);
     test::TestHome home;
     const QString dataFile = home.makeDataFile();
     addUnits(dataFile, 0, 20);
-    addSeat(dataFile, QStringLiteral("张三"), computer);
+    if (object.isEmpty())
+        addSeat(dataFile, QStringLiteral("张三"), computer);
+    else
+        openMain(dataFile)->execute(object);
     const QByteArray before = digest(dataFile);
 
     const data::MaintenanceResult r = data::CompactDataFileInPlace(dataFile);
@@ -288,6 +302,11 @@ void TestFileMaintenance::restoreRefused_data()
     QTest::newRow("missing") << "missing" << "" << QStringLiteral("找不到备份数据");
     QTest::newRow("the data file itself") << "self" << "" << QStringLiteral("当前账套数据与备份数据存放目录相同!");
     QTest::newRow("another seat online") << "good" << "PC-OTHER" << QStringLiteral("李四（PC-OTHER）");
+    // What the engine's export would carry into the data file, and what it cannot read back.
+    QTest::newRow("view") << "view" << "" << QStringLiteral("中有不属于本系统的对象（view 全部单位），不能恢复");
+    QTest::newRow("trigger") << "trigger" << "" << QStringLiteral("中有不属于本系统的对象（trigger 清空），不能恢复");
+    QTest::newRow("unknown table") << "table" << "" << QStringLiteral("中有不属于本系统的对象（table 其他），不能恢复");
+    QTest::newRow("damaged page") << "damaged" << "" << QStringLiteral("已损坏");
 }
 
 void TestFileMaintenance::restoreRefused()
@@ -319,6 +338,20 @@ void TestFileMaintenance::restoreRefused()
         backup = dataFile;
     } else if (backupKind == QLatin1String("good")) {
         home.makeDataFile(QString(), QStringLiteral("bak/qzBackUp.dat"));
+    } else if (backupKind == QLatin1String("view") || backupKind == QLatin1String("trigger")
+               || backupKind == QLatin1String("table")) {
+        home.makeDataFile(QString(), QStringLiteral("bak/qzBackUp.dat"));
+        const QString object = backupKind == QLatin1String("view")
+                                   ? QStringLiteral("CREATE VIEW \"全部单位\" AS SELECT * FROM \"计量单位\"")
+                               : backupKind == QLatin1String("trigger")
+                                   ? QStringLiteral("CREATE TRIGGER \"清空\" AFTER INSERT ON \"FCKC\" BEGIN "
+                                                    "DELETE FROM \"药品名录\"; END")
+                                   : QStringLiteral("CREATE TABLE \"其他\" (a)");
+        openMain(backup)->execute(object);
+    } else if (backupKind == QLatin1String("damaged")) {
+        home.makeDataFile(QString(), QStringLiteral("bak/qzBackUp.dat"));
+        addUnits(backup, 0, 300);
+        damagePage(backup, rootPage(backup, QStringLiteral("计量单位")));
     }
     const QByteArray before = digest(dataFile);
     const QByteArray backupBefore = digest(backup);
@@ -408,6 +441,65 @@ void TestFileMaintenance::repairOfDamagedFile()
         QCOMPARE(digest(dataFile), before);
         QVERIFY(!data::CheckDataFile(dataFile).isEmpty());
     }
+}
+
+void TestFileMaintenance::earlierProgramFiles_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("hasDocuments");
+    QTest::newRow("data file") << QStringLiteral("data.dat") << true;
+    QTest::newRow("older key") << QStringLiteral("fallback.dat") << false;
+    QTest::newRow("backup") << QStringLiteral("backup.dat") << true;
+    QTest::newRow("branch file") << QStringLiteral("branch.dat") << true;
+}
+
+// Files the program wrote before its engine and page size changed (1 KiB pages): they open,
+// take a save and a void, and whatever is written from them has 4 KiB pages.
+void TestFileMaintenance::earlierProgramFiles()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, hasDocuments);
+    test::TestHome home;
+    const QString dataFile = home.dataFilePath();
+    QVERIFY(QFile::copy(QString::fromUtf8(QZ_EARLIER "/") + file, dataFile));
+    QVERIFY(QFile::setPermissions(dataFile, QFile::ReadOwner | QFile::WriteOwner));
+    const int units = unitCount(dataFile) + 1;
+    {
+        auto db = data::OpenWithDataKey(dataFile);
+        QCOMPARE(db->pageSize(), Database::OlderPageSize);
+        QVERIFY(db->integrityCheck().isEmpty());
+        addUnits(dataFile, 0, 1); // a plain write beside the documents
+        if (hasDocuments) {
+            const data::StoreOutcome voided = data::VoidDocument(*db, data::DocumentKind::Sale, QStringLiteral("XS2612130"));
+            QVERIFY2(voided.stored, qPrintable(voided.message()));
+            QCOMPARE(db->scalar(QStringLiteral("SELECT sum(\"数量\") FROM \"FCKC\"")).toDouble(), 100.0);
+        }
+    }
+    const data::MaintenanceResult compacted = data::CompactDataFileInPlace(dataFile);
+    QVERIFY2(compacted.ok, qPrintable(compacted.message));
+    QCOMPARE(data::OpenWithDataKey(dataFile)->pageSize(), Database::DataPageSize);
+    QCOMPARE(unitCount(dataFile), units);
+    QVERIFY(data::CheckDataFile(dataFile).isEmpty());
+
+    const QString backup = home.filePath(QStringLiteral("new-backup.dat"));
+    QVERIFY(data::BackupDataFile(dataFile, backup).ok);
+    QCOMPARE(openMain(backup)->pageSize(), Database::DataPageSize);
+
+    // The earlier program's backup restores over it, into a file of 4 KiB pages.
+    const QString earlierBackup = home.filePath(QStringLiteral("earlier-backup.dat"));
+    QVERIFY(QFile::copy(QString::fromUtf8(QZ_EARLIER "/backup.dat"), earlierBackup));
+    QVERIFY(QFile::setPermissions(earlierBackup, QFile::ReadOwner | QFile::WriteOwner));
+    const data::MaintenanceResult restored = data::RestoreDataFile(earlierBackup, dataFile);
+    QVERIFY2(restored.ok, qPrintable(restored.message));
+    auto db = openMain(dataFile);
+    QCOMPARE(db->pageSize(), Database::DataPageSize);
+    QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM \"药品销售\" WHERE \"单号\" = 'XS2612130'")).toInt(), 1);
+
+    const QString branch = home.filePath(QStringLiteral("branch.dat"));
+    QVERIFY(data::WriteBranchDataFile(*db, dataFile, branch, QStringLiteral("分店乙"), QStringLiteral("总店"),
+                                      QDate(2026, 3, 9))
+                .ok);
+    QCOMPARE(openMain(branch)->pageSize(), Database::DataPageSize);
 }
 
 void TestFileMaintenance::knownVersions_data()

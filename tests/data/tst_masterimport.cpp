@@ -155,6 +155,13 @@ void tst_MasterImport::refusals()
         ->execute(QStringLiteral("INSERT INTO \"药品名录\" (\"编号\", \"名称\", \"进价\") VALUES ('1', '甲', 'abc')"));
     QCOMPARE(refusal(badType, 0), QStringLiteral("表'药品名录'第1行的列'进价'不是数字，不能导入"));
 
+    // A source from elsewhere with an object the program does not make is not read at all.
+    const QString withTrigger = f.home.makeDataFile(QString(), QStringLiteral("trigger.dat"));
+    dao::Database::open(withTrigger, data::MainPassword())
+        ->execute(QStringLiteral("CREATE TRIGGER \"改价\" AFTER INSERT ON \"FCKC\" BEGIN UPDATE \"药品名录\" SET \"进价\" = 0; END"));
+    QCOMPARE(refusal(withTrigger, 0),
+             QStringLiteral("'%1'中有不属于本系统的对象（trigger 改价），不能导入").arg(withTrigger));
+
     const QString plain = f.home.filePath(QStringLiteral("plain.dat"));
     dao::Database::create(plain, QString());
     QVERIFY(refusal(plain, 0).startsWith(QStringLiteral("'%1'不能作为本系统的数据文件打开").arg(plain)));

@@ -112,8 +112,10 @@ void tst_Schema::otherClientReadsTheFile()
     QProcess p;
     p.start(cli, {path});
     QVERIFY(p.waitForStarted());
-    p.write(QStringLiteral("PRAGMA key='%1';\nSELECT Ver FROM System;\nSELECT 姓名 FROM Users;\n")
+    // The page size cannot be read from an encrypted file: the client is told the one it has.
+    p.write(QStringLiteral("PRAGMA key='%1';\nPRAGMA cipher_page_size = %2;\nSELECT Ver FROM System;\nSELECT 姓名 FROM Users;\n")
                 .arg(data::MainPassword())
+                .arg(dao::Database::DataPageSize)
                 .toUtf8());
     p.closeWriteChannel();
     QVERIFY(p.waitForFinished(30000));

@@ -25,8 +25,6 @@ using exchange::sRepair;
 
 namespace {
 
-constexpr qint64 PageSize = 1024;
-
 std::unique_ptr<dao::Database> openMain(const QString& path)
 {
     return dao::Database::open(path, data::MainPassword());
@@ -44,10 +42,15 @@ void addUnits(const QString& path, int count)
 
 void damageTable(const QString& path, const QString& table)
 {
-    const qint64 page = openMain(path)->scalar(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = ?"), {table}).toLongLong();
+    qint64 page = 0, pageSize = 0;
+    {
+        auto db = openMain(path);
+        page = db->scalar(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = ?"), {table}).toLongLong();
+        pageSize = db->pageSize();
+    }
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadWrite));
-    QVERIFY(f.seek((page - 1) * PageSize + PageSize / 2));
+    QVERIFY(f.seek((page - 1) * pageSize + pageSize / 2));
     f.write(QByteArray(8, '\x5a'));
 }
 

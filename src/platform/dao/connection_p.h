@@ -6,7 +6,7 @@
 #include "engineerror.h"
 #include "fieldinfo.h"
 
-#include <sqlcipher/sqlite3.h>
+#include <sqlite3.h>
 
 #include <QByteArray>
 #include <QHash>

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,7 +25,7 @@ using namespace detail;
 namespace {
 
 constexpr int StatementCacheSize = 128;
-constexpr qint64 PageSize = 1024; // the engine's page for these files; any page size is a multiple of 512
+constexpr qint64 SmallestPage = Database::OlderPageSize; // of the files this program writes
 
 const QString NotFoundText = QStringLiteral("找不到文件");
 const QString WrongKeyText = QStringLiteral("不是有效的密码。");
@@ -36,10 +38,62 @@ bool looksLikeEncryptedDatabase(const QString &path)
     if (!f.open(QIODevice::ReadOnly))
         return false;
     const qint64 size = f.size();
-    if (size < PageSize || size % 512 != 0)
+    if (size < SmallestPage || size % 512 != 0) // any page size is a multiple of 512
         return false;
     const QByteArray head = f.read(16);
     return head != QByteArray("SQLite format 3\0", 16);
+}
+
+void checkExisting(const QString &path)
+{
+    const QFileInfo fi(path);
+    if (!fi.exists() || !fi.isFile())
+        throwError(ErrorNumber::FileNotFound, NotFoundText);
+    if (fi.size() == 0) // the engine would take an empty file for a new database
+        throwError(ErrorNumber::UnrecognizedFormat, BadFormatText);
+}
+
+// The key of an existing file as the engine derives it from the passphrase (with the process's
+// default key derivation over the salt in the file's first 16 bytes), in the engine's form of a
+// raw key with its salt: each further connection keyed with it skips the derivation, which is
+// most of the cost of an opening. Empty when the engine derives keys some other way.
+QByteArray derivedKey(const QString &path, const QByteArray &pass)
+{
+    // The process's defaults are set once, before the first connection, and never change.
+    static const int rounds = [] {
+        sqlite3 *db = nullptr;
+        int n = 0;
+        if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+            const auto pragma = [&](const char *sql) {
+                QByteArray out;
+                sqlite3_stmt *st = nullptr;
+                if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+                    out = reinterpret_cast<const char *>(sqlite3_column_text(st, 0));
+                sqlite3_finalize(st);
+                return out;
+            };
+            if (pragma("PRAGMA cipher_default_kdf_algorithm") == "PBKDF2_HMAC_SHA1")
+                n = pragma("PRAGMA cipher_default_kdf_iter").toInt();
+        }
+        sqlite3_close(db);
+        return n;
+    }();
+    if (rounds <= 0)
+        return {};
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray salt = f.read(16);
+    if (salt.size() != 16)
+        return {};
+    unsigned char key[32];
+    if (PKCS5_PBKDF2_HMAC_SHA1(pass.constData(), int(pass.size()), reinterpret_cast<const unsigned char *>(salt.constData()),
+                               int(salt.size()), rounds, int(sizeof key), key)
+        != 1)
+        return {};
+    QByteArray raw = "x'" + QByteArray(reinterpret_cast<const char *>(key), sizeof key).toHex() + salt.toHex() + "'";
+    OPENSSL_cleanse(key, sizeof key);
+    return raw;
 }
 
 QVariant parseDefault(const QString &text)
@@ -110,23 +164,27 @@ Database::~Database()
 
 std::unique_ptr<Database> Database::open(const QString &path, const QString &key, bool readOnly)
 {
-    const QFileInfo fi(path);
-    if (!fi.exists() || !fi.isFile())
-        throwError(ErrorNumber::FileNotFound, NotFoundText);
-    if (fi.size() == 0) // the engine would take an empty file for a new database
-        throwError(ErrorNumber::UnrecognizedFormat, BadFormatText);
+    checkExisting(path);
     std::unique_ptr<Database> db(new Database);
-    db->openConnection(path, key, false, readOnly);
+    db->openConnection(path, key, false, readOnly, Trust::Own, 0);
     return db;
 }
 
-std::unique_ptr<Database> Database::create(const QString &path, const QString &key)
+std::unique_ptr<Database> Database::openUntrusted(const QString &path, const QString &key, bool readOnly)
+{
+    checkExisting(path);
+    std::unique_ptr<Database> db(new Database);
+    db->openConnection(path, key, false, readOnly, Trust::Untrusted, 0);
+    return db;
+}
+
+std::unique_ptr<Database> Database::create(const QString &path, const QString &key, int pageSize)
 {
     if (QFileInfo::exists(path))
         throwError(ErrorNumber::DatabaseExists, QStringLiteral("数据库已存在。"));
     std::unique_ptr<Database> db(new Database);
     try {
-        db->openConnection(path, key, true, false);
+        db->openConnection(path, key, true, false, Trust::Own, pageSize);
         // Writes the first page, so that the file exists encrypted from now on.
         db->run(QStringLiteral("PRAGMA user_version = 0"));
     } catch (...) {
@@ -137,51 +195,88 @@ std::unique_ptr<Database> Database::create(const QString &path, const QString &k
     return db;
 }
 
-void Database::openConnection(const QString &path, const QString &key, bool create, bool readOnly)
+void Database::openConnection(const QString &path, const QString &key, bool create, bool readOnly, Trust trust,
+                              int pageSize)
 {
     m_path = path;
     m_readOnly = readOnly;
-    sqlite3 *handle = nullptr;
+    const QByteArray pass = key.toUtf8(); // empty: a plain file
+    // The page sizes to try, most likely first. A wrong page size fails the first read like a
+    // wrong key, and the engine cannot change it on that handle: each try is a new connection
+    // and costs a key derivation, so a file whose size rules 4 KiB out gets one try only.
+    QList<int> pageSizes;
+    if (create || pass.isEmpty())
+        pageSizes << pageSize;
+    else if (QFileInfo(path).size() % DataPageSize != 0)
+        pageSizes << OlderPageSize;
+    else
+        pageSizes << DataPageSize << OlderPageSize;
+
     // One connection belongs to one thread (the program has only the UI thread), so the
     // engine's per-call connection mutex is left out.
     const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | (create ? SQLITE_OPEN_CREATE : 0)
                       | SQLITE_OPEN_NOMUTEX;
     const QByteArray file = QFile::encodeName(path);
-    int rc = sqlite3_open_v2(file.constData(), &handle, flags, nullptr);
-    if (rc != SQLITE_OK) {
-        const EngineError e = (rc & 0xff) == SQLITE_CANTOPEN ? EngineError(ErrorNumber::FileNotFound, NotFoundText)
-                                                              : engineError(handle, rc, nullptr);
-        sqlite3_close(handle);
-        throw e;
-    }
-    sqlite3_extended_result_codes(handle, 1);
-    const QByteArray k = key.toUtf8();
-    rc = k.isEmpty() ? SQLITE_OK : sqlite3_key(handle, k.constData(), int(k.size())); // empty: a plain file
-    if (rc != SQLITE_OK) {
-        const EngineError e = engineError(handle, rc, nullptr);
-        sqlite3_close(handle);
-        throw e;
-    }
-    // Set before the first read: a seat that opens the file while another one commits waits
-    // for it like every later statement does, instead of failing with "database is locked".
-    sqlite3_busy_handler(handle, &waitForOtherSeat, m_conn.get());
-    // The first read tells whether the key fits.
-    rc = sqlite3_exec(handle, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) {
+    sqlite3 *handle = nullptr;
+    QByteArray k = pass;
+    for (qsizetype i = 0; i < pageSizes.size(); ++i) {
+        int rc = sqlite3_open_v2(file.constData(), &handle, flags, nullptr);
+        if (rc != SQLITE_OK) {
+            const EngineError e = (rc & 0xff) == SQLITE_CANTOPEN ? EngineError(ErrorNumber::FileNotFound, NotFoundText)
+                                                                  : engineError(handle, rc, nullptr);
+            sqlite3_close(handle);
+            throw e;
+        }
+        sqlite3_extended_result_codes(handle, 1);
+        if (trust == Trust::Untrusted) {
+            // Before anything of the file is read: its schema may be crafted.
+            sqlite3_db_config(handle, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+            sqlite3_db_config(handle, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+            rc = sqlite3_exec(handle, "PRAGMA cell_size_check = ON", nullptr, nullptr, nullptr);
+        }
+        if (rc == SQLITE_OK && !k.isEmpty()) {
+            // With a second page size to try, the key is derived once, here, for both tries.
+            if (i == 0 && pageSizes.size() > 1) {
+                const QByteArray raw = derivedKey(path, pass);
+                if (!raw.isEmpty())
+                    k = raw;
+            }
+            rc = sqlite3_key(handle, k.constData(), int(k.size()));
+            // The process default is the data file's page size (engineinit.c).
+            if (rc == SQLITE_OK && pageSizes.at(i) != 0 && pageSizes.at(i) != DataPageSize)
+                rc = sqlite3_exec(handle, QByteArray("PRAGMA cipher_page_size = " + QByteArray::number(pageSizes.at(i))),
+                                  nullptr, nullptr, nullptr);
+        }
+        if (rc != SQLITE_OK) {
+            const EngineError e = engineError(handle, rc, nullptr);
+            sqlite3_close(handle);
+            throw e;
+        }
+        // Set before the first read: a seat that opens the file while another one commits waits
+        // for it like every later statement does, instead of failing with "database is locked".
+        sqlite3_busy_handler(handle, &waitForOtherSeat, m_conn.get());
+        // The first read tells whether the key (and page size) fits.
+        rc = sqlite3_exec(handle, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK)
+            break;
         EngineError e = engineError(handle, rc, nullptr);
         sqlite3_close(handle);
-        if ((rc & 0xff) == SQLITE_NOTADB)
+        handle = nullptr;
+        if ((rc & 0xff) == SQLITE_NOTADB) {
+            if (i + 1 < pageSizes.size())
+                continue;
             e = looksLikeEncryptedDatabase(path) ? EngineError(ErrorNumber::WrongPassword, WrongKeyText)
                                                  : EngineError(ErrorNumber::UnrecognizedFormat, BadFormatText);
+        }
         throw e;
     }
     // A rollback journal, not WAL: the file may sit on a shared folder. A page cache of 32 MB
     // (the engine's default is 2 MB) for files of up to a gigabyte: every page read again
     // after it left the cache is decrypted again.
-    rc = sqlite3_exec(handle,
-                      "PRAGMA foreign_keys=ON; PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;"
-                      " PRAGMA cache_size=-32768;",
-                      nullptr, nullptr, nullptr);
+    int rc = sqlite3_exec(handle,
+                          "PRAGMA foreign_keys=ON; PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;"
+                          " PRAGMA cache_size=-32768;",
+                          nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         const EngineError e = engineError(handle, rc, nullptr);
         sqlite3_close(handle);
@@ -558,6 +653,23 @@ void Database::compactTo(const QString &targetPath, const QString &key)
         discard();
         throwError(ErrorNumber::GenericEngine, QStringLiteral("不能替换文件：") + targetPath);
     }
+}
+
+QStringList Database::quickCheck()
+{
+    QStringList problems;
+    Stmt st(connection(), QStringLiteral("PRAGMA quick_check"));
+    while (st.step()) {
+        const QString line = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.get(), 0)));
+        if (line != QLatin1String("ok"))
+            problems << line;
+    }
+    return problems;
+}
+
+int Database::pageSize()
+{
+    return scalar(QStringLiteral("PRAGMA page_size")).toInt();
 }
 
 QStringList Database::integrityCheck()

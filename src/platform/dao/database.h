@@ -40,9 +40,19 @@ enum class RecordsetType {
 class Database
 {
 public:
+    // The page size of an encrypted file cannot be read from it: a file whose size is no
+    // multiple of 4 KiB has 1 KiB pages; any other is tried at 4 KiB, then at 1 KiB.
     static std::unique_ptr<Database> open(const QString &path, const QString &key, bool readOnly = false);
-    // A new, empty, encrypted file; error 3204 when the file exists.
-    static std::unique_ptr<Database> create(const QString &path, const QString &key);
+    // A file from elsewhere (another shop's, a backup, a file to repair or import from): opened
+    // with the engine's defensive mode, schema functions untrusted and cell sizes checked, so
+    // a crafted file cannot run code or corrupt memory while it is read. The caller checks it
+    // (quickCheck(), its objects) before reading anything of it.
+    static std::unique_ptr<Database> openUntrusted(const QString &path, const QString &key, bool readOnly = true);
+    // A new, empty, encrypted file; error 3204 when the file exists. Data files have pages of
+    // DataPageSize; files other programs read (exchange files) may ask for OlderPageSize.
+    static constexpr int DataPageSize = 4096;
+    static constexpr int OlderPageSize = 1024;
+    static std::unique_ptr<Database> create(const QString &path, const QString &key, int pageSize = DataPageSize);
 
     ~Database();
     Database(const Database &) = delete;
@@ -89,6 +99,10 @@ public:
 
     // Problems found by the engine's integrity and foreign-key checks; empty when sound.
     QStringList integrityCheck();
+    // The engine's quick check of the file's structure (no index contents); empty when sound.
+    QStringList quickCheck();
+    // The size of this file's pages.
+    int pageSize();
 
     // Whether another program (on this computer too) has this file open, whether or not it
     // holds a lock of the engine now: what keeps the file from being compacted, repaired or
@@ -101,7 +115,9 @@ public:
 
 private:
     Database();
-    void openConnection(const QString &path, const QString &key, bool create, bool readOnly);
+    enum class Trust { Own, Untrusted };
+    void openConnection(const QString &path, const QString &key, bool create, bool readOnly, Trust trust,
+                        int pageSize);
     void ensureOpen() const;
     void run(const QString &sql);
     void attachPresence();

@@ -514,7 +514,9 @@ const QString &rangeSqlFor(Recordset::Impl &d, const Range &r, bool count)
         for (int i = start; i < int(d.keys.size()); ++i)
             order << d.keys[size_t(i)].term + dir;
         order << QStringLiteral("_rowid_") + dir;
-        sql += QStringLiteral(" ORDER BY ") + order.join(QLatin1Char(',')) + QStringLiteral(" LIMIT ?");
+        // The engine reads a plain bound LIMIT while planning, so that each new value would
+        // prepare the statement again; a seek binds one for every call.
+        sql += QStringLiteral(" ORDER BY ") + order.join(QLatin1Char(',')) + QStringLiteral(" LIMIT CAST(? AS INTEGER)");
     }
     return *d.rangeSql.insert(key, sql);
 }

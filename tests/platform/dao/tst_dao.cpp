@@ -613,7 +613,12 @@ void tst_Dao::readableBySqlcipherClient()
     // The key holds both quote kinds: doubled single quotes in the literal.
     QString key = daotest::Key;
     key.replace(QLatin1Char('\''), QStringLiteral("''"));
-    p.write(QStringLiteral("PRAGMA key='%1';\nSELECT \"名称\" FROM \"药品名录\" WHERE \"编号\" = '1010002';\n").arg(key).toUtf8());
+    // The page size cannot be read from an encrypted file: the client is told the one it has.
+    p.write(QStringLiteral("PRAGMA key='%1';\nPRAGMA cipher_page_size = %2;\n"
+                           "SELECT \"名称\" FROM \"药品名录\" WHERE \"编号\" = '1010002';\n")
+                .arg(key)
+                .arg(Database::DataPageSize)
+                .toUtf8());
     p.closeWriteChannel();
     QVERIFY(p.waitForFinished());
     QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), QStringLiteral("白加黑"));

@@ -1,0 +1,25 @@
+/* Runs once per process when the engine initialises, before any connection opens: every
+ * connection of the program, its tools, tests and benchmarks gets the same cipher defaults,
+ * whether it goes through the dao layer or opens the engine directly.
+ *
+ * Files keep the key derivation and HMAC of the earlier engine (its format 3), so every file
+ * written before still opens with its password. Setting that compatibility resets the default
+ * page size to 1 KiB, so the page size is set after it: new files get 4 KiB pages. A file of
+ * 1 KiB pages is opened by setting the page size on its connection (the dao layer does).
+ * Staging files attached with a key inherit these defaults, so they are never changed later. */
+#include "sqlite3.h"
+
+int sqlcipher_extra_init(const char *arg);
+
+int qz_engine_init(const char *arg)
+{
+    int rc = sqlcipher_extra_init(arg);
+    if (rc != SQLITE_OK)
+        return rc;
+    sqlite3 *db = 0;
+    rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, 0);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, "PRAGMA cipher_default_compatibility = 3; PRAGMA cipher_default_page_size = 4096;", 0, 0, 0);
+    sqlite3_close(db);
+    return rc;
+}

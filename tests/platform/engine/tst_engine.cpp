@@ -1,0 +1,74 @@
+// The engine the program is built on: its versions, the cipher defaults every connection of the
+// process gets before any keyed open, and that the program carries it inside rather than
+// loading a system library of another version.
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sqlite3.h>
+
+namespace {
+
+QString scalar(sqlite3* db, const char* sql)
+{
+    sqlite3_stmt* st = nullptr;
+    QString out;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        out = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    return out;
+}
+
+} // namespace
+
+class tst_Engine : public QObject {
+    Q_OBJECT
+private slots:
+    void versions();
+    void defaultsKeepTheEarlierFormatWithLargerPages();
+    void programLoadsNoSystemEngine();
+};
+
+void tst_Engine::versions()
+{
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    QCOMPARE(scalar(db, "SELECT sqlite_version()"), QStringLiteral(QZ_ENGINE_VERSION));
+    QCOMPARE(scalar(db, "PRAGMA cipher_version"), QStringLiteral(QZ_ENGINE_CIPHER_VERSION " community"));
+    sqlite3_close(db);
+}
+
+void tst_Engine::defaultsKeepTheEarlierFormatWithLargerPages()
+{
+    // No PRAGMA of ours runs here: the defaults come from the engine's initialisation.
+    QTemporaryDir dir;
+    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("new.dat")));
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr), SQLITE_OK);
+    QCOMPARE(sqlite3_key(db, "k", 1), SQLITE_OK);
+    QCOMPARE(scalar(db, "PRAGMA cipher_default_kdf_iter"), QStringLiteral("64000"));
+    QCOMPARE(scalar(db, "PRAGMA cipher_default_hmac_algorithm"), QStringLiteral("HMAC_SHA1"));
+    QCOMPARE(scalar(db, "PRAGMA cipher_default_kdf_algorithm"), QStringLiteral("PBKDF2_HMAC_SHA1"));
+    QCOMPARE(scalar(db, "PRAGMA cipher_default_page_size"), QStringLiteral("4096"));
+    QCOMPARE(sqlite3_exec(db, "CREATE TABLE t (a)", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    QCOMPARE(QFileInfo(QString::fromLocal8Bit(path)).size() % 4096, 0);
+}
+
+void tst_Engine::programLoadsNoSystemEngine()
+{
+    // The engine is linked in statically, which ldd does not show; a shared one would be listed.
+    for (const QString& program : {QStringLiteral(QZ_PROGRAM), QCoreApplication::applicationFilePath()}) {
+        QProcess ldd;
+        ldd.start(QStringLiteral("ldd"), {program});
+        QVERIFY(ldd.waitForFinished(30000));
+        QCOMPARE(ldd.exitCode(), 0);
+        const QString libraries = QString::fromLocal8Bit(ldd.readAllStandardOutput());
+        QVERIFY2(libraries.contains(QLatin1String("libcrypto")), qPrintable(libraries));
+        QVERIFY2(!libraries.contains(QLatin1String("libsqlcipher")), qPrintable(libraries));
+        QVERIFY2(!libraries.contains(QLatin1String("libsqlite3")), qPrintable(libraries));
+    }
+}
+
+QTEST_GUILESS_MAIN(tst_Engine)
+#include "tst_engine.moc"
