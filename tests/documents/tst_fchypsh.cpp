@@ -167,6 +167,8 @@ private slots:
                        {QStringLiteral("数量"), 10}, {QStringLiteral("进价"), price}, {QStringLiteral("售价"), 2},
                        {QStringLiteral("批号"), QStringLiteral("Z")}, {QStringLiteral("效期"), QDate(2027, 6, 30)}};
             in.lines << l;
+            ui::MessageBoxScript script; // the catalogue's default price stays
+            script.answer(ui::Answer::No).answer(ui::Answer::No);
             QVERIFY(data::SaveNewDocument(f.db(), in).stored);
         }
         const auto qty = [this](double price) {
@@ -179,9 +181,14 @@ private slots:
 
         openWindow();
         QTest::mouseClick(f.w->cmdNew(), Qt::LeftButton);
-        f.setHeader(QJsonObject{{QStringLiteral("cboKF"), QStringLiteral("01")}});
-        f.w->OpenPicker(CellEditor::Code, false);
-        QPointer<fAddToGrd> picker = fAddToGrd::instance();
+        f.setHeader(QJsonObject{{QStringLiteral("cboKF"), QStringLiteral("01")},
+                                {QStringLiteral("txtYaoPingKaiJi"), QStringLiteral("张会计")},
+                                {QStringLiteral("txtCangGuanYuan"), QStringLiteral("李仓管")},
+                                {QStringLiteral("txtShenhe"), QStringLiteral("赵审核")}});
+        f.enter(1, 1);
+        QTest::keyClicks(f.w->lineGrid().txtBianMa(), QStringLiteral("+"));
+        QPointer<fAddToGrd> picker = fAddToGrd::instance(false);
+        QVERIFY(picker);
         QVERIFY(QTest::qWaitForWindowExposed(picker));
         picker->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(picker));
