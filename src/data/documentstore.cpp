@@ -333,7 +333,8 @@ QString storedKey(dao::Database& db, const LineKey& line, const QString& room, b
 
 // A transfer's row in the target room: the source row's price moved, keyed as the source row is
 // when its key is of today's form, else with today's key of the source row's 进价 (an older key
-// may stand for prices merged, the target row holds the one it gets). price: the source row's.
+// may stand for prices merged, the target row holds the one it gets); an older row of the target
+// room holding that price when that key is not there. price: the source row's.
 QString transferTargetKey(dao::Database& db, const QString& sourceKey, const QString& sourceRoom,
                           const QString& targetRoom, const LineKey& line, double& price)
 {
@@ -344,9 +345,14 @@ QString transferTargetKey(dao::Database& db, const QString& sourceKey, const QSt
     const QString suffix = KeyIsOfBatch(sourceKey, sourceRoom, line.code, line.batch)
         ? sourceKey.mid(StockBatchKeyWithoutPrice(sourceRoom, line.code, line.batch).size())
         : QString();
-    if (!suffix.isEmpty() && !IsOlderKeyPriceText(suffix))
-        return StockBatchKeyWithoutPrice(targetRoom, line.code, line.batch) + suffix;
-    return StockBatchKey(targetRoom, line.code, line.batch, price);
+    const QString key = !suffix.isEmpty() && !IsOlderKeyPriceText(suffix)
+        ? StockBatchKeyWithoutPrice(targetRoom, line.code, line.batch) + suffix
+        : StockBatchKey(targetRoom, line.code, line.batch, price);
+    // A row of an older file there that holds the same price takes it, as a stock-in's would.
+    if (db.scalar(QStringLiteral("SELECT 1 FROM \"FCKC\" WHERE \"Index\" = ?"), {key}).isNull())
+        if (const std::optional<QString> older = FindBatchRowOfPrice(db, targetRoom, line.code, line.batch, price))
+            return *older;
+    return key;
 }
 
 bool addsOnSave(const Document& doc)
