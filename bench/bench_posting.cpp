@@ -322,7 +322,7 @@ void saveWithPlainStatements(PlainStatements& s, int doc)
             continue;
         }
         findRow(s, data::StockBatchKeyWithoutPrice(Room, d.code, line.batch), rowid, qty);
-        findRow(s, data::FormattedStockBatchKey(Room, d.code, line.batch, price), rowid, qty);
+        findRow(s, data::OlderStockBatchKeys(Room, d.code, line.batch, price).formatted, rowid, qty);
         bindText(s.insert, 1, key);
         bindText(s.insert, 2, Room);
         bindText(s.insert, 3, d.code);

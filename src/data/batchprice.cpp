@@ -23,15 +23,8 @@ double LooseBatchPrice(double linePrice, const QString& unit, const QString& who
     return IsWholeUnit(unit, wholeUnit, ratio) ? linePrice / ratio : linePrice;
 }
 
-double LineBatchKeyPrice(dao::Database& db, const QString& room, const QString& drug, const QString& batch,
-                         double linePrice, const QString& unit)
-{
-    const std::optional<DrugUnits> d = FindDrug(db, drug);
-    return d ? LineBatchKeyPrice(db, room, drug, batch, linePrice, unit, *d) : linePrice;
-}
-
-double LineBatchKeyPrice(dao::Database& db, const QString& room, const QString& drug, const QString& batch,
-                         double linePrice, const QString& unit, const DrugUnits& drugUnits)
+double OlderLineBatchKeyPrice(dao::Database& db, const QString& room, const QString& drug, const QString& batch,
+                              double linePrice, const QString& unit, const DrugUnits& drugUnits)
 {
     const DrugUnits* d = &drugUnits;
     const double loose = LooseBatchPrice(linePrice, unit, *d);
@@ -47,8 +40,11 @@ double LineBatchKeyPrice(dao::Database& db, const QString& room, const QString& 
                       const QString index = row.value(0).toString();
                       if (index.size() <= prefix.size() || index.left(prefix.size()).compare(prefix, Qt::CaseInsensitive) != 0)
                           return true;
+                      const QString priceText = index.mid(prefix.size());
+                      if (!IsOlderKeyPriceText(priceText))
+                          return true;
                       bool ok = false;
-                      const double keyed = index.mid(prefix.size()).toDouble(&ok);
+                      const double keyed = priceText.toDouble(&ok);
                       if (!ok)
                           return true;
                       const double away = std::abs(keyed - loose);

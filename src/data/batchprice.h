@@ -30,16 +30,14 @@ inline double LooseBatchPrice(double linePrice, const QString& unit, const DrugU
     return LooseBatchPrice(linePrice, unit, drug.wholeUnit, drug.ratio);
 }
 
-// The price whose key names the batch (room, drug, batch number) that a line at linePrice per
-// `unit` takes from: its loose price, or, when that key is not there and the line's price went
-// through the whole unit, the price of the stored key nearest to it within what the roundings
-// of the loose price, its key and the line's cell can have moved it (a batch at 0.12345 a 粒 is
-// keyed 0.123 but shows 1.235 a 盒, which divides back to a key of 0.124). Never the batch of
-// another key's price farther away. A drug missing from the catalogue converts nothing.
-double LineBatchKeyPrice(dao::Database& db, const QString& room, const QString& drug, const QString& batch,
-                         double linePrice, const QString& unit);
-// The same with the drug's catalogue row already read (drugUnits of the code `drug`).
-double LineBatchKeyPrice(dao::Database& db, const QString& room, const QString& drug, const QString& batch,
-                         double linePrice, const QString& unit, const DrugUnits& drugUnits);
+// For a line of a document stored before lines kept the key of their row: the price whose
+// older key names the row the line took from, as the postings of then found it. Its loose price,
+// or, when that key is not there and the line's price went through the whole unit, the price of
+// the older key nearest to it within what the roundings of the loose price, its key and the
+// line's cell can have moved it (a batch at 0.12345 a 粒 is keyed 0.123 but shows 1.235 a 盒,
+// which divides back to a key of 0.124). Keys of today's form are never among them: no line
+// written since is found this way.
+double OlderLineBatchKeyPrice(dao::Database& db, const QString& room, const QString& drug, const QString& batch,
+                              double linePrice, const QString& unit, const DrugUnits& drugUnits);
 
 } // namespace qz::data

@@ -4,6 +4,7 @@
 #include "data/errorreport.h"
 #include "data/mainframe.h"
 #include "data/shareddata.h"
+#include "data/stockkey.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/transaction.h"
@@ -67,6 +68,35 @@ QDate fromDay(const QString& text)
 }
 
 } // namespace
+
+int ReKeyBatchLines(dao::Database& db, const QStringList& drugCodes, const QString& sBatch, const QString& sOldKey,
+                    const QString& sNewKey)
+{
+    if (sOldKey == sNewKey || drugCodes.isEmpty())
+        return 0;
+    int changed = 0;
+    QStringList marks;
+    for (qsizetype i = 0; i < drugCodes.size(); ++i)
+        marks << QStringLiteral("?");
+    for (const LineTable& t : RenamedTables) {
+        const QString table = QString::fromUtf8(t.lines);
+        bool hasKey = false;
+        for (const dao::FieldInfo& f : db.columns(table))
+            hasKey = hasKey || f.name.compare(LineBatchKeyColumn, Qt::CaseInsensitive) == 0;
+        if (!hasKey)
+            continue;
+        // 编号 leads: the line tables are indexed on it, the key column is not.
+        QVariantList params{sNewKey};
+        for (const QString& code : drugCodes)
+            params << code;
+        params << sOldKey << sBatch;
+        db.execute(QStringLiteral("UPDATE \"%1\" SET \"%2\" = ? WHERE \"编号\" IN (%3) AND \"%2\" = ? AND \"批号\" = ?")
+                       .arg(table, LineBatchKeyColumn, marks.join(QStringLiteral(", "))),
+                   params);
+        changed += db.recordsAffected();
+    }
+    return changed;
+}
 
 QList<int> RenameBatchLines(dao::Database& db, const QString& sBianHao, const QString& sOldBatch,
                             const QString& sNewBatch, const QDate& fromDay)

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 namespace qz::dao { class Database; }
@@ -26,6 +27,15 @@ bool RenameBatchInDocuments(const QString& sBianHao, const QString& sOldBatch, c
 // Runs in a savepoint of the caller's transaction; an engine failure is thrown.
 QList<int> RenameBatchLines(dao::Database& db, const QString& sBianHao, const QString& sOldBatch,
                             const QString& sNewBatch, const QDate& fromDay);
+// Carries a batch row's new key into the lines that posted to it (their LineBatchKeyColumn), so
+// that an edit or a void still finds the row: the lines of drug sBianHao (under either code, for
+// a code change) that carry sOldKey and the batch number sBatch (the row's batch as it now
+// stands: lines left under another batch no longer name it). Returns the lines changed. A table
+// without the column (a file not yet opened by this program) is passed over. Engine failures are
+// thrown.
+int ReKeyBatchLines(dao::Database& db, const QStringList& drugCodes, const QString& sBatch, const QString& sOldKey,
+                    const QString& sNewKey);
+
 // The alert text reporting those counts.
 QString BatchRenameReport(const QList<int>& counts);
 

@@ -122,6 +122,7 @@ struct LineKey {
     QString code, batch, unit;
     double price = 0;    // 进价 in the line's unit
     double quantity = 0; // the kind's quantity column, in the line's unit
+    QString index;       // the key of the batch row the line names (a transfer: its source row)
 
     LineKey(const DocumentLine& line, const QString& quantityColumn)
         : code(line.text(QStringLiteral("编号")))
@@ -129,9 +130,20 @@ struct LineKey {
         , unit(line.text(QStringLiteral("单位")))
         , price(line.number(QStringLiteral("进价")))
         , quantity(line.number(quantityColumn))
+        , index(line.text(LineBatchKeyColumn))
     {
     }
 };
+
+// What tells the lines of an older document apart well enough to give an edit's line the row
+// its stored twin was taken back from.
+QString olderLineSignature(const LineKey& line)
+{
+    return QStringList{line.code.toLower(), line.batch.toLower(), line.unit, rt::NumberText(line.price)}.join(QChar(0x1f));
+}
+
+// The rows an edit's take-back found for the lines of an older document, which kept no key.
+using OlderLineKeys = QHash<QString, QString>;
 
 std::vector<LineKey> lineKeys(const QList<DocumentLine>& lines, const QString& quantityColumn)
 {
@@ -232,7 +244,7 @@ StockLineRecord stockInRecord(const DocumentLine& line, const DrugUnits& drug)
 // The target batch of a transfer is the source batch moved: its key's price, and the line's
 // sale price per loose unit.
 StockLineRecord transferRecord(const DocumentLine& line, const QString& quantityColumn, const DrugUnits& drug,
-                               double keyPrice)
+                               double keyPrice, const QString& sourceIndex)
 {
     StockLineRecord r;
     r.layout = StockLineRecord::Layout::Transfer;
@@ -243,6 +255,7 @@ StockLineRecord transferRecord(const DocumentLine& line, const QString& quantity
     r.costPrice = rt::NumberText(keyPrice);
     r.salePrice = rt::NumberText(LooseBatchPrice(line.number(QStringLiteral("售价")), r.unit, drug));
     r.batch = line.text(QStringLiteral("批号"));
+    r.sourceIndex = sourceIndex;
     return r;
 }
 
@@ -251,7 +264,8 @@ struct Posting {
     qint16 mode;
     QString room;
     double quantity;
-    double price; // per loose unit: the price whose key names the batch
+    double price; // per loose unit
+    QString index; // the key of the very row posted to
     bool create = false;
     const StockLineRecord* record = nullptr;
     qint16 lineKind = LineKind::Plain;
@@ -262,24 +276,83 @@ struct Posting {
 void post(dao::Database& db, PostingAnswers& answers, const LineKey& line, const QDate& date, const Posting& p)
 {
     double price = p.price;
-    const PostResult r = PostStockLine(db, p.mode, p.room, line.code, line.batch, p.quantity, p.create,
-                                       p.record, date, p.lineKind, price, answers, p.sourceRoom, p.takenBack);
+    const PostResult r = PostStockLine(db, p.mode, p.room, line.code, line.batch, p.quantity, p.create, p.record,
+                                       date, p.lineKind, price, answers, p.sourceRoom, p.takenBack, p.index);
     if (r == PostResult::NeedsAnswer)
         throw NeedsAnswerStop{};
     if (r != PostResult::Posted)
         throw Refused{};
 }
 
-// A stock-in's own price (per loose unit) makes and names its batch.
-double ownBatchPrice(const LineKey& line, Catalogue& catalogue)
+// A line's price per loose unit, as its batch row keeps it.
+double loosePrice(const LineKey& line, Catalogue& catalogue)
 {
     return LooseBatchPrice(line.price, line.unit, catalogue.drug(line.code));
 }
 
-// Every other line takes from the batch its price per its unit was read from, in room.
-double takenBatchPrice(dao::Database& db, const LineKey& line, const QString& room, Catalogue& catalogue)
+// The row a line of a new or edited document posts to, settled before the line is written so
+// that it keeps the key. A stock-in goes to the row of its own price (found, or the key of the
+// row it builds). Any other line goes to the row it names: the clerk's choice, when the key is of
+// the line's own room, drug and batch; the row its stored twin was taken back from, for a line of
+// an older document under edit; else the row of its price. No other row is guessed at: a line
+// whose row is missing is told so by the posting.
+QString settledKey(dao::Database& db, const LineKey& line, const QString& room, bool stockIn, Catalogue& catalogue,
+                   const OlderLineKeys* older)
 {
-    return LineBatchKeyPrice(db, room, line.code, line.batch, line.price, line.unit, catalogue.drug(line.code));
+    const double price = loosePrice(line, catalogue);
+    if (!stockIn) {
+        if (!line.index.isEmpty() && KeyIsOfBatch(line.index, room, line.code, line.batch))
+            return line.index;
+        if (older) {
+            const auto it = older->constFind(olderLineSignature(line));
+            if (it != older->constEnd())
+                return it.value();
+        }
+    }
+    if (const std::optional<QString> found = FindBatchRowOfPrice(db, room, line.code, line.batch, price))
+        return *found;
+    return StockBatchKey(room, line.code, line.batch, price);
+}
+
+// The row a stored line posted to: its key, or for a line of an older document the row the
+// postings of then found (a whole-unit line's price led to the key nearest it).
+// A transfer's older line found its target row with the price it read in its source room.
+QString storedKey(dao::Database& db, const LineKey& line, const QString& room, bool stockIn, Catalogue& catalogue,
+                  const QString& sourceRoom = QString())
+{
+    if (!line.index.isEmpty())
+        return line.index;
+    const DrugUnits& drug = catalogue.drug(line.code);
+    const double price = stockIn ? loosePrice(line, catalogue)
+                                 : OlderLineBatchKeyPrice(db, sourceRoom.isNull() ? room : sourceRoom, line.code,
+                                                          line.batch, line.price, line.unit, drug);
+    if (const std::optional<QString> found = FindOlderBatchRow(db, room, line.code, line.batch, price))
+        return *found;
+    return StockBatchKey(room, line.code, line.batch, loosePrice(line, catalogue));
+}
+
+// A transfer's row in the target room: the source row's price moved, keyed as the source row is
+// when its key is of today's form, else with today's key of the source row's 进价 (an older key
+// may stand for prices merged, the target row holds the one it gets); an older row of the target
+// room holding that price when that key is not there. price: the source row's.
+QString transferTargetKey(dao::Database& db, const QString& sourceKey, const QString& sourceRoom,
+                          const QString& targetRoom, const LineKey& line, double& price)
+{
+    const QVariant rowPrice =
+        db.scalar(QStringLiteral("SELECT \"进价\" FROM \"FCKC\" WHERE \"Index\" = ?"), {sourceKey});
+    if (!rowPrice.isNull())
+        price = rowPrice.toDouble();
+    const QString suffix = KeyIsOfBatch(sourceKey, sourceRoom, line.code, line.batch)
+        ? sourceKey.mid(StockBatchKeyWithoutPrice(sourceRoom, line.code, line.batch).size())
+        : QString();
+    const QString key = !suffix.isEmpty() && !IsOlderKeyPriceText(suffix)
+        ? StockBatchKeyWithoutPrice(targetRoom, line.code, line.batch) + suffix
+        : StockBatchKey(targetRoom, line.code, line.batch, price);
+    // A row of an older file there that holds the same price takes it, as a stock-in's would.
+    if (db.scalar(QStringLiteral("SELECT 1 FROM \"FCKC\" WHERE \"Index\" = ?"), {key}).isNull())
+        if (const std::optional<QString> older = FindBatchRowOfPrice(db, targetRoom, line.code, line.batch, price))
+            return *older;
+    return key;
 }
 
 bool addsOnSave(const Document& doc)
@@ -311,23 +384,21 @@ void setAmountAsShown(QVariantMap& values, const QString& column, double compute
 // set the batch to.
 void prepareStockTaking(dao::Database& db, Document& doc, const std::vector<LineKey>& keys, Catalogue& catalogue)
 {
-    const QString room = doc.headerText(QStringLiteral("盘点库房"));
     QSet<QString> seen;
     rt::Currency before, after;
     for (qsizetype i = 0; i < doc.lines.size(); ++i) {
         DocumentLine& line = doc.lines[i];
-        const double keyPrice = takenBatchPrice(db, keys[size_t(i)], room, catalogue);
-        const QString key = (line.text(QStringLiteral("编号")) + QChar(0x1f) + line.text(QStringLiteral("批号")) + QChar(0x1f)
-                             + PostingPriceText(keyPrice))
-                                .toLower();
+        // One batch row counted twice: the second count would set what the first set.
+        const QString key = keys[size_t(i)].index.toLower();
         if (seen.contains(key)) {
             Alert(DuplicateBatchText, 3000, AlertSound::Warning);
             throw Refused{};
         }
         seen.insert(key);
         const DrugUnits& d = catalogue.drug(line.text(QStringLiteral("编号")));
-        const double looseBefore =
-            BatchLooseQty(db, room, line.text(QStringLiteral("编号")), line.text(QStringLiteral("批号")), keyPrice).value_or(0.0);
+        const QVariant stored =
+            db.scalar(QStringLiteral("SELECT coalesce(\"数量\", 0) FROM \"FCKC\" WHERE \"Index\" = ?"), {keys[size_t(i)].index});
+        const double looseBefore = stored.isNull() ? 0.0 : stored.toDouble();
         const bool whole = line.text(QStringLiteral("单位")) == d.wholeUnit && d.ratio != 0;
         // Kept unrounded: a void multiplies it back by the ratio, and 5 粒 at 3 a box must come
         // back as 5, not as 1.6667 × 3.
@@ -409,8 +480,10 @@ void askCataloguePrices(dao::Database& db, PostingAnswers& answers, const Docume
 }
 
 // Writes doc (its number set) and posts it: what every new save and every edit's second half do.
-// An edit passes the catalogue its take-back read, in the same transaction.
-void writeAndPost(dao::Database& db, Document& doc, PostingAnswers& answers, Catalogue* shared = nullptr)
+// An edit passes the catalogue its take-back read, in the same transaction, and the rows its
+// take-back found for lines that kept no key.
+void writeAndPost(dao::Database& db, Document& doc, PostingAnswers& answers, Catalogue* shared = nullptr,
+                  const OlderLineKeys* older = nullptr)
 {
     const DocumentKindInfo& info = doc.info();
     Catalogue own(db);
@@ -421,11 +494,17 @@ void writeAndPost(dao::Database& db, Document& doc, PostingAnswers& answers, Cat
     // Read under the write lock: another seat may have removed a room since the window listed it.
     if (const std::optional<QString> why = MissingRoomRefusal(db, doc))
         refuse(*why);
-    const std::vector<LineKey> keys = info.effect == StockEffect::None ? std::vector<LineKey>()
-                                                                        : lineKeys(doc.lines, info.quantityColumn);
+    std::vector<LineKey> keys = info.effect == StockEffect::None ? std::vector<LineKey>()
+                                                                 : lineKeys(doc.lines, info.quantityColumn);
     for (size_t i = 0; i < keys.size(); ++i)
         if (const auto why = LooseQuantityRefusal(catalogue.loose(keys[i]), int(i + 1), info.quantityColumn))
             refuse(*why);
+    const QString room = doc.headerText(info.roomColumn);
+    // Each line keeps the key of the row it posts to (a transfer's: its source row).
+    for (size_t i = 0; i < keys.size(); ++i) {
+        keys[i].index = settledKey(db, keys[i], room, info.effect == StockEffect::Add, catalogue, older);
+        doc.lines[qsizetype(i)].set(LineBatchKeyColumn, keys[i].index);
+    }
     if (info.effect == StockEffect::SetToCount)
         prepareStockTaking(db, doc, keys, catalogue);
 
@@ -453,44 +532,46 @@ void writeAndPost(dao::Database& db, Document& doc, PostingAnswers& answers, Cat
         askCataloguePrices(db, answers, doc, catalogue);
 
     const QDate date = dateOf(doc.header.value(QStringLiteral("日期")));
-    const QString room = doc.headerText(info.roomColumn);
     for (size_t i = 0; i < keys.size(); ++i) {
         const LineKey& key = keys[i];
         const DocumentLine& line = doc.lines[qsizetype(i)];
+        const double price = loosePrice(key, catalogue);
         switch (info.effect) {
         case StockEffect::None:
             break;
         case StockEffect::Add: {
             const StockLineRecord record = stockInRecord(line, catalogue.drug(key.code));
             post(db, answers, key, date,
-                 {PostMode::Add, room, catalogue.loose(key), ownBatchPrice(key, catalogue), true, &record,
-                  LineKind::StockIn, {}, {}});
+                 {PostMode::Add, room, catalogue.loose(key), price, key.index, true, &record, LineKind::StockIn, {}, {}});
             break;
         }
         case StockEffect::Subtract:
             post(db, answers, key, date,
-                 {PostMode::Subtract, room, catalogue.loose(key), takenBatchPrice(db, key, room, catalogue), false, nullptr,
-                  info.postingLineKind, {}, {}});
+                 {PostMode::Subtract, room, catalogue.loose(key), price, key.index, false, nullptr, info.postingLineKind,
+                  {}, {}});
             break;
         case StockEffect::ByReturnType:
             post(db, answers, key, date,
-                 {addsOnSave(doc) ? PostMode::Add : PostMode::Subtract, room, catalogue.loose(key),
-                  takenBatchPrice(db, key, room, catalogue), false, nullptr, LineKind::Plain, {}, {}});
+                 {addsOnSave(doc) ? PostMode::Add : PostMode::Subtract, room, catalogue.loose(key), price, key.index,
+                  false, nullptr, LineKind::Plain, {}, {}});
             break;
         case StockEffect::Move: {
             const double q = catalogue.loose(key);
-            const double price = takenBatchPrice(db, key, room, catalogue);
-            post(db, answers, key, date, {PostMode::Subtract, room, q, price, false, nullptr, LineKind::Plain, {}, {}});
-            const StockLineRecord record = transferRecord(line, info.quantityColumn, catalogue.drug(key.code), price);
             post(db, answers, key, date,
-                 {PostMode::Add, doc.headerText(info.targetRoomColumn), q, price, true, &record, LineKind::TransferTarget,
-                  room, {}});
+                 {PostMode::Subtract, room, q, price, key.index, false, nullptr, LineKind::Plain, {}, {}});
+            const QString target = doc.headerText(info.targetRoomColumn);
+            double targetPrice = price;
+            const QString targetKey = transferTargetKey(db, key.index, room, target, key, targetPrice);
+            const StockLineRecord record =
+                transferRecord(line, info.quantityColumn, catalogue.drug(key.code), targetPrice, key.index);
+            post(db, answers, key, date,
+                 {PostMode::Add, target, q, targetPrice, targetKey, true, &record, LineKind::TransferTarget, room, {}});
             break;
         }
         case StockEffect::SetToCount:
             post(db, answers, key, date,
-                 {PostMode::Set, room, round4(catalogue.loose(key)), takenBatchPrice(db, key, room, catalogue), false,
-                  nullptr, LineKind::Plain, {}, {}});
+                 {PostMode::Set, room, round4(catalogue.loose(key)), price, key.index, false, nullptr, LineKind::Plain,
+                  {}, {}});
             break;
         }
     }
@@ -498,9 +579,10 @@ void writeAndPost(dao::Database& db, Document& doc, PostingAnswers& answers, Cat
 
 enum class TakeBackFor { Void, Edit };
 
-// Reverses what the stored document did, from its stored rooms, lines and type.
+// Reverses what the stored document did, from its stored rooms, lines and type, on the very rows
+// its lines posted to. older, when given, receives the rows found for lines that kept no key.
 void takeBack(dao::Database& db, const Document& stored, PostingAnswers& answers, TakeBackFor purpose,
-              Catalogue& catalogue)
+              Catalogue& catalogue, OlderLineKeys* older = nullptr)
 {
     const DocumentKindInfo& info = stored.info();
     if (info.effect != StockEffect::None)
@@ -514,32 +596,38 @@ void takeBack(dao::Database& db, const Document& stored, PostingAnswers& answers
         const LineKey& key = keys[i];
         const DocumentLine& line = stored.lines[qsizetype(i)];
         try {
+            const QString index = storedKey(db, key, room, info.effect == StockEffect::Add, catalogue);
+            if (older && key.index.isEmpty())
+                older->insert(olderLineSignature(key), index);
+            const double price = loosePrice(key, catalogue);
             switch (info.effect) {
             case StockEffect::None:
                 break;
             case StockEffect::Add:
                 post(db, answers, key, date,
-                     {PostMode::Subtract, room, catalogue.loose(key), ownBatchPrice(key, catalogue), false, nullptr,
-                      LineKind::StockIn, {}, number});
+                     {PostMode::Subtract, room, catalogue.loose(key), price, index, false, nullptr, LineKind::StockIn, {},
+                      number});
                 break;
             case StockEffect::Subtract:
                 post(db, answers, key, date,
-                     {PostMode::Add, room, catalogue.loose(key), takenBatchPrice(db, key, room, catalogue), false, nullptr,
-                      info.postingLineKind, {}, number});
+                     {PostMode::Add, room, catalogue.loose(key), price, index, false, nullptr, info.postingLineKind, {},
+                      number});
                 break;
             case StockEffect::ByReturnType:
                 post(db, answers, key, date,
-                     {addsOnSave(stored) ? PostMode::Subtract : PostMode::Add, room, catalogue.loose(key),
-                      takenBatchPrice(db, key, room, catalogue), false, nullptr, LineKind::Plain, {}, {}});
+                     {addsOnSave(stored) ? PostMode::Subtract : PostMode::Add, room, catalogue.loose(key), price, index,
+                      false, nullptr, LineKind::Plain, {}, {}});
                 break;
             case StockEffect::Move: {
                 const double q = catalogue.loose(key);
-                const double price = takenBatchPrice(db, key, room, catalogue);
-                post(db, answers, key, date, {PostMode::Add, room, q, price, false, nullptr, LineKind::Plain, {}, {}});
+                const QString target = stored.headerText(info.targetRoomColumn);
+                double targetPrice = price;
+                const QString targetKey = key.index.isEmpty() ? storedKey(db, key, target, false, catalogue, room)
+                                                              : transferTargetKey(db, index, room, target, key, targetPrice);
+                post(db, answers, key, date, {PostMode::Add, room, q, price, index, false, nullptr, LineKind::Plain, {}, {}});
                 // A void restores; it does not invent stock for a target batch someone removed.
                 post(db, answers, key, date,
-                     {PostMode::Subtract, stored.headerText(info.targetRoomColumn), q, price, false, nullptr,
-                      LineKind::Plain, {}, {}});
+                     {PostMode::Subtract, target, q, targetPrice, targetKey, false, nullptr, LineKind::Plain, {}, {}});
                 break;
             }
             case StockEffect::SetToCount: {
@@ -549,8 +637,7 @@ void takeBack(dao::Database& db, const Document& stored, PostingAnswers& answers
                 const double difference = round4(d.toLoose(key.unit, line.number(QStringLiteral("盘点前库存数"))))
                     - round4(d.toLoose(key.unit, line.number(QStringLiteral("盘点后库存数"))));
                 post(db, answers, key, date,
-                     {PostMode::Add, room, difference, takenBatchPrice(db, key, room, catalogue), false, nullptr,
-                      LineKind::Plain, {}, {}});
+                     {PostMode::Add, room, difference, price, index, false, nullptr, LineKind::Plain, {}, {}});
                 break;
             }
             }
@@ -585,7 +672,8 @@ Document readOrRefuse(dao::Database& db, DocumentKind kind, const QString& numbe
     const DocumentKindInfo& info = KindInfo(kind);
     const QSet<QString> taken = {QStringLiteral("Dindex"), QStringLiteral("编号"), QStringLiteral("批号"),
                                  QStringLiteral("进价"), QStringLiteral("单位"), QStringLiteral("名称"),
-                                 QStringLiteral("盘点前库存数"), QStringLiteral("盘点后库存数"), info.quantityColumn};
+                                 QStringLiteral("盘点前库存数"), QStringLiteral("盘点后库存数"), info.quantityColumn,
+                                 LineBatchKeyColumn};
     std::optional<Document> stored = info.effect == StockEffect::None ? ReadStoredHeader(db, kind, number)
                                                                        : ReadStoredDocument(db, kind, number, &taken);
     if (!stored) {
@@ -676,10 +764,11 @@ StoreOutcome ReplaceDocument(dao::Database& db, Document doc)
         return runOnce(db, [&] {
             const Document stored = readOrRefuse(db, doc.kind, out.number);
             Catalogue catalogue(db);
-            takeBack(db, stored, answers, TakeBackFor::Edit, catalogue);
+            OlderLineKeys older;
+            takeBack(db, stored, answers, TakeBackFor::Edit, catalogue, &older);
             deleteStored(db, doc.kind, out.number);
             Document replacement = doc;
-            writeAndPost(db, replacement, answers, &catalogue);
+            writeAndPost(db, replacement, answers, &catalogue, &older);
         });
     });
     out.alerts = capture.texts;

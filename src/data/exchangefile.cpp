@@ -3,6 +3,7 @@
 #include "data/documentcheck.h"
 #include "data/errorreport.h"
 #include "data/passwords.h"
+#include "data/stockkey.h"
 #include "platform/dao/database.h"
 #include "platform/dao/engineerror.h"
 #include "platform/dao/sqltext.h"
@@ -352,7 +353,11 @@ ExchangeWriteResult WriteExchangeFile(dao::Database& db, DocumentKind kind, cons
         ReadView view(db);
         doc = ReadStoredDocument(db, kind, number);
         headerColumns = db.columns(info.headerTable);
-        lineColumns = db.columns(info.lineTable);
+        // The key of a line's batch row names a row of this file only; a file read in elsewhere
+        // (or by an earlier program, which knows no such column) goes without it.
+        for (const FieldInfo& f : db.columns(info.lineTable))
+            if (f.name.compare(LineBatchKeyColumn, Qt::CaseInsensitive) != 0)
+                lineColumns << f;
     } catch (const EngineError& e) {
         return {false, e.number(), engineMessage(e.number(), e.text())};
     }

@@ -5,6 +5,7 @@
 #include "data/exchangefile.h"
 #include "data/importposting.h"
 #include "data/reporter.h"
+#include "data/stockkey.h"
 #include "data/stockposting.h"
 #include "data/writeretry.h"
 #include "platform/dao/database.h"
@@ -191,6 +192,9 @@ void storeOnce(dao::Database& db, const Document& doc, const QSet<QString>& acce
 
     const QString room = doc.headerText(QStringLiteral("库房"));
     const QDate date = dateOf(doc.header.value(QStringLiteral("日期")));
+    QSet<QString> lineColumns;
+    for (const dao::FieldInfo& f : db.columns(info.lineTable))
+        lineColumns.insert(f.name);
     Catalogue catalogue(db);
     int lineNumber = 0;
     for (const DocumentLine& line : doc.lines) {
@@ -207,8 +211,6 @@ void storeOnce(dao::Database& db, const Document& doc, const QSet<QString>& acce
                   AlertSound::Warning);
             throw Refused{};
         }
-        insertRow(db, info.lineTable, line.cells);
-
         const double quantity = line.number(QStringLiteral("数量"));
         const QVariant unit = line.value(QStringLiteral("单位"));
         const double loose = !drug->wholeUnit.isNull() && drug->wholeUnit.toString() == unit.toString()
@@ -218,11 +220,20 @@ void storeOnce(dao::Database& db, const Document& doc, const QSet<QString>& acce
             Alert(*why, 3000, AlertSound::Warning);
             throw Refused{};
         }
+        QString posted;
         if (!PostImportedStockLine(db, sales ? PostMode::Subtract : PostMode::Add, room, code,
-                                   line.text(QStringLiteral("批号")), loose, importedLine(line), date)) {
+                                   line.text(QStringLiteral("批号")), loose, importedLine(line), date, &posted)) {
             Alert(ImportPostingFailedText(), 3000, AlertSound::Warning);
             throw Refused{};
         }
+        // The line keeps the row it went to in this file; a key the sending file wrote names a
+        // row of that file, not of this one.
+        QVariantMap cells = line.cells;
+        if (!lineColumns.contains(LineBatchKeyColumn))
+            cells.remove(LineBatchKeyColumn);
+        else
+            cells.insert(LineBatchKeyColumn, posted);
+        insertRow(db, info.lineTable, cells);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "data/mainframe.h"
 #include "data/shareddata.h"
 #include "data/stockkey.h"
+#include "data/stockposting.h"
 #include "data/stockqty.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
@@ -51,14 +52,13 @@ QVariant dateOrNull(const QDate& date)
 // The row of this batch under one key, or the reason it is not there.
 enum class KeyLookup { Found, Missing, OtherBatch };
 
-KeyLookup lookUp(dao::Database& db, const QString& key, std::optional<double> price, const QString& room,
-                 const QString& drug, const QString& batch)
+KeyLookup lookUp(dao::Database& db, const QString& key, const QString& room, const QString& drug, const QString& batch)
 {
     auto rs = db.openRecordset(QStringLiteral("SELECT * FROM \"FCKC\" WHERE \"Index\" = ?"), dao::RecordsetType::Snapshot,
                                {key});
     if (rs->eof())
         return KeyLookup::Missing;
-    return StockRowIsBatch(*rs, room, drug, batch, price) ? KeyLookup::Found : KeyLookup::OtherBatch;
+    return StockRowIsBatch(*rs, room, drug, batch) ? KeyLookup::Found : KeyLookup::OtherBatch;
 }
 
 // The loose quantity and unit of a line, as ToLooseQty gives them, read on db.
@@ -85,9 +85,6 @@ bool PostImportedStockLine(dao::Database& db, qint16 iPostMode, const QString& s
                            const QDate& dtDate, QString* postedKey)
 {
     try {
-        // The keys PostStockLine tries, in its order: rows that a window's posting keyed with the
-        // line's price are this batch too, and a sale read in must take from them rather than
-        // leave them whole beside a new negative row.
         // A batch keeps its prices per loose unit; the file's line states them per its own unit.
         const std::optional<DrugUnits> drug = FindDrug(db, sBianHao);
         const QString lineUnit = rsLine.unit.toString();
@@ -95,37 +92,12 @@ bool PostImportedStockLine(dao::Database& db, qint16 iPostMode, const QString& s
             return v.isNull() || !drug ? v : QVariant(LooseBatchPrice(v.toDouble(), lineUnit, *drug));
         };
         const QVariant looseCost = loosePrice(rsLine.costPrice);
-        const double price = looseCost.isNull() ? 0.0 : RoundedPrice(looseCost.toDouble());
-        const struct {
-            QString key;
-            std::optional<double> price;
-        } tries[] = {{StockBatchKey(sKuFang, sBianHao, sPiHao, price), price},
-                     {StockBatchKeyWithoutPrice(sKuFang, sBianHao, sPiHao), std::nullopt},
-                     {FormattedStockBatchKey(sKuFang, sBianHao, sPiHao, price), price}};
-        QString found;
-        bool otherBatch = false;
-        for (const auto& t : tries) {
-            const KeyLookup r = lookUp(db, t.key, t.price, sKuFang, sBianHao, sPiHao);
-            if (r == KeyLookup::Found) {
-                found = t.key;
-                break;
-            }
-            otherBatch = otherBatch || r == KeyLookup::OtherBatch;
-        }
-        if (found.isNull() && iPostMode == 0) {
-            // A sale takes from the batch wherever its price put it, when the room holds one
-            // row of it: the sales window finds its batch the same way.
-            auto rs = db.openRecordset(QStringLiteral("SELECT \"Index\" FROM \"FCKC\" WHERE \"编号\" = ? AND \"库房\" = ? "
-                                                      "AND coalesce(\"批号\", '') = ? LIMIT 2"),
-                                       dao::RecordsetType::Snapshot, {sBianHao, sKuFang, sPiHao});
-            if (!rs->eof()) {
-                const QString only = rs->field(0).toString();
-                rs->moveNext();
-                if (rs->eof())
-                    found = only;
-            }
-        }
-        if (found.isNull() && otherBatch) {
+        // A line read in goes to the row of its own price, as a window's line of no chosen row
+        // does; a row of another price, or one keyed without a price, is never taken for it.
+        const double price = looseCost.isNull() ? 0.0 : looseCost.toDouble();
+        QString found = FindBatchRowOfPrice(db, sKuFang, sBianHao, sPiHao, price).value_or(QString());
+        const QString key = StockBatchKey(sKuFang, sBianHao, sPiHao, price);
+        if (found.isNull() && lookUp(db, key, sKuFang, sBianHao, sPiHao) == KeyLookup::OtherBatch) {
             Alert(StockKeyCollisionText(sKuFang, sBianHao, sPiHao), 3000, AlertSound::Stop);
             return false;
         }
@@ -142,7 +114,6 @@ bool PostImportedStockLine(dao::Database& db, qint16 iPostMode, const QString& s
             return true;
         }
 
-        const QString key = StockBatchKeyWithoutPrice(sKuFang, sBianHao, sPiHao);
         QVariant looseUnit;
         const double qty = looseQuantity(db, sBianHao, rsLine.unit, rsLine.quantity.toDouble(), looseUnit);
         // Through a table recordset: it refuses a value its column cannot hold (an over-long

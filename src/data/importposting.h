@@ -1,9 +1,9 @@
 // Posting one line of a stock-in or sales document read from an exchange file into the batch
-// stock. Unlike PostStockLine it never asks: it finds the batch the way PostStockLine does (the
-// key with the line's 进价 in the posting style, without price text, in the formatted style;
-// for a sale then the one row of the room, drug and batch number) and changes its quantity, or
-// creates the row from the imported line, keyed without price text. The document import calls
-// it once per line inside its one transaction.
+// stock. Unlike PostStockLine it never asks: it finds the row of the line's own 进价 (per loose
+// unit) the way PostStockLine finds the row of a line that names none (today's key of the price,
+// or an older row whose 进价 is the price) and changes its quantity, or creates the row from the
+// imported line under today's key of its price. A row of another price, or one keyed without a
+// price, is never taken. The document import calls it once per line inside its one transaction.
 #pragma once
 
 #include <QDate>

@@ -109,6 +109,7 @@ void openAll(DataObjects& objects, const QString& path)
 
     objects.SystemRs = db.openRecordset(QStringLiteral("System"), dao::RecordsetType::Table);
     upgrade(objects);
+    AddMissingColumns(db);
     AddMissingIndexes(db);
 
     objects.PrintSetupRs = db.openRecordset(QStringLiteral("PrintSetup"), dao::RecordsetType::Dynaset);

@@ -3,6 +3,7 @@
 #include "data/documentkinds.h"
 
 #include "data/passwords.h"
+#include "data/stockkey.h"
 #include "platform/dao/database.h"
 #include "platform/dao/engineerror.h"
 #include "platform/dao/sqltext.h"
@@ -33,6 +34,9 @@ struct Column {
     QString name;
     QString type;
     QString since; // the version that added the column; empty = every version
+    // Added to a file that lacks it when the file opens (AddMissingColumns), without a version
+    // step: a file of any version works without it, only less well.
+    bool addedOnOpen = false;
 };
 
 struct Index {
@@ -327,6 +331,8 @@ QList<Table> buildTables()
                 l.columns.append({QStringLiteral("包装规格"), Text, {}});
             }
         }
+        if (kind.linesCarryBatch)
+            l.columns.append({LineBatchKeyColumn, Text255, {}, true});
         t.append(l);
     }
     return t;
@@ -378,6 +384,34 @@ QStringList SchemaStatements(const QString& version)
         }
     }
     return out;
+}
+
+void AddMissingColumns(dao::Database& db)
+{
+    for (const Table& t : tables()) {
+        try {
+            QStringList missing;
+            for (const Column& c : t.columns) {
+                if (!c.addedOnOpen)
+                    continue;
+                bool present = false;
+                for (const dao::FieldInfo& f : db.columns(t.name))
+                    present = present || f.name.compare(c.name, Qt::CaseInsensitive) == 0;
+                if (!present)
+                    missing << QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                                   .arg(dao::quoteIdentifier(t.name), dao::quoteIdentifier(c.name), c.type);
+            }
+            if (missing.isEmpty())
+                continue;
+            dao::Transaction tx(db);
+            for (const QString& statement : missing)
+                db.execute(statement);
+            tx.commit();
+        } catch (const dao::EngineError&) {
+            // The file works without the column (its lines are then found as older lines are),
+            // and the next opening tries again.
+        }
+    }
 }
 
 void AddMissingIndexes(dao::Database& db)

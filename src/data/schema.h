@@ -20,6 +20,11 @@ QString NamedIndex(const QString& table, const QString& indexName);
 // later upgrades add are left out of older versions.
 QStringList SchemaStatements(const QString& version = QString::fromLatin1(CurrentSchemaVersion));
 
+// Adds the columns a data file written before them lacks and the program writes without a
+// version step (the batch key of document lines). One that cannot be added now (another seat
+// holds the write lock too long) is left for the next opening. Run when a file opens.
+void AddMissingColumns(dao::Database& db);
+
 // Creates the indexes a data file written before they were added lacks. They serve speed
 // only: one that cannot be made now (another seat holds the write lock too long) is left for
 // the next opening. Costs one look at the schema when they are there. Run when a file opens.

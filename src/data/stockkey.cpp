@@ -1,13 +1,17 @@
 #include "data/stockkey.h"
 
 #include "platform/dao/recordset.h"
+#include "platform/runtime/decimalrounding.h"
 #include "platform/runtime/format.h"
+
+#include <cmath>
 
 namespace qz::data {
 
 namespace {
 
 const QString PricePattern = QStringLiteral("0.###");
+constexpr int KeyDecimals = 4;
 
 bool sameText(const QString& stored, const QString& wanted)
 {
@@ -15,6 +19,51 @@ bool sameText(const QString& stored, const QString& wanted)
 }
 
 } // namespace
+
+QString BatchPriceText(double price)
+{
+    if (!std::isfinite(price) || price == 0)
+        return QStringLiteral("0.0000");
+    // The fifteen digits NumberText shows, so that a price divided by the pack ratio keys alike
+    // however the division's binary noise fell (1.2346 / 10 and 0.12346 are one price).
+    const rt::detail::SignificantDigits s = rt::detail::FifteenDigits(price);
+    const std::string digits(s.digits, size_t(s.count));
+    std::string whole, fraction;
+    if (s.exponent < 0) {
+        whole = "0";
+        fraction = std::string(size_t(-s.exponent - 1), '0') + digits;
+    } else if (digits.size() <= size_t(s.exponent) + 1) {
+        whole = digits + std::string(size_t(s.exponent) + 1 - digits.size(), '0');
+    } else {
+        whole = digits.substr(0, size_t(s.exponent) + 1);
+        fraction = digits.substr(size_t(s.exponent) + 1);
+    }
+    if (fraction.size() < size_t(KeyDecimals))
+        fraction.append(size_t(KeyDecimals) - fraction.size(), '0');
+    const std::string text = (price < 0 ? "-" : "") + whole + '.' + fraction;
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
+
+bool SameBatchPrice(double a, double b)
+{
+    return BatchPriceText(a) == BatchPriceText(b);
+}
+
+bool IsOlderKeyPriceText(QStringView priceText)
+{
+    const qsizetype point = priceText.indexOf(QLatin1Char('.'));
+    return point < 0 || priceText.size() - point - 1 < KeyDecimals;
+}
+
+QString StockBatchKey(const QString& room, const QString& drug, const QString& batch, double price)
+{
+    return room + drug + batch + BatchPriceText(price);
+}
+
+QString StockBatchKeyWithoutPrice(const QString& room, const QString& drug, const QString& batch)
+{
+    return room + drug + batch;
+}
 
 double RoundedPrice(double price)
 {
@@ -34,56 +83,35 @@ QString FormattedPriceText(double price)
     return rt::Format(price, PricePattern);
 }
 
-QString StockBatchKey(const QString& room, const QString& drug, const QString& batch, double price)
-{
-    return room + drug + batch + PostingPriceText(price);
-}
-
-QString FormattedStockBatchKey(const QString& room, const QString& drug, const QString& batch, double price)
-{
-    return room + drug + batch + FormattedPriceText(price);
-}
-
-QString StockBatchKeyWithoutPrice(const QString& room, const QString& drug, const QString& batch)
-{
-    return room + drug + batch;
-}
-
-KeyPriceTexts KeyPriceTextsOf(double price)
+OlderKeys OlderStockBatchKeys(const QString& room, const QString& drug, const QString& batch, double price)
 {
     // The posting style is the formatted text without a trailing point: one Format for both.
-    KeyPriceTexts t;
-    t.formatted = FormattedPriceText(price);
-    t.posting = t.formatted;
-    if (t.posting.endsWith(QLatin1Char('.')))
-        t.posting.chop(1);
-    return t;
+    const QString bare = StockBatchKeyWithoutPrice(room, drug, batch);
+    const QString formatted = FormattedPriceText(price);
+    QString posting = formatted;
+    if (posting.endsWith(QLatin1Char('.')))
+        posting.chop(1);
+    return {bare + posting, bare, bare + formatted};
 }
 
-bool StockRowIsBatch(const StockRowKey& row, const QString& room, const QString& drug, const QString& batch,
-                     const KeyPriceTexts* price)
+bool KeyIsOfBatch(const QString& key, const QString& room, const QString& drug, const QString& batch)
 {
-    if (!sameText(row.room, room) || !sameText(row.drug, drug) || !sameText(row.batch, batch))
-        return false;
-    if (!price)
-        return true;
-    // The key's price text, not the row's 进价, names the batch: a 进价 changed since the row
-    // was keyed (older files, other writers) must not make the batch unreachable.
-    const QStringView priceText = QStringView(row.index).mid(room.size() + drug.size() + batch.size());
-    return priceText == price->posting || priceText == price->formatted;
+    const QString bare = StockBatchKeyWithoutPrice(room, drug, batch);
+    return key.size() >= bare.size() && QStringView(key).left(bare.size()).compare(bare, Qt::CaseInsensitive) == 0;
 }
 
-bool StockRowIsBatch(dao::Recordset& row, const QString& room, const QString& drug, const QString& batch,
-                     std::optional<double> price)
+bool StockRowIsBatch(const StockRowKey& row, const QString& room, const QString& drug, const QString& batch)
+{
+    return sameText(row.room, room) && sameText(row.drug, drug) && sameText(row.batch, batch);
+}
+
+bool StockRowIsBatch(dao::Recordset& row, const QString& room, const QString& drug, const QString& batch)
 {
     const StockRowKey key{row.field(QStringLiteral("Index")).value().toString(),
                           row.field(QStringLiteral("库房")).value().toString(),
                           row.field(QStringLiteral("编号")).value().toString(),
                           row.field(QStringLiteral("批号")).value().toString()};
-    if (!price)
-        return StockRowIsBatch(key, room, drug, batch, nullptr);
-    const KeyPriceTexts texts = KeyPriceTextsOf(*price);
-    return StockRowIsBatch(key, room, drug, batch, &texts);
+    return StockRowIsBatch(key, room, drug, batch);
 }
 
 QString StockKeyCollisionText(const QString& room, const QString& drug, const QString& batch)

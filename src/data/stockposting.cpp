@@ -79,14 +79,15 @@ dao::Recordset& stockTable(dao::Database& db)
 struct BatchRow {
     StockRowKey key;
     QVariant form, packing; // 剂型 and 包装规格, which a stock-in's refresh compares with its line
+    QVariant price;         // 进价
 };
 
 // One prepared look-up of FCKC by its unique "Index", held for a posting's tries.
 class BatchLookup {
 public:
     explicit BatchLookup(dao::Database& db)
-        : m_query(db, QStringLiteral("SELECT \"Index\", \"库房\", \"编号\", \"批号\", \"剂型\", \"包装规格\" FROM \"FCKC\" "
-                                     "WHERE \"Index\" = ?"))
+        : m_query(db, QStringLiteral("SELECT \"Index\", \"库房\", \"编号\", \"批号\", \"剂型\", \"包装规格\", \"进价\" "
+                                     "FROM \"FCKC\" WHERE \"Index\" = ?"))
     {
     }
     bool find(const QString& key, BatchRow& row)
@@ -97,6 +98,7 @@ public:
         row.key = {m_query.text(0), m_query.text(1), m_query.text(2), m_query.text(3)};
         row.form = textOrNull(4);
         row.packing = textOrNull(5);
+        row.price = m_query.isNull(6) ? QVariant() : QVariant(m_query.value(6).toDouble());
         m_query.reset();
         return true;
     }
@@ -110,29 +112,32 @@ private:
     dao::Query m_query;
 };
 
-struct KeyTry {
-    QString key;
-    const KeyPriceTexts* price; // the price texts the key stands for; none without price text
-};
-
 enum class Lookup { Found, Missing, Collision };
 
-// Tries the keys in order and reads the first row that is this batch into row. Collision: no
-// row is, but some key led to another batch's row. A key already tried is not tried again.
-Lookup findBatch(BatchLookup& lookup, std::initializer_list<KeyTry> tries, const QString& room, const QString& drug,
-                 const QString& batch, BatchRow& row)
+// The row under key, read into row when it is this batch's. Collision: the key leads to the row
+// of another batch (the parts run together).
+Lookup findKey(BatchLookup& lookup, const QString& key, const QString& room, const QString& drug, const QString& batch,
+               BatchRow& row)
 {
-    bool collision = false;
-    for (auto t = tries.begin(); t != tries.end(); ++t) {
-        if (std::any_of(tries.begin(), t, [&](const KeyTry& earlier) { return earlier.key == t->key; }))
-            continue;
-        if (!lookup.find(t->key, row))
-            continue;
-        if (StockRowIsBatch(row.key, room, drug, batch, t->price))
-            return Lookup::Found;
-        collision = true;
+    if (!lookup.find(key, row))
+        return Lookup::Missing;
+    return StockRowIsBatch(row.key, room, drug, batch) ? Lookup::Found : Lookup::Collision;
+}
+
+// The row of a batch at a price: today's key, else an older key whose row holds that price.
+std::optional<BatchRow> findOfPrice(BatchLookup& lookup, const QString& room, const QString& drug, const QString& batch,
+                                    double price)
+{
+    BatchRow row;
+    if (findKey(lookup, StockBatchKey(room, drug, batch, price), room, drug, batch, row) == Lookup::Found)
+        return row;
+    const OlderKeys older = OlderStockBatchKeys(room, drug, batch, price);
+    for (const QString& key : {older.posting, older.bare, older.formatted}) {
+        if (findKey(lookup, key, room, drug, batch, row) == Lookup::Found && !row.price.isNull()
+            && SameBatchPrice(row.price.toDouble(), price))
+            return row;
     }
-    return collision ? Lookup::Collision : Lookup::Missing;
+    return std::nullopt;
 }
 
 void set(dao::Recordset& rs, const QString& column, const QVariant& value)
@@ -217,16 +222,19 @@ void buildFromTransferLine(dao::Database& db, dao::Recordset& rs, const QString&
     const QString looseUnit = units.looseUnit;
     const double qty = units.toLoose(line.unit, cellNumber(line.quantity));
 
+    // The batch data of the very row the stock left; without its key, the row of its price.
     const double sourcePrice = cellNumber(line.costPrice);
-    const KeyPriceTexts prices = KeyPriceTextsOf(sourcePrice);
-    const QString bare = StockBatchKeyWithoutPrice(sourceRoom, drug, batch);
     QVariantList sourceData;
     BatchLookup lookup(db);
     BatchRow source;
-    if (findBatch(lookup, {{bare, nullptr}, {bare + prices.formatted, &prices}, {bare + prices.posting, &prices}}, sourceRoom,
-                  drug, batch, source)
-            == Lookup::Found
-        && rs.seek(Eq, source.key.index)) {
+    std::optional<BatchRow> from;
+    if (!line.sourceIndex.isEmpty()) {
+        if (findKey(lookup, line.sourceIndex, sourceRoom, drug, batch, source) == Lookup::Found)
+            from = source;
+    } else {
+        from = findOfPrice(lookup, sourceRoom, drug, batch, sourcePrice);
+    }
+    if (from && rs.seek(Eq, from->key.index)) {
         for (const QString& c : copied)
             sourceData << rs.field(c).value();
     }
@@ -259,9 +267,9 @@ QString rebuildQuestionText(const QString& drug, const QString& batch)
 
 // Rebuilds a missing batch, after asking, from the line of the document being taken back
 // (documentNumber), or, at a save, from the first stored line of the drug and batch. The key
-// and the price are the caller's: the batch is the one the document names, whatever price
+// and the price are the caller's: the batch is the very row the document names, whatever price
 // another document stored.
-PostResult rebuildFromStoredLine(dao::Database& db, dao::Recordset& rs, qint16 mode, const QString& room,
+PostResult rebuildFromStoredLine(dao::Database& db, dao::Recordset& rs, qint16 mode, const QString& key, const QString& room,
                                  const QString& drug, const QString& batch, double quantity, qint16 kind,
                                  const QDate& date, double price, PostingAnswers& answers,
                                  const QString& documentNumber)
@@ -293,7 +301,7 @@ PostResult rebuildFromStoredLine(dao::Database& db, dao::Recordset& rs, qint16 m
     };
 
     rs.addNew();
-    set(rs, QStringLiteral("Index"), StockBatchKey(room, drug, batch, price));
+    set(rs, QStringLiteral("Index"), key);
     set(rs, QStringLiteral("库房"), room);
     set(rs, QStringLiteral("编号"), drug);
     set(rs, QStringLiteral("条码"), QStringLiteral("Null"));
@@ -347,21 +355,29 @@ PostResult PostStockLine(qint16 iPostMode, const QString& sKuFang, const QString
 PostResult PostStockLine(dao::Database& db, qint16 iPostMode, const QString& sKuFang, const QString& sBianHao,
                          const QString& sPiHao, double dblShuLiang, bool bCreate, const StockLineRecord* line,
                          const QDate& dtDate, qint16 iLineKind, double& dblJinJia, PostingAnswers& answers,
-                         const QString& sSourceRoom, const QString& takenBackDocument)
+                         const QString& sSourceRoom, const QString& takenBackDocument, const QString& sIndex,
+                         QString* postedIndex)
 {
     dao::Recordset* rs = nullptr;
     try {
-        if (dblJinJia != 0)
-            dblJinJia = RoundedPrice(dblJinJia);
-
-        // The three key styles, from one price text (see stockkey.h).
-        const KeyPriceTexts prices = KeyPriceTextsOf(dblJinJia);
-        const QString bare = StockBatchKeyWithoutPrice(sKuFang, sBianHao, sPiHao);
-        const QString postingKey = bare + prices.posting;
+        // The row the line names; without one, the row of its price, or the key of a row to build.
         BatchLookup lookup(db);
         BatchRow row;
-        const Lookup found = findBatch(lookup, {{postingKey, &prices}, {bare, nullptr}, {bare + prices.formatted, &prices}},
-                                       sKuFang, sBianHao, sPiHao, row);
+        QString key = sIndex;
+        Lookup found = Lookup::Missing;
+        if (key.isEmpty()) {
+            if (const std::optional<BatchRow> ofPrice = findOfPrice(lookup, sKuFang, sBianHao, sPiHao, dblJinJia)) {
+                row = *ofPrice;
+                key = row.key.index;
+                found = Lookup::Found;
+            } else {
+                key = StockBatchKey(sKuFang, sBianHao, sPiHao, dblJinJia);
+            }
+        }
+        if (found != Lookup::Found)
+            found = findKey(lookup, key, sKuFang, sBianHao, sPiHao, row);
+        if (postedIndex)
+            *postedIndex = found == Lookup::Found ? row.key.index : key;
 
         if (found == Lookup::Collision) {
             Alert(StockKeyCollisionText(sKuFang, sBianHao, sPiHao), 3000, AlertSound::Stop);
@@ -419,15 +435,15 @@ PostResult PostStockLine(dao::Database& db, qint16 iPostMode, const QString& sKu
         if (bCreate && iPostMode != PostMode::Subtract && line) {
             rs = &stockTable(db);
             if (iLineKind == LineKind::TransferTarget)
-                buildFromTransferLine(db, *rs, postingKey, sKuFang, sBianHao, sPiHao, *line, sSourceRoom, dtDate);
+                buildFromTransferLine(db, *rs, key, sKuFang, sBianHao, sPiHao, *line, sSourceRoom, dtDate);
             else
-                buildFromStockInLine(db, *rs, postingKey, sKuFang, sBianHao, *line, dtDate);
+                buildFromStockInLine(db, *rs, key, sKuFang, sBianHao, *line, dtDate);
             return PostResult::Posted;
         }
         if (iLineKind == LineKind::StockIn || iLineKind == LineKind::Sales) {
             rs = &stockTable(db);
-            return rebuildFromStoredLine(db, *rs, iPostMode, sKuFang, sBianHao, sPiHao, dblShuLiang, iLineKind, dtDate,
-                                         dblJinJia, answers, takenBackDocument);
+            return rebuildFromStoredLine(db, *rs, iPostMode, key, sKuFang, sBianHao, sPiHao, dblShuLiang, iLineKind,
+                                         dtDate, dblJinJia, answers, takenBackDocument);
         }
 
         Alert(QStringLiteral("没有找到") + sBianHao + QStringLiteral("的库存数据！请确认药品编号或批号是否正确！"), 3000,
@@ -441,6 +457,26 @@ PostResult PostStockLine(dao::Database& db, qint16 iPostMode, const QString& sKu
         CancelEditAndShowError(rs);
         return PostResult::NotPosted;
     }
+}
+
+std::optional<QString> FindBatchRowOfPrice(dao::Database& db, const QString& room, const QString& drug,
+                                           const QString& batch, double price)
+{
+    BatchLookup lookup(db);
+    const std::optional<BatchRow> row = findOfPrice(lookup, room, drug, batch, price);
+    return row ? std::optional<QString>(row->key.index) : std::nullopt;
+}
+
+std::optional<QString> FindOlderBatchRow(dao::Database& db, const QString& room, const QString& drug,
+                                         const QString& batch, double price)
+{
+    BatchLookup lookup(db);
+    BatchRow row;
+    const OlderKeys older = OlderStockBatchKeys(room, drug, batch, price);
+    for (const QString& key : {older.posting, older.bare, older.formatted})
+        if (findKey(lookup, key, room, drug, batch, row) == Lookup::Found)
+            return row.key.index;
+    return std::nullopt;
 }
 
 } // namespace qz::data

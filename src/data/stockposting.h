@@ -5,11 +5,14 @@
 // when they save, void or edit a document, inside the save's transaction.
 //
 // The stock ledger keeps these rules:
-//  1. A batch row is keyed by StockBatchKey (room, drug, batch, price text). Rows this module
-//     builds get the posting style; rows found under the other styles keep their key.
-//  2. A key names one batch. A row reached under a key that belongs to another batch or
-//     price (the parts are joined without a separator) is never posted to: the posting is
-//     refused with a message.
+//  1. A batch row is keyed by StockBatchKey (room, drug, batch, price text) and holds one price:
+//     two prices never share a row. Rows this module builds get today's key; rows of older
+//     files keep theirs and take a line without a named row only when their 进价 is its price.
+//  2. A key names one batch. A row reached under a key that belongs to another batch (the
+//     parts are joined without a separator) is never posted to: the posting is refused with a
+//     message.
+//  8. A line that names its row (the key the clerk chose, or the one its document stored) posts
+//     to that row and no other; no row is found by guessing a nearby price.
 //  3. A batch's 数量 equals the sum of the postings into it since a stock-taking last set it.
 //     A posting may leave it negative; that is allowed and not reported.
 //  4. A document is stored whole or not at all: every failure of a posting, down to one
@@ -29,6 +32,7 @@
 #include <QDate>
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace qz::dao { class Database; }
 
@@ -58,6 +62,7 @@ struct StockLineRecord {
     QString maker;          // 生产企业
     QString dosageForm;     // 剂型
     QString packing;        // 包装规格
+    QString sourceIndex;    // transfer: the key of the source row the stock left, whose batch data a built row copies
 
     // Reads the cells of one grid row by column number in the columns of the layout
     // (stock-in: 2 名称 … 17 包装规格; transfer: 2 名称, 3 规格, 4 unit, 5 quantity, 6 进价,
@@ -92,8 +97,8 @@ enum class PostResult {
 //  line: the grid line, or nullptr when the caller has none (voids of other kinds, edits); its
 //  prices per loose unit, as a batch row keeps them (the caller converts, see batchprice.h).
 //  dtDate: the document date, written to 进货日期 of rows built or refreshed.
-//  dblJinJia: the purchase price per loose unit that names the batch; rounded to three decimals in place, replaced by the stored
-//  line's price when a batch is rebuilt; the key uses its final value.
+//  dblJinJia: the purchase price per loose unit of the batch; without sIndex the row of that
+//  price is posted to (or built under its key). Left as it is.
 //  answers: the answers of this save's questions (剂型 and 包装规格 changed, rebuild a batch).
 //  sSourceRoom: for a transfer target, the source room whose batch data a built row copies.
 // Failures are reported (alert) and give NotPosted. Never throws.
@@ -104,9 +109,25 @@ PostResult PostStockLine(qint16 iPostMode, const QString& sKuFang, const QString
 
 // The same on a given data file. takenBackDocument: the number of the stored document a void or
 // edit takes back; a batch rebuilt for it copies that document's own line of the batch.
+// sIndex: the key of the row the line names; the posting goes there (a missing row is built or
+// rebuilt under it where the kind allows, else reported), never to a row of a nearby price.
+// postedIndex receives the key of the row posted to (or that would have been).
 PostResult PostStockLine(dao::Database& db, qint16 iPostMode, const QString& sKuFang, const QString& sBianHao,
                          const QString& sPiHao, double dblShuLiang, bool bCreate, const StockLineRecord* line,
                          const QDate& dtDate, qint16 iLineKind, double& dblJinJia, PostingAnswers& answers,
-                         const QString& sSourceRoom = QString(), const QString& takenBackDocument = QString());
+                         const QString& sSourceRoom = QString(), const QString& takenBackDocument = QString(),
+                         const QString& sIndex = QString(), QString* postedIndex = nullptr);
+
+// The key of the row of a batch at a price per loose unit, for a line that names no row:
+// today's key when that row is there, else an older row's key whose 进价 is the price; none when
+// the room holds no row of the price. Engine errors are thrown.
+std::optional<QString> FindBatchRowOfPrice(dao::Database& db, const QString& room, const QString& drug,
+                                           const QString& batch, double price);
+
+// The row a line of a document stored before lines kept their row took from, found as the
+// postings of then found it: the older keys of the price rounded to three decimals (posting
+// style, no price text, formatted style), whatever 进价 the row holds; none when none is there.
+std::optional<QString> FindOlderBatchRow(dao::Database& db, const QString& room, const QString& drug,
+                                         const QString& batch, double price);
 
 } // namespace qz::data

@@ -7,6 +7,7 @@
 #include "data/mainframe.h"
 #include "data/shareddata.h"
 #include "data/stockkey.h"
+#include "data/stockposting.h"
 #include "platform/dao/database.h"
 #include "platform/dao/engineerror.h"
 #include "platform/runtime/leadingnumber.h"
@@ -93,21 +94,32 @@ double GetStockQty(const QString& sKuFang, const QString& sBianHao, const QStrin
     return total.toDouble();
 }
 
-bool SeekStockBatch(const QString& sKuFang, const QString& sBianHao, const QString& sPiHao, const QString& sJinJia)
+namespace {
+
+// The key of the row a line names or, without one, of the row of its price.
+std::optional<QString> lineRow(dao::Database& db, const QString& room, const QString& drug, const QString& batch,
+                               const QString& index, double loosePrice)
+{
+    if (!index.isEmpty() && KeyIsOfBatch(index, room, drug, batch)) {
+        const QVariant row = db.scalar(QStringLiteral("SELECT \"Index\" FROM \"FCKC\" WHERE \"Index\" = ? AND \"库房\" = ? "
+                                                      "AND \"编号\" = ? AND \"批号\" = ?"),
+                                       {index, room, drug, batch});
+        return row.isNull() ? std::nullopt : std::optional<QString>(row.toString());
+    }
+    return FindBatchRowOfPrice(db, room, drug, batch, loosePrice);
+}
+
+} // namespace
+
+bool SeekLineBatch(const QString& sKuFang, const QString& sBianHao, const QString& sPiHao, const QString& sIndex,
+                   double loosePrice)
 {
     try {
         dao::Recordset& stock = SharedRecordset(Shared().StockRs);
         useCodeIndex(stock);
-        const QString bare = StockBatchKeyWithoutPrice(sKuFang, sBianHao, sPiHao);
-        const double price = rt::LeadingNumber(sJinJia);
-        const struct {
-            QString key;
-            std::optional<double> price;
-        } tries[] = {{bare, std::nullopt}, {bare + sJinJia, price}, {bare + PostingPriceText(price), price}};
-        for (const auto& t : tries) {
-            if (stock.seek(QStringLiteral("="), t.key) && StockRowIsBatch(stock, sKuFang, sBianHao, sPiHao, t.price))
-                return true;
-        }
+        const std::optional<QString> key = lineRow(SharedDatabase(), sKuFang, sBianHao, sPiHao, sIndex, loosePrice);
+        if (key && stock.seek(QStringLiteral("="), *key))
+            return true;
         Alert(QStringLiteral("没有找到该批号的库存数据！请确认药品编号或批号是否正确！"), 3000,
                              AlertSound::Warning);
         return false;
@@ -117,29 +129,28 @@ bool SeekStockBatch(const QString& sKuFang, const QString& sBianHao, const QStri
     }
 }
 
-std::optional<double> BatchLooseQty(dao::Database& db, const QString& room, const QString& drug, const QString& batch,
-                                    double keyPrice)
+bool SeekStockBatch(const QString& sKuFang, const QString& sBianHao, const QString& sPiHao, const QString& sJinJia)
 {
-    const double rounded = RoundedPrice(keyPrice);
-    for (const QString& key : {StockBatchKey(room, drug, batch, rounded), StockBatchKeyWithoutPrice(room, drug, batch),
-                               FormattedStockBatchKey(room, drug, batch, rounded)}) {
-        const QVariant q = db.scalar(QStringLiteral("SELECT coalesce(\"数量\", 0) FROM \"FCKC\" WHERE \"Index\" = ? AND "
-                                                    "\"库房\" = ? AND \"编号\" = ? AND \"批号\" = ?"),
-                                     {key, room, drug, batch});
-        if (!q.isNull())
-            return q.toDouble();
-    }
-    return std::nullopt;
+    return SeekLineBatch(sKuFang, sBianHao, sPiHao, QString(), rt::LeadingNumber(sJinJia));
+}
+
+std::optional<double> BatchLooseQty(dao::Database& db, const QString& room, const QString& drug, const QString& batch,
+                                    double keyPrice, const QString& index)
+{
+    const std::optional<QString> key = lineRow(db, room, drug, batch, index, keyPrice);
+    if (!key)
+        return std::nullopt;
+    return db.scalar(QStringLiteral("SELECT coalesce(\"数量\", 0) FROM \"FCKC\" WHERE \"Index\" = ?"), {*key}).toDouble();
 }
 
 std::optional<double> BatchBookQty(dao::Database& db, const QString& room, const QString& code, const QString& batch,
-                                   double price, const QString& unit)
+                                   double price, const QString& unit, const QString& index)
 {
     const std::optional<DrugUnits> drug = FindDrug(db, code);
     if (!drug)
-        return BatchLooseQty(db, room, code, batch, price);
+        return BatchLooseQty(db, room, code, batch, price, index);
     const std::optional<double> loose =
-        BatchLooseQty(db, room, code, batch, LineBatchKeyPrice(db, room, code, batch, price, unit, *drug));
+        BatchLooseQty(db, room, code, batch, LooseBatchPrice(price, unit, *drug), index);
     if (!loose)
         return std::nullopt;
     if (IsWholeUnit(unit, drug->wholeUnit, drug->ratio))

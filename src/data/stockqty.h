@@ -23,22 +23,28 @@ double ToLooseQty(const QString& sBianHao, const QString& sDanWei, double dblShu
 // ratio of 0 or none when one is needed, are thrown to the caller.
 double GetStockQty(const QString& sKuFang, const QString& sBianHao, const QString& sDanWei);
 
-// Whether the batch has a row in the room, under any of the key styles: no price text, the
-// caller's price text sJinJia ("0.###" of its price cell), or the posting style of that
-// price. Found: StockRs (index 编号) stands on the row. Not found: alert, false. A row that a
-// key leads to but that belongs to another batch or price does not count. Errors: alert, false.
+// Whether the batch has a row in the room at the price in sJinJia (the leading number of the
+// caller's price text, per loose unit): today's key of that price, or an older row whose 进价 is
+// the price. Found: StockRs (index 编号) stands on the row. Not found: alert, false. A row that a
+// key leads to but that belongs to another batch does not count. Errors: alert, false.
 bool SeekStockBatch(const QString& sKuFang, const QString& sBianHao, const QString& sPiHao, const QString& sJinJia);
 
-// The 数量 (loose) of the batch whose key carries keyPrice (per loose unit) in any style, or
-// none when the room holds no such batch. Database errors are thrown to the caller.
-std::optional<double> BatchLooseQty(dao::Database& db, const QString& room, const QString& drug, const QString& batch,
-                                    double keyPrice);
+// The same for a line that may name its row: sIndex, when it is a key of the room, drug and
+// batch, is the row looked for; else the row of the price per loose unit.
+bool SeekLineBatch(const QString& sKuFang, const QString& sBianHao, const QString& sPiHao, const QString& sIndex,
+                   double loosePrice);
 
-// The book quantity of one batch (room, drug, batch number, and the purchase price per unit that
-// a line shows for it) in unit: its 数量 divided by 整散比 when unit is the drug's whole unit,
-// else as stored (loose). None when the room holds no such batch. What a stock-taking proposes
-// as the count before. Database errors are thrown to the caller.
+// The 数量 (loose) of the row a line names (index, when it is a key of the batch) or else of the
+// batch's row at keyPrice (per loose unit); none when the room holds no such row. Database errors
+// are thrown to the caller.
+std::optional<double> BatchLooseQty(dao::Database& db, const QString& room, const QString& drug, const QString& batch,
+                                    double keyPrice, const QString& index = QString());
+
+// The book quantity of one batch row (the one index names, else the one of the purchase price
+// per unit that the line shows) in unit: its 数量 divided by 整散比 when unit is the drug's whole
+// unit, else as stored (loose). None when the room holds no such row. What a stock-taking
+// proposes as the count before. Database errors are thrown to the caller.
 std::optional<double> BatchBookQty(dao::Database& db, const QString& room, const QString& code, const QString& batch,
-                                   double price, const QString& unit);
+                                   double price, const QString& unit, const QString& index = QString());
 
 } // namespace qz::data

@@ -21,6 +21,7 @@ enum class FieldKind {
     Quantity, // a number shown as stored above 1 and with "0.##" up to 1
     Amount,   // money: shown in `format` and stored as shown
     Expiry,   // a date text; an empty or unreadable one stores the no-expiry date, which shows empty
+    BatchKey, // the key of the batch row the line names, kept behind the batch cell `col`, never shown
 };
 
 // Where a header box goes in the list print: among the sign-off boxes after the totals, or after

@@ -797,9 +797,12 @@ void DocumentWindowBase::showFields(const data::Document& doc)
     for (const data::DocumentLine& line : doc.lines) {
         if (r >= m_grid->rows())
             break;
-        for (const LineField& f : m_fields.lines)
-            if (f.col >= 0)
+        for (const LineField& f : m_fields.lines) {
+            if (f.kind == FieldKind::BatchKey)
+                data::SetLineBatchKey(*m_grid, r, f.col, plain(line.value(f.column)));
+            else if (f.col >= 0)
                 m_lines->SetStoredCell(r, f.col, ShownText(line.value(f.column), f.kind, f.format), line.value(f.column));
+        }
         ++r;
     }
 }
@@ -828,6 +831,11 @@ data::DocumentLine DocumentWindowBase::lineOfRow(int r) const
     line.dindex = r;
     line.set(QStringLiteral("Dindex"), r);
     for (const LineField& f : m_fields.lines) {
+        if (f.kind == FieldKind::BatchKey) {
+            const QString key = data::LineBatchKey(*m_grid, r, f.col);
+            line.set(f.column, key.isEmpty() ? QVariant() : QVariant(key));
+            continue;
+        }
         if (f.amount || f.col < 0)
             continue;
         const QVariant v = cell(r, f.col, f.kind != FieldKind::Text && f.kind != FieldKind::Expiry);

@@ -446,8 +446,11 @@ void fAddToGrd::writeLine()
     g->setTextMatrix(target, 5, rt::NumberText(BoxValue(txtValue->text())));
     g->setTextMatrix(target, 6, rt::Format(BoxValue(txtRuKuJia->text()), QStringLiteral("0.000")));
     g->setTextMatrix(target, 7, rt::Format(BoxValue(txtChuKuJia->text()), QStringLiteral("0.000")));
-    if (g->cols() > 11)
+    if (g->cols() > 11) {
         g->setTextMatrix(target, 11, txtValue->toolTip());
+        // The line posts to the very row chosen, not to one its price happens to key.
+        data::SetLineBatchKey(*g, target, 11, fAddToGrdSel::BatchKeyOf(txtValue), lblBianMa->text());
+    }
     w->FindYaoPingZiLiao(QStringLiteral("编号"), lblBianMa->text());
 
     bUnitChecked = false;

@@ -727,6 +727,8 @@ void fAddToGrdSale::writeLine()
             g->setTextMatrix(r, fCHSalePX::ColQty, SaleQuantityText(BoxValue(txtValue->text())));
             g->setTextMatrix(r, fCHSalePX::ColPrice, rt::Format(BoxValue(lblShiJia->text()), QStringLiteral("0.000")));
             g->setTextMatrix(r, fCHSalePX::ColBatch, txtValue->toolTip());
+            // The line posts to the very row chosen, not to one its price happens to key.
+            data::SetLineBatchKey(*g, r, fCHSalePX::ColBatch, fAddToGrdSel::BatchKeyOf(txtValue));
             g->setTextMatrix(r, fCHSalePX::ColForm, lblZhenSanBi->toolTip());
             g->setTextMatrix(r, fCHSalePX::ColPacking, ControlTag(lblZhenSanBi));
             if (g2) {

@@ -78,6 +78,11 @@ QString fAddToGrdSel::ChooserCaption()
     return QStringLiteral("库存药品--上下箭头选中要销售的药品批次后回车确认；取消返回按Esc");
 }
 
+QString fAddToGrdSel::BatchKeyOf(const QWidget* txtCtl)
+{
+    return txtCtl ? txtCtl->property(BatchKeyProperty).toString() : QString();
+}
+
 fAddToGrdSel::fAddToGrdSel(QWidget* owner)
     : QDialog(owner, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
@@ -165,6 +170,11 @@ fAddToGrdSel::~fAddToGrdSel()
     storeSettings();
 }
 
+int fAddToGrdSel::shownColumns() const
+{
+    return std::min(Lvw->columnCount(), int(BatchKeyField));
+}
+
 QTreeWidgetItem* fAddToGrdSel::selected() const
 {
     QTreeWidgetItem* item = Lvw->currentItem();
@@ -179,6 +189,9 @@ QString fAddToGrdSel::sub(int column) const
 
 void fAddToGrdSel::doWidth()
 {
+    // The row's key is the list's own, not a column to show.
+    if (Lvw->columnCount() > BatchKeyField)
+        Lvw->setColumnHidden(BatchKeyField, true);
     try {
         const double tpp = ui::TwipsPerPixel(this);
         const double first = BoxValue(settings::GetSetting(AppName(), WidthSection(), QStringLiteral("Col1"), QStringLiteral("1001")));
@@ -187,7 +200,7 @@ void fAddToGrdSel::doWidth()
                 Lvw->setColumnWidth(n - 1, ui::TwipsToPixels(DefaultWidths[n - 1], tpp));
             return;
         }
-        for (int n = 1; n <= Lvw->columnCount(); ++n) {
+        for (int n = 1; n <= shownColumns(); ++n) {
             const double twips = BoxValue(settings::GetSetting(AppName(), WidthSection(), QStringLiteral("Col") + QString::number(n),
                                                                QStringLiteral("1000")));
             Lvw->setColumnWidth(n - 1, ui::TwipsToPixels(twips, tpp));
@@ -206,7 +219,7 @@ void fAddToGrdSel::storeSettings()
         const double tpp = ui::TwipsPerPixel(this);
         settings::SaveSetting(AppName(), System, QStringLiteral("KcWindowTop"), QString::number(ui::PixelsToTwips(y(), tpp)));
         settings::SaveSetting(AppName(), System, QStringLiteral("KcWindowLeft"), QString::number(ui::PixelsToTwips(x(), tpp)));
-        for (int n = 1; n <= Lvw->columnCount(); ++n)
+        for (int n = 1; n <= shownColumns(); ++n)
             settings::SaveSetting(AppName(), WidthSection(), QStringLiteral("Col") + QString::number(n),
                                   QString::number(ui::PixelsToTwips(Lvw->columnWidth(n - 1), tpp)));
     } catch (...) {
@@ -313,6 +326,7 @@ void fAddToGrdSel::confirm()
         if (txtCtl) {
             txtCtl->setText(txtKC->text());
             txtCtl->setToolTip(item->text(5));
+            txtCtl->setProperty(BatchKeyProperty, item->data(BatchKeyField, Qt::UserRole).toString());
         }
         const std::optional<data::DrugUnits> drug = data::FindDrug(data::SharedDatabase(), code);
         const auto price = [&](int column) { return PriceInEnteredUnit(item, column, drug, lblDanWei->text()); };
@@ -341,8 +355,10 @@ void fAddToGrdSel::confirm()
 
 void fAddToGrdSel::cancel()
 {
-    if (txtCtl)
+    if (txtCtl) {
         txtCtl->clear();
+        txtCtl->setProperty(BatchKeyProperty, QString());
+    }
     reject();
 }
 

@@ -8,6 +8,8 @@
 //
 // Calling order: fill Lvw (FillListView over BatchQuery), set the members and lblDanWei, call
 // doWidth, exec(). Afterwards the caller reads its own boxes: txtCtl empty means cancelled.
+// The key of the row chosen is handed back beside the batch number, as the property
+// BatchKeyProperty of txtCtl (BatchKeyOf reads it): the line is to post to that very row.
 #pragma once
 
 #include <QDialog>
@@ -30,6 +32,9 @@ class fAddToGrdSel : public QDialog {
 
 public:
     static QString ChooserCaption();
+    static constexpr const char* BatchKeyProperty = "BatchKey";
+    // The key of the batch row the chooser last handed to this box; empty when none.
+    static QString BatchKeyOf(const QWidget* txtCtl);
 
     explicit fAddToGrdSel(QWidget* owner = nullptr);
     ~fAddToGrdSel() override;
@@ -79,6 +84,7 @@ private:
     void ShowReturnHint();
     QTreeWidgetItem* selected() const;
     QString sub(int column) const;
+    int shownColumns() const;
     void storeSettings();
 
     QTreeWidgetItem* m_highlighted = nullptr;

@@ -197,6 +197,7 @@ bool fAddToGrdpd::FindYp(const QString& sField, const QString& sFind)
     }
     m_drug = drug;
     m_batch.clear();
+    m_batchKey.clear();
     m_batchCost = 0;
     showPanel(true);
     lblBianMa->setText(drug->code);
@@ -271,7 +272,7 @@ void fAddToGrdpd::proposeBeforeCount()
             m_window->BookQtyOfBatch(m_drug->code, m_batch,
                                      data::BatchPriceInUnit(m_batchCost, cboDanWei->currentText(), m_drug->wholeUnit,
                                                             m_drug->ratio),
-                                     cboDanWei->currentText());
+                                     cboDanWei->currentText(), m_batchKey);
         txtNum1->setText(rt::NumberText(qty.value_or(0)));
     } catch (...) {
         data::ShowError(0);
@@ -285,6 +286,7 @@ void fAddToGrdpd::typingMissed()
     cboDanWei->setEditText(QString());
     m_drug.reset();
     m_batch.clear();
+    m_batchKey.clear();
 }
 
 void fAddToGrdpd::typingDone()
@@ -465,6 +467,7 @@ bool fAddToGrdpd::chooseBatch()
     if (BoxValue(txtValue->text()) == 0)
         return false;
     m_batch = txtValue->toolTip();
+    m_batchKey = fAddToGrdSel::BatchKeyOf(txtValue);
     // Kept per loose unit, as the batch keeps it, so that it follows a later change of unit.
     m_batchCost = m_drug ? data::LooseBatchPrice(BoxValue(txtRuKuJia->text()), cboDanWei->currentText(),
                                                  m_drug->wholeUnit, m_drug->ratio)
@@ -501,6 +504,7 @@ void fAddToGrdpd::writeLine()
     g->setTextMatrix(r, fCHkcpd::ColDiff, rt::NumberText(count - before));
     g->setTextMatrix(r, fCHkcpd::ColCost, rt::Format(BoxValue(txtRuKuJia->text()), QStringLiteral("0.000")));
     g->setTextMatrix(r, fCHkcpd::ColBatch, txtValue->toolTip());
+    data::SetLineBatchKey(*g, r, fCHkcpd::ColBatch, m_batchKey, lblBianMa->text());
     w->FindYaoPingZiLiao(QStringLiteral("编号"), lblBianMa->text());
 
     bUnitChecked = false;

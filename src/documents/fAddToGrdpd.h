@@ -102,6 +102,7 @@ private:
     // The chosen batch (number and purchase price as the chooser listed it), for the
     // before-count after a unit change.
     QString m_batch;
+    QString m_batchKey; // the key of the batch row chosen
     double m_batchCost = 0;
 };
 

@@ -8,6 +8,7 @@
 #include "data/mainframe.h"
 #include "data/shareddata.h"
 #include "data/stockkey.h"
+#include "data/stockposting.h"
 #include "data/widgets/gridhelpers.h"
 #include "data/widgets/inputhelpers.h"
 #include "data/widgets/listfill.h"
@@ -507,26 +508,28 @@ bool fCHSalePX::LookUpBatch()
     const QString costText = m_mfg2->textMatrix(r, CostPrice);
 
     std::unique_ptr<dao::Recordset> rs;
-    auto tryKey = [&](const QString& key, std::optional<double> price) {
+    auto tryKey = [&](const QString& key) {
         auto found = database().openRecordset(QStringLiteral("SELECT * FROM \"FCKC\" WHERE \"Index\" = ?"),
                                               dao::RecordsetType::Snapshot, {key});
-        if (!found->eof() && data::StockRowIsBatch(*found, room, code, batch, price)) {
+        if (!found->eof() && data::StockRowIsBatch(*found, room, code, batch)) {
             rs = std::move(found);
             return true;
         }
         return false;
     };
     try {
-        // The cost cell is per the line's unit; the batch is keyed by its price per loose unit.
-        const bool hasCost = !costText.isEmpty();
-        const double cost = hasCost ? data::LineBatchKeyPrice(database(), room, code, batch, numberOf(costText),
-                                                              g.textMatrix(r, ColUnit))
-                                    : 0.0;
-        const bool asTyped = cost == numberOf(costText);
-        (hasCost && asTyped && tryKey(room + code + batch + costText, cost))
-            || tryKey(data::StockBatchKeyWithoutPrice(room, code, batch), std::nullopt)
-            || (hasCost && tryKey(data::StockBatchKey(room, code, batch, cost), cost))
-            || (hasCost && tryKey(data::FormattedStockBatchKey(room, code, batch, cost), cost));
+        // The row the line names (the picker's chooser or the stock window), else the row of the
+        // line's cost per loose unit; no row of a nearby price is taken for it.
+        const QString chosen = data::LineBatchKey(g, r, ColBatch);
+        if (!chosen.isEmpty() && data::KeyIsOfBatch(chosen, room, code, batch))
+            tryKey(chosen);
+        if (!rs && !costText.isEmpty()) {
+            const std::optional<data::DrugUnits> units = data::FindDrug(database(), code);
+            const double cost = numberOf(costText);
+            const double loose = units ? data::LooseBatchPrice(cost, g.textMatrix(r, ColUnit), *units) : cost;
+            if (const std::optional<QString> key = data::FindBatchRowOfPrice(database(), room, code, batch, loose))
+                tryKey(*key);
+        }
         if (!rs) {
             // Typed lines and the stock window's hand-over carry no cost: a single row of the
             // room, drug and batch is the batch; two rows (two prices) are not guessed between.
@@ -536,6 +539,9 @@ bool fCHSalePX::LookUpBatch()
             if (!rows->eof() && rows->recordCount() == 1)
                 rs = std::move(rows);
         }
+        // The line names the row found from now on, so that it posts there.
+        if (rs)
+            data::SetLineBatchKey(g, r, ColBatch, rs->field(QStringLiteral("Index")).value().toString());
     } catch (const std::exception&) {
         data::ShowError(0);
         return false;
@@ -694,6 +700,7 @@ DocumentFields fCHSalePX::Fields()
         {ColQty, QStringLiteral("数量"), K::Quantity, QStringLiteral("0.####")},
         {ColPrice, QStringLiteral("单价"), K::Number, QStringLiteral("0.000")},
         {ColBatch, QStringLiteral("批号")},
+        {ColBatch, data::LineBatchKeyColumn, K::BatchKey},
         {ColExpiry, QStringLiteral("效期"), K::Expiry},
         {ColApproval, QStringLiteral("批准文号")},
         {ColRetail, QStringLiteral("零售价"), K::Number, money},

@@ -5,6 +5,7 @@
 #include "alerts/cMsg.h"
 #include "data/batchprice.h"
 #include "data/errorreport.h"
+#include "data/stockkey.h"
 #include "data/mainframe.h"
 #include "data/shareddata.h"
 #include "data/stockqty.h"
@@ -132,6 +133,7 @@ DocumentFields fCHkcpd::Fields()
         {ColAfter, QStringLiteral("盘点后库存数"), K::Number},
         {ColCost, QStringLiteral("进价"), K::Number, QStringLiteral("0.000")},
         {ColBatch, QStringLiteral("批号")},
+        {ColBatch, data::LineBatchKeyColumn, K::BatchKey},
         // a count's difference is a quantity: it keeps its own precision
         {ColDiff, QStringLiteral("盘点库存损益"), K::Number, money,
          LineAmount{{}, QStringLiteral("盘点后库存数"), QStringLiteral("盘点前库存数"), {}}},
@@ -200,13 +202,14 @@ std::optional<double> fCHkcpd::BatchBookQty(int row) const
     const QString batch = g.textMatrix(row, ColBatch);
     if (code.isEmpty() || batch.isEmpty())
         return std::nullopt;
-    return BookQtyOfBatch(code, batch, numberOf(g.textMatrix(row, ColCost)), g.textMatrix(row, ColUnit));
+    return BookQtyOfBatch(code, batch, numberOf(g.textMatrix(row, ColCost)), g.textMatrix(row, ColUnit),
+                          data::LineBatchKey(g, row, ColBatch));
 }
 
 std::optional<double> fCHkcpd::BookQtyOfBatch(const QString& code, const QString& batch, double cost,
-                                              const QString& unit) const
+                                              const QString& unit, const QString& key) const
 {
-    return data::BatchBookQty(database(), m_cboKF->currentText(), code, batch, cost, unit);
+    return data::BatchBookQty(database(), m_cboKF->currentText(), code, batch, cost, unit, key);
 }
 
 void fCHkcpd::ProposeBeforeCount(int row)

@@ -41,7 +41,9 @@ public:
     std::optional<double> BatchBookQty(int row) const;
     // The same for a batch named by code, batch number and purchase price, in unit (the drug's
     // whole unit divides by its pack ratio); the picker proposes it once a batch is chosen.
-    std::optional<double> BookQtyOfBatch(const QString& code, const QString& batch, double cost, const QString& unit) const;
+    // key: the batch row the line names, when it names one.
+    std::optional<double> BookQtyOfBatch(const QString& code, const QString& batch, double cost, const QString& unit,
+                                         const QString& key = QString()) const;
     // Writes the batch's book quantity as the row's before-count (the count follows when it
     // was empty or still the old proposal), then the difference columns and the totals.
     void ProposeBeforeCount(int row);

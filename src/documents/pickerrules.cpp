@@ -362,7 +362,7 @@ SharedStop NextSharedStop(SharedWalk& w)
 BoundQuery BatchQuery(const QString& code, const QString& room, bool withStockOnly)
 {
     static const char* const fields[] = {"编号", "名称", "规格", "数量", "单位", "批号", "进货日期", "效期",
-                                         "进价", "售价", "售价2", "零售价", "生产企业", "包装规格", "剂型", "备注"};
+                                         "进价", "售价", "售价2", "零售价", "生产企业", "包装规格", "剂型", "备注", "Index"};
     QStringList cols;
     for (const char* f : fields)
         cols << q(QString::fromUtf8(f));

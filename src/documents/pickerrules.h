@@ -194,8 +194,11 @@ SharedStop NextSharedStop(SharedWalk& walk);
 // Whether the mode takes a batch, and which batches it offers (all or 数量 <> 0 only).
 bool ModeTakesBatch(PickerMode mode);
 
-// The chooser's batch list of a drug in a room: the sixteen fields in the chooser's order.
+// The chooser's batch list of a drug in a room: the sixteen fields in the chooser's order, then
+// the row's key (`Index`, BatchKeyField), which the chooser keeps out of sight and hands back so
+// that the line posts to the very row chosen.
 BoundQuery BatchQuery(const QString& code, const QString& room, bool withStockOnly);
+inline constexpr int BatchKeyField = 16;
 
 // --- The batch chooser -------------------------------------------------------------------
 

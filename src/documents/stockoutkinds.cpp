@@ -4,6 +4,7 @@
 
 #include "alerts/cMsg.h"
 #include "data/errorreport.h"
+#include "data/stockkey.h"
 #include "data/mainframe.h"
 #include "data/shareddata.h"
 #include "data/widgets/gridhelpers.h"
@@ -360,6 +361,7 @@ QList<LineField> StockOutLineFields(const QString& quantityColumn, const QString
         {C::ColCost, QStringLiteral("进价"), K::Number, priceFormat},
         {C::ColSale, QStringLiteral("售价"), K::Number, priceFormat},
         {C::ColBatch, QStringLiteral("批号")},
+        {C::ColBatch, data::LineBatchKeyColumn, K::BatchKey},
         {C::ColCostAmount, QStringLiteral("进价合计"), K::Amount, money, LineAmount{qty, QStringLiteral("进价"), {}, money}},
         {C::ColSaleAmount, QStringLiteral("售价合计"), K::Amount, money, LineAmount{qty, QStringLiteral("售价"), {}, money}},
         {C::ColMargin, QStringLiteral("进销差价"), K::Amount, money,

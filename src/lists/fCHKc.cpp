@@ -5,6 +5,7 @@
 #include "data/errorreport.h"
 #include "data/mainframe.h"
 #include "data/shareddata.h"
+#include "data/widgets/gridhelpers.h"
 #include "data/widgets/inputhelpers.h"
 #include "lists/listrouting.h"
 #include "platform/dao/engineerror.h"
@@ -488,6 +489,9 @@ void fCHKc::handOver()
     grid->setTextMatrix(r, 2, txtMingCheng->text());
     grid->setTextMatrix(r, 3, txtGuiGe->text());
     grid->setTextMatrix(r, 9, txtPiHao->text());
+    // The sale takes from the very row picked here.
+    if (dao::Recordset* rs = recordset(); rs && !rs->eof() && !rs->bof())
+        data::SetLineBatchKey(*grid, r, 9, rs->field(QStringLiteral("Index")).value().toString());
     if (QLineEdit* name = m_sales->txtMingCheng()) {
         name->setText(txtMingCheng->text());
         name->setCursorPosition(int(name->text().size()));

@@ -29,35 +29,39 @@ QString likeAnywhere(const QString& text)
 
 const QString Like = QStringLiteral(" LIKE ? ESCAPE '\\'");
 
-bool samePriceText(const QString& index, const QString& room, const QString& drug, const QString& batch,
-                   double price)
-{
-    const QString priceText = index.mid(room.size() + drug.size() + batch.size());
-    return priceText == data::PostingPriceText(price) || priceText == data::FormattedPriceText(price);
-}
-
-// The row of room, drug and batch at price other than the rows in skip: the same batch
-// whatever style its key is written in, judged by its key's price text or by its 进价.
+// The row of room, drug and batch at price other than the rows in skip: the row keyed with that
+// price, or any row of the batch (whatever style its key is written in) whose 进价 is the price.
+// Prices are one when their key texts are, not when they round alike.
 bool batchRowExists(dao::Database& db, const QString& room, const QString& drug, const QString& batch, double price,
                     const QSet<qint64>& skip)
 {
     auto rs = db.openRecordset(QStringLiteral("SELECT _rowid_ AS rid, \"Index\", \"进价\" FROM \"FCKC\" "
                                               "WHERE \"库房\" = ? AND \"编号\" = ? AND \"批号\" = ?"),
                                dao::RecordsetType::Snapshot, {room, drug, batch});
-    const double rounded = data::RoundedPrice(price);
+    const QString key = data::StockBatchKey(room, drug, batch, price);
     for (; !rs->eof(); rs->moveNext()) {
         if (skip.contains(rs->field(0).toLongLong()))
             continue;
-        const QString index = rs->field(1).value().toString();
-        if (samePriceText(index, room, drug, batch, price))
+        if (rs->field(1).value().toString().compare(key, Qt::CaseInsensitive) == 0)
             return true;
-        // A key of another length (another batch text that happens to compare equal, a key
-        // without price) still names this batch when the row's price is the price.
         const QVariant rowPrice = rs->field(2).value();
-        if (!rowPrice.isNull() && data::RoundedPrice(rowPrice.toDouble()) == rounded)
+        if (!rowPrice.isNull() && data::SameBatchPrice(rowPrice.toDouble(), price))
             return true;
     }
     return false;
+}
+
+// A row of another room or price that follows a renamed batch keeps the price text of its key,
+// so that it stays apart from every other row as it was.
+QString renamedKey(const QString& index, const QString& room, const QString& drug, const QString& oldBatch,
+                   const QString& newBatch, double price)
+{
+    if (data::KeyIsOfBatch(index, room, drug, oldBatch)) {
+        const QString priceText = index.mid(data::StockBatchKeyWithoutPrice(room, drug, oldBatch).size());
+        if (!priceText.isEmpty())
+            return data::StockBatchKeyWithoutPrice(room, drug, newBatch) + priceText;
+    }
+    return data::StockBatchKey(room, drug, newBatch, price);
 }
 
 } // namespace
@@ -141,6 +145,7 @@ StockCorrectionResult SaveStockCorrection(dao::Database& db, const StockRowEdit&
         qint64 rowId;
         QString room;
         double price;
+        QString index;
     };
     QList<Other> others;
     QSet<qint64> moving{rowId};
@@ -155,12 +160,13 @@ StockCorrectionResult SaveStockCorrection(dao::Database& db, const StockRowEdit&
             result.outcome = StockCorrectionResult::NoDay;
             return result;
         }
-        auto rs = db.openRecordset(QStringLiteral("SELECT _rowid_ AS rid, \"库房\", \"进价\" FROM \"FCKC\" "
+        auto rs = db.openRecordset(QStringLiteral("SELECT _rowid_ AS rid, \"库房\", \"进价\", \"Index\" FROM \"FCKC\" "
                                                   "WHERE \"编号\" = ? AND \"批号\" = ? AND _rowid_ <> ?"),
                                    dao::RecordsetType::Snapshot, {edit.drug, edit.batchAtEdit, rowId});
         for (; !rs->eof(); rs->moveNext()) {
             const QVariant price = rs->field(2).value();
-            others.append({rs->field(0).toLongLong(), rs->field(1).value().toString(), price.isNull() ? 0.0 : price.toDouble()});
+            others.append({rs->field(0).toLongLong(), rs->field(1).value().toString(), price.isNull() ? 0.0 : price.toDouble(),
+                           rs->field(3).value().toString()});
             moving.insert(others.last().rowId);
         }
     }
@@ -188,21 +194,28 @@ StockCorrectionResult SaveStockCorrection(dao::Database& db, const StockRowEdit&
                 continue; // the key's parts are the edit's own
             columns.insert(it.key(), it.value());
         }
+        const QString oldIndex =
+            db.scalar(QStringLiteral("SELECT \"Index\" FROM \"FCKC\" WHERE _rowid_ = ?"), {rowId}).toString();
+        const QString newIndex = data::StockBatchKey(edit.room, edit.drug, edit.batch, edit.price);
+        bool reKeyed = false;
         const QHash<QString, QVariant> key{
-            {QStringLiteral("Index"), data::FormattedStockBatchKey(edit.room, edit.drug, edit.batch, edit.price)},
+            {QStringLiteral("Index"), newIndex},
             {QStringLiteral("批号"), edit.batch},
             {QStringLiteral("进价"), edit.price}};
         if (checked) {
             QHash<QString, QVariant> changed = dao::ChangedColumns(db, edit.atEdit, columns);
             // A key is rebuilt from all its parts: each must still be what the edit began on.
             if (!dao::ChangedColumns(db, edit.atEdit, {{QStringLiteral("批号"), edit.batch}, {QStringLiteral("进价"), edit.price}})
-                     .isEmpty())
+                     .isEmpty()) {
                 changed.insert(key);
+                reKeyed = true;
+            }
             dao::WriteChangedColumns(db, edit.atEdit, changed);
         } else {
             QStringList sets;
             QVariantList values;
             columns.insert(key);
+            reKeyed = true;
             for (auto it = columns.cbegin(); it != columns.cend(); ++it) {
                 sets << q(it.key()) + QStringLiteral(" = ?");
                 values << it.value();
@@ -213,13 +226,21 @@ StockCorrectionResult SaveStockCorrection(dao::Database& db, const StockRowEdit&
                        values);
         }
 
+        QList<std::pair<QString, QString>> keys; // old, new
+        if (reKeyed)
+            keys.append({oldIndex, newIndex});
         for (const Other& o : others) {
+            const QString index = renamedKey(o.index, o.room, edit.drug, edit.batchAtEdit, edit.batch, o.price);
             db.execute(QStringLiteral("UPDATE \"FCKC\" SET \"Index\" = ?, \"批号\" = ? WHERE _rowid_ = ?"),
-                       {data::FormattedStockBatchKey(o.room, edit.drug, edit.batch, o.price), edit.batch, o.rowId});
+                       {index, edit.batch, o.rowId});
+            keys.append({o.index, index});
             ++result.otherRows;
         }
         if (result.renamed)
             result.lineCounts = data::RenameBatchLines(db, edit.drug, edit.batchAtEdit, edit.batch, fromDay);
+        // The lines that posted to a re-keyed row follow it, so that their edit or void finds it.
+        for (const auto& [from, to] : keys)
+            data::ReKeyBatchLines(db, {edit.drug}, edit.batch, from, to);
     } catch (const dao::EngineError& e) {
         if (e.number() != dao::ErrorNumber::DuplicateKey)
             throw;

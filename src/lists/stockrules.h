@@ -76,11 +76,12 @@ struct StockCorrectionResult {
     int otherRows = 0;      // other batch rows of the drug renamed with it
 };
 
-// Saves the correction in one transaction: the row with its key rebuilt in the formatted
-// style; when the batch number changed, every other row of the drug under the old batch (all
-// rooms, all prices) takes the new one with its key rebuilt, and the document lines of the drug
-// dated from the row's 进货日期 on are renamed. A row of the same room, drug, batch and price
-// (whatever style its key is written in) refuses the whole correction, as does the engine's
+// Saves the correction in one transaction: the row with its key rebuilt (today's form) when its
+// batch or price changed; when the batch number changed, every other row of the drug under the
+// old batch (all rooms, all prices) takes the new one, its key keeping its price text, and the
+// document lines of the drug dated from the row's 进货日期 on are renamed. The lines that posted
+// to a re-keyed row and carry its batch take its new key. A row of the same room, drug, batch
+// and price (its key's price, or its 进价) refuses the whole correction, as does the engine's
 // duplicate key; nothing is then written. Only the columns that differ from the row at edit
 // are written; one another seat changed since is error 3197. Other engine failures are
 // thrown, nothing written.

@@ -1,5 +1,6 @@
 #include "masterdata/catalogrules.h"
 
+#include "data/batchrename.h"
 #include "data/stockkey.h"
 #include "data/stockqty.h"
 #include "platform/dao/database.h"
@@ -191,23 +192,36 @@ DrugEditResult SaveDrugEdit(dao::Database& db, const DrugEdit& edit)
 
     if (newCode != edit.oldCode) {
         // The data file carries the new code into FCKC and the lines; the keys are ours to write.
+        // A key keeps its price text, so rows stay apart as they were, and the lines that
+        // posted to a row follow its key.
         auto rows = db.openRecordset(
-            QStringLiteral("SELECT rowid, \"库房\", \"批号\", \"进价\" FROM \"FCKC\" WHERE \"编号\" IN (?, ?)"),
+            QStringLiteral("SELECT rowid, \"库房\", \"批号\", \"进价\", \"Index\" FROM \"FCKC\" WHERE \"编号\" IN (?, ?)"),
             dao::RecordsetType::Snapshot, {newCode, edit.oldCode});
         struct Key {
             qint64 rowid;
-            QString index;
+            QString batch, from, index;
         };
         QList<Key> keys;
         for (; !rows->eof(); rows->moveNext()) {
-            keys.append({rows->field(0).value().toLongLong(),
-                         data::FormattedStockBatchKey(rows->field(1).value().toString(), newCode,
-                                                      rows->field(2).value().toString(), rows->field(3).value().toDouble())});
+            const QString room = rows->field(1).value().toString();
+            const QString batch = rows->field(2).value().toString();
+            const QString from = rows->field(4).value().toString();
+            QString index = data::StockBatchKey(room, newCode, batch, rows->field(3).value().toDouble());
+            for (const QString& code : {edit.oldCode, newCode}) {
+                if (data::KeyIsOfBatch(from, room, code, batch)) {
+                    index = data::StockBatchKeyWithoutPrice(room, newCode, batch)
+                        + from.mid(data::StockBatchKeyWithoutPrice(room, code, batch).size());
+                    break;
+                }
+            }
+            keys.append({rows->field(0).value().toLongLong(), batch, from, index});
         }
         rows->close();
-        for (const Key& k : keys)
+        for (const Key& k : keys) {
             db.execute(QStringLiteral("UPDATE \"FCKC\" SET \"Index\" = ?, \"编号\" = ? WHERE rowid = ?"),
                        {k.index, newCode, k.rowid});
+            data::ReKeyBatchLines(db, {newCode, edit.oldCode}, k.batch, k.from, k.index);
+        }
         result.reKeyedRows = int(keys.size());
         for (const QString& table : DrugLineTables())
             db.execute(QStringLiteral("UPDATE ") + dao::quoteIdentifier(table)

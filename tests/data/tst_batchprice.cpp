@@ -1,9 +1,12 @@
-// A batch keeps its prices per loose unit whatever unit the line that made it used; every line
-// that takes from it states its prices per its own unit and still finds it; the value of the
-// stock (进价 × 数量) is the value of what was received.
+// A batch keeps its prices per loose unit whatever unit the line that made it used, and a row
+// holds one price: two deliveries of one batch at different prices keep two rows at any pack
+// ratio. Every line that takes from a batch states its prices per its own unit and posts to the
+// very row it names, on save, edit and void; the value of the stock (进价 × 数量) is the value of
+// what was received less what was taken, at the received prices.
 #include "data/batchprice.h"
 #include "data/documentkinds.h"
 #include "data/documentstore.h"
+#include "data/importdocument.h"
 #include "data/stockkey.h"
 #include "data/stockqty.h"
 #include "platform/runtime/format.h"
@@ -21,9 +24,9 @@ namespace {
 const QString Drug = QStringLiteral("2030011");
 const QString Batch = QStringLiteral("K0508");
 
-// The line a stock-taking, sale, transfer or return states for the batch: the batch's loose
+// The price a stock-taking, sale, transfer or return line states for the batch: the batch's loose
 // price in the line's unit, as the batch chooser hands it over and the picker's cell keeps it
-// (three decimals).
+// (three decimals). The row itself the line names by its key.
 double shownPrice(double loose, const QString& unit, const QString& whole, double ratio)
 {
     return rt::Format(data::BatchPriceInUnit(loose, unit, whole, ratio), QStringLiteral("0.000")).toDouble();
@@ -78,6 +81,105 @@ class tst_BatchPrice : public QObject {
     double stockValue()
     {
         return db().scalar(QStringLiteral("SELECT TOTAL(\"进价\" * \"数量\") FROM \"FCKC\"")).toDouble();
+    }
+
+    // The key of the room's row of the batch whose 进价 is price (per loose unit).
+    QString rowKeyAt(const QString& room, double price)
+    {
+        QString key;
+        db().forEachRow(QStringLiteral("SELECT \"Index\", \"进价\" FROM \"FCKC\" WHERE \"库房\" = ? AND \"批号\" = ?"),
+                        {room, Batch}, [&](const QVariantList& row) {
+                            if (data::SameBatchPrice(row.value(1).toDouble(), price))
+                                key = row.value(0).toString();
+                            return true;
+                        });
+        return key;
+    }
+
+    // Every row of FCKC is one of qty's, holds its quantity and its received price, and the
+    // stock is worth Σ 数量 × 进价 of what was received less what was taken, to the cent.
+    void checkRows(const QHash<QString, double>& qty, const QHash<QString, double>& price, const char* when)
+    {
+        double expected = 0;
+        for (auto it = qty.cbegin(); it != qty.cend(); ++it)
+            expected += it.value() * price.value(it.key());
+        int rows = 0;
+        db().forEachRow(QStringLiteral("SELECT \"Index\", \"数量\", \"进价\" FROM \"FCKC\""), {}, [&](const QVariantList& row) {
+            ++rows;
+            const QString key = row.value(0).toString();
+            const QString where = QStringLiteral("%1: row %2").arg(QString::fromLatin1(when), key);
+            [&] {
+                QVERIFY2(qty.contains(key), qPrintable(where + QStringLiteral(" is not expected")));
+                QVERIFY2(std::abs(row.value(1).toDouble() - qty.value(key)) < 1e-9,
+                         qPrintable(where + QStringLiteral(" holds %1, not %2").arg(row.value(1).toDouble()).arg(qty.value(key))));
+                QVERIFY2(data::SameBatchPrice(row.value(2).toDouble(), price.value(key)), qPrintable(where + QStringLiteral(" price")));
+            }();
+            return true;
+        });
+        QVERIFY2(rows == qty.size(), qPrintable(QStringLiteral("%1: %2 rows").arg(QString::fromLatin1(when)).arg(rows)));
+        const double value = stockValue();
+        QVERIFY2(std::abs(value - expected) < 0.005,
+                 qPrintable(QStringLiteral("%1: worth %2, not %3").arg(QString::fromLatin1(when)).arg(value, 0, 'f', 6).arg(expected, 0, 'f', 6)));
+    }
+
+    // A stock-in of 10 盒 at price read in from an exchange file.
+    void readInStockIn(double price)
+    {
+        Document d = doc(DocumentKind::StockIn,
+                         {{QStringLiteral("库房"), QStringLiteral("01")}, {QStringLiteral("供货商"), QStringLiteral("甲")},
+                          {QStringLiteral("进价合计"), 10 * price}},
+                         {{{QStringLiteral("单位"), QStringLiteral("盒")}, {QStringLiteral("数量"), 10}, {QStringLiteral("进价"), price},
+                           {QStringLiteral("售价"), price * 1.5}, {QStringLiteral("零售价"), price * 2}}});
+        d.lines[0].set(QStringLiteral("单号"), d.number());
+        const data::StoreOutcome o = data::StoreImportedDocument(db(), d, {}, {});
+        QVERIFY2(o.stored, qPrintable(o.alerts.join(QLatin1Char('\n'))));
+    }
+
+    // One line of kind taking qty in unit from the row key, at the price the cell shows. A sale
+    // read in from an exchange file names no row: it goes to the row of its own price.
+    // filePrice: the read-in line's 进价 a 盒, as the sending file stored it.
+    Document takingDocument(const QString& kind, const QString& unit, double qty, double shown, const QString& key,
+                            double filePrice)
+    {
+        const QString room = QStringLiteral("01");
+        QVariantMap line{{QStringLiteral("单位"), unit}, {QStringLiteral("进价"), shown}, {data::LineBatchKeyColumn, key}};
+        if (kind.startsWith(QStringLiteral("sale"))) {
+            line.insert(QStringLiteral("数量"), qty);
+            line.insert(QStringLiteral("单价"), shown * 1.3);
+            return doc(DocumentKind::Sale, {{QStringLiteral("库房"), room}, {QStringLiteral("客户"), QStringLiteral("乙")}}, {line});
+        }
+        if (kind == QStringLiteral("read-in")) {
+            line.remove(data::LineBatchKeyColumn);
+            line.insert(QStringLiteral("进价"), filePrice);
+            line.insert(QStringLiteral("数量"), qty);
+            line.insert(QStringLiteral("单价"), 20);
+            Document d = doc(DocumentKind::Sale, {{QStringLiteral("库房"), room}, {QStringLiteral("客户"), QStringLiteral("乙")}}, {line});
+            d.lines[0].set(QStringLiteral("单号"), d.number());
+            return d;
+        }
+        if (kind == QStringLiteral("requisition")) {
+            line.insert(QStringLiteral("请领数量"), qty);
+            return doc(DocumentKind::Requisition, {{QStringLiteral("库房"), room}}, {line});
+        }
+        if (kind == QStringLiteral("loss")) {
+            line.insert(QStringLiteral("损耗数量"), qty);
+            return doc(DocumentKind::Loss, {{QStringLiteral("库房"), room}}, {line});
+        }
+        if (kind == QStringLiteral("transfer")) {
+            line.insert(QStringLiteral("调拨数量"), qty);
+            line.insert(QStringLiteral("售价"), shown * 1.5);
+            return doc(DocumentKind::Transfer, {{QStringLiteral("源库房"), room}, {QStringLiteral("目标库房"), QStringLiteral("02")}},
+                       {line});
+        }
+        if (kind == QStringLiteral("return")) {
+            line.insert(QStringLiteral("退货数量"), qty);
+            return doc(DocumentKind::Return,
+                       {{QStringLiteral("库房"), room}, {QStringLiteral("单据类型"), data::ReturnToSupplier},
+                        {QStringLiteral("退货单位"), QStringLiteral("甲")}},
+                       {line});
+        }
+        line.insert(QStringLiteral("盘点后库存数"), qty);
+        return doc(DocumentKind::StockTaking, {{QStringLiteral("盘点库房"), room}}, {line});
     }
 
     QVariant batch(const QString& room, const QString& column)
@@ -152,9 +254,9 @@ private slots:
         QTest::newRow("return 1 盒 to supplier") << 10.0 << "盒" << 9.0 << 5.0 << "return" << "盒" << 1.0 << 0.5 << 1.2 << 80.0
                                              << 40.0;
         QTest::newRow("loss 5 粒") << 10.0 << "盒" << 9.0 << 5.0 << "loss" << "粒" << 5.0 << 0.5 << 1.2 << 85.0 << 42.5;
-        // 2 盒 at 5.00 with 3 to a 盒: 6 粒 at 1.6667, keyed 1.667; a 盒 shows 5.000 again.
+        // 2 盒 at 5.00 with 3 to a 盒: 6 粒 at 1.6667; a 盒 shows 5.000 again.
         QTest::newRow("ratio 3 sale 1 盒") << 3.0 << "盒" << 2.0 << 5.0 << "sale" << "盒" << 1.0 << 5.0 / 3 << 4.0 << 3.0 << 5.0;
-        // 0.12345 a 粒 is keyed 0.123, but a 盒 shows 1.235, which divides back to 0.1235.
+        // 0.12345 a 粒 shows 1.235 a 盒, which divides back to 0.1235: the line's key names the row.
         QTest::newRow("key rounding: sale 1 盒") << 10.0 << "盒" << 4.0 << 1.2345 << "sale" << "盒" << 1.0 << 0.12345 << 1.2
                                              << 30.0 << 30 * 0.12345;
         QTest::newRow("key rounding: count 3 盒") << 10.0 << "盒" << 4.0 << 1.2345 << "count" << "盒" << 3.0 << 0.12345 << 1.2
@@ -177,30 +279,32 @@ private slots:
         const bool inWhole = inUnit == QStringLiteral("盒");
         stockIn(inUnit, inQty, inCost, inCost * 1.2, inWhole ? 12.0 : 0.12);
 
-        const double keyPrice = data::RoundedPrice(data::LooseBatchPrice(inCost, inUnit, QStringLiteral("盒"), ratio));
+        const double keyPrice = data::LooseBatchPrice(inCost, inUnit, QStringLiteral("盒"), ratio);
         const QString key01 = data::StockBatchKey(QStringLiteral("01"), Drug, Batch, keyPrice);
         QVERIFY2(m_f->hasStock(key01), qPrintable(key01));
 
         const double cost = shownPrice(m_f->stock(key01, QStringLiteral("进价")).toDouble(), outUnit, QStringLiteral("盒"), ratio);
         const QVariantMap room{{QStringLiteral("库房"), QStringLiteral("01")}};
+        const QString chosen = data::LineBatchKeyColumn;
         if (kind == QStringLiteral("sale")) {
             save(doc(DocumentKind::Sale, {{QStringLiteral("库房"), QStringLiteral("01")}, {QStringLiteral("客户"), QStringLiteral("乙")}},
                      {{{QStringLiteral("单位"), outUnit}, {QStringLiteral("数量"), outQty}, {QStringLiteral("进价"), cost},
-                       {QStringLiteral("单价"), cost * 2}}}));
+                       {QStringLiteral("单价"), cost * 2}, {chosen, key01}}}));
         } else if (kind == QStringLiteral("transfer")) {
             save(doc(DocumentKind::Transfer,
                      {{QStringLiteral("源库房"), QStringLiteral("01")}, {QStringLiteral("目标库房"), QStringLiteral("02")}},
                      {{{QStringLiteral("单位"), outUnit}, {QStringLiteral("调拨数量"), outQty}, {QStringLiteral("进价"), cost},
-                       {QStringLiteral("售价"), cost * 1.2}}}));
+                       {QStringLiteral("售价"), cost * 1.2}, {chosen, key01}}}));
             const QString key02 = data::StockBatchKey(QStringLiteral("02"), Drug, Batch, keyPrice);
             QVERIFY2(m_f->hasStock(key02), qPrintable(key02));
             QCOMPARE(m_f->stock(key02, QStringLiteral("数量")).toDouble(), inWhole ? 30.0 : 30.0);
-            QCOMPARE(m_f->stock(key02, QStringLiteral("进价")).toDouble(), keyPrice);
+            QCOMPARE(m_f->stock(key02, QStringLiteral("进价")).toDouble(), m_f->stock(key01, QStringLiteral("进价")).toDouble());
             QVERIFY(qFuzzyCompare(m_f->stock(key02, QStringLiteral("售价")).toDouble(), loose * 1.2));
             QVERIFY(qFuzzyCompare(m_f->stock(key02, QStringLiteral("零售价")).toDouble(), looseRetail));
         } else if (kind == QStringLiteral("count")) {
             save(doc(DocumentKind::StockTaking, {{QStringLiteral("盘点库房"), QStringLiteral("01")}},
-                     {{{QStringLiteral("单位"), outUnit}, {QStringLiteral("盘点后库存数"), outQty}, {QStringLiteral("进价"), cost}}}));
+                     {{{QStringLiteral("单位"), outUnit}, {QStringLiteral("盘点后库存数"), outQty}, {QStringLiteral("进价"), cost},
+                       {chosen, key01}}}));
             // Counted in 盒 at a price per 盒 against the book stock in 盒.
             const QVariant diff = db().scalar(QStringLiteral("SELECT \"盘点损益金额\" FROM \"盘点明细\""));
             const double before = inQty * (inWhole ? 1.0 : 1.0 / ratio);
@@ -209,10 +313,12 @@ private slots:
             save(doc(DocumentKind::Return,
                      {{QStringLiteral("库房"), QStringLiteral("01")}, {QStringLiteral("单据类型"), data::ReturnToSupplier},
                       {QStringLiteral("退货单位"), QStringLiteral("甲")}},
-                     {{{QStringLiteral("单位"), outUnit}, {QStringLiteral("退货数量"), outQty}, {QStringLiteral("进价"), cost}}}));
+                     {{{QStringLiteral("单位"), outUnit}, {QStringLiteral("退货数量"), outQty}, {QStringLiteral("进价"), cost},
+                       {chosen, key01}}}));
         } else if (kind == QStringLiteral("loss")) {
             save(doc(DocumentKind::Loss, room,
-                     {{{QStringLiteral("单位"), outUnit}, {QStringLiteral("损耗数量"), outQty}, {QStringLiteral("进价"), cost}}}));
+                     {{{QStringLiteral("单位"), outUnit}, {QStringLiteral("损耗数量"), outQty}, {QStringLiteral("进价"), cost},
+                       {chosen, key01}}}));
         }
 
         QCOMPARE(m_f->stockRows(), kind == QStringLiteral("transfer") ? 2 : 1);
@@ -245,14 +351,15 @@ private slots:
         QCOMPARE(m_f->stockRows(), 3);
     }
 
-    // A void takes back from the batch its own lines found, in either unit.
+    // A void takes back from the row its own line named, in either unit.
     void voidOfWholeUnitSaleRestoresBatch()
     {
         m_f->addDrug(Drug, QStringLiteral("阿莫西林胶囊"), QStringLiteral("盒"), QStringLiteral("粒"), 10);
         stockIn(QStringLiteral("盒"), 4, 1.2345, 2, 2);
+        const QString key = data::StockBatchKey(QStringLiteral("01"), Drug, Batch, 1.2345 / 10);
         Document sale = doc(DocumentKind::Sale, {{QStringLiteral("库房"), QStringLiteral("01")}, {QStringLiteral("客户"), QStringLiteral("乙")}},
                             {{{QStringLiteral("单位"), QStringLiteral("盒")}, {QStringLiteral("数量"), 1}, {QStringLiteral("进价"), 1.235},
-                              {QStringLiteral("单价"), 2}}});
+                              {QStringLiteral("单价"), 2}, {data::LineBatchKeyColumn, key}}});
         save(sale);
         QCOMPARE(batch(QStringLiteral("01"), QStringLiteral("数量")).toDouble(), 30.0);
         const data::StoreOutcome o = data::VoidDocument(db(), DocumentKind::Sale, sale.number());
@@ -261,16 +368,151 @@ private slots:
         QCOMPARE(m_f->stockRows(), 1);
     }
 
-    // The book quantity a stock-taking proposes comes from the batch its line's price names.
+    // The book quantity a stock-taking proposes comes from the row its line names, else from the
+    // row of its price; a price that only rounds alike names no row.
     void bookQuantityInEitherUnit()
     {
         m_f->addDrug(Drug, QStringLiteral("阿莫西林胶囊"), QStringLiteral("盒"), QStringLiteral("粒"), 10);
         stockIn(QStringLiteral("盒"), 4, 1.2345, 2, 2);
         const QString room = QStringLiteral("01");
-        QCOMPARE(data::BatchBookQty(db(), room, Drug, Batch, 1.235, QStringLiteral("盒")).value_or(-1), 4.0);
-        QCOMPARE(data::BatchBookQty(db(), room, Drug, Batch, 0.123, QStringLiteral("粒")).value_or(-1), 40.0);
-        // Another purchase price is another batch.
+        const QString key = data::StockBatchKey(room, Drug, Batch, 0.12345);
+        QCOMPARE(data::BatchBookQty(db(), room, Drug, Batch, 1.235, QStringLiteral("盒"), key).value_or(-1), 4.0);
+        QCOMPARE(data::BatchBookQty(db(), room, Drug, Batch, 0.123, QStringLiteral("粒"), key).value_or(-1), 40.0);
+        QCOMPARE(data::BatchBookQty(db(), room, Drug, Batch, 1.2345, QStringLiteral("盒")).value_or(-1), 4.0);
+        QCOMPARE(data::BatchBookQty(db(), room, Drug, Batch, 0.12345, QStringLiteral("粒")).value_or(-1), 40.0);
+        QVERIFY(!data::BatchBookQty(db(), room, Drug, Batch, 1.235, QStringLiteral("盒")));
         QVERIFY(!data::BatchBookQty(db(), room, Drug, Batch, 1.25, QStringLiteral("盒")));
+    }
+
+    // Two deliveries of one batch a cent apart (or at four decimals a 盒) keep two rows at every
+    // pack ratio; a line of every kind that takes stock, naming the first row as the chooser
+    // hands it over (its price as the picker's cell shows it), moves that row alone on save, edit
+    // and void, and the stock is worth what was received less what was taken, to the cent.
+    void oneRowPerPrice_data()
+    {
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<double>("first");  // a 盒
+        QTest::addColumn<double>("second"); // a 盒
+        QTest::addColumn<QString>("kind");
+        const QStringList kinds = {QStringLiteral("sale 盒"),     QStringLiteral("sale 粒"), QStringLiteral("requisition"),
+                                   QStringLiteral("loss"),        QStringLiteral("transfer"), QStringLiteral("return"),
+                                   QStringLiteral("stock-taking"), QStringLiteral("read-in")};
+        const struct {
+            const char* name;
+            double first, second;
+        } prices[] = {{"cent apart", 12.30, 12.31}, {"four decimals", 1.2346, 1.24}};
+        for (double ratio : {1.0, 3.0, 7.0, 10.0, 24.0, 100.0, 1000.0})
+            for (const auto& p : prices)
+                for (const QString& kind : kinds)
+                    QTest::addRow("%s, ratio %g, %s", p.name, ratio, qPrintable(kind)) << ratio << p.first << p.second << kind;
+    }
+    void oneRowPerPrice()
+    {
+        QFETCH(double, ratio);
+        QFETCH(double, first);
+        QFETCH(double, second);
+        QFETCH(QString, kind);
+        const QString box = QStringLiteral("盒");
+        const QString piece = QStringLiteral("粒");
+        m_f->addDrug(Drug, QStringLiteral("阿莫西林胶囊"), box, piece, ratio);
+        const bool readIn = kind == QStringLiteral("read-in");
+        for (double price : {first, second}) {
+            if (readIn)
+                readInStockIn(price);
+            else
+                stockIn(box, 10, price, price * 1.5, price * 2);
+        }
+
+        // Each delivery its own row, keyed with its own price.
+        QCOMPARE(m_f->stockRows(), 2);
+        const QString keyA = rowKeyAt(QStringLiteral("01"), first / ratio);
+        const QString keyB = rowKeyAt(QStringLiteral("01"), second / ratio);
+        QVERIFY(!keyA.isEmpty() && !keyB.isEmpty() && keyA != keyB);
+        QHash<QString, double> price{{keyA, first / ratio}, {keyB, second / ratio}};
+        QHash<QString, double> qty{{keyA, 10 * ratio}, {keyB, 10 * ratio}};
+        checkRows(qty, price, "received");
+
+        // The line as the window hands it over: the row chosen, its price as the cell shows it.
+        const bool loose = kind == QStringLiteral("sale 粒");
+        const QString unit = loose ? piece : box;
+        const double shown = rt::Format(loose ? first / ratio : first, QStringLiteral("0.000")).toDouble();
+        const bool counting = kind == QStringLiteral("stock-taking");
+        const QString target = data::StockBatchKey(QStringLiteral("02"), Drug, Batch, first / ratio);
+        const auto expectAfter = [&](double lineQty) {
+            const double looseQty = loose ? lineQty : lineQty * ratio;
+            qty[keyA] = counting ? looseQty : 10 * ratio - looseQty;
+            if (kind == QStringLiteral("transfer")) {
+                qty[target] = looseQty;
+                price[target] = first / ratio;
+            }
+        };
+
+        Document d = takingDocument(kind, unit, 3, shown, keyA, first);
+        if (readIn) {
+            const data::StoreOutcome o = data::StoreImportedDocument(db(), d, {}, {});
+            QVERIFY2(o.stored, qPrintable(o.alerts.join(QLatin1Char('\n'))));
+        } else {
+            save(d);
+        }
+        expectAfter(3);
+        checkRows(qty, price, "saved");
+
+        // The edit as the window hands it over: the stored lines with their rows, one quantity changed.
+        std::optional<Document> stored = data::ReadStoredDocument(db(), d.kind, d.number());
+        QVERIFY(stored);
+        QCOMPARE(stored->lines.at(0).text(data::LineBatchKeyColumn), keyA);
+        stored->lines[0].set(data::KindInfo(d.kind).quantityColumn, 5);
+        const data::StoreOutcome edited = data::ReplaceDocument(db(), *stored);
+        QVERIFY2(edited.stored, qPrintable(edited.alerts.join(QLatin1Char('\n'))));
+        expectAfter(5);
+        checkRows(qty, price, "edited");
+
+        const data::StoreOutcome voided = data::VoidDocument(db(), d.kind, d.number());
+        QVERIFY2(voided.stored, qPrintable(voided.alerts.join(QLatin1Char('\n'))));
+        qty[keyA] = 10 * ratio;
+        if (kind == QStringLiteral("transfer"))
+            qty[target] = 0;
+        checkRows(qty, price, "voided");
+    }
+
+    // Rows of older files, keyed with three decimals: a delivery at their 进价 still goes into
+    // them, but an older row that merged two prices takes no new delivery at the price its key
+    // reads; a document stored before lines kept their row is edited and voided on the row its
+    // save took from.
+    void olderRows()
+    {
+        const QString room = QStringLiteral("01");
+        m_f->addDrug(Drug, QStringLiteral("阿莫西林胶囊"), QStringLiteral("盒"), QStringLiteral("粒"), 24);
+        const QString bare = data::StockBatchKeyWithoutPrice(room, Drug, Batch);
+        m_f->addBatch(bare + QStringLiteral("0.513"), room, Drug, Batch, 240, 12.32 / 24); // two deliveries merged
+        m_f->addBatch(bare + QStringLiteral("0.5"), room, Drug, Batch, 24, 0.5);
+
+        stockIn(QStringLiteral("盒"), 10, 12.312, 15, 15); // 0.513 a 粒
+        stockIn(QStringLiteral("盒"), 1, 12, 15, 15);      // 0.5 a 粒
+        QCOMPARE(m_f->stock(bare + QStringLiteral("0.513"), QStringLiteral("数量")).toDouble(), 240.0);
+        QCOMPARE(m_f->stock(data::StockBatchKey(room, Drug, Batch, 0.513), QStringLiteral("数量")).toDouble(), 240.0);
+        QCOMPARE(m_f->stock(bare + QStringLiteral("0.5"), QStringLiteral("数量")).toDouble(), 48.0);
+        QCOMPARE(m_f->stockRows(), 3);
+
+        // An older loss of 6 粒 from the merged row, its line stored without the row's key.
+        db().execute(QStringLiteral("INSERT INTO \"库存损耗\" (\"单号\", \"日期\", \"库房\", \"行数\") VALUES ('SH1', ?, ?, 1)"),
+                     {QDate(2026, 3, 1), room});
+        db().execute(QStringLiteral("INSERT INTO \"损耗药品\" (\"单号\", \"Dindex\", \"编号\", \"名称\", \"单位\", \"损耗数量\", "
+                                    "\"进价\", \"批号\") VALUES ('SH1', 1, ?, '阿莫西林胶囊', '粒', 6, 0.513, ?)"),
+                     {Drug, Batch});
+        db().execute(QStringLiteral("UPDATE \"FCKC\" SET \"数量\" = 234 WHERE \"Index\" = ?"), {bare + QStringLiteral("0.513")});
+
+        // The untouched edit takes back and posts again on that row, and from now on names it.
+        std::optional<Document> stored = data::ReadStoredDocument(db(), DocumentKind::Loss, QStringLiteral("SH1"));
+        QVERIFY(stored);
+        const data::StoreOutcome edited = data::ReplaceDocument(db(), *stored);
+        QVERIFY2(edited.stored, qPrintable(edited.alerts.join(QLatin1Char('\n'))));
+        QCOMPARE(m_f->stock(bare + QStringLiteral("0.513"), QStringLiteral("数量")).toDouble(), 234.0);
+        QCOMPARE(db().scalar(QStringLiteral("SELECT \"库存索引\" FROM \"损耗药品\"")).toString(), bare + QStringLiteral("0.513"));
+        const data::StoreOutcome voided = data::VoidDocument(db(), DocumentKind::Loss, QStringLiteral("SH1"));
+        QVERIFY2(voided.stored, qPrintable(voided.alerts.join(QLatin1Char('\n'))));
+        QCOMPARE(m_f->stock(bare + QStringLiteral("0.513"), QStringLiteral("数量")).toDouble(), 240.0);
+        QCOMPARE(m_f->stock(data::StockBatchKey(room, Drug, Batch, 0.513), QStringLiteral("数量")).toDouble(), 240.0);
     }
 };
 

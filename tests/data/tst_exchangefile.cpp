@@ -13,6 +13,7 @@
 //              "after": {table: [rows]} }      rows in table order, compared on the columns listed
 //   Dates are "yyyy-MM-dd". A refusal leaves the target file's bytes as they were.
 #include "data/exchangefile.h"
+#include "data/stockkey.h"
 #include "data/importdocument.h"
 #include "data/passwords.h"
 #include "masterdata/pinyin.h"
@@ -282,8 +283,10 @@ void tst_ExchangeFile::writtenFileLayout()
              QStringLiteral("药品销售,销售药品"));
     for (const QString& t : {QStringLiteral("药品销售"), QStringLiteral("销售药品")}) {
         QStringList live, file;
+        // A line's batch key names a row of this file only: it stays out of the exchange file.
         for (const auto& c : f.db().columns(t))
-            live << c.name + c.declaredType().section(' ', 0, 0);
+            if (c.name != data::LineBatchKeyColumn)
+                live << c.name + c.declaredType().section(' ', 0, 0);
         for (const auto& c : dj->columns(t)) {
             file << c.name + c.declaredType().section(' ', 0, 0);
             QVERIFY(!c.required);

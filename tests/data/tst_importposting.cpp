@@ -1,5 +1,5 @@
-// Posting the lines of an imported stock-in or sales document into the batch stock, keyed
-// without price text, read from the line tables' own rows.
+// Posting the lines of an imported stock-in or sales document into the batch stock, each into the
+// row of its own price, read from the line tables' own rows.
 #include "data/importposting.h"
 #include "platform/ui/messageboxscript.h"
 #include "stockfixture.h"
@@ -66,28 +66,31 @@ void tst_ImportPosting::postImportedLine_data()
     QTest::addColumn<int>("rowsAfter");
 
     const QString bare = Room + Drug + "K0508";
-    QTest::newRow("stock-in adds to the row without price text")
-        << false << -1 << "K0508" << bare << "盒" << 3.0 << 30.0 << bare << 130.0 << 1;
+    // Stored rows hold 12 a 粒. A line goes to the row of its own price per 粒, never to another.
+    QTest::newRow("stock-in at the price of the row without price text adds to it")
+        << false << -1 << "K0508" << bare << "粒" << 30.0 << 30.0 << bare << 130.0 << 1;
+    QTest::newRow("stock-in at another price than the row without price text gets its own row")
+        << false << -1 << "K0508" << bare << "盒" << 3.0 << 30.0 << bare + "1.2000" << 30.0 << 2;
     // 12 a 盒 of 10 粒 is 1.2 a 粒: the batch's key carries the loose price.
     QTest::newRow("stock-in finds the row keyed with the line's loose price")
-        << false << -1 << "K0508" << bare + "1.2" << "盒" << 3.0 << 30.0 << bare + "1.2" << 130.0 << 1;
+        << false << -1 << "K0508" << bare + "1.2000" << "盒" << 3.0 << 30.0 << bare + "1.2000" << 130.0 << 1;
     QTest::newRow("stock-in of 盒 does not take the row keyed with the price per 盒")
-        << false << -1 << "K0508" << bare + "12" << "盒" << 3.0 << 30.0 << bare << 30.0 << 2;
+        << false << -1 << "K0508" << bare + "12" << "盒" << 3.0 << 30.0 << bare + "1.2000" << 30.0 << 2;
     QTest::newRow("stock-in finds the row keyed with the formatted price")
         << false << -1 << "K0508" << bare + "12." << "粒" << 30.0 << 30.0 << bare + "12." << 130.0 << 1;
     QTest::newRow("stock-in beside another price's key creates a second row")
-        << false << -1 << "K0508" << bare + "11" << "盒" << 3.0 << 30.0 << bare << 30.0 << 2;
-    QTest::newRow("sale takes from the one row of the batch at another price")
-        << true << 0 << "K0508" << bare + "11" << "盒" << 3.0 << 30.0 << bare + "11" << 70.0 << 1;
+        << false << -1 << "K0508" << bare + "11" << "盒" << 3.0 << 30.0 << bare + "1.2000" << 30.0 << 2;
+    QTest::newRow("sale at another price than the batch's one row gets its own row")
+        << true << 0 << "K0508" << bare + "11" << "盒" << 3.0 << 30.0 << bare + "0.1200" << -30.0 << 2;
     QTest::newRow("whole unit, ratio 10, creates 20 粒") << false << -1 << "K0508" << QString() << "盒" << 2.0 << 20.0
-                                                          << bare << 20.0 << 1;
+                                                          << bare + "1.2000" << 20.0 << 1;
     QTest::newRow("sales of a missing batch goes negative") << true << 0 << "K0508" << QString() << "粒" << 30.0 << 30.0
-                                                            << bare << -30.0 << 1;
-    QTest::newRow("sales of an existing batch may go negative") << true << 0 << "K0508" << bare << "盒" << 13.0 << 130.0
-                                                                << bare << -30.0 << 1;
+                                                            << bare + "1.2000" << -30.0 << 1;
+    QTest::newRow("sales of an existing batch may go negative") << true << 0 << "K0508" << bare + "0.1200" << "盒" << 13.0
+                                                                << 130.0 << bare + "0.1200" << -30.0 << 1;
     QTest::newRow("any other mode sets") << false << 3 << "K0508" << bare << "粒" << 7.0 << 7.0 << bare << 7.0 << 1;
     QTest::newRow("quote and hash in the batch") << false << -1 << "K'#8" << QString() << "盒" << 1.0 << 10.0
-                                                 << Room + Drug + "K'#8" << 10.0 << 1;
+                                                 << Room + Drug + "K'#81.2000" << 10.0 << 1;
 }
 
 void tst_ImportPosting::postImportedLine()
@@ -141,9 +144,9 @@ void tst_ImportPosting::keyOfAnotherBatchIsRefused()
 {
     test::StockFixture f;
     f.addDrug(Drug);
-    // Batch B001 at price 1 in posting style has the key that batch B0011 has without price.
-    const QString key = Room + Drug + "B0011";
-    f.addBatch(key, Room, Drug, QStringLiteral("B001"), 100, 1);
+    // Batch B001 at 11.2 a 粒 has the key that batch B0011 has at 1.2 a 粒.
+    const QString key = Room + Drug + "B00111.2000";
+    f.addBatch(key, Room, Drug, QStringLiteral("B001"), 100, 11.2);
     const data::ImportedStockLine line = importedLine(f, false, QStringLiteral("B0011"), QStringLiteral("盒"), 3);
     QVERIFY(!data::PostImportedStockLine(-1, Room, Drug, QStringLiteral("B0011"), 30, line, DocDate));
     QCOMPARE(f.alertTexts(), QStringList{QStringLiteral("库房 01 中药品 2030011 批号为 B0011 的库存索引与另一批号或进价的库存记录相同，"
@@ -164,7 +167,7 @@ void tst_ImportPosting::failedRowIsAbandoned()
     // The shared recordset is not left half-edited: the next line posts.
     line.dosageForm = QStringLiteral("胶囊剂");
     QVERIFY(data::PostImportedStockLine(-1, Room, Drug, QStringLiteral("K0508"), 30, line, DocDate));
-    QCOMPARE(f.stock(Room + Drug + "K0508", QStringLiteral("数量")).toDouble(), 30.0);
+    QCOMPARE(f.stock(Room + Drug + "K05081.2000", QStringLiteral("数量")).toDouble(), 30.0);
 }
 
 QTEST_MAIN(tst_ImportPosting)

@@ -25,6 +25,7 @@ namespace {
 const QString Room = QStringLiteral("02");
 const QString Drug = QStringLiteral("2030011");
 const QString Batch = QStringLiteral("K0508");
+const QString TodayKey = QStringLiteral("022030011K050812.0000");
 const QString PostingKey = QStringLiteral("022030011K050812");
 const QString FormattedKey = QStringLiteral("022030011K050812.");
 const QString BareKey = QStringLiteral("022030011K0508");
@@ -145,10 +146,13 @@ void tst_StockPosting::keyStyles()
     QFETCH(double, price);
     QFETCH(QString, posting);
     QFETCH(QString, formatted);
-    QCOMPARE(data::StockBatchKey(Room, Drug, Batch, price), BareKey + posting);
-    QCOMPARE(data::FormattedStockBatchKey(Room, Drug, Batch, price), BareKey + formatted);
+    const data::OlderKeys older = data::OlderStockBatchKeys(Room, Drug, Batch, price);
+    QCOMPARE(older.posting, BareKey + posting);
+    QCOMPARE(older.formatted, BareKey + formatted);
+    QCOMPARE(older.bare, BareKey);
     QCOMPARE(data::StockBatchKeyWithoutPrice(Room, Drug, Batch), BareKey);
     QCOMPARE(data::RoundedPrice(price), posting.toDouble());
+    QCOMPARE(data::StockBatchKey(Room, Drug, Batch, price), BareKey + data::BatchPriceText(price));
 }
 
 // Every caller of the posting, against a batch stored under each key style and a missing one.
@@ -189,7 +193,10 @@ void tst_StockPosting::callerRows_data()
     const struct {
         const char* name;
         QString key;
-    } styles[] = {{"posting style", PostingKey}, {"formatted style", FormattedKey}, {"no price text", BareKey}};
+    } styles[] = {{"today's key", TodayKey},
+                  {"posting style", PostingKey},
+                  {"formatted style", FormattedKey},
+                  {"no price text", BareKey}};
 
     for (const Caller& c : callers) {
         const double found = c.mode == -1 ? 130 : c.mode == 0 ? 70 : 30;
@@ -201,7 +208,7 @@ void tst_StockPosting::callerRows_data()
         const bool rebuilds = !builds && (c.kind == 1 || c.kind == 2);
         if (builds)
             QTest::addRow("%s, missing", c.name) << c.mode << c.create << c.kind << QString::fromLatin1(c.line)
-                                                 << QString() << PostResult::Posted << PostingKey << 30.0 << QString()
+                                                 << QString() << PostResult::Posted << TodayKey << 30.0 << QString()
                                                  << false;
         else
             QTest::addRow("%s, missing", c.name) << c.mode << c.create << c.kind << QString::fromLatin1(c.line)
@@ -225,19 +232,18 @@ void tst_StockPosting::callerRows()
 
     test::StockFixture f;
     f.addDrug(Drug);
-    if (!stored.isEmpty()) // a row without price text legitimately holds another price
-        f.addBatch(stored, Room, Drug, Batch, 100, stored == BareKey ? 11.0 : 12.0);
+    if (!stored.isEmpty())
+        f.addBatch(stored, Room, Drug, Batch, 100, 12.0);
     const StockLineRecord record = line == QLatin1String("transfer") ? transferLine() : stockInLine();
     ui::MessageBoxScript script;
     if (asksRebuild)
         script.answer(ui::Answer::No);
 
-    double price = 12.0004;
+    double price = 12.0;
     data::PostingAnswers answers;
     const PostResult r = data::PostStockLine(qint16(mode), Room, Drug, Batch, 30, create, line.isEmpty() ? nullptr : &record,
                                              DocDate, qint16(kind), price, answers, QStringLiteral("01"));
     QCOMPARE(r, result);
-    QCOMPARE(price, 12.0);
     QCOMPARE(f.stockRows(), keyAfter.isEmpty() ? 0 : 1);
     if (!keyAfter.isEmpty()) {
         QVERIFY(f.hasStock(keyAfter));
@@ -289,12 +295,12 @@ void tst_StockPosting::buildFromStockInLine_data()
     QTest::addColumn<QString>("price");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QDate>("storedExpiry");
-    QTest::newRow("expiry date") << "2027-06-30" << "12" << PostingKey << QDate(2027, 6, 30);
-    QTest::newRow("expiry not a date") << "长期" << "12" << PostingKey << QDate(2050, 1, 1);
-    QTest::newRow("expiry empty") << "" << "12" << PostingKey << QDate(2050, 1, 1);
-    QTest::newRow("expiry day that does not exist") << "2026-02-30" << "12" << PostingKey << QDate(2050, 1, 1);
-    QTest::newRow("price 0") << "2027-06-30" << "0" << BareKey + "0" << QDate(2027, 6, 30);
-    QTest::newRow("price with decimals") << "2027-06-30" << "12.5" << BareKey + "12.5" << QDate(2027, 6, 30);
+    QTest::newRow("expiry date") << "2027-06-30" << "12" << TodayKey << QDate(2027, 6, 30);
+    QTest::newRow("expiry not a date") << "长期" << "12" << TodayKey << QDate(2050, 1, 1);
+    QTest::newRow("expiry empty") << "" << "12" << TodayKey << QDate(2050, 1, 1);
+    QTest::newRow("expiry day that does not exist") << "2026-02-30" << "12" << TodayKey << QDate(2050, 1, 1);
+    QTest::newRow("price 0") << "2027-06-30" << "0" << BareKey + "0.0000" << QDate(2027, 6, 30);
+    QTest::newRow("price with decimals") << "2027-06-30" << "12.5" << BareKey + "12.5000" << QDate(2027, 6, 30);
 }
 
 void tst_StockPosting::buildFromStockInLine()
@@ -376,8 +382,8 @@ void tst_StockPosting::refreshAsksAboutChangedBatchData()
     for (int a : answers)
         script.answer(ui::Answer(a));
 
-    const StockLineRecord line = stockInLine(Batch, QStringLiteral("12.0001"));
-    double price = 12.0001;
+    const StockLineRecord line = stockInLine(Batch, QStringLiteral("12"));
+    double price = 12;
     data::PostingAnswers postingAnswers;
     QCOMPARE(data::PostStockLine(-1, Room, Drug, Batch, 30, true, &line, DocDate, 1, price, postingAnswers),
              PostResult::Posted);
@@ -394,7 +400,7 @@ void tst_StockPosting::refreshAsksAboutChangedBatchData()
     QCOMPARE(f.stock(PostingKey, QStringLiteral("剂型")), formAfter);
     QCOMPARE(f.stock(PostingKey, QStringLiteral("包装规格")), packingAfter);
     // Prices and the day of receipt follow the grid whatever the answers.
-    QCOMPARE(f.stock(PostingKey, QStringLiteral("进价")).toDouble(), 12.0001);
+    QCOMPARE(f.stock(PostingKey, QStringLiteral("进价")).toDouble(), 12.0);
     QCOMPARE(f.stock(PostingKey, QStringLiteral("售价")).toDouble(), 15.0);
     QCOMPARE(f.stock(PostingKey, QStringLiteral("售价2")).toDouble(), 14.0);
     QCOMPARE(f.stock(PostingKey, QStringLiteral("零售价")).toDouble(), 18.0);
@@ -405,6 +411,7 @@ void tst_StockPosting::refreshAsksAboutChangedBatchData()
 void tst_StockPosting::transferBuildCopiesSourceBatch_data()
 {
     QTest::addColumn<QString>("sourceKey"); // empty: the source room has no row of the batch
+    QTest::newRow("source under today's key") << QStringLiteral("012030011K050812.0000");
     QTest::newRow("source under no price text") << QStringLiteral("012030011K0508");
     QTest::newRow("source under formatted style") << QStringLiteral("012030011K050812.");
     QTest::newRow("source under posting style") << QStringLiteral("012030011K050812");
@@ -425,7 +432,7 @@ void tst_StockPosting::transferBuildCopiesSourceBatch()
                                  QStringLiteral("01")),
              PostResult::Posted);
 
-    const QString target = QStringLiteral("032030011K050812");
+    const QString target = QStringLiteral("032030011K050812.0000");
     QVERIFY(f.hasStock(target));
     QCOMPARE(f.stock(target, QStringLiteral("数量")).toDouble(), 30.0);
     QCOMPARE(f.stock(target, QStringLiteral("单位")).toString(), QStringLiteral("粒"));
@@ -512,7 +519,7 @@ void tst_StockPosting::rebuildFromStoredLine()
     }
     // The batch is the one the caller names: its key and price stay the caller's.
     QCOMPARE(price, 12.0);
-    const QString key = QStringLiteral("022030011K050812");
+    const QString key = TodayKey;
     QVERIFY(f.hasStock(key));
     QCOMPARE(f.stock(key, QStringLiteral("数量")).toDouble(), qty);
     QCOMPARE(f.stock(key, QStringLiteral("单位")).toString(), QStringLiteral("粒"));
@@ -535,9 +542,10 @@ void tst_StockPosting::oneKeyForTwoBatchesIsRefused_data()
     QTest::addColumn<double>("price");
     QTest::addColumn<int>("mode");
     QTest::addColumn<int>("kind");
-    QTest::newRow("B001 at 12 meets B0011 at 2") << BareKey.left(9) + "B00112" << "B0011" << 2.0 << "B001" << 12.0 << -1 << 1;
-    QTest::newRow("no-price key of B0011 is B001 at 1") << BareKey.left(9) + "B0011" << "B001" << 1.0 << "B0011" << 5.0
-                                                        << 0 << 0;
+    QTest::newRow("B001 at 12 meets B0011 at 2") << BareKey.left(9) + "B00112.0000" << "B0011" << 2.0 << "B001" << 12.0
+                                                 << -1 << 1;
+    QTest::newRow("B0011 at 5 meets B001 at 15") << BareKey.left(9) + "B00115.0000" << "B001" << 15.0 << "B0011" << 5.0
+                                                 << 0 << 0;
 }
 
 void tst_StockPosting::oneKeyForTwoBatchesIsRefused()
@@ -589,7 +597,7 @@ void tst_StockPosting::batchTextIsMatchedLiterally()
     for (int i = 0; i < 2; ++i)
         QCOMPARE(data::PostStockLine(-1, Room, Drug, batch, 30, true, &line, DocDate, 1, price, answers),
                  PostResult::Posted);
-    const QString key = BareKey.left(9) + batch + "12";
+    const QString key = BareKey.left(9) + batch + "12.0000";
     QCOMPARE(f.stock(key, QStringLiteral("数量")).toDouble(), 60.0);
     QCOMPARE(f.stock(key, QStringLiteral("批号")).toString(), batch);
     QCOMPARE(f.stock(lookalike, QStringLiteral("数量")).toDouble(), 7.0);
@@ -619,7 +627,7 @@ void tst_StockPosting::columnThatCannotBeWrittenFailsThePosting()
     double price = 12;
     const StockLineRecord fits = stockInLine();
     QCOMPARE(data::PostStockLine(-1, Room, Drug, Batch, 30, true, &fits, DocDate, 1, price, answers), PostResult::Posted);
-    QCOMPARE(f.stock(PostingKey, QStringLiteral("数量")).toDouble(), 30.0);
+    QCOMPARE(f.stock(TodayKey, QStringLiteral("数量")).toDouble(), 30.0);
 }
 
 // A stock-in of three lines whose second and third each meet a question: each question stops
@@ -688,7 +696,7 @@ void tst_StockPosting::saveAsksItsQuestionsWithoutHoldingTheLock()
     QCOMPARE(f.stock(PostingKey, QStringLiteral("数量")).toDouble(), 130.0);
     QCOMPARE(f.stock(thirdKey, QStringLiteral("包装规格")).toString(), QStringLiteral("12粒/盒"));
     QCOMPARE(f.stock(thirdKey, QStringLiteral("数量")).toDouble(), 130.0);
-    QCOMPARE(f.stock(BareKey.left(9) + "K060112", QStringLiteral("数量")).toDouble(), 30.0);
+    QCOMPARE(f.stock(BareKey.left(9) + "K060112.0000", QStringLiteral("数量")).toDouble(), 30.0);
     QCOMPARE(f.db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"入库药品\"")).toInt(), 3);
     QCOMPARE(f.db().scalar(QStringLiteral("SELECT \"入库资料\" FROM \"AutoNum\"")).toInt(), 1);
 }
@@ -729,9 +737,9 @@ void tst_StockPosting::rebuildTakesTheVoidedDocumentsOwnLine()
     QCOMPARE(data::PostStockLine(f.db(), data::PostMode::Subtract, Room, Drug, Batch, 30, false, nullptr, DocDate,
                                  data::LineKind::StockIn, price, answers, QString(), QStringLiteral("RK260105002")),
              PostResult::Posted);
-    const QString key = QStringLiteral("022030011K050813");
+    const QString key = QStringLiteral("022030011K050813.0000");
     QVERIFY(f.hasStock(key));
-    QVERIFY(!f.hasStock(QStringLiteral("022030011K050812")));
+    QCOMPARE(f.stockRows(), 1);
     QCOMPARE(f.stock(key, QStringLiteral("数量")).toDouble(), -30.0);
     QCOMPARE(f.stock(key, QStringLiteral("进价")).toDouble(), 13.0);
     QCOMPARE(f.stock(key, QStringLiteral("效期")).toDate(), QDate(2028, 1, 31));
@@ -739,17 +747,23 @@ void tst_StockPosting::rebuildTakesTheVoidedDocumentsOwnLine()
 
 void tst_StockPosting::batchWhosePriceDriftedIsStillPosted()
 {
-    // Keyed at 12, its 进价 since changed to 13 by another writer: the key decides.
+    // An older row keyed at 12 whose 进价 since became 13: a line that names it posts to it; a
+    // line of price 12 that names no row does not take it for a row of 12.
     test::StockFixture f;
     f.addDrug(Drug);
     f.addBatch(BareKey + "12.", Room, Drug, Batch, 100, 13.0);
     double price = 12;
     data::PostingAnswers answers;
-    QCOMPARE(data::PostStockLine(data::PostMode::Subtract, Room, Drug, Batch, 30, false, nullptr, DocDate,
-                                 data::LineKind::Plain, price, answers),
+    QCOMPARE(data::PostStockLine(f.db(), data::PostMode::Subtract, Room, Drug, Batch, 30, false, nullptr, DocDate,
+                                 data::LineKind::Plain, price, answers, QString(), QString(), BareKey + "12."),
              PostResult::Posted);
     QCOMPARE(f.stock(BareKey + "12.", QStringLiteral("数量")).toDouble(), 70.0);
     QVERIFY(f.alertTexts().isEmpty());
+    QCOMPARE(data::PostStockLine(data::PostMode::Subtract, Room, Drug, Batch, 30, false, nullptr, DocDate,
+                                 data::LineKind::Plain, price, answers),
+             PostResult::NotPosted);
+    QCOMPARE(f.alertTexts(), QStringList{MissingAlert});
+    QCOMPARE(f.stock(BareKey + "12.", QStringLiteral("数量")).toDouble(), 70.0);
 }
 
 #include "tst_stockposting.moc"

@@ -202,8 +202,14 @@ void tst_StockQty::seekStockBatch_data()
     QTest::addColumn<QString>("priceText");
     QTest::addColumn<bool>("found");
     const QString k = QStringLiteral("012030011");
-    QTest::newRow("no price text, price text does not match") << k + "K0508" << "K0508" << 12.0 << "01" << "K0508"
-                                                              << "9.5" << true;
+    QTest::newRow("today's key") << k + "K050812.0000" << "K0508" << 12.0 << "01" << "K0508" << "12" << true;
+    QTest::newRow("today's key, four decimals") << k + "K05080.12346" << "K0508" << 0.12346 << "01" << "K0508" << "0.12346"
+                                                << true;
+    QTest::newRow("no price text, at its price") << k + "K0508" << "K0508" << 12.0 << "01" << "K0508" << "12" << true;
+    // An older key names a row of another price only when its 进价 is that price.
+    QTest::newRow("no price text, other price") << k + "K0508" << "K0508" << 12.0 << "01" << "K0508" << "9.5" << false;
+    QTest::newRow("older key of merged prices") << k + "K05080.513" << "K0508" << 12.32 / 24 << "01" << "K0508" << "0.513"
+                                                << false;
     QTest::newRow("formatted key, 12. passed") << k + "K050812." << "K0508" << 12.0 << "01" << "K0508" << "12." << true;
     QTest::newRow("posting key, 12. passed") << k + "K050812" << "K0508" << 12.0 << "01" << "K0508" << "12." << true;
     QTest::newRow("posting key, 12.5 passed") << k + "K050812.5" << "K0508" << 12.5 << "01" << "K0508" << "12.5" << true;

@@ -1,6 +1,8 @@
 // The loss window for real, offscreen: golden cases (a loss in the whole unit), an edit and a
 // void through the window down to the batch rows, and where it differs from the requisition:
 // 全部 offered in browse, catalogue prices "0.00", 审核, its print routes and room field.
+#include "documents/fAddToGrd.h"
+#include "documents/fAddToGrdSel.h"
 #include "documents/fCHypsh.h"
 #include "stockoutfixture.h"
 #include "platform/settings/settingsstore.h"
@@ -8,6 +10,8 @@
 
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
 
 using namespace stockout_test;
 
@@ -141,6 +145,103 @@ private slots:
         QCOMPARE(qty(), 98.0);
         QCOMPARE(f.db().scalar(QStringLiteral("SELECT \"进价合计\" FROM \"库存损耗\"")).toDouble(), 0.25);
         QCOMPARE(f.grid().textMatrix(1, 6), QStringLiteral("0.123"));
+    }
+
+    // Through the picker and the batch chooser for real: batch Z came in twice, 10 盒 at 1.2346
+    // (0.12346 a 粒) and 10 盒 at 1.24. The clerk chooses the first row; the picker's cell shows
+    // its price as 1.235 a 盒, which per 粒 reads nearer the other row. The loss takes from the
+    // row chosen, and its void gives back to that row.
+    void chosenBatchRowIsPosted()
+    {
+        int n = 0;
+        for (double price : {1.2346, 1.24}) {
+            data::Document in;
+            in.kind = data::DocumentKind::StockIn;
+            in.header = {{QStringLiteral("单号"), QStringLiteral("RK260302%1").arg(n++)}, {QStringLiteral("日期"), QDate(2026, 3, 2)},
+                         {QStringLiteral("库房"), QStringLiteral("01")}, {QStringLiteral("供货商"), QStringLiteral("供货甲")},
+                         {QStringLiteral("行数"), 1}};
+            data::DocumentLine l;
+            l.dindex = 1;
+            l.cells = {{QStringLiteral("Dindex"), 1}, {QStringLiteral("编号"), QStringLiteral("2030011")},
+                       {QStringLiteral("名称"), QStringLiteral("阿莫西林胶囊")}, {QStringLiteral("单位"), QStringLiteral("盒")},
+                       {QStringLiteral("数量"), 10}, {QStringLiteral("进价"), price}, {QStringLiteral("售价"), 2},
+                       {QStringLiteral("批号"), QStringLiteral("Z")}, {QStringLiteral("效期"), QDate(2027, 6, 30)}};
+            in.lines << l;
+            ui::MessageBoxScript script; // the catalogue's default price stays
+            script.answer(ui::Answer::No).answer(ui::Answer::No);
+            QVERIFY(data::SaveNewDocument(f.db(), in).stored);
+        }
+        const auto qty = [this](double price) {
+            return f.db()
+                .scalar(QStringLiteral("SELECT \"数量\" FROM \"FCKC\" WHERE \"批号\" = 'Z' AND abs(\"进价\" - ?) < 1e-9"), {price})
+                .toDouble();
+        };
+        QCOMPARE(qty(0.12346), 100.0);
+        QCOMPARE(qty(0.124), 100.0);
+
+        openWindow();
+        QTest::mouseClick(f.w->cmdNew(), Qt::LeftButton);
+        f.setHeader(QJsonObject{{QStringLiteral("cboKF"), QStringLiteral("01")},
+                                {QStringLiteral("txtYaoPingKaiJi"), QStringLiteral("张会计")},
+                                {QStringLiteral("txtCangGuanYuan"), QStringLiteral("李仓管")},
+                                {QStringLiteral("txtShenhe"), QStringLiteral("赵审核")}});
+        f.enter(1, 1);
+        QTest::keyClicks(f.w->lineGrid().txtBianMa(), QStringLiteral("+"));
+        QPointer<fAddToGrd> picker = fAddToGrd::instance(false);
+        QVERIFY(picker);
+        QVERIFY(QTest::qWaitForWindowExposed(picker));
+        picker->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(picker));
+        const auto enter = [&] {
+            QWidget* w = picker->focusWidget();
+            QTest::keyClick(w ? w : picker.data(), Qt::Key_Return);
+        };
+        picker->txtEnter->setFocus();
+        QTest::keyClicks(picker->txtEnter, QStringLiteral("2030011"));
+        enter();
+        enter(); // the unit stop
+        QCOMPARE(picker->focusWidget(), picker->cboDanWei);
+        picker->cboDanWei->setCurrentText(QStringLiteral("盒"));
+        QString chosenPrice;
+        QTimer::singleShot(0, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* chooser = qobject_cast<fAddToGrdSel*>(w);
+                if (!chooser || !chooser->isVisible())
+                    continue;
+                for (int i = 0; i < chooser->Lvw->topLevelItemCount(); ++i) {
+                    QTreeWidgetItem* item = chooser->Lvw->topLevelItem(i);
+                    if (std::abs(item->data(8, Qt::UserRole).toDouble() - 0.12346) < 1e-9) {
+                        QTest::mouseClick(chooser->Lvw->viewport(), Qt::LeftButton, {},
+                                          chooser->Lvw->visualItemRect(item).center());
+                        chosenPrice = item->text(8);
+                    }
+                }
+                QTest::keyClick(chooser->txtKC, Qt::Key_Return); // arms
+                QTest::keyClicks(chooser->txtKC, QStringLiteral("2"));
+                QTest::keyClick(chooser->txtKC, Qt::Key_Return); // writes back
+                return;
+            }
+            QFAIL("no batch chooser shown");
+        });
+        enter();
+        QVERIFY(!chosenPrice.isEmpty());
+        QCOMPARE(picker->txtRuKuJia->text(), QStringLiteral("1.2346"));
+        enter();
+        enter();
+        QCOMPARE(f.grid().textMatrix(1, 11), QStringLiteral("Z"));
+        QCOMPARE(f.grid().textMatrix(1, 6), QStringLiteral("1.235"));
+        picker->close();
+        QTest::mouseClick(f.w->cmdNew(), Qt::LeftButton);
+        QVERIFY2(f.w->lastOutcome().stored, qPrintable(test::alertTexts().join(QLatin1Char('|'))));
+        QCOMPARE(qty(0.12346), 80.0);
+        QCOMPARE(qty(0.124), 100.0);
+        {
+            ui::MessageBoxScript script;
+            script.answer(ui::Answer::Yes);
+            QTest::mouseClick(f.w->cmdChongXiao(), Qt::LeftButton);
+        }
+        QCOMPARE(qty(0.12346), 100.0);
+        QCOMPARE(qty(0.124), 100.0);
     }
 
     // The look-up writes catalogue prices with "0.00" and the loose unit into empty cells.

@@ -27,7 +27,7 @@ void addRow(test::StockFixture& f, const QString& room, const QString& batch, do
 {
     f.db().execute(QStringLiteral("INSERT INTO \"FCKC\" (\"Index\", \"库房\", \"编号\", \"名称\", \"规格\", \"批号\", \"数量\", \"进价\", "
                                   "\"售价\", \"进货日期\") VALUES (?, ?, ?, '阿莫西林胶囊', '0.25g*24', ?, ?, ?, 2.5, ?)"),
-                   {key.isEmpty() ? data::FormattedStockBatchKey(room, Drug, batch, price) : key, room, Drug, batch, qty, price,
+                   {key.isEmpty() ? data::OlderStockBatchKeys(room, Drug, batch, price).formatted : key, room, Drug, batch, qty, price,
                     received});
 }
 
@@ -37,9 +37,9 @@ struct StockWindowFixture : test::StockFixture {
     {
         addDrug(Drug);
         addRow(*this, QStringLiteral("02"), QStringLiteral("A1"), 7, 0, QDate(2023, 5, 1),
-               data::StockBatchKey(QStringLiteral("02"), Drug, QStringLiteral("A1"), 7));
+               data::OlderStockBatchKeys(QStringLiteral("02"), Drug, QStringLiteral("A1"), 7).posting);
         addRow(*this, QStringLiteral("01"), QStringLiteral("A1"), 6, 3, QDate(2024, 1, 1),
-               data::StockBatchKey(QStringLiteral("01"), Drug, QStringLiteral("A1"), 6));
+               data::OlderStockBatchKeys(QStringLiteral("01"), Drug, QStringLiteral("A1"), 6).posting);
         addRow(*this, QStringLiteral("01"), QStringLiteral("A1"), 5, 10, QDate(2024, 3, 1));
     }
 };
@@ -128,7 +128,7 @@ void tst_fCHKc::priceChangeReKeys()
     w.txtShuLiang->setText(QStringLiteral("12"));
     w.cmdEdit->click();
     QCOMPARE(w.cmdEdit->text(), QStringLiteral("修改 &E"));
-    const QString key = QStringLiteral("01") + Drug + QStringLiteral("A15.5");
+    const QString key = QStringLiteral("01") + Drug + QStringLiteral("A15.5000");
     QVERIFY(f.hasStock(key));
     QCOMPARE(f.stock(key, QStringLiteral("数量")).toDouble(), 12.0);
     QCOMPARE(f.stock(key, QStringLiteral("售价")).toDouble(), 2.5);
@@ -172,7 +172,7 @@ void tst_fCHKc::renameAlertsCountsAfterCommit()
                                         "入库药品:1\r请领药品:0\r退货药品:0\r损耗药品:0\r调拨药品:0\r盘点明细:0\r销售药品:0")});
     // Every row of the drug under A1 follows, in both rooms, keyed afresh.
     QCOMPARE(f.db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"FCKC\" WHERE \"批号\" = 'A2'")).toInt(), 3);
-    QVERIFY(f.hasStock(QStringLiteral("02") + Drug + QStringLiteral("A27.")));
+    QVERIFY(f.hasStock(QStringLiteral("02") + Drug + QStringLiteral("A27")));
     QCOMPARE(f.db().scalar(QStringLiteral("SELECT \"批号\" FROM \"入库药品\" WHERE \"单号\" = 'RK0'")).toString(), QStringLiteral("A1"));
     QCOMPARE(w.txtPiHao->text(), QStringLiteral("A2"));
 }

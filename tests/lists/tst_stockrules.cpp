@@ -17,13 +17,13 @@ namespace {
 const QString Drug = QStringLiteral("0101001");
 const QString Other = QStringLiteral("0202001");
 
-// FCKC rows with a receipt date, in the formatted key style unless a key is given.
+// FCKC rows of an older file with a receipt date, in the formatted key style unless a key is given.
 void addRow(test::StockFixture& f, const QString& room, const QString& drug, const QString& batch, double price,
             double qty, const QDate& received, const QString& key = QString(), const QString& name = QStringLiteral("阿莫西林胶囊"))
 {
     f.db().execute(QStringLiteral("INSERT INTO \"FCKC\" (\"Index\", \"库房\", \"编号\", \"名称\", \"批号\", \"数量\", \"进价\", "
                                   "\"进货日期\") VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                   {key.isEmpty() ? data::FormattedStockBatchKey(room, drug, batch, price) : key, room, drug, name, batch,
+                   {key.isEmpty() ? data::OlderStockBatchKeys(room, drug, batch, price).formatted : key, room, drug, name, batch,
                     qty, price, received.isValid() ? QVariant(received) : QVariant(QMetaType(QMetaType::QDate))});
 }
 
@@ -182,54 +182,68 @@ void tst_StockRules::priceChangeReKeys()
 {
     test::StockFixture f;
     f.addDrug(Drug);
-    const QString key = data::FormattedStockBatchKey(QStringLiteral("01"), Drug, QStringLiteral("A1"), 5);
+    const QString key = data::OlderStockBatchKeys(QStringLiteral("01"), Drug, QStringLiteral("A1"), 5).formatted;
     addRow(f, QStringLiteral("01"), Drug, QStringLiteral("A1"), 5, 10, QDate(2024, 3, 1));
-    // A row keyed in the posting style is re-keyed in the formatted style.
+    // A row keyed in an older style is keyed afresh when its key is rebuilt.
     addRow(f, QStringLiteral("02"), Drug, QStringLiteral("A1"), 12, 10, QDate(2024, 3, 1),
-           data::StockBatchKey(QStringLiteral("02"), Drug, QStringLiteral("A1"), 12));
+           data::OlderStockBatchKeys(QStringLiteral("02"), Drug, QStringLiteral("A1"), 12).posting);
 
     StockRowEdit e = editOf(key, QStringLiteral("01"), Drug, QStringLiteral("A1"), QStringLiteral("A1"), 6.25);
     e.columns.insert(QStringLiteral("售价"), 8.0);
     const StockCorrectionResult r = SaveStockCorrection(f.db(), e);
     QCOMPARE(r.outcome, StockCorrectionResult::Saved);
     QVERIFY(!r.renamed);
-    const QString newKey = QStringLiteral("01") + Drug + QStringLiteral("A16.25");
+    const QString newKey = QStringLiteral("01") + Drug + QStringLiteral("A16.2500");
     QVERIFY(f.hasStock(newKey));
     QVERIFY(!f.hasStock(key));
     QCOMPARE(f.stock(newKey, QStringLiteral("进价")).toDouble(), 6.25);
     QCOMPARE(f.stock(newKey, QStringLiteral("售价")).toDouble(), 8.0);
     QCOMPARE(f.stock(newKey, QStringLiteral("数量")).toDouble(), 7.0);
 
-    const QString posting = data::StockBatchKey(QStringLiteral("02"), Drug, QStringLiteral("A1"), 12);
+    const QString posting = data::OlderStockBatchKeys(QStringLiteral("02"), Drug, QStringLiteral("A1"), 12).posting;
     const StockCorrectionResult r2 = SaveStockCorrection(f.db(), editOf(posting, QStringLiteral("02"), Drug, QStringLiteral("A1"),
                                                                         QStringLiteral("A1"), 12));
     QCOMPARE(r2.outcome, StockCorrectionResult::Saved);
-    QVERIFY(f.hasStock(QStringLiteral("02") + Drug + QStringLiteral("A112.")));
+    QVERIFY(f.hasStock(QStringLiteral("02") + Drug + QStringLiteral("A112.0000")));
 }
 
 void tst_StockRules::duplicateAcrossKeyStyles_data()
 {
-    QTest::addColumn<QString>("existingKey"); // the other row of room 01, drug, batch A1 at price 6
+    QTest::addColumn<QString>("existingKey"); // the other row of room 01, drug, batch A1
     QTest::addColumn<double>("existingPrice");
-    QTest::newRow("formatted key") << QStringLiteral("01") + Drug + QStringLiteral("A16.") << 6.0;
-    QTest::newRow("posting key") << QStringLiteral("01") + Drug + QStringLiteral("A16") << 6.0;
-    QTest::newRow("key without price") << QStringLiteral("01") + Drug + QStringLiteral("A1") << 6.0;
-    QTest::newRow("key text of a price since corrected") << QStringLiteral("01") + Drug + QStringLiteral("A16.") << 9.0;
+    QTest::addColumn<bool>("duplicate");       // whether a correction of the first row to 6 meets it
+    QTest::newRow("today's key") << QStringLiteral("01") + Drug + QStringLiteral("A16.0000") << 6.0 << true;
+    QTest::newRow("formatted key") << QStringLiteral("01") + Drug + QStringLiteral("A16.") << 6.0 << true;
+    QTest::newRow("posting key") << QStringLiteral("01") + Drug + QStringLiteral("A16") << 6.0 << true;
+    QTest::newRow("key without price") << QStringLiteral("01") + Drug + QStringLiteral("A1") << 6.0 << true;
+    // An older key reads 6 but the row holds 9: another price, not a duplicate.
+    QTest::newRow("older key text of a price since corrected") << QStringLiteral("01") + Drug + QStringLiteral("A16.") << 9.0
+                                                               << false;
+    // Prices that round alike to three decimals are two prices.
+    QTest::newRow("price a tenth of a cent away") << QStringLiteral("01") + Drug + QStringLiteral("A16.0004") << 6.0004
+                                                  << false;
 }
 
 void tst_StockRules::duplicateAcrossKeyStyles()
 {
     QFETCH(QString, existingKey);
     QFETCH(double, existingPrice);
+    QFETCH(bool, duplicate);
     test::StockFixture f;
     f.addDrug(Drug);
-    const QString key = data::FormattedStockBatchKey(QStringLiteral("01"), Drug, QStringLiteral("A1"), 5);
+    const QString key = data::OlderStockBatchKeys(QStringLiteral("01"), Drug, QStringLiteral("A1"), 5).formatted;
     addRow(f, QStringLiteral("01"), Drug, QStringLiteral("A1"), 5, 10, QDate(2024, 3, 1));
     addRow(f, QStringLiteral("01"), Drug, QStringLiteral("A1"), existingPrice, 3, QDate(2024, 3, 1), existingKey);
     const QStringList before = indexes(f);
 
     const StockCorrectionResult r =
         SaveStockCorrection(f.db(), editOf(key, QStringLiteral("01"), Drug, QStringLiteral("A1"), QStringLiteral("A1"), 6));
+    if (!duplicate) {
+        QCOMPARE(r.outcome, StockCorrectionResult::Saved);
+        QVERIFY(f.hasStock(QStringLiteral("01") + Drug + QStringLiteral("A16.0000")));
+        QVERIFY(f.hasStock(existingKey));
+        return;
+    }
     QCOMPARE(r.outcome, StockCorrectionResult::Duplicate);
     QCOMPARE(r.duplicateRoom, QStringLiteral("01"));
     QCOMPARE(indexes(f), before);
@@ -242,10 +256,10 @@ void tst_StockRules::renameFollowsEverywhere()
     test::StockFixture f;
     f.addDrug(Drug);
     f.addDrug(Other);
-    const QString key = data::FormattedStockBatchKey(QStringLiteral("01"), Drug, QStringLiteral("A1"), 5);
+    const QString key = data::OlderStockBatchKeys(QStringLiteral("01"), Drug, QStringLiteral("A1"), 5).formatted;
     addRow(f, QStringLiteral("01"), Drug, QStringLiteral("A1"), 5, 10, QDate(2024, 3, 1));
     addRow(f, QStringLiteral("02"), Drug, QStringLiteral("A1"), 7, 4, QDate(2023, 1, 1),
-           data::StockBatchKey(QStringLiteral("02"), Drug, QStringLiteral("A1"), 7));
+           data::OlderStockBatchKeys(QStringLiteral("02"), Drug, QStringLiteral("A1"), 7).posting);
     addRow(f, QStringLiteral("01"), Other, QStringLiteral("A1"), 5, 1, QDate(2024, 3, 1));
     addLine(f, QStringLiteral("入库资料"), QStringLiteral("入库药品"), QStringLiteral("RK1"), QDate(2024, 3, 1), Drug, QStringLiteral("A1"));
     addLine(f, QStringLiteral("入库资料"), QStringLiteral("入库药品"), QStringLiteral("RK0"), QDate(2024, 2, 29), Drug, QStringLiteral("A1"));
@@ -258,9 +272,10 @@ void tst_StockRules::renameFollowsEverywhere()
     QVERIFY(r.renamed);
     QCOMPARE(r.otherRows, 1);
     QCOMPARE(r.lineCounts, (QList<int>{1, 0, 0, 0, 0, 0, 1}));
-    // Both rooms carry the new batch under rebuilt keys; the other drug keeps its batch.
-    QCOMPARE(indexes(f), (QStringList{QStringLiteral("01") + Drug + QStringLiteral("A25."), QStringLiteral("01") + Other + QStringLiteral("A15."),
-                                      QStringLiteral("02") + Drug + QStringLiteral("A27.")}));
+    // Both rooms carry the new batch: the row corrected under today's key, the other keeping its
+    // key's price text; the other drug keeps its batch.
+    QCOMPARE(indexes(f), (QStringList{QStringLiteral("01") + Drug + QStringLiteral("A25.0000"), QStringLiteral("01") + Other + QStringLiteral("A15."),
+                                      QStringLiteral("02") + Drug + QStringLiteral("A27")}));
     auto batchOf = [&](const QString& table, const QString& number) {
         return f.db().scalar(QStringLiteral("SELECT \"批号\" FROM \"%1\" WHERE \"单号\" = ?").arg(table), {number}).toString();
     };
@@ -271,10 +286,10 @@ void tst_StockRules::renameFollowsEverywhere()
 
     // A rename that would meet an existing batch in another room: nothing at all changes.
     addRow(f, QStringLiteral("02"), Drug, QStringLiteral("A3"), 7, 1, QDate(2024, 1, 1),
-           data::StockBatchKey(QStringLiteral("02"), Drug, QStringLiteral("A3"), 7));
+           data::OlderStockBatchKeys(QStringLiteral("02"), Drug, QStringLiteral("A3"), 7).posting);
     const QStringList before = indexes(f);
     const StockCorrectionResult refused = SaveStockCorrection(
-        f.db(), editOf(QStringLiteral("01") + Drug + QStringLiteral("A25."), QStringLiteral("01"), Drug, QStringLiteral("A2"),
+        f.db(), editOf(QStringLiteral("01") + Drug + QStringLiteral("A25.0000"), QStringLiteral("01"), Drug, QStringLiteral("A2"),
                        QStringLiteral("A3"), 5));
     QCOMPARE(refused.outcome, StockCorrectionResult::Duplicate);
     QCOMPARE(refused.duplicateRoom, QStringLiteral("02"));
@@ -286,7 +301,7 @@ void tst_StockRules::renameWithoutReceiptDayRefused()
 {
     test::StockFixture f;
     f.addDrug(Drug);
-    const QString key = data::FormattedStockBatchKey(QStringLiteral("01"), Drug, QStringLiteral("A1"), 5);
+    const QString key = data::OlderStockBatchKeys(QStringLiteral("01"), Drug, QStringLiteral("A1"), 5).formatted;
     addRow(f, QStringLiteral("01"), Drug, QStringLiteral("A1"), 5, 10, QDate());
     const StockCorrectionResult r = SaveStockCorrection(
         f.db(), editOf(key, QStringLiteral("01"), Drug, QStringLiteral("A1"), QStringLiteral("A2"), 5, QDate()));

@@ -179,12 +179,17 @@ void tst_CatalogRules::ratioConverted()
 void tst_CatalogRules::codeChangeReachesEveryTable()
 {
     CatalogueFixture f;
+    // A loss line that took from the A1 row keeps naming it under the new code.
+    f.db().execute(QStringLiteral("UPDATE \"损耗药品\" SET \"批号\" = 'A1', \"库存索引\" = ?"),
+                   {data::StockBatchKey(QStringLiteral("01"), Old, QStringLiteral("A1"), 2)});
     const DrugEditResult r = SaveDrugEdit(f.db(), f.edit(New, 10, false));
     QCOMPARE(r.reKeyedRows, 2);
     QCOMPARE(f.rowsNaming(Old), 0);
     QCOMPARE(f.rowsNaming(New), 1 + 2 + 8);
-    QVERIFY(f.hasStock(data::FormattedStockBatchKey(QStringLiteral("01"), New, QStringLiteral("A1"), 2)));
-    QVERIFY(f.hasStock(data::FormattedStockBatchKey(QStringLiteral("02"), New, QStringLiteral("B2"), 2.5)));
+    QVERIFY(f.hasStock(data::StockBatchKey(QStringLiteral("01"), New, QStringLiteral("A1"), 2)));
+    QVERIFY(f.hasStock(data::StockBatchKey(QStringLiteral("02"), New, QStringLiteral("B2"), 2.5)));
+    QCOMPARE(f.db().scalar(QStringLiteral("SELECT \"库存索引\" FROM \"损耗药品\"")).toString(),
+             data::StockBatchKey(QStringLiteral("01"), New, QStringLiteral("A1"), 2));
     QCOMPARE(f.batches(), (QStringList{QStringLiteral("盒,3"), QStringLiteral("支,7")}));
 }
 

@@ -433,8 +433,8 @@ void tst_fZLMingLu::codeChangeReachesEveryTable()
     QCOMPARE(script.shown().value(1).defaultAnswer, ui::Answer::Yes);
     QCOMPARE(f.rowsNaming(Drug), 0);
     QCOMPARE(f.rowsNaming(next), 1 + 2 + 8);
-    QVERIFY(f.hasStock(data::FormattedStockBatchKey(QStringLiteral("01"), next, QStringLiteral("A1"), 2)));
-    QVERIFY(f.hasStock(data::FormattedStockBatchKey(QStringLiteral("02"), next, QStringLiteral("B2"), 2.5)));
+    QVERIFY(f.hasStock(data::StockBatchKey(QStringLiteral("01"), next, QStringLiteral("A1"), 2)));
+    QVERIFY(f.hasStock(data::StockBatchKey(QStringLiteral("02"), next, QStringLiteral("B2"), 2.5)));
     QCOMPARE(f.batches(), (QStringList{QStringLiteral("支,30"), QStringLiteral("支,7")}));
     QCOMPARE(w.txtBanHao->text(), next);
     QCOMPARE(w.mode(), lists::RecordWindow::Browse);

@@ -2,6 +2,7 @@
 
 #include "alerts/cMsg.h"
 #include "data/batchprice.h"
+#include "data/druglookup.h"
 #include "data/errorreport.h"
 #include "data/mainframe.h"
 #include "data/shareddata.h"
@@ -51,17 +52,19 @@ std::optional<Failure> CheckLine(const ui::FlexGrid& grid, int r, const QString&
     auto cell = [&](int c) { return grid.textMatrix(r, c); };
     auto empty = [&](int c) { return cell(c).isEmpty(); };
     auto zero = [&](int c) { return rt::LeadingNumber(cell(c)) == 0; };
-    // The line's price is per its unit (column 4); the batch is keyed by its price per loose unit.
+    // The row the line names (the clerk's choice), else the row of its price per loose unit (the
+    // line's price is per its unit, column 4).
     auto batchMissing = [&](int batchCol, int priceCol) {
-        double keyPrice = 0;
+        double loose = 0;
         try {
-            keyPrice = LineBatchKeyPrice(SharedDatabase(), room, cell(1), cell(batchCol), rt::LeadingNumber(cell(priceCol)),
-                                         cell(4));
+            const std::optional<DrugUnits> drug = FindDrug(SharedDatabase(), cell(1));
+            const double price = rt::LeadingNumber(cell(priceCol));
+            loose = drug ? LooseBatchPrice(price, cell(4), *drug) : price;
         } catch (...) {
             ShowError(0);
             return true;
         }
-        return !SeekStockBatch(room, cell(1), cell(batchCol), rt::Format(keyPrice, QStringLiteral("0.###")));
+        return !SeekLineBatch(room, cell(1), cell(batchCol), LineBatchKey(grid, r, batchCol), loose);
     };
 
     switch (kind) {
@@ -159,6 +162,21 @@ void Attend(QWidget* control, const QString& proposed)
 }
 
 } // namespace
+
+void SetLineBatchKey(ui::FlexGrid& grid, int row, int batchCol, const QString& key, const QString& code)
+{
+    const QString shownCode = code.isNull() ? grid.textMatrix(row, 1) : code;
+    grid.setCellData(row, batchCol,
+                     key.isEmpty() ? QVariant() : QVariant(QStringList{key, shownCode, grid.textMatrix(row, batchCol)}));
+}
+
+QString LineBatchKey(const ui::FlexGrid& grid, int row, int batchCol)
+{
+    const QStringList kept = grid.cellData(row, batchCol).toStringList();
+    if (kept.size() != 3 || kept.at(1) != grid.textMatrix(row, 1) || kept.at(2) != grid.textMatrix(row, batchCol))
+        return QString();
+    return kept.at(0);
+}
 
 void SetItemPickerOpener(std::function<void(int kind)> opener)
 {

@@ -34,6 +34,15 @@ void SetItemPickerOpener(std::function<void(int kind)> opener);
 // a line's batch was found in stock (kinds 0 and 1).
 bool CheckGridLines(int& count, ui::FlexGrid& grid, const QString& room, int kind, bool& found);
 
+// The batch row a line names, kept behind its batch cell: the key of the FCKC row the clerk
+// chose (batch chooser, stock window, the sales look-up) or the one a shown document's line
+// posted to. It holds while the line's code (column 1) and batch cells show what they showed
+// when it was set; then the document hands it to the store, which posts to that very row.
+// code: the code the line is about to show, when the caller writes it after the key.
+void SetLineBatchKey(ui::FlexGrid& grid, int row, int batchCol, const QString& key, const QString& code = QString());
+// The key, or an empty text when the line names none (or no longer the one it named).
+QString LineBatchKey(const ui::FlexGrid& grid, int row, int batchCol);
+
 // A box's tag: the dynamic property "Tag" of the widget ("T" once FocusIfNoTag sent the
 // operator there; the windows empty it for each new document).
 QString ControlTag(const QWidget* control);

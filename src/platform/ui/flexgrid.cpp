@@ -57,6 +57,7 @@ QTableWidgetItem* headerItem(int alignment)
 }
 
 constexpr int DefaultAlignment = Qt::AlignLeft;
+constexpr int CellDataRole = Qt::UserRole + 1;
 constexpr int NumberColumnPixels = 40;
 constexpr int TextPadding = 10;
 
@@ -227,6 +228,8 @@ void FlexGrid::setTextMatrix(int row, int col, const QString& text)
     } else if (col == 0) {
         m_table->verticalHeaderItem(row - 1)->setText(text);
     } else if (QTableWidgetItem* item = m_table->item(row - 1, col - 1)) {
+        if (item->text() != text)
+            item->setData(CellDataRole, QVariant());
         item->setText(text);
     } else if (!text.isEmpty()) {
         item = new QTableWidgetItem(text);
@@ -246,6 +249,29 @@ void FlexGrid::clear()
     for (int r = 0; r < m_table->rowCount(); ++r)
         m_table->verticalHeaderItem(r)->setText(QString());
     syncViewCurrent();
+}
+
+QVariant FlexGrid::cellData(int row, int col) const
+{
+    if (row < 1 || col < 1 || row >= m_rows || col >= m_cols)
+        return {};
+    const QTableWidgetItem* item = m_table->item(row - 1, col - 1);
+    return item ? item->data(CellDataRole) : QVariant();
+}
+
+void FlexGrid::setCellData(int row, int col, const QVariant& value)
+{
+    if (row < 1 || col < 1 || row >= m_rows || col >= m_cols)
+        return;
+    QTableWidgetItem* item = m_table->item(row - 1, col - 1);
+    if (!item) {
+        if (!value.isValid())
+            return;
+        item = new QTableWidgetItem(QString());
+        item->setTextAlignment(Qt::Alignment(m_alignments.value(col, DefaultAlignment) | Qt::AlignVCenter));
+        m_table->setItem(row - 1, col - 1, item);
+    }
+    item->setData(CellDataRole, value);
 }
 
 int FlexGrid::colWidth(int col) const

@@ -6,6 +6,7 @@
 
 #include <QRect>
 #include <QString>
+#include <QVariant>
 #include <QVector>
 #include <QWidget>
 
@@ -45,6 +46,12 @@ public:
     // The current cell's text.
     QString text() const { return textMatrix(m_row, m_col); }
     void setText(const QString& text) { setTextMatrix(m_row, m_col, text); }
+
+    // A value kept behind a line cell (row >= 1, col >= 1), what the cell stands for beyond its
+    // text. It moves with its row when rows are inserted or removed, and is dropped when the
+    // cell is emptied or given another text.
+    QVariant cellData(int row, int col) const;
+    void setCellData(int row, int col, const QVariant& value);
 
     // Empties every cell, headings and numbers included; the counts stay.
     void clear();
