@@ -6,6 +6,7 @@
 #include "data/widgets/accesskeys.h"
 #include "data/widgets/codenamecombo.h"
 #include "data/counters.h"
+#include "data/documentcheck.h"
 #include "data/errorreport.h"
 #include "data/mainframe.h"
 #include "data/shareddata.h"
@@ -26,6 +27,7 @@
 #include "platform/os/programfolder.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/format.h"
+#include "platform/runtime/moneytext.h"
 #include "platform/settings/settingsstore.h"
 #include "platform/ui/busyguard.h"
 #include "platform/ui/datacontrol.h"
@@ -921,8 +923,16 @@ bool DocumentWindowBase::CheckEnabled()
         if (m_dtpDate->date() == DateNotSet)
             m_dtpDate->setDate(rt::Today());
         for (const QString& name : m_ui->requiredBoxes)
-            if (data::FocusIfEmpty(control(name), QString()))
+            if (data::FocusIfEmpty(control(name), QString())) {
+                // An empty room is named, as the store would name it: the focus alone does not
+                // tell the clerk why nothing was saved.
+                const data::DocumentKindInfo& info = data::KindInfo(m_ui->kind);
+                for (const HeaderField& f : m_fields.header)
+                    if (f.control == name && !f.column.isEmpty()
+                        && (f.column == info.roomColumn || f.column == info.targetRoomColumn))
+                        alerts::DisplayAlert(this, data::EmptyColumnText(f.column), 3000, alerts::AlertSoundWarning);
                 return false;
+            }
         if (!m_ui->partnerSentinel.isEmpty()) {
             QWidget* partner = control(m_ui->partnerBox);
             if (partner && textOf(partner) == m_ui->partnerSentinel) {
@@ -1014,14 +1024,11 @@ void DocumentWindowBase::OnCancel()
 
 bool DocumentWindowBase::SaveHeader(bool bReplace)
 {
+    // Totals beyond any amount are not refused here: the store's door names the line and the
+    // field that made them so.
     CeckMoney();
-    const LineTotals totals = m_lines->Totals();
-    if (!totals.ok) {
-        data::ShowError(0, data::ErrorInfo{6, QStringLiteral("溢出")});
-        return false;
-    }
-    // The totals are the captions' values and the lines' amounts as their cells show them (the
-    // declared fields); what still shows its stored value gives that back.
+    // The store works the amounts and totals out from the lines again; what the window hands
+    // in is what it shows.
     const data::Document doc = BuildDocument();
 
     {
@@ -1353,7 +1360,7 @@ void DocumentWindowBase::ScalePrices(int col, double factor, const std::function
         if (v == 0)
             continue;
         try {
-            g.setTextMatrix(r, col, rt::Format(v * factor, QStringLiteral("0.000")));
+            g.setTextMatrix(r, col, rt::Format(v * factor, rt::PricePattern(3)));
             if (after)
                 after(r);
         } catch (const std::exception&) {

@@ -2,6 +2,7 @@
 
 #include "documents/pickerrules.h"
 #include "platform/runtime/format.h"
+#include "platform/runtime/moneytext.h"
 
 namespace qz::documents {
 
@@ -50,7 +51,7 @@ double FactorOf(const QString& factorText)
 
 QString NetPriceText(const QString& priceText, const QString& factorText)
 {
-    return rt::Format(BoxValue(priceText) * FactorOf(factorText), QStringLiteral("0.000"));
+    return rt::Format(BoxValue(priceText) * FactorOf(factorText), rt::PricePattern(3));
 }
 
 QString MarkupText(double price, double percent)
