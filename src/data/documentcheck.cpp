@@ -8,6 +8,7 @@
 #include "platform/runtime/overflowerror.h"
 
 #include <QHash>
+#include <QStringList>
 #include <cmath>
 
 namespace qz::data {
@@ -139,13 +140,19 @@ std::optional<QString> DocumentRefusal(dao::Database& db, const Document& doc, D
             && db.scalar(QStringLiteral("SELECT 1 FROM \"药品名录\" WHERE \"编号\" = ?"), {line.value(QStringLiteral("编号"))})
                    .isNull())
             return where + QStringLiteral("'名称'为空") + end;
-        for (auto it = line.cells.cbegin(); it != line.cells.cend(); ++it) {
-            const auto column = lineColumns.constFind(it.key());
-            if (column == lineColumns.constEnd())
+        // The quantity first: an amount worked out from a quantity beyond any number is no
+        // number either, and the clerk has to be told which one he typed.
+        QStringList order{info.quantityColumn};
+        for (auto it = line.cells.cbegin(); it != line.cells.cend(); ++it)
+            if (it.key() != info.quantityColumn)
+                order << it.key();
+        for (const QString& name : order) {
+            const auto column = lineColumns.constFind(name);
+            if (column == lineColumns.constEnd() || !line.cells.contains(name))
                 continue;
-            const QString why = misfit(it.value(), *column, true);
+            const QString why = misfit(line.value(name), *column, true);
             if (!why.isEmpty())
-                return where + QStringLiteral("'%1'%2").arg(it.key(), why) + end;
+                return where + QStringLiteral("'%1'%2").arg(name, why) + end;
         }
         // The line's amounts are worked out from its quantity and prices: each must be storable.
         if (info.effect != StockEffect::SetToCount) {

@@ -6,7 +6,6 @@
 #include "data/widgets/accesskeys.h"
 #include "data/widgets/codenamecombo.h"
 #include "data/counters.h"
-#include "data/documentcheck.h"
 #include "data/errorreport.h"
 #include "data/mainframe.h"
 #include "data/shareddata.h"
@@ -923,16 +922,8 @@ bool DocumentWindowBase::CheckEnabled()
         if (m_dtpDate->date() == DateNotSet)
             m_dtpDate->setDate(rt::Today());
         for (const QString& name : m_ui->requiredBoxes)
-            if (data::FocusIfEmpty(control(name), QString())) {
-                // An empty room is named, as the store would name it: the focus alone does not
-                // tell the clerk why nothing was saved.
-                const data::DocumentKindInfo& info = data::KindInfo(m_ui->kind);
-                for (const HeaderField& f : m_fields.header)
-                    if (f.control == name && !f.column.isEmpty()
-                        && (f.column == info.roomColumn || f.column == info.targetRoomColumn))
-                        alerts::DisplayAlert(this, data::EmptyColumnText(f.column), 3000, alerts::AlertSoundWarning);
+            if (data::FocusIfEmpty(control(name), QString()))
                 return false;
-            }
         if (!m_ui->partnerSentinel.isEmpty()) {
             QWidget* partner = control(m_ui->partnerBox);
             if (partner && textOf(partner) == m_ui->partnerSentinel) {
@@ -1360,7 +1351,7 @@ void DocumentWindowBase::ScalePrices(int col, double factor, const std::function
         if (v == 0)
             continue;
         try {
-            g.setTextMatrix(r, col, rt::Format(v * factor, rt::PricePattern(3)));
+            g.setTextMatrix(r, col, rt::Format(v * factor, QStringLiteral("0.000")));
             if (after)
                 after(r);
         } catch (const std::exception&) {

@@ -51,7 +51,7 @@ double FactorOf(const QString& factorText)
 
 QString NetPriceText(const QString& priceText, const QString& factorText)
 {
-    return rt::Format(BoxValue(priceText) * FactorOf(factorText), rt::PricePattern(3));
+    return rt::Format(BoxValue(priceText) * FactorOf(factorText), QStringLiteral("0.000"));
 }
 
 QString MarkupText(double price, double percent)

@@ -335,6 +335,7 @@ private slots:
     void totalsAreSumsOfRoundedLines();
     void editOfStoredLinesKeepsStoredFigures();
     void stockTakingTotalsAddTheirOwnColumns();
+    void cataloguePriceAskedOnceWithItsDecimals();
 };
 
 void tst_DocumentStore::golden_data()
@@ -871,6 +872,39 @@ void tst_DocumentStore::stockTakingTotalsAddTheirOwnColumns()
     QCOMPARE(stored->headerNumber(QStringLiteral("盘点后货值")), 6.7);
     QCOMPARE(stored->lines.at(0).number(QStringLiteral("盘点损益金额")), 1.01);
     QCOMPARE(stored->headerNumber(QStringLiteral("损益合计")), 2.02); // not 6.70 − 4.70
+}
+
+// The stock-in's offer of a new catalogue price shows the price per loose unit with the decimals
+// it has, stores it so, and a later stock-in at the same price asks nothing.
+void tst_DocumentStore::cataloguePriceAskedOnceWithItsDecimals()
+{
+    test::StockFixture f;
+    f.addDrug(QStringLiteral("2030011"), QStringLiteral("阿莫西林胶囊"), QStringLiteral("盒"), QStringLiteral("片"), 24);
+    f.db().execute(QStringLiteral("UPDATE \"药品名录\" SET \"进价\" = 0.5, \"售价\" = 0.6"));
+    f.db().execute(QStringLiteral("INSERT INTO \"库房资料\" (\"编号\", \"名称\") VALUES ('01', '药库')"));
+    f.db().execute(QStringLiteral("INSERT INTO \"供货单位\" (\"编号\", \"名称\", \"发生金额\") VALUES ('1', '供货甲', 0)"));
+    Document d;
+    d.kind = DocumentKind::StockIn;
+    d.header = {{QStringLiteral("日期"), QDate(2026, 3, 9)}, {QStringLiteral("库房"), QStringLiteral("01")},
+                {QStringLiteral("供货商"), QStringLiteral("供货甲")}};
+    DocumentLine l;
+    l.dindex = 1;
+    l.cells = {{QStringLiteral("编号"), QStringLiteral("2030011")}, {QStringLiteral("名称"), QStringLiteral("阿莫西林胶囊")},
+               {QStringLiteral("单位"), QStringLiteral("盒")},      {QStringLiteral("批号"), QStringLiteral("A1")},
+               {QStringLiteral("进价"), 12.32},                      {QStringLiteral("售价"), 14.4},
+               {QStringLiteral("数量"), 10.0},                       {QStringLiteral("效期"), QDate(2027, 6, 30)}};
+    d.lines << l;
+    {
+        ui::MessageBoxScript script;
+        script.answer(ui::Answer::Yes);
+        QVERIFY(data::SaveNewDocument(f.db(), d).stored);
+        QCOMPARE(script.shown().size(), 1);
+        QVERIFY2(script.shown().first().text.endsWith(QStringLiteral("每片0.51333333元?")), qPrintable(script.shown().first().text));
+    }
+    QCOMPARE(f.db().scalar(QStringLiteral("SELECT \"进价\" FROM \"药品名录\"")).toDouble(), 0.51333333);
+    ui::MessageBoxScript again;
+    QVERIFY(data::SaveNewDocument(f.db(), d).stored);
+    QVERIFY(again.shown().isEmpty());
 }
 
 QTEST_MAIN(tst_DocumentStore)

@@ -395,9 +395,9 @@ private slots:
         QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"入库资料\"")).toInt(), 1);
     }
 
-    // What keeps a document from being saved is named: an empty room as the store names it,
-    // a quantity beyond any amount with its line and field rather than a bare overflow error.
-    void emptyRoomAndHugeQuantityNamed()
+    // A quantity beyond any amount keeps the document from being saved with its line and field
+    // named, as the store's door names it, rather than with a bare overflow error.
+    void hugeQuantityNamed()
     {
         open(data::DocumentKind::StockIn);
         auto* w = static_cast<fCHyprk*>(m_w.get());
@@ -409,10 +409,6 @@ private slots:
         for (int c = 0; c < cells.size(); ++c)
             g.setTextMatrix(1, c + 1, cells.at(c));
         test::clearAlerts();
-        QTest::mouseClick(w->cmdNew(), Qt::LeftButton);
-        QCOMPARE(test::alertTexts(), QStringList{QStringLiteral("'库房'为空，单据不能保存！")});
-        QCOMPARE(w->focusWidget(), static_cast<QWidget*>(w->cboKF()));
-
         w->cboKF()->setEditText(QStringLiteral("01"));
         for (int press = 0; press < 4; ++press)
             QTest::mouseClick(w->cmdNew(), Qt::LeftButton);
