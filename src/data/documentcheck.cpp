@@ -1,11 +1,14 @@
 #include "data/documentcheck.h"
 
+#include "data/documenttotals.h"
 #include "data/exchangefile.h"
 #include "platform/dao/database.h"
 #include "platform/dao/fieldinfo.h"
 #include "platform/runtime/dates.h"
+#include "platform/runtime/overflowerror.h"
 
 #include <QHash>
+#include <QStringList>
 #include <cmath>
 
 namespace qz::data {
@@ -87,6 +90,11 @@ QString UnknownKindText()
     return QStringLiteral("未知的单据类型，单据不能保存！");
 }
 
+QString EmptyColumnText(const QString& column, DocumentOrigin origin)
+{
+    return QStringLiteral("'%1'为空").arg(column) + tail(origin);
+}
+
 std::optional<QString> DocumentRefusal(dao::Database& db, const Document& doc, DocumentOrigin origin)
 {
     if (!IsKnownKind(doc.kind))
@@ -96,9 +104,13 @@ std::optional<QString> DocumentRefusal(dao::Database& db, const Document& doc, D
 
     for (const QString& column : {info.roomColumn, info.targetRoomColumn})
         if (!column.isEmpty() && blank(doc.header.value(column)))
-            return QStringLiteral("'%1'为空").arg(column) + end;
+            return EmptyColumnText(column, origin);
     if (!info.partnerTable.isEmpty() && blank(doc.header.value(info.partnerColumn)))
-        return QStringLiteral("'%1'为空").arg(info.partnerColumn) + end;
+        return EmptyColumnText(info.partnerColumn, origin);
+
+    // A document without a day is found by no list, sheet or clearing.
+    if (blank(doc.header.value(QStringLiteral("日期"))))
+        return EmptyColumnText(QStringLiteral("日期"), origin);
 
     const QHash<QString, FieldInfo> headerColumns = liveColumns(db, info.headerTable);
     for (auto it = doc.header.cbegin(); it != doc.header.cend(); ++it) {
@@ -110,7 +122,8 @@ std::optional<QString> DocumentRefusal(dao::Database& db, const Document& doc, D
             return QStringLiteral("'%1'%2").arg(it.key(), why) + end;
     }
 
-    if (doc.lines.isEmpty() && origin == DocumentOrigin::Window)
+    // A stored document without lines can be neither shown, edited nor voided.
+    if (doc.lines.isEmpty())
         return QStringLiteral("单据中没有药品") + end;
     const QHash<QString, FieldInfo> lineColumns = liveColumns(db, info.lineTable);
     for (qsizetype i = 0; i < doc.lines.size(); ++i) {
@@ -118,14 +131,43 @@ std::optional<QString> DocumentRefusal(dao::Database& db, const Document& doc, D
         const QString where = QStringLiteral("第%1行药品的").arg(i + 1);
         if (blank(line.value(QStringLiteral("编号"))))
             return where + QStringLiteral("'编号'为空") + end;
-        for (auto it = line.cells.cbegin(); it != line.cells.cend(); ++it) {
-            const auto column = lineColumns.constFind(it.key());
-            if (column == lineColumns.constEnd())
+        // A line without a quantity would be stored and post nothing.
+        if (info.effect != StockEffect::None && line.value(info.quantityColumn).isNull())
+            return where + QStringLiteral("'%1'为空").arg(info.quantityColumn) + end;
+        // An exchange file adds a drug the catalogue lacks under the line's name: without one,
+        // the catalogue would hold a drug no list can show.
+        if (origin == DocumentOrigin::ExchangeFile && blank(line.value(QStringLiteral("名称")))
+            && db.scalar(QStringLiteral("SELECT 1 FROM \"药品名录\" WHERE \"编号\" = ?"), {line.value(QStringLiteral("编号"))})
+                   .isNull())
+            return where + QStringLiteral("'名称'为空") + end;
+        // The quantity first: an amount worked out from a quantity beyond any number is no
+        // number either, and the clerk has to be told which one he typed.
+        QStringList order{info.quantityColumn};
+        for (auto it = line.cells.cbegin(); it != line.cells.cend(); ++it)
+            if (it.key() != info.quantityColumn)
+                order << it.key();
+        for (const QString& name : order) {
+            const auto column = lineColumns.constFind(name);
+            if (column == lineColumns.constEnd() || !line.cells.contains(name))
                 continue;
-            const QString why = misfit(it.value(), *column, true);
+            const QString why = misfit(line.value(name), *column, true);
             if (!why.isEmpty())
-                return where + QStringLiteral("'%1'%2").arg(it.key(), why) + end;
+                return where + QStringLiteral("'%1'%2").arg(name, why) + end;
         }
+        // The line's amounts are worked out from its quantity and prices: each must be storable.
+        if (info.effect != StockEffect::SetToCount) {
+            const double q = line.number(info.quantityColumn);
+            for (const auto& [price, amount] : {std::pair{QStringLiteral("进价"), QStringLiteral("进价合计")},
+                                                std::pair{SalePriceColumn(doc.kind), QStringLiteral("售价合计")}})
+                if (!(std::abs(q * line.number(price)) <= MaxDocumentNumber))
+                    return where + QStringLiteral("'%1'超出范围").arg(amount) + end;
+        }
+    }
+    try {
+        Document totals = doc;
+        TakeTotalsFromLines(totals, nullptr);
+    } catch (const rt::OverflowError&) {
+        return QStringLiteral("'进价合计'或'售价合计'超出范围") + end;
     }
     return std::nullopt;
 }

@@ -14,7 +14,7 @@ namespace qz::dao { class Database; }
 namespace qz::data {
 
 // Where a document comes from. A document read from an exchange file may carry a room this
-// data file does not list and may have no lines, as documents carried between data files do.
+// data file does not list, as documents carried between data files do.
 enum class DocumentOrigin { Window, ExchangeFile };
 
 // The largest amount or quantity a document may carry: the range of the engine's currency.
@@ -23,10 +23,12 @@ inline constexpr double MaxDocumentNumber = 922337203685477.0;
 // True when kind is a row of the kinds table.
 bool IsKnownKind(DocumentKind kind);
 
-// Why doc cannot be stored, or nothing when it may: a known kind; every value of a live header
-// or line column fits it (ValueForColumn: numbers, dates, text sizes), numbers finite and within
-// MaxDocumentNumber; the rooms and the partner the kind needs present; a window's document has
-// at least one line, and every line names a drug. Reads only the live columns. Engine errors throw.
+// Why doc cannot be stored, or nothing when it may: a known kind; a date; every value of a live
+// header or line column fits it (ValueForColumn: numbers, dates, text sizes), numbers finite and
+// within MaxDocumentNumber; the rooms and the partner the kind needs present; at least one line;
+// every line names a drug and, where the kind moves stock, has a quantity; a drug an exchange
+// file would add to the catalogue has a name; the amounts and totals worked out from the lines
+// (documenttotals.h) fit as well. Reads only the live columns. Engine errors throw.
 std::optional<QString> DocumentRefusal(dao::Database& db, const Document& doc, DocumentOrigin origin);
 
 // Inside the store's transaction, before anything is written: the rooms a window's document
@@ -39,5 +41,8 @@ std::optional<QString> LooseQuantityRefusal(double loose, int line, const QStrin
                                             DocumentOrigin origin = DocumentOrigin::Window);
 
 QString UnknownKindText(); // "未知的单据类型，单据不能保存！"
+
+// The refusal of a header value that is missing: "'库房'为空，单据不能保存！".
+QString EmptyColumnText(const QString& column, DocumentOrigin origin = DocumentOrigin::Window);
 
 } // namespace qz::data

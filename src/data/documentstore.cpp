@@ -3,6 +3,7 @@
 #include "data/batchprice.h"
 #include "data/counters.h"
 #include "data/documentcheck.h"
+#include "data/documenttotals.h"
 #include "data/druglookup.h"
 #include "data/errorreport.h"
 #include "data/postinganswers.h"
@@ -19,6 +20,7 @@
 #include "platform/runtime/currency.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/format.h"
+#include "platform/runtime/moneytext.h"
 
 #include <QHash>
 #include <QSet>
@@ -385,7 +387,7 @@ void setAmountAsShown(QVariantMap& values, const QString& column, double compute
 void prepareStockTaking(dao::Database& db, Document& doc, const std::vector<LineKey>& keys, Catalogue& catalogue)
 {
     QSet<QString> seen;
-    rt::Currency before, after;
+    rt::Currency before, after, difference;
     for (qsizetype i = 0; i < doc.lines.size(); ++i) {
         DocumentLine& line = doc.lines[i];
         // One batch row counted twice: the second count would set what the first set.
@@ -408,14 +410,15 @@ void prepareStockTaking(dao::Database& db, Document& doc, const std::vector<Line
         line.set(QStringLiteral("盘点前库存数"), beforeQty);
         line.set(QStringLiteral("盘点库存损益"), round4(afterQty - beforeQty));
         setAmountAsShown(line.cells, QStringLiteral("盘点损益金额"), (afterQty - beforeQty) * price);
-        before += rt::Currency(beforeQty * price);
-        after += rt::Currency(afterQty * price);
+        // Each total adds its own column's cent amounts, as the slip prints them per line.
+        before += rt::CentsOf(beforeQty * price);
+        after += rt::CentsOf(afterQty * price);
+        difference += rt::CentsOf(line.number(QStringLiteral("盘点损益金额")));
     }
     doc.header.insert(QStringLiteral("盘点行数"), int(doc.lines.size()));
-    // The values as the window's captions show them, from the same sums (损益 = after − before).
     setAmountAsShown(doc.header, QStringLiteral("盘点前货值"), before.toDouble());
     setAmountAsShown(doc.header, QStringLiteral("盘点后货值"), after.toDouble());
-    setAmountAsShown(doc.header, QStringLiteral("损益合计"), (after - before).toDouble());
+    setAmountAsShown(doc.header, QStringLiteral("损益合计"), difference.toDouble());
 }
 
 // The partner row's 发生金额 moved by amount (summed as currency); false when no such partner.
@@ -456,13 +459,16 @@ void askCataloguePrices(dao::Database& db, PostingAnswers& answers, const Docume
              QStringLiteral("'的缺省销售参考价为每")},
         };
         for (const Offer& o : offers) {
-            // Compared as the question shows them: a difference beyond 15 digits is no change.
-            // The same number shows the same, without writing both out (the usual line).
+            // Compared as the question shows them and the catalogue then holds them: the price
+            // with the decimals it has (12.32 a box of 24 is 0.51333333 a 片), so the same price
+            // at a later stock-in is no change. The same number shows the same, without writing
+            // both out (the usual line).
             if (o.price == o.catalogue)
                 continue;
-            const QString priceText = rt::NumberText(o.price);
-            if (priceText == rt::NumberText(o.catalogue))
+            const QString priceText = rt::PriceText(o.price);
+            if (priceText == rt::PriceText(o.catalogue))
                 continue;
+            const double asShown = AsShown(o.price, rt::PricePattern());
             const QString text = o.before + d->name + o.after + d->looseUnit + priceText + QStringLiteral("元?");
             const auto yes = answers.ask(db, {QStringLiteral("catalogue\x1f") + code + QChar(0x1f) + o.column
                                                   + QChar(0x1f) + priceText,
@@ -472,8 +478,8 @@ void askCataloguePrices(dao::Database& db, PostingAnswers& answers, const Docume
             if (*yes) {
                 db.execute(QStringLiteral("UPDATE \"药品名录\" SET %1 = ? WHERE \"编号\" = ?")
                                .arg(dao::quoteIdentifier(o.column)),
-                           {o.price, code});
-                catalogue.updatePrice(code, o.column, o.price);
+                           {asShown, code});
+                catalogue.updatePrice(code, o.column, asShown);
             }
         }
     }
@@ -482,8 +488,9 @@ void askCataloguePrices(dao::Database& db, PostingAnswers& answers, const Docume
 // Writes doc (its number set) and posts it: what every new save and every edit's second half do.
 // An edit passes the catalogue its take-back read, in the same transaction, and the rows its
 // take-back found for lines that kept no key.
+// replaced: the stored document an edit replaces (its amounts stand while the lines are its own).
 void writeAndPost(dao::Database& db, Document& doc, PostingAnswers& answers, Catalogue* shared = nullptr,
-                  const OlderLineKeys* older = nullptr)
+                  const OlderLineKeys* older = nullptr, const Document* replaced = nullptr)
 {
     const DocumentKindInfo& info = doc.info();
     Catalogue own(db);
@@ -507,6 +514,7 @@ void writeAndPost(dao::Database& db, Document& doc, PostingAnswers& answers, Cat
     }
     if (info.effect == StockEffect::SetToCount)
         prepareStockTaking(db, doc, keys, catalogue);
+    TakeTotalsFromLines(doc, replaced);
 
     const QString partner = info.partnerTable.isEmpty() ? QString() : doc.headerText(info.partnerColumn);
     if (!info.partnerTable.isEmpty() && !info.amountColumn.isEmpty()
@@ -763,12 +771,13 @@ StoreOutcome ReplaceDocument(dao::Database& db, Document doc)
     out.stored = RunWithQuestions(db, [&](PostingAnswers& answers) {
         return runOnce(db, [&] {
             const Document stored = readOrRefuse(db, doc.kind, out.number);
+            const std::optional<Document> storedWhole = ReadStoredDocument(db, doc.kind, out.number);
             Catalogue catalogue(db);
             OlderLineKeys older;
             takeBack(db, stored, answers, TakeBackFor::Edit, catalogue, &older);
             deleteStored(db, doc.kind, out.number);
             Document replacement = doc;
-            writeAndPost(db, replacement, answers, &catalogue, &older);
+            writeAndPost(db, replacement, answers, &catalogue, &older, storedWhole ? &*storedWhole : nullptr);
         });
     });
     out.alerts = capture.texts;

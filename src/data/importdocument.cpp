@@ -1,6 +1,7 @@
 #include "data/importdocument.h"
 
 #include "data/documentcheck.h"
+#include "data/documenttotals.h"
 #include "data/errorreport.h"
 #include "data/exchangefile.h"
 #include "data/importposting.h"
@@ -294,9 +295,12 @@ StoreOutcome StoreImportedDocument(dao::Database& db, const Document& doc, const
             out.alerts = capture.texts;
             return out;
         }
+        // The file's own totals are not trusted: they are the sums of its lines, as in a window.
+        Document withTotals = doc;
+        TakeTotalsFromLines(withTotals, nullptr);
         RetryWhileLocked([&] {
             dao::Transaction tx(db);
-            storeOnce(db, doc, acceptedMismatches, pinyin);
+            storeOnce(db, withTotals, acceptedMismatches, pinyin);
             tx.commit();
         });
         out.stored = true;

@@ -2,7 +2,9 @@
 // one reading for every window, so a cell means the same wherever it is typed or shown.
 #pragma once
 
+#include "platform/runtime/currency.h"
 #include "platform/runtime/format.h"
+#include "platform/runtime/moneytext.h"
 #include "platform/runtime/leadingnumber.h"
 
 #include <QString>
@@ -35,6 +37,17 @@ inline QString formatted(const QVariant& v, const QString& pattern)
         return QString();
     try {
         return rt::Format(v.toDouble(), pattern);
+    } catch (const std::exception&) {
+        return QString();
+    }
+}
+
+// A line amount cell: quantity × price rounded once to the cent, "0.00"; a product beyond any
+// amount shows nothing (the store names the field when it is saved).
+inline QString LineAmountText(double product)
+{
+    try {
+        return rt::Format(rt::CentsOf(product).toDouble(), QStringLiteral("0.00"));
     } catch (const std::exception&) {
         return QString();
     }

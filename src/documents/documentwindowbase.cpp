@@ -27,6 +27,7 @@
 #include "platform/os/programfolder.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/format.h"
+#include "platform/runtime/moneytext.h"
 #include "platform/settings/settingsstore.h"
 #include "platform/ui/busyguard.h"
 #include "platform/ui/datacontrol.h"
@@ -1023,14 +1024,11 @@ void DocumentWindowBase::OnCancel()
 
 bool DocumentWindowBase::SaveHeader(bool bReplace)
 {
+    // Totals beyond any amount are not refused here: the store's door names the line and the
+    // field that made them so.
     CeckMoney();
-    const LineTotals totals = m_lines->Totals();
-    if (!totals.ok) {
-        data::ShowError(0, data::ErrorInfo{6, QStringLiteral("溢出")});
-        return false;
-    }
-    // The totals are the captions' values and the lines' amounts as their cells show them (the
-    // declared fields); what still shows its stored value gives that back.
+    // The store works the amounts and totals out from the lines again; what the window hands
+    // in is what it shows.
     const data::Document doc = BuildDocument();
 
     {

@@ -10,6 +10,7 @@
 #include "documents/fAddToGrdSel.h"
 #include "platform/dao/recordset.h"
 #include "platform/runtime/format.h"
+#include "platform/runtime/moneytext.h"
 #include "platform/settings/settingsstore.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/twips.h"
@@ -189,8 +190,8 @@ bool fAddToGrd::FindYp(const QString& sField, const QString& sFind)
     cboDanWei->addItems({drug->wholeUnit, drug->looseUnit});
     cboDanWei->setCurrentIndex(0);
     cboDanWei->setEditText(drug->wholeUnit);
-    txtRuKuJia->setText(rt::Format(drug->cost * drug->ratio, QStringLiteral("0.000")));
-    txtChuKuJia->setText(rt::Format(drug->sale * drug->ratio, QStringLiteral("0.000")));
+    txtRuKuJia->setText(rt::Format(drug->cost * drug->ratio, rt::PricePattern(3)));
+    txtChuKuJia->setText(rt::Format(drug->sale * drug->ratio, rt::PricePattern(3)));
     formStock();
     lblKc->setStyleSheet(BoxValue(lblKc->text()) > 0 ? QStringLiteral("color: black;") : QStringLiteral("color: red;"));
     bFound = true;
@@ -223,8 +224,8 @@ void fAddToGrd::unitChanged()
     if (m_drug) {
         const bool whole = cboDanWei->currentText() == m_drug->wholeUnit;
         const double ratio = whole ? m_drug->ratio : 1.0;
-        txtRuKuJia->setText(rt::Format(m_drug->cost * ratio, QStringLiteral("0.000")));
-        txtChuKuJia->setText(rt::Format(m_drug->sale * ratio, QStringLiteral("0.000")));
+        txtRuKuJia->setText(rt::Format(m_drug->cost * ratio, rt::PricePattern(3)));
+        txtChuKuJia->setText(rt::Format(m_drug->sale * ratio, rt::PricePattern(3)));
     }
     formStock();
     if (lblKc->text().isEmpty())
@@ -444,8 +445,8 @@ void fAddToGrd::writeLine()
     }
     g->setTextMatrix(target, 4, cboDanWei->currentText());
     g->setTextMatrix(target, 5, rt::NumberText(BoxValue(txtValue->text())));
-    g->setTextMatrix(target, 6, rt::Format(BoxValue(txtRuKuJia->text()), QStringLiteral("0.000")));
-    g->setTextMatrix(target, 7, rt::Format(BoxValue(txtChuKuJia->text()), QStringLiteral("0.000")));
+    g->setTextMatrix(target, 6, rt::Format(BoxValue(txtRuKuJia->text()), rt::PricePattern(3)));
+    g->setTextMatrix(target, 7, rt::Format(BoxValue(txtChuKuJia->text()), rt::PricePattern(3)));
     if (g->cols() > 11) {
         g->setTextMatrix(target, 11, txtValue->toolTip());
         // The line posts to the very row chosen, not to one its price happens to key.

@@ -14,6 +14,7 @@
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "platform/runtime/format.h"
+#include "platform/runtime/moneytext.h"
 #include "platform/settings/settingsstore.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/messagebox.h"
@@ -434,8 +435,8 @@ bool fAddToGrdSale::FindYp(const QString& sField, const QString& sFind)
     cboDanWei->setCurrentIndex(retail ? 1 : 0);
     cboDanWei->setEditText(retail ? drug->looseUnit : drug->wholeUnit);
     // Whole-unit prices whatever the unit shown: the catalogue keeps them per loose unit.
-    txtRuKuJia->setText(rt::Format(drug->cost * drug->ratio, QStringLiteral("0.000")));
-    txtChuKuJia->setText(rt::Format(drug->sale * drug->ratio, QStringLiteral("0.000")));
+    txtRuKuJia->setText(rt::Format(drug->cost * drug->ratio, rt::PricePattern(3)));
+    txtChuKuJia->setText(rt::Format(drug->sale * drug->ratio, rt::PricePattern(3)));
     const QString stock = stockText();
     if (!stock.isEmpty())
         lblKc->setText(stock);
@@ -459,8 +460,8 @@ void fAddToGrdSale::unitChanged()
 {
     if (m_drug) {
         const double ratio = cboDanWei->currentText() == m_drug->wholeUnit ? m_drug->ratio : 1.0;
-        txtRuKuJia->setText(rt::Format(m_drug->cost * ratio, QStringLiteral("0.000")));
-        txtChuKuJia->setText(rt::Format(m_drug->sale * ratio, QStringLiteral("0.000")));
+        txtRuKuJia->setText(rt::Format(m_drug->cost * ratio, rt::PricePattern(3)));
+        txtChuKuJia->setText(rt::Format(m_drug->sale * ratio, rt::PricePattern(3)));
     }
     const QString stock = stockText();
     if (!stock.isEmpty())
@@ -725,7 +726,7 @@ void fAddToGrdSale::writeLine()
             g->setTextMatrix(r, fCHSalePX::ColName, lblMingCheng->text());
             g->setTextMatrix(r, fCHSalePX::ColUnit, cboDanWei->currentText());
             g->setTextMatrix(r, fCHSalePX::ColQty, SaleQuantityText(BoxValue(txtValue->text())));
-            g->setTextMatrix(r, fCHSalePX::ColPrice, rt::Format(BoxValue(lblShiJia->text()), QStringLiteral("0.000")));
+            g->setTextMatrix(r, fCHSalePX::ColPrice, rt::Format(BoxValue(lblShiJia->text()), rt::PricePattern(3)));
             g->setTextMatrix(r, fCHSalePX::ColBatch, txtValue->toolTip());
             // The line posts to the very row chosen, not to one its price happens to key.
             data::SetLineBatchKey(*g, r, fCHSalePX::ColBatch, fAddToGrdSel::BatchKeyOf(txtValue));
@@ -780,11 +781,11 @@ void fAddToGrdSale::AskUpdateSalePrice()
     // stored divided by 整散比.
     const QString unit = cboDanWei->currentText();
     const double loose = LoosePrice(BoxValue(txtChuKuJia->text()), unit, drug->wholeUnit, drug->looseUnit, drug->ratio);
-    const QString newLoose = rt::Format(loose, QStringLiteral("0.000"));
-    if (rt::Format(stored.toDouble(), QStringLiteral("0.000")) == newLoose)
+    const QString newLoose = rt::Format(loose, rt::PricePattern(3));
+    if (rt::Format(stored.toDouble(), rt::PricePattern(3)) == newLoose)
         return;
     QString question = QStringLiteral("销售出库价格已改变，是否更改药品'") + lblMingCheng->text() + QStringLiteral("'的预设售价每") + unit
-                       + rt::Format(BoxValue(txtChuKuJia->text()), QStringLiteral("0.000")) + QStringLiteral("元？");
+                       + rt::Format(BoxValue(txtChuKuJia->text()), rt::PricePattern(3)) + QStringLiteral("元？");
     if (bShuJiaAsShuJia2)
         question += QStringLiteral("将售价2改为") + Text(stored) + QStringLiteral("元？");
     if (ui::MsgBox(question, ui::YesNo | ui::Question, QString(), this) != ui::Answer::Yes)

@@ -7,6 +7,7 @@
 #include "data/shareddata.h"
 #include "documents/pickerrules.h"
 #include "platform/runtime/format.h"
+#include "platform/runtime/moneytext.h"
 #include "platform/settings/settingsstore.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/messagebox.h"
@@ -68,7 +69,7 @@ QString PriceInEnteredUnit(const QTreeWidgetItem* item, int column, const std::o
         return item->text(column);
     const QVariant stored = item->data(column, Qt::UserRole);
     const double loose = stored.isValid() ? stored.toDouble() : BoxValue(item->text(column));
-    return rt::Format(data::BatchPriceInUnit(loose, unit, *drug), QStringLiteral("0.00##"));
+    return rt::PriceText(data::BatchPriceInUnit(loose, unit, *drug), 2);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "documents/pickermenu.h"
 #include "platform/dao/recordset.h"
 #include "platform/runtime/format.h"
+#include "platform/runtime/moneytext.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/twips.h"
 #include "shell/core/activedocument.h"
@@ -208,8 +209,8 @@ bool fAddToGrdpd::FindYp(const QString& sField, const QString& sFind)
     lblZhenSanBi->setText(rt::NumberText(drug->ratio));
     lblBaoZhang->setText(rt::NumberText(drug->midPack));
     // Catalogue prices are per loose unit, the unit the entry starts in.
-    txtRuKuJia->setText(rt::Format(drug->cost, QStringLiteral("0.000")));
-    txtChuKuJia->setText(rt::Format(drug->sale, QStringLiteral("0.000")));
+    txtRuKuJia->setText(rt::Format(drug->cost, rt::PricePattern(3)));
+    txtChuKuJia->setText(rt::Format(drug->sale, rt::PricePattern(3)));
     cboDanWei->clear();
     cboDanWei->addItems({drug->wholeUnit, drug->looseUnit});
     cboDanWei->setCurrentIndex(1);
@@ -251,12 +252,12 @@ void fAddToGrdpd::unitChanged()
     if (!m_drug)
         return;
     const QString unit = cboDanWei->currentText();
-    txtRuKuJia->setText(rt::Format(m_drug->inUnit(m_drug->cost, unit), QStringLiteral("0.000")));
-    txtChuKuJia->setText(rt::Format(m_drug->inUnit(m_drug->sale, unit), QStringLiteral("0.000")));
+    txtRuKuJia->setText(rt::Format(m_drug->inUnit(m_drug->cost, unit), rt::PricePattern(3)));
+    txtChuKuJia->setText(rt::Format(m_drug->inUnit(m_drug->sale, unit), rt::PricePattern(3)));
     // A chosen batch's cost follows the unit it is counted in.
     if (!m_batch.isNull())
         txtRuKuJia->setText(rt::Format(data::BatchPriceInUnit(m_batchCost, unit, m_drug->wholeUnit, m_drug->ratio),
-                                       QStringLiteral("0.000")));
+                                       rt::PricePattern(3)));
     refreshStock(false);
     // The before-count of a chosen batch follows the unit it is counted in.
     proposeBeforeCount();
@@ -502,7 +503,7 @@ void fAddToGrdpd::writeLine()
     g->setTextMatrix(r, fCHkcpd::ColBefore, rt::NumberText(before));
     g->setTextMatrix(r, fCHkcpd::ColAfter, rt::NumberText(count));
     g->setTextMatrix(r, fCHkcpd::ColDiff, rt::NumberText(count - before));
-    g->setTextMatrix(r, fCHkcpd::ColCost, rt::Format(BoxValue(txtRuKuJia->text()), QStringLiteral("0.000")));
+    g->setTextMatrix(r, fCHkcpd::ColCost, rt::Format(BoxValue(txtRuKuJia->text()), rt::PricePattern(3)));
     g->setTextMatrix(r, fCHkcpd::ColBatch, txtValue->toolTip());
     data::SetLineBatchKey(*g, r, fCHkcpd::ColBatch, m_batchKey, lblBianMa->text());
     w->FindYaoPingZiLiao(QStringLiteral("编号"), lblBianMa->text());

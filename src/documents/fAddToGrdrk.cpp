@@ -10,6 +10,7 @@
 #include "data/widgets/windowlook.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/format.h"
+#include "platform/runtime/moneytext.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/twips.h"
 #include "shell/core/activedocument.h"
@@ -238,10 +239,10 @@ void fAddToGrdrk::unitChanged()
     const QString unit = cboDanWei->currentText();
     const bool whole = unit == d.wholeUnit;
     auto price = [&](double p) { return whole ? p * d.ratio : p; };
-    txtRuKuJia->setText(rt::Format(price(d.cost), QStringLiteral("0.000")));
-    txtChuKuJia->setText(rt::Format(price(d.sale), QStringLiteral("0.000")));
-    txtChuKuJia2->setText(rt::Format(price(d.sale2), QStringLiteral("0.000")));
-    txtLingShu->setText(rt::Format(price(d.retail), whole ? QStringLiteral("0.000") : QStringLiteral("0.00")));
+    txtRuKuJia->setText(rt::Format(price(d.cost), rt::PricePattern(3)));
+    txtChuKuJia->setText(rt::Format(price(d.sale), rt::PricePattern(3)));
+    txtChuKuJia2->setText(rt::Format(price(d.sale2), rt::PricePattern(3)));
+    txtLingShu->setText(rt::Format(price(d.retail), whole ? rt::PricePattern(3) : QStringLiteral("0.00")));
     refreshStock(false);
 }
 
@@ -437,7 +438,7 @@ void fAddToGrdrk::writeLine()
             break;
     }
     const int r = g->row();
-    const QString price = QStringLiteral("0.000");
+    const QString price = rt::PricePattern(3);
     g->setTextMatrix(r, 5, cboDanWei->currentText());
     g->setTextMatrix(r, 6, StockInQuantityText(BoxValue(txtNum->text())));
     g->setTextMatrix(r, 7, rt::Format(BoxValue(txtRuKuJia->text()), price));

@@ -22,6 +22,7 @@
 #include "platform/runtime/currency.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/format.h"
+#include "platform/runtime/moneytext.h"
 #include "platform/runtime/leadingnumber.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/messagebox.h"
@@ -416,12 +417,14 @@ void fCHSalePX::CalcMoney()
                 g.setTextMatrix(r, ColAmount, rt::Format(p, QStringLiteral("0.00")));
             if (g.textMatrix(r, ColCode).isEmpty())
                 continue; // a row without a code is no line: it charges nothing
-            const double lineCost = numberOf(c.textMatrix(r, CostPrice)) * qty;
-            c.setTextMatrix(r, CostTotal, rt::NumberText(lineCost));
-            const double amount = cell(r, ColAmount, true).toDouble();
-            c.setTextMatrix(r, CostMargin, rt::Format(amount - lineCost, QStringLiteral("0.00")));
-            cost += rt::Currency(lineCost);
-            sale += rt::Currency(amount);
+            // Both sides of the line to the cent, so that the totals are the sums of what the
+            // lines show and what the store keeps.
+            const rt::Currency lineCost = rt::CentsOf(numberOf(c.textMatrix(r, CostPrice)) * qty);
+            c.setTextMatrix(r, CostTotal, rt::NumberText(lineCost.toDouble()));
+            const rt::Currency amount = rt::CentsOf(cell(r, ColAmount, true).toDouble());
+            c.setTextMatrix(r, CostMargin, rt::Format((amount - lineCost).toDouble(), QStringLiteral("0.00")));
+            cost += lineCost;
+            sale += amount;
         }
         lblMoney()->setText(rt::Format((sale - cost).toDouble(), QStringLiteral("0.00")));
         lblRuKuSum()->setText(rt::Format(cost.toDouble(), QStringLiteral("0.00")));
@@ -698,12 +701,12 @@ DocumentFields fCHSalePX::Fields()
         {ColOrigin, QStringLiteral("产地")},
         {ColUnit, QStringLiteral("单位")},
         {ColQty, QStringLiteral("数量"), K::Quantity, QStringLiteral("0.####")},
-        {ColPrice, QStringLiteral("单价"), K::Number, QStringLiteral("0.000")},
+        {ColPrice, QStringLiteral("单价"), K::Number, rt::PricePattern(3)},
         {ColBatch, QStringLiteral("批号")},
         {ColBatch, data::LineBatchKeyColumn, K::BatchKey},
         {ColExpiry, QStringLiteral("效期"), K::Expiry},
         {ColApproval, QStringLiteral("批准文号")},
-        {ColRetail, QStringLiteral("零售价"), K::Number, money},
+        {ColRetail, QStringLiteral("零售价"), K::Number, rt::PricePattern(2)},
         {ColMaker, QStringLiteral("生产企业")},
         {ColForm, QStringLiteral("剂型")},
         {ColPacking, QStringLiteral("包装规格")},
@@ -711,8 +714,8 @@ DocumentFields fCHSalePX::Fields()
         {ColAmount, QStringLiteral("金额"), K::Amount, QStringLiteral("0.000"),
          LineAmount{QStringLiteral("数量"), QStringLiteral("单价"), {}, money}},
         {-1, QStringLiteral("售价合计"), K::Amount, money, LineAmount{{}, QStringLiteral("金额"), {}, money}},
-        // The cost side as the cost grid holds it: the line cost whole, the margin as shown.
-        {-1, QStringLiteral("进价合计"), K::Number, {}, LineAmount{QStringLiteral("数量"), QStringLiteral("进价"), {}, {}}},
+        // The cost side as the cost grid holds it: the line cost and the margin to the cent.
+        {-1, QStringLiteral("进价合计"), K::Amount, money, LineAmount{QStringLiteral("数量"), QStringLiteral("进价"), {}, money}},
         {-1, QStringLiteral("进销差价"), K::Amount, money,
          LineAmount{{}, QStringLiteral("金额"), QStringLiteral("进价合计"), money}},
     };

@@ -11,6 +11,7 @@
 #include "platform/dao/sqltext.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/format.h"
+#include "platform/runtime/moneytext.h"
 #include "platform/runtime/leadingnumber.h"
 #include "platform/runtime/readtext.h"
 #include "platform/ui/datacontrol.h"
@@ -134,7 +135,7 @@ DocumentFields fCHcgjh::Fields()
 {
     using K = FieldKind;
     const QString money = QStringLiteral("0.00");
-    const QString price = QStringLiteral("0.000");
+    const QString price = rt::PricePattern(3);
     DocumentFields f;
     f.header = SignOffFields(QStringLiteral("txtCaiGouYuan"), QStringLiteral("采购员"));
     const QString qty = QStringLiteral("采购数量");
@@ -149,7 +150,7 @@ DocumentFields fCHcgjh::Fields()
         {ColCostSum, QStringLiteral("进价合计"), K::Amount, money, LineAmount{qty, QStringLiteral("进价"), {}, money}},
         {ColSaleSum, QStringLiteral("售价合计"), K::Amount, money, LineAmount{qty, QStringLiteral("售价"), {}, money}},
         {ColMargin, QStringLiteral("进销差价"), K::Amount, money,
-         LineAmount{qty, QStringLiteral("售价"), QStringLiteral("进价"), money}},
+         LineAmount{{}, QStringLiteral("售价合计"), QStringLiteral("进价合计"), money}},
     };
     return f;
 }
@@ -170,7 +171,7 @@ LineGridLayout fCHcgjh::GridSpec() const
     s.editors = {E::None, E::Code, E::Name, E::None, E::Unit, E::Number, E::Number, E::Number,
                  E::None, E::None, E::None};
     s.unitColumn = ColUnit;
-    s.amounts = {{ColCostSum, ColQty, ColCost}, {ColSaleSum, ColQty, ColSale}, {ColMargin, ColQty, ColSale, ColCost}};
+    s.amounts = {{ColCostSum, ColQty, ColCost}, {ColSaleSum, ColQty, ColSale}, {ColMargin, ColQty, ColSale, ColCost, true}};
     s.quantityColumn = ColQty;
     s.costColumn = ColCost;
     s.saleColumn = ColSale;
@@ -243,7 +244,7 @@ bool fCHcgjh::FindYaoPingZiLiao(const QString& sField, const QString& sTxt)
     auto price = [&](int col, int field) {
         if (!g.textMatrix(r, col).isEmpty() || drug.value(field).isNull() || ratio.isNull())
             return;
-        const QString text = formatted(ratio.toDouble() * drug.value(field).toDouble(), QStringLiteral("0.000"));
+        const QString text = formatted(ratio.toDouble() * drug.value(field).toDouble(), rt::PricePattern(3));
         if (!text.isEmpty())
             g.setTextMatrix(r, col, text);
     };

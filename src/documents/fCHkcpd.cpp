@@ -19,6 +19,7 @@
 #include "platform/dao/sqltext.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/format.h"
+#include "platform/runtime/moneytext.h"
 #include "platform/runtime/leadingnumber.h"
 #include "platform/ui/flexgrid.h"
 #include "shell/core/optionglobals.h"
@@ -131,7 +132,7 @@ DocumentFields fCHkcpd::Fields()
         {ColUnit, QStringLiteral("单位")},
         {ColBefore, QStringLiteral("盘点前库存数"), K::Number},
         {ColAfter, QStringLiteral("盘点后库存数"), K::Number},
-        {ColCost, QStringLiteral("进价"), K::Number, QStringLiteral("0.000")},
+        {ColCost, QStringLiteral("进价"), K::Number, rt::PricePattern(3)},
         {ColBatch, QStringLiteral("批号")},
         {ColBatch, data::LineBatchKeyColumn, K::BatchKey},
         // a count's difference is a quantity: it keeps its own precision
@@ -164,6 +165,7 @@ LineGridLayout fCHkcpd::GridSpec() const
     s.quantityColumn = ColCost;
     s.costColumn = ColBefore;
     s.saleColumn = ColAfter;
+    s.marginOfDifference = true;
     s.walks = {
         {E::Code, Qt::Key_Left, -1, W::PreviousRowAt, ColBatch},
         {E::Code, Qt::Key_Right, -1, W::Column, ColUnit, true},
@@ -228,7 +230,7 @@ void fCHkcpd::ProposeBeforeCount(int row)
                 const QString other = unit == drug->wholeUnit ? drug->looseUnit : drug->wholeUnit;
                 if (other != unit && BookQtyOfBatch(code, g.textMatrix(row, ColBatch), cost, other)) {
                     const double converted = data::BatchPriceInUnit(data::LooseBatchPrice(cost, other, *drug), unit, *drug);
-                    g.setTextMatrix(row, ColCost, rt::Format(converted, QStringLiteral("0.000")));
+                    g.setTextMatrix(row, ColCost, rt::Format(converted, rt::PricePattern(3)));
                     qty = BatchBookQty(row);
                 }
             }
@@ -283,7 +285,7 @@ bool fCHkcpd::FindYaoPingZiLiao(const QString& sField, const QString& sTxt)
     if (g.textMatrix(r, ColUnit).isEmpty())
         put(ColUnit, 4);
     if (numberOf(g.textMatrix(r, ColCost)) == 0 && !drug.value(5).isNull())
-        g.setTextMatrix(r, ColCost, formatted(drug.value(5), QStringLiteral("0.000")));
+        g.setTextMatrix(r, ColCost, formatted(drug.value(5), rt::PricePattern(3)));
     // The before-count is the book stock of the line's own batch: the drug's total over all
     // its batches would stand for one batch and make the line's profit or loss wrong.
     if (g.textMatrix(r, ColBefore).isEmpty()) {

@@ -16,6 +16,7 @@
 #include "platform/dao/sqltext.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/format.h"
+#include "platform/runtime/moneytext.h"
 #include "platform/runtime/leadingnumber.h"
 #include "platform/ui/flexgrid.h"
 #include "shell/core/fSel.h"
@@ -140,7 +141,7 @@ DocumentFields fCHkctz::Fields()
         {QStringLiteral("cboLeiXing"), QStringLiteral("单据类型")},
         {QStringLiteral("cboGYS"), QStringLiteral("退货单位")},
     };
-    f.lines = StockOutLineFields(QStringLiteral("退货数量"), QStringLiteral("0.000"));
+    f.lines = StockOutLineFields(QStringLiteral("退货数量"), rt::PricePattern(3));
     return f;
 }
 
@@ -176,7 +177,7 @@ bool fCHkctz::FindYaoPingZiLiao(const QString& sField, const QString& sTxt)
         put(ColUnit, 4);
     auto price = [&](int col, int field) {
         if (g.textMatrix(r, col).isEmpty() && !drug.value(field).isNull())
-            g.setTextMatrix(r, col, formatted(drug.value(field), QStringLiteral("0.000")));
+            g.setTextMatrix(r, col, formatted(drug.value(field), rt::PricePattern(3)));
     };
     price(ColCost, 5);
     price(ColSale, 6);

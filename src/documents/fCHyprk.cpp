@@ -15,6 +15,7 @@
 #include "platform/dao/sqltext.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/format.h"
+#include "platform/runtime/moneytext.h"
 #include "platform/runtime/leadingnumber.h"
 #include "platform/ui/datacontrol.h"
 #include "platform/ui/flexgrid.h"
@@ -133,7 +134,7 @@ DocumentFields fCHyprk::Fields()
     using K = FieldKind;
     using P = PrintPlace;
     const QString money = QStringLiteral("0.00");
-    const QString price = QStringLiteral("0.000");
+    const QString price = rt::PricePattern(3);
     DocumentFields f;
     f.header = SignOffFields(QStringLiteral("txtCaiGouYuan"), QStringLiteral("采购员"));
     f.header += QList<HeaderField>{
@@ -150,7 +151,7 @@ DocumentFields fCHyprk::Fields()
         {ColCost, QStringLiteral("进价"), K::Number, price},
         {ColSale, QStringLiteral("售价"), K::Number, price},
         {ColSale2, QStringLiteral("售价2"), K::Number, price},
-        {ColRetail, QStringLiteral("零售价"), K::Number, money},
+        {ColRetail, QStringLiteral("零售价"), K::Number, rt::PricePattern(2)},
         {ColBatch, QStringLiteral("批号")},
         {ColExpiry, QStringLiteral("效期"), K::Expiry},
         {ColApproval, QStringLiteral("批准文号")},
@@ -251,15 +252,14 @@ bool fCHyprk::FindYaoPingZiLiao(const QString& sField, const QString& sTxt)
             return;
         }
         try {
-            g.setTextMatrix(r, col, rt::Format(drug.value(field).toDouble() * ratio.toDouble(), QStringLiteral("0.000")));
+            g.setTextMatrix(r, col, rt::Format(drug.value(field).toDouble() * ratio.toDouble(), rt::PricePattern(3)));
         } catch (const std::exception&) {
             data::ShowError(0);
         }
     };
     price(ColCost, 7);
     try {
-        g.setTextMatrix(r, ColAmount,
-                        rt::NumberText(numberOf(g.textMatrix(r, ColQty)) * numberOf(g.textMatrix(r, ColCost))));
+        g.setTextMatrix(r, ColAmount, LineAmountText(numberOf(g.textMatrix(r, ColQty)) * numberOf(g.textMatrix(r, ColCost))));
     } catch (const std::exception&) {
         data::ShowError(0);
     }
@@ -311,9 +311,7 @@ void fCHyprk::OnJiaGe()
     ScalePrices(col, factor, [this, col](int r) {
         ui::FlexGrid& g = *mfG();
         if (col == ColCost)
-            g.setTextMatrix(r, ColAmount,
-                            rt::Format(numberOf(g.textMatrix(r, ColCost)) * numberOf(g.textMatrix(r, ColQty)),
-                                       QStringLiteral("0.000")));
+            g.setTextMatrix(r, ColAmount, LineAmountText(numberOf(g.textMatrix(r, ColCost)) * numberOf(g.textMatrix(r, ColQty))));
     });
     CeckMoney();
 }

@@ -8,6 +8,7 @@
 #include "platform/runtime/currency.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/format.h"
+#include "platform/runtime/moneytext.h"
 #include "platform/runtime/leadingnumber.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/twips.h"
@@ -205,15 +206,19 @@ LineTotals LineGrid::Totals() const
 {
     LineTotals t;
     try {
-        rt::Currency cost, sale;
+        rt::Currency cost, sale, difference;
         for (int r : RowsInUse()) {
             const double q = CellValue(r, m_layout.quantityColumn).toDouble();
-            cost += rt::Currency(q * CellValue(r, m_layout.costColumn).toDouble());
-            sale += rt::Currency(q * CellValue(r, m_layout.saleColumn).toDouble());
+            const double costPrice = CellValue(r, m_layout.costColumn).toDouble();
+            const double salePrice = CellValue(r, m_layout.saleColumn).toDouble();
+            cost += rt::CentsOf(q * costPrice);
+            sale += rt::CentsOf(q * salePrice);
+            if (m_layout.marginOfDifference)
+                difference += rt::CentsOf(q * (salePrice - costPrice));
         }
         t.cost = cost.tenThousandths();
         t.sale = sale.tenThousandths();
-        t.margin = (sale - cost).tenThousandths();
+        t.margin = (m_layout.marginOfDifference ? difference : sale - cost).tenThousandths();
     } catch (const std::exception&) {
         // Beyond the currency range: the caller shows no totals and refuses to store them.
         t = LineTotals{};
@@ -518,11 +523,13 @@ void LineGrid::onNumberReleased(bool enter)
         writeCell(m_number->text());
         for (const AmountColumn& a : m_layout.amounts) {
             const double left = numberOf(m_grid->textMatrix(r, a.left));
-            double right = numberOf(m_grid->textMatrix(r, a.right));
-            if (a.minus >= 0)
-                right -= numberOf(m_grid->textMatrix(r, a.minus));
+            const double right = numberOf(m_grid->textMatrix(r, a.right));
+            const double minus = a.minus >= 0 ? numberOf(m_grid->textMatrix(r, a.minus)) : 0.0;
             try {
-                m_grid->setTextMatrix(r, a.column, rt::Format(left * right, QStringLiteral("0.00")));
+                const rt::Currency amount = a.ofAmounts
+                    ? rt::CentsOf(left * right) - rt::CentsOf(left * minus)
+                    : rt::CentsOf(left * (right - minus));
+                m_grid->setTextMatrix(r, a.column, rt::Format(amount.toDouble(), QStringLiteral("0.00")));
             } catch (const std::exception&) {
                 m_grid->setTextMatrix(r, a.column, QString()); // beyond any number: no amount
             }

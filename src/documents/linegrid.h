@@ -47,12 +47,16 @@ struct KeyWalk {
     bool fillFirst = false; // fill the line from the catalogue by the code first
 };
 
-// Columns holding a product of two others, recomputed when the number editor writes a row.
+// Columns holding a product of two others, recomputed when the number editor writes a row,
+// rounded once to the cent.
 struct AmountColumn {
     int column;   // the amount cell
     int left;     // quantity column
     int right;    // price column (or the difference right - minus)
     int minus = -1;
+    // left × right and left × minus are two amounts of the line, each rounded, and the cell
+    // their difference: a margin is the line's sale amount less its cost amount as shown.
+    bool ofAmounts = false;
 };
 
 struct LineGridLayout {
@@ -65,18 +69,20 @@ struct LineGridLayout {
     int unitColumn = 5;
     int expiryColumn = -1;       // a text column that must hold a date on rows in use
     QList<AmountColumn> amounts; // rewritten on each number-editor key release, "0.00"
-    // The totals: over rows in use, quantity × cost and quantity × sale, each rounded to
-    // four-decimal currency; margin = sale − cost.
+    // The totals: over rows in use, the sums of quantity × cost and quantity × sale, each line's
+    // rounded to the cent; margin = sale − cost, or with marginOfDifference the sum of each
+    // line's quantity × (sale − cost) rounded (the stock-taking's profit or loss per line).
     int quantityColumn = 6;
     int costColumn = 7;
     int saleColumn = 9;
+    bool marginOfDifference = false;
     bool textEditorWritesUsedRowsOnly = true;
     bool enterLeavesNumberCell = true; // Enter in the number editor hides it (stock-in)
     // Left and Right leave a text editor at once (not only at the text's ends) with these held.
     Qt::KeyboardModifiers walkModifiers = Qt::ShiftModifier;
 };
 
-// Sums in four-decimal currency units (value × 10,000); ok false when a sum left the currency
+// Sums in currency units (value × 10,000) of cent amounts; ok false when a sum left the currency
 // range (the totals then show nothing trustworthy and a save must be refused).
 struct LineTotals {
     qint64 cost = 0;

@@ -2,6 +2,7 @@
 
 #include "documents/pickerrules.h"
 #include "platform/runtime/format.h"
+#include "platform/runtime/moneytext.h"
 
 namespace qz::documents {
 

@@ -15,6 +15,7 @@
 #include "platform/dao/sqltext.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/format.h"
+#include "platform/runtime/moneytext.h"
 #include "platform/runtime/leadingnumber.h"
 #include "platform/ui/flexgrid.h"
 #include "shell/core/optionglobals.h"
@@ -98,7 +99,7 @@ const QList<StockOutTraits>& allTraits()
                           QStringLiteral("请领人"),
                           QStringLiteral("散量单位"),
                           false,
-                          QStringLiteral("0.000"),
+                          rt::PricePattern(3),
                           QStringLiteral("请领库房"),
                           QStringLiteral("提示：1、缺省状态下一直回车直至弹出检索窗口,在编码列或名称列键入\"+\""
                                          "或双击此列弹出检索药品窗口；2、在表格点击右键选择‘移除行’等操作；"
@@ -128,7 +129,7 @@ const QList<StockOutTraits>& allTraits()
                         QStringLiteral("接收人"),
                         QStringLiteral("整量单位"),
                         true,
-                        QStringLiteral("0.000"),
+                        rt::PricePattern(3),
                         QStringLiteral("调拨库房"),
                         r.first().hint, {}, {}, {}};
         db.targetBox = QStringLiteral("cboMuBiao");
@@ -310,7 +311,7 @@ LineGridLayout StockOutLineLayout(const DocumentKindUi& ui)
     s.unitColumn = C::ColUnit;
     s.amounts = {{C::ColCostAmount, C::ColQty, C::ColCost},
                  {C::ColSaleAmount, C::ColQty, C::ColSale},
-                 {C::ColMargin, C::ColQty, C::ColSale, C::ColCost}};
+                 {C::ColMargin, C::ColQty, C::ColSale, C::ColCost, true}};
     s.quantityColumn = C::ColQty;
     s.costColumn = C::ColCost;
     s.saleColumn = C::ColSale;
@@ -365,7 +366,7 @@ QList<LineField> StockOutLineFields(const QString& quantityColumn, const QString
         {C::ColCostAmount, QStringLiteral("进价合计"), K::Amount, money, LineAmount{qty, QStringLiteral("进价"), {}, money}},
         {C::ColSaleAmount, QStringLiteral("售价合计"), K::Amount, money, LineAmount{qty, QStringLiteral("售价"), {}, money}},
         {C::ColMargin, QStringLiteral("进销差价"), K::Amount, money,
-         LineAmount{qty, QStringLiteral("售价"), QStringLiteral("进价"), money}},
+         LineAmount{{}, QStringLiteral("售价合计"), QStringLiteral("进价合计"), money}},
     };
 }
 

@@ -11,6 +11,7 @@
 #include "platform/dao/engineerror.h"
 #include "platform/dao/recordset.h"
 #include "platform/runtime/format.h"
+#include "platform/runtime/moneytext.h"
 #include "platform/runtime/leadingnumber.h"
 #include "platform/ui/datacontrol.h"
 #include "platform/ui/flexgrid.h"
@@ -63,9 +64,10 @@ QDateEdit* datePicker(const char* name)
     return d;
 }
 
-QString priceText(const QVariant& v, const char* pattern)
+// A batch price with the decimals it has, at least minDecimals.
+QString priceText(const QVariant& v, int minDecimals)
 {
-    return v.isNull() ? QString() : rt::Format(v.toDouble(), QString::fromLatin1(pattern));
+    return v.isNull() ? QString() : rt::PriceText(v.toDouble(), minDecimals);
 }
 
 } // namespace
@@ -361,10 +363,10 @@ void fCHKc::fillPrices()
     try {
         if (!rs || rs->bof() || rs->eof())
             return;
-        txtRuKuJia->setText(priceText(rs->field(QStringLiteral("进价")).value(), "0.000"));
-        txtChuKuJia->setText(priceText(rs->field(QStringLiteral("售价")).value(), "0.000"));
-        txtChuKuJia2->setText(priceText(rs->field(QStringLiteral("售价2")).value(), "0.000"));
-        txtLingShu->setText(priceText(rs->field(QStringLiteral("零售价")).value(), "0.00"));
+        txtRuKuJia->setText(priceText(rs->field(QStringLiteral("进价")).value(), 3));
+        txtChuKuJia->setText(priceText(rs->field(QStringLiteral("售价")).value(), 3));
+        txtChuKuJia2->setText(priceText(rs->field(QStringLiteral("售价2")).value(), 3));
+        txtLingShu->setText(priceText(rs->field(QStringLiteral("零售价")).value(), 2));
         // A batch's prices are per its 单位, the loose unit its 数量 counts in.
         const QString per = QStringLiteral("每") + rs->field(QStringLiteral("单位")).value().toString();
         for (QLineEdit* e : {txtRuKuJia, txtChuKuJia, txtChuKuJia2, txtLingShu})

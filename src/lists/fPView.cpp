@@ -12,6 +12,7 @@
 #include "platform/dao/recordset.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/format.h"
+#include "platform/runtime/moneytext.h"
 #include "platform/runtime/leadingnumber.h"
 #include "platform/runtime/rounding.h"
 #include "platform/ui/messagebox.h"
@@ -97,7 +98,7 @@ QString plainText(const QVariant& value)
     }
 }
 
-enum class Rule { Plain, Sex, YesNo, Password, AsText, Price, Number };
+enum class Rule { Plain, Sex, YesNo, Password, AsText, Price, UnitPrice, Number };
 
 Rule ruleOf(const RecordColumn& column)
 {
@@ -113,6 +114,11 @@ Rule ruleOf(const RecordColumn& column)
         return Rule::AsText;
     if (name.endsWith(QStringLiteral("单价")))
         return Rule::Price;
+    // A unit price shows the decimals it has: a batch's price per loose unit often has more
+    // than two.
+    if (name == QStringLiteral("进价") || name == QStringLiteral("售价") || name == QStringLiteral("售价2")
+        || name == QStringLiteral("零售价"))
+        return Rule::UnitPrice;
     switch (column.type) {
     case dao::FieldType::Single:
     case dao::FieldType::Double:
@@ -137,7 +143,9 @@ QString cellText(const QVariant& value, Rule rule)
     case Rule::AsText:
         return plainText(value);
     case Rule::Price:
-        return rt::Format(value.toDouble(), QStringLiteral("0.000"));
+        return rt::PriceText(value.toDouble(), 3);
+    case Rule::UnitPrice:
+        return rt::PriceText(value.toDouble(), 2);
     case Rule::Number:
         return rt::Format(value.toDouble(), QStringLiteral("0.00"));
     case Rule::Plain:

@@ -14,6 +14,7 @@
 #include "platform/dao/engineerror.h"
 #include "platform/dao/recordset.h"
 #include "platform/runtime/format.h"
+#include "platform/runtime/moneytext.h"
 #include "platform/settings/settingsstore.h"
 #include "platform/ui/datacontrol.h"
 #include "platform/ui/messagebox.h"
@@ -599,10 +600,12 @@ void fZLMingLu::showPrices()
     struct Shown {
         QLineEdit* box;
         const char* field;
-        const char* pattern;
+        QString pattern;
     };
-    const Shown shown[] = {{txtRuKuJia, "进价", "0.000"},  {txtChuKuJia, "售价", "0.000"}, {txtChuKuJia2, "售价2", "0.000"},
-                           {txtLingShu, "零售价", "0.00"}, {txtShangXian, "上限", "0"},     {txtXiaXian, "下限", "0"}};
+    // Prices per loose unit show the decimals they have (12.32 a box of 24 is 0.51333333 a 片).
+    const Shown shown[] = {{txtRuKuJia, "进价", rt::PricePattern(3)},  {txtChuKuJia, "售价", rt::PricePattern(3)},
+                           {txtChuKuJia2, "售价2", rt::PricePattern(3)}, {txtLingShu, "零售价", rt::PricePattern(2)},
+                           {txtShangXian, "上限", QStringLiteral("0")},  {txtXiaXian, "下限", QStringLiteral("0")}};
     dao::Recordset* rs = recordset();
     bool row = false;
     try {
@@ -617,7 +620,7 @@ void fZLMingLu::showPrices()
                 continue;
             }
             const QVariant v = rs->field(QString::fromUtf8(s.field)).value();
-            s.box->setText(v.isNull() ? QString() : rt::Format(v.toDouble(), QString::fromLatin1(s.pattern)));
+            s.box->setText(v.isNull() ? QString() : rt::Format(v.toDouble(), s.pattern));
         } catch (...) {
             // A value that cannot be read leaves its box as it was.
         }

@@ -4,6 +4,7 @@
 #include "platform/runtime/currency.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/format.h"
+#include "platform/runtime/moneytext.h"
 #include "platform/runtime/leadingnumber.h"
 #include "platform/ui/flexgrid.h"
 #include "printing/pagemodel.h"
@@ -277,7 +278,7 @@ void PrintRetailSlip(const TblPrint& job, const PrintState& s, SlipPage& page)
         page.textRight(x0 + 78, y, cell(Qty));
         page.textRight(x0 + 93, y, rt::Format(cell(Amount), QStringLiteral("0.00")));
         // The receipt adds what each line says it costs (its 金额), not quantity × price.
-        pageSum += rt::Currency(rt::LeadingNumber(cell(Amount)));
+        pageSum += rt::CentsOf(rt::LeadingNumber(cell(Amount)));
     }
 
     page.textLeft(x0 + 29, T + 24.3, AmountInCapitals(pageSum.toString()));

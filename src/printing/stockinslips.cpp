@@ -5,6 +5,7 @@
 #include "platform/runtime/currency.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/format.h"
+#include "platform/runtime/moneytext.h"
 #include "platform/runtime/leadingnumber.h"
 #include "platform/settings/settingsstore.h"
 #include "platform/ui/flexgrid.h"
@@ -309,9 +310,11 @@ QString SlipDateText(const QVariant& value)
     return d.isValid() ? d.toString(QStringLiteral("yyyy年MM月dd日")) : value.toString();
 }
 
+// The line's amount as the line prints it and the document stores it: rounded once to the cent,
+// so a page's sum is the sum of its printed lines.
 rt::Currency SlipLineAmount(const QString& qty, const QString& price)
 {
-    return rt::Currency(rt::LeadingNumber(qty) * rt::LeadingNumber(price));
+    return rt::CentsOf(rt::LeadingNumber(qty) * rt::LeadingNumber(price));
 }
 
 

@@ -28,7 +28,7 @@ QString TradeName(const QString& code);
 QString SlipExpiryFormat();
 // A document date as "yyyy年MM月dd日"; a value that is no date prints as it is.
 QString SlipDateText(const QVariant& value);
-// Val(quantity) × Val(price) as money: what a line adds to a page sum.
+// Val(quantity) × Val(price) rounded once to the cent: what a line adds to a page sum.
 rt::Currency SlipLineAmount(const QString& qty, const QString& price);
 
 // Formats 1, 3 and 4: modes 1, 3, 4 (stock-in) and 10, 12, 13 (sales), one page.

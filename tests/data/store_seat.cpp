@@ -33,7 +33,7 @@ data::DocumentLine line(int dindex, const QString& quantityColumn, double qty)
     l.dindex = dindex;
     l.cells = {{QStringLiteral("编号"), QStringLiteral("1010001")}, {QStringLiteral("名称"), QStringLiteral("阿莫西林")},
                {QStringLiteral("单位"), QStringLiteral("粒")},      {QStringLiteral("批号"), QStringLiteral("B1")},
-               {QStringLiteral("进价"), 2.0},                        {QStringLiteral("售价"), 3.0},
+               {QStringLiteral("进价"), 2.0},                        {QStringLiteral("售价"), 3.0}, {QStringLiteral("单价"), 3.0},
                {QStringLiteral("售价2"), 3.0},                       {QStringLiteral("零售价"), 4.0},
                {QStringLiteral("效期"), QDate(2028, 1, 1)},          {quantityColumn, qty}};
     return l;
@@ -53,11 +53,11 @@ data::Document document(int i)
         d.header.insert(k.targetRoomColumn, QStringLiteral("02"));
     if (d.kind == DocumentKind::StockIn) {
         d.header.insert(QStringLiteral("供货商"), QStringLiteral("供货甲"));
-        d.header.insert(QStringLiteral("进价合计"), 20.0);
+        d.header.insert(QStringLiteral("进价合计"), 30.0); // 10 + 5 at 2
     }
     if (d.kind == DocumentKind::Sale) {
         d.header.insert(QStringLiteral("客户"), QStringLiteral("客户甲"));
-        d.header.insert(QStringLiteral("售价合计"), 9.0);
+        d.header.insert(QStringLiteral("售价合计"), 4.5); // 1 + 0.5 at 3
     }
     const double qty = d.kind == DocumentKind::StockIn ? 10 : 1;
     d.lines = {line(1, k.quantityColumn, qty), line(2, k.quantityColumn, qty / 2)};

@@ -331,6 +331,11 @@ private slots:
     void badDocumentRefusedWhole_data();
     void badDocumentRefusedWhole();
     void eventWaitsUntilTheSaveHasEnded();
+    void totalsAreSumsOfRoundedLines_data();
+    void totalsAreSumsOfRoundedLines();
+    void editOfStoredLinesKeepsStoredFigures();
+    void stockTakingTotalsAddTheirOwnColumns();
+    void cataloguePriceAskedOnceWithItsDecimals();
 };
 
 void tst_DocumentStore::golden_data()
@@ -573,6 +578,7 @@ void tst_DocumentStore::badDocumentRefusedWhole_data()
                                             << Change([](Document& d) {
                                                    d.lines[0].set(QStringLiteral("单位"), QStringLiteral("盒"));
                                                    d.lines[0].set(QStringLiteral("数量"), 1e14);
+                                                   d.lines[0].set(QStringLiteral("进价"), 1.0); // its amount fits
                                                })
                                             << tooLarge;
     QTest::newRow("\"五\" in a number column") << DocumentKind::Sale << false << cell(QStringLiteral("进价"), QStringLiteral("五"))
@@ -591,6 +597,17 @@ void tst_DocumentStore::badDocumentRefusedWhole_data()
                                      << QStringLiteral("目标库房'09'不存在，单据不能保存！");
     QTest::newRow("empty customer") << DocumentKind::Sale << false << header(QStringLiteral("客户"), QStringLiteral(" "))
                                     << QStringLiteral("'客户'为空，单据不能保存！");
+    QTest::newRow("no date") << DocumentKind::Loss << false << header(QStringLiteral("日期"), QVariant())
+                             << QStringLiteral("'日期'为空，单据不能保存！");
+    QTest::newRow("no quantity") << DocumentKind::Requisition << false << cell(QStringLiteral("请领数量"), QVariant())
+                                 << line("请领数量", "为空");
+    QTest::newRow("amount beyond currency from the line")
+        << DocumentKind::Sale << false
+        << Change([](Document& d) {
+               d.lines[0].set(QStringLiteral("数量"), 1e7);
+               d.lines[0].set(QStringLiteral("单价"), 1e9);
+           })
+        << line("售价合计", "超出范围");
     QTest::newRow("no lines") << DocumentKind::Sale << false << Change([](Document& d) { d.lines.clear(); })
                               << QStringLiteral("单据中没有药品，单据不能保存！");
     QTest::newRow("line without drug") << DocumentKind::Loss << false << cell(QStringLiteral("编号"), QString())
@@ -658,6 +675,236 @@ void tst_DocumentStore::eventWaitsUntilTheSaveHasEnded()
     QCOMPARE(f.alertTexts(), out.alerts); // the toast was shown
     QCoreApplication::processEvents();
     QCOMPARE(levels, QList<int>{0});
+}
+
+namespace {
+
+struct PricedLine {
+    double quantity, cost, sale;
+};
+
+// One drug of ratio 1 in room 01 with a large batch at cost 1.2346, the rooms and partners the
+// kinds name; a document of kind with these lines, its handed-in totals 999999.
+Document pricedDocument(test::StockFixture& f, DocumentKind kind, const QList<PricedLine>& lines)
+{
+    const data::DocumentKindInfo& info = data::KindInfo(kind);
+    f.addDrug(QStringLiteral("2030011"), QStringLiteral("阿莫西林胶囊"), QStringLiteral("粒"), QStringLiteral("粒"), 1);
+    f.db().execute(QStringLiteral("INSERT INTO \"库房资料\" (\"编号\", \"名称\") VALUES ('01', '药库'), ('02', '门市')"));
+    f.db().execute(QStringLiteral("INSERT INTO \"供货单位\" (\"编号\", \"名称\", \"发生金额\") VALUES ('1', '供货甲', 0)"));
+    f.db().execute(QStringLiteral("INSERT INTO \"分销客户\" (\"编号\", \"名称\", \"发生金额\") VALUES ('1', '客户甲', 0)"));
+    Document d;
+    d.kind = kind;
+    d.header = {{QStringLiteral("日期"), QDate(2026, 3, 9)},
+                {QStringLiteral("行数"), int(lines.size())},
+                {QStringLiteral("进价合计"), 999999.0},
+                {QStringLiteral("售价合计"), 999999.0},
+                {QStringLiteral("差价合计"), 999999.0}};
+    if (!info.roomColumn.isEmpty())
+        d.header.insert(info.roomColumn, QStringLiteral("01"));
+    if (!info.targetRoomColumn.isEmpty())
+        d.header.insert(info.targetRoomColumn, QStringLiteral("02"));
+    if (!info.partnerTable.isEmpty())
+        d.header.insert(info.partnerColumn, kind == DocumentKind::Sale ? QStringLiteral("客户甲") : QStringLiteral("供货甲"));
+    if (kind == DocumentKind::Return)
+        d.header.insert(QStringLiteral("单据类型"), data::ReturnToSupplier);
+    int i = 0;
+    for (const PricedLine& p : lines) {
+        // Each line its own batch, so that every kind finds the row it names.
+        const QString batch = QStringLiteral("B%1").arg(++i);
+        f.addBatch(QStringLiteral("012030011") + batch, QStringLiteral("01"), QStringLiteral("2030011"), batch, 1000, p.cost);
+        DocumentLine l;
+        l.dindex = i;
+        l.cells = {{QStringLiteral("编号"), QStringLiteral("2030011")}, {QStringLiteral("名称"), QStringLiteral("阿莫西林胶囊")},
+                   {QStringLiteral("单位"), QStringLiteral("粒")},      {QStringLiteral("批号"), batch},
+                   {QStringLiteral("进价"), p.cost},                     {info.quantityColumn, p.quantity},
+                   {kind == DocumentKind::Sale ? QStringLiteral("单价") : QStringLiteral("售价"), p.sale},
+                   // what a window or a file might hand in: never what is stored
+                   {QStringLiteral("进价合计"), p.quantity * p.cost}};
+        if (kind == DocumentKind::StockIn)
+            l.cells.insert(QStringLiteral("效期"), QDate(2027, 6, 30));
+        d.lines << l;
+    }
+    return d;
+}
+
+double partnerAmount(test::StockFixture& f, DocumentKind kind)
+{
+    const data::DocumentKindInfo& info = data::KindInfo(kind);
+    if (info.partnerTable.isEmpty())
+        return 0;
+    return f.db().scalar(QStringLiteral("SELECT \"发生金额\" FROM %1").arg(dao::quoteIdentifier(info.partnerTable))).toDouble();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<PricedLine>)
+
+// Every kind's lines carry quantity × price rounded once to the cent, and its totals are the
+// sums of those amounts whatever the header handed in said; the partner moves by that total.
+void tst_DocumentStore::totalsAreSumsOfRoundedLines_data()
+{
+    QTest::addColumn<DocumentKind>("kind");
+    QTest::addColumn<QList<PricedLine>>("lines");
+    QTest::addColumn<QList<double>>("lineCosts");
+    QTest::addColumn<double>("cost");
+    QTest::addColumn<double>("sale");
+
+    // 0.15 × 6.633 = 0.99495: one cent rounding gives 0.99, a four-place one first 1.00.
+    QTest::newRow("stock-in below half a cent") << DocumentKind::StockIn << QList<PricedLine>{{0.15, 6.633, 7}}
+                                                << QList<double>{0.99} << 0.99 << 1.05;
+    // three lines of 1.006: 1.01 each, 3.03 in all (the rounded sum of the products is 3.02)
+    const QList<PricedLine> thirds{{1, 1.006, 1.5}, {1, 1.006, 1.5}, {1, 1.006, 1.5}};
+    QTest::newRow("stock-in three lines") << DocumentKind::StockIn << thirds << QList<double>{1.01, 1.01, 1.01} << 3.03 << 4.5;
+    QTest::newRow("requisition three lines") << DocumentKind::Requisition << thirds << QList<double>{1.01, 1.01, 1.01} << 3.03 << 4.5;
+    QTest::newRow("loss three lines") << DocumentKind::Loss << thirds << QList<double>{1.01, 1.01, 1.01} << 3.03 << 4.5;
+    QTest::newRow("transfer three lines") << DocumentKind::Transfer << thirds << QList<double>{1.01, 1.01, 1.01} << 3.03 << 4.5;
+    QTest::newRow("return three lines") << DocumentKind::Return << thirds << QList<double>{1.01, 1.01, 1.01} << 3.03 << 4.5;
+    QTest::newRow("plan three lines") << DocumentKind::PurchasePlan << thirds << QList<double>{1.01, 1.01, 1.01} << 3.03 << 4.5;
+    // a sale's cost is rounded too: three sales at 1.2346 cost 1.23 each
+    QTest::newRow("sale cost of four decimals") << DocumentKind::Sale
+                                                << QList<PricedLine>{{1, 1.2346, 25}, {1, 1.2346, 25}, {1, 1.2346, 25}}
+                                                << QList<double>{1.23, 1.23, 1.23} << 3.69 << 75.0;
+    // 2.78 − 1.875: the margin is 2.78 − 1.88 = 0.90
+    QTest::newRow("sale margin of rounded sides") << DocumentKind::Sale << QList<PricedLine>{{1, 1.875, 2.78}}
+                                                  << QList<double>{1.88} << 1.88 << 2.78;
+}
+
+void tst_DocumentStore::totalsAreSumsOfRoundedLines()
+{
+    QFETCH(DocumentKind, kind);
+    QFETCH(QList<PricedLine>, lines);
+    QFETCH(QList<double>, lineCosts);
+    QFETCH(double, cost);
+    QFETCH(double, sale);
+
+    test::StockFixture f;
+    ui::MessageBoxScript script;
+    script.answer(ui::Answer::No).answer(ui::Answer::No); // the stock-in's catalogue prices
+    const Document d = pricedDocument(f, kind, lines);
+    const data::StoreOutcome out = data::SaveNewDocument(f.db(), d);
+    QVERIFY2(out.stored, qPrintable(out.alerts.join(QLatin1Char('|'))));
+
+    const std::optional<Document> stored = data::ReadStoredDocument(f.db(), kind, out.number);
+    QVERIFY(stored);
+    QCOMPARE(stored->headerNumber(QStringLiteral("进价合计")), cost);
+    QCOMPARE(stored->headerNumber(QStringLiteral("售价合计")), sale);
+    QCOMPARE(stored->headerNumber(QStringLiteral("差价合计")), data::AsShown(sale - cost, QStringLiteral("0.00")));
+    QCOMPARE(stored->lines.size(), lineCosts.size());
+    for (qsizetype i = 0; i < lineCosts.size(); ++i) {
+        const DocumentLine& l = stored->lines.at(i);
+        QCOMPARE(l.number(QStringLiteral("进价合计")), lineCosts.at(i));
+        QCOMPARE(l.number(QStringLiteral("进销差价")),
+                 data::AsShown(l.number(QStringLiteral("售价合计")) - l.number(QStringLiteral("进价合计")), QStringLiteral("0.00")));
+        if (kind == DocumentKind::Sale)
+            QCOMPARE(l.number(QStringLiteral("金额")), l.number(QStringLiteral("售价合计")));
+    }
+    const QString amountColumn = data::KindInfo(kind).amountColumn;
+    if (!amountColumn.isEmpty())
+        QCOMPARE(partnerAmount(f, kind), stored->headerNumber(amountColumn));
+
+    // The void takes back what was stored.
+    QVERIFY(data::VoidDocument(f.db(), kind, out.number).stored);
+    QCOMPARE(partnerAmount(f, kind), 0.0);
+}
+
+// An edit whose lines price and count as stored keeps the stored figures, even those an older
+// rule wrote (a sum of unrounded lines); once a line changes, every figure follows the lines.
+void tst_DocumentStore::editOfStoredLinesKeepsStoredFigures()
+{
+    test::StockFixture f;
+    ui::MessageBoxScript script;
+    Document d = pricedDocument(f, DocumentKind::Sale, {{1, 1.006, 1.5}, {1, 1.006, 1.5}, {1, 1.006, 1.5}});
+    data::StoreOutcome out = data::SaveNewDocument(f.db(), d);
+    QVERIFY2(out.stored, qPrintable(out.alerts.join(QLatin1Char('|'))));
+    // as an older program stored it
+    f.db().execute(QStringLiteral("UPDATE \"药品销售\" SET \"进价合计\" = 3.02, \"差价合计\" = 1.48"));
+    f.db().execute(QStringLiteral("UPDATE \"销售药品\" SET \"进价合计\" = 1.006, \"进销差价\" = 0.494"));
+    f.db().execute(QStringLiteral("UPDATE \"分销客户\" SET \"发生金额\" = 100"));
+
+    d.header.insert(QStringLiteral("单号"), out.number);
+    d.header.insert(QStringLiteral("售价合计"), 999999.0);
+    out = data::ReplaceDocument(f.db(), d);
+    QVERIFY2(out.stored, qPrintable(out.alerts.join(QLatin1Char('|'))));
+    std::optional<Document> stored = data::ReadStoredDocument(f.db(), DocumentKind::Sale, out.number);
+    QCOMPARE(stored->headerNumber(QStringLiteral("进价合计")), 3.02);
+    QCOMPARE(stored->headerNumber(QStringLiteral("售价合计")), 4.5);
+    QCOMPARE(stored->headerNumber(QStringLiteral("差价合计")), 1.48);
+    QCOMPARE(stored->lines.at(0).number(QStringLiteral("进价合计")), 1.006);
+    QCOMPARE(partnerAmount(f, DocumentKind::Sale), 100.0);
+
+    d.lines[2].set(QStringLiteral("数量"), 2.0);
+    out = data::ReplaceDocument(f.db(), d);
+    QVERIFY2(out.stored, qPrintable(out.alerts.join(QLatin1Char('|'))));
+    stored = data::ReadStoredDocument(f.db(), DocumentKind::Sale, out.number);
+    QCOMPARE(stored->headerNumber(QStringLiteral("进价合计")), 4.03); // 1.01 + 1.01 + 2.01
+    QCOMPARE(stored->headerNumber(QStringLiteral("售价合计")), 6.0);
+    QCOMPARE(stored->lines.at(0).number(QStringLiteral("进价合计")), 1.01);
+    QCOMPARE(partnerAmount(f, DocumentKind::Sale), 101.5);
+}
+
+// The stock-taking's totals: 盘点前货值 and 盘点后货值 add each line's count × price to the
+// cent, and 损益合计 adds the lines' 盘点损益金额.
+void tst_DocumentStore::stockTakingTotalsAddTheirOwnColumns()
+{
+    test::StockFixture f;
+    ui::MessageBoxScript script;
+    f.addDrug(QStringLiteral("2030011"), QStringLiteral("阿莫西林胶囊"), QStringLiteral("粒"), QStringLiteral("粒"), 1);
+    f.db().execute(QStringLiteral("INSERT INTO \"库房资料\" (\"编号\", \"名称\") VALUES ('01', '药库')"));
+    Document d;
+    d.kind = DocumentKind::StockTaking;
+    d.header = {{QStringLiteral("日期"), QDate(2026, 3, 9)}, {QStringLiteral("盘点库房"), QStringLiteral("01")},
+                {QStringLiteral("损益合计"), 999999.0}};
+    // 7 → 10 at 0.335: before 2.345 → 2.35, after 3.35, loss-or-profit 3 × 0.335 = 1.005 → 1.01
+    for (int i = 1; i <= 2; ++i) {
+        const QString batch = QStringLiteral("B%1").arg(i);
+        f.addBatch(QStringLiteral("012030011") + batch, QStringLiteral("01"), QStringLiteral("2030011"), batch, 7, 0.335);
+        DocumentLine l;
+        l.dindex = i;
+        l.cells = {{QStringLiteral("编号"), QStringLiteral("2030011")}, {QStringLiteral("名称"), QStringLiteral("阿莫西林胶囊")},
+                   {QStringLiteral("单位"), QStringLiteral("粒")},      {QStringLiteral("批号"), batch},
+                   {QStringLiteral("进价"), 0.335},                      {QStringLiteral("盘点后库存数"), 10.0}};
+        d.lines << l;
+    }
+    const data::StoreOutcome out = data::SaveNewDocument(f.db(), d);
+    QVERIFY2(out.stored, qPrintable(out.alerts.join(QLatin1Char('|'))));
+    const std::optional<Document> stored = data::ReadStoredDocument(f.db(), DocumentKind::StockTaking, out.number);
+    QCOMPARE(stored->headerNumber(QStringLiteral("盘点前货值")), 4.7);
+    QCOMPARE(stored->headerNumber(QStringLiteral("盘点后货值")), 6.7);
+    QCOMPARE(stored->lines.at(0).number(QStringLiteral("盘点损益金额")), 1.01);
+    QCOMPARE(stored->headerNumber(QStringLiteral("损益合计")), 2.02); // not 6.70 − 4.70
+}
+
+// The stock-in's offer of a new catalogue price shows the price per loose unit with the decimals
+// it has, stores it so, and a later stock-in at the same price asks nothing.
+void tst_DocumentStore::cataloguePriceAskedOnceWithItsDecimals()
+{
+    test::StockFixture f;
+    f.addDrug(QStringLiteral("2030011"), QStringLiteral("阿莫西林胶囊"), QStringLiteral("盒"), QStringLiteral("片"), 24);
+    f.db().execute(QStringLiteral("UPDATE \"药品名录\" SET \"进价\" = 0.5, \"售价\" = 0.6"));
+    f.db().execute(QStringLiteral("INSERT INTO \"库房资料\" (\"编号\", \"名称\") VALUES ('01', '药库')"));
+    f.db().execute(QStringLiteral("INSERT INTO \"供货单位\" (\"编号\", \"名称\", \"发生金额\") VALUES ('1', '供货甲', 0)"));
+    Document d;
+    d.kind = DocumentKind::StockIn;
+    d.header = {{QStringLiteral("日期"), QDate(2026, 3, 9)}, {QStringLiteral("库房"), QStringLiteral("01")},
+                {QStringLiteral("供货商"), QStringLiteral("供货甲")}};
+    DocumentLine l;
+    l.dindex = 1;
+    l.cells = {{QStringLiteral("编号"), QStringLiteral("2030011")}, {QStringLiteral("名称"), QStringLiteral("阿莫西林胶囊")},
+               {QStringLiteral("单位"), QStringLiteral("盒")},      {QStringLiteral("批号"), QStringLiteral("A1")},
+               {QStringLiteral("进价"), 12.32},                      {QStringLiteral("售价"), 14.4},
+               {QStringLiteral("数量"), 10.0},                       {QStringLiteral("效期"), QDate(2027, 6, 30)}};
+    d.lines << l;
+    {
+        ui::MessageBoxScript script;
+        script.answer(ui::Answer::Yes);
+        QVERIFY(data::SaveNewDocument(f.db(), d).stored);
+        QCOMPARE(script.shown().size(), 1);
+        QVERIFY2(script.shown().first().text.endsWith(QStringLiteral("每片0.51333333元?")), qPrintable(script.shown().first().text));
+    }
+    QCOMPARE(f.db().scalar(QStringLiteral("SELECT \"进价\" FROM \"药品名录\"")).toDouble(), 0.51333333);
+    ui::MessageBoxScript again;
+    QVERIFY(data::SaveNewDocument(f.db(), d).stored);
+    QVERIFY(again.shown().isEmpty());
 }
 
 QTEST_MAIN(tst_DocumentStore)

@@ -159,6 +159,7 @@ private slots:
     void damagedPageRefused();
     void earlierProgramFilesAreRead();
     void storeRefusesWhatTheReaderWouldNot();
+    void storeTakesTotalsFromLines();
 };
 
 void tst_ExchangeFile::golden_data()
@@ -366,6 +367,19 @@ void tst_ExchangeFile::refused_data()
         << saleStatements(QStringLiteral("('XS1', '2026-03-10', '客户甲', '01')"),
                           QStringLiteral("('XS1', 1, '2030011', '阿莫西林胶囊', '粒', 1e308, 'K0508')"))
         << QByteArray() << QStringLiteral("第1行药品的'数量'超出范围，导入单据不成功！");
+    // Values that would be stored and then be unreadable, or post nothing.
+    QTest::newRow("quantity NULL")
+        << saleStatements(QStringLiteral("('XS1', '2026-03-10', '客户甲', '01')"),
+                          QStringLiteral("('XS1', 1, '2030011', '阿莫西林胶囊', '粒', NULL, 'K0508')"))
+        << QByteArray() << QStringLiteral("第1行药品的'数量'为空，导入单据不成功！");
+    QTest::newRow("date NULL") << saleStatements(QStringLiteral("('XS1', NULL, '客户甲', '01')")) << QByteArray()
+                               << QStringLiteral("'日期'为空，导入单据不成功！");
+    QTest::newRow("unknown drug without a name")
+        << saleStatements(QStringLiteral("('XS1', '2026-03-10', '客户甲', '01')"),
+                          QStringLiteral("('XS1', 1, '2030099', NULL, '粒', 2, 'K0508')"))
+        << QByteArray() << QStringLiteral("第1行药品的'名称'为空，导入单据不成功！");
+    QTest::newRow("header without lines") << good.mid(0, 3) << QByteArray()
+                                          << QStringLiteral("单据中没有药品，导入单据不成功！");
     QTest::newRow("over-long text")
         << saleStatements(QStringLiteral("('XS1', '2026-03-10', '客户甲', '%1')").arg(QString(51, u'库')))
         << QByteArray() << QStringLiteral("单据文件中表'药品销售'第1行的列'库房'超过50个字符，不能读入");
@@ -529,6 +543,40 @@ void tst_ExchangeFile::storeRefusesWhatTheReaderWouldNot()
     QVERIFY(!out.stored);
     QCOMPARE(out.alerts, QStringList{QStringLiteral("'库房'为空，导入单据不成功！")});
     QCOMPARE(test::fileHash(f.path()), before);
+}
+
+// A file's header totals are not trusted: the stored ones are the sums of its lines' amounts,
+// each rounded once to the cent.
+void tst_ExchangeFile::storeTakesTotalsFromLines()
+{
+    test::SharedDataFile f;
+    f.db().execute(QStringLiteral("INSERT INTO \"药品名录\" (\"编号\", \"名称\", \"整量单位\", \"散量单位\", \"整散比\") "
+                                  "VALUES ('2030011', '阿莫西林胶囊', '盒', '粒', 10)"));
+    data::Document d;
+    d.kind = DocumentKind::StockIn;
+    d.header = {{QStringLiteral("单号"), QStringLiteral("RK1")},        {QStringLiteral("日期"), QDate(2026, 3, 10)},
+                {QStringLiteral("供货商"), QStringLiteral("供货甲")},   {QStringLiteral("库房"), QStringLiteral("01")},
+                {QStringLiteral("进价合计"), 999999.0},                 {QStringLiteral("售价合计"), 999999.0},
+                {QStringLiteral("差价合计"), 0.0}};
+    for (int i = 1; i <= 3; ++i) {
+        data::DocumentLine l;
+        l.dindex = i;
+        l.cells = {{QStringLiteral("单号"), QStringLiteral("RK1")},  {QStringLiteral("Dindex"), i},
+                   {QStringLiteral("编号"), QStringLiteral("2030011")}, {QStringLiteral("名称"), QStringLiteral("阿莫西林胶囊")},
+                   {QStringLiteral("单位"), QStringLiteral("粒")},     {QStringLiteral("数量"), 1.0},
+                   {QStringLiteral("进价"), 1.006},                     {QStringLiteral("售价"), 1.5},
+                   {QStringLiteral("进价合计"), 1.006},                 {QStringLiteral("批号"), QStringLiteral("A%1").arg(i)}};
+        d.lines << l;
+    }
+    const data::StoreOutcome out = data::StoreImportedDocument(f.db(), d, {}, {});
+    QVERIFY2(out.stored, qPrintable(out.alerts.join(QLatin1Char('|'))));
+    auto rs = f.db().openRecordset(QStringLiteral("SELECT \"进价合计\", \"售价合计\", \"差价合计\" FROM \"入库资料\""),
+                                   dao::RecordsetType::Snapshot);
+    QCOMPARE(rs->field(0).value().toDouble(), 3.03);
+    QCOMPARE(rs->field(1).value().toDouble(), 4.5);
+    QCOMPARE(rs->field(2).value().toDouble(), 1.47);
+    QCOMPARE(f.db().scalar(QStringLiteral("SELECT SUM(\"进价合计\") FROM \"入库药品\" WHERE \"进价合计\" = 1.01")).toDouble(),
+             3.03);
 }
 
 QTEST_MAIN(tst_ExchangeFile)

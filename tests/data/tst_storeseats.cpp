@@ -113,8 +113,8 @@ private slots:
         QCOMPARE(sum(QStringLiteral("SELECT \"数量\" FROM \"FCKC\" WHERE \"库房\" = '02'")), moved);
         const int stockIns = db->scalar(QStringLiteral("SELECT count(*) FROM \"入库资料\"")).toInt();
         const int sales = db->scalar(QStringLiteral("SELECT count(*) FROM \"药品销售\"")).toInt();
-        QCOMPARE(sum(QStringLiteral("SELECT \"发生金额\" FROM \"供货单位\"")), 20.0 * stockIns);
-        QCOMPARE(sum(QStringLiteral("SELECT \"发生金额\" FROM \"分销客户\"")), 9.0 * sales);
+        QCOMPARE(sum(QStringLiteral("SELECT \"发生金额\" FROM \"供货单位\"")), 30.0 * stockIns);
+        QCOMPARE(sum(QStringLiteral("SELECT \"发生金额\" FROM \"分销客户\"")), 4.5 * sales);
     }
 
     // A number drawn when the window started the document, then stored and voided by another

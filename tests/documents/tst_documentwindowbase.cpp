@@ -398,6 +398,29 @@ private slots:
         QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"入库资料\"")).toInt(), 1);
     }
 
+    // A quantity beyond any amount keeps the document from being saved with its line and field
+    // named, as the store's door names it, rather than with a bare overflow error.
+    void hugeQuantityNamed()
+    {
+        open(data::DocumentKind::StockIn);
+        auto* w = static_cast<fCHyprk*>(m_w.get());
+        QTest::mouseClick(w->cmdNew(), Qt::LeftButton);
+        w->cboGHS()->setEditText(QStringLiteral("供货甲"));
+        w->txtCaiGouYuan()->setText(QStringLiteral("王"));
+        ui::FlexGrid& g = *w->mfG();
+        const QStringList cells{"2030011", "阿莫西林胶囊", "", "", "盒", "1e308", "12", "", "15", "", "", "B", "2027-01-01"};
+        for (int c = 0; c < cells.size(); ++c)
+            g.setTextMatrix(1, c + 1, cells.at(c));
+        test::clearAlerts();
+        w->cboKF()->setEditText(QStringLiteral("01"));
+        for (int press = 0; press < 4; ++press)
+            QTest::mouseClick(w->cmdNew(), Qt::LeftButton);
+        QVERIFY2(test::alertTexts().contains(QStringLiteral("第1行药品的'数量'超出范围，单据不能保存！")),
+                 qPrintable(test::alertTexts().join(QLatin1Char('|'))));
+        QCOMPARE(w->mode(), 1);
+        QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"入库资料\"")).toInt(), 0);
+    }
+
     // Closing while entering is refused with the alert; a deactivation answered No releases
     // bEdit (mode kept), after which the window closes.
     void closeRefusalAndRelease()

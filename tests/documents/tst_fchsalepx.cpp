@@ -390,7 +390,7 @@ private slots:
             m_w->mfg2()->setTextMatrix(r, fCHSalePX::CostPrice, QStringLiteral("0.123"));
         }
         m_w->CalcMoney();
-        QCOMPARE(m_w->mfg2()->textMatrix(1, fCHSalePX::CostTotal), QStringLiteral("0.369"));
+        QCOMPARE(m_w->mfg2()->textMatrix(1, fCHSalePX::CostTotal), QStringLiteral("0.37")); // to the cent, as stored
         QCOMPARE(m_w->lblChuKuSum()->text(), QStringLiteral("2.22"));
         QCOMPARE(m_w->lblRMB()->text(), QStringLiteral("￥：2.22"));
         grid().setTextMatrix(2, fCHSalePX::ColCode, QString());

@@ -340,7 +340,7 @@ private slots:
         grid().setRow(1);
         QVERIFY(m_w->FindYaoPingZiLiao(QStringLiteral("编号"), QStringLiteral("2030011")));
         QCOMPARE(grid().textMatrix(1, 7), QStringLiteral("12.000"));
-        QCOMPARE(grid().textMatrix(1, 8), QStringLiteral("60"));
+        QCOMPARE(grid().textMatrix(1, 8), QStringLiteral("60.00")); // the amount to the cent, as it is stored
         QCOMPARE(grid().textMatrix(1, 11), QStringLiteral("18.000"));
         QCOMPARE(m_w->lineGrid().cboDanWei()->count(), 2);
 
@@ -351,7 +351,7 @@ private slots:
         QVERIFY(m_w->FindYaoPingZiLiao(QStringLiteral("名称"), QStringLiteral("创可贴")));
         QCOMPARE(grid().textMatrix(2, 5), QStringLiteral("片"));
         QCOMPARE(grid().textMatrix(2, 7), QStringLiteral("0.100"));
-        QCOMPARE(grid().textMatrix(2, 8), QStringLiteral("0.5"));
+        QCOMPARE(grid().textMatrix(2, 8), QStringLiteral("0.50"));
         QVERIFY(grid().textMatrix(2, 4).isEmpty()); // Null 产地 leaves the cell
 
         QVERIFY(!m_w->FindYaoPingZiLiao(QStringLiteral("编号"), QStringLiteral("2030011' OR '1'='1")));
@@ -445,7 +445,7 @@ private slots:
         }
         QVERIFY(test::alertTexts().contains(QStringLiteral("价格系数太高或太小，更改价格没意义！")));
         QCOMPARE(grid().textMatrix(1, 7), QStringLiteral("11.500"));
-        QCOMPARE(grid().textMatrix(1, 8), QStringLiteral("34.500"));
+        QCOMPARE(grid().textMatrix(1, 8), QStringLiteral("34.50")); // the amount to the cent
         QCOMPARE(grid().textMatrix(2, 7), QStringLiteral("0"));
         QCOMPARE(m_w->lblRuKuSum()->text(), QStringLiteral("34.50"));
         {

@@ -35,6 +35,7 @@ bool sale(dao::Database& db, double qty, double amount)
                {QStringLiteral("单位"), QStringLiteral("粒")},      {QStringLiteral("批号"), QStringLiteral("B1")},
                {QStringLiteral("进价"), 2.0},                        {QStringLiteral("售价"), amount / qty},
                {QStringLiteral("售价2"), amount / qty},              {QStringLiteral("零售价"), amount / qty},
+               {QStringLiteral("单价"), amount / qty}, // a sale's amount is its quantity × 单价
                {QStringLiteral("效期"), QDate(2028, 1, 1)},          {k.quantityColumn, qty}};
     d.lines = {l};
     return data::SaveNewDocument(db, d).stored;

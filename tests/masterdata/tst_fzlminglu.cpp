@@ -192,7 +192,7 @@ void tst_fZLMingLu::loadsOnLastRowAndRemembersDrug()
         QCOMPARE(w.txtBanHao->text(), Drug);
         QCOMPARE(w.txtRuKuJia->text(), QStringLiteral("12.500"));
         QCOMPARE(w.txtChuKuJia->text(), QStringLiteral("15.000"));
-        QCOMPARE(w.txtLingShu->text(), QStringLiteral("18.46"));
+        QCOMPARE(w.txtLingShu->text(), QStringLiteral("18.456")); // a price shows the decimals it has
         QCOMPARE(w.txtShangXian->text(), QStringLiteral("2000"));
         QCOMPARE(w.txtXiaXian->text(), QStringLiteral("10"));
         QCOMPARE(w.txtZhengSanBi->text(), QStringLiteral("10"));

@@ -7,6 +7,7 @@
 #include "platform/dao/recordset.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/format.h"
+#include "platform/runtime/moneytext.h"
 #include "platform/ui/messagebox.h"
 
 #include <QComboBox>
@@ -88,7 +89,8 @@ QString CellText(const QVariant& value, Rule rule)
     case Rule::YesNo:
         return value.toBool() ? QStringLiteral("是") : QStringLiteral("否");
     case Rule::Number:
-        return rt::Format(value.toDouble(), QStringLiteral("0.00##"));
+        // Prices per loose unit often need more than four decimals (0.0012346 a 粒).
+        return rt::PriceText(value.toDouble(), 2);
     case Rule::Plain:
         break;
     }

@@ -7,6 +7,7 @@
 #include "platform/dao/recordset.h"
 #include "platform/runtime/currency.h"
 #include "platform/runtime/format.h"
+#include "platform/runtime/moneytext.h"
 #include "platform/runtime/leadingnumber.h"
 #include "platform/ui/flexgrid.h"
 #include "printing/pagemodel.h"
@@ -253,9 +254,10 @@ void PrintMovementSlip(int mode, const TblPrint& job, const PrintState& s, SlipP
     for (int row : lines) {
         const QString batch = slip->batchCol ? grid->textMatrix(row, slip->batchCol) : QString();
         facts.push_back(LookUpSlipLine(grid->textMatrix(row, 1), batch, room, slip->batchCol != 0));
-        capitals += rt::Currency(amountOf(*grid, row, slip->capitalsSum.col, slip->capitalsSum.times));
-        upper += rt::Currency(amountOf(*grid, row, slip->upperSum.col, slip->upperSum.times));
-        lower += rt::Currency(amountOf(*grid, row, slip->lowerSum.col, slip->lowerSum.times));
+        // Each line's amount to the cent, as the document's totals add them.
+        capitals += rt::CentsOf(amountOf(*grid, row, slip->capitalsSum.col, slip->capitalsSum.times));
+        upper += rt::CentsOf(amountOf(*grid, row, slip->upperSum.col, slip->upperSum.times));
+        lower += rt::CentsOf(amountOf(*grid, row, slip->lowerSum.col, slip->lowerSum.times));
     }
 
     if (!s.bTaoDa) {

@@ -8,6 +8,7 @@
 #include "platform/runtime/currency.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/format.h"
+#include "platform/runtime/moneytext.h"
 #include "platform/runtime/leadingnumber.h"
 #include "platform/ui/flexgrid.h"
 #include "printing/pagemodel.h"
@@ -168,7 +169,7 @@ void PrintReturnSlip(const TblPrint& job, const PrintState& s, SlipPage& page)
         const double amount = rt::LeadingNumber(amountText);
         page.textRight(L + 167, Y + 0.3,
                        QLatin1Char('-') + (amountText.trimmed().isEmpty() ? QString() : rt::Format(amount, QStringLiteral("0.00"))));
-        pageSum += rt::Currency(amount);
+        pageSum += rt::CentsOf(amount);
 
         if (!s.bTaoDa)
             page.setDrawWidth(1);

@@ -206,8 +206,9 @@ void tst_ListFill::displayRules_data()
     QTest::newRow("rules") << QVariantList{QStringLiteral("甲"), 3.5, true, QStringLiteral("x"), true, 12.5, 2500, QDate(2026, 3, 9)}
                            << QStringList{QStringLiteral("甲"), QStringLiteral("3.50"), QStringLiteral("女"), QStringLiteral("隐藏"),
                                           QStringLiteral("是"), QStringLiteral("12.50"), QStringLiteral("2500"), QStringLiteral("2026-03-09")};
-    QTest::newRow("four decimals") << QVariantList{QStringLiteral("乙"), 3.14159, false, QStringLiteral(""), false, 0.0, 0, null}
-                                   << QStringList{QStringLiteral("乙"), QStringLiteral("3.1416"), QStringLiteral("男"), QStringLiteral("隐藏"),
+    // a price per loose unit keeps the decimals it has
+    QTest::newRow("five decimals") << QVariantList{QStringLiteral("乙"), 3.14159, false, QStringLiteral(""), false, 0.0, 0, null}
+                                   << QStringList{QStringLiteral("乙"), QStringLiteral("3.14159"), QStringLiteral("男"), QStringLiteral("隐藏"),
                                                   QStringLiteral("否"), QStringLiteral("0.00"), QStringLiteral("0"), QString()};
     QTest::newRow("whole double, nulls") << QVariantList{null, 2500.0, null, null, false, null, null, null}
                                          << QStringList{QString(), QStringLiteral("2500.00"), QString(), QString(), QStringLiteral("否"),

@@ -1,0 +1,94 @@
+#include "data/documenttotals.h"
+
+#include "platform/runtime/currency.h"
+#include "platform/runtime/moneytext.h"
+
+#include <QStringList>
+
+namespace qz::data {
+
+namespace {
+
+const QString CostSum = QStringLiteral("进价合计");
+const QString SaleSum = QStringLiteral("售价合计");
+const QString LineMargin = QStringLiteral("进销差价");
+const QString HeaderMargin = QStringLiteral("差价合计");
+const QString Amount = QStringLiteral("金额");
+
+bool sameNumber(const QVariant& a, const QVariant& b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() && b.isNull();
+    return a.toDouble() == b.toDouble();
+}
+
+// Whether the lines price and count exactly as the stored ones do.
+bool linesAsStored(const Document& doc, const Document& stored)
+{
+    if (doc.lines.size() != stored.lines.size())
+        return false;
+    const QStringList numbers{doc.info().quantityColumn, QStringLiteral("进价"), SalePriceColumn(doc.kind)};
+    for (qsizetype i = 0; i < doc.lines.size(); ++i) {
+        const DocumentLine& now = doc.lines.at(i);
+        const DocumentLine& was = stored.lines.at(i);
+        for (const QString& text : {QStringLiteral("编号"), QStringLiteral("单位")})
+            if (now.text(text).compare(was.text(text), Qt::CaseInsensitive) != 0)
+                return false;
+        for (const QString& column : numbers)
+            if (!sameNumber(now.value(column), was.value(column)))
+                return false;
+    }
+    return true;
+}
+
+void keepStored(Document& doc, const Document& stored)
+{
+    QStringList lineColumns{CostSum, SaleSum, LineMargin};
+    if (doc.kind == DocumentKind::Sale)
+        lineColumns << Amount;
+    for (qsizetype i = 0; i < doc.lines.size(); ++i)
+        for (const QString& column : lineColumns)
+            if (stored.lines.at(i).cells.contains(column))
+                doc.lines[i].set(column, stored.lines.at(i).value(column));
+    for (const QString& column : {CostSum, SaleSum, HeaderMargin})
+        if (stored.header.contains(column))
+            doc.header.insert(column, stored.header.value(column));
+}
+
+} // namespace
+
+// A sale's line is priced by its 单价 and carries the amount in 金额 as well.
+QString SalePriceColumn(DocumentKind kind)
+{
+    return kind == DocumentKind::Sale ? QStringLiteral("单价") : QStringLiteral("售价");
+}
+
+void TakeTotalsFromLines(Document& doc, const Document* stored)
+{
+    if (doc.kind == DocumentKind::StockTaking)
+        return;
+    if (stored && linesAsStored(doc, *stored)) {
+        keepStored(doc, *stored);
+        return;
+    }
+    const QString quantity = doc.info().quantityColumn;
+    const QString salePrice = SalePriceColumn(doc.kind);
+    rt::Currency costTotal, saleTotal;
+    for (DocumentLine& line : doc.lines) {
+        const double q = line.number(quantity);
+        const rt::Currency cost = rt::CentsOf(q * line.number(QStringLiteral("进价")));
+        const rt::Currency sale = rt::CentsOf(q * line.number(salePrice));
+        line.set(CostSum, cost.toDouble());
+        line.set(SaleSum, sale.toDouble());
+        line.set(LineMargin, (sale - cost).toDouble());
+        if (doc.kind == DocumentKind::Sale)
+            line.set(Amount, sale.toDouble());
+        costTotal += cost;
+        saleTotal += sale;
+    }
+    doc.header.insert(CostSum, costTotal.toDouble());
+    doc.header.insert(SaleSum, saleTotal.toDouble());
+    doc.header.insert(HeaderMargin, (saleTotal - costTotal).toDouble());
+}
+
+} // namespace qz::data

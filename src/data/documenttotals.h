@@ -1,0 +1,23 @@
+// A document's money as its lines give it: each line's amounts are quantity × price rounded
+// once to the cent (rt::CentsOf), and the header's totals are the sums of those amounts.
+// The store applies it to every document it writes, from a window or an exchange file, so a
+// total handed in is never trusted and a slip's lines always add up to its total.
+#pragma once
+
+#include "data/document.h"
+
+namespace qz::data {
+
+// Sets the amount columns of doc's lines and its header totals from the lines' quantities and
+// prices. stored: the document as it stands in the file when doc replaces it, or null; when
+// doc's lines are the stored ones (same drugs, units, quantities and prices, in order), the
+// stored amounts and totals stand, so an edit that changes nothing stores nothing different,
+// even for a document saved under an older rule. The stock-taking is left alone: its amounts
+// depend on the stock at the moment of the save (the store sets them then).
+// A sum beyond the currency range throws rt::OverflowError.
+void TakeTotalsFromLines(Document& doc, const Document* stored);
+
+// The line column that prices a line's sale side: 单价 for a sale, 售价 for the other kinds.
+QString SalePriceColumn(DocumentKind kind);
+
+} // namespace qz::data
