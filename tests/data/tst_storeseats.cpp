@@ -5,6 +5,7 @@
 #include "data/documentstore.h"
 #include "data/documentversion.h"
 #include "data/passwords.h"
+#include "data/reporter.h"
 #include "platform/dao/database.h"
 #include "support/testhome.h"
 
@@ -234,6 +235,7 @@ private slots:
         const QString path = home.makeDataFile(QString(), QStringLiteral("shared.dat"));
         addFixture(path);
         auto db = dao::Database::open(path, data::MainPassword());
+        data::AlertCapture answersNo(true); // the catalogue-price question: keep the catalogue
         const data::StoreOutcome saved = data::SaveNewDocument(*db, documentOfKind(kind));
         QVERIFY2(saved.stored, qPrintable(saved.alerts.join(QLatin1Char('|'))));
         const QString number = saved.number;
