@@ -4,6 +4,7 @@
 #include "data/counters.h"
 #include "data/documentcheck.h"
 #include "data/documenttotals.h"
+#include "data/documentversion.h"
 #include "data/druglookup.h"
 #include "data/errorreport.h"
 #include "data/postinganswers.h"
@@ -691,6 +692,20 @@ Document readOrRefuse(dao::Database& db, DocumentKind kind, const QString& numbe
     return *stored;
 }
 
+// Under the write lock, before anything is taken back: the document must still be the one the
+// window showed, or the clerk would undo what another seat stored without a word.
+void refuseIfChangedMeanwhile(dao::Database& db, DocumentKind kind, const QString& number,
+                              const QByteArray& shownVersion, StoreAction action, StoreOutcome& out)
+{
+    if (shownVersion.isEmpty())
+        return;
+    const QByteArray now = StoredDocumentVersion(db, kind, number);
+    if (now == shownVersion)
+        return;
+    out.changedMeanwhile = true;
+    refuse(DocumentChangedText(action, now.isEmpty()));
+}
+
 // One run of an operation in its own transaction: false when it stopped (told, or a question).
 bool runOnce(dao::Database& db, const std::function<void()>& body)
 {
@@ -759,7 +774,7 @@ StoreOutcome SaveNewDocument(dao::Database& db, Document doc)
     return out;
 }
 
-StoreOutcome ReplaceDocument(dao::Database& db, Document doc)
+StoreOutcome ReplaceDocument(dao::Database& db, Document doc, const QByteArray& shownVersion)
 {
     AlertCapture capture;
     StoreOutcome out;
@@ -770,6 +785,7 @@ StoreOutcome ReplaceDocument(dao::Database& db, Document doc)
     }
     out.stored = RunWithQuestions(db, [&](PostingAnswers& answers) {
         return runOnce(db, [&] {
+            refuseIfChangedMeanwhile(db, doc.kind, out.number, shownVersion, StoreAction::Edit, out);
             const Document stored = readOrRefuse(db, doc.kind, out.number);
             const std::optional<Document> storedWhole = ReadStoredDocument(db, doc.kind, out.number);
             Catalogue catalogue(db);
@@ -784,7 +800,7 @@ StoreOutcome ReplaceDocument(dao::Database& db, Document doc)
     return out;
 }
 
-StoreOutcome VoidDocument(dao::Database& db, DocumentKind kind, const QString& number)
+StoreOutcome VoidDocument(dao::Database& db, DocumentKind kind, const QString& number, const QByteArray& shownVersion)
 {
     AlertCapture capture;
     StoreOutcome out;
@@ -796,6 +812,7 @@ StoreOutcome VoidDocument(dao::Database& db, DocumentKind kind, const QString& n
     }
     out.stored = RunWithQuestions(db, [&](PostingAnswers& answers) {
         return runOnce(db, [&] {
+            refuseIfChangedMeanwhile(db, kind, number, shownVersion, StoreAction::Void, out);
             const Document stored = readOrRefuse(db, kind, number);
             Catalogue catalogue(db);
             takeBack(db, stored, answers, TakeBackFor::Void, catalogue);
@@ -806,12 +823,13 @@ StoreOutcome VoidDocument(dao::Database& db, DocumentKind kind, const QString& n
     return out;
 }
 
-StoreOutcome DeletePlan(dao::Database& db, const QString& number)
+StoreOutcome DeletePlan(dao::Database& db, const QString& number, const QByteArray& shownVersion)
 {
     AlertCapture capture;
     StoreOutcome out;
     out.number = number;
     out.stored = runOnce(db, [&] {
+        refuseIfChangedMeanwhile(db, DocumentKind::PurchasePlan, number, shownVersion, StoreAction::Delete, out);
         readOrRefuse(db, DocumentKind::PurchasePlan, number);
         deleteStored(db, DocumentKind::PurchasePlan, number);
     });
@@ -841,6 +859,27 @@ QString PartnerMissingText(DocumentKind kind, const QString& name)
     if (kind == DocumentKind::Sale)
         return QStringLiteral("找不到销售客户 '") + name + QStringLiteral("'不能更新应收金额！ ");
     return QStringLiteral("找不到供应商 '") + name + QStringLiteral("'不能更新供应商应付金额！ ");
+}
+
+QString DocumentChangedText(StoreAction action, bool gone)
+{
+    QString text = gone ? QStringLiteral("其他用户已") + (action == StoreAction::Delete ? QStringLiteral("删除") : QStringLiteral("冲销"))
+                              + QStringLiteral("了此单据，")
+                        : QStringLiteral("其他用户已修改了此单据，");
+    switch (action) {
+    case StoreAction::Edit:
+        text += QStringLiteral("您的修改没有保存。");
+        break;
+    case StoreAction::Void:
+        text += QStringLiteral("此单没有冲销。");
+        break;
+    case StoreAction::Delete:
+        text += QStringLiteral("此单没有删除。");
+        break;
+    }
+    if (!gone)
+        text += QStringLiteral("请查看重新显示的单据后再操作。");
+    return text;
 }
 
 } // namespace qz::data

@@ -15,6 +15,7 @@
 
 #include "data/document.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +27,8 @@ struct StoreOutcome {
     bool stored = false;
     QString number;     // the number the document is stored under (or was, for a void)
     QStringList alerts; // what the user was told during the operation, in order
+    // Refused because another seat changed or voided the document since the window showed it.
+    bool changedMeanwhile = false;
 
     // The last thing the user was told: the reason of a refusal.
     QString message() const { return alerts.isEmpty() ? QString() : alerts.last(); }
@@ -37,18 +40,26 @@ StoreOutcome SaveNewDocument(dao::Database& db, Document doc);
 
 // The edit: takes the stored document of doc's number back, deletes it and stores doc under
 // the same number. A take-back that fails refuses the edit with "更新库房 '…' 库存失败".
-StoreOutcome ReplaceDocument(dao::Database& db, Document doc);
+// shownVersion (documentversion.h): the document as the window showed it; when the stored one
+// differs or is gone, another seat changed or voided it meanwhile, and the edit is refused
+// with DocumentChangedText, nothing written. Empty: no such check (no window showed it).
+StoreOutcome ReplaceDocument(dao::Database& db, Document doc, const QByteArray& shownVersion = {});
 
-// The void (冲销): takes the stored document back and deletes it.
-StoreOutcome VoidDocument(dao::Database& db, DocumentKind kind, const QString& number);
+// The void (冲销): takes the stored document back and deletes it; shownVersion as for the edit.
+StoreOutcome VoidDocument(dao::Database& db, DocumentKind kind, const QString& number,
+                          const QByteArray& shownVersion = {});
 
-// Deletes a purchase plan, which holds no stock.
-StoreOutcome DeletePlan(dao::Database& db, const QString& number);
+// Deletes a purchase plan, which holds no stock; shownVersion as for the edit.
+StoreOutcome DeletePlan(dao::Database& db, const QString& number, const QByteArray& shownVersion = {});
 
 // The alert texts the store shows, for windows and tests.
 QString EditStockFailedText(const QString& room, const QString& drugName);
 QString VoidRefusedText(DocumentKind kind);
 QString PartnerMissingText(DocumentKind kind, const QString& name);
+// The refusal of an edit, void or delete whose document another seat changed (gone: voided or
+// deleted) since the window showed it.
+enum class StoreAction { Edit, Void, Delete };
+QString DocumentChangedText(StoreAction action, bool gone);
 inline const QString DuplicateBatchText = QStringLiteral("表格中已有该批号药品！");
 
 } // namespace qz::data

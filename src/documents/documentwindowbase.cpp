@@ -6,6 +6,7 @@
 #include "data/widgets/accesskeys.h"
 #include "data/widgets/codenamecombo.h"
 #include "data/counters.h"
+#include "data/documentversion.h"
 #include "data/errorreport.h"
 #include "data/mainframe.h"
 #include "data/shareddata.h"
@@ -1035,7 +1036,8 @@ bool DocumentWindowBase::SaveHeader(bool bReplace)
         ui::BusyGuard busy(this);
         if (StoreObserver())
             StoreObserver()(doc);
-        m_lastOutcome = bReplace ? data::ReplaceDocument(m_db, doc) : data::SaveNewDocument(m_db, doc);
+        m_lastOutcome = bReplace ? data::ReplaceDocument(m_db, doc, shownVersion(m_editNumber))
+                                 : data::SaveNewDocument(m_db, doc);
     }
     ShowOutcome(m_lastOutcome);
     if (!m_lastOutcome.stored)
@@ -1083,10 +1085,44 @@ void DocumentWindowBase::OnEdit()
             ShowStoredDocument(number);
             return;
         }
+        if (m_lastOutcome.changedMeanwhile) {
+            showStoredAgain(number);
+            return;
+        }
         reloadAndLocate(number);
     } catch (const std::exception&) {
         data::ShowError(0);
         reloadAndLocate(m_editNumber);
+    }
+}
+
+QByteArray DocumentWindowBase::shownVersion(const QString& number) const
+{
+    // Only the document on screen can say what the clerk saw; without it nothing is compared.
+    if (!m_shown || !m_shownOk || m_shown->number() != number)
+        return {};
+    return data::DocumentVersion(*m_shown);
+}
+
+void DocumentWindowBase::showStoredAgain(const QString& number)
+{
+    HidePicker();
+    try {
+        SetEditMode(0);
+        m_shownOk = false; // the same number, another content: shown afresh
+        if (m_list) {
+            const int at = std::max(0, m_list->absolutePosition());
+            m_dta->setRecordset(nullptr);
+            m_list->requery();
+            const int count = m_list->recordCount();
+            if (count > 0 && !m_list->findFirst({{QStringLiteral("单号"), dao::CompareOp::Equal, number}}))
+                m_list->setAbsolutePosition(at < count ? at : count - 1); // voided meanwhile: its neighbour
+            m_dta->setRecordset(m_list.get());
+            if (count == 0)
+                ClearDocument();
+        }
+    } catch (const std::exception&) {
+        data::ShowError(0);
     }
 }
 
@@ -1118,10 +1154,13 @@ bool DocumentWindowBase::Del(const QString& sMsg)
             return false;
         {
             ui::BusyGuard busy(this);
-            m_lastOutcome = m_ui->remove == RemoveStyle::Void ? data::VoidDocument(m_db, m_ui->kind, number)
-                                                              : data::DeletePlan(m_db, number);
+            const QByteArray version = shownVersion(number);
+            m_lastOutcome = m_ui->remove == RemoveStyle::Void ? data::VoidDocument(m_db, m_ui->kind, number, version)
+                                                              : data::DeletePlan(m_db, number, version);
         }
         ShowOutcome(m_lastOutcome);
+        if (m_lastOutcome.changedMeanwhile)
+            showStoredAgain(number);
         if (!m_lastOutcome.stored)
             return false;
         const int at = std::max(0, m_list->absolutePosition());

@@ -25,12 +25,16 @@
 //                     (editNumber()), SetEditMode(2).
 //  7. edit → save.    OnEdit() second press: CheckEnabled() (no sign-off visits),
 //                     CheckRoomAndPartner(), SaveHeader(true): BuildDocument() under the captured
-//                     number → data::ReplaceDocument; stored: shown as read back. A box or cell
+//                     number → data::ReplaceDocument with the version of the document as shown
+//                     (shownVersion); stored: shown as read back. A box or cell
 //                     still showing its stored value gives that value back, so an edit that
-//                     changes nothing stores nothing different. Refused: 全部 again,
-//                     FindDocument on the number, "数据表已被重新打开！".
+//                     changes nothing stores nothing different. Changed or voided by another
+//                     seat since it was shown: refused, the stored state shown (showStoredAgain).
+//                     Refused otherwise: 全部 again, FindDocument on the number,
+//                     "数据表已被重新打开！".
 //  8. browse → void.  OnRemove() → Del(): the question, then data::VoidDocument (or
-//                     data::DeletePlan for the plan); a refusal shows the kind's refusal text.
+//                     data::DeletePlan for the plan) with the shown version; a refusal shows the
+//                     kind's refusal text (changed meanwhile: the stored state shown again).
 //  9. List.           OnList() (列表: the viewer gets its own copy of the loaded list),
 //                     OnDetail() (明细: the lines of the loaded documents).
 // 10. Print.          OnPrint(preview): the kind's GeShi → PrintRoute; 0 → BuildPrintFields()
@@ -310,6 +314,12 @@ private:
     void buildControls();
     void applyButtonModes(int mode, bool hasDocs);
     void reloadAndLocate(const QString& number);
+    // The version (documentversion.h) of the document on screen when it is number's; empty
+    // otherwise. An edit or void hands it to the store, which refuses when the stored one differs.
+    QByteArray shownVersion(const QString& number) const;
+    // After such a refusal: browse mode, the list read again and the stored document shown (or,
+    // voided meanwhile, the row in its place), without another word.
+    void showStoredAgain(const QString& number);
     bool loadList(bool land);
     void showCurrentRow();
     void pressDefaultFromEditor();

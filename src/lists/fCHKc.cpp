@@ -278,7 +278,7 @@ void fCHKc::beginEdit()
     PricesAtEdit.clear();
     for (const QLineEdit* e : {txtRuKuJia, txtChuKuJia, txtChuKuJia2, txtLingShu})
         PricesAtEdit.insert(e, e->text());
-    recordset()->edit();
+    editShownRow();
 }
 
 bool fCHKc::saveRecord(Mode mode)
@@ -359,16 +359,16 @@ void fCHKc::fillPrices()
 {
     for (QLineEdit* e : {txtRuKuJia, txtChuKuJia, txtChuKuJia2, txtLingShu})
         e->clear();
-    dao::Recordset* rs = recordset();
+    // The row the bound boxes show, so that an edit starts from the prices as shown.
     try {
-        if (!rs || rs->bof() || rs->eof())
+        if (!binder->showsRow())
             return;
-        txtRuKuJia->setText(priceText(rs->field(QStringLiteral("进价")).value(), 3));
-        txtChuKuJia->setText(priceText(rs->field(QStringLiteral("售价")).value(), 3));
-        txtChuKuJia2->setText(priceText(rs->field(QStringLiteral("售价2")).value(), 3));
-        txtLingShu->setText(priceText(rs->field(QStringLiteral("零售价")).value(), 2));
+        txtRuKuJia->setText(priceText(binder->shownValue(QStringLiteral("进价")), 3));
+        txtChuKuJia->setText(priceText(binder->shownValue(QStringLiteral("售价")), 3));
+        txtChuKuJia2->setText(priceText(binder->shownValue(QStringLiteral("售价2")), 3));
+        txtLingShu->setText(priceText(binder->shownValue(QStringLiteral("零售价")), 2));
         // A batch's prices are per its 单位, the loose unit its 数量 counts in.
-        const QString per = QStringLiteral("每") + rs->field(QStringLiteral("单位")).value().toString();
+        const QString per = QStringLiteral("每") + binder->shownValue(QStringLiteral("单位")).toString();
         for (QLineEdit* e : {txtRuKuJia, txtChuKuJia, txtChuKuJia2, txtLingShu})
             e->setToolTip(per);
     } catch (...) {

@@ -335,7 +335,24 @@ void RecordWindow::beginAdd()
 void RecordWindow::beginEdit()
 {
     SetEditMode(Editing);
-    m_rs->edit();
+    editShownRow();
+}
+
+void RecordWindow::editShownRow()
+{
+    const dao::RowAtEdit& shown = binder->shownRow();
+    if (shown.table.isEmpty())
+        m_rs->edit(); // no row was shown to judge against: the row as it reads now
+    else
+        m_rs->edit(shown);
+}
+
+void RecordWindow::showRowAgain()
+{
+    if (m_mode != Browse)
+        return; // the boxes hold what is being typed
+    binder->show();
+    rowShown();
 }
 
 bool RecordWindow::saveRecord(Mode mode)
@@ -479,6 +496,12 @@ bool RecordWindow::locateRow(const QString& sFind)
 
 bool RecordWindow::FindBanHao(QString sFind)
 {
+    // Every route that locates a row arrives here (定位, the list viewer, the data tree view):
+    // moving now would show another row over what is being typed and drop the edit.
+    if (m_mode != Browse) {
+        alerts::DisplayAlert(this, m_texts.leaveText, 3000, alerts::AlertSoundWarning);
+        return true;
+    }
     if (sFind.isEmpty()) {
         AskingGuard asking(this);
         sFind = ui::InputBox(m_texts.findPrompt, QString(), QString(), this);
@@ -541,7 +564,7 @@ void RecordWindow::closeEvent(QCloseEvent* event)
     if (m_mode != Browse) {
         try {
             if (rowsPresent() && m_rs && m_rs->editMode() == dao::EditMode::None && m_mode == Editing)
-                m_rs->edit();
+                editShownRow();
         } catch (...) {
             // The row cannot be opened again; the window stays in its mode all the same.
         }

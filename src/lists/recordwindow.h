@@ -72,7 +72,9 @@ public:
     ~RecordWindow() override;
 
     // --- Public operations ---
-    // Makes the row named sFind current (locateRow); an empty text is asked for first.
+    // Makes the row named sFind current (locateRow); an empty text is asked for first. While a
+    // row is added or edited nothing moves: the window keeps the row and what was typed, tells
+    // the user to finish first, and answers True so that the caller brings it forward.
     bool FindBanHao(QString sFind);
     // Abandons a pending add or edit and returns to browse mode.
     virtual void DoCancelUpdate();
@@ -130,9 +132,16 @@ protected:
     // The first rows and 全部: the whole table by default.
     virtual void loadRows();
     virtual void SetEditMode(Mode mode);
-    // Step 3, first presses; beginEdit opens the current row.
+    // Step 3, first presses; beginEdit opens the current row (editShownRow).
     virtual void beginAdd();
     virtual void beginEdit();
+    // Opens the current row for editing as the window showed it: a save then writes only over
+    // the values shown, and refuses (3197) what another seat changed since, however long ago
+    // the row was shown.
+    void editShownRow();
+    // Browse mode: the current row read and shown again (on activation), so that the window and
+    // the row an edit starts from are the row as it is now.
+    void showRowAgain();
     // Step 3, second press; true when saved. Errors thrown here go to saveFailed().
     virtual bool saveRecord(Mode mode);
     virtual void saveFailed(Mode mode);

@@ -149,7 +149,11 @@ DrugEditResult SaveDrugEdit(dao::Database& db, const DrugEdit& edit)
     if (edit.convertRatio) {
         // Read as stored before this edit: a row in the former whole unit is multiplied by the
         // former ratio, any other row keeps its number; all end in the new loose unit.
-        const QString looseUnit = edit.columns.value(QStringLiteral("散量单位")).toString();
+        // The loose unit as typed, or as the window showed it when the edit left it alone.
+        const QString looseUnit = edit.columns
+                                      .value(QStringLiteral("散量单位"),
+                                             edit.atEdit.stored.value(QStringLiteral("散量单位")))
+                                      .toString();
         auto rows = db.openRecordset(
             QStringLiteral("SELECT rowid, \"单位\", \"数量\" FROM \"FCKC\" WHERE \"编号\" = ?"),
             dao::RecordsetType::Snapshot, {edit.oldCode});

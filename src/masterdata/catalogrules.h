@@ -68,11 +68,11 @@ QString PlaceProposal(const QString& maker);
 // One edit of a catalogue row as the window hands it over, the questions answered.
 struct DrugEdit {
     QString oldCode;                  // the code when the edit began (the row's key)
-    QHash<QString, QVariant> columns; // the values to store; 编号 holds the new code
+    QHash<QString, QVariant> columns; // the values to store (the window: the boxes changed); 编号 holds the new code
     bool convertRatio = false;        // the ratio changed and the operator said Yes
-    // The row as the window's edit() read it: only columns that differ from it are stored, and
-    // a column another seat changed since refuses the edit (3197). Without a table every
-    // column is stored as given.
+    // The row the edit started from (the window: the row it showed): only columns that differ
+    // from it are stored, and a column another seat changed since, or a row that is no longer
+    // that drug, refuses the edit (3197). Without a table every column is stored as given.
     dao::RowAtEdit atEdit;
 };
 struct DrugEditResult {

@@ -433,7 +433,7 @@ void fZLFenLei::beginEdit()
 {
     SetEditMode(Editing);
     txtBanHao->setEnabled(false); // a category keeps its code
-    recordset()->edit();
+    editShownRow();
 }
 
 bool fZLFenLei::saveRecord(Mode mode)

@@ -387,7 +387,13 @@ void fZLMingLu::beginEdit()
     SetEditMode(Editing);
     OldCode = txtBanHao->text();
     OldRatio = static_cast<float>(BoxValue(txtZhengSanBi->text()));
-    recordset()->edit();
+    m_ownBoxesAtEdit.clear();
+    for (const auto& [box, column] : {std::pair{txtRuKuJia, "进价"}, {txtChuKuJia, "售价"}, {txtChuKuJia2, "售价2"},
+                                      {txtLingShu, "零售价"}})
+        m_ownBoxesAtEdit.insert(QString::fromUtf8(column), {box, box->text()});
+    for (const auto& [box, column] : {std::pair{txtShangXian, "上限"}, {txtXiaXian, "下限"}})
+        m_ownBoxesAtEdit.insert(QString::fromUtf8(column), {box, LimitText(box->text())});
+    editShownRow();
 }
 
 void fZLMingLu::DoCancelUpdate()
@@ -475,6 +481,24 @@ QHash<QString, QVariant> fZLMingLu::rowValues() const
     return v;
 }
 
+QHash<QString, QVariant> fZLMingLu::changedValues() const
+{
+    // A box still showing what the row showed leaves its column as the file holds it: another
+    // seat's catalogue price or 规格 stays, and a price shown rounded keeps its decimals.
+    const QHash<QString, QVariant> all = rowValues();
+    QHash<QString, QVariant> changed;
+    for (auto it = all.cbegin(); it != all.cend(); ++it) {
+        bool typed = false;
+        if (const auto own = m_ownBoxesAtEdit.constFind(it.key()); own != m_ownBoxesAtEdit.cend())
+            typed = own->first->text() != own->second;
+        else if (QWidget* box = binder->boxOf(it.key()))
+            typed = binder->changed(box);
+        if (typed)
+            changed.insert(it.key(), it.value());
+    }
+    return changed;
+}
+
 // --- Saving --------------------------------------------------------------------------------
 
 bool fZLMingLu::saveRecord(Mode mode)
@@ -517,7 +541,7 @@ bool fZLMingLu::saveRecord(Mode mode)
     }
     DrugEdit edit;
     edit.oldCode = OldCode;
-    edit.columns = rowValues();
+    edit.columns = changedValues();
     edit.convertRatio = ratioChanged;
     edit.atEdit = rs.rowAtEdit();
     SaveDrugEdit(data::SharedDatabase(), edit);
@@ -606,20 +630,15 @@ void fZLMingLu::showPrices()
     const Shown shown[] = {{txtRuKuJia, "进价", rt::PricePattern(3)},  {txtChuKuJia, "售价", rt::PricePattern(3)},
                            {txtChuKuJia2, "售价2", rt::PricePattern(3)}, {txtLingShu, "零售价", rt::PricePattern(2)},
                            {txtShangXian, "上限", QStringLiteral("0")},  {txtXiaXian, "下限", QStringLiteral("0")}};
-    dao::Recordset* rs = recordset();
-    bool row = false;
-    try {
-        row = rs && !rs->bof() && !rs->eof();
-    } catch (...) {
-        row = false; // a recordset gone shows no row
-    }
+    // The row the bound boxes show, so that an edit starts from the prices as shown.
+    const bool row = binder->showsRow();
     for (const Shown& s : shown) {
         try {
             if (!row) {
                 s.box->clear();
                 continue;
             }
-            const QVariant v = rs->field(QString::fromUtf8(s.field)).value();
+            const QVariant v = binder->shownValue(QString::fromUtf8(s.field));
             s.box->setText(v.isNull() ? QString() : rt::Format(v.toDouble(), s.pattern));
         } catch (...) {
             // A value that cannot be read leaves its box as it was.
@@ -714,7 +733,7 @@ void fZLMingLu::changeEvent(QEvent* event)
 {
     RecordWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && mode() == Browse)
-        showPrices();
+        showRowAgain(); // the prices as stored now, and the row an edit starts from with them
 }
 
 void fZLMingLu::keyPressEvent(QKeyEvent* event)

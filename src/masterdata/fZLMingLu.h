@@ -9,6 +9,7 @@
 #include "lists/recordwindow.h"
 
 #include <QHash>
+#include <QPair>
 #include <QString>
 #include <QVariant>
 
@@ -102,6 +103,11 @@ private:
     // leaving: the row is left whatever it shows next.
     void storeNoExpiryTick(bool leaving);
     QHash<QString, QVariant> rowValues() const;
+    // The columns of rowValues() whose box the user changed since the row was shown.
+    QHash<QString, QVariant> changedValues() const;
+    // The boxes the window fills itself (prices, limits), by column, with their text when the
+    // edit began (the limits as checkZhengSanBi rewrites them).
+    QHash<QString, QPair<QLineEdit*, QString>> m_ownBoxesAtEdit;
 
     // A tick given to 无批号 in browse mode, stored when its row is left.
     struct Tick {

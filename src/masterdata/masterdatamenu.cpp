@@ -1,6 +1,5 @@
 #include "masterdata/masterdatamenu.h"
 
-#include "alerts/cMsg.h"
 #include "lists/listrouting.h"
 #include "masterdata/fZLDanWei.h"
 #include "masterdata/fZLGHS.h"
@@ -12,29 +11,15 @@ namespace qz::masterdata {
 
 namespace {
 
-const QString LeaveText =
-    QStringLiteral("在增加或修改数据时,必须确定此操作再执行其它操作或退出!您可以按下‘取消’或‘确定’按扭。");
-
-// The menu command that shows window W, and the route that locates a listed row in it. While
-// the window adds or edits a row, moving it would show another row over what is being typed
-// (and save that row's values as the new one): the window is shown with the row it holds and
-// the alert that asks to finish first.
+// The menu command that shows window W, and the route that locates a listed row in it (a
+// window adding or editing a row keeps it: FindBanHao refuses to move it).
 template <class W>
 void registerWindow(const RegisterCommand& registerCommand, const char* command, const QString& table)
 {
     if (registerCommand)
         registerCommand(QString::fromLatin1(command), [] { W::ShowFromMenu(); });
     lists::RegisterFindBanHaoRoute(
-        table,
-        [](const QString& key) {
-            W* w = W::instance();
-            if (w->mode() != lists::RecordWindow::Browse) {
-                alerts::DisplayAlert(w, LeaveText, 3000, alerts::AlertSoundWarning);
-                return true;
-            }
-            return w->FindBanHao(key);
-        },
-        [] { W::ShowFromMenu(); });
+        table, [](const QString& key) { return W::instance()->FindBanHao(key); }, [] { W::ShowFromMenu(); });
 }
 
 } // namespace

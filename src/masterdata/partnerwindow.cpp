@@ -6,6 +6,7 @@
 #include "platform/dao/recordset.h"
 #include "platform/runtime/format.h"
 #include "platform/runtime/leadingnumber.h"
+#include "platform/ui/recordbinder.h"
 #include "platform/ui/twips.h"
 
 #include <QApplication>
@@ -166,7 +167,7 @@ void PartnerWindow::changeEvent(QEvent* event)
     MasterWindow::changeEvent(event);
     if (txtYouHui && event->type() == QEvent::ActivationChange && isActiveWindow()) {
         SetDtaCaption();
-        showFactor();
+        showRowAgain(); // the factor as stored now, and the row an edit starts from with it
     }
 }
 
@@ -176,11 +177,13 @@ void PartnerWindow::showFactor()
     if (!txtYouHui || mode() != Browse)
         return;
     try {
-        dao::Recordset* rs = recordset();
-        if (!rs || rs->bof() || rs->eof())
+        if (!binder->showsRow())
             return;
-        const QVariant factor = rs->field(QStringLiteral("折扣系数")).value();
+        const QVariant factor = binder->shownValue(QStringLiteral("折扣系数"));
         txtYouHui->setText(factor.isNull() ? QString() : rt::Format(factor.toDouble(), QStringLiteral("0.000")));
+        // The factor in its pattern is what the box shows of the row: only the user's own
+        // change writes it, so a stored 0.9125 is not cut to 0.913 by an edit of 电话.
+        binder->noteShown(txtYouHui);
     } catch (...) {
         // The box keeps what the binding showed; the row can still be browsed.
     }

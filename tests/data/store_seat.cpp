@@ -6,6 +6,9 @@
 // number first, as a window starting a document does, saves under it and voids every second
 // document it stored, printing every number it stored (voided ones too). With "storevoid" it
 // stores that many sales and voids each at once.
+// As another seat's window on a document: store_seat <data file> change <kind> <number> [quantity]
+// stores the document again with 备注 "seat2" (and the first line's quantity when given);
+// store_seat <data file> void <kind> <number> voids it (deletes a plan).
 #include "data/counters.h"
 #include "data/documentstore.h"
 #include "data/passwords.h"
@@ -64,12 +67,40 @@ data::Document document(int i)
     return d;
 }
 
+// change or void, as described at the top.
+int changeOrVoid(dao::Database& db, const QStringList& args)
+{
+    const auto kind = static_cast<data::DocumentKind>(args[3].toInt());
+    const QString number = args[4];
+    data::StoreOutcome o;
+    if (args[2] == QLatin1String("void")) {
+        o = kind == data::DocumentKind::PurchasePlan ? data::DeletePlan(db, number) : data::VoidDocument(db, kind, number);
+    } else {
+        std::optional<data::Document> d = data::ReadStoredDocument(db, kind, number);
+        if (!d)
+            return 1;
+        d->header.insert(QStringLiteral("备注"), QStringLiteral("seat2"));
+        if (args.size() > 5)
+            d->lines[0].set(data::KindInfo(kind).quantityColumn, args[5].toDouble());
+        o = data::ReplaceDocument(db, *d);
+    }
+    if (!o.stored)
+        QTextStream(stderr) << o.alerts.join(QLatin1Char('\n')) << '\n';
+    return o.stored ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (args.size() >= 5 && (args[2] == QLatin1String("change") || args[2] == QLatin1String("void"))) {
+        Silent reporter;
+        data::SetReporter(&reporter);
+        auto db = dao::Database::open(args[1], data::MainPassword());
+        return changeOrVoid(*db, args);
+    }
     if (args.size() != 4 && args.size() != 5)
         return 2;
     const QString mode = args.size() == 5 ? args[4] : QString();

@@ -3,7 +3,9 @@
 // sum of the postings into it.
 #include "data/counters.h"
 #include "data/documentstore.h"
+#include "data/documentversion.h"
 #include "data/passwords.h"
+#include "data/reporter.h"
 #include "platform/dao/database.h"
 #include "support/testhome.h"
 
@@ -64,7 +66,46 @@ QStringList runSeats(const QString& path, int seats, int perSeat, const QString&
     return ok ? out : QStringList{QStringLiteral("failed")};
 }
 
+// One line of 2 from batch B1 of room 01, of any kind, as a window would hand it over.
+data::Document documentOfKind(data::DocumentKind kind)
+{
+    const data::DocumentKindInfo& info = data::KindInfo(kind);
+    data::Document d;
+    d.kind = kind;
+    d.header = {{QStringLiteral("日期"), QDate::currentDate()}, {QStringLiteral("行数"), 1}, {QStringLiteral("备注"), QString()}};
+    if (!info.roomColumn.isEmpty())
+        d.header.insert(info.roomColumn, QStringLiteral("01"));
+    if (!info.targetRoomColumn.isEmpty())
+        d.header.insert(info.targetRoomColumn, QStringLiteral("02"));
+    if (kind == data::DocumentKind::Return)
+        d.header.insert(QStringLiteral("单据类型"), data::ReturnToSupplier);
+    if (!info.partnerColumn.isEmpty())
+        d.header.insert(info.partnerColumn, kind == data::DocumentKind::Sale ? QStringLiteral("客户甲") : QStringLiteral("供货甲"));
+    data::DocumentLine l;
+    l.dindex = 1;
+    l.cells = {{QStringLiteral("编号"), QStringLiteral("1010001")}, {QStringLiteral("名称"), QStringLiteral("阿莫西林")},
+               {QStringLiteral("单位"), QStringLiteral("粒")},      {QStringLiteral("批号"), QStringLiteral("B1")},
+               {QStringLiteral("进价"), 2.0},                        {QStringLiteral("效期"), QDate(2028, 1, 1)},
+               {info.quantityColumn, 2.0}};
+    d.lines = {l};
+    return d;
+}
+
+// The other seat's change or void of a document (store_seat's own modes); empty when it was stored.
+QString otherSeat(const QString& path, const QStringList& args)
+{
+    QProcess p;
+    p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/store_seat"), QStringList{path} + args);
+    if (!p.waitForFinished(60000))
+        return QStringLiteral("the other seat did not finish");
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return QStringLiteral("the other seat failed: ") + QString::fromUtf8(p.readAllStandardError());
+    return {};
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(qz::data::DocumentKind)
 
 class tst_StoreSeats : public QObject {
     Q_OBJECT
@@ -165,6 +206,73 @@ private slots:
         QCOMPARE(QSet<QString>(numbers.begin(), numbers.end()).size(), Seats * PerSeat);
         auto db = dao::Database::open(path, data::MainPassword());
         QCOMPARE(db->scalar(QStringLiteral("SELECT \"药品销售\" FROM \"AutoNum\"")).toInt(), Seats * PerSeat);
+    }
+
+    // Another seat (a real second process) changes or voids a document after this seat's window
+    // showed it: this seat's edit or void of what it showed is refused with the reason and
+    // writes nothing; from the document as stored now it goes through. Every kind.
+    void documentChangedMeanwhileIsNotUndone_data()
+    {
+        QTest::addColumn<data::DocumentKind>("kind");
+        QTest::addColumn<QString>("theirs"); // "change" or "void"
+        QTest::addColumn<QString>("ours");   // "edit" or "void"
+        const QList<data::DocumentKind> kinds{
+            data::DocumentKind::PurchasePlan, data::DocumentKind::StockIn, data::DocumentKind::Requisition,
+            data::DocumentKind::Loss,         data::DocumentKind::Transfer, data::DocumentKind::Return,
+            data::DocumentKind::StockTaking,  data::DocumentKind::Sale};
+        for (const data::DocumentKind kind : kinds)
+            for (const char* theirs : {"change", "void"})
+                for (const char* ours : {"edit", "void"})
+                    QTest::addRow("%s %s, then %s", qPrintable(data::KindInfo(kind).headerTable), theirs, ours)
+                        << kind << QString::fromLatin1(theirs) << QString::fromLatin1(ours);
+    }
+    void documentChangedMeanwhileIsNotUndone()
+    {
+        QFETCH(data::DocumentKind, kind);
+        QFETCH(QString, theirs);
+        QFETCH(QString, ours);
+        test::TestHome home;
+        const QString path = home.makeDataFile(QString(), QStringLiteral("shared.dat"));
+        addFixture(path);
+        auto db = dao::Database::open(path, data::MainPassword());
+        data::AlertCapture answersNo(true); // the catalogue-price question: keep the catalogue
+        const data::StoreOutcome saved = data::SaveNewDocument(*db, documentOfKind(kind));
+        QVERIFY2(saved.stored, qPrintable(saved.alerts.join(QLatin1Char('|'))));
+        const QString number = saved.number;
+        const std::optional<data::Document> shown = data::ReadStoredDocument(*db, kind, number);
+        QVERIFY(shown);
+        const QByteArray version = data::DocumentVersion(*shown);
+
+        const QString seat = otherSeat(path, {theirs, QString::number(int(kind)), number});
+        QVERIFY2(seat.isEmpty(), qPrintable(seat));
+        const std::optional<data::Document> stored = data::ReadStoredDocument(*db, kind, number);
+        QCOMPARE(bool(stored), theirs == QLatin1String("change"));
+        const double stock = db->scalar(QStringLiteral("SELECT \"数量\" FROM \"FCKC\" WHERE \"库房\" = '01'")).toDouble();
+
+        const bool voiding = ours == QLatin1String("void");
+        data::Document edit = *shown;
+        edit.header.insert(QStringLiteral("备注"), QStringLiteral("mine"));
+        const data::StoreOutcome o = !voiding ? data::ReplaceDocument(*db, edit, version)
+            : kind == data::DocumentKind::PurchasePlan ? data::DeletePlan(*db, number, version)
+                                                        : data::VoidDocument(*db, kind, number, version);
+        QVERIFY(!o.stored);
+        QVERIFY(o.changedMeanwhile);
+        const data::StoreAction action = !voiding ? data::StoreAction::Edit
+            : kind == data::DocumentKind::PurchasePlan ? data::StoreAction::Delete
+                                                        : data::StoreAction::Void;
+        QCOMPARE(o.alerts, QStringList{data::DocumentChangedText(action, !stored)});
+        QCOMPARE(data::StoredDocumentVersion(*db, kind, number), stored ? data::DocumentVersion(*stored) : QByteArray());
+        QCOMPARE(db->scalar(QStringLiteral("SELECT \"数量\" FROM \"FCKC\" WHERE \"库房\" = '01'")).toDouble(), stock);
+
+        if (stored) { // from the document as stored now, the same operation is the clerk's to make
+            const QByteArray now = data::DocumentVersion(*stored);
+            edit = *stored;
+            edit.header.insert(QStringLiteral("备注"), QStringLiteral("mine"));
+            const data::StoreOutcome again = !voiding ? data::ReplaceDocument(*db, edit, now)
+                : kind == data::DocumentKind::PurchasePlan ? data::DeletePlan(*db, number, now)
+                                                            : data::VoidDocument(*db, kind, number, now);
+            QVERIFY2(again.stored, qPrintable(again.alerts.join(QLatin1Char('|'))));
+        }
     }
 };
 

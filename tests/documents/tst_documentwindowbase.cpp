@@ -34,6 +34,7 @@
 #include "support/standinframe.h"
 #include "support/testhelpers.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QScopeGuard>
 #include <QDateEdit>
@@ -41,6 +42,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -513,6 +515,70 @@ private slots:
         QCOMPARE(alerts.last(), QStringLiteral("数据表已被重新打开！"));
         QCOMPARE(m_w->mode(), 0);
         QCOMPARE(shownNumber(), QStringLiteral("RK2603010"));
+    }
+
+    // Another seat (a real second process) corrects the stock-in this window shows to 数量 5,
+    // or voids it: this window's edit (only 备注 changed) or void is refused with the reason,
+    // nothing is written, and the window shows what is stored now.
+    void changedByAnotherSeatMeanwhile_data()
+    {
+        QTest::addColumn<QString>("theirs");
+        QTest::addColumn<bool>("voiding");
+        QTest::newRow("corrected, then edited") << "change" << false;
+        QTest::newRow("corrected, then voided") << "change" << true;
+        QTest::newRow("voided, then edited") << "void" << false;
+    }
+    void changedByAnotherSeatMeanwhile()
+    {
+        QFETCH(QString, theirs);
+        QFETCH(bool, voiding);
+        store(stockIn(QStringLiteral("RK2603010"), QDate(2026, 3, 1), QStringLiteral("K1")));
+        open(data::DocumentKind::StockIn);
+        QCOMPARE(shownNumber(), QStringLiteral("RK2603010"));
+        if (!voiding)
+            QTest::mouseClick(m_w->cmdEdit(), Qt::LeftButton);
+
+        QProcess seat;
+        seat.start(QCoreApplication::applicationDirPath() + QStringLiteral("/store_seat"),
+                   {m_file->path(), theirs, QString::number(int(data::DocumentKind::StockIn)), QStringLiteral("RK2603010"),
+                    QStringLiteral("5")});
+        QVERIFY(seat.waitForFinished(60000));
+        QVERIFY2(seat.exitCode() == 0, seat.readAllStandardError().constData());
+        const bool gone = theirs == QLatin1String("void");
+        const QString stock = QStringLiteral("SELECT coalesce(sum(\"数量\"), 0) FROM \"FCKC\"");
+        const double stockBefore = db().scalar(stock).toDouble();
+        QCOMPARE(stockBefore, gone ? 0.0 : 50.0);
+
+        test::clearAlerts();
+        if (voiding) {
+            ui::MessageBoxScript script;
+            script.answer(ui::Answer::Yes);
+            QTest::mouseClick(m_w->cmdChongXiao(), Qt::LeftButton);
+            QCOMPARE(script.pending(), 0);
+        } else {
+            QTest::mouseClick(m_w->txtBeiZhu(), Qt::LeftButton);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("mine"));
+            QTest::mouseClick(m_w->cmdEdit(), Qt::LeftButton);
+        }
+
+        const data::StoreAction action = voiding ? data::StoreAction::Void : data::StoreAction::Edit;
+        QCOMPARE(test::alertTexts(), QStringList{data::DocumentChangedText(action, gone)});
+        QVERIFY(!m_w->lastOutcome().stored);
+        QCOMPARE(m_w->mode(), 0);
+        QCOMPARE(db().scalar(stock).toDouble(), stockBefore);
+        const std::optional<data::Document> stored =
+            data::ReadStoredDocument(db(), data::DocumentKind::StockIn, QStringLiteral("RK2603010"));
+        QCOMPARE(bool(stored), !gone);
+        if (gone) {
+            QCOMPARE(shownNumber(), QString()); // no document left to show
+            return;
+        }
+        QCOMPARE(stored->headerText(QStringLiteral("备注")), QStringLiteral("seat2"));
+        QCOMPARE(stored->lines.value(0).number(QStringLiteral("数量")), 5.0);
+        QCOMPARE(shownNumber(), QStringLiteral("RK2603010"));
+        QCOMPARE(m_w->txtBeiZhu()->text(), QStringLiteral("seat2"));
+        QCOMPARE(m_w->rLines().value(0).number(QStringLiteral("数量")), 5.0);
     }
 
     // A failed display: missing lines leave 修改/冲销 disabled and rLines empty.

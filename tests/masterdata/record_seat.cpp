@@ -2,11 +2,13 @@
 // code 0 when it was stored.
 //   record_seat <data file> sale <quantity> <amount>  a sale from batch B1 of room 01 to 客户甲
 //   record_seat <data file> set <table> <编号> <column> <text>  a record window's kind of edit
+//   record_seat <data file> sql <statement>…  statements of its own, in one transaction
 #include "data/documentstore.h"
 #include "data/passwords.h"
 #include "data/reporter.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
+#include "platform/dao/transaction.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -61,6 +63,13 @@ int main(int argc, char** argv)
             rs->edit();
             rs->field(args[5]).setValue(args[6]);
             rs->update();
+            return 0;
+        }
+        if (args[2] == QLatin1String("sql")) {
+            dao::Transaction tx(*db);
+            for (const QString& statement : args.mid(3))
+                db->execute(statement);
+            tx.commit();
             return 0;
         }
     } catch (const std::exception& e) {

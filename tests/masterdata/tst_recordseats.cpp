@@ -1,10 +1,17 @@
 // A record window editing a row while another seat (a real second process on the same file)
 // stores a sale or edits the same row: the window writes only what its user changed, over
-// the values it began with, so the other seat's posting is never undone; a column both changed
-// is refused with 3197 and the window stays editing.
+// the values it showed, so the other seat's posting is never undone; a column both changed
+// since the window showed the row, or a row that is no longer the record shown, is refused
+// with 3197 and the window stays editing.
 #include "data/passwords.h"
 #include "lists/fCHKc.h"
+#include "masterdata/fZLDanWei.h"
+#include "masterdata/fZLFenLei.h"
+#include "masterdata/fZLGHS.h"
 #include "masterdata/fZLKeHu.h"
+#include "masterdata/fZLMingLu.h"
+#include "masterdata/fZLcangKu.h"
+#include "masterdata/fZLrenShi.h"
 #include "masterwalk.h"
 #include "platform/dao/database.h"
 #include "platform/ui/datacontrol.h"
@@ -60,6 +67,34 @@ QVariant value(dao::Database& db, const QString& sql)
     return db.scalar(sql);
 }
 
+const QString Refused3197 =
+    QStringLiteral("错误号：3197\n其他用户已修改了此记录，您的修改没有保存。请取消后重新打开此记录再修改。");
+
+// A record window by its name, on the row with this code (or name) shown.
+std::unique_ptr<lists::RecordWindow> windowOn(const QString& name, const QString& code)
+{
+    std::unique_ptr<lists::RecordWindow> w;
+    if (name == QLatin1String("fCHKc"))
+        w = std::make_unique<lists::fCHKc>();
+    else if (name == QLatin1String("fZLMingLu"))
+        w = std::make_unique<masterdata::fZLMingLu>();
+    else if (name == QLatin1String("fZLKeHu"))
+        w = std::make_unique<masterdata::fZLKeHu>();
+    else if (name == QLatin1String("fZLGHS"))
+        w = std::make_unique<masterdata::fZLGHS>();
+    else if (name == QLatin1String("fZLcangKu"))
+        w = std::make_unique<masterdata::fZLcangKu>();
+    else if (name == QLatin1String("fZLDanWei"))
+        w = std::make_unique<masterdata::fZLDanWei>();
+    else if (name == QLatin1String("fZLrenShi"))
+        w = std::make_unique<masterdata::fZLrenShi>();
+    else
+        w = std::make_unique<masterdata::fZLFenLei>();
+    if (!test::showActive(*w) || !w->FindBanHao(code))
+        return nullptr;
+    return w;
+}
+
 } // namespace
 
 class tst_RecordSeats : public QObject {
@@ -73,6 +108,15 @@ private slots:
     void customerPhoneKeepsAnotherSeatsAmount();
     void sameColumnChangedByBothIsRefused_data();
     void sameColumnChangedByBothIsRefused();
+    void changeBeforeEditBeganIsRefused_data();
+    void changeBeforeEditBeganIsRefused();
+    void catalogueKeepsWhatAnotherSeatStored();
+    void customerFactorWrittenOnlyWhenTyped_data();
+    void customerFactorWrittenOnlyWhenTyped();
+    void rowOfAnotherRecordIsRefused_data();
+    void rowOfAnotherRecordIsRefused();
+    void locatingElsewhereKeepsTheEdit_data();
+    void locatingElsewhereKeepsTheEdit();
 };
 
 void tst_RecordSeats::stockRemarkKeepsAnotherSeatsSale()
@@ -163,6 +207,232 @@ void tst_RecordSeats::sameColumnChangedByBothIsRefused()
              QStringList{QStringLiteral("错误号：3197\n其他用户已修改了此记录，您的修改没有保存。请取消后重新打开此记录再修改。")});
     const QVariant now = value(f.db(), column);
     QCOMPARE(stored.typeId() == QMetaType::Double ? QVariant(now.toDouble()) : QVariant(now.toString()), stored);
+}
+
+// The other seat changes the row after the window showed it and before 修改 is pressed: the
+// window judges the user's change against the row it showed, in every record window.
+void tst_RecordSeats::changeBeforeEditBeganIsRefused_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("column"); // the box the user changes, as the other seat did
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("where");
+
+    QTest::newRow("stock") << "fCHKc" << "1010001" << "备注" << "FCKC" << "\"编号\" = '1010001'";
+    QTest::newRow("catalogue") << "fZLMingLu" << "1010001" << "规格" << "药品名录" << "\"编号\" = '1010001'";
+    QTest::newRow("customers") << "fZLKeHu" << "1" << "备注" << "分销客户" << "\"编号\" = '1'";
+    QTest::newRow("suppliers") << "fZLGHS" << "1" << "备注" << "供货单位" << "\"编号\" = '1'";
+    QTest::newRow("rooms") << "fZLcangKu" << "01" << "备注" << "库房资料" << "\"编号\" = '01'";
+    QTest::newRow("units") << "fZLDanWei" << "盒" << "备注" << "计量单位" << "\"名称\" = '盒'";
+    QTest::newRow("personnel") << "fZLrenShi" << "9" << "备注" << "Users" << "\"编号\" = '9'";
+    QTest::newRow("categories") << "fZLFenLei" << "1" << "备注" << "Prod_Dept" << "\"编号\" = '1'";
+}
+
+void tst_RecordSeats::changeBeforeEditBeganIsRefused()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, code);
+    QFETCH(QString, column);
+    QFETCH(QString, table);
+    QFETCH(QString, where);
+    test::SharedDataFile f;
+    addFixture(f.db());
+    f.db().execute(QStringLiteral("INSERT INTO \"供货单位\" (\"编号\", \"名称\") VALUES ('1', '供货甲')"));
+    f.db().execute(QStringLiteral("INSERT INTO \"计量单位\" (\"名称\") VALUES ('盒')"));
+    f.db().execute(QStringLiteral("INSERT INTO \"Users\" (\"编号\", \"姓名\") VALUES ('9', '李四')"));
+    f.db().execute(QStringLiteral("INSERT INTO \"Prod_Dept\" (\"编号\", \"名称\") VALUES ('1', '西药')"));
+    const auto w = windowOn(window, code);
+    QVERIFY(w);
+    const QString select = QStringLiteral("SELECT \"%1\" FROM \"%2\" WHERE %3").arg(column, table, where);
+    const QString seat = otherSeat(
+        f.path(), {QStringLiteral("sql"), QStringLiteral("UPDATE \"%1\" SET \"%2\" = 'seat2' WHERE %3").arg(table, column, where)});
+    QVERIFY2(seat.isEmpty(), qPrintable(seat));
+
+    QTest::mouseClick(w->cmdEdit, Qt::LeftButton);
+    QCOMPARE(w->mode(), lists::RecordWindow::Editing);
+    retype(w->binder->boxOf(column), QStringLiteral("mine"));
+    QTest::mouseClick(w->cmdEdit, Qt::LeftButton);
+
+    QCOMPARE(w->mode(), lists::RecordWindow::Editing);
+    QCOMPARE(test::alertTexts(), QStringList{Refused3197});
+    QCOMPARE(value(f.db(), select).toString(), QStringLiteral("seat2"));
+}
+
+// Another seat's stock-in answered Yes to the catalogue-price question (进价 0.6) and corrected
+// 规格 after this seat's catalogue showed the drug: changing only 商品名 keeps both.
+void tst_RecordSeats::catalogueKeepsWhatAnotherSeatStored()
+{
+    test::SharedDataFile f;
+    addFixture(f.db());
+    const auto w = windowOn(QStringLiteral("fZLMingLu"), QStringLiteral("1010001"));
+    QVERIFY(w);
+    auto* catalogue = static_cast<masterdata::fZLMingLu*>(w.get());
+    QCOMPARE(catalogue->txtRuKuJia->text(), QStringLiteral("2.000"));
+    const QString seat = otherSeat(f.path(), {QStringLiteral("sql"), QStringLiteral("UPDATE \"药品名录\" SET \"进价\" = 0.6, "
+                                                                                   "\"规格\" = '0.25g*24' WHERE \"编号\" = '1010001'")});
+    QVERIFY2(seat.isEmpty(), qPrintable(seat));
+
+    QTest::mouseClick(w->cmdEdit, Qt::LeftButton);
+    retype(catalogue->txtSPM, QStringLiteral("阿莫仙"));
+    QTest::mouseClick(w->cmdEdit, Qt::LeftButton);
+
+    QCOMPARE(w->mode(), lists::RecordWindow::Browse);
+    QCOMPARE(test::alertTexts(), QStringList());
+    QCOMPARE(value(f.db(), QStringLiteral("SELECT \"进价\" FROM \"药品名录\"")).toDouble(), 0.6);
+    QCOMPARE(value(f.db(), QStringLiteral("SELECT \"规格\" FROM \"药品名录\"")).toString(), QStringLiteral("0.25g*24"));
+    QCOMPARE(value(f.db(), QStringLiteral("SELECT \"商品名\" FROM \"药品名录\"")).toString(), QStringLiteral("阿莫仙"));
+    QCOMPARE(catalogue->txtRuKuJia->text(), QStringLiteral("0.600")); // the row reads back as stored
+}
+
+// The factor box shows its column in "0.000": only a factor the user types is written.
+void tst_RecordSeats::customerFactorWrittenOnlyWhenTyped_data()
+{
+    QTest::addColumn<double>("before");
+    QTest::addColumn<QString>("theirs"); // the other seat's factor; empty: none
+    QTest::addColumn<QString>("typed");  // the user's factor; empty: only 电话 is changed
+    QTest::addColumn<double>("after");
+
+    QTest::newRow("another seat's 0.85 kept") << 0.9 << "0.85" << "" << 0.85;
+    QTest::newRow("untouched 0.9125 kept") << 0.9125 << "" << "" << 0.9125;
+    QTest::newRow("typed factor written") << 0.9125 << "" << "0.8" << 0.8;
+}
+
+void tst_RecordSeats::customerFactorWrittenOnlyWhenTyped()
+{
+    QFETCH(double, before);
+    QFETCH(QString, theirs);
+    QFETCH(QString, typed);
+    QFETCH(double, after);
+    test::SharedDataFile f;
+    addFixture(f.db());
+    f.db().execute(QStringLiteral("UPDATE \"分销客户\" SET \"折扣系数\" = ?"), {before});
+    const auto w = windowOn(QStringLiteral("fZLKeHu"), QStringLiteral("1"));
+    QVERIFY(w);
+    auto* customer = static_cast<masterdata::fZLKeHu*>(w.get());
+    if (!theirs.isEmpty()) {
+        const QString seat = otherSeat(f.path(), {QStringLiteral("sql"), QStringLiteral("UPDATE \"分销客户\" SET \"折扣系数\" = ") + theirs});
+        QVERIFY2(seat.isEmpty(), qPrintable(seat));
+    }
+    QTest::mouseClick(w->cmdEdit, Qt::LeftButton);
+    retype(customer->txtTel, QStringLiteral("0571-8888"));
+    if (!typed.isEmpty())
+        retype(customer->txtYouHui, typed);
+    QTest::mouseClick(w->cmdEdit, Qt::LeftButton);
+
+    QCOMPARE(w->mode(), lists::RecordWindow::Browse);
+    QCOMPARE(test::alertTexts(), QStringList());
+    QCOMPARE(value(f.db(), QStringLiteral("SELECT \"折扣系数\" FROM \"分销客户\"")).toDouble(), after);
+    QCOMPARE(value(f.db(), QStringLiteral("SELECT \"电话\" FROM \"分销客户\"")).toString(), QStringLiteral("0571-8888"));
+}
+
+// While the user edits a row, another seat deletes it (the zero-stock clean-up does so for a
+// batch) and stores a new record, which the engine gives the same rowid: 确定 is refused and
+// the new record keeps what it holds.
+void tst_RecordSeats::rowOfAnotherRecordIsRefused_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QStringList>("theirs");
+    QTest::addColumn<QString>("select"); // the column of the new record, and its rowid
+
+    QTest::newRow("batch A1 gone, A9 new")
+        << "fCHKc" << "1010001" << "备注"
+        << QStringList{"DELETE FROM \"FCKC\"",
+                       "INSERT INTO \"FCKC\" (\"Index\", \"库房\", \"编号\", \"名称\", \"批号\", \"数量\", \"进价\", \"单位\", "
+                       "\"备注\") VALUES ('011010001A92', '01', '1010001', '阿莫西林', 'A9', 5, 2, '粒', 'A9 remark')"}
+        << "SELECT \"备注\", _rowid_ FROM \"FCKC\" WHERE \"批号\" = 'A9'";
+    QTest::newRow("customer 1 gone, 9 new")
+        << "fZLKeHu" << "1" << "电话"
+        << QStringList{"DELETE FROM \"分销客户\"",
+                       "INSERT INTO \"分销客户\" (\"编号\", \"名称\", \"电话\", \"发生金额\") VALUES ('9', '客户乙', '999', 0)"}
+        << "SELECT \"电话\", _rowid_ FROM \"分销客户\" WHERE \"编号\" = '9'";
+}
+
+void tst_RecordSeats::rowOfAnotherRecordIsRefused()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, code);
+    QFETCH(QString, column);
+    QFETCH(QStringList, theirs);
+    QFETCH(QString, select);
+    test::SharedDataFile f;
+    addFixture(f.db());
+    const auto w = windowOn(window, code);
+    QVERIFY(w);
+    const qint64 rowid = w->binder->shownRow().rowid;
+    QTest::mouseClick(w->cmdEdit, Qt::LeftButton);
+    retype(w->binder->boxOf(column), QStringLiteral("mine"));
+    const QString seat = otherSeat(f.path(), QStringList{QStringLiteral("sql")} + theirs);
+    QVERIFY2(seat.isEmpty(), qPrintable(seat));
+    QVariantList row;
+    f.db().forEachRow(select, {}, [&](const QVariantList& r) {
+        row = r;
+        return false;
+    });
+    QCOMPARE(row.value(1).toLongLong(), rowid); // the case: the same rowid, another record
+    const QVariant before = row.value(0);
+    QTest::mouseClick(w->cmdEdit, Qt::LeftButton);
+
+    QCOMPARE(w->mode(), lists::RecordWindow::Editing);
+    QCOMPARE(test::alertTexts(), QStringList{Refused3197});
+    f.db().forEachRow(select, {}, [&](const QVariantList& r) {
+        row = r;
+        return false;
+    });
+    QCOMPARE(row.value(0), before);
+}
+
+// A double-click in a list or the data tree view locates a row through FindBanHao: a window
+// editing a row keeps it and what was typed, says so, and 确定 still stores the edit there.
+void tst_RecordSeats::locatingElsewhereKeepsTheEdit_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("other"); // what the double-click elsewhere locates
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("select");
+
+    QTest::newRow("stock") << "fCHKc" << "1010001" << "011010002B22" << "备注"
+                           << "SELECT \"备注\" FROM \"FCKC\" WHERE \"Index\" = '011010001B12'";
+    QTest::newRow("catalogue") << "fZLMingLu" << "1010001" << "1010002" << "规格"
+                               << "SELECT \"规格\" FROM \"药品名录\" WHERE \"编号\" = '1010001'";
+    QTest::newRow("customers") << "fZLKeHu" << "1" << "2" << "电话"
+                               << "SELECT \"电话\" FROM \"分销客户\" WHERE \"编号\" = '1'";
+}
+
+void tst_RecordSeats::locatingElsewhereKeepsTheEdit()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, code);
+    QFETCH(QString, other);
+    QFETCH(QString, column);
+    QFETCH(QString, select);
+    test::SharedDataFile f;
+    addFixture(f.db());
+    f.db().execute(QStringLiteral("INSERT INTO \"药品名录\" (\"编号\", \"名称\", \"整量单位\", \"散量单位\", \"整散比\") "
+                                  "VALUES ('1010002', '头孢', '盒', '粒', 10)"));
+    f.db().execute(QStringLiteral("INSERT INTO \"FCKC\" (\"Index\", \"库房\", \"编号\", \"名称\", \"批号\", \"数量\", \"进价\", "
+                                  "\"单位\") VALUES ('011010002B22', '01', '1010002', '头孢', 'B2', 10, 2, '粒')"));
+    f.db().execute(QStringLiteral("INSERT INTO \"分销客户\" (\"编号\", \"名称\") VALUES ('2', '客户乙')"));
+    const auto w = windowOn(window, code);
+    QVERIFY(w);
+    QWidget* box = w->binder->boxOf(column);
+    const QString shownCode = test::boxText(w->binder->boxOf(QStringLiteral("编号")));
+    QTest::mouseClick(w->cmdEdit, Qt::LeftButton);
+    retype(box, QStringLiteral("mine"));
+
+    QVERIFY(w->FindBanHao(other)); // the caller brings the window forward, as it holds it
+    QCOMPARE(test::alertTexts(), QStringList{QStringLiteral("在增加或修改数据时,必须确定此操作再执行其它操作或退出!"
+                                                            "您可以按下‘取消’或‘确定’按扭。")});
+    QCOMPARE(w->mode(), lists::RecordWindow::Editing);
+    QCOMPARE(test::boxText(w->binder->boxOf(QStringLiteral("编号"))), shownCode);
+    QCOMPARE(test::boxText(box), QStringLiteral("mine"));
+
+    QTest::mouseClick(w->cmdEdit, Qt::LeftButton);
+    QCOMPARE(w->mode(), lists::RecordWindow::Browse);
+    QCOMPARE(value(f.db(), select).toString(), QStringLiteral("mine"));
 }
 
 QTEST_MAIN(tst_RecordSeats)

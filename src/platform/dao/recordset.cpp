@@ -276,6 +276,10 @@ struct Recordset::Impl
     std::vector<char> dirty;
     // edit(): the row as it was then; an update writes a column only while it still holds this.
     Row atEdit;
+    // The fields of the table's key columns (RowKeyColumns) that the rows carry, found at the
+    // first update of an edit: an update also needs them to hold their values at edit.
+    std::vector<int> keyFields;
+    bool keyFieldsKnown = false;
     QHash<QByteArray, QString> insertSql, updateSql;
     QByteArray lastInsertMask; // the changed-field set of the last insert, to skip the lookup
     QString lastInsertSql;
@@ -1724,6 +1728,38 @@ void Recordset::edit()
     m_mode = EditMode::Edit;
 }
 
+void Recordset::edit(const RowAtEdit &from)
+{
+    ensureOpen();
+    if (d->readOnly)
+        throwError(ErrorNumber::ReadOnly, ReadOnlyText);
+    Row row = currentRow(*d, *m_db);
+    if (row[0].i != from.rowid)
+        throwError(ErrorNumber::ChangedByOtherUser, ChangedByOtherUserText());
+    for (size_t i = 0; i < d->fields.size(); ++i) {
+        const FieldDef &f = d->fields[i];
+        const auto noted = from.stored.constFind(f.info.name);
+        if (!f.updatable || noted == from.stored.cend())
+            continue;
+        variantToCell(noted.value(), row[i + 1]);
+    }
+    d->atEdit = std::move(row);
+    std::fill(d->dirty.begin(), d->dirty.end(), 0);
+    m_mode = EditMode::Edit;
+}
+
+RowAtEdit Recordset::currentRecord()
+{
+    ensureOpen();
+    RowAtEdit row;
+    row.table = d->table;
+    row.rowid = currentRow(*d, *m_db)[0].i;
+    for (size_t i = 0; i < d->fields.size(); ++i)
+        if (d->fields[i].updatable)
+            row.stored.insert(d->fields[i].info.name, storedValue(currentCell(*d, *m_db, int(i))));
+    return row;
+}
+
 RowAtEdit Recordset::rowAtEdit()
 {
     ensureOpen();
@@ -1819,6 +1855,25 @@ void Recordset::update()
         mask[qsizetype(i)] = 1;
         any = true;
     }
+    if (any && !d->keyFieldsKnown) {
+        for (const QString &key : RowKeyColumns(*m_db, d->table)) {
+            const int field = fieldIndex(key);
+            if (field >= 0 && d->fields[size_t(field)].updatable)
+                d->keyFields.push_back(field);
+        }
+        d->keyFieldsKnown = true;
+    }
+    // The key columns this update leaves alone are checked too: still the record edit() began on.
+    std::vector<int> keyChecks;
+    if (any) {
+        for (const int k : d->keyFields) {
+            if (mask[qsizetype(k)])
+                continue;
+            if (d->atEdit[size_t(k) + 1].type == NotLoaded)
+                d->atEdit[size_t(k) + 1] = currentCell(*d, *m_db, k); // a table page reads columns as used
+            keyChecks.push_back(k);
+        }
+    }
     if (any) {
         auto it = d->updateSql.find(mask);
         if (it == d->updateSql.end()) {
@@ -1828,6 +1883,8 @@ void Recordset::update()
                     sets << d->fields[i].column + QStringLiteral(" = ?");
                     checks << d->fields[i].column + QStringLiteral(" IS ? COLLATE BINARY");
                 }
+            for (const int k : keyChecks)
+                checks << d->fields[size_t(k)].column + QStringLiteral(" IS ? COLLATE BINARY");
             it = d->updateSql.insert(mask, QStringLiteral("UPDATE ") + d->quotedTable + QStringLiteral(" SET ")
                                                + sets.join(QLatin1Char(',')) + QStringLiteral(" WHERE _rowid_ = ? AND ")
                                                + checks.join(QStringLiteral(" AND ")));
@@ -1842,6 +1899,8 @@ void Recordset::update()
             for (size_t i = 0; i < n; ++i)
                 if (mask[qsizetype(i)])
                     st.bind(b++, d->atEdit[i + 1]);
+            for (const int k : keyChecks)
+                st.bind(b++, d->atEdit[size_t(k) + 1]);
             st.step();
         }
         if (sqlite3_changes(conn.db) == 0) {

@@ -120,10 +120,19 @@ public:
 
     void addNew();
     void edit();
+    // edit() over a row noted earlier with currentRecord() (a record window notes the row it
+    // shows): update() then judges the changed fields against those values, not the row as it
+    // reads now, so a change another seat made since the row was noted refuses the update.
+    // 3197 at once when the current row is another one (another rowid).
+    void edit(const RowAtEdit &from);
+    // The current row as it reads now, every writable field, in the form edit() keeps.
+    RowAtEdit currentRecord();
     // Writes the changed fields. After an addNew() the current row stays where it was and
     // lastModified() names the new row. After an edit() only the fields whose value differs
     // from the row as edit() read it are written, and only while the stored row still holds
-    // those values: otherwise nothing is written, the edit stays open and the error is 3197
+    // those values and still is the record edit() began on (its key columns, those of the
+    // table's unique indexes, unchanged: a rowid the engine gave again to a new row is not the
+    // same record): otherwise nothing is written, the edit stays open and the error is 3197
     // (another seat changed the record). A row gone meanwhile is 3021.
     void update();
     void cancelUpdate();

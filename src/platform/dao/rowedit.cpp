@@ -15,6 +15,19 @@ QString ChangedByOtherUserText()
     return QStringLiteral("其他用户已修改了此记录，您的修改没有保存。请取消后重新打开此记录再修改。");
 }
 
+QStringList RowKeyColumns(Database &db, const QString &table)
+{
+    QStringList keys;
+    for (const IndexInfo &index : db.indexes(table)) {
+        if (!index.unique)
+            continue;
+        for (const QString &column : index.columns)
+            if (!column.isEmpty() && !keys.contains(column, Qt::CaseInsensitive))
+                keys << column;
+    }
+    return keys;
+}
+
 QHash<QString, QVariant> ChangedColumns(Database &db, const RowAtEdit &row, const QHash<QString, QVariant> &values)
 {
     QHash<QString, QVariant> changed;
@@ -54,6 +67,14 @@ void WriteChangedColumns(Database &db, const RowAtEdit &row, const QHash<QString
             continue;
         sets << quoteIdentifier(it.key()) + QStringLiteral(" = ?");
         values << it.value();
+    }
+    // Still the record the edit began on: a key another seat changed, or a new row under the
+    // rowid of one deleted, takes nothing of this edit.
+    for (const QString &key : RowKeyColumns(db, row.table)) {
+        if (changed.contains(key) || !row.stored.contains(key))
+            continue;
+        checks << quoteIdentifier(key) + QStringLiteral(" IS ? COLLATE BINARY");
+        before << row.stored.value(key);
     }
     values << row.rowid;
     values << before;

@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 namespace qz::dao {
@@ -19,9 +20,15 @@ QHash<QString, QVariant> ChangedColumns(Database &db, const RowAtEdit &row, cons
 
 // Inside the caller's transaction: writes changed (from ChangedColumns) and unchecked (values
 // the rule derives, such as a rebuilt key) into the row. Nothing is written, and the error is
-// 3197, when a column of changed no longer holds its value at edit; 3021 when the row is gone.
+// 3197, when a column of changed no longer holds its value at edit or the row is no longer
+// that record (a key column, see RowKeyColumns, holds another value); 3021 when the row is gone.
 void WriteChangedColumns(Database &db, const RowAtEdit &row, const QHash<QString, QVariant> &changed,
                          const QHash<QString, QVariant> &unchecked = {});
+
+// The columns that tell one record of table from another: those of its unique indexes, in
+// the order the schema gives them. A rowid alone does not: the engine gives a deleted row's
+// rowid to the next new row.
+QStringList RowKeyColumns(Database &db, const QString &table);
 
 // The message of error 3197, for callers that refuse an edit on their own check.
 QString ChangedByOtherUserText();

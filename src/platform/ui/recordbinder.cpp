@@ -174,8 +174,27 @@ bool RecordBinder::changed(const QWidget* box) const
     return b && b->box && contentOf(b->box) != b->shown;
 }
 
+void RecordBinder::noteShown(QWidget* box)
+{
+    for (Binding& b : m_bindings)
+        if (b.box == box)
+            b.shown = contentOf(box);
+}
+
+QVariant RecordBinder::shownValue(const QString& field) const
+{
+    if (const auto exact = m_shownValues.constFind(field); exact != m_shownValues.cend())
+        return exact.value();
+    for (auto it = m_shownValues.cbegin(); it != m_shownValues.cend(); ++it)
+        if (it.key().compare(field, Qt::CaseInsensitive) == 0)
+            return it.value();
+    return {};
+}
+
 void RecordBinder::clear()
 {
+    m_shownRow = {};
+    m_shownValues.clear();
     for (const Binding& b : m_bindings) {
         if (!b.box)
             continue;
@@ -202,16 +221,24 @@ void RecordBinder::show()
         clear();
         return;
     }
+    // The row is read once: the boxes show exactly the values an edit of it starts from.
+    m_shownRow = {};
+    m_shownValues.clear();
+    try {
+        m_shownRow = rs->currentRecord();
+        for (int i = 0; i < rs->fieldCount(); ++i) {
+            const dao::Field f = rs->field(i);
+            m_shownValues.insert(f.name(), f.value());
+        }
+    } catch (const dao::EngineError&) {
+        // A row gone meanwhile shows empty and gives no row to edit from.
+        m_shownRow = {};
+        m_shownValues.clear();
+    }
     for (const Binding& b : m_bindings) {
         if (!b.box)
             continue;
-        QVariant v;
-        try {
-            if (rs->fieldIndex(b.field) >= 0)
-                v = rs->field(b.field).value();
-        } catch (const dao::EngineError&) {
-            v = QVariant(); // a row gone meanwhile shows empty, as a missing column does
-        }
+        const QVariant v = shownValue(b.field); // a column the recordset lacks shows empty
         if (auto* d = qobject_cast<QDateEdit*>(b.box.data())) {
             const QDate date = v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate();
             d->setDate(date.isValid() ? date : nullDate());

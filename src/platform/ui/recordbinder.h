@@ -3,10 +3,13 @@
 // back as values typed for their columns. Use one per record window; bind every box once.
 //
 // Boxes: QLineEdit, QLabel (shown only), QDateEdit (a Null date shows blank), QPlainTextEdit,
-// QCheckBox, QComboBox (its text). The binder owns no recordset and keeps no copy of a row,
-// only what each box showed last, so that an edit writes the boxes the user changed and
-// leaves every other column (a quantity or amount a rule keeps) as the data file holds it.
+// QCheckBox, QComboBox (its text). The binder owns no recordset. It keeps the row it showed
+// last and what each box showed of it: an edit writes only the boxes the user changed, judged
+// against that row (not the row as it reads when 修改 is pressed), and leaves every other
+// column (a quantity or amount a rule keeps) as the data file holds it.
 #pragma once
+
+#include "platform/dao/recordset.h"
 
 #include <QHash>
 #include <QList>
@@ -16,8 +19,6 @@
 #include <QVariant>
 
 class QWidget;
-
-namespace qz::dao { class Recordset; }
 
 namespace qz::ui {
 
@@ -55,6 +56,19 @@ public:
     // changed since the row was shown).
     void write(dao::Recordset& rs) const;
 
+    // The row show() put into the boxes, every writable column as stored then; no table when
+    // none was shown. An edit of it starts from this row (Recordset::edit(const RowAtEdit&)).
+    const dao::RowAtEdit& shownRow() const { return m_shownRow; }
+    // Whether the boxes show a row (not cleared, not a row gone when it was read).
+    bool showsRow() const { return !m_shownValues.isEmpty(); }
+    // A column of that row as the recordset types it; Null when none was shown. A window that
+    // fills boxes of its own (prices in its pattern) takes them from here, so that they show
+    // the very row an edit starts from.
+    QVariant shownValue(const QString& field) const;
+    // A box the window rewrote after show() (a bound box in the window's own pattern): its
+    // text now is what it showed, so that it counts as changed only when the user changes it.
+    void noteShown(QWidget* box);
+
     // The blank of a date box: the earliest date it takes, shown as nothing.
     static QDate nullDate();
 
@@ -72,6 +86,8 @@ private:
 
     QPointer<DataControl> m_dta;
     QList<Binding> m_bindings;
+    dao::RowAtEdit m_shownRow;
+    QHash<QString, QVariant> m_shownValues; // by the recordset's field name
 };
 
 } // namespace qz::ui
