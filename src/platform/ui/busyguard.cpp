@@ -15,6 +15,10 @@ BusyGuard::BusyGuard(QWidget* window)
 
 BusyGuard::~BusyGuard()
 {
+    // What queued meanwhile is delivered now, with the filter dropping every key and click;
+    // the rest (paints, timers) is handled as it would have been.
+    m_draining = true;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
     qApp->removeEventFilter(this);
     QApplication::restoreOverrideCursor();
 }
@@ -34,6 +38,8 @@ bool BusyGuard::eventFilter(QObject* watched, QEvent* event)
     default:
         return false;
     }
+    if (m_draining)
+        return watched->isWidgetType() || watched->isWindowType();
     auto* widget = qobject_cast<QWidget*>(watched);
     return widget && m_window && (widget == m_window || m_window->isAncestorOf(widget));
 }

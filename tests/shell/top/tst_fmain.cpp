@@ -447,13 +447,19 @@ private slots:
     void compaction_data()
     {
         QTest::addColumn<bool>("otherSeat");
-        QTest::newRow("alone: compacted") << false;
-        QTest::newRow("another seat signed on: refused") << true;
+        QTest::addColumn<bool>("clear"); // the answer to the question about the other seat
+        QTest::newRow("alone: compacted") << false << false;
+        QTest::newRow("another seat listed, kept: refused") << true << false;
+        QTest::newRow("another seat listed, cleared: compacted") << true << true;
     }
 
+    // The other seat's row is no program's (nothing else has the file open): the operator is
+    // asked whether to clear it. Kept, the compaction is refused and the program carries on
+    // with its seat; done, the program stops with its seat signed off in the new file.
     void compaction()
     {
         QFETCH(bool, otherSeat);
+        QFETCH(bool, clear);
         const QString file = data::session().DataFilePath;
         addSeat(file, QStringLiteral("记号"), QStringLiteral("记号机"));
         if (!otherSeat) // the marker row is another seat too: take it out again for this case
@@ -467,27 +473,40 @@ private slots:
 
         TestMain w;
         loadSignedOn(w);
-        const QByteArray dataHash = fileHash(file);
         MessageBoxScript script;
+        if (otherSeat)
+            script.answer(clear ? ui::Answer::Yes : ui::Answer::No);
         w.BackUp(true);
 
-        QVERIFY(!w.isVisible()); // the program stops either way
-        QVERIFY(w.unloadRequested());
-        QVERIFY(script.shown().isEmpty());
+        if (otherSeat) {
+            QCOMPARE(boxTexts(script).size(), 1);
+            QVERIFY2(boxTexts(script).first().startsWith(QStringLiteral("其他计算机上的操作员：记号（记号机）")),
+                     qPrintable(boxTexts(script).first()));
+        } else {
+            QVERIFY(script.shown().isEmpty());
+        }
         QCOMPARE(fileHash(backup), backupHash);
         QCOMPARE(AlertRecord::entries().size(), 1);
-        if (otherSeat) {
-            QCOMPARE(fileHash(file), dataHash);
+        if (otherSeat && !clear) {
+            // Nothing was done: the program carries on with the file, its seat signed on.
+            QVERIFY(w.isVisible());
+            QVERIFY(!w.unloadRequested());
+            QVERIFY(data::Shared().isOpen());
             QCOMPARE(AlertRecord::entries()[0].sound, 102);
             QVERIFY2(AlertRecord::entries()[0].text.contains(QStringLiteral("记号机")),
                      qPrintable(AlertRecord::entries()[0].text));
+            QCOMPARE(seats(file, "admin", os::ComputerName()), 1);
+            QCOMPARE(seats(file, QStringLiteral("记号"), QStringLiteral("记号机")), 1);
         } else {
+            // The program stops, its seat signed off in the compacted file.
+            QVERIFY(!w.isVisible());
+            QVERIFY(w.unloadRequested());
             QCOMPARE(alertTexts(), QStringList{QStringLiteral("成功压缩数据!")});
             QCOMPARE(AlertRecord::entries()[0].sound, 103);
-            QCOMPARE(seats(file, QStringLiteral("记号"), os::ComputerName()), 1);
+            QCOMPARE(seats(file, "admin", os::ComputerName()), 0);
+            QCOMPARE(seats(file, QStringLiteral("记号"), otherSeat ? QStringLiteral("记号机") : os::ComputerName()),
+                     otherSeat ? 0 : 1);
         }
-        // The seat's row stays: a forced stop does not sign off.
-        QCOMPARE(seats(file, "admin", os::ComputerName()), 1);
     }
 };
 
