@@ -136,8 +136,9 @@ QString numberForSave(dao::Database& db, const DocumentKindInfo& info, const QSt
     return numberFrom(info.prefix, sequence);
 }
 
-// After a document is stored under number: the counter moves past it, when it counts that
-// number's day; another day's counter is no business of this save.
+// After a document is stored under number: the counter moves on when it carries this
+// computer's day, past the number when the number is of that day. A counter that carries
+// another day (a seat whose clock is ahead, or the day before midnight) is left alone.
 void advanceCounter(dao::Database& db, const DocumentKindInfo& info, const QString& number)
 {
     if (!hasCounterRow(db)) {
@@ -145,13 +146,11 @@ void advanceCounter(dao::Database& db, const DocumentKindInfo& info, const QStri
         return;
     }
     const QDate day = counterDay(db);
-    if (!day.isValid())
+    if (day != rt::Today())
         return;
     const qint64 sequence = sequenceOf(number, info.prefix + rt::Format(day, QStringLiteral("yymmdd")));
-    if (sequence < 0)
-        return;
     db.execute(QStringLiteral("UPDATE \"AutoNum\" SET %1 = max(%1, ?) + 1").arg(dao::quoteIdentifier(info.counterColumn())),
-               {sequence});
+               {std::max<qint64>(sequence, 0)});
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "data/documentstore.h"
 #include "data/passwords.h"
 #include "platform/dao/database.h"
+#include "platform/dao/waithook.h"
 #include "platform/runtime/dates.h"
 #include "support/testhome.h"
 
@@ -248,6 +249,37 @@ private slots:
 
         const QStringList next = runSeats(path, 1, 1, QStringLiteral("window"), errors, day2);
         QCOMPARE(next, QStringList{QStringLiteral("XS2603143")});
+    }
+
+    // A save that waits behind another seat's long read is stored once the read ends.
+    void saveWaitingBehindALongReadIsStored()
+    {
+        test::TestHome home;
+        const QString path = home.makeDataFile(QString(), QStringLiteral("shared.dat"));
+        addFixture(path);
+        auto db = dao::Database::open(path, data::MainPassword());
+        QProcess reader;
+        reader.start(QCoreApplication::applicationDirPath() + QStringLiteral("/store_seat"),
+                     {path, QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("read")});
+        QVERIFY(reader.waitForReadyRead(30000));
+        QCOMPARE(reader.readLine().trimmed(), QByteArray("ready"));
+        reader.write("go\n");
+        while (!reader.canReadLine())
+            QVERIFY(reader.waitForReadyRead(30000));
+        QCOMPARE(reader.readLine().trimmed(), QByteArray("reading"));
+        int waits = 0;
+        dao::SetWaitHook([&](std::chrono::milliseconds) {
+            if (waits++ == 0) {
+                reader.write("\n");
+                reader.waitForBytesWritten(30000);
+            }
+        });
+        const data::StoreOutcome o = data::SaveNewDocument(*db, sale(data::DocumentNumber(*db, data::DocumentKind::Sale)));
+        dao::SetWaitHook({});
+        QVERIFY(waits > 0);
+        QVERIFY2(o.stored, qPrintable(o.alerts.join(QLatin1Char('|'))));
+        QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM \"药品销售\"")).toInt(), 1);
+        QVERIFY(reader.waitForFinished(30000));
     }
 };
 

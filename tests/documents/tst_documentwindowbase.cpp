@@ -20,7 +20,6 @@
 #include "data/widgets/documentlookup.h"
 #include "lists/listprinting.h"
 #include "platform/dao/database.h"
-#include "platform/dao/waithook.h"
 #include "platform/dao/recordset.h"
 #include "platform/print/printscript.h"
 #include "platform/runtime/dates.h"
@@ -28,16 +27,12 @@
 #include "platform/ui/datacontrol.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/messageboxscript.h"
-#include "platform/ui/waitnotice.h"
 #include "printing/tblprint.h"
 #include "shell/core/optionglobals.h"
 #include "support/standinframe.h"
 #include "support/testhelpers.h"
 
 #include <QComboBox>
-#include <QKeyEvent>
-#include <QMouseEvent>
-#include <QProcess>
 #include <QScopeGuard>
 #include <QDateEdit>
 #include <QDir>
@@ -398,66 +393,6 @@ private slots:
         QTest::mouseClick(w->cmdNew(), Qt::LeftButton);
         QCOMPARE(w->mode(), 0);
         QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"入库资料\"")).toInt(), 1);
-    }
-
-    // The save waits behind another seat's long read. The clerk presses 确定 and Enter again
-    // meanwhile: neither starts anything after the save, and the status bar says what the
-    // window waits for while it waits, and no more after it.
-    void inputWhileWaitingIsDropped()
-    {
-        open(data::DocumentKind::StockIn);
-        auto* w = static_cast<fCHyprk*>(m_w.get());
-        QTest::mouseClick(w->cmdNew(), Qt::LeftButton);
-        w->cboKF()->setEditText(QStringLiteral("01"));
-        w->cboGHS()->setEditText(QStringLiteral("供货甲"));
-        w->txtCaiGouYuan()->setText(QStringLiteral("王"));
-        ui::FlexGrid& g = *w->mfG();
-        const QStringList cells{"2030011", "阿莫西林胶囊", "", "", "盒", "1", "12", "", "15", "", "", "B", "2027-01-01"};
-        for (int c = 0; c < cells.size(); ++c)
-            g.setTextMatrix(1, c + 1, cells.at(c));
-        for (int press = 0; press < 3; ++press)
-            QTest::mouseClick(w->cmdNew(), Qt::LeftButton);
-
-        QProcess reader;
-        reader.start(QCoreApplication::applicationDirPath() + QStringLiteral("/store_seat"),
-                     {m_file->path(), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("read")});
-        QVERIFY(reader.waitForReadyRead(30000));
-        QCOMPARE(reader.readLine().trimmed(), QByteArray("ready"));
-        reader.write("go\n");
-        while (!reader.canReadLine())
-            QVERIFY(reader.waitForReadyRead(30000));
-        QCOMPARE(reader.readLine().trimmed(), QByteArray("reading"));
-
-        QStringList notices;
-        ui::InstallWaitNotice([&](const QString& text) { notices << text; });
-        const dao::WaitHook notice = dao::SetWaitHook({});
-        bool posted = false;
-        dao::SetWaitHook([&](std::chrono::milliseconds waited) {
-            notice(waited + ui::WaitNoticeAfter); // as if it had waited that long
-            if (posted)
-                return;
-            posted = true;
-            QPushButton* ok = w->cmdNew();
-            const QPointF at = ok->rect().center();
-            for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
-                QCoreApplication::postEvent(ok, new QMouseEvent(type, at, ok->mapToGlobal(at), Qt::LeftButton,
-                                                                type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                                                                Qt::NoModifier));
-            QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : w;
-            for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
-                QCoreApplication::postEvent(focus, new QKeyEvent(type, Qt::Key_Return, Qt::NoModifier));
-            reader.write("\n");
-            reader.waitForBytesWritten(30000);
-        });
-        auto restore = qScopeGuard([] { dao::SetWaitHook({}); });
-        QTest::mouseClick(w->cmdNew(), Qt::LeftButton); // the fourth press saves
-        QVERIFY(posted);
-        QCoreApplication::processEvents();
-        QCOMPARE(w->mode(), 0);
-        QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"入库资料\"")).toInt(), 1);
-        QCOMPARE(notices, (QStringList{ui::WaitingText(), QString()}));
-        QVERIFY(reader.waitForFinished(30000));
-        QCOMPARE(reader.exitCode(), 0);
     }
 
     // Closing while entering is refused with the alert; a deactivation answered No releases

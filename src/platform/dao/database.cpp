@@ -393,6 +393,17 @@ bool PresenceReachesOthers(Database &db)
     return !isShared(long(fs.f_type)) || shareLocksReachServer(db.name());
 }
 
+bool FileReplaced(Database &db)
+{
+    const std::optional<FileKey> key = db.connection().presence;
+    if (!key)
+        return false; // cannot tell
+    struct stat st = {};
+    if (::stat(QFile::encodeName(db.name()).constData(), &st) != 0)
+        return true;
+    return FileKey(quint64(st.st_dev), quint64(st.st_ino)) != *key;
+}
+
 bool Database::openElsewhere() const
 {
     ensureOpen();

@@ -20,4 +20,8 @@ bool HoldAlone(Database &db);
 // file systems). Where it is false, "nobody else has the file open" cannot be known.
 bool PresenceReachesOthers(Database &db);
 
+// Whether db's path now names another file than the one db has open (or none): the file was
+// replaced under this program, and every write to the old one fails (3027).
+bool FileReplaced(Database &db);
+
 } // namespace qz::dao

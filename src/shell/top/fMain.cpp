@@ -7,14 +7,14 @@
 #include "data/errorreport.h"
 #include "data/filemaintenance.h"
 #include "data/opendatafile.h"
-#include "exchange/staleseats.h"
+#include "data/reopenoffer.h"
 #include "data/seats.h"
 #include "data/shareddata.h"
 #include "data/widgets/windowlook.h"
-#include "platform/ui/waitnotice.h"
 #include "exchange/sBeiFen.h"
 #include "exchange/sCngCZY.h"
 #include "exchange/sUser.h"
+#include "exchange/staleseats.h"
 #include "platform/dao/engineerror.h"
 #include "platform/os/programfolder.h"
 #include "platform/print/sharedprinter.h"
@@ -23,6 +23,7 @@
 #include "platform/runtime/readtext.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/twips.h"
+#include "platform/ui/waitnotice.h"
 #include "shell/core/activedocument.h"
 #include "shell/core/fmenu.h"
 #include "shell/core/optionglobals.h"
@@ -136,6 +137,35 @@ void fMain::resizeEvent(QResizeEvent* event)
     placeStatusControls();
 }
 
+namespace {
+
+// The data file was replaced under this seat: the windows holding the old file's data objects
+// close (one being edited refuses and keeps things as they are), the file opens again and the
+// seat signs on in it.
+void reopenDataFile(fMain& main)
+{
+    // The navigation view holds no data objects: it stays.
+    for (QMdiSubWindow* sub : main.mdiArea()->subWindowList())
+        if (!qobject_cast<fDaohang*>(sub->widget()) && !sub->close())
+            return;
+    try {
+        documents::UnloadStockTakingPicker();
+        documents::fAddToGrdSale::Unload();
+    } catch (...) {
+        // A picker that cannot close goes with the old data objects all the same.
+    }
+    if (data::OpenDataFile(data::session().DataFilePath) != data::OpenResult::Opened)
+        return;
+    try {
+        data::RegisterSeat(*data::Shared().MainDatabase, data::session().seatOperator(), QDateTime::currentDateTime());
+    } catch (...) {
+        data::ShowError(0);
+    }
+    alerts::DisplayAlert(&main, QStringLiteral("数据文件已重新打开。"), 3000, alerts::AlertSoundNotice);
+}
+
+} // namespace
+
 void fMain::Form_Load()
 {
     // An error in a step asks whether to go on: yes runs the next step, no ends the program
@@ -167,6 +197,10 @@ void fMain::Form_Load()
             ui::InstallWaitNotice([self = QPointer<fMain>(this)](const QString& text) {
                 if (self)
                     self->setStatusPanel(text.isEmpty() ? QStringLiteral("就绪") : text);
+            });
+            data::SetDataFileReopener([self = QPointer<fMain>(this)] {
+                if (self)
+                    reopenDataFile(*self);
             });
             return Continue;
         },

@@ -4,11 +4,15 @@
 #include "alerts/AlertRecord.h"
 #include "alerts/AlertState.h"
 #include "alerts/fPopTip.h"
+#include "data/errorreport.h"
+#include "data/filemaintenance.h"
 #include "data/mainframe.h"
 #include "data/opendatafile.h"
 #include "data/passwords.h"
+#include "data/reopenoffer.h"
 #include "data/shareddata.h"
 #include "platform/dao/database.h"
+#include "platform/dao/engineerror.h"
 #include "platform/os/computername.h"
 #include "platform/runtime/dates.h"
 #include "platform/settings/settingsstore.h"
@@ -32,6 +36,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
+
+#include <cstdio>
 
 using namespace qz;
 using alerts::AlertRecord;
@@ -426,6 +432,40 @@ private slots:
         QCOMPARE(seats(data::session().DataFilePath, "admin", os::ComputerName()), 1);
         QVERIFY(data::Shared().isOpen());
         QVERIFY(!QFile::exists(home() + "/qzBackUp.dat"));
+    }
+
+    // Another program replaced the data file without holding it (an earlier version's
+    // compaction): a write fails as read-only, and the clerk is offered to reopen the file at
+    // once; Yes opens the new file, signs the seat on there, and saving works again.
+    void replacedFileIsReopenedOnRequest()
+    {
+        TestMain w;
+        loadSignedOn(w);
+        const QString file = data::session().DataFilePath;
+        const QString copy = home() + "/copy.dat";
+        QVERIFY(data::BackupDataFile(file, copy).ok);
+        dao::Database::open(copy, data::MainPassword())->execute(QStringLiteral("DELETE FROM \"NetUser\""));
+        QCOMPARE(std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(file).constData()), 0);
+
+        MessageBoxScript script;
+        script.answer(ui::Answer::Yes);
+        const QString insert = QStringLiteral("INSERT INTO \"计量单位\" (\"名称\") VALUES (?)");
+        try {
+            data::Shared().MainDatabase->execute(insert, {QStringLiteral("甲")});
+            QFAIL("stored into the replaced file");
+        } catch (const dao::EngineError& e) {
+            QCOMPARE(e.number(), dao::ErrorNumber::ReadOnly);
+            data::ShowError(0, {e.number(), e.text()});
+        }
+        QVERIFY(script.shown().isEmpty()); // asked once the failing command is over
+        QCoreApplication::processEvents();
+        QCOMPARE(boxTexts(script), QStringList{data::ReopenQuestion()});
+        QVERIFY(data::Shared().isOpen());
+        data::Shared().MainDatabase->execute(insert, {QStringLiteral("乙")});
+        auto check = dao::Database::open(file, data::MainPassword());
+        QCOMPARE(check->scalar(QStringLiteral("SELECT count(*) FROM \"计量单位\" WHERE \"名称\" = '乙'")).toInt(), 1);
+        QCOMPARE(seats(file, "admin", os::ComputerName()), 1);
+        QVERIFY(alertTexts().contains(QStringLiteral("数据文件已重新打开。")));
     }
 
     void childWindowRefusingKeepsEverything()
