@@ -19,8 +19,18 @@ WaitHook SetWaitHook(WaitHook hook)
     return std::exchange(installed(), std::move(hook));
 }
 
+namespace {
+quint64 rounds = 0;
+}
+
+quint64 WaitRounds()
+{
+    return rounds;
+}
+
 void NotifyWaiting(std::chrono::milliseconds waited)
 {
+    ++rounds;
     // A copy: the hook may replace itself.
     if (const WaitHook hook = installed())
         hook(waited);

@@ -4,6 +4,8 @@
 // installs one that acts at that moment (posts input, lets the other program go on).
 #pragma once
 
+#include <QtGlobal>
+
 #include <chrono>
 #include <functional>
 
@@ -19,5 +21,9 @@ WaitHook SetWaitHook(WaitHook hook);
 
 // For the dao layer: one round of a wait.
 void NotifyWaiting(std::chrono::milliseconds waited);
+
+// How many rounds of waiting this program has gone through so far: whoever compares two
+// readings knows whether it waited in between.
+quint64 WaitRounds();
 
 } // namespace qz::dao

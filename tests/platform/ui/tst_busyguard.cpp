@@ -116,6 +116,7 @@ void tst_BusyGuard::inputQueuedDuringAWaitIsDropped()
     dao::SetWaitHook({});
     QVERIFY(posted);
     QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
     QCOMPARE(clicks, 0);
     QCOMPARE(otherClicks, 0);
     QCOMPARE(box->text(), QString());
