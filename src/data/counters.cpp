@@ -42,21 +42,115 @@ QString numberFrom(const QString& prefix, qint64 counter)
     return prefix + rt::Format(rt::Today(), QStringLiteral("yymmdd")) + QString::number(counter);
 }
 
-// Read under the save's write lock: a number drawn before it (when the window started the
-// document, or before a question round) may meanwhile have been stored by another seat and
-// voided again, so that no duplicate would tell; its counter part below the counter shows it.
-QString numberNotBehindCounter(dao::Database& db, const DocumentKindInfo& info, const QString& number)
+// The day the counters count (`AutoNum`.`Date`); null when the row or its date is missing.
+QDate counterDay(dao::Database& db)
 {
-    const qint64 counter = counterValue(db, info.counterColumn());
-    if (number.isEmpty())
-        return numberFrom(info.prefix, counter);
-    const QString today = numberFrom(info.prefix, 0).chopped(1);
-    if (!number.startsWith(today, Qt::CaseInsensitive))
-        return number; // another day's number (a clock set back): the duplicate check answers it
-    const QString tail = number.mid(today.size());
+    const QVariant stored = db.scalar(QStringLiteral("SELECT \"Date\" FROM \"AutoNum\" LIMIT 1"));
+    return stored.isNull() ? QDate() : stored.toDateTime().date();
+}
+
+bool hasCounterRow(dao::Database& db)
+{
+    return db.scalar(QStringLiteral("SELECT count(*) FROM \"AutoNum\"")).toLongLong() > 0;
+}
+
+// Every number a document was stored under stays here when the document is voided or
+// deleted: the counters follow one day at a time and cannot tell which numbers of another
+// day were given. Files of earlier versions get the table with their first save.
+void ensureIssuedNumbers(dao::Database& db)
+{
+    if (db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?"),
+                  {IssuedNumbersTable})
+            .toLongLong()
+        == 0)
+        db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\"单号\" TEXT(20) COLLATE NOCASE PRIMARY KEY)")
+                       .arg(dao::quoteIdentifier(IssuedNumbersTable)));
+}
+
+bool isTakenOrIssued(dao::Database& db, const QString& headerTable, const QString& number)
+{
+    return db.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE \"单号\" = ?) "
+                                    "OR EXISTS (SELECT 1 FROM %2 WHERE \"单号\" = ?)")
+                         .arg(dao::quoteIdentifier(headerTable), dao::quoteIdentifier(IssuedNumbersTable)),
+                     {number, number})
+               .toLongLong()
+        != 0;
+}
+
+// The counter part of a number of the day that dayPart ("RK260309") names; -1 for any other.
+qint64 sequenceOf(const QString& number, const QString& dayPart)
+{
+    if (!number.startsWith(dayPart, Qt::CaseInsensitive))
+        return -1;
+    const QString tail = number.mid(dayPart.size());
     if (tail.isEmpty() || tail.size() > 18 || std::any_of(tail.begin(), tail.end(), [](QChar c) { return c < u'0' || c > u'9'; }))
-        return number;
-    return tail.toLongLong() < counter ? numberFrom(info.prefix, counter) : number;
+        return -1;
+    return tail.toLongLong();
+}
+
+// The highest counter part given on the day of dayPart, stored or issued; -1 when none.
+qint64 highestSequence(dao::Database& db, const QString& headerTable, const QString& dayPart)
+{
+    // The day part holds letters and digits only: nothing in it is a LIKE wildcard.
+    const QString sql = QStringLiteral("SELECT max(CAST(substr(\"单号\", %1) AS INTEGER)) FROM %2 "
+                                       "WHERE \"单号\" LIKE ? AND length(\"单号\") > %3 "
+                                       "AND substr(\"单号\", %1) NOT GLOB '*[^0-9]*'")
+                            .arg(dayPart.size() + 1);
+    qint64 highest = -1;
+    for (const QString& table : {headerTable, IssuedNumbersTable}) {
+        const QVariant v = db.scalar(sql.arg(dao::quoteIdentifier(table)).arg(dayPart.size()), {dayPart + u'%'});
+        if (!v.isNull())
+            highest = std::max(highest, v.toLongLong());
+    }
+    return highest;
+}
+
+// Read under the save's write lock. A number drawn before it (when the window started the
+// document, before a question round, or before midnight) may meanwhile have been stored by
+// another seat and voided again, so that no duplicate would tell: the issued numbers do. The
+// counter speaks only for the day it carries: a seat whose clock runs a day ahead looks to the
+// file exactly like the first seat past midnight, so a number of a day the counter does not
+// carry is found from the numbers that day has given.
+QString numberForSave(dao::Database& db, const DocumentKindInfo& info, const QString& number)
+{
+    const QDate today = rt::Today();
+    const QString dayPart = numberFrom(info.prefix, 0).chopped(1);
+    const bool counterIsToday = counterDay(db) == today;
+    const qint64 counter = counterIsToday ? counterValue(db, info.counterColumn()) : 0;
+
+    qint64 sequence = sequenceOf(number, dayPart);
+    if (sequence < 0) {
+        // Another day's number (drawn before midnight, or under a clock set back) keeps its
+        // place while no document ever had it.
+        if (!number.isEmpty() && !isTakenOrIssued(db, info.headerTable, number))
+            return number;
+        sequence = counter;
+    } else {
+        sequence = std::max(sequence, counter);
+    }
+    if (!isTakenOrIssued(db, info.headerTable, numberFrom(info.prefix, sequence)))
+        return numberFrom(info.prefix, sequence);
+    sequence = std::max(sequence + 1, highestSequence(db, info.headerTable, dayPart) + 1);
+    while (isTakenOrIssued(db, info.headerTable, numberFrom(info.prefix, sequence)))
+        ++sequence;
+    return numberFrom(info.prefix, sequence);
+}
+
+// After a document is stored under number: the counter moves on when it carries this
+// computer's day, past the number when the number is of that day. A counter that carries
+// another day (a seat whose clock is ahead, or the day before midnight) is left alone.
+void advanceCounter(dao::Database& db, const DocumentKindInfo& info, const QString& number)
+{
+    if (!hasCounterRow(db)) {
+        BumpDocCounter(db, info.counterColumn()); // 3021, as ever
+        return;
+    }
+    const QDate day = counterDay(db);
+    if (day != rt::Today())
+        return;
+    const qint64 sequence = sequenceOf(number, info.prefix + rt::Format(day, QStringLiteral("yymmdd")));
+    db.execute(QStringLiteral("UPDATE \"AutoNum\" SET %1 = max(%1, ?) + 1").arg(dao::quoteIdentifier(info.counterColumn())),
+               {std::max<qint64>(sequence, 0)});
 }
 
 } // namespace
@@ -129,6 +223,24 @@ bool CheckDocumentDay(dao::Database& db)
     }
 }
 
+void RecordIssuedNumber(dao::Database& db, const QString& number)
+{
+    ensureIssuedNumbers(db);
+    db.execute(QStringLiteral("INSERT OR IGNORE INTO %1 (\"单号\") VALUES (?)").arg(dao::quoteIdentifier(IssuedNumbersTable)),
+               {number});
+}
+
+QString CounterDayNotice(dao::Database& db)
+{
+    const QDate carried = counterDay(db);
+    const QDate today = rt::Today();
+    if (!carried.isValid() || carried == today)
+        return {};
+    const QString format = QStringLiteral("YYYY年MM月DD日");
+    return QStringLiteral("本机日期是'") + rt::Format(today, format) + QStringLiteral("'，而数据文件中的单号日期是'")
+           + rt::Format(carried, format) + QStringLiteral("'，请核对本机日期！单号将按本机日期编排。");
+}
+
 QString DocumentNumber(DocumentKind kind)
 {
     return DocumentNumber(SharedDatabase(), kind);
@@ -172,15 +284,25 @@ bool SaveNewDocument(dao::Database& db, DocumentKind kind, const std::function<v
 {
     const DocumentKindInfo& info = KindInfo(kind);
     QString number = numberShown ? *numberShown : QString();
+    try {
+        // Before the write lock: no toast shows while this seat holds it.
+        const QString notice = CounterDayNotice(db);
+        if (!notice.isEmpty())
+            Alert(notice, 3000, AlertSound::Notice);
+    } catch (const dao::EngineError&) {
+        // Only a notice: the save itself meets whatever stopped the read.
+    }
 
     int retryCount = 0;
     for (int attempt = 1;; ++attempt) {
         try {
             RetryWhileLocked([&] {
                 dao::Transaction tx(db);
-                number = numberNotBehindCounter(db, info, number);
+                ensureIssuedNumbers(db);
+                number = numberForSave(db, info, number);
                 writeDocument(number);
-                BumpDocCounter(db, info.counterColumn());
+                RecordIssuedNumber(db, number);
+                advanceCounter(db, info, number);
                 tx.commit();
             });
             if (numberShown)

@@ -26,6 +26,19 @@ bool CheckDocumentDay(dao::Database& db);
 QString DocumentNumber(DocumentKind kind);
 QString DocumentNumber(dao::Database& db, DocumentKind kind);
 
+// The table of every number a document was stored under, kept when the document is voided or
+// deleted, so that no number is ever given twice. Programs of earlier versions ignore it.
+inline const QString IssuedNumbersTable = QStringLiteral("已发单号");
+
+// Notes number as given (a document stored by an earlier version being voided or deleted),
+// creating the table in a file that lacks it. Inside the caller's transaction.
+void RecordIssuedNumber(dao::Database& db, const QString& number);
+
+// What the clerk is told before a save when this computer's day differs from the day the
+// file's counters carry (a clock a day out, or the first save past midnight); empty when they
+// agree or the file carries no day.
+QString CounterDayNotice(dao::Database& db);
+
 // Adds 1 to one `AutoNum` column. Throws the engine's error; inside a transaction it is part of it.
 void BumpDocCounter(dao::Database& db, const QString& counterColumn);
 
@@ -47,9 +60,11 @@ public:
 // Stores a new document of `kind` in one transaction (BEGIN IMMEDIATE): writeDocument(number)
 // writes the header, lines and postings, then the counter is raised and all is committed.
 // Each attempt takes *numberShown when it holds a number, else the counter's number, and checks
-// it under the write lock: a number of today whose counter part is below the counter (drawn
-// before another seat stored, and perhaps voided, a document under it) is rebuilt from the
-// counter silently, so that a voided document's number never goes to another one.
+// it under the write lock against the header table and the issued numbers: a number another
+// seat stored, and perhaps voided, meanwhile (before midnight too) is replaced silently by the
+// next free number of today. The counter gives today's numbers only while it carries today;
+// otherwise today's numbers follow those the day has given, and that counter is left alone.
+// CounterDayNotice is told before the first attempt.
 // A duplicate number that the header table already holds (another seat stored it) rolls back,
 // rebuilds the number (RetryDocumentNumber) and runs the whole transaction again, silently; a
 // duplicate elsewhere is reported at once and moves no counter. A file locked by other seats

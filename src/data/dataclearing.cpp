@@ -91,7 +91,7 @@ QString ClearingStatusText(const QString& headerTable)
 }
 
 OldDocumentsResult ClearDocumentsBefore(dao::Database& db, const QDate& day, const ClearingStep& step,
-                                        const QString& computer)
+                                        const QString& computer, const QStringList& clearSeats)
 {
     OldDocumentsResult result;
     if (!day.isValid()) {
@@ -102,7 +102,7 @@ OldDocumentsResult ClearDocumentsBefore(dao::Database& db, const QDate& day, con
     // The lock comes first: a seat that signs on or saves after the check waits for the commit.
     dao::Transaction tx(db);
     const QStringList seats = OtherSeatsOnline(db, computer);
-    if (!seats.isEmpty()) {
+    if (!seats.isEmpty() && !ClearStaleSeats(db, clearSeats, computer)) {
         // The same words as the compaction's refusal: the operator meets one rule for both.
         result.message = QStringLiteral("其他计算机上的操作员正在使用系统：") + seats.join(QStringLiteral("、"))
                          + QStringLiteral("。请他们退出系统后再试，数据文件未改动");

@@ -58,10 +58,13 @@ using ClearingStep = std::function<void(const QString& headerTable)>;
 // running amount 发生金额 to 0; the customers' amounts, the batch stock and the master data
 // stay. One transaction, taken before anything is read, so that no seat can sign on or save
 // in between. Refused, with nothing changed, while a seat of another computer than `computer`
-// is signed on: they could be entering documents into the days being cleared. An engine
+// is signed on: they could be entering documents into the days being cleared; clearSeats are
+// such seats the user agreed to clear (data::StaleSeats, asked before), cleared under the lock
+// when they are still all that is listed and still no other program has the file. An engine
 // failure at any kind rolls back all kinds and throws.
 OldDocumentsResult ClearDocumentsBefore(dao::Database& db, const QDate& day, const ClearingStep& step = {},
-                                        const QString& computer = os::ComputerName());
+                                        const QString& computer = os::ComputerName(),
+                                        const QStringList& clearSeats = {});
 
 // "正在清理" & table & "数据...": what the status bar shows while a kind is cleared.
 QString ClearingStatusText(const QString& headerTable);

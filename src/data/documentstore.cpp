@@ -670,6 +670,8 @@ void takeBack(dao::Database& db, const Document& stored, PostingAnswers& answers
 
 void deleteStored(dao::Database& db, DocumentKind kind, const QString& number)
 {
+    // The number stays given, also for a document an earlier version stored.
+    RecordIssuedNumber(db, number);
     db.execute(QStringLiteral("DELETE FROM %1 WHERE \"单号\" = ?").arg(dao::quoteIdentifier(KindInfo(kind).headerTable)),
                {number});
 }

@@ -2,6 +2,7 @@
 
 #include "data/reporter.h"
 #include "data/mainframe.h"
+#include "data/reopenoffer.h"
 #include "data/shareddata.h"
 #include "platform/dao/engineerror.h"
 #include "platform/dao/recordset.h"
@@ -77,6 +78,8 @@ int ShowError(int ask, const ErrorInfo& error)
         } else {
             Alert(report, 3000, AlertSound::Warning);
         }
+        if (error.number == dao::ErrorNumber::ReadOnly)
+            OfferReopenIfReplaced();
     } catch (const std::exception& e) {
         Alert(QString::fromLocal8Bit(e.what()), 3000, AlertSound::Stop);
     }

@@ -5,6 +5,7 @@
 #include "data/seats.h"
 #include "platform/dao/database.h"
 #include "platform/dao/engineerror.h"
+#include "platform/dao/presence.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/sqltext.h"
 #include "platform/dao/transaction.h"
@@ -33,6 +34,12 @@ namespace Err = dao::ErrorNumber;
 const QString SameFileText = QStringLiteral("当前账套数据与备份数据存放目录相同!");
 const QString InUseText = QStringLiteral("数据文件正被其他计算机或程序使用，不能独占，数据文件未改动。"
                                          "请退出所有连接本系统数据库的软件后再试");
+
+std::function<void()>& heldHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
 
 MaintenanceResult refused(const QString& message)
 {
@@ -78,11 +85,13 @@ QString seatsRefusal(const QStringList& seats)
 
 // Locks the live file and makes sure no other computer's seat is logged in. An empty text
 // means this connection now holds the file alone.
-QString takeOver(Database& live)
+QString takeOver(Database& live, const QStringList& clearSeats)
 {
     // The engine's locks show only a seat at work; a program that merely has the file open
     // (a second copy on this computer too) would go on writing into the file replaced under it.
-    if (live.openElsewhere())
+    // Held from here until live closes, after the new file is in place: a program that opens
+    // the file meanwhile waits for the new one instead of working on the old one.
+    if (!dao::HoldAlone(live))
         return InUseText;
     if (!lockExclusively(live)) {
         QStringList seats;
@@ -96,10 +105,17 @@ QString takeOver(Database& live)
     QStringList seats;
     try {
         seats = OtherSeatsOnline(live);
+        // Rows the user agreed to clear before the lock was taken, checked again under it.
+        if (!seats.isEmpty() && !clearSeats.isEmpty() && ClearStaleSeats(live, clearSeats))
+            seats.clear();
     } catch (const EngineError&) {
         // A damaged seat table cannot name anyone; the exclusive lock still keeps others out.
     }
-    return seats.isEmpty() ? QString() : seatsRefusal(seats);
+    if (!seats.isEmpty())
+        return seatsRefusal(seats);
+    if (const std::function<void()>& held = heldHook())
+        held();
+    return QString();
 }
 
 // The object of a file from elsewhere that the program does not make; a file too damaged to
@@ -223,7 +239,8 @@ void rebuildTo(Database& live, const QString& staging)
 // Opens a file to compact or repair (which may come from anywhere: untrusted) and takes it
 // over, refusing one that holds an object the program does not make. Empty when *live holds
 // the file alone; otherwise why not, for the refusal.
-QString takeOverUntrusted(const QString& dataFile, std::unique_ptr<Database>* live)
+QString takeOverUntrusted(const QString& dataFile, std::unique_ptr<Database>* live,
+                          const QStringList& clearSeats = {})
 {
     try {
         *live = OpenUntrustedWithDataKey(dataFile, false);
@@ -231,7 +248,7 @@ QString takeOverUntrusted(const QString& dataFile, std::unique_ptr<Database>* li
         return QStringLiteral("不能打开数据文件'") + dataFile + QStringLiteral("'：") + e.text();
     }
     try {
-        const QString why = takeOver(**live);
+        const QString why = takeOver(**live, clearSeats);
         if (!why.isEmpty())
             return why;
         const QString foreign = foreignObjectOf(**live);
@@ -305,7 +322,8 @@ MaintenanceResult checkBackup(const QString& backupFile, std::unique_ptr<Databas
 // Opens the live data file for a restore and takes it over. A missing file, or one that does
 // not open as a data file, is no seat's working file: it is replaced without a lock (*live
 // stays empty). Anything else that stops the open refuses the restore.
-MaintenanceResult takeOverForRestore(const QString& dataFile, std::unique_ptr<Database>* live)
+MaintenanceResult takeOverForRestore(const QString& dataFile, std::unique_ptr<Database>* live,
+                                     const QStringList& clearSeats)
 {
     if (!QFileInfo::exists(dataFile))
         return done();
@@ -319,7 +337,7 @@ MaintenanceResult takeOverForRestore(const QString& dataFile, std::unique_ptr<Da
         return refused(QStringLiteral("不能打开数据文件'") + dataFile + QStringLiteral("'：") + e.text());
     }
     try {
-        const QString why = takeOver(**live);
+        const QString why = takeOver(**live, clearSeats);
         if (!why.isEmpty())
             return refused(why);
     } catch (const EngineError& e) {
@@ -351,6 +369,11 @@ QString UntrustedFileRefusal(dao::Database& db, const QString& path, const QStri
     if (!damage.isEmpty())
         return QStringLiteral("'") + path + QStringLiteral("'已损坏（") + damage.first() + QStringLiteral("），") + outcome;
     return QString();
+}
+
+void SetMaintenanceHeldHook(std::function<void()> hook)
+{
+    heldHook() = std::move(hook);
 }
 
 std::unique_ptr<dao::Database> OpenWithDataKey(const QString& path, bool readOnly)
@@ -401,7 +424,7 @@ MaintenanceResult BackupDataFile(const QString& dataFile, const QString& target)
     return done();
 }
 
-MaintenanceResult CompactDataFileInPlace(const QString& dataFile)
+MaintenanceResult CompactDataFileInPlace(const QString& dataFile, const QStringList& clearSeats)
 {
     // Damage is what a repair is for: it only chooses the way the file is rebuilt. The check
     // has a connection of its own, since a page that fails its check leaves the connection
@@ -415,7 +438,7 @@ MaintenanceResult CompactDataFileInPlace(const QString& dataFile)
     }
     const QString staging = stagingPathFor(dataFile);
     std::unique_ptr<Database> live;
-    QString why = takeOverUntrusted(dataFile, &live);
+    QString why = takeOverUntrusted(dataFile, &live, clearSeats);
     if (!why.isEmpty())
         return refused(why);
     QString exportError;
@@ -427,7 +450,7 @@ MaintenanceResult CompactDataFileInPlace(const QString& dataFile)
             QFile::remove(staging);
             // The same reason: the rebuild reads through a connection the failure has not touched.
             live.reset();
-            why = takeOverUntrusted(dataFile, &live);
+            why = takeOverUntrusted(dataFile, &live, clearSeats);
             if (!why.isEmpty())
                 return refused(why);
         }
@@ -444,7 +467,7 @@ MaintenanceResult CompactDataFileInPlace(const QString& dataFile)
     return installStaged(staging, dataFile, QStringLiteral("压缩数据失败："));
 }
 
-MaintenanceResult CheckRestore(const QString& backupFile, const QString& dataFile)
+MaintenanceResult CheckRestore(const QString& backupFile, const QString& dataFile, const QStringList& clearSeats)
 {
     if (IsSameFile(backupFile, dataFile))
         return refused(SameFileText);
@@ -452,10 +475,10 @@ MaintenanceResult CheckRestore(const QString& backupFile, const QString& dataFil
     if (!r.ok)
         return r;
     std::unique_ptr<Database> live;
-    return takeOverForRestore(dataFile, &live); // the lock ends with live
+    return takeOverForRestore(dataFile, &live, clearSeats); // the lock ends with live
 }
 
-MaintenanceResult RestoreDataFile(const QString& backupFile, const QString& dataFile)
+MaintenanceResult RestoreDataFile(const QString& backupFile, const QString& dataFile, const QStringList& clearSeats)
 {
     if (IsSameFile(backupFile, dataFile))
         return refused(SameFileText);
@@ -464,7 +487,7 @@ MaintenanceResult RestoreDataFile(const QString& backupFile, const QString& data
     if (!r.ok)
         return r;
     std::unique_ptr<Database> live;
-    r = takeOverForRestore(dataFile, &live);
+    r = takeOverForRestore(dataFile, &live, clearSeats);
     if (!r.ok)
         return r;
     const QString staging = stagingPathFor(dataFile);
@@ -480,6 +503,16 @@ MaintenanceResult RestoreDataFile(const QString& backupFile, const QString& data
         return refused(QStringLiteral("恢复数据失败，数据文件未改动：") + e.text());
     }
     return installStaged(staging, dataFile, QStringLiteral("恢复数据失败："));
+}
+
+QStringList StaleSeatsOf(const QString& dataFile)
+{
+    try {
+        auto db = OpenWithDataKey(dataFile, true);
+        return StaleSeats(*db);
+    } catch (const EngineError&) {
+        return {}; // the maintenance itself says what is wrong with the file
+    }
 }
 
 QStringList CheckDataFile(const QString& dataFile)

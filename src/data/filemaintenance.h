@@ -8,8 +8,9 @@
 //    opens with the main key. The old file is never deleted first; a failure leaves no
 //    staging file behind.
 // 2. The live data file is replaced only while no seat of another computer is logged in
-//    (`NetUser`) and this seat holds it exclusively through the engine, so that no seat
-//    can start work on the file while it is being replaced. The new file must also pass the
+//    (`NetUser`) and this program holds it alone (dao::HoldAlone) and exclusively
+//    through the engine, from the check until the new file is in place: a program that opens
+//    the file meanwhile waits for the new one, or is told the file is being maintained. The new file must also pass the
 //    engine's integrity check before the rename.
 // 3. A refusal or failure leaves the destination as it was and says why in `message`.
 //
@@ -22,6 +23,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace qz::dao { class Database; }
@@ -33,6 +35,10 @@ struct MaintenanceResult {
     QString message;           // why it was refused or failed, in Chinese, for an alert; empty on success
     bool sourceFailed = false; // the source could not be read at all (a backup's copy step); nothing was written
 };
+
+// Run once a compaction, repair or restore holds the live file alone, before its work: lets
+// a test meet a maintenance at work from another program. Empty: nothing.
+void SetMaintenanceHeldHook(std::function<void()> hook);
 
 // Opens a data file, or a copy of one, with the main key, or with the key of older files when
 // the main one is refused. Errors of the engine reach the caller.
@@ -59,16 +65,22 @@ MaintenanceResult BackupDataFile(const QString& dataFile, const QString& target)
 
 // Compacts the data file into a new file and puts that in its place; the engine's export
 // rebuilds every table and index, which is also its repair.
-MaintenanceResult CompactDataFileInPlace(const QString& dataFile);
+// clearSeats: other computers' seats the user agreed to clear (StaleSeatsOf, asked before),
+// cleared under the lock when they are still all that is listed and still nobody has the file.
+MaintenanceResult CompactDataFileInPlace(const QString& dataFile, const QStringList& clearSeats = {});
 
 // The checks a restore makes before anything is touched: the backup opens with the main key,
 // is sound and holds a known `System`.`Ver`; the data file is not in use by another seat.
 // Windows ask this before they release their own data objects and sign off.
-MaintenanceResult CheckRestore(const QString& backupFile, const QString& dataFile);
+MaintenanceResult CheckRestore(const QString& backupFile, const QString& dataFile, const QStringList& clearSeats = {});
 
 // Puts a copy of backupFile in the place of dataFile, after the checks of CheckRestore.
 // The restored file starts with no seat logged in.
-MaintenanceResult RestoreDataFile(const QString& backupFile, const QString& dataFile);
+MaintenanceResult RestoreDataFile(const QString& backupFile, const QString& dataFile, const QStringList& clearSeats = {});
+
+// StaleSeats (seats.h) of the data file at dataFile; empty when it does not open. Ask the user
+// with StaleSeatsQuestion before the maintenance, and pass a Yes on as its clearSeats.
+QStringList StaleSeatsOf(const QString& dataFile);
 
 // The engine's findings on dataFile (integrity and relations); empty when sound. A file that
 // does not open gives the reason as its one finding.

@@ -1,5 +1,7 @@
 #include "data/masterimport.h"
 
+#include <algorithm>
+
 #include "data/errorreport.h"
 #include "data/exchangefile.h"
 #include "data/filemaintenance.h"
@@ -108,7 +110,7 @@ QString MasterImportDoneText()
 }
 
 MasterImportCheck CheckMasterImport(dao::Database& live, const QString& dataFile, const QString& source,
-                                    int openWindows)
+                                    int openWindows, const QStringList& clearSeats)
 {
     if (IsSameFile(source, dataFile))
         return refused(QStringLiteral("不能从正在使用的数据文件中导入基本资料，请选择备份数据文件"));
@@ -116,7 +118,8 @@ MasterImportCheck CheckMasterImport(dao::Database& live, const QString& dataFile
         return refused(CloseWindowsText);
     try {
         const QStringList seats = OtherSeatsOnline(live);
-        if (!seats.isEmpty())
+        const bool allConfirmed = std::all_of(seats.begin(), seats.end(), [&](const QString& seat) { return clearSeats.contains(seat); });
+        if (!seats.isEmpty() && !allConfirmed)
             return refused(seatsRefusal(seats));
     } catch (const EngineError& e) {
         return refused(engineMessage(e.number(), e.text()));
@@ -168,6 +171,7 @@ MasterImportCheck CheckMasterImport(dao::Database& live, const QString& dataFile
     }
     check.ok = true;
     check.source = source;
+    check.clearSeats = clearSeats;
     return check;
 }
 
@@ -179,7 +183,7 @@ MasterImportResult ImportMasterData(dao::Database& live, const MasterImportCheck
         // The lock comes first: a seat that signs on or saves after this check waits for the commit.
         dao::Transaction tx(live);
         const QStringList seats = OtherSeatsOnline(live);
-        if (!seats.isEmpty())
+        if (!seats.isEmpty() && !ClearStaleSeats(live, checked.clearSeats))
             return {false, seatsRefusal(seats)};
         std::unique_ptr<dao::Database> src = OpenUntrustedWithDataKey(checked.source);
         for (const QString& table : MasterImportEmptiedTables())

@@ -32,6 +32,7 @@ struct MasterImportCheck {
     QString message; // why the import is refused, for an alert
     QString source;  // when ok: the file the import reads again, row by row
     QList<MasterTableRows> tables; // when ok: what the import writes, in MasterImportTables order
+    QStringList clearSeats; // other computers' seats the user agreed to clear (data::StaleSeats)
 };
 
 // Everything that must hold before the user is asked the last question: source is not the
@@ -39,8 +40,10 @@ struct MasterImportCheck {
 // logged in to live; source opens with the data key (or the older one), holds the nine master
 // tables, every column of them is known to the live table, every value fits its live column,
 // and its Users has "admin". The source is read row by row here and closed again.
+// Seats of other computers among clearSeats (asked before, data::StaleSeats) do not refuse:
+// the import clears them under its lock when they are still all that is listed.
 MasterImportCheck CheckMasterImport(dao::Database& live, const QString& dataFile, const QString& source,
-                                    int openWindows);
+                                    int openWindows, const QStringList& clearSeats = {});
 
 // The texts of the command.
 QString MasterImportStartText();   // the first question

@@ -1,6 +1,7 @@
 #include "data/seats.h"
 
 #include "platform/dao/database.h"
+#include "platform/dao/presence.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/transaction.h"
 
@@ -36,6 +37,34 @@ QStringList OtherSeatsOnline(dao::Database& db, const QString& computer)
     for (; !rs->eof(); rs->moveNext())
         seats << rs->field(0).toString() + QStringLiteral("（") + rs->field(1).toString() + QStringLiteral("）");
     return seats;
+}
+
+QStringList StaleSeats(dao::Database& db, const QString& computer)
+{
+    if (!dao::PresenceReachesOthers(db) || db.openElsewhere())
+        return {};
+    return OtherSeatsOnline(db, computer);
+}
+
+QString StaleSeatsQuestion(const QStringList& seats)
+{
+    return QStringLiteral("其他计算机上的操作员：") + seats.join(QStringLiteral("、"))
+           + QStringLiteral("仍登记为在线，但现在没有其他程序打开数据文件（可能是那台计算机上的程序异常退出）。"
+                            "是否清除这些登记并继续？");
+}
+
+bool ClearStaleSeats(dao::Database& db, const QStringList& confirmed, const QString& computer)
+{
+    const QStringList seats = OtherSeatsOnline(db, computer);
+    if (seats.isEmpty())
+        return true;
+    if (confirmed.isEmpty() || !dao::PresenceReachesOthers(db) || db.openElsewhere())
+        return false;
+    for (const QString& seat : seats)
+        if (!confirmed.contains(seat))
+            return false;
+    db.execute(QStringLiteral("DELETE FROM \"NetUser\" WHERE \"Computer\" IS NULL OR \"Computer\" <> ?"), {computer});
+    return true;
 }
 
 } // namespace qz::data

@@ -28,4 +28,19 @@ int SignOffSeat(dao::Database& db, const QString& userName, const QString& compu
 // this computer is no row here: Database::openElsewhere() sees it.
 QStringList OtherSeatsOnline(dao::Database& db, const QString& computer = os::ComputerName());
 
+// The rows of OTHER computers' seats (as OtherSeatsOnline names them) while no other program
+// has the file open: seats left by a program that crashed. Empty while any other program has
+// it open, and whenever the file's lock cannot tell (dao::PresenceReachesOthers), as a share
+// whose locks stay on this computer answers "nobody" too. Ask before any lock is taken:
+// the user's Yes makes those names `confirmed` for ClearStaleSeats. Throws the engine's error.
+QStringList StaleSeats(dao::Database& db, const QString& computer = os::ComputerName());
+
+// The question that names them.
+QString StaleSeatsQuestion(const QStringList& seats);
+
+// Under the caller's write lock: deletes the other computers' rows when every one of them is
+// among `confirmed` and still no other program has the file open (checked again now); true
+// then, or when there were none. False, deleting nothing, otherwise. Throws the engine's error.
+bool ClearStaleSeats(dao::Database& db, const QStringList& confirmed, const QString& computer = os::ComputerName());
+
 } // namespace qz::data

@@ -1,4 +1,5 @@
 #include "exchange/exchangecommands.h"
+#include "exchange/staleseats.h"
 
 #include "alerts/cMsg.h"
 #include "data/exchangefile.h"
@@ -6,6 +7,7 @@
 #include "data/mainframe.h"
 #include "data/masterimport.h"
 #include "data/reporter.h"
+#include "data/seats.h"
 #include "data/shareddata.h"
 #include "data/widgets/documentlookup.h"
 #include "exchange/fChain.h"
@@ -172,10 +174,16 @@ void mnuIn_Click()
         return;
 
     dao::Database& db = *data::Shared().MainDatabase;
+    QStringList clearSeats;
+    try {
+        clearSeats = ConfirmStaleSeats(data::StaleSeats(db), data::fMain());
+    } catch (const std::exception&) {
+        // The check below meets the same failure and says it.
+    }
     data::MasterImportCheck check;
     {
         WaitCursor wait;
-        check = data::CheckMasterImport(db, s.DataFilePath, path, s.OpenWindowCount);
+        check = data::CheckMasterImport(db, s.DataFilePath, path, s.OpenWindowCount, clearSeats);
     }
     if (!check.ok) {
         alert(check.message, alerts::AlertSoundWarning);

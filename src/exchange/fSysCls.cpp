@@ -4,9 +4,12 @@
 #include "data/dataclearing.h"
 #include "data/errorreport.h"
 #include "data/mainframe.h"
+#include "data/seats.h"
 #include "data/shareddata.h"
 #include "exchange/sBeiFen.h"
+#include "exchange/staleseats.h"
 #include "exchange/windowsize_p.h"
+#include "platform/os/computername.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/twips.h"
 
@@ -132,10 +135,11 @@ void fSysCls::OKButton_Click()
 
     data::OldDocumentsResult result;
     try {
+        const QStringList clearSeats = ConfirmStaleSeats(data::StaleSeats(data::SharedDatabase()), this);
         BusyScope busy;
-        result = data::ClearDocumentsBefore(data::SharedDatabase(), day, [](const QString& header) {
-            statusPanel(data::ClearingStatusText(header));
-        });
+        result = data::ClearDocumentsBefore(
+            data::SharedDatabase(), day, [](const QString& header) { statusPanel(data::ClearingStatusText(header)); },
+            os::ComputerName(), clearSeats);
     } catch (const std::exception&) {
         // Rolled back whole: the alert tells the engine's reason, nothing was cleared.
         data::ShowError(0);

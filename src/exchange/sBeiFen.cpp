@@ -1,4 +1,5 @@
 #include "exchange/sBeiFen.h"
+#include "exchange/staleseats.h"
 
 #include "alerts/cMsg.h"
 #include "data/errorreport.h"
@@ -293,7 +294,8 @@ void sBeiFen::doRestore()
     }
     // What can be known before anything is touched is asked first: a refusal leaves the data
     // file open and this seat signed on.
-    const data::MaintenanceResult check = data::CheckRestore(backup, s.DataFilePath);
+    const QStringList clearSeats = ConfirmStaleSeats(data::StaleSeatsOf(s.DataFilePath), this);
+    const data::MaintenanceResult check = data::CheckRestore(backup, s.DataFilePath, clearSeats);
     if (!check.ok) {
         alerts::DisplayAlert(this, check.message, 3000, alerts::AlertSoundStop);
         return;
@@ -308,7 +310,7 @@ void sBeiFen::doRestore()
 
     data::Shared().release();
     signOff(s.DataFilePath, s.seatOperator());
-    const data::MaintenanceResult r = data::RestoreDataFile(backup, s.DataFilePath);
+    const data::MaintenanceResult r = data::RestoreDataFile(backup, s.DataFilePath, clearSeats);
     if (r.ok)
         alerts::DisplayAlert(this, QStringLiteral("数据恢复成功!现在退出系统,请重新启动系统运行即可。"), 3000,
                              alerts::AlertSoundNotice);

@@ -1,4 +1,5 @@
 #include "exchange/sRepair.h"
+#include "exchange/staleseats.h"
 
 #include "alerts/cMsg.h"
 #include "data/shareddata.h"
@@ -99,7 +100,7 @@ void sRepair::Form_Activate()
 QStringList sRepair::DoRepairDb(const QString& sRepairPath)
 {
     m_working = true;
-    m_repair = data::CompactDataFileInPlace(sRepairPath);
+    m_repair = data::CompactDataFileInPlace(sRepairPath, ConfirmStaleSeats(data::StaleSeatsOf(sRepairPath), this));
 
     Prb->setValue(0);
     Prb->show();

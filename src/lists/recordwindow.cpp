@@ -5,8 +5,10 @@
 #include "data/mainframe.h"
 #include "data/shareddata.h"
 #include "data/widgets/windowlook.h"
+#include "data/writeretry.h"
 #include "platform/dao/engineerror.h"
 #include "platform/dao/recordset.h"
+#include "platform/ui/busyguard.h"
 #include "platform/ui/datacontrol.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/recordbinder.h"
@@ -358,7 +360,12 @@ void RecordWindow::showRowAgain()
 bool RecordWindow::saveRecord(Mode mode)
 {
     binder->write(*m_rs);
-    m_rs->update();
+    {
+        // Behind another seat's long read the write waits, as a document's save does; what
+        // the clerk clicks meanwhile is dropped.
+        ui::BusyGuard busy(this);
+        data::RetryWhileLocked([this] { m_rs->update(); });
+    }
     if (mode == Adding)
         m_rs->setBookmark(m_rs->lastModified());
     Dta->notifyMoved();

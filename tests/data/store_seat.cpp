@@ -9,15 +9,22 @@
 // As another seat's window on a document: store_seat <data file> change <kind> <number> [quantity]
 // stores the document again with 备注 "seat2" (and the first line's quantity when given);
 // store_seat <data file> void <kind> <number> voids it (deletes a plan).
+// stores that many sales and voids each at once. With "read" it starts a read of the file,
+// prints "reading" and ends the read at the next line from stdin. A last argument "day=YYYY-MM-DD" runs the seat
+// with its clock on that day, signing on as a login does (the day check of the counters).
 #include "data/counters.h"
 #include "data/documentstore.h"
 #include "data/passwords.h"
 #include "data/reporter.h"
 #include "data/stockposting.h"
 #include "platform/dao/database.h"
+#include "platform/runtime/dates.h"
+#include "platform/settings/settingsstore.h"
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QDir>
+#include <QFileInfo>
 #include <QTextStream>
 
 using namespace qz;
@@ -94,7 +101,12 @@ int changeOrVoid(dao::Database& db, const QStringList& args)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    QStringList args = app.arguments();
+    QDate day;
+    if (args.size() > 4 && args.last().startsWith(QStringLiteral("day="))) {
+        day = QDate::fromString(args.takeLast().mid(4), Qt::ISODate);
+        rt::SetTodayForTesting(day);
+    }
     if (args.size() >= 5 && (args[2] == QLatin1String("change") || args[2] == QLatin1String("void"))) {
         Silent reporter;
         data::SetReporter(&reporter);
@@ -109,7 +121,11 @@ int main(int argc, char** argv)
     const int seat = args[3].toInt();
     Silent reporter;
     data::SetReporter(&reporter);
+    // A counter reset stamps the settings: the seat's own file, beside the data file.
+    settings::SetSettingsFilePath(QFileInfo(args[1]).dir().filePath(QStringLiteral("seat%1.ini").arg(args[3])));
     auto db = dao::Database::open(args[1], data::MainPassword());
+    if (day.isValid() && !data::CheckDocumentDay(*db))
+        return 3;
     QTextStream out(stdout);
     out << "ready" << Qt::endl;
     QTextStream(stdin).readLine();
@@ -125,6 +141,14 @@ int main(int argc, char** argv)
                 ++failed;
         }
         return failed == 0 ? 0 : 1;
+    }
+    if (mode == QStringLiteral("read")) {
+        db->forEachRow(QStringLiteral("SELECT count(*) FROM \"药品名录\""), {}, [&](const QVariantList&) {
+            out << "reading" << Qt::endl;
+            QTextStream(stdin).readLine();
+            return false;
+        });
+        return 0;
     }
     const bool window = mode == QStringLiteral("window");
     const bool storeVoid = mode == QStringLiteral("storevoid");

@@ -285,7 +285,8 @@ private slots:
     }
 
     // Numbers taken while the counter stayed behind (e.g. stored by a seat whose clock was
-    // wrong): after six duplicates in a row this seat raises the counter itself.
+    // wrong): the save sees them under the write lock and stores under the first free number
+    // at once, moving the counter past it.
     void duplicateThatPersists()
     {
         for (const auto& n : {"RK2603090", "RK2603091", "RK2603092"})
@@ -295,7 +296,7 @@ private slots:
         QString shown = data::DocumentNumber(*m_db, DocumentKind::StockIn);
         QVERIFY(data::SaveNewDocument(*m_db, DocumentKind::StockIn, writer(*m_db, QStringLiteral("入库资料"), &calls), &shown));
         QCOMPARE(shown, QStringLiteral("RK2603093"));
-        QCOMPARE(calls, 19); // six tries at each of three taken numbers, then the free one
+        QCOMPARE(calls, 1);
         QCOMPARE(counter(*m_db, QStringLiteral("入库资料")), 4);
         QVERIFY(AlertRecord::entries().isEmpty());
     }

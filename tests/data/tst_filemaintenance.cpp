@@ -4,8 +4,10 @@
 #include "data/documentstore.h"
 #include "data/filemaintenance.h"
 #include "data/passwords.h"
+#include "data/seats.h"
 #include "platform/dao/database.h"
 #include "platform/dao/engineerror.h"
+#include "platform/dao/waithook.h"
 #include "platform/os/computername.h"
 #include "support/testhome.h"
 
@@ -15,6 +17,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QTest>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace qz;
 using qz::dao::Database;
@@ -96,6 +101,10 @@ private slots:
     void compactionRefused();
     void compactionRefusedWhileLocked();
     void refusedWhileAnotherProgramHasFileOpen();
+    void openingDuringMaintenanceWaitsForTheNewFile_data();
+    void openingDuringMaintenanceWaitsForTheNewFile();
+    void presenceInsideTheLockPageAndAtTheEarlierByte();
+    void staleSeatsClearedOnlyWhenNobodyHasTheFile();
     void compactionKeepsData();
     void restoreRefused_data();
     void restoreRefused();
@@ -269,6 +278,145 @@ void TestFileMaintenance::refusedWhileAnotherProgramHasFileOpen()
     const data::MaintenanceResult r = data::CompactDataFileInPlace(dataFile);
     QVERIFY2(r.ok, qPrintable(r.message));
     QCOMPARE(unitCount(dataFile), 25);
+}
+
+void TestFileMaintenance::openingDuringMaintenanceWaitsForTheNewFile_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("units"); // what the file opened meanwhile holds
+    QTest::newRow("compaction") << QStringLiteral("compact") << 25;
+    QTest::newRow("restore") << QStringLiteral("restore") << 20;
+}
+
+// Another program holds the file for a compaction or a restore when this one opens it: the
+// opening waits until the new file is in place and works on that one; a save then lands in
+// the data file, not in the file that was replaced.
+void TestFileMaintenance::openingDuringMaintenanceWaitsForTheNewFile()
+{
+    QFETCH(QString, mode);
+    QFETCH(int, units);
+    test::TestHome home;
+    const QString dataFile = home.makeDataFile();
+    addUnits(dataFile, 0, 20);
+    const QString backup = home.filePath(QStringLiteral("qzBackUp.dat"));
+    QVERIFY(data::BackupDataFile(dataFile, backup).ok);
+    addUnits(dataFile, 20, 5);
+
+    QProcess maintenance;
+    QStringList args{dataFile, mode};
+    if (mode == QStringLiteral("restore"))
+        args << backup;
+    maintenance.start(QCoreApplication::applicationDirPath() + QStringLiteral("/maintain_seat"), args);
+    QVERIFY(maintenance.waitForReadyRead(30000));
+    QCOMPARE(maintenance.readLine().trimmed(), QByteArray("held"));
+
+    bool waited = false;
+    const dao::WaitHook before = dao::SetWaitHook([&](std::chrono::milliseconds) {
+        if (!waited) {
+            waited = true;
+            maintenance.write("go\n");
+            maintenance.waitForBytesWritten(30000);
+        }
+    });
+    std::unique_ptr<Database> db;
+    try {
+        db = openMain(dataFile);
+    } catch (const dao::EngineError& e) {
+        dao::SetWaitHook(before);
+        QFAIL(qPrintable(e.text()));
+    }
+    dao::SetWaitHook(before);
+    QVERIFY(waited);
+    QVERIFY(maintenance.waitForFinished(30000));
+    QCOMPARE(maintenance.readAllStandardOutput().trimmed(), QByteArray("ok"));
+    QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM \"计量单位\"")).toInt(), units);
+    db->execute(QStringLiteral("INSERT INTO \"计量单位\" (\"名称\") VALUES ('新单位')"));
+    db.reset();
+    QCOMPARE(unitCount(dataFile), units + 1);
+}
+
+// A seat holds its byte inside the engine's lock page, and the earlier version's byte while
+// the file is under 1 GiB; a seat of the earlier version (its byte alone) keeps maintenance off.
+void TestFileMaintenance::presenceInsideTheLockPageAndAtTheEarlierByte()
+{
+    test::TestHome home;
+    const QString dataFile = home.makeDataFile();
+    const auto lockedAt = [&](off_t at) {
+        const int fd = ::open(QFile::encodeName(dataFile).constData(), O_RDWR);
+        struct flock l = {};
+        l.l_type = F_WRLCK;
+        l.l_whence = SEEK_SET;
+        l.l_start = at;
+        l.l_len = 1;
+        ::fcntl(fd, F_OFD_GETLK, &l);
+        ::close(fd);
+        return l.l_type != F_UNLCK;
+    };
+    {
+        auto seat = openMain(dataFile);
+        QVERIFY(lockedAt(0x40000200));
+        QVERIFY(lockedAt(0x40000400));
+        QVERIFY(!lockedAt(0x40000201));
+    }
+    QVERIFY(!lockedAt(0x40000200));
+
+    const QByteArray before = digest(dataFile);
+    const int earlierSeat = ::open(QFile::encodeName(dataFile).constData(), O_RDWR);
+    struct flock l = {};
+    l.l_type = F_RDLCK;
+    l.l_whence = SEEK_SET;
+    l.l_start = 0x40000400;
+    l.l_len = 1;
+    QVERIFY(::fcntl(earlierSeat, F_OFD_SETLK, &l) == 0);
+    const data::MaintenanceResult r = data::CompactDataFileInPlace(dataFile);
+    ::close(earlierSeat);
+    QVERIFY(!r.ok);
+    QVERIFY2(r.message.contains(QStringLiteral("正被其他计算机或程序使用")), qPrintable(r.message));
+    QCOMPARE(digest(dataFile), before);
+    QVERIFY(data::CompactDataFileInPlace(dataFile).ok);
+}
+
+// A seat of another computer that crashed stays listed. While no program has the file open its
+// row is offered for clearing, and a compaction told to clear it does so under its lock; while
+// another program has the file open nothing is offered, and the same list clears nothing.
+// A list that does not name every listed seat clears nothing either.
+void TestFileMaintenance::staleSeatsClearedOnlyWhenNobodyHasTheFile()
+{
+    test::TestHome home;
+    const QString dataFile = home.makeDataFile();
+    addUnits(dataFile, 0, 20);
+    addSeat(dataFile, QStringLiteral("张三"), QStringLiteral("PC-OTHER"));
+    const QStringList stale{QStringLiteral("张三（PC-OTHER）")};
+    QCOMPARE(data::StaleSeatsOf(dataFile), stale);
+
+    const QByteArray before = digest(dataFile);
+    {
+        QProcess other;
+        other.start(QCoreApplication::applicationDirPath() + QStringLiteral("/store_seat"),
+                    {dataFile, QStringLiteral("0"), QStringLiteral("0")});
+        QVERIFY(other.waitForReadyRead(30000));
+        QCOMPARE(other.readLine().trimmed(), QByteArray("ready"));
+        QCOMPARE(data::StaleSeatsOf(dataFile), QStringList());
+        const data::MaintenanceResult r = data::CompactDataFileInPlace(dataFile, stale);
+        QVERIFY(!r.ok);
+        QCOMPARE(digest(dataFile), before);
+        other.write("go\n");
+        other.closeWriteChannel();
+        QVERIFY(other.waitForFinished(30000));
+    }
+    addSeat(dataFile, QStringLiteral("李四"), QStringLiteral("PC-THIRD"));
+    const QByteArray withTwo = digest(dataFile);
+    const data::MaintenanceResult partial = data::CompactDataFileInPlace(dataFile, stale);
+    QVERIFY(!partial.ok);
+    QVERIFY2(partial.message.contains(QStringLiteral("李四（PC-THIRD）")), qPrintable(partial.message));
+    QCOMPARE(digest(dataFile), withTwo);
+
+    const QStringList both = data::StaleSeatsOf(dataFile);
+    QCOMPARE(both.size(), 2);
+    const data::MaintenanceResult r = data::CompactDataFileInPlace(dataFile, both);
+    QVERIFY2(r.ok, qPrintable(r.message));
+    QCOMPARE(openMain(dataFile)->scalar(QStringLiteral("SELECT count(*) FROM \"NetUser\"")).toInt(), 0);
+    QCOMPARE(unitCount(dataFile), 20);
 }
 
 void TestFileMaintenance::compactionKeepsData()

@@ -7,6 +7,8 @@
 #include "data/passwords.h"
 #include "data/reporter.h"
 #include "platform/dao/database.h"
+#include "platform/dao/waithook.h"
+#include "platform/runtime/dates.h"
 #include "support/testhome.h"
 
 #include <QProcess>
@@ -34,7 +36,8 @@ void addFixture(const QString& path)
 }
 
 // Starts the seats together and collects what they printed; empty when one of them failed.
-QStringList runSeats(const QString& path, int seats, int perSeat, const QString& mode, QByteArray& errors)
+QStringList runSeats(const QString& path, int seats, int perSeat, const QString& mode, QByteArray& errors,
+                     const QDate& day = {})
 {
     const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/store_seat");
     std::vector<std::unique_ptr<QProcess>> running;
@@ -43,6 +46,8 @@ QStringList runSeats(const QString& path, int seats, int perSeat, const QString&
         QStringList args{path, QString::number(perSeat), QString::number(i)};
         if (!mode.isEmpty())
             args << mode;
+        if (day.isValid())
+            args << QStringLiteral("day=") + day.toString(Qt::ISODate);
         running.back()->start(program, args);
     }
     for (auto& p : running) {
@@ -102,6 +107,29 @@ QString otherSeat(const QString& path, const QStringList& args)
         return QStringLiteral("the other seat failed: ") + QString::fromUtf8(p.readAllStandardError());
     return {};
 }
+
+// A one-line sale as a window hands it to the store, under the number it showed.
+data::Document sale(const QString& shown, const QDate& day = QDate::currentDate())
+{
+    data::Document d;
+    d.kind = data::DocumentKind::Sale;
+    d.header = {{QStringLiteral("单号"), shown}, {QStringLiteral("日期"), day},
+                {QStringLiteral("库房"), QStringLiteral("01")}, {QStringLiteral("客户"), QStringLiteral("客户甲")},
+                {QStringLiteral("售价合计"), 3.0}};
+    data::DocumentLine l;
+    l.dindex = 1;
+    l.cells = {{QStringLiteral("编号"), QStringLiteral("1010001")}, {QStringLiteral("单位"), QStringLiteral("粒")},
+               {QStringLiteral("批号"), QStringLiteral("B1")},      {QStringLiteral("进价"), 2.0},
+               {QStringLiteral("数量"), 1.0}};
+    d.lines << l;
+    return d;
+}
+
+struct TodayScope {
+    explicit TodayScope(const QDate& day) { rt::SetTodayForTesting(day); }
+    ~TodayScope() { rt::ResetToday(); }
+    void set(const QDate& day) { rt::SetTodayForTesting(day); }
+};
 
 } // namespace
 
@@ -172,17 +200,7 @@ private slots:
         const QStringList theirs = runSeats(path, 1, 1, QStringLiteral("storevoid"), errors);
         QVERIFY2(theirs == QStringList{shown}, qPrintable(theirs.join(QLatin1Char(' ')) + QString::fromUtf8(errors)));
 
-        data::Document d;
-        d.kind = data::DocumentKind::Sale;
-        d.header = {{QStringLiteral("单号"), shown}, {QStringLiteral("日期"), QDate::currentDate()},
-                    {QStringLiteral("库房"), QStringLiteral("01")}, {QStringLiteral("客户"), QStringLiteral("客户甲")},
-                    {QStringLiteral("售价合计"), 3.0}};
-        data::DocumentLine l;
-        l.dindex = 1;
-        l.cells = {{QStringLiteral("编号"), QStringLiteral("1010001")}, {QStringLiteral("单位"), QStringLiteral("粒")},
-                   {QStringLiteral("批号"), QStringLiteral("B1")},      {QStringLiteral("进价"), 2.0},
-                   {QStringLiteral("数量"), 1.0}};
-        d.lines << l;
+        const data::Document d = sale(shown);
         const data::StoreOutcome o = data::SaveNewDocument(*db, d);
         QVERIFY2(o.stored, qPrintable(o.alerts.join(QLatin1Char('|'))));
         QCOMPARE(o.alerts, QStringList());
@@ -273,6 +291,103 @@ private slots:
                                                             : data::VoidDocument(*db, kind, number, now);
             QVERIFY2(again.stored, qPrintable(again.alerts.join(QLatin1Char('|'))));
         }
+    }
+
+    // A window drew its number before midnight; another seat stored and voided that number;
+    // the save comes after midnight. The number stays given: today's first number is taken,
+    // the clerk hears that the computer's day is not the counters' day, and the day before
+    // keeps its counter.
+    void voidedNumberIsNotGivenAgainAfterMidnight()
+    {
+        const QDate day1(2026, 3, 13), day2(2026, 3, 14);
+        TodayScope clock(day1);
+        test::TestHome home;
+        const QString path = home.makeDataFile(QString(), QStringLiteral("shared.dat"), QString(), day1);
+        addFixture(path);
+        auto db = dao::Database::open(path, data::MainPassword());
+        const QString shown = data::DocumentNumber(*db, data::DocumentKind::Sale);
+        QCOMPARE(shown, QStringLiteral("XS2603130"));
+
+        QByteArray errors;
+        const QStringList theirs = runSeats(path, 1, 1, QStringLiteral("storevoid"), errors, day1);
+        QVERIFY2(theirs == QStringList{shown}, qPrintable(theirs.join(QLatin1Char(' ')) + QString::fromUtf8(errors)));
+
+        clock.set(day2);
+        const data::StoreOutcome o = data::SaveNewDocument(*db, sale(shown, day2));
+        QVERIFY2(o.stored, qPrintable(o.alerts.join(QLatin1Char('|'))));
+        QCOMPARE(o.number, QStringLiteral("XS2603140"));
+        QCOMPARE(o.alerts, QStringList{QStringLiteral("本机日期是'2026年03月14日'，而数据文件中的单号日期是'2026年03月13日'，"
+                                                      "请核对本机日期！单号将按本机日期编排。")});
+        QCOMPARE(db->scalar(QStringLiteral("SELECT \"药品销售\" FROM \"AutoNum\"")).toInt(), 1);
+    }
+
+    // Two seats whose clocks are a day apart share the file: the one ahead resets the counters
+    // for its day, and the other one's number, drawn from that counter, is a number its own
+    // day gave and voided. It gets the next free number of its own day and leaves the other
+    // day's counter as it was; the seat ahead goes on where it stopped.
+    void seatsADayApartNeverShareANumber()
+    {
+        const QDate day1(2026, 3, 13), day2(2026, 3, 14);
+        TodayScope clock(day1);
+        test::TestHome home;
+        const QString path = home.makeDataFile(QString(), QStringLiteral("shared.dat"), QString(), day1);
+        addFixture(path);
+        auto db = dao::Database::open(path, data::MainPassword());
+        QStringList mine;
+        for (int i = 0; i < 4; ++i) {
+            const data::StoreOutcome o = data::SaveNewDocument(*db, sale(data::DocumentNumber(*db, data::DocumentKind::Sale), day1));
+            QVERIFY(o.stored);
+            mine << o.number;
+        }
+        QCOMPARE(mine.last(), QStringLiteral("XS2603133"));
+        QVERIFY(data::VoidDocument(*db, data::DocumentKind::Sale, mine.last()).stored);
+
+        QByteArray errors;
+        const QStringList ahead = runSeats(path, 1, 3, QStringLiteral("window"), errors, day2);
+        QCOMPARE(ahead, (QStringList{QStringLiteral("XS2603140"), QStringLiteral("XS2603141"), QStringLiteral("XS2603142")}));
+
+        const QString shown = data::DocumentNumber(*db, data::DocumentKind::Sale);
+        QCOMPARE(shown, QStringLiteral("XS2603133")); // the counter is the other day's
+        const data::StoreOutcome o = data::SaveNewDocument(*db, sale(shown, day1));
+        QVERIFY2(o.stored, qPrintable(o.alerts.join(QLatin1Char('|'))));
+        QCOMPARE(o.number, QStringLiteral("XS2603134"));
+        QCOMPARE(o.alerts.size(), 1);
+        QVERIFY(o.alerts.first().startsWith(QStringLiteral("本机日期是'2026年03月13日'，而数据文件中的单号日期是'2026年03月14日'")));
+        QCOMPARE(db->scalar(QStringLiteral("SELECT \"药品销售\" FROM \"AutoNum\"")).toInt(), 3);
+
+        const QStringList next = runSeats(path, 1, 1, QStringLiteral("window"), errors, day2);
+        QCOMPARE(next, QStringList{QStringLiteral("XS2603143")});
+    }
+
+    // A save that waits behind another seat's long read is stored once the read ends.
+    void saveWaitingBehindALongReadIsStored()
+    {
+        test::TestHome home;
+        const QString path = home.makeDataFile(QString(), QStringLiteral("shared.dat"));
+        addFixture(path);
+        auto db = dao::Database::open(path, data::MainPassword());
+        QProcess reader;
+        reader.start(QCoreApplication::applicationDirPath() + QStringLiteral("/store_seat"),
+                     {path, QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("read")});
+        QVERIFY(reader.waitForReadyRead(30000));
+        QCOMPARE(reader.readLine().trimmed(), QByteArray("ready"));
+        reader.write("go\n");
+        while (!reader.canReadLine())
+            QVERIFY(reader.waitForReadyRead(30000));
+        QCOMPARE(reader.readLine().trimmed(), QByteArray("reading"));
+        int waits = 0;
+        dao::SetWaitHook([&](std::chrono::milliseconds) {
+            if (waits++ == 0) {
+                reader.write("\n");
+                reader.waitForBytesWritten(30000);
+            }
+        });
+        const data::StoreOutcome o = data::SaveNewDocument(*db, sale(data::DocumentNumber(*db, data::DocumentKind::Sale)));
+        dao::SetWaitHook({});
+        QVERIFY(waits > 0);
+        QVERIFY2(o.stored, qPrintable(o.alerts.join(QLatin1Char('|'))));
+        QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM \"药品销售\"")).toInt(), 1);
+        QVERIFY(reader.waitForFinished(30000));
     }
 };
 

@@ -114,7 +114,11 @@ void TestSRepair::otherSeatOnlineIsNotDone()
     const QStringList alerts = alertTexts();
     QCOMPARE(alerts.size(), 1);
     QVERIFY2(alerts.first().contains(QStringLiteral("张三（PC-OTHER）")), qPrintable(alerts.first()));
-    QVERIFY(script.shown().isEmpty()); // the file itself is sound
+    // No program has the file open, so the row is offered for clearing; kept, the repair is
+    // refused. No findings follow: the file itself is sound.
+    QCOMPARE(script.shown().size(), 1);
+    QVERIFY2(script.shown().first().text.startsWith(QStringLiteral("其他计算机上的操作员：张三（PC-OTHER）")),
+             qPrintable(script.shown().first().text));
 }
 
 void TestSRepair::damagedFileShowsFindings()

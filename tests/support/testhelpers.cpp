@@ -8,6 +8,7 @@
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/workspace.h"
+#include "platform/runtime/dates.h"
 #include "platform/ui/messageboxscript.h"
 
 #include <QCryptographicHash>
@@ -67,7 +68,7 @@ void logIn(const QString& name)
 }
 
 SharedDataFile::SharedDataFile()
-    : m_path(home.makeDataFile())
+    : m_path(home.makeDataFile(QString(), QStringLiteral("qzData.dat"), QString(), rt::Today())) // the test's day
 {
     openSharedDatabase(m_path);
 }

@@ -1,4 +1,5 @@
 #include "connection_p.h"
+#include "waithook.h"
 
 #include "sqltext.h"
 
@@ -69,6 +70,7 @@ int waitForOtherSeat(void *connection, int count)
         conn->busySince = now;
     else if (now - conn->busySince >= BusyTimeout)
         return 0; // 3218 for the caller
+    NotifyWaiting(std::chrono::duration_cast<std::chrono::milliseconds>(now - conn->busySince));
     // Another seat's write lasts milliseconds: polling within them finds it gone soon after,
     // and the random part keeps waiting seats from asking in step.
     thread_local std::minstd_rand random(std::random_device{}());

@@ -10,11 +10,13 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QPair>
 #include <QString>
 #include <QVariant>
 #include <chrono>
 #include <list>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace qz::dao::detail {
@@ -80,6 +82,8 @@ struct Connection
     quint64 writes = 0;
     // When the engine first found the file locked by another seat in the current wait.
     std::chrono::steady_clock::time_point busySince;
+    // The file's device and inode in the process's presence locks, when it has one.
+    std::optional<QPair<quint64, quint64>> presence;
 };
 
 // Waits for another seat's lock by polling at short random intervals for the whole wait (up to

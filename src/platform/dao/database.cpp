@@ -3,6 +3,8 @@
 #include "connection_p.h"
 #include "recordset.h"
 #include "sqltext.h"
+#include "presence.h"
+#include "waithook.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -10,12 +12,15 @@
 #include <QHash>
 #include <cerrno>
 #include <cstdio>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace qz::dao {
@@ -117,17 +122,33 @@ QVariant parseDefault(const QString &text)
 
 // Every program that has a data file open holds a shared lock on one byte of it, beside the
 // engine's own lock bytes, for as long as it is open: a program about to replace the file
-// (compaction, repair, restore) asks for that byte alone and so learns whether any other
-// program, on this computer or one whose file share passes locks on, still has the file open,
-// even one that holds no engine lock at the moment. One descriptor per file and process, so
-// that this program's own connections never count as another program, and closed only with
-// the last of them: closing a descriptor drops the process's engine locks on the file.
-constexpr off_t PresenceByte = 0x40000400; // past the engine's lock bytes at 1 GiB
+// (compaction, repair, restore) takes that byte exclusively for its whole run, and so learns
+// whether any other program, on this computer or one whose file share passes locks on, still
+// has the file open, even one that holds no engine lock at the moment; and while it holds the
+// byte no program can open the file, so none ends up on the file replaced under it. One
+// descriptor per file and process, so that this program's own connections never count as
+// another program, and closed only with the last of them: closing a descriptor drops the
+// process's engine locks on the file.
+//
+// The byte lies inside the engine's lock page at 1 KiB and at 4 KiB pages, clear of the
+// engine's own bytes (0x40000000-0x400001FF): a share that enforces byte-range locks never
+// finds a data page locked by it. The earlier version held 0x40000400, the first byte after
+// the lock page of 1 KiB pages: a seat holds that byte as well while the file is under 1 GiB
+// (where it lies past the end and harms nothing), so that the earlier version's maintenance
+// sees it, and a maintenance here looks at both.
+constexpr off_t PresenceByte = 0x40000200;
+constexpr off_t EarlierPresenceByte = 0x40000400;
+constexpr qint64 EngineLockPage = 0x40000000;
+
+const QString MaintainedText = QStringLiteral("数据文件正在被其他程序维护（压缩、修复或恢复），请稍后再打开。");
 
 struct Presence
 {
     int fd = -1;
     int users = 0;
+    bool earlier = false; // also holds the earlier version's byte
+    bool locked = false;  // the system took the lock: other programs can see it
+    bool alone = false;   // held for this program alone until the descriptor closes
 };
 
 using FileKey = QPair<quint64, quint64>; // device, inode
@@ -138,14 +159,31 @@ QHash<FileKey, Presence> &presences()
     return all;
 }
 
-bool lockPresence(int fd, short type)
+bool lockByte(int fd, off_t at, short type)
 {
     struct flock l = {};
     l.l_type = type;
     l.l_whence = SEEK_SET;
-    l.l_start = PresenceByte;
+    l.l_start = at;
     l.l_len = 1;
     return ::fcntl(fd, F_OFD_SETLK, &l) == 0;
+}
+
+// Thrown by attachPresence while a maintenance holds the file.
+struct HeldByMaintenance
+{
+};
+
+bool heldByAnother()
+{
+    return errno == EAGAIN || errno == EACCES;
+}
+
+// Back to what a seat holds, after a test or a hold.
+void shareAgain(const Presence &p)
+{
+    lockByte(p.fd, PresenceByte, F_RDLCK);
+    lockByte(p.fd, EarlierPresenceByte, p.earlier ? F_RDLCK : F_UNLCK);
 }
 
 } // namespace
@@ -166,7 +204,7 @@ std::unique_ptr<Database> Database::open(const QString &path, const QString &key
 {
     checkExisting(path);
     std::unique_ptr<Database> db(new Database);
-    db->openConnection(path, key, false, readOnly, Trust::Own, 0);
+    db->openWhenNotMaintained(path, key, readOnly, Trust::Own);
     return db;
 }
 
@@ -174,8 +212,37 @@ std::unique_ptr<Database> Database::openUntrusted(const QString &path, const QSt
 {
     checkExisting(path);
     std::unique_ptr<Database> db(new Database);
-    db->openConnection(path, key, false, readOnly, Trust::Untrusted, 0);
+    db->openWhenNotMaintained(path, key, readOnly, Trust::Untrusted);
     return db;
+}
+
+void Database::openWhenNotMaintained(const QString &path, const QString &key, bool readOnly, Trust trust)
+{
+    // A maintenance that holds the file is waited for, then the path is opened again: by then
+    // it names the new file.
+    m_path = path;
+    const auto began = std::chrono::steady_clock::now();
+    for (;;) {
+        try {
+            attachPresence();
+            break;
+        } catch (const HeldByMaintenance &) {
+            const auto waited =
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
+            if (waited >= BusyTimeout)
+                throwError(ErrorNumber::FileInUse, MaintainedText);
+            NotifyWaiting(waited);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    try {
+        openConnection(path, key, false, readOnly, trust, 0);
+    } catch (...) {
+        detachPresence();
+        throw;
+    }
+    if (m_presence)
+        m_conn->presence = *m_presence;
 }
 
 std::unique_ptr<Database> Database::create(const QString &path, const QString &key, int pageSize)
@@ -187,6 +254,9 @@ std::unique_ptr<Database> Database::create(const QString &path, const QString &k
         db->openConnection(path, key, true, false, Trust::Own, pageSize);
         // Writes the first page, so that the file exists encrypted from now on.
         db->run(QStringLiteral("PRAGMA user_version = 0"));
+        db->attachPresence();
+        if (db->m_presence)
+            db->m_conn->presence = *db->m_presence;
     } catch (...) {
         db.reset();
         QFile::remove(path);
@@ -293,7 +363,6 @@ void Database::openConnection(const QString &path, const QString &key, bool crea
     m_conn->path = path;
     m_conn->readOnly = readOnly;
     m_conn->cache = std::make_unique<StatementCache>(handle, StatementCacheSize);
-    attachPresence();
 }
 
 void Database::attachPresence()
@@ -301,7 +370,7 @@ void Database::attachPresence()
     struct stat st = {};
     const QByteArray file = QFile::encodeName(m_path);
     if (::stat(file.constData(), &st) != 0)
-        return;
+        return; // the engine tells what is wrong with the path
     const FileKey key(quint64(st.st_dev), quint64(st.st_ino));
     auto it = presences().find(key);
     if (it == presences().end()) {
@@ -310,9 +379,15 @@ void Database::attachPresence()
             fd = ::open(file.constData(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
             return; // the file is open in the engine all the same; it only goes unseen
-        // Refused only while another program replaces the file; that one fails our reads anyway.
-        lockPresence(fd, F_RDLCK);
-        it = presences().insert(key, Presence{fd, 0});
+        Presence p{fd, 0, false, false, false};
+        p.locked = lockByte(fd, PresenceByte, F_RDLCK);
+        if (!p.locked && heldByAnother()) {
+            ::close(fd);
+            throw HeldByMaintenance{};
+        }
+        // The earlier version's maintenance only tests that byte and lets go at once.
+        p.earlier = st.st_size < EngineLockPage && lockByte(fd, EarlierPresenceByte, F_RDLCK);
+        it = presences().insert(key, p);
     }
     ++it->users;
     m_presence = std::make_unique<FileKey>(key);
@@ -330,19 +405,117 @@ void Database::detachPresence()
     presences().erase(it);
 }
 
+bool HoldAlone(Database &db)
+{
+    const std::optional<FileKey> key = db.connection().presence;
+    if (!key)
+        return true; // unseen: only the engine's locks keep others out
+    const auto it = presences().find(*key);
+    if (it == presences().end())
+        return true;
+    const bool alone = (lockByte(it->fd, PresenceByte, F_WRLCK) || !heldByAnother())
+                       && (lockByte(it->fd, EarlierPresenceByte, F_WRLCK) || !heldByAnother());
+    if (!alone)
+        shareAgain(*it);
+    it->alone = alone;
+    return alone;
+}
+
+namespace {
+
+// File systems whose locks other computers may never see; the rest count as local disks,
+// where every program that opens the file runs on this computer and sees the lock.
+bool isShared(long type)
+{
+    switch (quint32(type)) {
+    case 0x6969:     // NFS
+    case 0x517B:     // SMB
+    case 0xFF534D42: // CIFS
+    case 0xFE534D42: // SMB2
+    case 0x65735546: // FUSE
+    case 0x73757245: // Coda
+    case 0x5346414F: // AFS
+    case 0x00C36400: // Ceph
+    case 0x01021997: // 9P
+    case 0x564C:     // NCP
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Whether the share holding path passes byte-range locks on to the server: NFS and SMB do
+// unless mounted otherwise; other shares are not trusted to.
+bool shareLocksReachServer(const QString &path)
+{
+    QFile mounts(QStringLiteral("/proc/self/mountinfo"));
+    if (!mounts.open(QIODevice::ReadOnly))
+        return false;
+    const QString file = QFileInfo(path).canonicalFilePath();
+    QString bestPoint, bestType, bestOptions;
+    for (const QByteArray &raw : mounts.readAll().split('\n')) {
+        // id parent major:minor root mount-point options [optional...] - type source super-options
+        const QStringList f = QString::fromUtf8(raw).split(QLatin1Char(' '));
+        const int dash = int(f.indexOf(QStringLiteral("-")));
+        if (f.size() < 7 || dash < 6 || dash + 3 >= f.size())
+            continue;
+        QString point = f[4];
+        point.replace(QStringLiteral("\\040"), QStringLiteral(" "));
+        const bool under = file == point || file.startsWith(point.endsWith(QLatin1Char('/')) ? point : point + QLatin1Char('/'));
+        if (under && point.size() >= bestPoint.size()) {
+            bestPoint = point;
+            bestType = f[dash + 1];
+            bestOptions = f[5] + QLatin1Char(',') + f[dash + 3];
+        }
+    }
+    const QStringList options = bestOptions.split(QLatin1Char(','));
+    if (bestType.startsWith(QLatin1String("nfs")))
+        return !options.contains(QStringLiteral("nolock")) && !options.contains(QStringLiteral("local_lock=all"))
+               && !options.contains(QStringLiteral("local_lock=posix"));
+    if (bestType == QLatin1String("cifs") || bestType == QLatin1String("smb3"))
+        return !options.contains(QStringLiteral("nobrl"));
+    return false;
+}
+
+} // namespace
+
+bool PresenceReachesOthers(Database &db)
+{
+    const std::optional<FileKey> key = db.connection().presence;
+    if (!key)
+        return false;
+    const auto it = presences().constFind(*key);
+    if (it == presences().constEnd() || !it->locked)
+        return false;
+    struct statfs fs = {};
+    if (::fstatfs(it->fd, &fs) != 0)
+        return false;
+    return !isShared(long(fs.f_type)) || shareLocksReachServer(db.name());
+}
+
+bool FileReplaced(Database &db)
+{
+    const std::optional<FileKey> key = db.connection().presence;
+    if (!key)
+        return false; // cannot tell
+    struct stat st = {};
+    if (::stat(QFile::encodeName(db.name()).constData(), &st) != 0)
+        return true;
+    return FileKey(quint64(st.st_dev), quint64(st.st_ino)) != *key;
+}
+
 bool Database::openElsewhere() const
 {
     ensureOpen();
     if (!m_presence)
         return false;
     const auto it = presences().constFind(*m_presence);
-    if (it == presences().constEnd())
-        return false;
-    if (lockPresence(it->fd, F_WRLCK)) {
-        lockPresence(it->fd, F_RDLCK);
-        return false;
-    }
-    return errno == EAGAIN || errno == EACCES;
+    if (it == presences().constEnd() || it->alone)
+        return false; // held alone: nobody else can have it open
+    const bool alone = (lockByte(it->fd, PresenceByte, F_WRLCK) || !heldByAnother())
+                       && (lockByte(it->fd, EarlierPresenceByte, F_WRLCK) || !heldByAnother());
+    shareAgain(*it);
+    return !alone;
 }
 
 bool Database::isOpen() const
@@ -386,6 +559,7 @@ void Database::close()
     m_conn->cache.reset();
     sqlite3_close_v2(m_conn->db);
     m_conn->db = nullptr;
+    m_conn->presence.reset();
     detachPresence();
 }
 

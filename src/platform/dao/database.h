@@ -121,6 +121,8 @@ private:
     void ensureOpen() const;
     void run(const QString &sql);
     void attachPresence();
+    // Opens an existing file once no maintenance holds it, seen by the others' maintenance.
+    void openWhenNotMaintained(const QString &path, const QString &key, bool readOnly, Trust trust);
     void detachPresence();
     friend class Recordset;
     void attach(Recordset *rs);

@@ -6,12 +6,15 @@
 #include "documents/fAddToGrdpd.h"
 #include "data/errorreport.h"
 #include "data/filemaintenance.h"
+#include "data/opendatafile.h"
+#include "data/reopenoffer.h"
 #include "data/seats.h"
 #include "data/shareddata.h"
 #include "data/widgets/windowlook.h"
 #include "exchange/sBeiFen.h"
 #include "exchange/sCngCZY.h"
 #include "exchange/sUser.h"
+#include "exchange/staleseats.h"
 #include "platform/dao/engineerror.h"
 #include "platform/os/programfolder.h"
 #include "platform/print/printsetup.h"
@@ -20,6 +23,7 @@
 #include "platform/runtime/readtext.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/twips.h"
+#include "platform/ui/waitnotice.h"
 #include "shell/core/activedocument.h"
 #include "shell/core/fmenu.h"
 #include "shell/core/optionglobals.h"
@@ -130,6 +134,35 @@ void fMain::resizeEvent(QResizeEvent* event)
     placeStatusControls();
 }
 
+namespace {
+
+// The data file was replaced under this seat: the windows holding the old file's data objects
+// close (one being edited refuses and keeps things as they are), the file opens again and the
+// seat signs on in it.
+void reopenDataFile(fMain& main)
+{
+    // The navigation view holds no data objects: it stays.
+    for (QMdiSubWindow* sub : main.mdiArea()->subWindowList())
+        if (!qobject_cast<fDaohang*>(sub->widget()) && !sub->close())
+            return;
+    try {
+        documents::UnloadStockTakingPicker();
+        documents::fAddToGrdSale::Unload();
+    } catch (...) {
+        // A picker that cannot close goes with the old data objects all the same.
+    }
+    if (data::OpenDataFile(data::session().DataFilePath) != data::OpenResult::Opened)
+        return;
+    try {
+        data::RegisterSeat(*data::Shared().MainDatabase, data::session().seatOperator(), QDateTime::currentDateTime());
+    } catch (...) {
+        data::ShowError(0);
+    }
+    alerts::DisplayAlert(&main, QStringLiteral("数据文件已重新打开。"), 3000, alerts::AlertSoundNotice);
+}
+
+} // namespace
+
 void fMain::Form_Load()
 {
     // An error in a step asks whether to go on: yes runs the next step, no ends the program
@@ -156,6 +189,18 @@ void fMain::Form_Load()
             return Continue;
         },
         [this] { m_statusPanel = StatusBAR->panel(StatusStrip::Status); return Continue; },
+        [this] {
+            // A wait for another seat that lasts says so in the status bar, drawn at once.
+            ui::InstallWaitNotice([self = QPointer<fMain>(this)](const QString& text) {
+                if (self)
+                    self->setStatusPanel(text.isEmpty() ? QStringLiteral("就绪") : text);
+            });
+            data::SetDataFileReopener([self = QPointer<fMain>(this)] {
+                if (self)
+                    reopenDataFile(*self);
+            });
+            return Continue;
+        },
         [this] { showNavigationView(); return Continue; },
         [] {
             if (fSplash* splash = fSplash::current())
@@ -347,17 +392,34 @@ void fMain::BackUp(bool bCompar)
 
     // Compaction in place: this seat lets go of the file first, so that the engine can hold it
     // alone while the compacted copy replaces it. The data file changes only when no other
-    // seat is signed on and the copy is complete; otherwise it stays as it was and the alert
-    // says why. Either way the program stops and the operator starts it again.
+    // seat is signed on and the copy is complete. Done, the program stops, its seat signed off
+    // in the new file (the row was copied into it); refused, the file is as it was and the
+    // program carries on with it.
+    const QString path = data::session().DataFilePath;
+    const QStringList clearSeats = exchange::ConfirmStaleSeats(data::StaleSeatsOf(path), this);
+    data::MaintenanceResult result;
     try {
         data::Shared().release();
-        const data::MaintenanceResult result = data::CompactDataFileInPlace(data::session().DataFilePath);
-        if (result.ok)
-            alerts::DisplayAlert(this, QStringLiteral("成功压缩数据!"), 3000, alerts::AlertSoundNotice);
-        else
-            alerts::DisplayAlert(this, result.message, 3000, alerts::AlertSoundWarning);
+        result = data::CompactDataFileInPlace(path, clearSeats);
     } catch (...) {
         data::ShowError(0);
+    }
+    if (result.ok) {
+        alerts::DisplayAlert(this, QStringLiteral("成功压缩数据!"), 3000, alerts::AlertSoundNotice);
+        try {
+            data::SignOffSeat(*data::OpenWithDataKey(path), data::session().seatOperator());
+        } catch (...) {
+            // The row only names a seat that is gone; the next maintenance offers to clear it.
+        }
+    } else {
+        if (!result.message.isEmpty())
+            alerts::DisplayAlert(this, result.message, 3000, alerts::AlertSoundWarning);
+        try {
+            if (data::OpenDataFile(path) == data::OpenResult::Opened)
+                return;
+        } catch (...) {
+            data::ShowError(0);
+        }
     }
     bUnload = true;
     close();

@@ -4,6 +4,7 @@
 #include "data/filemaintenance.h"
 #include "data/mainframe.h"
 #include "data/shareddata.h"
+#include "exchange/staleseats.h"
 #include "platform/runtime/readtext.h"
 #include "platform/ui/messagebox.h"
 #include "shell/core/settingkeys.h"
@@ -29,11 +30,13 @@ LoginRepairResult RunLoginRepair(QWidget* owner)
     if (answer == ui::Answer::No)
         return LoginRepairResult::Declined;
 
+    const QString path = data::session().DataFilePath;
+    const QStringList clearSeats = exchange::ConfirmStaleSeats(data::StaleSeatsOf(path), owner);
+
     // This seat lets go of the file first: the engine must hold it alone to replace it.
     data::Shared().release();
 
-    const QString path = data::session().DataFilePath;
-    const data::MaintenanceResult result = data::CompactDataFileInPlace(path);
+    const data::MaintenanceResult result = data::CompactDataFileInPlace(path, clearSeats);
     if (!result.ok) {
         alerts::DisplayAlert(data::fMain(), result.message, 3000, alerts::AlertSoundStop);
         return LoginRepairResult::Failed;

@@ -2,7 +2,14 @@
 // click or key on its window starts nothing, while other windows still answer.
 #include "platform/ui/busyguard.h"
 
+#include "platform/dao/database.h"
+#include "platform/dao/waithook.h"
+#include "platform/ui/waitnotice.h"
+
 #include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -15,6 +22,7 @@ class tst_BusyGuard : public QObject {
 
 private slots:
     void holdsTheWindowAndShowsTheHourglass();
+    void inputQueuedDuringAWaitIsDropped();
 };
 
 void tst_BusyGuard::holdsTheWindowAndShowsTheHourglass()
@@ -48,6 +56,73 @@ void tst_BusyGuard::holdsTheWindowAndShowsTheHourglass()
         QCOMPARE(otherClicks, 1);
     }
     QVERIFY(!QApplication::overrideCursor());
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(clicks, 1);
+}
+
+// A save waits for another connection's write lock. The clerk clicks 确定 and presses Enter
+// meanwhile (the hook posts them, as the program reads no input while it waits): neither is
+// handled after the save, in this window or another; the status line says what is waited for
+// while the wait lasts and goes once the event loop runs again.
+void tst_BusyGuard::inputQueuedDuringAWaitIsDropped()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("wait.dat"));
+    auto mine = dao::Database::create(path, QString());
+    mine->execute(QStringLiteral("CREATE TABLE t (x INTEGER)"));
+    auto other = dao::Database::open(path, QString());
+    other->beginTrans();
+    other->execute(QStringLiteral("INSERT INTO t VALUES (1)"));
+
+    QWidget window, otherWindow;
+    auto* layout = new QVBoxLayout(&window);
+    auto* button = new QPushButton(QStringLiteral("确定"), &window);
+    auto* box = new QLineEdit(&window);
+    layout->addWidget(button);
+    layout->addWidget(box);
+    auto* otherButton = new QPushButton(QStringLiteral("新增"), &otherWindow);
+    int clicks = 0, otherClicks = 0;
+    connect(button, &QPushButton::clicked, this, [&] { ++clicks; });
+    connect(otherButton, &QPushButton::clicked, this, [&] { ++otherClicks; });
+    otherWindow.show();
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    box->setFocus();
+
+    QStringList notices;
+    ui::InstallWaitNotice([&](const QString& text) { notices << text; });
+    const dao::WaitHook notice = dao::SetWaitHook({});
+    bool posted = false;
+    dao::SetWaitHook([&](std::chrono::milliseconds waited) {
+        notice(waited + ui::WaitNoticeAfter); // as if the wait had lasted that long
+        if (posted)
+            return;
+        posted = true;
+        for (QPushButton* b : {button, otherButton}) {
+            const QPointF at = b->rect().center();
+            for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+                QCoreApplication::postEvent(b, new QMouseEvent(type, at, b->mapToGlobal(at), Qt::LeftButton,
+                                                               type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                                               Qt::NoModifier));
+        }
+        QCoreApplication::postEvent(box, new QKeyEvent(QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, QStringLiteral("1")));
+        other->rollback(); // the other seat's write ends
+    });
+    {
+        ui::BusyGuard busy(&window);
+        mine->execute(QStringLiteral("INSERT INTO t VALUES (2)"));
+    }
+    dao::SetWaitHook({});
+    QVERIFY(posted);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(clicks, 0);
+    QCOMPARE(otherClicks, 0);
+    QCOMPARE(box->text(), QString());
+    QCOMPARE(notices, (QStringList{ui::WaitingText(), QString()}));
+    QCOMPARE(mine->scalar(QStringLiteral("SELECT count(*) FROM t")).toInt(), 1);
+
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(clicks, 1);
 }

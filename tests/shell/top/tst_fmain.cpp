@@ -4,11 +4,15 @@
 #include "alerts/AlertRecord.h"
 #include "alerts/AlertState.h"
 #include "alerts/fPopTip.h"
+#include "data/errorreport.h"
+#include "data/filemaintenance.h"
 #include "data/mainframe.h"
 #include "data/opendatafile.h"
 #include "data/passwords.h"
+#include "data/reopenoffer.h"
 #include "data/shareddata.h"
 #include "platform/dao/database.h"
+#include "platform/dao/engineerror.h"
 #include "platform/os/computername.h"
 #include "platform/runtime/dates.h"
 #include "platform/settings/settingsstore.h"
@@ -32,6 +36,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
+
+#include <cstdio>
 
 using namespace qz;
 using alerts::AlertRecord;
@@ -428,6 +434,40 @@ private slots:
         QVERIFY(!QFile::exists(home() + "/qzBackUp.dat"));
     }
 
+    // Another program replaced the data file without holding it (an earlier version's
+    // compaction): a write fails as read-only, and the clerk is offered to reopen the file at
+    // once; Yes opens the new file, signs the seat on there, and saving works again.
+    void replacedFileIsReopenedOnRequest()
+    {
+        TestMain w;
+        loadSignedOn(w);
+        const QString file = data::session().DataFilePath;
+        const QString copy = home() + "/copy.dat";
+        QVERIFY(data::BackupDataFile(file, copy).ok);
+        dao::Database::open(copy, data::MainPassword())->execute(QStringLiteral("DELETE FROM \"NetUser\""));
+        QCOMPARE(std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(file).constData()), 0);
+
+        MessageBoxScript script;
+        script.answer(ui::Answer::Yes);
+        const QString insert = QStringLiteral("INSERT INTO \"计量单位\" (\"名称\") VALUES (?)");
+        try {
+            data::Shared().MainDatabase->execute(insert, {QStringLiteral("甲")});
+            QFAIL("stored into the replaced file");
+        } catch (const dao::EngineError& e) {
+            QCOMPARE(e.number(), dao::ErrorNumber::ReadOnly);
+            data::ShowError(0, {e.number(), e.text()});
+        }
+        QVERIFY(script.shown().isEmpty()); // asked once the failing command is over
+        QCoreApplication::processEvents();
+        QCOMPARE(boxTexts(script), QStringList{data::ReopenQuestion()});
+        QVERIFY(data::Shared().isOpen());
+        data::Shared().MainDatabase->execute(insert, {QStringLiteral("乙")});
+        auto check = dao::Database::open(file, data::MainPassword());
+        QCOMPARE(check->scalar(QStringLiteral("SELECT count(*) FROM \"计量单位\" WHERE \"名称\" = '乙'")).toInt(), 1);
+        QCOMPARE(seats(file, "admin", os::ComputerName()), 1);
+        QVERIFY(alertTexts().contains(QStringLiteral("数据文件已重新打开。")));
+    }
+
     void childWindowRefusingKeepsEverything()
     {
         TestMain w;
@@ -447,13 +487,19 @@ private slots:
     void compaction_data()
     {
         QTest::addColumn<bool>("otherSeat");
-        QTest::newRow("alone: compacted") << false;
-        QTest::newRow("another seat signed on: refused") << true;
+        QTest::addColumn<bool>("clear"); // the answer to the question about the other seat
+        QTest::newRow("alone: compacted") << false << false;
+        QTest::newRow("another seat listed, kept: refused") << true << false;
+        QTest::newRow("another seat listed, cleared: compacted") << true << true;
     }
 
+    // The other seat's row is no program's (nothing else has the file open): the operator is
+    // asked whether to clear it. Kept, the compaction is refused and the program carries on
+    // with its seat; done, the program stops with its seat signed off in the new file.
     void compaction()
     {
         QFETCH(bool, otherSeat);
+        QFETCH(bool, clear);
         const QString file = data::session().DataFilePath;
         addSeat(file, QStringLiteral("记号"), QStringLiteral("记号机"));
         if (!otherSeat) // the marker row is another seat too: take it out again for this case
@@ -467,27 +513,40 @@ private slots:
 
         TestMain w;
         loadSignedOn(w);
-        const QByteArray dataHash = fileHash(file);
         MessageBoxScript script;
+        if (otherSeat)
+            script.answer(clear ? ui::Answer::Yes : ui::Answer::No);
         w.BackUp(true);
 
-        QVERIFY(!w.isVisible()); // the program stops either way
-        QVERIFY(w.unloadRequested());
-        QVERIFY(script.shown().isEmpty());
+        if (otherSeat) {
+            QCOMPARE(boxTexts(script).size(), 1);
+            QVERIFY2(boxTexts(script).first().startsWith(QStringLiteral("其他计算机上的操作员：记号（记号机）")),
+                     qPrintable(boxTexts(script).first()));
+        } else {
+            QVERIFY(script.shown().isEmpty());
+        }
         QCOMPARE(fileHash(backup), backupHash);
         QCOMPARE(AlertRecord::entries().size(), 1);
-        if (otherSeat) {
-            QCOMPARE(fileHash(file), dataHash);
+        if (otherSeat && !clear) {
+            // Nothing was done: the program carries on with the file, its seat signed on.
+            QVERIFY(w.isVisible());
+            QVERIFY(!w.unloadRequested());
+            QVERIFY(data::Shared().isOpen());
             QCOMPARE(AlertRecord::entries()[0].sound, 102);
             QVERIFY2(AlertRecord::entries()[0].text.contains(QStringLiteral("记号机")),
                      qPrintable(AlertRecord::entries()[0].text));
+            QCOMPARE(seats(file, "admin", os::ComputerName()), 1);
+            QCOMPARE(seats(file, QStringLiteral("记号"), QStringLiteral("记号机")), 1);
         } else {
+            // The program stops, its seat signed off in the compacted file.
+            QVERIFY(!w.isVisible());
+            QVERIFY(w.unloadRequested());
             QCOMPARE(alertTexts(), QStringList{QStringLiteral("成功压缩数据!")});
             QCOMPARE(AlertRecord::entries()[0].sound, 103);
-            QCOMPARE(seats(file, QStringLiteral("记号"), os::ComputerName()), 1);
+            QCOMPARE(seats(file, "admin", os::ComputerName()), 0);
+            QCOMPARE(seats(file, QStringLiteral("记号"), otherSeat ? QStringLiteral("记号机") : os::ComputerName()),
+                     otherSeat ? 0 : 1);
         }
-        // The seat's row stays: a forced stop does not sign off.
-        QCOMPARE(seats(file, "admin", os::ComputerName()), 1);
     }
 };
 
