@@ -1,4 +1,5 @@
-// The stock report: the golden cases stock-* (库存报表 with cek0 and Null cells, 分类统计 with a
+// The stock report: the golden cases stock-* (库存报表 with cek0 and Null cells, the room
+// column when every room is listed, 分类统计 with a
 // missing class answered Yes or No, 库存明细 in the viewer, an empty table), AddText's formats,
 // Esc and Enter, typing in the room box discarded, no classes, and the menu command.
 #include "lists/fPView.h"
@@ -103,8 +104,11 @@ private slots:
                               Qt::LeftButton);
             QVERIFY(script.previewTitles().size() <= 1);
             shown = test::ShownLines(boxes, !script.previewTitles().isEmpty());
-            if (command == QStringLiteral("table") && !script.previewTitles().isEmpty())
-                QCOMPARE(window.CellValues.size(), lists::TheListReport().rows().size() * 12);
+            if (command == QStringLiteral("table") && !script.previewTitles().isEmpty()) {
+                const lists::ListReport& report = lists::TheListReport();
+                QCOMPARE(window.CellValues.size(), report.rows().size() * report.columns().size());
+                shown.prepend(QStringLiteral("columns=") + report.columns().join(QLatin1Char('|')));
+            }
         }
         QVERIFY2(boxes.unexpected().isEmpty(), qPrintable(boxes.unexpected().join(QLatin1Char('\n'))));
         QCOMPARE(boxes.pending(), 0);
