@@ -160,6 +160,9 @@ QString InputBox(const QString& prompt, const QString& title, const QString& def
     MessageBoxScript::guardUnattended(dialog, box.title + QLatin1String(" | ") + prompt, [&dialog] { dialog.accept(); });
     if (dialog.exec() != QDialog::Accepted)
         return QString();
+    // The box itself: the dialog's own copy of its text can lag behind a cut made while typing.
+    if (auto* edit = dialog.findChild<QLineEdit*>())
+        return edit->text();
     return dialog.textValue();
 }
 
