@@ -119,15 +119,16 @@ void BM_OneFile(benchmark::State& state)
     Env& e = env();
     for (auto _ : state) {
         QTemporaryDir out;
-        QPrinter& printer = print::SharedPrinter();
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(out.filePath(QStringLiteral("all.pdf")));
+        const print::PrintChoice kept = print::CurrentChoice();
+        print::PrintChoice toFile = kept;
+        toFile.file = out.filePath(QStringLiteral("all.pdf"));
+        print::SetChoice(toFile);
         printing::TblPrint job = e.job();
         QElapsedTimer t;
         t.start();
         job.doPrint();
         note("10 pages to one file", t.nsecsElapsed() / 1e6);
-        printer.setOutputFileName(QString());
+        print::SetChoice(kept);
     }
 }
 BENCHMARK(BM_OneFile)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -36,6 +36,11 @@ void InstallAlertReporter()
         cMsg::instance().DisplayNotice(data::fMain(), QStringLiteral("已打印到文件：") + QDir::toNativeSeparators(path),
                                        3000, AlertSoundNotice);
     });
+    // A paused printer holds what it was given and prints it when resumed: the clerk must know
+    // before printing again, so the notice stays until it is closed (and never takes the keyboard).
+    print::SetPrinterNotice([](const QString& text) {
+        cMsg::instance().DisplayNotice(data::fMain(), text, 0, AlertSoundWarning);
+    });
 }
 
 } // namespace qz::alerts

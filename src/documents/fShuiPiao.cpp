@@ -1,7 +1,9 @@
 #include "documents/fShuiPiao.h"
 
+#include "alerts/cMsg.h"
 #include "documents/cellvalues.h"
 #include "documents/fCHSalePX.h"
+#include "platform/dao/engineerror.h"
 #include "platform/print/printjob.h"
 #include "platform/runtime/currency.h"
 #include "platform/runtime/format.h"
@@ -166,12 +168,23 @@ void DrawTaxInvoicePage(const TaxInvoicePage& page, printing::SlipPage& paper)
     }
 }
 
-int PrintTaxInvoice(const QList<TaxInvoicePage>& pages)
+int PrintTaxInvoice(const QList<TaxInvoicePage>& pages, TaxInvoiceFailure* failure)
 {
     int jobs = 0;
+    const auto failed = [&](int page, const std::exception& e) {
+        const auto* engine = dynamic_cast<const dao::EngineError*>(&e);
+        const QString reason = engine ? engine->text() : QString::fromLocal8Bit(e.what());
+        qCWarning(lcShui) << "tax invoice page not printed:" << reason;
+        if (failure) {
+            failure->pages << page;
+            if (failure->reason.isEmpty())
+                failure->reason = reason;
+        }
+    };
     // A printer takes each sheet as a job of its own; a PDF file takes every sheet of the run.
     std::unique_ptr<print::PrintJob> file;
-    for (const TaxInvoicePage& page : pages) {
+    QList<int> inFile;
+    for (int p = 0; p < pages.size(); ++p) {
         try {
             std::unique_ptr<print::PrintJob> sheet;
             if (file) {
@@ -183,25 +196,43 @@ int PrintTaxInvoice(const QList<TaxInvoicePage>& pages)
             }
             print::PrintJob& out = file ? *file : *sheet;
             printing::SlipPage paper(out.painter(), 1);
-            DrawTaxInvoicePage(page, paper);
+            DrawTaxInvoicePage(pages.at(p), paper);
             if (sheet)
                 sheet->end();
+            else
+                inFile << p + 1;
             ++jobs;
         } catch (const std::exception& e) {
             // The pages are independent jobs: a sheet the printer refused does not keep the next
-            // from printing; the window shows no message of its own, the log keeps the reason.
-            qCWarning(lcShui) << "tax invoice page not printed:" << e.what();
+            // from printing; the clerk hears which did not print.
+            failed(p + 1, e);
         }
     }
     if (file) {
         try {
             file->end();
         } catch (const std::exception& e) {
-            // As a refused sheet above: the log keeps the reason, the window says nothing.
-            qCWarning(lcShui) << "tax invoice file not finished:" << e.what();
+            // The file holds every sheet of the run: none of them is printed.
+            for (int p : std::as_const(inFile))
+                failed(p, e);
+            jobs -= int(inFile.size());
         }
     }
     return jobs;
+}
+
+QString TaxInvoiceFailureText(const TaxInvoiceFailure& failure, int pageCount)
+{
+    if (failure.pages.isEmpty())
+        return {};
+    QString which;
+    if (failure.pages.size() < pageCount) {
+        QStringList numbers;
+        for (int p : failure.pages)
+            numbers << QString::number(p);
+        which = QStringLiteral("第%1页").arg(numbers.join(QStringLiteral("、")));
+    }
+    return which + QStringLiteral("票据没有打印：") + failure.reason;
 }
 
 // --- the window ------------------------------------------------------------------------------
@@ -389,7 +420,12 @@ int fShuiPiao::cmdPrint_Click()
 {
     if (!m_grid)
         return 0; // the sales window is gone: there is nothing left to print
-    return PrintTaxInvoice(LayTaxInvoice(TaxInvoiceLines(*m_grid), form()));
+    const QList<TaxInvoicePage> pages = LayTaxInvoice(TaxInvoiceLines(*m_grid), form());
+    TaxInvoiceFailure failure;
+    const int printed = PrintTaxInvoice(pages, &failure);
+    if (!failure.pages.isEmpty())
+        alerts::DisplayAlert(this, TaxInvoiceFailureText(failure, int(pages.size())), 3000, alerts::AlertSoundStop);
+    return printed;
 }
 
 fShuiPiao* ShowTaxInvoice(fCHSalePX& w, QWidget* owner)

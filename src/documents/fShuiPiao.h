@@ -73,8 +73,17 @@ QList<TaxInvoicePage> LayTaxInvoice(const QList<TaxInvoiceLine>& lines, const Ta
 // Draws one page's texts in the paper's current font; a right-aligned text ends at its x.
 void DrawTaxInvoicePage(const TaxInvoicePage& page, printing::SlipPage& paper);
 
-// Prints each page as one job on the program's printer; the number of jobs printed.
-int PrintTaxInvoice(const QList<TaxInvoicePage>& pages);
+// The sheets a print could not put out (numbered from 1) and the first reason given.
+struct TaxInvoiceFailure {
+    QList<int> pages;
+    QString reason;
+};
+
+// Prints each page as one job on the program's printer; the number of jobs printed. A sheet
+// that does not print does not stop the next; it is added to failure.
+int PrintTaxInvoice(const QList<TaxInvoicePage>& pages, TaxInvoiceFailure* failure = nullptr);
+// What the clerk is told of the sheets that did not print (of pageCount); empty when all did.
+QString TaxInvoiceFailureText(const TaxInvoiceFailure& failure, int pageCount);
 
 class fShuiPiao : public QDialog {
     Q_OBJECT
@@ -103,7 +112,8 @@ public:
     QPushButton* cmdCancel() const { return m_cmdCancel; }
 
     TaxInvoiceForm form() const;
-    // 打印: the grid as it stands now, page by page; the number of jobs printed.
+    // 打印: the grid as it stands now, page by page; the number of jobs printed. Sheets that did
+    // not print are told.
     int cmdPrint_Click();
 
     // Stores the settings, then closes (by 取消, Esc or the window's close).

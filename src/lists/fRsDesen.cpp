@@ -501,7 +501,7 @@ void fRsDesen::SetRecord()
         s3 = QStringLiteral("说明");
         PageNumber = 1;
         if (V) {
-            const QSizeF mm = print::SharedPrinter().pageLayout().fullRectPoints().size();
+            const QSizeF mm = print::ChosenLayout().fullRectPoints().size();
             const double t = tpp();
             V->resize(int(std::lround(mm.width() * 20 / t)), int(std::lround(mm.height() * 20 / t)));
         }
@@ -723,7 +723,7 @@ void fRsDesen::PrintPages()
         return;
     }
     // A4 for this run only: the printer set-up's own paper stays for everything else.
-    QPageLayout a4 = print::SharedPrinter().pageLayout();
+    QPageLayout a4 = print::ChosenLayout();
     a4.setPageSize(QPageSize(QPageSize::A4));
     bDraw = false;
     const double keptBi = Bi;

@@ -134,7 +134,7 @@ void fRsPrv::DoResize()
         d->Bi = d->Bi * (2 * r - 1);
     });
     step([&] {
-        const QSizeF points = print::SharedPrinter().pageLayout().fullRectPoints().size();
+        const QSizeF points = print::ChosenLayout().fullRectPoints().size();
         const double t = ui::TwipsPerPixel(this);
         V->resize(int(std::lround(points.width() * 20 / d->Bi / t)),
                   int(std::lround(points.height() * 20 / d->Bi / t)));

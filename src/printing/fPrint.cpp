@@ -146,8 +146,10 @@ fPrint::fPrint(TblPrint& job, std::function<void()> printerSetup, QWidget* paren
     pal.setColor(QPalette::Base, pal.color(QPalette::Button));
     Text1->setPalette(pal);
     Text1->setPlainText(QStringLiteral(
-        "纸张大小设置：\n1、点‘设置’，在打印设置中把纸张设为自定义的实际单据尺寸(标准为:宽24cm,高14cm)。\n"
-        "2、上面标准设置中可调整边距，调好参数直至达到要求点‘关闭’退出。\n3、更详细操作参阅演示。\n"));
+        "纸张大小设置：\n1、单据的纸张由它的打印格式决定(标准格式为:宽24cm,高14cm)，统计表用A4纸；"
+        "打印格式在‘系统选项’中该单据的页上选择，‘打印设置’中的纸张对单据不起作用。\n"
+        "2、点‘设置’只选择打印机，或打印到PDF文件。\n"
+        "3、上面标准设置中可调整边距，调好参数直至达到要求点‘关闭’退出。\n4、更详细操作参阅演示。\n"));
     left->addWidget(Text1, 1);
 
     cmdPrint = new QPushButton(QStringLiteral("打印 &P"), panel);

@@ -5,10 +5,12 @@
 #include "documents/fShuiPiao.h"
 #include "platform/print/printscript.h"
 #include "platform/print/sharedprinter.h"
+#include "platform/print/spooler.h"
 #include "platform/print/slipsurface.h"
 #include "platform/settings/settingsstore.h"
 #include "platform/ui/flexgrid.h"
 #include "printing/pagemodel.h"
+#include "support/testhelpers.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -135,6 +137,8 @@ private slots:
     void settingsKept();
     void printedPdf();
     void printedToSetUpFile();
+    void notPrintedIsTold_data();
+    void notPrintedIsTold();
 };
 
 void tst_fShuiPiao::pages_data()
@@ -389,15 +393,51 @@ void tst_fShuiPiao::printedToSetUpFile()
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QTemporaryDir dir;
     const QString chosen = dir.filePath(QStringLiteral("票据.pdf"));
-    QPrinter setUp;
-    setUp.setOutputFormat(QPrinter::PdfFormat);
-    setUp.setOutputFileName(chosen);
-    print::ChooseFrom(setUp);
+    const print::PrintChoice kept = print::CurrentChoice();
+    print::PrintChoice toFile = kept;
+    toFile.file = chosen;
+    print::SetChoice(toFile);
     QTest::mouseClick(w.cmdPrint(), Qt::LeftButton);
-    print::ChooseFrom(QPrinter());
+    print::SetChoice(kept);
     const QString text = print::PrintScript::pdfText(chosen);
     QCOMPARE(text.count(QLatin1Char('\f')), 2);
     QVERIFY2(text.contains(QStringLiteral("阿莫西林胶囊")) && text.contains(QStringLiteral("维生素C")), qPrintable(text));
+    w.close();
+}
+
+// Sheets the printer did not take are told, with the printer's reason; none is sent.
+void tst_fShuiPiao::notPrintedIsTold_data()
+{
+    QTest::addColumn<bool>("refusing");
+    QTest::addColumn<bool>("running");
+    QTest::addColumn<QString>("alert");
+    QTest::addColumn<int>("jobs");
+    QTest::newRow("taken") << false << true << QString() << 2;
+    QTest::newRow("queue refusing") << true << true << QStringLiteral("票据没有打印：打印机错误：打印机暂不接受打印作业") << 0;
+    QTest::newRow("service not running") << false << false << QStringLiteral("票据没有打印：打印机错误：打印服务没有运行") << 0;
+}
+
+void tst_fShuiPiao::notPrintedIsTold()
+{
+    QFETCH(bool, refusing);
+    QFETCH(bool, running);
+    QFETCH(QString, alert);
+    QFETCH(int, jobs);
+    test::clearAlerts();
+    ui::FlexGrid grid;
+    fill(grid, 5, {{1, {"Y1", "阿莫西林胶囊", "2", "10.5"}}, {3, {"Y3", "维生素C", "3", "2"}}});
+    fShuiPiao w(&grid);
+    w.txtRow()->setText(QStringLiteral("1"));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    print::SpoolerScript spooler({QStringLiteral("INVOICE")});
+    QVERIFY(print::UsePrinter(QStringLiteral("INVOICE")));
+    if (refusing)
+        spooler.setState(QStringLiteral("INVOICE"), print::PrinterState::Refusing);
+    spooler.setRunning(running);
+    QTest::mouseClick(w.cmdPrint(), Qt::LeftButton);
+    QCOMPARE(test::alertTexts(), alert.isEmpty() ? QStringList() : QStringList{alert});
+    QCOMPARE(int(spooler.jobs().size()), jobs);
     w.close();
 }
 

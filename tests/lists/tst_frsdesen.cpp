@@ -140,13 +140,13 @@ private slots:
         test::TestHome home;
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("run.pdf"));
-        QPrinter& printer = print::SharedPrinter();
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf);
+        const print::PrintChoice kept = print::CurrentChoice();
+        print::PrintChoice toFile = kept;
+        toFile.file = pdf;
+        print::SetChoice(toFile);
         fRsPrv* prv = fRsPrv::PrintAll(records(100), QStringLiteral("药品清单"), nullptr, nullptr);
         prv->designer()->cmdPrintAll->click();
-        printer.setOutputFileName(QString());
-        printer.setOutputFormat(QPrinter::NativeFormat);
+        print::SetChoice(kept);
         QCOMPARE(pdfPages(pdf), 3);
         const QString text = print::PrintScript::pdfText(pdf);
         QVERIFY(text.contains(QStringLiteral("共3页;第1页")) && text.contains(QStringLiteral("共3页;第3页")));

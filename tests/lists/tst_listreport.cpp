@@ -104,7 +104,7 @@ private slots:
 
         QTemporaryDir dir;
         print::PrintScript script(dir.path());
-        const QPageLayout before = print::SharedPrinter().pageLayout();
+        const QPageLayout before = print::ChosenLayout();
         ListReport report;
         report.ReportTitle = QStringLiteral("库存药品");
         QVERIFY(report.LoadCollections({"名称"}, {"甲"}));
@@ -117,7 +117,7 @@ private slots:
         for (const QString& pdf : script.files())
             QVERIFY2(pdfInfo(pdf).contains(QStringLiteral("842 x 595")), qPrintable(pdfInfo(pdf)));
         // The printer set-up's own choice is back for everything else.
-        QVERIFY(print::SharedPrinter().pageLayout().isEquivalentTo(before));
+        QVERIFY(print::ChosenLayout().isEquivalentTo(before));
     }
 
     // Kind 5 and the header: three pairs to a line; copies repeat the pages in one job.

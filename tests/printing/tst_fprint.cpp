@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QScopeGuard>
 #include <QTimer>
@@ -81,6 +82,12 @@ private slots:
             const auto closer = qScopeGuard([w] { w->cmdClose->click(); }); // also when a check fails
             w->picP->grab();
             QCOMPARE(w->windowTitle(), QStringLiteral("单据打印(请在系统选项中设置打印格式)"));
+            // A slip comes out on its form's paper: the help sends the clerk to the form, and
+            // says the set-up's paper does not count for slips.
+            const QString help = w->Text1->toPlainText();
+            QVERIFY2(help.contains(QStringLiteral("单据的纸张由它的打印格式决定"))
+                         && help.contains(QStringLiteral("‘打印设置’中的纸张对单据不起作用")),
+                     qPrintable(help));
             QVERIFY(w->windowState() & Qt::WindowMaximized);
             QCOMPARE(w->txtLeft->value(), 4);
             QCOMPARE(w->txtBi->value(), 100);

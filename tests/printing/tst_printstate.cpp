@@ -297,19 +297,20 @@ private slots:
         });
         QTemporaryDir out;
         const QString file = out.filePath(QStringLiteral("printer.pdf"));
-        QPrinter& printer = print::SharedPrinter();
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(file);
+        const print::PrintChoice kept = print::CurrentChoice();
+        print::PrintChoice toFile = kept;
+        toFile.file = file;
+        print::SetChoice(toFile);
         TblPrint job;
         job.iPrintMode = 15;
         job.oGrd = &grid;
         QVERIFY(job.doPrint());
-        printer.setOutputFileName(QString());
+        print::SetChoice(kept);
         const QString text = print::PrintScript::pdfText(file);
         for (int p = 1; p <= 3; ++p)
             QVERIFY2(text.contains(QStringLiteral("第%1页").arg(p)), qPrintable(text));
         QCOMPARE(text.count(QLatin1Char('\f')), 3);
-        QCOMPARE(printer.pageLayout().pageSize().id(), QPageSize::A4); // the printer's own paper is back
+        QCOMPARE(print::ChosenLayout().pageSize().id(), QPageSize::A4); // the set-up's own paper is kept
         RegisterSlipPageLayout(15, nullptr);
     }
 };

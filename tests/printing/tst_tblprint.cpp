@@ -88,7 +88,8 @@ private slots:
         QCOMPARE(drawn, QList<int>{1});
         const auto alerts = alerts::AlertRecord::entries();
         QCOMPARE(alerts.size(), 1);
-        QCOMPARE(alerts.first().text, QStringLiteral("打印机错误"));
+        QCOMPARE(alerts.first().text, QStringLiteral("无法写入文件“%1”：文件夹“%2”不存在")
+                                          .arg(QDir(folder).filePath(QStringLiteral("job2.pdf")), folder));
         QCOMPARE(alerts.first().sound, 101);
         QCOMPARE(alerts.first().duration, 3000);
         QVERIFY(print::PrintScript::pdfText(QDir(moved).filePath(QStringLiteral("job1.pdf"))).contains(QStringLiteral("第1页")));
@@ -141,6 +142,57 @@ private slots:
         printing::RegisterSlipPageLayout(15, nullptr);
     }
 
+    // A paused queue takes the slip's pages and prints them when it resumes: the clerk is told
+    // so, once, and the print counts as done. With the print service stopped the clerk hears
+    // exactly that: no file dialog as if no printer were installed, and nothing is sent.
+    void printerStateOfTheSlip_data()
+    {
+        QTest::addColumn<bool>("paused");
+        QTest::addColumn<bool>("running");
+        QTest::addColumn<bool>("printed");
+        QTest::addColumn<QString>("alert");
+        QTest::addColumn<int>("jobs");
+        QTest::newRow("paused") << true << true << true
+                                << QStringLiteral("打印机“SLIPS”已暂停，这次打印将在打印机恢复后打出，请不要重复打印。") << 2;
+        QTest::newRow("service not running") << false << false << false << QStringLiteral("打印机错误：打印服务没有运行") << 0;
+    }
+
+    void printerStateOfTheSlip()
+    {
+        QFETCH(bool, paused);
+        QFETCH(bool, running);
+        QFETCH(bool, printed);
+        QFETCH(QString, alert);
+        QFETCH(int, jobs);
+        alerts::InstallAlertReporter();
+        ui::FlexGrid grid;
+        grid.setCols(3);
+        grid.setRows(4);
+        for (int r = 1; r <= 2; ++r)
+            grid.setTextMatrix(r, 1, QStringLiteral("C%1").arg(r));
+        printing::RegisterSlipPageLayout(15, [](const printing::TblPrint&, const printing::PrintState& s, printing::SlipPage& page) {
+            page.textLeft(10, 10, QStringLiteral("第%1页").arg(s.CurrentPage));
+        });
+        print::SpoolerScript spooler({QStringLiteral("SLIPS")});
+        QVERIFY(print::UsePrinter(QStringLiteral("SLIPS")));
+        if (paused)
+            spooler.setState(QStringLiteral("SLIPS"), print::PrinterState::Paused);
+        spooler.setRunning(running);
+        ui::CommonDialogScript dialogs;
+        printing::TblPrint job;
+        job.iPrintMode = 15;
+        job.oGrd = &grid;
+        QCOMPARE(job.doPrint(), printed);
+        QStringList shown;
+        for (const alerts::AlertRecord& r : alerts::AlertRecord::entries())
+            if (r.outcome == alerts::AlertRecord::Outcome::Shown)
+                shown << r.text;
+        QCOMPARE(shown, QStringList{alert});
+        QCOMPARE(int(spooler.jobs().size()), jobs);
+        QVERIFY(dialogs.shown().isEmpty());
+        printing::RegisterSlipPageLayout(15, nullptr);
+    }
+
     // 打印设置 set to one PDF file, then a stock-in slip, a wholesale slip and a retail slip: no
     // print writes over the one before; each goes to the next free name beside the chosen one,
     // every page of a run in its one file, and the clerk is told where each went.
@@ -149,10 +201,10 @@ private slots:
         alerts::InstallAlertReporter(); // tells the clerk where a print to a file went
         QTemporaryDir dir;
         const QString chosen = dir.filePath(QStringLiteral("单据.pdf"));
-        QPrinter setUp;
-        setUp.setOutputFormat(QPrinter::PdfFormat);
-        setUp.setOutputFileName(chosen);
-        print::ChooseFrom(setUp);
+        const print::PrintChoice kept = print::CurrentChoice();
+        print::PrintChoice toFile = kept;
+        toFile.file = chosen;
+        print::SetChoice(toFile);
         struct Slip {
             int mode;
             QString kind;
@@ -178,7 +230,7 @@ private slots:
             QVERIFY(job.doPrint());
             printing::RegisterSlipPageLayout(slip.mode, nullptr);
         }
-        print::ChooseFrom(QPrinter()); // the set-up back to the printer
+        print::SetChoice(kept); // the set-up back to the printer
         const QStringList files{chosen, dir.filePath(QStringLiteral("单据-2.pdf")), dir.filePath(QStringLiteral("单据-3.pdf"))};
         QStringList told;
         for (int i = 0; i < slips.size(); ++i) {

@@ -33,9 +33,22 @@ int& lastJob()
     throw dao::EngineError(PrinterError, text);
 }
 
+// A run to a file that cannot be written names the file and the reason: the clerk can only
+// put right what is named.
+[[noreturn]] void throwFileError(const QString& path, const QString& reason)
+{
+    throw dao::EngineError(PrinterError, QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(path), reason));
+}
+
 FileNotice& fileNotice()
 {
     static FileNotice notice;
+    return notice;
+}
+
+PrinterNotice& printerNotice()
+{
+    static PrinterNotice notice;
     return notice;
 }
 
@@ -56,8 +69,8 @@ bool inUse(const QString& path)
 }
 
 // Makes the run's file, empty, under the first free name of path, name-2, name-3, …, so that a
-// run on another seat or a later run at the same moment takes the next one; empty when the
-// folder cannot take a file.
+// run on another seat or a later run at the same moment takes the next one. Throws, naming the
+// file and why, when the folder cannot take it.
 QString claimFreeName(const QString& path)
 {
     for (int n = 1; n < 100000; ++n) {
@@ -65,10 +78,12 @@ QString claimFreeName(const QString& path)
         QFile file(candidate);
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             return candidate;
-        if (!inUse(candidate))
-            return QString(); // not there and cannot be made: a folder missing or not writable
+        if (!inUse(candidate)) {
+            const QString why = FileWriteProblem(candidate);
+            throwFileError(candidate, why.isEmpty() ? QStringLiteral("无法创建文件") : why);
+        }
     }
-    return QString();
+    throwFileError(path, QStringLiteral("同名文件太多"));
 }
 
 // The folder the clerk last printed a file into: proposed for the next.
@@ -82,9 +97,7 @@ QString& lastFileFolder()
 // lets an existing file be chosen. Empty when the clerk cancels.
 QString askPrintFile(const QString& title)
 {
-    QString folder = lastFileFolder();
-    if (folder.isEmpty())
-        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString folder = ProposedPrintFolder();
     QString name = title.isEmpty() ? QStringLiteral("打印") : title;
     name.replace(QLatin1Char('/'), QLatin1Char('_'));
     ui::CommonDialog dialog;
@@ -96,7 +109,7 @@ QString askPrintFile(const QString& title)
     dialog.FileName = QDir(folder).filePath(name + QStringLiteral(".pdf"));
     dialog.ShowSave();
     if (!dialog.FileName.isEmpty())
-        lastFileFolder() = QFileInfo(dialog.FileName).absolutePath();
+        RememberPrintFolder(dialog.FileName);
     return dialog.FileName;
 }
 
@@ -112,6 +125,46 @@ QPageLayout formLayout(const QSizeF& paperMm)
 void SetFileNotice(FileNotice notice)
 {
     fileNotice() = std::move(notice);
+}
+
+void SetPrinterNotice(PrinterNotice notice)
+{
+    printerNotice() = std::move(notice);
+}
+
+QString ProposedPrintFolder()
+{
+    // Only a folder that is there: a file proposed in a missing one could never be written.
+    const QStringList candidates{lastFileFolder(), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+                                 QDir::homePath(), QDir::tempPath()};
+    for (const QString& folder : candidates) {
+        const QFileInfo info(folder);
+        if (!folder.isEmpty() && info.isDir() && info.isWritable())
+            return info.absoluteFilePath();
+    }
+    return QDir::homePath();
+}
+
+void RememberPrintFolder(const QString& file)
+{
+    lastFileFolder() = QFileInfo(file).absolutePath();
+}
+
+QString FileWriteProblem(const QString& path)
+{
+    const QFileInfo info(path);
+    const QFileInfo folder(info.absolutePath());
+    if (!folder.exists())
+        return QStringLiteral("文件夹“%1”不存在").arg(QDir::toNativeSeparators(folder.absoluteFilePath()));
+    if (!folder.isDir())
+        return QStringLiteral("“%1”不是文件夹").arg(QDir::toNativeSeparators(folder.absoluteFilePath()));
+    if (info.isDir())
+        return QStringLiteral("已有同名的文件夹");
+    if (info.exists() && !info.isWritable())
+        return QStringLiteral("文件是只读的");
+    if (!info.exists() && !folder.isWritable())
+        return QStringLiteral("没有在文件夹“%1”中写入的权限").arg(QDir::toNativeSeparators(folder.absoluteFilePath()));
+    return {};
 }
 
 int PrintJob::lastSpoolerJob()
@@ -179,8 +232,6 @@ std::unique_ptr<PrintJob> PrintJob::open(const QString& title, const Destination
         } else {
             // The set-up's one file name serves every run: an earlier print is never written over.
             job->m_pdfPath = claimFreeName(destination.file);
-            if (job->m_pdfPath.isEmpty())
-                throwPrinterError();
             job->m_ownFile = claimed = true;
         }
     } else if (script) {
@@ -193,6 +244,10 @@ std::unique_ptr<PrintJob> PrintJob::open(const QString& title, const Destination
             throwPrinterError();
         job->m_pdfPath = job->m_spoolDir->filePath(QStringLiteral("job.pdf"));
         job->m_ownFile = true;
+    } else if (!CurrentSpooler().running()) {
+        // Printers are installed, most likely, but the service that drives them is not there:
+        // no file dialog, which would tell the clerk there is no printer at all.
+        throwPrinterError(StateReason(PrinterState::ServiceDown));
     } else {
         // Nothing to print on: a file is the one place the run can go.
         job->m_pdfPath = askPrintFile(title);
@@ -212,10 +267,9 @@ std::unique_ptr<PrintJob> PrintJob::open(const QString& title, const Destination
 
 void PrintJob::start()
 {
-    // The PDF engine does not say why it cannot open its file; a folder that is not there is
-    // the usual reason, and the same error as a printer that cannot start.
-    if (!QFileInfo(m_pdfPath).absoluteDir().exists())
-        throwPrinterError();
+    // The PDF engine does not say why it cannot open its file: the reason is looked for first.
+    if (const QString why = FileWriteProblem(m_pdfPath); !why.isEmpty())
+        throwFileError(m_pdfPath, why);
     if (m_formMm.isValid()) {
         auto pdf = std::make_unique<QPdfWriter>(m_pdfPath);
         pdf->setResolution(1440);
@@ -234,7 +288,7 @@ void PrintJob::start()
     }
     if (!m_painter.begin(m_device.get())) {
         m_device.reset();
-        throwPrinterError();
+        throwFileError(m_pdfPath, QStringLiteral("无法创建文件"));
     }
 }
 
@@ -312,6 +366,10 @@ void PrintJob::spool()
     const JobFate fate = spooler.fate(m_printer, answer.job);
     if (fate == JobFate::Aborted || fate == JobFate::Cancelled)
         throwPrinterError(FateReason(fate));
+    // A paused queue keeps the job and prints it by itself when resumed: a clerk who is not
+    // told prints again and gets it twice.
+    if (spooler.printerState(m_printer) == PrinterState::Paused && printerNotice())
+        printerNotice()(QStringLiteral("打印机“%1”已暂停，这次打印将在打印机恢复后打出，请不要重复打印。").arg(m_printer));
 }
 
 void PrintJob::abort()

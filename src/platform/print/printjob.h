@@ -1,8 +1,10 @@
 // One print run on a device of its own: a PDF (a file the clerk or a test chose), or a PDF
 // handed to the spooler's printer as one job when the run ends. Use it for anything printed
 // without a preview. A run that cannot start, or that the spooler refuses or aborts, is error
-// 482 ("打印机错误", with the reason in the clerk's words where there is one); nothing of a
-// failed run stays set for the next.
+// 482 ("打印机错误", with the reason in the clerk's words where there is one; for a file that
+// cannot be written, the file and why); nothing of a failed run stays set for the next. A print
+// service that is not running is said so; a paused printer takes the job and the clerk is told
+// it comes out when the printer resumes.
 //
 // A run to a file never destroys an earlier one: a file that is there already is kept and the
 // run goes to the next free name beside it (单据.pdf, 单据-2.pdf, …), unless the job's own
@@ -32,6 +34,20 @@ namespace qz::print {
 // once by whoever shows the clerk messages; none installed: nobody is told.
 using FileNotice = std::function<void(const QString& path)>;
 void SetFileNotice(FileNotice notice);
+
+// Told what the clerk should know of a printer that took a job it will not print yet (a paused
+// queue). Installed as FileNotice is.
+using PrinterNotice = std::function<void(const QString& text)>;
+void SetPrinterNotice(PrinterNotice notice);
+
+// The folder a print to a file is proposed in: the last one printed into, else the documents
+// folder, else home; always one that is there.
+QString ProposedPrintFolder();
+// Remembers the folder of `file` as the one to propose next.
+void RememberPrintFolder(const QString& file);
+// Why a PDF could not be written at `path`, in the clerk's words; empty when nothing is seen
+// in the way.
+QString FileWriteProblem(const QString& path);
 
 class PrintJob
 {

@@ -62,6 +62,8 @@ QString SendRawJob(const QString& printer, const QByteArray& data)
     Spooler& spooler = CurrentSpooler();
     const QStringList printers = spooler.printers();
     const QString name = printer.isEmpty() ? printers.value(0) : printer;
+    if (printers.isEmpty() && !spooler.running())
+        return portError(StateReason(PrinterState::ServiceDown)); // not a printer gone: none can be reached
     if (name.isEmpty() || !printers.contains(name))
         return invalidPrinter();
     const SpoolAnswer answer = spooler.submit(name, RawJobTitle(), "application/vnd.cups-raw", data, {});
@@ -71,6 +73,10 @@ QString SendRawJob(const QString& printer, const QByteArray& data)
     const JobFate fate = spooler.fate(name, answer.job);
     if (fate == JobFate::Aborted || fate == JobFate::Cancelled)
         return portError(FateReason(fate));
+    // A paused queue opens the drawer when it is resumed: the cashier who presses F4 again
+    // then opens it twice.
+    if (spooler.printerState(name) == PrinterState::Paused)
+        return QStringLiteral("打印机“%1”已暂停，钱箱将在打印机恢复后打开。").arg(name);
     return {};
 }
 

@@ -18,8 +18,10 @@ QString RawJobTitle();
 
 // Sends data as one raw job to the named printer (empty: the system's default). Empty on
 // success; "打印机无效" when there is no such printer (nothing is sent); any later failure
-// of the spooler as its reason in the clerk's words followed by ",打开端口出错。" (the port
-// error alone where the spooler gives no reason worth telling).
+// of the spooler (a print service that is not running included) as its reason in the clerk's
+// words followed by ",打开端口出错。" (the port error alone where the spooler gives no reason
+// worth telling). A paused printer takes the job: what is returned then tells the clerk it
+// acts when the printer resumes.
 QString SendRawJob(const QString& printer, const QByteArray& data);
 
 // F4: the pulse (or other bytes) to the printer the program prints on. Same results as SendRawJob.

@@ -3,37 +3,46 @@
 #include "platform/print/spooler.h"
 
 #include <QPageSize>
+#include <QPrinter>
 #include <QPrinterInfo>
 
-#include <memory>
+#include <optional>
 
 namespace qz::print {
 
 namespace {
 
-// The printer chosen by name; QPrinter keeps only names the print system knows, and the
-// spooler may be a stand-in.
-QString& chosenName()
+std::optional<PrintChoice>& choice()
 {
-    static QString name;
-    return name;
+    // Lives until the program ends, as the set-up's choice always did.
+    static std::optional<PrintChoice> held;
+    if (!held) {
+        // A4 with the margins the system's default printer gives a page, as before any set-up.
+        QPrinter printer(QPrinter::HighResolution);
+        const QPrinterInfo system = QPrinterInfo::defaultPrinter();
+        if (!system.isNull())
+            printer.setPrinterName(system.printerName());
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        held = PrintChoice{QString(), QString(), printer.pageLayout()};
+    }
+    return held;
 }
 
 } // namespace
 
-QPrinter& SharedPrinter()
+const PrintChoice& CurrentChoice()
 {
-    // Lives until the program ends, like the printer set-up's choice it holds.
-    static std::unique_ptr<QPrinter> printer;
-    if (!printer) {
-        printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        // The system's default printer, as the system's own programs start with.
-        const QPrinterInfo system = QPrinterInfo::defaultPrinter();
-        if (!system.isNull())
-            printer->setPrinterName(system.printerName());
-        printer->setPageSize(QPageSize(QPageSize::A4));
-    }
-    return *printer;
+    return *choice();
+}
+
+void SetChoice(const PrintChoice& c)
+{
+    choice() = c;
+}
+
+QPageLayout ChosenLayout()
+{
+    return CurrentChoice().layout;
 }
 
 QStringList InstalledPrinters()
@@ -45,13 +54,10 @@ bool UsePrinter(const QString& name)
 {
     if (name.isEmpty() || !CurrentSpooler().printers().contains(name))
         return false;
-    QPrinter& printer = SharedPrinter();
-    const QPageLayout layout = printer.pageLayout();
-    printer.setOutputFileName(QString());
-    if (!QPrinterInfo::printerInfo(name).isNull())
-        printer.setPrinterName(name);
-    printer.setPageLayout(layout);
-    chosenName() = name;
+    PrintChoice c = CurrentChoice();
+    c.printer = name;
+    c.file.clear();
+    SetChoice(c);
     return true;
 }
 
@@ -59,43 +65,19 @@ QString ChosenPrinterName()
 {
     // Only a printer the spooler knows now: one chosen earlier may have been removed since.
     const QStringList known = CurrentSpooler().printers();
-    const QPrinter& printer = SharedPrinter();
-    if (!printer.printerName().isEmpty() && printer.outputFormat() == QPrinter::NativeFormat
-        && known.contains(printer.printerName()))
-        return printer.printerName();
-    if (!chosenName().isEmpty() && known.contains(chosenName()))
-        return chosenName();
+    const QString& chosen = CurrentChoice().printer;
+    if (!chosen.isEmpty() && known.contains(chosen))
+        return chosen;
     return known.isEmpty() ? QString() : known.first();
-}
-
-void ChooseFrom(const QPrinter& from)
-{
-    QPrinter& printer = SharedPrinter();
-    if (&from == &printer) {
-        if (printer.outputFormat() == QPrinter::NativeFormat && !printer.printerName().isEmpty())
-            chosenName() = printer.printerName();
-        return;
-    }
-    if (from.outputFormat() == QPrinter::PdfFormat && !from.outputFileName().isEmpty()) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(from.outputFileName());
-    } else {
-        printer.setOutputFileName(QString());
-        if (!from.printerName().isEmpty()) {
-            printer.setPrinterName(from.printerName());
-            chosenName() = from.printerName();
-        }
-    }
-    printer.setPageLayout(from.pageLayout());
 }
 
 Destination ChosenDestination()
 {
-    const QPrinter& printer = SharedPrinter();
+    const PrintChoice& c = CurrentChoice();
     Destination d;
-    d.layout = printer.pageLayout();
-    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
-        d.file = printer.outputFileName();
+    d.layout = c.layout;
+    if (c.toFile())
+        d.file = c.file;
     else
         d.printer = ChosenPrinterName();
     return d;
@@ -103,15 +85,14 @@ Destination ChosenDestination()
 
 void PreparePrinter(QPrinter& printer)
 {
-    const QPrinter& choice = SharedPrinter();
-    const QString name = ChosenPrinterName();
-    if (choice.outputFormat() == QPrinter::PdfFormat && !choice.outputFileName().isEmpty()) {
+    const PrintChoice& c = CurrentChoice();
+    if (c.toFile()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(choice.outputFileName());
-    } else if (!name.isEmpty() && !QPrinterInfo::printerInfo(name).isNull()) {
+        printer.setOutputFileName(c.file);
+    } else if (const QString name = ChosenPrinterName(); !name.isEmpty() && !QPrinterInfo::printerInfo(name).isNull()) {
         printer.setPrinterName(name);
     }
-    printer.setPageLayout(choice.pageLayout());
+    printer.setPageLayout(c.layout);
 }
 
 Destination DestinationOf(const QPrinter& printer)

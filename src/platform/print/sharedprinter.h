@@ -1,29 +1,42 @@
 // The printer set-up's choice (打印设置): which printer, or which PDF file, and the paper and
-// orientation. Nothing is ever printed on it and no dialog that prints is handed it: every job
-// and every preview makes a printer of its own from it (ChosenDestination), so what one print
-// chooses or how one fails never sticks to the next. A4 until the set-up says otherwise.
+// orientation. It is a plain value the program keeps itself, never a QPrinter: a QPrinter cannot
+// be copied, forgets a file choice when a dialog or a print touches it, and takes on a printer's
+// default paper when its printer is set. Every job and every preview makes a printer of its own
+// from the choice (ChosenDestination, PreparePrinter), so what one print chooses or how one
+// fails never sticks to the next. The system's default printer on A4 until the set-up says
+// otherwise.
 #pragma once
 
 #include <QPageLayout>
-#include <QPrinter>
 #include <QString>
 #include <QStringList>
 
+class QPrinter;
+
 namespace qz::print {
 
-// The choice as a QPrinter (name, output file, paper); made on first use (needs the application).
-QPrinter& SharedPrinter();
+struct PrintChoice {
+    QString printer;    // a printer by name; empty: whichever the spooler has as its default
+    QString file;       // a PDF file that takes every run; empty: a printer
+    QPageLayout layout; // paper, orientation, margins
+    bool toFile() const { return !file.isEmpty(); }
+};
+
+// The choice in force (made on first use: its margins are those of a printer's page).
+const PrintChoice& CurrentChoice();
+// Puts `choice` in force as it is.
+void SetChoice(const PrintChoice& choice);
+// The chosen paper, orientation and margins.
+QPageLayout ChosenLayout();
 
 // The printers the spooler knows, by name, the system's default first.
 QStringList InstalledPrinters();
-// Makes the named printer the chosen one (keeping the paper and any file choice off); false,
-// with nothing changed, when the spooler knows no printer of that name.
+// Makes the named printer the chosen one (keeping the paper; a file choice ends); false, with
+// nothing changed, when the spooler knows no printer of that name.
 bool UsePrinter(const QString& name);
 // The printer jobs go to when they do not go to a file: the chosen one while the spooler still
 // knows it, else the spooler's default; empty when no printer is installed.
 QString ChosenPrinterName();
-// Takes over what a printer dialog set on `printer` (a file or a printer, paper, orientation).
-void ChooseFrom(const QPrinter& printer);
 
 // Where one print run goes and on what paper.
 struct Destination {

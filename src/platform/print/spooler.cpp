@@ -16,6 +16,35 @@ struct DestsDeleter {
 class CupsSpooler : public Spooler
 {
 public:
+    bool running() override
+    {
+        // A connection is the one sure sign: with no service, an empty list of printers looks
+        // just like a desk where none is installed.
+        http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 3000, nullptr);
+        if (!http)
+            return false;
+        httpClose(http);
+        return true;
+    }
+
+    PrinterState printerState(const QString& printer) override
+    {
+        const QByteArray name = printer.toUtf8();
+        cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(), nullptr);
+        if (!dest)
+            return cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE ? PrinterState::ServiceDown
+                                                                           : PrinterState::Missing;
+        const char* accepting = cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
+        const char* state = cupsGetOption("printer-state", dest->num_options, dest->options);
+        PrinterState result = PrinterState::Ready;
+        if (accepting && qstrcmp(accepting, "false") == 0)
+            result = PrinterState::Refusing;
+        else if (state && QByteArray(state).toInt() == IPP_PSTATE_STOPPED)
+            result = PrinterState::Paused; // cupsdisable, or stopped by its own error: jobs wait
+        cupsFreeDests(1, dest);
+        return result;
+    }
+
     QStringList printers() override
     {
         cups_dest_t* dests = nullptr;
@@ -153,6 +182,23 @@ QString FateReason(JobFate fate)
     }
 }
 
+QString StateReason(PrinterState state)
+{
+    switch (state) {
+    case PrinterState::Paused:
+        return QStringLiteral("打印机已暂停");
+    case PrinterState::Refusing:
+        return QStringLiteral("打印机暂不接受打印作业");
+    case PrinterState::Missing:
+        return QStringLiteral("打印机无效");
+    case PrinterState::ServiceDown:
+        return QStringLiteral("打印服务没有运行");
+    case PrinterState::Ready:
+        break;
+    }
+    return {};
+}
+
 SpoolerScript::SpoolerScript(const QStringList& printers)
     : m_printers(printers)
 {
@@ -168,9 +214,19 @@ SpoolAnswer SpoolerScript::submit(const QString& printer, const QString& title, 
                                   const QByteArray& data, const SpoolOptions& options)
 {
     SpoolAnswer answer;
+    if (!m_running) {
+        answer.status = IPP_STATUS_ERROR_SERVICE_UNAVAILABLE;
+        answer.text = QStringLiteral("Connection refused");
+        return answer;
+    }
     if (m_status != 0) {
         answer.status = m_status;
         answer.text = m_text;
+        return answer;
+    }
+    if (m_states.value(printer) == PrinterState::Refusing) {
+        answer.status = IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS;
+        answer.text = QStringLiteral("Destination \"%1\" is not accepting jobs.").arg(printer);
         return answer;
     }
     if (!m_printers.contains(printer)) {
@@ -181,6 +237,15 @@ SpoolAnswer SpoolerScript::submit(const QString& printer, const QString& title, 
     m_jobs.append({printer, title, format, data, options});
     answer.job = int(m_jobs.size());
     return answer;
+}
+
+PrinterState SpoolerScript::printerState(const QString& printer)
+{
+    if (!m_running)
+        return PrinterState::ServiceDown;
+    if (!m_printers.contains(printer))
+        return PrinterState::Missing;
+    return m_states.value(printer, PrinterState::Ready);
 }
 
 JobFate SpoolerScript::fate(const QString& printer, int job)

@@ -14,7 +14,7 @@
 #include "exchange/sUser.h"
 #include "platform/dao/engineerror.h"
 #include "platform/os/programfolder.h"
-#include "platform/print/sharedprinter.h"
+#include "platform/print/printsetup.h"
 #include "platform/ui/messageboxscript.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/readtext.h"
@@ -38,7 +38,6 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QMdiArea>
@@ -46,8 +45,6 @@
 #include <QTimer>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -583,27 +580,11 @@ exchange::sBeiFen* fMain::backupWindow() const
     return m_backupWindow.data();
 }
 
-QPrinter* fMain::printer()
-{
-    return &qz::print::SharedPrinter();
-}
-
 void fMain::changePrinterSetup()
 {
-    // The printer dialog in its set-up role: which printer, its paper and orientation, kept
-    // for the program's printing. Nothing is printed here.
+    // The set-up shows the choice in force and changes it only by its 确定.
     try {
-        QPrintDialog dialog(printer(), this);
-        dialog.setWindowTitle(QStringLiteral("打印设置"));
-        // A desk without a printer prints to a PDF file; paper and orientation are chosen here.
-        dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
-        if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
-            if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok))
-                ok->setText(QStringLiteral("确定"));
-        }
-        ui::MessageBoxScript::guardUnattended(dialog, QStringLiteral("打印设置"), [&dialog] { dialog.reject(); });
-        if (dialog.exec() == QDialog::Accepted)
-            qz::print::ChooseFrom(*printer());
+        qz::print::ChangePrintSetup(this);
     } catch (...) {
         // The printer set-up ends silently: nothing was changed and nothing waits on it.
     }

@@ -23,7 +23,6 @@ class QDialog;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
-class QPrinter;
 class QProgressBar;
 
 namespace qz::exchange { class sBeiFen; }
@@ -114,9 +113,6 @@ public:
 
     // The navigation view while it is open.
     fDaohang* navigationView() const;
-
-    // The printer the printer set-up chooses, for the program's printing.
-    QPrinter* printer();
 
     // LoginHost and MainFrame
     QWidget* hostWindow() override { return this; }

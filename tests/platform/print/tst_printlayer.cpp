@@ -7,6 +7,7 @@
 #include "platform/ui/commondialogscript.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPageSize>
@@ -86,12 +87,12 @@ class tst_PrintLayer : public QObject
     Q_OBJECT
 
 private slots:
-    void sharedPrinterIsOneA4Printer()
+    void choiceStartsOnA4()
     {
-        QCOMPARE(&SharedPrinter(), &SharedPrinter());
-        QCOMPARE(SharedPrinter().pageLayout().pageSize().id(), QPageSize::A4);
+        QCOMPARE(ChosenLayout().pageSize().id(), QPageSize::A4);
         QVERIFY(!UsePrinter(QStringLiteral("no such printer here")));
-        QCOMPARE(SharedPrinter().pageLayout().pageSize().id(), QPageSize::A4);
+        QCOMPARE(ChosenLayout().pageSize().id(), QPageSize::A4);
+        QVERIFY(!CurrentChoice().toFile());
     }
 
     // Each job under a script is its own PDF, all of its pages in it, and its Chinese reads back.
@@ -148,15 +149,128 @@ private slots:
         QCOMPARE(text.count(QChar('\f')), 3);
     }
 
-    void deviceThatCannotBeginIsError482()
+    // A file that cannot be written is named with the reason, whether the caller named it or
+    // the set-up's choice did (where a run looks for a free name beside it).
+    void fileThatCannotBeWrittenIsNamed_data()
     {
-        try {
-            PrintJob::beginPdf(QStringLiteral("x"), QStringLiteral("/nonexistent-folder/qz/x.pdf"));
-            QFAIL("no error");
-        } catch (const qz::dao::EngineError& e) {
-            QCOMPARE(e.number(), 482);
-            QCOMPARE(e.text(), QStringLiteral("打印机错误"));
+        QTest::addColumn<bool>("setUpChoice");
+        QTest::addColumn<QString>("name"); // under the test's folder
+        QTest::addColumn<QString>("error"); // %1: the test's folder
+        for (bool choice : {false, true}) {
+            const char* via = choice ? "set-up file: " : "own file: ";
+            QTest::newRow(QByteArray(via).append("folder missing").constData())
+                << choice << "没有/x.pdf" << "无法写入文件“%1/没有/x.pdf”：文件夹“%1/没有”不存在";
+            QTest::newRow(QByteArray(via).append("folder is a file").constData())
+                << choice << "文件/x.pdf" << "无法写入文件“%1/文件/x.pdf”：“%1/文件”不是文件夹";
         }
+        QTest::newRow("own file: a folder of that name") << false << "文件夹.pdf" << "无法写入文件“%1/文件夹.pdf”：已有同名的文件夹";
+    }
+
+    void fileThatCannotBeWrittenIsNamed()
+    {
+        QFETCH(bool, setUpChoice);
+        QFETCH(QString, name);
+        QFETCH(QString, error);
+        QTemporaryDir dir;
+        QFile plain(dir.filePath(QStringLiteral("文件")));
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.close();
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("文件夹.pdf")));
+        const QString path = dir.filePath(name);
+        const PrintChoice kept = CurrentChoice();
+        PrintChoice toFile = kept;
+        toFile.file = path;
+        if (setUpChoice)
+            SetChoice(toFile);
+        QString got;
+        int number = 0;
+        try {
+            auto job = setUpChoice ? PrintJob::begin(QStringLiteral("单据")) : PrintJob::beginPdf(QStringLiteral("单据"), path);
+            job->end();
+        } catch (const qz::dao::EngineError& e) {
+            number = e.number();
+            got = e.text();
+        }
+        SetChoice(kept);
+        QCOMPARE(number, 482);
+        QCOMPARE(got, error.arg(dir.path()));
+    }
+
+    // The folder proposed for a print to a file is one that is there, however the last one
+    // used and the documents folder have gone; the no-printer dialog opens in it.
+    void proposedFolderExists()
+    {
+        QTemporaryDir home;
+        const QByteArray keptHome = qgetenv("HOME");
+        const QByteArray keptXdg = qgetenv("XDG_CONFIG_HOME");
+        qputenv("HOME", home.path().toUtf8()); // no Documents in it
+        qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral(".config")).toUtf8());
+        {
+            QTemporaryDir gone;
+            RememberPrintFolder(gone.filePath(QStringLiteral("上次.pdf")));
+        }
+        const QString proposed = ProposedPrintFolder();
+        SpoolerScript none({});
+        qz::ui::CommonDialogScript dialogs;
+        dialogs.cancel();
+        QVERIFY_THROWS_EXCEPTION(qz::dao::EngineError, PrintJob::begin(QStringLiteral("入库单")));
+        qputenv("HOME", keptHome);
+        if (keptXdg.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", keptXdg);
+        QCOMPARE(proposed, QFileInfo(home.path()).absoluteFilePath());
+        QCOMPARE(dialogs.shown().size(), 1);
+        QCOMPARE(dialogs.shown().first().initDir, proposed);
+        QCOMPARE(QFileInfo(dialogs.shown().first().proposedName).absolutePath(), proposed);
+    }
+
+    // What the spooler says of the chosen printer is told: paused takes the job and says it
+    // comes out on resuming; a service that is not running is said so, with no file dialog
+    // (as if no printer were installed) and nothing sent.
+    void printerStates_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("running");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<int>("jobs");
+        QTest::newRow("ready") << int(PrinterState::Ready) << true << QString() << QString() << 1;
+        QTest::newRow("paused") << int(PrinterState::Paused) << true << QString()
+                                << "打印机“SLIPS”已暂停，这次打印将在打印机恢复后打出，请不要重复打印。" << 1;
+        QTest::newRow("refusing") << int(PrinterState::Refusing) << true << "打印机错误：打印机暂不接受打印作业"
+                                  << QString() << 0;
+        QTest::newRow("service not running") << int(PrinterState::Ready) << false << "打印机错误：打印服务没有运行"
+                                             << QString() << 0;
+    }
+
+    void printerStates()
+    {
+        QFETCH(int, state);
+        QFETCH(bool, running);
+        QFETCH(QString, error);
+        QFETCH(QString, notice);
+        QFETCH(int, jobs);
+        SpoolerScript spooler({QStringLiteral("SLIPS")});
+        QVERIFY(UsePrinter(QStringLiteral("SLIPS")));
+        spooler.setState(QStringLiteral("SLIPS"), PrinterState(state));
+        spooler.setRunning(running);
+        QStringList told;
+        SetPrinterNotice([&told](const QString& text) { told << text; });
+        qz::ui::CommonDialogScript dialogs;
+        QString got;
+        try {
+            auto job = PrintJob::begin(QStringLiteral("入库单"));
+            job->painter().drawText(QPointF(100, 100), QStringLiteral("入库单"));
+            job->end();
+        } catch (const qz::dao::EngineError& e) {
+            got = e.text();
+        }
+        SetPrinterNotice(nullptr);
+        QCOMPARE(got, error);
+        QCOMPARE(told, notice.isEmpty() ? QStringList() : QStringList{notice});
+        QCOMPARE(int(spooler.jobs().size()), jobs);
+        QVERIFY(dialogs.shown().isEmpty());
     }
 
     void previewUnderScriptIsRecordedAsPdf()
@@ -240,7 +354,7 @@ private slots:
         QTemporaryDir dir;
         Destination file;
         file.file = dir.filePath(QStringLiteral("出.pdf"));
-        file.layout = SharedPrinter().pageLayout();
+        file.layout = ChosenLayout();
         auto job = PrintJob::begin(QStringLiteral("单据"), file);
         job->painter().drawText(QPointF(100, 100), QStringLiteral("写入了"));
         job->end();

@@ -19,6 +19,8 @@ private slots:
     void noSpooler();
     void spoolerRefuses_data();
     void spoolerRefuses();
+    void printerStates_data();
+    void printerStates();
 };
 
 static QByteArray readFile(const QString& path)
@@ -32,7 +34,7 @@ static QByteArray readFile(const QString& path)
 void tst_RawPrint::drawerToCurrentPrinter()
 {
     QTemporaryDir dir;
-    RawPrintScript spooler(dir.path(), {QStringLiteral("Receipt"), SharedPrinter().printerName()});
+    RawPrintScript spooler(dir.path(), {QStringLiteral("Receipt"), ChosenPrinterName()});
     QCOMPARE(OpenCashDrawer(), QString());
     QCOMPARE(OpenCashDrawer(), QString());
     QCOMPARE(spooler.files().size(), 2);
@@ -56,12 +58,15 @@ void tst_RawPrint::unknownPrinter()
     QCOMPARE(SendRawJob(QString(), CashDrawerPulse), QStringLiteral("打印机无效"));
 }
 
-// The real spooler with a printer nobody installed: refused before any job, nothing hangs.
+// The real spooler with a printer nobody installed: refused before any job, nothing hangs; a
+// machine without a running print service is told that instead.
 void tst_RawPrint::noSpooler()
 {
+    const QString expected = CurrentSpooler().running() ? QStringLiteral("打印机无效")
+                                                        : QStringLiteral("打印服务没有运行,打开端口出错。");
     QCOMPARE(SendRawJob(QStringLiteral("qz-no-such-printer-%1").arg(QCoreApplication::applicationPid()),
                         CashDrawerPulse),
-             QStringLiteral("打印机无效"));
+             expected);
 }
 
 // Through the spooler itself: the bytes go raw, untouched; a queue that refuses, or a spooler
@@ -101,6 +106,38 @@ void tst_RawPrint::spoolerRefuses()
         QCOMPARE(spooler.jobs().first().title, RawJobTitle());
     }
     QCOMPARE(SendRawJob(QStringLiteral("Gone"), CashDrawerPulse), QStringLiteral("打印机无效"));
+}
+
+// F4 at a paused printer: the pulse waits in the queue and the cashier is told the drawer opens
+// when the printer resumes; with the print service stopped, that is what is said, not that the
+// printer is unknown.
+void tst_RawPrint::printerStates_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<bool>("running");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("jobs");
+    QTest::newRow("ready") << int(PrinterState::Ready) << true << QString() << 1;
+    QTest::newRow("paused") << int(PrinterState::Paused) << true
+                            << QStringLiteral("打印机“RAWQ”已暂停，钱箱将在打印机恢复后打开。") << 1;
+    QTest::newRow("refusing") << int(PrinterState::Refusing) << true
+                              << QStringLiteral("打印机暂不接受打印作业,打开端口出错。") << 0;
+    QTest::newRow("service not running") << int(PrinterState::Ready) << false
+                                         << QStringLiteral("打印服务没有运行,打开端口出错。") << 0;
+}
+
+void tst_RawPrint::printerStates()
+{
+    QFETCH(int, state);
+    QFETCH(bool, running);
+    QFETCH(QString, shown);
+    QFETCH(int, jobs);
+    SpoolerScript spooler({QStringLiteral("RAWQ")});
+    QVERIFY(UsePrinter(QStringLiteral("RAWQ")));
+    spooler.setState(QStringLiteral("RAWQ"), PrinterState(state));
+    spooler.setRunning(running);
+    QCOMPARE(OpenCashDrawer(), shown);
+    QCOMPARE(int(spooler.jobs().size()), jobs);
 }
 
 QTEST_MAIN(tst_RawPrint)

@@ -123,7 +123,7 @@ private slots:
         QVERIFY(job.doPrint());
         const QJsonArray pages = expected.value(QStringLiteral("pages")).toArray();
         QCOMPARE(script.files().size(), pages.size());
-        const QRectF area = print::SharedPrinter().pageLayout().paintRect(QPageLayout::Millimeter);
+        const QRectF area = print::ChosenLayout().paintRect(QPageLayout::Millimeter);
         for (int p = 0; p < pages.size(); ++p) {
             const QJsonObject page = pages.at(p).toObject();
             const QString text = print::PrintScript::pdfText(script.files().at(p));

@@ -12,6 +12,7 @@
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "platform/os/programfolder.h"
+#include "platform/print/printsetup.h"
 #include "platform/ui/messageboxscript.h"
 #include "shell/core/settingkeys.h"
 #include "shell/top/fDaohang.h"
@@ -26,7 +27,6 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QPrintDialog>
 #include <QWindow>
 #include <QtTest>
 
@@ -326,7 +326,7 @@ private slots:
             if (auto* users = qobject_cast<exchange::sUser*>(modal)) {
                 m_ran << "window:sUser";
                 users->reject();
-            } else if (auto* printer = qobject_cast<QPrintDialog*>(modal)) {
+            } else if (auto* printer = qobject_cast<print::PrintSetupDialog*>(modal)) {
                 m_ran << "window:printer";
                 printer->reject();
             } else if (modal) {

@@ -19,6 +19,7 @@
 #include "platform/os/programfolder.h"
 #include "platform/print/printjob.h"
 #include "platform/print/printscript.h"
+#include "platform/print/printsetup.h"
 #include "platform/print/sharedprinter.h"
 #include "platform/ui/messageboxscript.h"
 #include "platform/ui/twips.h"
@@ -47,7 +48,6 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPrintDialog>
 #include <QPushButton>
 #include <QUrl>
 #include <QScopeGuard>
@@ -444,46 +444,44 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
+    // 打印设置 from the menu: print to a file chosen there, print once, and the set-up opens on
+    // that file again; 取消 there leaves every later run going into it.
     void printerSetup()
     {
+        const print::PrintChoice kept = print::CurrentChoice();
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("打印.pdf"));
         QString title;
-        onModal<QPrintDialog>([&title](QPrintDialog* d) {
+        onModal<print::PrintSetupDialog>([&](print::PrintSetupDialog* d) {
             title = d->windowTitle();
-            d->reject();
+            d->cboPrinter->setCurrentIndex(d->cboPrinter->count() - 1);
+            d->txtFile->setText(file);
+            d->cmdOK->click();
         });
         main().mnuSysPrintSetup->trigger();
         QCOMPARE(title, QStringLiteral("打印设置"));
-        QVERIFY(main().printer());
-
-        // A desk without a printer: the set-up offers a PDF file, with paper and orientation
-        // (the properties), and every later run goes whole into that file.
-        QTemporaryDir dir;
-        const QString file = dir.filePath(QStringLiteral("打印.pdf"));
-        bool properties = false;
-        onModal<QPrintDialog>([&](QPrintDialog* d) {
-            auto* printers = d->findChild<QComboBox*>(QStringLiteral("printers"));
-            auto* name = d->findChild<QLineEdit*>(QStringLiteral("filename"));
-            if (!printers || !name)
-                return d->reject();
-            printers->setCurrentIndex(printers->count() - 1);
-            if (auto* button = d->findChild<QPushButton*>(QStringLiteral("properties")))
-                properties = button->isEnabled();
-            name->setText(file);
-            d->accept();
-        });
-        main().mnuSysPrintSetup->trigger();
-        QVERIFY(properties);
         QCOMPARE(print::ChosenDestination().file, file);
-        {
+        const auto printRun = [](const QString& text) {
             auto job = print::PrintJob::begin(QStringLiteral("库存列表"));
             QVERIFY(job->toPrinterFile());
-            job->painter().drawText(QPointF(100, 100), QStringLiteral("第一页"));
+            job->painter().drawText(QPointF(100, 100), text);
             job->newPage();
             job->painter().drawText(QPointF(100, 100), QStringLiteral("第二页"));
             job->end();
-        }
+        };
+        printRun(QStringLiteral("第一次"));
         QCOMPARE(print::PrintScript::pdfText(file).count(QChar('\f')), 2);
-        main().printer()->setOutputFileName(QString());
+
+        bool shownFile = false;
+        onModal<print::PrintSetupDialog>([&](print::PrintSetupDialog* d) {
+            shownFile = d->toFile() && d->txtFile->text() == file;
+            d->cmdCancel->click();
+        });
+        main().mnuSysPrintSetup->trigger();
+        QVERIFY(shownFile);
+        printRun(QStringLiteral("第二次"));
+        QVERIFY(print::PrintScript::pdfText(dir.filePath(QStringLiteral("打印-2.pdf"))).contains(QStringLiteral("第二次")));
+        print::SetChoice(kept);
     }
 
     // The typed room code is a bound value: a quote neither breaks the look-up nor reaches the

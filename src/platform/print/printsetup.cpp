@@ -1,0 +1,237 @@
+#include "platform/print/printsetup.h"
+
+#include "platform/print/printjob.h"
+#include "platform/print/spooler.h"
+#include "platform/ui/commondialog.h"
+#include "platform/ui/messagebox.h"
+#include "platform/ui/messageboxscript.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPageSize>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace qz::print {
+
+namespace {
+
+// The papers offered; the one in force is added when it is none of them.
+const QList<QPageSize::PageSizeId> OfferedPapers{QPageSize::A3, QPageSize::A4, QPageSize::A5, QPageSize::A6,
+                                                 QPageSize::B5, QPageSize::Letter, QPageSize::Legal};
+
+QString paperName(const QPageSize& size)
+{
+    if (size.id() != QPageSize::Custom)
+        return size.name();
+    const QSizeF mm = size.size(QPageSize::Millimeter);
+    return QStringLiteral("自定义 %1×%2毫米").arg(qRound(mm.width())).arg(qRound(mm.height()));
+}
+
+bool sameChoice(const PrintChoice& a, const PrintChoice& b)
+{
+    return a.printer == b.printer && a.file == b.file && a.layout.isEquivalentTo(b.layout)
+           && a.layout.orientation() == b.layout.orientation();
+}
+
+} // namespace
+
+PrintSetupDialog::PrintSetupDialog(QWidget* parent)
+    : QDialog(parent)
+    , m_shown(CurrentChoice())
+{
+    setObjectName(QStringLiteral("printSetup"));
+    setWindowTitle(QStringLiteral("打印设置"));
+
+    cboPrinter = new QComboBox(this);
+    cboPrinter->setObjectName(QStringLiteral("cboPrinter"));
+    lblState = new QLabel(this);
+    lblState->setObjectName(QStringLiteral("lblState"));
+    lblState->setWordWrap(true);
+    txtFile = new QLineEdit(this);
+    txtFile->setObjectName(QStringLiteral("txtFile"));
+    cmdBrowse = new QPushButton(QStringLiteral("浏览(&B)..."), this);
+    cmdBrowse->setAutoDefault(false);
+    cboPaper = new QComboBox(this);
+    cboPaper->setObjectName(QStringLiteral("cboPaper"));
+    optPortrait = new QRadioButton(QStringLiteral("纵向(&V)"), this);
+    optLandscape = new QRadioButton(QStringLiteral("横向(&L)"), this);
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("打印机(&N):"), cboPrinter);
+    form->addRow(QString(), lblState);
+    auto* fileRow = new QHBoxLayout;
+    fileRow->addWidget(txtFile, 1);
+    fileRow->addWidget(cmdBrowse);
+    auto* fileLabel = new QLabel(QStringLiteral("文件(&F):"), this);
+    fileLabel->setBuddy(txtFile);
+    form->addRow(fileLabel, fileRow);
+    form->addRow(QStringLiteral("纸张(&Z):"), cboPaper);
+    auto* turn = new QHBoxLayout;
+    turn->addWidget(optPortrait);
+    turn->addWidget(optLandscape);
+    turn->addStretch(1);
+    form->addRow(QStringLiteral("方向:"), turn);
+
+    auto* buttons = new QDialogButtonBox(this);
+    cmdOK = buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
+    cmdCancel = buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
+    cmdOK->setDefault(true);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->addLayout(form);
+    outer->addWidget(buttons);
+
+    // What is in force, as it is: the printer the next print goes to (or the file), its paper
+    // and orientation. Nothing here is taken from a printer's own defaults.
+    Spooler& spooler = CurrentSpooler();
+    const QStringList printers = spooler.running() ? spooler.printers() : QStringList();
+    for (const QString& name : printers)
+        cboPrinter->addItem(name, name);
+    cboPrinter->addItem(QStringLiteral("打印到PDF文件"));
+    m_shownPrinter = printers.isEmpty() ? QString() : ChosenPrinterName();
+    const int printerIndex = cboPrinter->findData(m_shownPrinter);
+    cboPrinter->setCurrentIndex(m_shown.toFile() || printerIndex < 0 ? cboPrinter->count() - 1 : printerIndex);
+    txtFile->setText(QDir::toNativeSeparators(m_shown.file));
+
+    const QPageSize paper = m_shown.layout.pageSize();
+    for (QPageSize::PageSizeId id : OfferedPapers)
+        cboPaper->addItem(paperName(QPageSize(id)), int(id));
+    int paperIndex = paper.id() == QPageSize::Custom ? -1 : cboPaper->findData(int(paper.id()));
+    if (paperIndex < 0) {
+        cboPaper->addItem(paperName(paper), -1);
+        paperIndex = cboPaper->count() - 1;
+    }
+    cboPaper->setCurrentIndex(paperIndex);
+    m_shownPaper = paperIndex;
+    (m_shown.layout.orientation() == QPageLayout::Landscape ? optLandscape : optPortrait)->setChecked(true);
+
+    connect(cboPrinter, &QComboBox::currentIndexChanged, this, [this] { printerChanged(); });
+    connect(cmdBrowse, &QPushButton::clicked, this, [this] { browse(); });
+    printerChanged();
+    m_proposeFile = true;
+}
+
+bool PrintSetupDialog::toFile() const
+{
+    return cboPrinter->currentIndex() == cboPrinter->count() - 1;
+}
+
+void PrintSetupDialog::printerChanged()
+{
+    const bool file = toFile();
+    txtFile->setEnabled(file);
+    cmdBrowse->setEnabled(file);
+    if (file && m_proposeFile && txtFile->text().trimmed().isEmpty())
+        txtFile->setText(QDir::toNativeSeparators(QDir(ProposedPrintFolder()).filePath(QStringLiteral("打印.pdf"))));
+
+    Spooler& spooler = CurrentSpooler();
+    QString state;
+    if (!spooler.running())
+        state = QStringLiteral("打印服务没有运行，不能使用打印机；可以打印到PDF文件。");
+    else if (cboPrinter->count() == 1)
+        state = QStringLiteral("没有安装打印机：打印时询问PDF文件名。");
+    else if (!file) {
+        switch (spooler.printerState(cboPrinter->currentData().toString())) {
+        case PrinterState::Paused:
+            state = QStringLiteral("打印机已暂停：打印的内容要等打印机恢复后才打出。");
+            break;
+        case PrinterState::Ready:
+            break;
+        default:
+            state = StateReason(spooler.printerState(cboPrinter->currentData().toString())) + QStringLiteral("。");
+            break;
+        }
+    }
+    lblState->setText(state);
+    lblState->setVisible(!state.isEmpty());
+}
+
+void PrintSetupDialog::browse()
+{
+    ui::CommonDialog dialog;
+    dialog.DialogTitle = QStringLiteral("打印到PDF文件");
+    dialog.Filter = QStringLiteral("PDF文件(*.pdf)|*.pdf");
+    dialog.DefaultExt = QStringLiteral("pdf");
+    dialog.Flags = ui::OFNHideReadOnly; // a print never writes over a file: it takes the next free name
+    const QString typed = QDir::fromNativeSeparators(txtFile->text().trimmed());
+    const QString folder = !typed.isEmpty() && QFileInfo(QFileInfo(typed).absolutePath()).isDir()
+                               ? QFileInfo(typed).absolutePath()
+                               : ProposedPrintFolder();
+    dialog.InitDir = folder;
+    dialog.FileName = QDir(folder).filePath(typed.isEmpty() ? QStringLiteral("打印.pdf") : QFileInfo(typed).fileName());
+    dialog.ShowSave(this);
+    if (!dialog.FileName.isEmpty())
+        txtFile->setText(QDir::toNativeSeparators(dialog.FileName));
+}
+
+PrintChoice PrintSetupDialog::choice() const
+{
+    PrintChoice next = m_shown;
+    if (toFile()) {
+        const QString typed = QDir::fromNativeSeparators(txtFile->text().trimmed());
+        if (typed.isEmpty() || typed == m_shown.file)
+            next.file = typed.isEmpty() && !m_shown.toFile() ? QString() : typed;
+        else
+            next.file = QFileInfo(typed).absoluteFilePath();
+    } else {
+        next.file.clear();
+        const QString chosen = cboPrinter->currentData().toString();
+        if (chosen != m_shownPrinter)
+            next.printer = chosen;
+    }
+    if (cboPaper->currentIndex() != m_shownPaper) {
+        const QPageSize paper(QPageSize::PageSizeId(cboPaper->currentData().toInt()));
+        next.layout.setPageSize(paper);
+    }
+    const auto orientation = optLandscape->isChecked() ? QPageLayout::Landscape : QPageLayout::Portrait;
+    if (orientation != m_shown.layout.orientation())
+        next.layout.setOrientation(orientation);
+    return next;
+}
+
+void PrintSetupDialog::accept()
+{
+    const PrintChoice next = choice();
+    if (toFile()) {
+        if (m_shown.toFile() && next.file.isEmpty()) {
+            ui::MsgBox(QStringLiteral("请输入要打印到的PDF文件名。"), ui::Exclamation, QStringLiteral("打印设置"), this);
+            txtFile->setFocus();
+            return;
+        }
+        if (next.toFile()) {
+            // An existing file is kept and the run goes beside it, so only its folder matters.
+            const QString why = QFileInfo(next.file).isFile() ? QString() : FileWriteProblem(next.file);
+            if (!why.isEmpty()) {
+                ui::MsgBox(QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(next.file), why),
+                           ui::Exclamation, QStringLiteral("打印设置"), this);
+                txtFile->setFocus();
+                return;
+            }
+            RememberPrintFolder(next.file);
+        }
+    }
+    if (!sameChoice(next, m_shown)) {
+        SetChoice(next);
+        m_changed = true;
+    }
+    QDialog::accept();
+}
+
+bool ChangePrintSetup(QWidget* parent)
+{
+    PrintSetupDialog dialog(parent);
+    ui::MessageBoxScript::guardUnattended(dialog, QStringLiteral("打印设置"), [&dialog] { dialog.reject(); });
+    return dialog.exec() == QDialog::Accepted && dialog.changed();
+}
+
+} // namespace qz::print

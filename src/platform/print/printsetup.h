@@ -1,0 +1,62 @@
+// The printer set-up (打印设置): shows the choice in force — the printer or the PDF file, the
+// paper and the orientation — and the state of the printer chosen, and changes the choice only
+// when the clerk presses 确定 having changed something. 取消, Esc and closing change nothing.
+// The printers and their states come from the spooler, so a test drives it through a
+// SpoolerScript.
+#pragma once
+
+#include "platform/print/sharedprinter.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace qz::print {
+
+class PrintSetupDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit PrintSetupDialog(QWidget* parent = nullptr);
+
+    // The choice the boxes stand for, made from the one in force: only what the clerk changed
+    // differs from it.
+    PrintChoice choice() const;
+    // Whether cboPrinter stands on the PDF file entry.
+    bool toFile() const;
+    // Whether its 确定 changed the choice in force.
+    bool changed() const { return m_changed; }
+
+    QComboBox* cboPrinter = nullptr;
+    QLabel* lblState = nullptr;
+    QLineEdit* txtFile = nullptr;
+    QPushButton* cmdBrowse = nullptr;
+    QComboBox* cboPaper = nullptr;
+    QRadioButton* optPortrait = nullptr;
+    QRadioButton* optLandscape = nullptr;
+    QPushButton* cmdOK = nullptr;
+    QPushButton* cmdCancel = nullptr;
+
+    void accept() override;
+
+private:
+    void printerChanged();
+    void browse();
+
+    PrintChoice m_shown;     // the choice in force when the dialog opened
+    QString m_shownPrinter;  // the printer it stood on then
+    int m_shownPaper = -1;   // and the paper
+    bool m_proposeFile = false; // a switch to the file entry proposes a file (not the opening)
+    bool m_changed = false;
+};
+
+// 打印设置 of the main menu and of the slip preview: the dialog, modal over parent; the choice
+// changes only by its 确定. True when it changed.
+bool ChangePrintSetup(QWidget* parent);
+
+} // namespace qz::print

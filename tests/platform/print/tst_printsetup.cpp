@@ -1,0 +1,195 @@
+// The printer set-up: it opens on the choice in force, 确定 untouched and 取消 change nothing,
+// 确定 changes only what was changed, the chosen printer's state is shown, and a file that
+// cannot be written is named and refused.
+#include "platform/print/printsetup.h"
+#include "platform/print/spooler.h"
+#include "platform/ui/messageboxscript.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPageSize>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace qz::print;
+
+namespace {
+
+// A5 landscape with margins no printer would give: whatever re-applies a default shows.
+PrintChoice unusual()
+{
+    PrintChoice c;
+    c.layout = QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Landscape, QMarginsF(7, 9, 11, 13),
+                           QPageLayout::Millimeter);
+    return c;
+}
+
+bool same(const PrintChoice& a, const PrintChoice& b)
+{
+    return a.printer == b.printer && a.file == b.file && a.layout.isEquivalentTo(b.layout)
+           && a.layout.orientation() == b.layout.orientation()
+           && a.layout.margins(QPageLayout::Millimeter) == b.layout.margins(QPageLayout::Millimeter);
+}
+
+} // namespace
+
+class tst_PrintSetup : public QObject
+{
+    Q_OBJECT
+
+    PrintChoice m_kept;
+
+private slots:
+    void initTestCase() { m_kept = CurrentChoice(); }
+    void cleanup() { SetChoice(m_kept); }
+
+    // What is in force is what the dialog shows; closing it without a change changes nothing,
+    // whether by 确定 or 取消, and 取消 undoes every box touched.
+    void showsTheChoiceAndKeepsIt_data()
+    {
+        QTest::addColumn<bool>("toFile");
+        QTest::addColumn<bool>("cancelAfterChanges");
+        QTest::newRow("printer, 确定") << false << false;
+        QTest::newRow("file, 确定") << true << false;
+        QTest::newRow("printer, changed then 取消") << false << true;
+        QTest::newRow("file, changed then 取消") << true << true;
+    }
+
+    void showsTheChoiceAndKeepsIt()
+    {
+        QFETCH(bool, toFile);
+        QFETCH(bool, cancelAfterChanges);
+        QTemporaryDir dir;
+        SpoolerScript spooler({QStringLiteral("OFFICE"), QStringLiteral("SLIPS")});
+        PrintChoice choice = unusual();
+        if (toFile)
+            choice.file = dir.filePath(QStringLiteral("单据.pdf"));
+        else
+            choice.printer = QStringLiteral("SLIPS");
+        SetChoice(choice);
+
+        PrintSetupDialog d;
+        d.show();
+        QCOMPARE(d.toFile(), toFile);
+        QCOMPARE(d.cboPrinter->currentText(), toFile ? QStringLiteral("打印到PDF文件") : QStringLiteral("SLIPS"));
+        QCOMPARE(d.txtFile->text(), toFile ? choice.file : QString());
+        QCOMPARE(d.txtFile->isEnabled(), toFile);
+        QCOMPARE(d.cboPaper->currentText(), QPageSize(QPageSize::A5).name());
+        QVERIFY(d.optLandscape->isChecked());
+        if (const QString grabs = qEnvironmentVariable("QZ_GRABS"); !grabs.isEmpty()) // to look at
+            d.grab().save(QDir(grabs).filePath(QStringLiteral("printsetup.png")));
+        if (cancelAfterChanges) {
+            d.cboPrinter->setCurrentIndex(0);
+            d.cboPaper->setCurrentIndex(d.cboPaper->findData(int(QPageSize::A4)));
+            d.optPortrait->setChecked(true);
+            d.cmdCancel->click();
+        } else {
+            d.cmdOK->click();
+        }
+        QVERIFY(!d.changed());
+        QVERIFY(same(CurrentChoice(), choice));
+    }
+
+    // 确定 after a change takes that change alone: the paper changes, the printer, orientation
+    // and margins stay; a printer picked ends a file choice.
+    void okTakesOnlyWhatChanged()
+    {
+        SpoolerScript spooler({QStringLiteral("OFFICE"), QStringLiteral("SLIPS")});
+        QTemporaryDir dir;
+        PrintChoice choice = unusual();
+        choice.printer = QStringLiteral("SLIPS");
+        SetChoice(choice);
+        {
+            PrintSetupDialog d;
+            d.cboPaper->setCurrentIndex(d.cboPaper->findData(int(QPageSize::A4)));
+            d.cmdOK->click();
+            QVERIFY(d.changed());
+        }
+        QCOMPARE(CurrentChoice().printer, QStringLiteral("SLIPS"));
+        QCOMPARE(CurrentChoice().layout.pageSize().id(), QPageSize::A4);
+        QCOMPARE(CurrentChoice().layout.orientation(), QPageLayout::Landscape);
+        QCOMPARE(CurrentChoice().layout.margins(QPageLayout::Millimeter), QMarginsF(7, 9, 11, 13));
+
+        // To a file: the one typed; then back to a printer.
+        const QString file = dir.filePath(QStringLiteral("打印.pdf"));
+        {
+            PrintSetupDialog d;
+            d.cboPrinter->setCurrentIndex(d.cboPrinter->count() - 1);
+            QVERIFY(d.txtFile->isEnabled());
+            QVERIFY(QFileInfo(QFileInfo(d.txtFile->text()).absolutePath()).isDir()); // proposed where it can go
+            d.txtFile->setText(file);
+            d.cmdOK->click();
+        }
+        QCOMPARE(CurrentChoice().file, file);
+        QCOMPARE(CurrentChoice().layout.pageSize().id(), QPageSize::A4);
+        {
+            PrintSetupDialog d;
+            d.cboPrinter->setCurrentIndex(d.cboPrinter->findText(QStringLiteral("OFFICE")));
+            d.cmdOK->click();
+        }
+        QVERIFY(!CurrentChoice().toFile());
+        QCOMPARE(CurrentChoice().printer, QStringLiteral("OFFICE"));
+    }
+
+    // The state of the printer chosen is shown when the dialog opens and when another is picked.
+    void printerStateShown_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("running");
+        QTest::addColumn<QStringList>("printers");
+        QTest::addColumn<QString>("shown");
+        const QStringList one{QStringLiteral("SLIPS")};
+        QTest::newRow("ready") << int(PrinterState::Ready) << true << one << QString();
+        QTest::newRow("paused") << int(PrinterState::Paused) << true << one
+                                << QStringLiteral("打印机已暂停：打印的内容要等打印机恢复后才打出。");
+        QTest::newRow("refusing") << int(PrinterState::Refusing) << true << one << QStringLiteral("打印机暂不接受打印作业。");
+        QTest::newRow("service not running") << int(PrinterState::Ready) << false << one
+                                             << QStringLiteral("打印服务没有运行，不能使用打印机；可以打印到PDF文件。");
+        QTest::newRow("none installed") << int(PrinterState::Ready) << true << QStringList()
+                                        << QStringLiteral("没有安装打印机：打印时询问PDF文件名。");
+    }
+
+    void printerStateShown()
+    {
+        QFETCH(int, state);
+        QFETCH(bool, running);
+        QFETCH(QStringList, printers);
+        QFETCH(QString, shown);
+        SpoolerScript spooler(printers);
+        spooler.setState(QStringLiteral("SLIPS"), PrinterState(state));
+        spooler.setRunning(running);
+        PrintSetupDialog d;
+        QCOMPARE(d.lblState->text(), shown);
+        QCOMPARE(d.cboPrinter->count(), running ? int(printers.size()) + 1 : 1);
+        d.cmdOK->click();
+        QVERIFY(!d.changed());
+    }
+
+    // A file whose folder is not there is named, with why, and the choice stays as it was.
+    void unwritableFileRefused()
+    {
+        SpoolerScript spooler({QStringLiteral("SLIPS")});
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("没有/单据.pdf"));
+        qz::ui::MessageBoxScript boxes;
+        boxes.answer(qz::ui::Answer::Ok);
+        PrintSetupDialog d;
+        d.show();
+        d.cboPrinter->setCurrentIndex(d.cboPrinter->count() - 1);
+        d.txtFile->setText(file);
+        d.cmdOK->click();
+        QVERIFY(d.isVisible());
+        QCOMPARE(boxes.shown().size(), 1);
+        QCOMPARE(boxes.shown().first().text,
+                 QStringLiteral("无法写入文件“%1”：文件夹“%2”不存在").arg(file, dir.filePath(QStringLiteral("没有"))));
+        QVERIFY(!CurrentChoice().toFile());
+    }
+};
+
+QTEST_MAIN(tst_PrintSetup)
+#include "tst_printsetup.moc"
