@@ -16,7 +16,7 @@ QList<ButtonModes> stockInButtons()
 {
     return {
         {QStringLiteral("cmdNew"), R::On, R::On, R::Off},
-        {QStringLiteral("cmdCancel"), R::Off, R::On, R::Off},
+        {QStringLiteral("cmdCancel"), R::Off, R::On, R::On},
         {QStringLiteral("cmdEdit"), R::WhenDocuments, R::Off, R::On},
         {QStringLiteral("cmdDelete"), R::Off, R::Off, R::Off},
         {QStringLiteral("cmdChongXiao"), R::WhenDocuments, R::Off, R::Off},
@@ -38,7 +38,7 @@ QList<ButtonModes> planButtons()
 {
     return {
         {QStringLiteral("cmdNew"), R::On, R::On, R::Off},
-        {QStringLiteral("cmdCancel"), R::Off, R::On, R::Off},
+        {QStringLiteral("cmdCancel"), R::Off, R::On, R::On},
         {QStringLiteral("cmdEdit"), R::WhenDocuments, R::Off, R::On},
         {QStringLiteral("cmdDelete"), R::WhenDocuments, R::Off, R::Off},
         {QStringLiteral("cmdChongXiao"), R::Off, R::Off, R::Off},

@@ -705,19 +705,21 @@ void DocumentWindowBase::present(const data::Document& doc)
     m_shownOk = true;
 }
 
-void DocumentWindowBase::ShowStoredDocument(const QString& number)
+bool DocumentWindowBase::ShowStoredDocument(const QString& number)
 {
     m_rLines.clear();
     try {
         std::optional<data::Document> stored = data::ReadStoredDocument(m_db, m_ui->kind, number);
         if (!stored)
-            return;
+            return false;
         // The grids go; what the kind keeps of the sale just made (the till) stays.
         DoClear();
         m_shown.reset();
         present(*stored);
+        return true;
     } catch (const std::exception&) {
         data::ShowError(0);
+        return false;
     }
 }
 
@@ -1007,6 +1009,10 @@ void DocumentWindowBase::DoCancelUpdate()
 
 void DocumentWindowBase::OnCancel()
 {
+    if (m_mode == 2) {
+        AbandonEdit();
+        return;
+    }
     DoCancelUpdate();
     HidePicker();
     if (m_ui->cancel == CancelStyle::ShowCurrent)
@@ -1124,6 +1130,19 @@ void DocumentWindowBase::showStoredAgain(const QString& number)
     } catch (const std::exception&) {
         data::ShowError(0);
     }
+}
+
+void DocumentWindowBase::AbandonEdit()
+{
+    // Nothing was written while editing: what the clerk changed is dropped by showing the stored
+    // document again, read from the file rather than from what the window last showed.
+    const QString number = m_editNumber;
+    m_closeEditPending = false;
+    HidePicker();
+    SetEditMode(0);
+    m_cmdCancel->setEnabled(false);
+    if (!ShowStoredDocument(number))
+        reloadAndLocate(number); // voided by another seat meanwhile: the list as the file has it
 }
 
 void DocumentWindowBase::reloadAndLocate(const QString& number)
@@ -1339,7 +1358,13 @@ void DocumentWindowBase::FindPartner(QComboBox* box, bool suppliers)
         auto rs = m_db.openRecordset(sql, dao::RecordsetType::Snapshot,
                                      {QLatin1Char('%') + dao::escapeLike(typed) + QLatin1Char('%')});
         if (rs->eof()) {
+            // The confirm stops here: say why, or the clerk presses Enter on a box that looks right.
+            const QString text = suppliers
+                ? QStringLiteral("供货单位中没有名称含“%1”的单位：请键入或选择已有的供货单位，或先在‘供货单位’中增加。")
+                : QStringLiteral("客户资料中没有名称含“%1”的客户：请键入或选择已有的客户，或先在‘客户资料’中增加。");
+            alerts::DisplayAlert(this, text.arg(typed), 3000, alerts::AlertSoundWarning);
             box->setFocus();
+            box->lineEdit()->selectAll();
             return;
         }
         shell::fSel dlg(data::fMain());
@@ -1431,6 +1456,9 @@ bool DocumentWindowBase::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress) {
         auto* ke = static_cast<QKeyEvent*>(event);
         if ((ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) && m_cmdNew->isEnabled()) {
+            // Enter takes the item the typing completed to, as leaving the box would.
+            auto* combo = qobject_cast<QComboBox*>(watched);
+            data::AcceptCodeNameChoice(combo ? combo : qobject_cast<QComboBox*>(watched->parent()));
             m_cmdNew->click();
             return true;
         }

@@ -23,6 +23,7 @@
 //                     and land on its first row, or show the current row again).
 //  6. browse → edit.  OnEdit() first press: the shown document's number is captured
 //                     (editNumber()), SetEditMode(2).
+//  6a. edit → browse. OnCancel() → AbandonEdit(): the stored document read back and shown.
 //  7. edit → save.    OnEdit() second press: CheckEnabled() (no sign-off visits),
 //                     CheckRoomAndPartner(), SaveHeader(true): BuildDocument() under the captured
 //                     number → data::ReplaceDocument with the version of the document as shown
@@ -309,8 +310,10 @@ private:
     // Shows a document read from the file: header, cells, the kind's own parts, rLines.
     void present(const data::Document& doc);
     // Reads the stored document of number back and shows it (after a save or an edit, so the
-    // window and a slip printed at once show what the store stored).
-    void ShowStoredDocument(const QString& number);
+    // window and a slip printed at once show what the store stored). False when it is gone.
+    bool ShowStoredDocument(const QString& number);
+    // 取消 in 修改 mode: back to browsing with the stored document shown again.
+    void AbandonEdit();
     void buildControls();
     void applyButtonModes(int mode, bool hasDocs);
     void reloadAndLocate(const QString& number);

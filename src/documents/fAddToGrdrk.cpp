@@ -136,7 +136,11 @@ fAddToGrdrk::fAddToGrdrk(QWidget* owner)
     dtpXiaoQi = new QDateEdit(this);
     dtpXiaoQi->setObjectName(QStringLiteral("dtpXiaoQi"));
     dtpXiaoQi->setDisplayFormat(QStringLiteral("yyyy-MM"));
-    dtpXiaoQi->setDate(rt::Today());
+    placeExpiry(rt::Today());
+    connect(dtpXiaoQi, &QDateEdit::dateChanged, this, [this] {
+        if (!m_placingExpiry)
+            m_expiryTyped = true;
+    });
     place(dtpXiaoQi, 4620, 3855, 1335, 300);
     caption(this, QStringLiteral("包装:"), 195, 4380, 450, 270);
     txtBaoZhang = box("txtBaoZhang", 645, 4365, 1200, 270, false);
@@ -205,10 +209,10 @@ bool fAddToGrdrk::FindYp(const QString& sField, const QString& sFind)
     txtJiXing->setText(drug->form);
     if (drug->noBatch) {
         txtPiHao->setText(QStringLiteral(" "));
-        dtpXiaoQi->setDate(NoExpiryDate());
+        placeExpiry(NoExpiryDate());
         dtpXiaoQi->setEnabled(false);
     } else {
-        dtpXiaoQi->setDate(rt::Today());
+        placeExpiry(rt::Today());
         dtpXiaoQi->setEnabled(true);
         txtPiHao->setEnabled(true);
         txtPiHao->clear();
@@ -229,6 +233,14 @@ void fAddToGrdrk::ClearTag()
     for (QWidget* w : std::initializer_list<QWidget*>{txtRuKuJia, txtChuKuJia, txtChuKuJia2, txtLingShu, txtPiHao, dtpXiaoQi,
                                                        txtBaoZhang, txtJiXing})
         SetControlTag(w, QString());
+}
+
+void fAddToGrdrk::placeExpiry(const QDate& date)
+{
+    m_placingExpiry = true;
+    dtpXiaoQi->setDate(date);
+    m_placingExpiry = false;
+    m_expiryTyped = false;
 }
 
 void fAddToGrdrk::unitChanged()
@@ -290,7 +302,7 @@ void fAddToGrdrk::typingMissed()
     for (QLineEdit* e : {txtRuKuJia, txtChuKuJia, txtChuKuJia2, txtLingShu, txtPiHao})
         e->clear();
     cboDanWei->setEditText(QString());
-    dtpXiaoQi->setDate(rt::Today());
+    placeExpiry(rt::Today());
     m_drug.reset();
 }
 
@@ -407,7 +419,9 @@ void fAddToGrdrk::enterWalk()
         case StockInStop::Quantity: attend(txtNum); return;
         case StockInStop::BatchVisit: visit(txtPiHao); return;
         case StockInStop::ExpiryVisit:
-            dtpXiaoQi->setDate(ExpiryProposal(rt::Today()));
+            // The proposal stands in for an expiry nobody gave: one the clerk typed stays.
+            if (!m_expiryTyped)
+                placeExpiry(ExpiryProposal(rt::Today()));
             visit(dtpXiaoQi);
             return;
         case StockInStop::PackingVisit: visit(txtBaoZhang); return;
@@ -446,7 +460,7 @@ void fAddToGrdrk::writeLine()
     g->setTextMatrix(r, 10, rt::Format(BoxValue(txtChuKuJia2->text()), price));
     g->setTextMatrix(r, 11, rt::Format(BoxValue(txtLingShu->text()), price));
     g->setTextMatrix(r, 12, txtPiHao->text().isEmpty() ? QStringLiteral(" ") : txtPiHao->text());
-    g->setTextMatrix(r, 13, dtpXiaoQi->isEnabled() ? rt::ShortDateText(dtpXiaoQi->date()) : QString());
+    g->setTextMatrix(r, 13, dtpXiaoQi->isEnabled() ? rt::ShortDateText(ExpiryMonthEnd(dtpXiaoQi->date())) : QString());
     g->setTextMatrix(r, 17, txtBaoZhang->text());
     g->setTextMatrix(r, 16, txtJiXing->text());
     w->FindYaoPingZiLiao(QStringLiteral("编号"), lblBianMa->text());

@@ -62,9 +62,14 @@ private:
     void defaultPrices(QWidget* box);
     void writeLine();
     QString room() const;
+    // Puts a date the program chose into the expiry box; anything else that changes the box
+    // afterwards is the clerk's typing.
+    void placeExpiry(const QDate& date);
 
     QPointer<QWidget> m_window;
     shell::DocumentWindow* m_document = nullptr;
+    bool m_placingExpiry = false;
+    bool m_expiryTyped = false;
 };
 
 } // namespace qz::documents

@@ -820,7 +820,12 @@ bool fCHSalePX::retailConfirmStep()
         return true;
     sendToDisplay('4', m_txtZhaoShu->text());
     try {
-        if (data::FocusIfNoTag(m_txtJiaoLai, lblChuKuSum()->text()))
+        // A tendered amount the cashier typed before the walk got here is what was handed over:
+        // only an empty box, or one still holding the total, takes the total.
+        const QString tendered = m_txtJiaoLai->text().trimmed();
+        const bool propose = tendered.isEmpty()
+                             || rt::Currency(numberOf(tendered)) == rt::Currency(numberOf(lblChuKuSum()->text()));
+        if (data::FocusIfNoTag(m_txtJiaoLai, propose ? lblChuKuSum()->text() : QString()))
             return false;
     } catch (const std::exception&) {
         // From the display step on the confirm goes on whatever fails: the till is a convenience.

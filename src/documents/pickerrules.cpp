@@ -274,6 +274,11 @@ QDate ExpiryProposal(const QDate& today)
     return QDate(today.year() + 2, today.month(), 1).addMonths(1).addDays(-1);
 }
 
+QDate ExpiryMonthEnd(const QDate& date)
+{
+    return QDate(date.year(), date.month(), date.daysInMonth());
+}
+
 QDate NoExpiryDate()
 {
     return rt::NoExpiryDate();

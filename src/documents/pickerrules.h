@@ -115,6 +115,10 @@ QString StockInQuantityText(double quantity);
 // The expiry the stock-in walk proposes: the last day of this month two years on.
 QDate ExpiryProposal(const QDate& today);
 
+// The day stored for an expiry given as a month (the box shows year and month only): the
+// last day of that month, so a drug is good through the month its label names.
+QDate ExpiryMonthEnd(const QDate& date);
+
 // The expiry of a drug without one, shown blank.
 QDate NoExpiryDate();
 

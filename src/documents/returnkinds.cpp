@@ -24,7 +24,7 @@ DocumentKindUi ReturnKindUi()
     r.roomBox = QStringLiteral("cboKF");
     r.buttons = {
         {QStringLiteral("cmdNew"), R::On, R::On, R::Off},
-        {QStringLiteral("cmdCancel"), R::Off, R::On, R::Off},
+        {QStringLiteral("cmdCancel"), R::Off, R::On, R::On},
         {QStringLiteral("cmdEdit"), R::WhenDocuments, R::Off, R::On},
         {QStringLiteral("cmdChongXiao"), R::WhenDocuments, R::Off, R::Off},
         {QStringLiteral("cmdFind"), R::WhenDocuments, R::Off, R::Off},
@@ -77,7 +77,7 @@ DocumentKindUi StockTakingKindUi()
     r.roomBox = QStringLiteral("cboKF");
     r.buttons = {
         {QStringLiteral("cmdNew"), R::On, R::On, R::Off},
-        {QStringLiteral("cmdCancel"), R::Off, R::On, R::Off},
+        {QStringLiteral("cmdCancel"), R::Off, R::On, R::On},
         {QStringLiteral("cmdEdit"), R::WhenDocuments, R::Off, R::On},
         {QStringLiteral("cmdChongXiao"), R::WhenDocuments, R::Off, R::Off},
         {QStringLiteral("cmdFind"), R::WhenDocuments, R::Off, R::Off},

@@ -43,7 +43,7 @@ QList<ButtonModes> stockOutButtons(ButtonRole allInBrowse)
 {
     return {
         {QStringLiteral("cmdNew"), R::On, R::On, R::Off},
-        {QStringLiteral("cmdCancel"), R::Off, R::On, R::Off},
+        {QStringLiteral("cmdCancel"), R::Off, R::On, R::On},
         {QStringLiteral("cmdEdit"), R::WhenDocuments, R::Off, R::On},
         {QStringLiteral("cmdDelete"), R::Off, R::Off, R::Off},
         {QStringLiteral("cmdChongXiao"), R::WhenDocuments, R::Off, R::Off},

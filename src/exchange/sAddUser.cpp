@@ -5,6 +5,7 @@
 #include "data/widgets/listfill.h"
 #include "data/shareddata.h"
 #include "exchange/operators.h"
+#include "exchange/passwordbox.h"
 #include "exchange/sUser.h"
 #include "exchange/windowsize_p.h"
 #include "platform/dao/engineerror.h"
@@ -24,9 +25,7 @@ namespace {
 QLineEdit* passwordBox(QWidget* parent)
 {
     auto* box = new QLineEdit(parent);
-    box->setEchoMode(QLineEdit::Password);
-    box->setMaxLength(PasswordLength);
-    box->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
+    MakePasswordBox(box);
     return box;
 }
 

@@ -311,11 +311,13 @@ void sBeiFen::doRestore()
     data::Shared().release();
     signOff(s.DataFilePath, s.seatOperator());
     const data::MaintenanceResult r = data::RestoreDataFile(backup, s.DataFilePath, clearSeats);
+    // The program ends right after: a timed notice would go with it before it could be read, so
+    // the outcome waits for the clerk's OK.
     if (r.ok)
-        alerts::DisplayAlert(this, QStringLiteral("数据恢复成功!现在退出系统,请重新启动系统运行即可。"), 3000,
-                             alerts::AlertSoundNotice);
+        ui::MsgBox(QStringLiteral("数据恢复成功!现在退出系统,请重新启动系统运行即可。"), ui::OkOnly | ui::Information,
+                   QString(), this);
     else
-        alerts::DisplayAlert(this, r.message + ErrorSuffix, 3000, alerts::AlertSoundStop);
+        ui::MsgBox(r.message + ErrorSuffix, ui::OkOnly | ui::Critical, QString(), this);
 
     // The data objects are gone either way: the program ends, and the next start opens the file.
     data::MainFrame* frame = data::GetMainFrame();

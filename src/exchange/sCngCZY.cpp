@@ -4,6 +4,7 @@
 #include "data/widgets/listfill.h"
 #include "data/shareddata.h"
 #include "exchange/operators.h"
+#include "exchange/passwordbox.h"
 #include "exchange/windowsize_p.h"
 #include "platform/ui/twips.h"
 
@@ -34,9 +35,7 @@ sCngCZY::sCngCZY(QWidget* parent)
     CboCaoYuoYuan = new QComboBox(Frame1);
     CboCaoYuoYuan->setGeometry(ui::TwipsRect(this, 1050, 285, 1980, 360));
     TxtId = new QLineEdit(Frame1);
-    TxtId->setEchoMode(QLineEdit::Password);
-    TxtId->setMaxLength(PasswordLength);
-    TxtId->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
+    MakePasswordBox(TxtId);
     TxtId->setGeometry(ui::TwipsRect(this, 1050, 735, 1980, 360));
     auto* lblName = new QLabel(QStringLiteral("操作员："), Frame1);
     lblName->setGeometry(ui::TwipsRect(this, 150, 330, 900, 300));

@@ -46,7 +46,9 @@ fRsPrv* fRsPrv::PrintAll(std::shared_ptr<RecordPages> rFill, const QString& titl
 }
 
 fRsPrv::fRsPrv(QWidget* owner)
-    : QWidget(owner, Qt::Window)
+    // Kept above the main window by the window manager, as a dialog-type window is.
+    : QWidget(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
+                         | Qt::WindowCloseButtonHint)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("记录打印"));

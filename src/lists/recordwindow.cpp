@@ -12,6 +12,7 @@
 #include "platform/ui/datacontrol.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/recordbinder.h"
+#include "lists/boxrefusal.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -46,7 +47,9 @@ QPushButton* makeButton(QWidget* parent, const QString& name, const QString& cap
 } // namespace
 
 RecordWindow::RecordWindow(const QString& table, bool canAdd, QWidget* owner)
-    : QWidget(owner, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+    // A dialog-type window: window managers keep it above its owner, the main window, where a
+    // plain window dropped behind it at the clerk's next click there.
+    : QWidget(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                          | Qt::WindowCloseButtonHint)
     , m_table(table)
 {
@@ -131,6 +134,7 @@ QWidget* RecordWindow::addField(const QString& label, QWidget* box, const QStrin
 {
     auto* caption = new QLabel(label, lblBack);
     caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    caption->setBuddy(box); // names the box in what the window says about it
     box->setParent(lblBack);
     const int row = m_fields / 2;
     const int col = (m_fields % 2) * 2;
@@ -375,6 +379,8 @@ bool RecordWindow::saveRecord(Mode mode)
 void RecordWindow::saveFailed(Mode mode)
 {
     const data::ErrorInfo error = data::CurrentError();
+    if (error.number == dao::ErrorNumber::ConversionError && explainRefusedBox())
+        return;
     if (mode == Editing) {
         bEdit = false;
         if (error.number == dao::ErrorNumber::DuplicateKey) {
@@ -385,6 +391,26 @@ void RecordWindow::saveFailed(Mode mode)
         }
     }
     data::ShowError(0, error);
+}
+
+bool RecordWindow::explainRefusedBox()
+{
+    // The box named, with what it takes, and the clerk put back into it: the engine's 3421
+    // named neither, and the next Enter only repeated it.
+    BoxRefusal refusal;
+    try {
+        if (m_rs)
+            refusal = FindBoxRefusal(*binder, *m_rs);
+    } catch (...) {
+        return false; // no better word than the engine's
+    }
+    if (!refusal.box)
+        return false;
+    alerts::DisplayAlert(this, refusal.text, 3000, alerts::AlertSoundWarning);
+    refusal.box->setFocus();
+    if (auto* edit = qobject_cast<QLineEdit*>(refusal.box))
+        edit->selectAll();
+    return true;
 }
 
 void RecordWindow::cmdNewClick()

@@ -145,6 +145,9 @@ protected:
     // Step 3, second press; true when saved. Errors thrown here go to saveFailed().
     virtual bool saveRecord(Mode mode);
     virtual void saveFailed(Mode mode);
+    // A box its column cannot take (a conversion refused the save): said with the box's name and
+    // what it takes, the box focused. False when no box is to blame.
+    bool explainRefusedBox();
     // The record to make current for FindBanHao; true when found.
     virtual bool locateRow(const QString& sFind);
     virtual QString deleteQuestion() const;

@@ -202,7 +202,7 @@ void fRptKuCun::cmdRptKuCunClick()
                                  {QStringLiteral("库值(进)"), StockAmountText(table.purchase)},
                                  {QStringLiteral("库值(售)"), StockAmountText(table.sales)}};
     QApplication::restoreOverrideCursor();
-    lists::PrintCollectionList(true, StockTableColumns(), CellValues, QStringLiteral("药品库存表"), 4);
+    lists::PrintCollectionList(true, table.columns, CellValues, QStringLiteral("药品库存表"), 4);
     // The preview has closed: its cells (hundreds of megabytes for all rooms) are not kept
     // until this window closes too.
     CellValues = QStringList();

@@ -92,23 +92,29 @@ lists::BoundQuery StockDetailQuery(const StockFilter& filter)
     return {sql, values};
 }
 
-QStringList StockTableColumns()
+QStringList StockTableColumns(bool allRooms)
 {
-    return {QStringLiteral("编号"), QStringLiteral("名称"), QStringLiteral("规格"), QStringLiteral("数量"),
+    QStringList columns{QStringLiteral("编号"), QStringLiteral("名称"), QStringLiteral("规格"), QStringLiteral("数量"),
             QStringLiteral("单位"), QStringLiteral("批号"), QStringLiteral("进货日期"), QStringLiteral("效期"),
             QStringLiteral("进价"), QStringLiteral("售价"), QStringLiteral("库值(进)"), QStringLiteral("库值(售)")};
+    // Every room's batches in one table: the same drug and batch may stand once per room.
+    if (allRooms)
+        columns.prepend(QStringLiteral("库房"));
+    return columns;
 }
 
 StockTable BuildStockTable(dao::Database& db, const StockFilter& filter)
 {
     StockTable table;
+    const bool allRooms = AllRooms(filter.room);
+    table.columns = StockTableColumns(allRooms);
     QVariantList values;
     const QString where = StockWhere(filter, filter.hideZero, values);
     // Dates come as the text a date cell shows (the stored form, without a midnight time), so
     // tens of thousands of rows are not parsed into dates only to be written back as text.
     const QString rows = QStringLiteral(
         "SELECT \"编号\",\"名称\",\"规格\",\"数量\",\"单位\",\"批号\",%1,%2,\"进价\",\"售价\","
-        " qz_cur(\"进价\"*\"数量\"), qz_cur(\"售价\"*\"数量\") FROM \"FCKC\"")
+        " qz_cur(\"进价\"*\"数量\"), qz_cur(\"售价\"*\"数量\"), \"库房\" FROM \"FCKC\"")
                              .arg(DayText(QStringLiteral("进货日期")), DayText(QStringLiteral("效期")))
         + where + QStringLiteral(" ORDER BY \"进货日期\",\"编号\",\"数量\"");
 
@@ -118,6 +124,8 @@ StockTable BuildStockTable(dao::Database& db, const StockFilter& filter)
     dao::ReadTransaction read(db);
     db.forEachRow(rows, values, [&](const QVariantList& r) {
         ++table.rowCount;
+        if (allRooms)
+            table.cells << StockCellText(r.value(12), 0);
         for (int c = 0; c < 5; ++c)
             table.cells << StockCellText(r.value(c), 0);
         table.cells << apostrophe + (r.value(5).isNull() ? QString() : r.value(5).toString()) + apostrophe;

@@ -30,15 +30,17 @@ QString StockCellText(const QVariant& value, int iXiaoShu);
 // 库存明细: the batch list for the list viewer.
 lists::BoundQuery StockDetailQuery(const StockFilter& filter);
 
-// 库存报表: twelve cells per batch under StockTableColumns(), the totals of the two stock
-// values (each batch's value as qz_cur of price × quantity, so the totals equal the rows).
+// 库存报表: twelve cells per batch under StockTableColumns() (thirteen, the room first, when
+// every room is listed), the totals of the two stock values (each batch's value as qz_cur of
+// price × quantity, so the totals equal the rows).
 struct StockTable {
+    QStringList columns;
     int rowCount = 0;
     QStringList cells;
     rt::Currency purchase;
     rt::Currency sales;
 };
-QStringList StockTableColumns();
+QStringList StockTableColumns(bool allRooms = false);
 StockTable BuildStockTable(dao::Database& db, const StockFilter& filter);
 QString StockAmountText(rt::Currency amount); // "0.000"
 

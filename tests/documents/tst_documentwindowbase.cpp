@@ -311,7 +311,7 @@ private slots:
             << QStringList{"cmdNew", "cmdEdit", "cmdChongXiao", "cmdFindBanHao", "cmdFind", "cmdAll",
                            "cmdList", "cmdPrintSet", "cmdPrint", "cmdPreview"};
         QTest::newRow("stock-in new") << in << true << 1 << QStringList{"cmdNew", "cmdCancel", "cmdFindKeHu", "cmdJiaGe"};
-        QTest::newRow("stock-in edit") << in << true << 2 << QStringList{"cmdEdit", "cmdFindKeHu", "cmdJiaGe"};
+        QTest::newRow("stock-in edit") << in << true << 2 << QStringList{"cmdCancel", "cmdEdit", "cmdFindKeHu", "cmdJiaGe"};
         QTest::newRow("plan browse")
             << pl << true << 0
             << QStringList{"cmdNew", "cmdEdit", "cmdDelete", "cmdFindBanHao", "cmdFind", "cmdAll", "cmdList",
@@ -674,7 +674,8 @@ private slots:
     // Every kind: a document whose amounts round when shown is stored as shown (header totals
     // from the captions, line amounts as their cells show them, the partner moved by the stored
     // total), and the window then shows the stored document; 修改 then 确定 with nothing changed
-    // leaves every row of the file as it was, Nulls and unrounded old values included.
+    // leaves every row of the file as it was, Nulls and unrounded old values included; and
+    // 修改, typing, then 取消 leaves 修改 mode with the stored document shown again.
     void storedAsShown_data()
     {
         QTest::addColumn<QString>("folder");
@@ -733,6 +734,25 @@ private slots:
         QCOMPARE(m_w->mode(), 2);
         QTest::mouseClick(m_w->cmdEdit(), Qt::LeftButton);
         QVERIFY2(m_w->mode() == 0 && m_w->lastOutcome().stored, qPrintable(test::alertTexts().join(QLatin1Char('|'))));
+        QCOMPARE(dump(kind), before);
+
+        m_w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
+        const QString note = m_w->txtBeiZhu()->text();
+        const QString firstCell = m_w->mfG()->textMatrix(1, 1);
+        QTest::mouseClick(m_w->cmdEdit(), Qt::LeftButton);
+        QVERIFY(m_w->cmdCancel()->isEnabled());
+        QTest::mouseClick(m_w->txtBeiZhu(), Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), m_w->txtBeiZhu());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral(" changed"));
+        m_w->mfG()->setTextMatrix(1, 1, QString());
+        QTest::mouseClick(m_w->cmdCancel(), Qt::LeftButton);
+        QCOMPARE(m_w->mode(), 0);
+        QVERIFY(!m_w->bEdit());
+        QVERIFY(!m_w->cmdCancel()->isEnabled());
+        QCOMPARE(m_w->cmdEdit()->text(), QStringLiteral("修改 &E"));
+        QCOMPARE(m_w->txtBeiZhu()->text(), note);
+        QCOMPARE(m_w->mfG()->textMatrix(1, 1), firstCell);
         QCOMPARE(dump(kind), before);
     }
 };

@@ -8,6 +8,7 @@
 #include "support/testhelpers.h"
 #include "support/shots.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
@@ -123,6 +124,32 @@ private slots:
         for (int i = 0; i < 5; ++i)
             enter();
         QCOMPARE(m_picker->focusWidget(), m_picker->txtNum);
+    }
+
+    // An expiry typed before the walk reaches its box stays as typed, and a month-only expiry
+    // is stored as the last day of that month, whatever day the box held before.
+    void typedExpiryStays()
+    {
+        m_picker->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_picker.data()));
+        QTest::keyClicks(m_picker->txtEnter, QStringLiteral("tbab"));
+        for (int i = 0; i < 8 && m_picker->focusWidget() != m_picker->txtNum; ++i)
+            enter();
+        QTest::keyClicks(m_picker->txtNum, QStringLiteral("3"));
+        enter();
+        QCOMPARE(m_picker->focusWidget(), m_picker->txtPiHao);
+        QTest::keyClicks(m_picker->txtPiHao, QStringLiteral("B7"));
+        QTest::keyClick(m_picker->txtPiHao, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), m_picker->dtpXiaoQi);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2028")); // the box moves on to the month
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("06"));
+        QCOMPARE(m_picker->dtpXiaoQi->date().month(), 6);
+        for (int i = 0; i < 8 && m_doc->found.isEmpty(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QCOMPARE(m_picker->dtpXiaoQi->date().year(), 2028);
+            QCOMPARE(m_picker->dtpXiaoQi->date().month(), 6);
+        }
+        QCOMPARE(m_doc->rowCells(1).at(13), QStringLiteral("2028-06-30"));
     }
 
     // Units that differ stop at the unit box first; a drug without expiry gets the batch " ",

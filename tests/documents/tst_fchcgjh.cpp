@@ -400,7 +400,7 @@ void tst_fCHcgjh::modes_data()
     QTest::newRow("browse, no plans") << 0 << "" << QStringList{"cmdNew", "cmdAll"} << "新增 &N" << "修改 &E" << false;
     QTest::newRow("new") << 2 << "cmdNew" << QStringList{"cmdNew", "cmdCancel"} << "确定 &O" << "修改 &E" << true;
     QTest::newRow("new, no plans") << 0 << "cmdNew" << QStringList{"cmdNew", "cmdCancel"} << "确定 &O" << "修改 &E" << true;
-    QTest::newRow("edit") << 2 << "cmdEdit" << QStringList{"cmdEdit"} << "新增 &N" << "确定 &O" << true;
+    QTest::newRow("edit") << 2 << "cmdEdit" << QStringList{"cmdCancel", "cmdEdit"} << "新增 &N" << "确定 &O" << true;
 }
 
 void tst_fCHcgjh::modes()

@@ -26,6 +26,7 @@
 #include "support/testhelpers.h"
 #include "support/shots.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -800,6 +801,86 @@ private slots:
         QCOMPARE(sent.last(), qMakePair(QByteArray("\x1bs4"), QStringLiteral("2.5")));
         // the save works the amounts out once: the total goes to the display once
         QCOMPARE(sent.count(qMakePair(QByteArray("\x1bs2"), QStringLiteral("7.50"))), 1);
+        fCHSalePX::CustomerDisplay() = nullptr;
+    }
+
+    // The customer typed into the header: Enter takes the item the typing completed to (the
+    // sale stores its name), and a name nobody on file has is said, not passed over in silence.
+    void customerTyped_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored"); // empty: not saved
+        QTest::newRow("completed code") << QStringLiteral("K1") << QStringLiteral("客户甲");
+        QTest::newRow("not on file") << QStringLiteral("XYZ") << QString();
+    }
+    void customerTyped()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        freshFile(readJson(QStringLiteral(QZ_FIXTURES) + QStringLiteral("/window-sale-save-edit-void/case.json"))
+                      .value(QStringLiteral("file"))
+                      .toObject());
+        openWindow();
+        m_w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
+        QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton);
+        setHeader({{QStringLiteral("cboKF"), QStringLiteral("01")}});
+        typeRows({{QStringLiteral("1"), QJsonObject{{QStringLiteral("1"), QStringLiteral("2030011")},
+                                                     {QStringLiteral("9"), QStringLiteral("K0508")},
+                                                     {QStringLiteral("6"), QStringLiteral("2")}}}},
+                 true);
+        auto* customer = qobject_cast<QComboBox*>(m_w->control(QStringLiteral("cboKeHu")));
+        QTest::mouseClick(customer->lineEdit(), Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), customer); // the box holds the focus for its line edit
+        QTest::keyClicks(QApplication::focusWidget(), typed);
+        ui::MessageBoxScript script;
+        script.answer(ui::Answer::No);
+        for (int press = 0; press < 6 && m_w->mode() != 0; ++press)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        if (stored.isEmpty()) {
+            QCOMPARE(m_w->mode(), 1);
+            QVERIFY2(test::alertTexts().contains(
+                         QStringLiteral("客户资料中没有名称含“XYZ”的客户：请键入或选择已有的客户，或先在‘客户资料’中增加。")),
+                     qPrintable(test::alertTexts().join('\n')));
+            QCOMPARE(m_w->focusWidget(), customer);
+            return;
+        }
+        QCOMPARE(m_w->mode(), 0);
+        QCOMPARE(db().scalar(QStringLiteral("SELECT \"客户\" FROM \"药品销售\"")).toString(), stored);
+    }
+
+    // The cashier types what was handed over before the confirm walk reaches 交来: every Enter
+    // after it keeps the 20, and the change saved with the sale is the change given.
+    void typedTenderedStays()
+    {
+        freshFile(readJson(QStringLiteral(QZ_FIXTURES) + QStringLiteral("/window-sale-save-edit-void/case.json"))
+                      .value(QStringLiteral("file"))
+                      .toObject());
+        openWindow();
+        m_w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
+        QList<QPair<QByteArray, QString>> sent;
+        fCHSalePX::CustomerDisplay() = [&](const QByteArray& sel, const QString& n) { sent << qMakePair(sel, n); };
+        m_w->SetRetail(true);
+        QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton);
+        setHeader({{QStringLiteral("cboKF"), QStringLiteral("01")}, {QStringLiteral("cboKeHu"), QStringLiteral("王'氏药房")}});
+        typeRows({{QStringLiteral("1"), QJsonObject{{QStringLiteral("1"), QStringLiteral("2030011")},
+                                                     {QStringLiteral("9"), QStringLiteral("K0508")},
+                                                     {QStringLiteral("6"), QStringLiteral("5")}}}},
+                 true);
+        QTest::mouseClick(m_w->txtJiaoLai(), Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), m_w->txtJiaoLai());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("20"));
+        QCOMPARE(m_w->txtZhaoShu()->text(), QStringLiteral("12.5"));
+        ui::MessageBoxScript script;
+        script.answer(ui::Answer::No);
+        for (int press = 0; press < 8 && m_w->mode() != 0; ++press) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QCOMPARE(m_w->txtJiaoLai()->text(), QStringLiteral("20"));
+        }
+        QCOMPARE(m_w->mode(), 0);
+        QCOMPARE(m_w->txtZhaoShu()->text(), QStringLiteral("12.5"));
+        QCOMPARE(sent.last(), qMakePair(QByteArray("\x1bs4"), QStringLiteral("12.5")));
         fCHSalePX::CustomerDisplay() = nullptr;
     }
 

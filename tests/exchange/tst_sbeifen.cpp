@@ -285,14 +285,17 @@ void TestSBeiFen::restoreSucceeds()
     }
     const QString question = sBeiFen::ReplaceQuestion(backup, m_dataFile); // the restore changes the date
     ui::MessageBoxScript script;
-    script.answer(ui::Answer::Yes);
+    script.answer(ui::Answer::Yes).answer(ui::Answer::Ok);
     QTest::mouseClick(w->CmdAdd, Qt::LeftButton);
-    QCOMPARE(script.shown().size(), 1);
+    QCOMPARE(script.shown().size(), 2);
     QCOMPARE(script.shown().first().text, question);
     QVERIFY(script.shown().first().text.contains(backup + QStringLiteral("\n    （修改日期：2026-12-01 18:05:09）")));
     QCOMPARE(script.shown().first().defaultAnswer, ui::Answer::No);
 
-    QCOMPARE(alertTexts(), QStringList{Success});
+    // The notice stays until the clerk confirms it: a box, not a balloon that goes by itself.
+    QCOMPARE(script.shown().last().text, Success);
+    QCOMPARE(script.shown().last().buttons, ui::OkOnly);
+    QVERIFY(alertTexts().isEmpty());
     QVERIFY(!data::Shared().isOpen());
     QVERIFY(m_frame.unload);
     QVERIFY(!m_frame.enter);

@@ -59,7 +59,9 @@ void tst_fZLGHS::walk_data()
                                "@txtConnec=李四", "@txtAddress=杭州", "@saved"}
         << 12.0 << "李四" << "杭州";
     QTest::newRow("letters typed into the amount are read at its visit")
-        << start + QStringList{"@txtTel", "type:x", "@txtMony", "type:3.5kg", "@txtConnec", "@txtAddress", "@stay"} << -1.0
+        << start + QStringList{"@txtTel", "type:x", "@txtMony", "type:3.5kg", "@txtConnec", "@txtAddress", "@txtMony=3.5kg",
+                               "@txtMony=3.5kg"}
+        << -1.0
         << "" << "";
 }
 
@@ -75,9 +77,10 @@ void tst_fZLGHS::walk()
     const QString diff = test::runWalk(w, steps);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
     if (amount < 0) {
-        // Typed after its visit, the amount is no number: the save is refused by the
-        // conversion and the window stays adding.
-        QCOMPARE(test::alertTexts().value(0).section(QLatin1Char('\n'), 0, 0), QStringLiteral("错误号：3421"));
+        // Typed after its visit, the amount is no number: every Enter refuses the save, naming
+        // the box and what it takes, and puts the clerk back into it; the window stays adding.
+        const QString refusal = QStringLiteral("“发生金额(交易额)”只能填数字，“3.5kg”不是数字。");
+        QCOMPARE(test::alertTexts(), (QStringList{refusal, refusal}));
         QCOMPARE(w.txtMony->text(), QStringLiteral("3.5kg"));
         QVERIFY(supplier(f.db(), QStringLiteral("01"), QStringLiteral("名称")).isNull());
         return;

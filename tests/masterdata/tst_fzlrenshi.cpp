@@ -56,6 +56,7 @@ private slots:
 
     void walk_data();
     void walk();
+    void nameTooLong();
     void adminProtected_data();
     void adminProtected();
     void ownRowDeletable();
@@ -104,6 +105,22 @@ void tst_fZLrenShi::walk()
             QVERIFY2(!v.toBool(), qPrintable(rs->field(i).name()));
     }
     QCOMPARE(w.cboZhiWu->count(), 4); // a typed post is not added to the list
+}
+
+// A name longer than 姓名 holds: the window names the box and its limit and puts the clerk
+// back into it; nothing is stored and no engine error number is shown.
+void tst_fZLrenShi::nameTooLong()
+{
+    test::SharedDataFile f;
+    fZLrenShi w;
+    QVERIFY(test::showActive(w));
+    const QString name = QStringLiteral("张三丰").repeated(20);
+    const QString diff = test::runWalk(w, {"txtBanHao=002", "@txtMingCheng", "type:" + name, "@cboZhiWu",
+                                           "@txtMingCheng=" + name});
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    QCOMPARE(test::alertTexts(), QStringList{QStringLiteral("“姓名”最多50个字符，现有60个。")});
+    QCOMPARE(w.mode(), lists::RecordWindow::Adding);
+    QCOMPARE(f.db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"Users\" WHERE \"编号\" = '002'")).toInt(), 0);
 }
 
 void tst_fZLrenShi::adminProtected_data()

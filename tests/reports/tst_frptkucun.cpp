@@ -1,4 +1,5 @@
-// The stock report: the golden cases stock-* (库存报表 with cek0 and Null cells, 分类统计 with a
+// The stock report: the golden cases stock-* (库存报表 with cek0 and Null cells, the room
+// column when every room is listed, 分类统计 with a
 // missing class answered Yes or No, 库存明细 in the viewer, an empty table), AddText's formats,
 // Esc and Enter, typing in the room box discarded, no classes, and the menu command.
 #include "lists/fPView.h"
@@ -104,8 +105,11 @@ private slots:
             QVERIFY(script.previewTitles().size() <= 1);
             shown = test::ShownLines(boxes, !script.previewTitles().isEmpty());
             // The cells went to the preview and are not kept once it has closed.
-            if (command == QStringLiteral("table") && !script.previewTitles().isEmpty())
-                QVERIFY(window.CellValues.isEmpty() && !lists::TheListReport().rows().isEmpty());
+            if (command == QStringLiteral("table") && !script.previewTitles().isEmpty()) {
+                const lists::ListReport& report = lists::TheListReport();
+                QVERIFY(window.CellValues.isEmpty() && !report.rows().isEmpty());
+                shown.prepend(QStringLiteral("columns=") + report.columns().join(QLatin1Char('|')));
+            }
         }
         QVERIFY2(boxes.unexpected().isEmpty(), qPrintable(boxes.unexpected().join(QLatin1Char('\n'))));
         QCOMPARE(boxes.pending(), 0);

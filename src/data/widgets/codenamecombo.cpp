@@ -25,6 +25,14 @@ public:
             combo->lineEdit()->installEventFilter(this);
     }
 
+    // Only while the text is still the chosen item's: a text typed over a choice is the user's.
+    void split()
+    {
+        const int index = m_combo->currentIndex();
+        if (index >= 0 && m_combo->currentText() == m_combo->itemText(index))
+            SplitCodeName(m_combo, m_keepPart);
+    }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -48,14 +56,6 @@ protected:
     }
 
 private:
-    // Only while the text is still the chosen item's: a text typed over a choice is the user's.
-    void split()
-    {
-        const int index = m_combo->currentIndex();
-        if (index >= 0 && m_combo->currentText() == m_combo->itemText(index))
-            SplitCodeName(m_combo, m_keepPart);
-    }
-
     QComboBox* m_combo;
     int m_keepPart;
     CodeNameTyping m_typing;
@@ -66,6 +66,17 @@ private:
 void WatchCodeNameCombo(QComboBox* combo, int keepPart, CodeNameTyping typing)
 {
     new CodeNameWatcher(combo, keepPart, typing);
+}
+
+void AcceptCodeNameChoice(QComboBox* combo)
+{
+    if (!combo)
+        return;
+    for (QObject* child : combo->children())
+        if (auto* watcher = dynamic_cast<CodeNameWatcher*>(child)) {
+            watcher->split();
+            return;
+        }
 }
 
 } // namespace qz::data

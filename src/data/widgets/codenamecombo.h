@@ -19,4 +19,8 @@ enum class CodeNameTyping {
 // The combo keeps the handling for its life. Use it for every code—name box.
 void WatchCodeNameCombo(QComboBox* combo, int keepPart, CodeNameTyping typing = CodeNameTyping::Completes);
 
+// What leaving the box does, done now: Enter that confirms a completed item must find the code
+// or name the document stores, not the whole "code—name" text. Nothing for an unwatched combo.
+void AcceptCodeNameChoice(QComboBox* combo);
+
 } // namespace qz::data

@@ -1,4 +1,5 @@
 #include "platform/ui/messagebox.h"
+#include "platform/ui/lengthcap.h"
 
 #include "platform/ui/messageboxscript.h"
 
@@ -150,13 +151,18 @@ QString InputBox(const QString& prompt, const QString& title, const QString& def
     if (auto* label = dialog.findChild<QLabel*>())
         label->setTextFormat(Qt::PlainText);
     dialog.setTextValue(defaultText);
-    if (auto* edit = dialog.findChild<QLineEdit*>(); edit && maxLength > 0)
-        edit->setMaxLength(maxLength);
+    if (auto* edit = dialog.findChild<QLineEdit*>(); edit && maxLength > 0) {
+        const QString told = plainLines(prompt) + QStringLiteral("\n（最多%1个字符，多出的字符没有输入）").arg(maxLength);
+        CapLength(edit, maxLength, [&dialog, told] { dialog.setLabelText(told); });
+    }
     dialog.setOkButtonText(AnswerText(Answer::Ok));
     dialog.setCancelButtonText(AnswerText(Answer::Cancel));
     MessageBoxScript::guardUnattended(dialog, box.title + QLatin1String(" | ") + prompt, [&dialog] { dialog.accept(); });
     if (dialog.exec() != QDialog::Accepted)
         return QString();
+    // The box itself: the dialog's own copy of its text can lag behind a cut made while typing.
+    if (auto* edit = dialog.findChild<QLineEdit*>())
+        return edit->text();
     return dialog.textValue();
 }
 

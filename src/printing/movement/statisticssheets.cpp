@@ -104,8 +104,9 @@ QString u(const char* s)
     return QString::fromUtf8(s);
 }
 
-// The general date text: the short date, and the time of day when it is not midnight.
-QString generalDate(const QVariant& value)
+// A date cell: the day only. Headers from exchange files and older data carry a time of day,
+// and the date column has room for the day alone (with the time it ran over the next column).
+QString sheetDate(const QVariant& value)
 {
     QDateTime t = value.toDateTime();
     if (!t.isValid()) {
@@ -114,14 +115,11 @@ QString generalDate(const QVariant& value)
         if (!t.isValid())
             return text;
     }
-    QString out = rt::ShortDateText(t.date());
-    if (t.time() != QTime(0, 0))
-        out += QLatin1Char(' ') + t.time().toString(QStringLiteral("HH:mm:ss"));
-    return out;
+    return rt::ShortDateText(t.date());
 }
 
-// A centred cell never starts left of the sheet's frame (left): a date with its time of day is
-// wider than the date column and would otherwise lose its first digits off the paper's edge.
+// A centred cell never starts left of the sheet's frame (left): a text wider than its column
+// (a date field holding some other text) would otherwise lose its first characters off the paper.
 void place(SlipPage& page, Place p, double left, double x, double y, const QString& text)
 {
     switch (p) {
@@ -224,7 +222,7 @@ void PrintStatisticsPage(const TblPrint& job, const PrintState& s, SlipPage& pag
                 continue;
             QString text;
             switch (c.cell) {
-            case Cell::Date: text = generalDate(v); break;
+            case Cell::Date: text = sheetDate(v); break;
             case Cell::Money: text = rt::Format(v.toDouble(), QStringLiteral("0.00")); break;
             case Cell::Text: text = c.chars ? v.toString().left(c.chars) : v.toString(); break;
             case Cell::None: break;

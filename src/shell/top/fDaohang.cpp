@@ -448,7 +448,7 @@ void fDaohang::lblFont_Click(int k)
     if (link.command)
         (m_main->*link.command)();
     else
-        m_main->ShowBackupWindow(false, nullptr);
+        m_main->ShowBackupWindow(false, m_main); // owned, so it stays above the main window
 }
 
 void fDaohang::pic_MouseMove()

@@ -9,6 +9,7 @@
 #include "data/seats.h"
 #include "data/shareddata.h"
 #include "exchange/operators.h"
+#include "exchange/passwordbox.h"
 #include "exchange/sBeiFen.h"
 #include "exchange/sRepair.h"
 #include "platform/dao/engineerror.h"
@@ -118,14 +119,15 @@ void fEnter::buildControls()
     place(Label1, 180, 450, 720, 300);
     cboCZY = new QComboBox(Frame1);
     cboCZY->setEditable(false);
+    // Operators' names are mostly Chinese, typed through an input method, which hands its text
+    // only to a box that takes it: the list then chooses the name typed, as it does for letters.
+    cboCZY->setAttribute(Qt::WA_InputMethodEnabled);
     cboCZY->setToolTip(QStringLiteral("请选中一个操作员"));
     place(cboCZY, 900, 400, 2880, 360);
     Label2 = new QLabel(QStringLiteral("口 令:"), Frame1);
     place(Label2, 180, 990, 720, 300);
     txtId = new QLineEdit(Frame1);
-    txtId->setEchoMode(QLineEdit::Password);
-    txtId->setMaxLength(exchange::PasswordLength);
-    txtId->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // "*"
+    exchange::MakePasswordBox(txtId);
     txtId->setToolTip(QStringLiteral("在此输入您的密码,按确定。要更多操作单击‘V’。"));
     place(txtId, 900, 940, 2880, 360);
 

@@ -3,6 +3,7 @@
 #include "alerts/cMsg.h"
 #include "data/errorreport.h"
 #include "data/shareddata.h"
+#include "exchange/passwordbox.h"
 #include "platform/ui/twips.h"
 #include "shell/top/lockcheck.h"
 
@@ -26,8 +27,9 @@ fLock::fLock(QWidget* parent)
 
     Label1 = new QLabel(QStringLiteral("请输入您登陆本系统的密码："), this);
     txtPwd = new QLineEdit(this);
-    txtPwd->setEchoMode(QLineEdit::Password);
-    txtPwd->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // "*", as at the login
+    // The login's box: a longer password is cut where the login cut it, so the one that
+    // logged in also unlocks.
+    exchange::MakePasswordBox(txtPwd);
     cmdOk = new QPushButton(QStringLiteral("确定"), this);
     cmdOk->setDefault(true);
     cmdOk->setAutoDefault(true);

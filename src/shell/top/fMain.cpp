@@ -454,8 +454,13 @@ void fMain::buildMenus()
         QAction* action = menu->addAction(QString::fromUtf8(item.caption));
         const QString name = QString::fromLatin1(item.name);
         action->setObjectName(name);
-        if (item.shortcut[0] != '\0')
+        if (item.shortcut[0] != '\0') {
             action->setShortcut(QKeySequence(QString::fromLatin1(item.shortcut), QKeySequence::PortableText));
+            // The windows the program opens beside this one (statistics, reports, record windows)
+            // are windows of their own: the menu's keys must reach the menu from them too. A
+            // modal dialog still holds them off.
+            action->setShortcutContext(Qt::ApplicationShortcut);
+        }
         action->setEnabled(item.enabled);
         action->setVisible(item.visible);
         action->setCheckable(item.checkable);
@@ -477,6 +482,21 @@ void fMain::buildMenus()
 
     // The window menu ends with the open child windows.
     connect(mnuWindow, &QMenu::aboutToShow, this, &fMain::fillWindowList);
+
+    // The menu bar's way in from the keyboard that no window takes for itself: a document
+    // window's buttons own Alt+S and Alt+P, the letters of 系统 and 销售.
+    auto* menuKey = new QAction(this);
+    menuKey->setObjectName(QStringLiteral("menuBarKey"));
+    menuKey->setShortcut(QKeySequence(Qt::Key_F10));
+    menuKey->setShortcutContext(Qt::ApplicationShortcut);
+    connect(menuKey, &QAction::triggered, this, [this] {
+        const QList<QAction*> titles = menuBar()->actions();
+        if (titles.isEmpty())
+            return;
+        activateWindow();
+        menuBar()->setActiveAction(titles.first());
+    });
+    addAction(menuKey);
 }
 
 void fMain::fillWindowList()

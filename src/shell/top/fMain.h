@@ -105,9 +105,9 @@ public:
 #undef QZ_FMAIN_MENU_ITEM
 #undef QZ_FMAIN_MENU_SEPARATOR
 
-    // The one backup window: backup mode owned by owner (数据备份), or restore mode (the
-    // navigation view's 数据恢复, without an owner). An open one in the same mode comes to the
-    // front; one in the other mode is closed first.
+    // The one backup window, owned by owner: backup mode (数据备份) or restore mode (the
+    // navigation view's 数据恢复). An open one in the same mode comes to the front; one in the
+    // other mode is closed first.
     void ShowBackupWindow(bool backup, QWidget* owner);
     exchange::sBeiFen* backupWindow() const;
 

@@ -11,6 +11,7 @@
 #include "platform/os/programfolder.h"
 #include "platform/ui/messagebox.h"
 
+#include <QFileInfo>
 #include <QDesktopServices>
 #include <QProcess>
 #include <QStandardPaths>
@@ -277,7 +278,15 @@ QString GspFolder(const QString& item)
         folder = QStringLiteral("GSP1");
     else
         return {};
-    return os::WritableFolder() + QLatin1Char('/') + folder;
+    const QString own = os::WritableFolder() + QLatin1Char('/') + folder;
+    // Earlier versions kept the forms beside the program: while the data folder has no folder of
+    // its own, the pharmacy's forms are still the ones found there.
+    if (!QFileInfo(own).isDir()) {
+        const QString beside = os::ProgramFolder() + QLatin1Char('/') + folder;
+        if (QFileInfo(beside).isDir())
+            return beside;
+    }
+    return own;
 }
 
 const QStringList& CalculatorPrograms()

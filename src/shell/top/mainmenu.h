@@ -232,7 +232,8 @@ bool StoreRoomExists(dao::Database& db, const QString& code);
 bool ChangeOwnPassword(QWidget* owner);
 
 // The GSP form folder of an item ("mnuGSPWord" → GSP2, "mnuGSPWord2" → GSP3, "mnuGSPExcel"
-// → GSP1) in the program folder; "" for any other item.
+// → GSP1) in the data folder (os::WritableFolder), or beside the program where an earlier
+// version left it and the data folder has none; "" for any other item.
 QString GspFolder(const QString& item);
 
 // The calculators looked for, in order; the first one found on the search path is started.

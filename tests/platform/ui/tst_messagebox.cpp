@@ -5,6 +5,7 @@
 #include <QDialogButtonBox>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -332,6 +333,21 @@ private slots:
         QCOMPARE(title, QStringLiteral("检索"));
         labels.sort();
         QCOMPARE(labels, (QStringList{QStringLiteral("取消"), QStringLiteral("确定")}));
+    }
+
+    // A box with a length (更换口令's password): typing past it keeps the first characters and
+    // the prompt says the box cut, so the person knows what was taken.
+    void personTypesPastLength()
+    {
+        QString told;
+        whenShown<QInputDialog>([&](QInputDialog* dialog) {
+            QLineEdit* edit = dialog->findChild<QLineEdit*>();
+            QTest::keyClicks(edit, QStringLiteral("abcdefg"));
+            told = dialog->labelText();
+            dialog->accept();
+        });
+        QCOMPARE(InputBox(QStringLiteral("请输入新口令:"), QString(), QString(), nullptr, 5), QStringLiteral("abcde"));
+        QCOMPARE(told, QStringLiteral("请输入新口令:\n（最多5个字符，多出的字符没有输入）"));
     }
 };
 

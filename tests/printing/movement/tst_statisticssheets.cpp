@@ -229,7 +229,8 @@ private slots:
     }
 
     // Through the real windows: the sales window prints its own documents on the sales sheet
-    // after the stock-in window queried, never the other window's rows.
+    // after the stock-in window queried, never the other window's rows; a header date stored
+    // with a time of day prints as the day alone, on both sheets.
     void throughTheWindows()
     {
         m_home.reset();
@@ -249,10 +250,17 @@ private slots:
         sales.cmdPrint->click();
         QCOMPARE(script.files().size(), 1);
         const QString text = print::PrintScript::pdfText(script.files().first());
-        for (const char* s : {"XX医药有限公司统计单", "XS260301", "2026-03-01 09:30:00", "禾丰诊所", "88.50", "捌拾捌元伍角",
+        for (const char* s : {"XX医药有限公司统计单", "XS260301", "2026-03-01", "禾丰诊所", "88.50", "捌拾捌元伍角",
                               "(本单总计)：88.50", "共:1页；第1页"})
             QVERIFY2(text.contains(QString::fromUtf8(s)), qPrintable(QString::fromUtf8(s) + "\n" + text));
         QVERIFY(!text.contains(QStringLiteral("RK260301")));
+        QVERIFY2(!text.contains(QStringLiteral("09:30")), qPrintable(text));
+        stockIn.cmdPrint->click();
+        QCOMPARE(script.files().size(), 2);
+        const QString stockInText = print::PrintScript::pdfText(script.files().last());
+        QVERIFY2(stockInText.contains(QStringLiteral("2026-03-01")) && stockInText.contains(QStringLiteral("RK260301")),
+                 qPrintable(stockInText));
+        QVERIFY2(!stockInText.contains(QStringLiteral("10:00")), qPrintable(stockInText));
     }
 };
 

@@ -342,7 +342,7 @@ private slots:
         }
         if (exchange::sBeiFen* w = main().backupWindow()) {
             m_ran << (w->bBeiFen ? "window:backup" : "window:restore");
-            QCOMPARE(w->parentWidget(), w->bBeiFen ? static_cast<QWidget*>(&main()) : nullptr);
+            QCOMPARE(w->parentWidget(), static_cast<QWidget*>(&main())); // kept above the main window
             w->close();
         }
         QCOMPARE(m_ran, QStringList{ran});

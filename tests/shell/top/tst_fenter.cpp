@@ -27,6 +27,7 @@
 #include "support/shots.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -310,6 +311,49 @@ private slots:
         } else {
             QCOMPARE(storedDataPath(), QStringLiteral("<none>"));
         }
+    }
+
+    // The second start (the location stored): the clerk types the operator's name into the
+    // login box, through the input method as Chinese names are typed, and it is chosen as Down
+    // would choose it. An input method hands its text only to a box that says it takes it.
+    void typedOperatorChosen_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("Chinese, through the input method") << QStringLiteral("张三") << QStringLiteral("张三");
+        QTest::newRow("letters") << QStringLiteral("zh") << QStringLiteral("zhang");
+    }
+    void typedOperatorChosen()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, chosen);
+        make();
+        addOperator(m_path, QStringLiteral("zhang"), QStringLiteral("pw"));
+        addOperator(m_path, QStringLiteral("张三"), QStringLiteral("pw"));
+        saveSetting(os::ProgramFolder(), QStringLiteral("DataPath"), m_path);
+        saveSetting(QStringLiteral("Options"), QStringLiteral("Repair"), QStringLiteral("1")); // the last run ended well
+        FakeHost host;
+        fEnter w(host);
+        QVERIFY(!w.programEnded());
+        QVERIFY(w.lblFistTip->isHidden()); // not the first start
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.cboCZY));
+        QWidget* box = QApplication::focusWidget();
+        if (typed.at(0).unicode() < 0x80) {
+            QTest::keyClicks(box, typed);
+        } else {
+            QInputMethodQueryEvent takes(Qt::ImEnabled);
+            QApplication::sendEvent(box, &takes);
+            if (takes.value(Qt::ImEnabled).toBool()) {
+                QInputMethodEvent commit;
+                commit.setCommitString(typed);
+                QApplication::sendEvent(box, &commit);
+            }
+        }
+        QCOMPARE(w.cboCZY->currentText(), chosen);
+        QVERIFY(w.cmdOk->isEnabled());
     }
 
     // A file that is not a standard data file (no AutoNum): the engine's 3078 is reported and

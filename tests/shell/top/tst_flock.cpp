@@ -1,5 +1,5 @@
 // The lock window: only the logged-in operator's password (exactly) lets the program go on; a
-// wrong one is selected for retyping; an operator deleted meanwhile can never unlock; and
+// wrong one is selected for retyping; a long one is cut where the login cuts it; an operator deleted meanwhile can never unlock; and
 // nothing else closes the window.
 #include "alerts/AlertRecord.h"
 #include "alerts/AlertState.h"
@@ -7,6 +7,8 @@
 #include "data/opendatafile.h"
 #include "data/passwords.h"
 #include "data/shareddata.h"
+#include "exchange/operators.h"
+#include "exchange/passwordbox.h"
 #include "platform/dao/database.h"
 #include "platform/ui/messageboxscript.h"
 #include "shell/core/settingkeys.h"
@@ -15,6 +17,7 @@
 #include "support/testhome.h"
 #include "support/shots.h"
 
+#include <QApplication>
 #include <QtTest>
 
 using namespace qz;
@@ -101,6 +104,27 @@ private slots:
             QCOMPARE(lock.txtPwd->selectedText(), typed);
             QVERIFY(lock.cmdOk->isEnabled());
         }
+    }
+
+    // The password that logged in unlocks: typed past the limit of every password box, the box
+    // cuts it where the login cut it, and says so once.
+    void longPassword()
+    {
+        const QString typed = QStringLiteral("abcdefghijklmnopqrstuvwxy"); // 25
+        setPassword(QStringLiteral("王五"), typed.left(exchange::PasswordLength));
+        fLock lock;
+        lock.show();
+        lock.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&lock));
+        QCOMPARE(QApplication::focusWidget(), lock.txtPwd);
+        QTest::keyClicks(QApplication::focusWidget(), typed);
+        QCOMPARE(lock.txtPwd->text(), typed.left(exchange::PasswordLength));
+        QCOMPARE(AlertRecord::entries().size(), 1);
+        QCOMPARE(AlertRecord::entries()[0].text, exchange::PasswordCutText());
+        lock.activateWindow(); // offscreen, the alert balloon took the activation
+        QVERIFY(QTest::qWaitForWindowActive(&lock));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(lock.isUnlocked());
     }
 
     void deletedOperator()

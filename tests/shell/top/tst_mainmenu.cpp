@@ -9,6 +9,7 @@
 #include "data/opendatafile.h"
 #include "data/passwords.h"
 #include "data/shareddata.h"
+#include "documents/fCHyprk.h"
 #include "exchange/operators.h"
 #include "exchange/sBeiFen.h"
 #include "exchange/sCngCZY.h"
@@ -22,6 +23,7 @@
 #include "platform/print/sharedprinter.h"
 #include "platform/ui/messageboxscript.h"
 #include "platform/ui/twips.h"
+#include "reports/statisticswindow.h"
 #include "shell/core/activedocument.h"
 #include "shell/core/fmenu.h"
 #include "shell/core/optionglobals.h"
@@ -48,6 +50,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QUrl>
+#include <QScopeGuard>
 #include <QtTest>
 
 using namespace qz;
@@ -429,14 +432,14 @@ private slots:
         main().mnuSysBeiFen->trigger();
         QCOMPARE(main().backupWindow(), backup.data());
 
-        // The restore of the navigation view replaces it: restore mode, without an owner.
-        main().ShowBackupWindow(false, nullptr);
+        // The restore of the navigation view replaces it: restore mode.
+        main().ShowBackupWindow(false, &main());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!backup);
         QPointer<exchange::sBeiFen> restore = main().backupWindow();
         QVERIFY(restore);
         QVERIFY(!restore->bBeiFen);
-        QVERIFY(!restore->parentWidget());
+        QCOMPARE(restore->parentWidget(), &main());
         restore->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -601,6 +604,84 @@ private slots:
         QVERIFY(QDir().mkpath(path));
         main().menuAction(item)->trigger();
         QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(path)});
+    }
+
+    // Run from a build folder the forms live in the data folder; a folder an earlier version
+    // left beside the program is still found while the data folder has none of its own.
+    void gspFolderBesideProgram()
+    {
+        QTemporaryDir data;
+        const QByteArray xdg = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+        const QString cache = m_home->path() + "/CMakeCache.txt";
+        auto restore = qScopeGuard([&] {
+            QFile::remove(cache);
+            if (xdg.isNull())
+                qunsetenv("XDG_DATA_HOME");
+            else
+                qputenv("XDG_DATA_HOME", xdg);
+        });
+        QFile build(cache);
+        QVERIFY(build.open(QIODevice::WriteOnly));
+        build.close();
+        QList<QUrl> opened;
+        shell::Desktop().openUrl = [&](const QUrl& url) {
+            opened << url;
+            return true;
+        };
+        const QString beside = m_home->path() + "/GSP1";
+        QVERIFY(QDir().mkpath(beside));
+        main().menuAction("mnuGSPExcel")->trigger();
+        QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(beside)});
+        const QString own = data.path() + "/qzgsp/GSP1";
+        QVERIFY(QDir().mkpath(own));
+        main().menuAction("mnuGSPExcel")->trigger();
+        QCOMPARE(opened.last(), QUrl::fromLocalFile(own));
+        QVERIFY(alertTexts().isEmpty());
+    }
+
+    // The menu bar from the keyboard wherever the clerk is: F10 opens 系统 from the main window,
+    // from a document window (whose buttons own Alt+S and Alt+P, the letters of 系统 and 销售)
+    // and from a statistics window, a window of its own; the menu's keys reach the menu from
+    // there too (Ctrl+O: 调拔统计单).
+    void menuFromAnyWindow_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("main window") << "main";
+        QTest::newRow("document window") << "document";
+        QTest::newRow("statistics window") << "statistics";
+    }
+    void menuFromAnyWindow()
+    {
+        QFETCH(QString, where);
+        main().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&main()));
+        std::unique_ptr<QWidget> statistics;
+        if (where == "document") {
+            auto* doc = new documents::fCHyprk(*data::Shared().MainDatabase);
+            documents::DocumentWindowBase::PlaceInWorkArea(doc);
+            documents::DocumentWindowBase::ShowInWorkArea(doc);
+            doc->cmdNew()->setFocus();
+            QTRY_VERIFY(doc->isAncestorOf(QApplication::focusWidget()));
+        } else if (where == "statistics") {
+            statistics = std::make_unique<reports::StatisticsWindow>(reports::StatisticsKindId::Sale, &main());
+            statistics->show();
+            statistics->activateWindow();
+            QTRY_COMPARE(QApplication::activeWindow(), statistics.get());
+            statistics->findChild<QComboBox*>(QStringLiteral("cboOptions"))->setFocus();
+            QVERIFY(statistics->isAncestorOf(QApplication::focusWidget()));
+        }
+        QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+        QTest::keyClick(focus, Qt::Key_F10);
+        QTRY_COMPARE(QApplication::activePopupWidget(), main().mnuSys);
+        QApplication::activePopupWidget()->close();
+        if (statistics) {
+            statistics->activateWindow();
+            QTRY_COMPARE(QApplication::activeWindow(), statistics.get());
+            QVERIFY(statistics->isAncestorOf(QApplication::focusWidget()));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::ControlModifier);
+            QCOMPARE(m_ran, QStringList{"mnuDiaoBoTongJi_Click"});
+        }
     }
 
     void calculator()
