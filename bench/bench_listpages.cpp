@@ -20,7 +20,7 @@
 #include "reports/fCHKcJinXiaoQi.h"
 #include "reports/recordquery.h"
 
-#include <sqlcipher/sqlite3.h>
+#include <sqlite3.h>
 
 #include <QApplication>
 #include <QComboBox>

@@ -15,7 +15,7 @@
 #include "platform/dao/database.h"
 #include "platform/dao/workspace.h"
 
-#include <sqlcipher/sqlite3.h>
+#include <sqlite3.h>
 
 #include <QApplication>
 #include <QImage>
