@@ -1,5 +1,6 @@
 #include "data/schema.h"
 
+#include "data/counters.h"
 #include "data/documentkinds.h"
 
 #include "data/passwords.h"
@@ -441,6 +442,8 @@ QString ForeignObject(dao::Database& db)
                 ownIndexes.insert(NamedIndex(t.name, i.name));
         }
     }
+    // Made by the first save that numbers a document, not by the schema: files without it are older.
+    ownTables.insert(IssuedNumbersTable);
     // The engine's own: keys of unique columns, AUTOINCREMENT counters, the planner's statistics.
     static const QRegularExpression engineOwn(QStringLiteral("^sqlite_(autoindex_.+|sequence|stat[1-4])$"));
     // Indexes only queries use are numbered through the schema, so files of earlier versions

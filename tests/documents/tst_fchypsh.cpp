@@ -148,9 +148,9 @@ private slots:
     }
 
     // Through the picker and the batch chooser for real: batch Z came in twice, 10 盒 at 1.2346
-    // (0.12346 a 粒) and 10 盒 at 1.24. The clerk chooses the first row; the picker's cell shows
-    // its price as 1.235 a 盒, which per 粒 reads nearer the other row. The loss takes from the
-    // row chosen, and its void gives back to that row.
+    // (0.12346 a 粒) and 10 盒 at 1.24. The clerk chooses the first row, whose price rounded to
+    // three decimals (1.235 a 盒) would key nearer the other row. The loss takes from the row
+    // chosen, and its void gives back to that row.
     void chosenBatchRowIsPosted()
     {
         int n = 0;
@@ -229,7 +229,8 @@ private slots:
         enter();
         enter();
         QCOMPARE(f.grid().textMatrix(1, 11), QStringLiteral("Z"));
-        QCOMPARE(f.grid().textMatrix(1, 6), QStringLiteral("1.235"));
+        // The line shows the chosen row's price with the decimals it has.
+        QCOMPARE(f.grid().textMatrix(1, 6), QStringLiteral("1.2346"));
         picker->close();
         QTest::mouseClick(f.w->cmdNew(), Qt::LeftButton);
         QVERIFY2(f.w->lastOutcome().stored, qPrintable(test::alertTexts().join(QLatin1Char('|'))));
