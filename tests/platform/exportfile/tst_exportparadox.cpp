@@ -177,6 +177,28 @@ private slots:
         QVERIFY2(r.ok, qPrintable(r.message));
         QCOMPARE(ReadParadox(path).rows, ColumnRows(columns));
     }
+
+    // A table of some megabytes: hundreds of data blocks, more than the writer keeps in
+    // memory at once, so its parts go to disk and are read back while rows are added.
+    void manyBlocks()
+    {
+        QList<ExportField> fields;
+        for (int c = 0; c < 3; ++c)
+            fields.append({QStringLiteral("列%1").arg(c + 1), FieldType::Text, 60});
+        QList<QStringList> rows;
+        for (int r = 0; r < 30000; ++r)
+            rows << QStringList{QStringLiteral("第%1行").arg(r + 1), QStringLiteral("阿莫西林胶囊%1").arg(r % 977),
+                                QString::number(r * 7919 % 100003)};
+        const QString path = m_dir.filePath("many.db");
+        const ExportResult r = ExportTable(Format::Paradox, path, fields, RowsOf(rows));
+        QVERIFY2(r.ok, qPrintable(r.message));
+        QVERIFY(QFileInfo(path).size() > 5 * 1024 * 1024);
+        const ParadoxTable t = ReadParadox(path);
+        QCOMPARE(t.rows.size(), rows.size());
+        QCOMPARE(t.rows.first(), rows.first());
+        QCOMPARE(t.rows.last(), rows.last());
+        QCOMPARE(t.rows, rows);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestExportParadox)
