@@ -2,6 +2,8 @@
 // encrypted file: 100,000 inserts in one transaction, 100,000 seeks by a unique text key,
 // a full scan reading three fields. Prints dao/plain for each at the end.
 
+#include "fastestrun.h"
+
 #include "platform/dao/database.h"
 #include "platform/dao/engineerror.h"
 #include "platform/dao/recordset.h"
@@ -13,6 +15,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -71,14 +74,32 @@ struct Env
 };
 
 Env *env = nullptr;
-std::map<std::string, double> best; // seconds, fastest run of each
+
+// The fastest and slowest run of each side of each measurement, wall and processor seconds.
+struct Spread
+{
+    double wall = 1e300, cpu = 1e300, slowestWall = 0, slowestCpu = 0;
+};
+std::map<std::string, Spread> dao, plain;
+std::map<std::string, Spread> *side = nullptr; // the side being run
+double cpuAtStart = 0;
 
 void record(const std::string &name, std::chrono::steady_clock::time_point start)
 {
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    auto it = best.find(name);
-    if (it == best.end() || s < it->second)
-        best[name] = s;
+    const double c = (qz::bench::cpuMs() - cpuAtStart) / 1000;
+    Spread &t = (*side)[name];
+    t.wall = std::min(t.wall, s);
+    t.cpu = std::min(t.cpu, c);
+    t.slowestWall = std::max(t.slowestWall, s);
+    t.slowestCpu = std::max(t.slowestCpu, c);
+}
+
+// The clock starts with the processor time beside it.
+std::chrono::steady_clock::time_point now()
+{
+    cpuAtStart = qz::bench::cpuMs();
+    return std::chrono::steady_clock::now();
 }
 
 void plainExec(const char *sql)
@@ -90,7 +111,7 @@ void BM_InsertDao(benchmark::State &state)
 {
     for (auto _ : state) {
         env->db->execute(QStringLiteral("DELETE FROM dao_t"));
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = now();
         auto rs = env->db->openRecordset(QStringLiteral("dao_t"), RecordsetType::Table);
         Field code = rs->field(QStringLiteral("编号")), name = rs->field(QStringLiteral("名称")),
               guiGe = rs->field(QStringLiteral("规格")), cost = rs->field(QStringLiteral("进价")),
@@ -114,7 +135,7 @@ void BM_InsertPlain(benchmark::State &state)
 {
     for (auto _ : state) {
         plainExec("DELETE FROM plain_t");
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = now();
         sqlite3_stmt *st = nullptr;
         sqlite3_prepare_v2(env->plain,
                            "INSERT INTO plain_t(\"编号\",\"名称\",\"规格\",\"进价\",\"上限\") VALUES(?,?,?,?,?)", -1, &st, nullptr);
@@ -143,7 +164,7 @@ void BM_SeekDao(benchmark::State &state)
     rs->setIndex(QStringLiteral("编号"));
     Field name = rs->field(QStringLiteral("名称"));
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = now();
         qsizetype total = 0;
         for (int i = 0; i < Rows; ++i) {
             if (rs->seek(QStringLiteral("="), env->keys[size_t((i * 31) % Rows)]))
@@ -159,7 +180,7 @@ void BM_SeekPlain(benchmark::State &state)
     sqlite3_stmt *st = nullptr;
     sqlite3_prepare_v2(env->plain, "SELECT * FROM plain_t WHERE \"编号\" = ?", -1, &st, nullptr);
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = now();
         qsizetype total = 0;
         for (int i = 0; i < Rows; ++i) {
             const QByteArray key = env->keys[size_t((i * 31) % Rows)].toUtf8();
@@ -181,7 +202,7 @@ void BM_ScanDao(benchmark::State &state)
     Field code = rs->field(QStringLiteral("编号")), cost = rs->field(QStringLiteral("进价")),
           limit = rs->field(QStringLiteral("上限"));
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = now();
         double sum = 0;
         qsizetype chars = 0;
         for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
@@ -199,7 +220,7 @@ void BM_ScanPlain(benchmark::State &state)
     sqlite3_stmt *st = nullptr;
     sqlite3_prepare_v2(env->plain, "SELECT * FROM plain_t", -1, &st, nullptr);
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = now();
         double sum = 0;
         qsizetype chars = 0;
         while (sqlite3_step(st) == SQLITE_ROW) {
@@ -222,19 +243,26 @@ int main(int argc, char **argv)
 {
     Env e;
     env = &e;
-    std::map<std::string, double> dao, plain;
-    const int runs = qEnvironmentVariableIntValue("QZ_BENCH_RUNS") > 0 ? qEnvironmentVariableIntValue("QZ_BENCH_RUNS") : 3;
-    const auto pair = [&, runs](const std::string &label, void (*daoFn)(benchmark::State &), void (*plainFn)(benchmark::State &)) {
-        benchmark::RegisterBenchmark((label + "/dao").c_str(), [=, &dao](benchmark::State &s) {
-            best.erase(label);
-            daoFn(s);
-            dao[label] = best[label];
-        })->Iterations(runs)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark((label + "/plain").c_str(), [=, &plain](benchmark::State &s) {
-            best.erase(label);
-            plainFn(s);
-            plain[label] = best[label];
-        })->Iterations(runs)->Unit(benchmark::kMillisecond);
+    // QZ_BENCH_RUNS=n (at most 15) runs of each side, 5 by default. The dao and the plain run
+    // alternate one run at a time (which goes first alternates too), so both meet the same
+    // machine; each side's fastest run counts.
+    int runs = qEnvironmentVariableIntValue("QZ_BENCH_RUNS");
+    runs = runs > 0 ? std::min(runs, 15) : 5;
+    using Fn = void (*)(benchmark::State &);
+    const auto one = [](const std::string &name, std::map<std::string, Spread> *s, Fn fn) {
+        benchmark::RegisterBenchmark(name.c_str(), [s, fn](benchmark::State &st) {
+            side = s;
+            fn(st);
+        })->Iterations(1)->Unit(benchmark::kMillisecond);
+    };
+    const auto pair = [&](const std::string &label, Fn daoFn, Fn plainFn) {
+        for (int run = 0; run < runs; ++run) {
+            if (run % 2 == 0)
+                one(label + "/dao", &dao, daoFn);
+            one(label + "/plain", &plain, plainFn);
+            if (run % 2 != 0)
+                one(label + "/dao", &dao, daoFn);
+        }
     };
     pair("insert", BM_InsertDao, BM_InsertPlain);
     pair("seek", BM_SeekDao, BM_SeekPlain);
@@ -249,14 +277,17 @@ int main(int argc, char **argv)
     }
     benchmark::Shutdown();
 
-    std::printf("\nfastest of %d, dao / plain (limit 1.30):\n", runs);
+    std::printf("\nfastest (slowest) of %d interleaved runs, dao / plain (limit 1.30):\n", runs);
     bool ok = true;
     for (const auto &[label, t] : dao) {
         if (!plain.count(label))
             continue;
-        const double ratio = t / plain[label];
+        const Spread &p = plain[label];
+        const double ratio = t.wall / p.wall, cpuRatio = t.cpu / p.cpu;
         ok = ok && ratio <= 1.3;
-        std::printf("  %-7s dao %8.1f ms  plain %8.1f ms  ratio %.2f\n", label.c_str(), t * 1000, plain[label] * 1000, ratio);
+        std::printf("  %-7s dao %8.1f ms (%8.1f)  plain %8.1f ms (%8.1f)  ratio %.2f;  cpu dao %8.1f  plain %8.1f  ratio %.2f\n",
+                    label.c_str(), t.wall * 1000, t.slowestWall * 1000, p.wall * 1000, p.slowestWall * 1000, ratio,
+                    t.cpu * 1000, p.cpu * 1000, cpuRatio);
     }
     return ok ? 0 : 2;
 }
