@@ -6,9 +6,9 @@
 // batches that exist and carry the catalogue's prices, so no question is asked and no batch is
 // built. The file is copied to a temporary directory per run, so runs never accumulate.
 // Prints store/plain per operation and kind, in wall time and in CPU time (steadier on a loaded
-// machine); each must stay within 1.3. The variants run in interleaved rounds (store, plain,
-// the next variant, … and then all of them again), and each side's fastest round counts: one
-// long run per variant measured whatever else the machine did meanwhile.
+// machine); each must stay within 1.3. Store and plain alternate run by run (at most 15 runs
+// each, after an untimed pair), and each side's fastest single run counts: a mean over a long
+// stretch measured whatever else the machine did meanwhile, and did not repeat.
 // QZ_BENCH_SYNC=1 keeps the file's own durability (synchronous=FULL); by default the disk is not
 // waited for, which shows what the layers cost on their own.
 
@@ -23,7 +23,6 @@
 #include "platform/dao/recordset.h"
 #include "platform/dao/workspace.h"
 
-#include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <QCoreApplication>
@@ -472,7 +471,7 @@ struct Plain {
         run(remove);
     }
 
-    // Not inlined, so that a profiler can count each operation on its own (see QZ_BENCH_ITERATIONS).
+    // Not inlined, so that a profiler can count each operation on its own.
     Q_NEVER_INLINE void save(Document doc)
     {
         exec("BEGIN IMMEDIATE");
@@ -500,20 +499,6 @@ struct Plain {
 enum class Op { Save, Replace, Void };
 const char* const OpNames[] = {"save", "replace", "void"};
 
-// Wall and CPU seconds, and runs, of each variant. The CPU time (this thread's, the engine's
-// writes into the file included) holds still when other programs load the machine.
-struct Total {
-    double wall = 0, cpu = 0;
-    int runs = 0;
-};
-std::map<std::string, Total> totals;
-int serial = 0;
-
-std::string variant(const KindCase& c, Op op, bool plain)
-{
-    return std::string(c.label) + '/' + OpNames[int(op)] + (plain ? "/plain" : "/store");
-}
-
 double threadCpuSeconds()
 {
     timespec ts{};
@@ -521,90 +506,81 @@ double threadCpuSeconds()
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
+// Milliseconds of one run, wall and CPU (this thread's, the engine's writes into the file
+// included: it holds still when other programs load the machine).
+struct Ms {
+    double wall = 0, cpu = 0;
+};
+
 struct Start {
     std::chrono::steady_clock::time_point wall = std::chrono::steady_clock::now();
     double cpu = threadCpuSeconds();
+    Ms elapsed() const
+    {
+        return {std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall).count(),
+                (threadCpuSeconds() - cpu) * 1000};
+    }
 };
 
-int g_round = 0; // the round of interleaved runs being timed
+// The fastest and the slowest run of one side.
+struct Spread {
+    Ms fastest{1e300, 1e300}, slowest;
+    int runs = 0;
+    void add(const Ms& m)
+    {
+        fastest.wall = std::min(fastest.wall, m.wall);
+        fastest.cpu = std::min(fastest.cpu, m.cpu);
+        slowest.wall = std::max(slowest.wall, m.wall);
+        slowest.cpu = std::max(slowest.cpu, m.cpu);
+        ++runs;
+    }
+};
 
-std::string inRound(const std::string& name, int round)
-{
-    return name + "#" + std::to_string(round);
-}
+int serial = 0;
 
-void record(const std::string& name, const Start& start)
+// One operation through the store. The document to void is saved first, outside the timing;
+// the document is built outside the timing on both sides, as the window builds it.
+Ms storeOnce(const KindCase& c, Op op, const QString& kept)
 {
-    auto& t = totals[inRound(name, g_round)];
-    t.wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start.wall).count();
-    t.cpu += threadCpuSeconds() - start.cpu;
-    ++t.runs;
-}
-
-void storeBench(benchmark::State& state, KindCase c, Op op, int round)
-{
-    g_round = round;
     dao::Database& db = *env->db;
-    const std::string name = variant(c, op, false);
-    // The document an edit replaces again and again: each edit takes back exactly what the last put.
-    const QString kept = numberOf(c.kind, ++serial, false);
-    if (op == Op::Replace)
-        check(data::SaveNewDocument(db, makeDocument(c.kind, kept)), "save");
-    for (auto _ : state) {
-        const QString number = op == Op::Replace ? kept : numberOf(c.kind, ++serial, false);
-        if (op == Op::Void) {
-            state.PauseTiming();
-            check(data::SaveNewDocument(db, makeDocument(c.kind, number)), "save");
-            state.ResumeTiming();
-        }
-        Document doc = op == Op::Void ? Document() : makeDocument(c.kind, number);
-        const Start start;
-        switch (op) {
-        case Op::Save:
-            check(data::SaveNewDocument(db, std::move(doc)), "save");
-            break;
-        case Op::Replace:
-            check(data::ReplaceDocument(db, std::move(doc)), "replace");
-            break;
-        case Op::Void:
-            check(data::VoidDocument(db, c.kind, number), "void");
-            break;
-        }
-        record(name, start);
+    const QString number = op == Op::Replace ? kept : numberOf(c.kind, ++serial, false);
+    if (op == Op::Void)
+        check(data::SaveNewDocument(db, makeDocument(c.kind, number)), "save");
+    Document doc = op == Op::Void ? Document() : makeDocument(c.kind, number);
+    const Start start;
+    switch (op) {
+    case Op::Save:
+        check(data::SaveNewDocument(db, std::move(doc)), "save");
+        break;
+    case Op::Replace:
+        check(data::ReplaceDocument(db, std::move(doc)), "replace");
+        break;
+    case Op::Void:
+        check(data::VoidDocument(db, c.kind, number), "void");
+        break;
     }
+    return start.elapsed();
 }
 
-void plainBench(benchmark::State& state, KindCase c, Op op, int round)
+Ms plainOnce(Plain& p, const KindCase& c, Op op, const QString& kept)
 {
-    g_round = round;
-    const std::string name = variant(c, op, true);
-    Plain p(c.kind);
-    const QString kept = numberOf(c.kind, ++serial, true);
-    if (op == Op::Replace)
-        p.save(makeDocument(c.kind, kept));
-    for (auto _ : state) {
-        const QString number = op == Op::Replace ? kept : numberOf(c.kind, ++serial, true);
-        if (op == Op::Void) {
-            state.PauseTiming();
-            p.save(makeDocument(c.kind, number));
-            state.ResumeTiming();
-        }
-        // The document is built outside the timing on both sides, as the window builds it.
-        Document doc = op == Op::Void ? Document() : makeDocument(c.kind, number);
-        const Start start;
-        switch (op) {
-        case Op::Save:
-            p.save(std::move(doc));
-            break;
-        case Op::Replace:
-            p.replace(std::move(doc));
-            break;
-        case Op::Void:
-            p.voidIt(number);
-            break;
-        }
-        record(name, start);
+    const QString number = op == Op::Replace ? kept : numberOf(c.kind, ++serial, true);
+    if (op == Op::Void)
+        p.save(makeDocument(c.kind, number));
+    Document doc = op == Op::Void ? Document() : makeDocument(c.kind, number);
+    const Start start;
+    switch (op) {
+    case Op::Save:
+        p.save(std::move(doc));
+        break;
+    case Op::Replace:
+        p.replace(std::move(doc));
+        break;
+    case Op::Void:
+        p.voidIt(number);
+        break;
     }
+    return start.elapsed();
 }
 
 } // namespace
@@ -616,74 +592,58 @@ int main(int argc, char** argv)
     data::SetReporter(&g_recorder);
     Env e;
     env = &e;
-    // Every transfer target batch exists before the first timed run, as every other batch does.
-    check(data::SaveNewDocument(*env->db, makeDocument(DocumentKind::Transfer, numberOf(DocumentKind::Transfer, ++serial, false))),
-          "transfer warm-up");
-
-    // QZ_BENCH_ITERATIONS=n runs each variant n times instead of for a second: under a profiler,
-    // where a second is one cold run.
-    const int iterations = qEnvironmentVariableIntValue("QZ_BENCH_ITERATIONS");
-    // QZ_BENCH_ROUNDS=n (at most 15) rounds of interleaved runs; 5 by default.
-    int rounds = qEnvironmentVariableIntValue("QZ_BENCH_ROUNDS");
-    rounds = rounds > 0 ? std::min(rounds, 15) : 5;
-    for (int round = 0; round < rounds; ++round)
-        for (const KindCase& c : Cases)
-            for (Op op : {Op::Save, Op::Replace, Op::Void})
-                for (bool plain : {false, true}) {
-                    auto* b = benchmark::RegisterBenchmark(inRound(variant(c, op, plain), round).c_str(),
-                                                           plain ? plainBench : storeBench, c, op, round);
-                    b->Unit(benchmark::kMillisecond);
-                    if (iterations > 0)
-                        b->Iterations(iterations);
-                    else
-                        b->MinTime(0.25);
-                }
-    benchmark::Initialize(&argc, argv);
     int failed = 0;
     try {
-        benchmark::RunSpecifiedBenchmarks();
+        // Every transfer target batch exists before the first timed run, as every other batch does.
+        check(data::SaveNewDocument(*env->db,
+                                    makeDocument(DocumentKind::Transfer, numberOf(DocumentKind::Transfer, ++serial, false))),
+              "transfer warm-up");
+
+        // QZ_BENCH_RUNS=n (at most 15) timed runs of each side; 15 by default. The two sides
+        // alternate run by run (which goes first alternates too), after one untimed pair, so
+        // that both meet the same machine; each side's fastest run counts.
+        int runs = qEnvironmentVariableIntValue("QZ_BENCH_RUNS");
+        runs = runs > 0 ? std::min(runs, 15) : 15;
+        std::printf("%-14s %-8s %10s %10s %7s %10s %10s %7s\n", "kind", "op", "store ms", "plain ms", "ratio", "store cpu",
+                    "plain cpu", "ratio");
+        for (const KindCase& c : Cases)
+            for (Op op : {Op::Save, Op::Replace, Op::Void}) {
+                Plain p(c.kind);
+                // The documents an edit replaces again and again: each edit takes back exactly what the last put.
+                const QString keptStore = numberOf(c.kind, ++serial, false);
+                const QString keptPlain = numberOf(c.kind, ++serial, true);
+                if (op == Op::Replace) {
+                    check(data::SaveNewDocument(*env->db, makeDocument(c.kind, keptStore)), "save");
+                    p.save(makeDocument(c.kind, keptPlain));
+                }
+                Spread store, plain;
+                for (int run = 0; run <= runs; ++run) {
+                    const bool storeFirst = run % 2 == 0;
+                    Ms st, pl;
+                    if (storeFirst)
+                        st = storeOnce(c, op, keptStore);
+                    pl = plainOnce(p, c, op, keptPlain);
+                    if (!storeFirst)
+                        st = storeOnce(c, op, keptStore);
+                    if (run == 0)
+                        continue; // warms the statements and the pages of both
+                    store.add(st);
+                    plain.add(pl);
+                }
+                const double wall = store.fastest.wall / plain.fastest.wall;
+                const double cpu = store.fastest.cpu / plain.fastest.cpu;
+                std::printf("%-14s %-8s %10.2f %10.2f %7.2f %10.2f %10.2f %7.2f%s\n", c.label, OpNames[int(op)],
+                            store.fastest.wall, plain.fastest.wall, wall, store.fastest.cpu, plain.fastest.cpu, cpu,
+                            wall <= 1.3 && cpu <= 1.3 ? "" : "  OVER 1.3");
+                std::printf("%-14s %-8s slowest run: store %.2f, plain %.2f ms cpu\n", "", "", store.slowest.cpu,
+                            plain.slowest.cpu);
+                std::fflush(stdout);
+            }
+        std::printf("(the fastest of %d interleaved runs of each side)\n", runs);
     } catch (const std::exception& ex) {
         std::fprintf(stderr, "%s\n", ex.what());
         failed = 1;
     }
-    benchmark::Shutdown();
-
-    // The fastest round's mean, and how far the slowest round's lay above it.
-    const auto roundMean = [](const std::string& n, int round, double Total::*what) {
-        const auto it = totals.find(inRound(n, round));
-        return it != totals.end() && it->second.runs ? it->second.*what / it->second.runs * 1000 : 0.0;
-    };
-    const auto mean = [&](const std::string& n, double Total::*what) {
-        double best = 0;
-        for (int round = 0; round < rounds; ++round) {
-            const double m = roundMean(n, round, what);
-            if (m > 0 && (best == 0 || m < best))
-                best = m;
-        }
-        return best;
-    };
-    const auto slowest = [&](const std::string& n, double Total::*what) {
-        double worst = 0;
-        for (int round = 0; round < rounds; ++round)
-            worst = std::max(worst, roundMean(n, round, what));
-        return worst;
-    };
-    std::printf("\n%-14s %-8s %10s %10s %7s %10s %10s %7s\n", "kind", "op", "store ms", "plain ms", "ratio", "store cpu",
-                "plain cpu", "ratio");
-    for (const KindCase& c : Cases)
-        for (Op op : {Op::Save, Op::Replace, Op::Void}) {
-            const std::string st = variant(c, op, false), pl = variant(c, op, true);
-            if (mean(st, &Total::cpu) == 0 || mean(pl, &Total::cpu) == 0)
-                continue;
-            const double wall = mean(st, &Total::wall) / mean(pl, &Total::wall);
-            const double cpu = mean(st, &Total::cpu) / mean(pl, &Total::cpu);
-            std::printf("%-14s %-8s %10.2f %10.2f %7.2f %10.2f %10.2f %7.2f%s\n", c.label, OpNames[int(op)], mean(st, &Total::wall),
-                        mean(pl, &Total::wall), wall, mean(st, &Total::cpu), mean(pl, &Total::cpu), cpu,
-                        wall <= 1.3 && cpu <= 1.3 ? "" : "  OVER 1.3");
-            std::printf("%-14s %-8s slowest round: store %.2f, plain %.2f ms cpu\n", "", "", slowest(st, &Total::cpu),
-                        slowest(pl, &Total::cpu));
-        }
-    std::printf("(the fastest of %d interleaved rounds each)\n", rounds);
     env = nullptr;
     return failed;
 }
