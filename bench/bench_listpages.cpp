@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QDir>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -189,6 +190,10 @@ int main(int argc, char** argv)
                     painted(v);
                     record("window  " + label + ", the window painted again", bench::cpuMs() - whole);
                 }
+                // QZ_BENCH_SHOTS=<folder>: the window as the last run left each page, to look at.
+                if (run == Runs && qEnvironmentVariableIsSet("QZ_BENCH_SHOTS"))
+                    v->grab().save(QDir(qEnvironmentVariable("QZ_BENCH_SHOTS"))
+                                       .filePath(QStringLiteral("%1-%2.png").arg(&c - cases.data()).arg(forward ? "next" : "previous")));
                 if (v->pageStart() != c.depth || v->Lvw->topLevelItemCount() != 100)
                     std::fprintf(stderr, "%s: the window shows %lld, not %lld\n", label.c_str(), v->pageStart(), c.depth);
                 // The source alone, from the same page before.
