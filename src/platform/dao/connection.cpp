@@ -775,6 +775,16 @@ QVariant normalizeForField(const QVariant &value, const FieldInfo &field)
     switch (field.type) {
     case FieldType::Text:
     case FieldType::Memo: {
+        const auto checkLength = [&](const QString &s) {
+            if (field.type == FieldType::Text && field.size > 0 && s.size() > field.size)
+                throwError(ErrorNumber::ConversionError,
+                           QStringLiteral("数据类型转换错误：字段 %1 最多 %2 个字符").arg(field.name).arg(field.size));
+        };
+        // A text for a text field, the common case, is kept as it came: no copy made.
+        if (value.typeId() == QMetaType::QString) {
+            checkLength(*static_cast<const QString *>(value.constData()));
+            return value;
+        }
         QString s;
         if (value.typeId() == QMetaType::QDate)
             s = dateText(value.toDate());
@@ -784,9 +794,7 @@ QVariant normalizeForField(const QVariant &value, const FieldInfo &field)
             s = QString::number(value.toDouble(), 'g', 15);
         else
             s = value.toString();
-        if (field.type == FieldType::Text && field.size > 0 && s.size() > field.size)
-            throwError(ErrorNumber::ConversionError,
-                       QStringLiteral("数据类型转换错误：字段 %1 最多 %2 个字符").arg(field.name).arg(field.size));
+        checkLength(s);
         return QVariant(s);
     }
     case FieldType::Byte:

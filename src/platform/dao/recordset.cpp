@@ -5,6 +5,7 @@
 #include "sqltext.h"
 
 #include <QHash>
+#include <QStringEncoder>
 #include <algorithm>
 #include <bit>
 #include <chrono>
@@ -283,6 +284,9 @@ struct Recordset::Impl
     QHash<QByteArray, QString> insertSql, updateSql;
     QByteArray lastInsertMask; // the changed-field set of the last insert, to skip the lookup
     QString lastInsertSql;
+    // The UTF-8 of an insert's texts, bound in place (no copy by the engine) until the
+    // statement is given back; kept to reuse its room row after row.
+    QByteArray insertText;
     qint64 lastModified = 0;
     bool hasLastModified = false;
 
@@ -1815,11 +1819,30 @@ void Recordset::update()
             }
             d->lastInsertSql = it.value();
         }
+        // The texts are encoded into one buffer sized first, so that no text moves once bound;
+        // the buffer outlives the statement, whose bindings are cleared when it is given back.
+        QStringEncoder utf8(QStringEncoder::Utf8);
+        qsizetype room = 0;
+        for (size_t i = 0; i < n; ++i)
+            if (d->dirty[i] && d->buffer[i].typeId() == QMetaType::QString)
+                room += utf8.requiredSpace(static_cast<const QString *>(d->buffer[i].constData())->size());
+        if (d->insertText.size() < room)
+            d->insertText.resize(room);
+        char *at = d->insertText.data();
         Stmt st(conn, d->lastInsertSql);
         int b = 1;
-        for (size_t i = 0; i < n; ++i)
-            if (d->dirty[i])
-                st.bind(b++, d->buffer[i]);
+        for (size_t i = 0; i < n; ++i) {
+            if (!d->dirty[i])
+                continue;
+            const QVariant &v = d->buffer[i];
+            if (v.typeId() == QMetaType::QString && !v.isNull()) {
+                char *end = utf8.appendToBuffer(at, *static_cast<const QString *>(v.constData()));
+                sqlite3_bind_text(st.get(), b++, at, int(end - at), SQLITE_STATIC);
+                at = end;
+            } else {
+                st.bind(b++, v);
+            }
+        }
         st.step();
         const qint64 rowid = sqlite3_last_insert_rowid(conn.db);
         d->lastModified = rowid;

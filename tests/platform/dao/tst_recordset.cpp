@@ -85,6 +85,7 @@ private slots:
     void editOverAnotherWriter_data();
     void editOverAnotherWriter();
     void fieldTypesAndValues();
+    void addNewStoresEachTextAsGiven();
     void columnAddedAfterAnEarlierOpen_data();
     void columnAddedAfterAnEarlierOpen();
     void errors_data();
@@ -772,6 +773,52 @@ void tst_Recordset::errors()
     QCOMPARE(errorOf([&] { action(*f.db); }), number);
     f.reopen();
     QCOMPARE(f.dump(), before); // a refused change leaves nothing behind
+}
+
+// Rows added one after another, each with texts of other lengths than the last (long, short,
+// empty, Null, Chinese, a text in a memo, a number in a text column): every row stores its own
+// texts, byte for byte, an empty text stays empty and a Null stays Null.
+void tst_Recordset::addNewStoresEachTextAsGiven()
+{
+    Fixture f;
+    auto rs = f.db->openRecordset(QStringLiteral("药品名录"), RecordsetType::Table);
+    struct Row {
+        QString code;
+        QVariant name, note;
+    };
+    const QList<Row> rows = {
+        {QStringLiteral("T01"), QStringLiteral("阿莫西林胶囊0.25克×24粒装"), QString(300, QChar(0x836F))},
+        {QStringLiteral("T02"), QStringLiteral("a"), QStringLiteral("")},
+        {QStringLiteral("T03"), QString(), QVariant()},
+        {QStringLiteral("T04"), QStringLiteral(""), QStringLiteral("短")},
+        {QStringLiteral("T05"), 12.5, QStringLiteral("O'Neil \"x\" %_")},
+        {QStringLiteral("T06"), QStringLiteral("张仲景六味地黄丸浓缩丸"), QString(2000, QLatin1Char('z'))},
+    };
+    f.db->beginTrans();
+    for (const Row& r : rows) {
+        rs->addNew();
+        rs->field(QStringLiteral("编号")).setValue(r.code);
+        rs->field(QStringLiteral("名称")).setValue(r.name);
+        rs->field(QStringLiteral("备注")).setValue(r.note);
+        rs->update();
+    }
+    f.db->commitTrans();
+    for (const Row& r : rows) {
+        const QString what = QStringLiteral("SELECT %1, typeof(%1) FROM \"药品名录\" WHERE \"编号\" = ?");
+        for (const auto& [column, expected] : {std::pair{QStringLiteral("\"名称\""), r.name},
+                                              std::pair{QStringLiteral("\"备注\""), r.note}}) {
+            auto stored = f.db->openRecordset(what.arg(column), RecordsetType::Snapshot, {r.code});
+            QVERIFY(!stored->eof());
+            const QString type = stored->field(1).value().toString();
+            if (expected.isNull()) {
+                QCOMPARE(type, QStringLiteral("null"));
+                continue;
+            }
+            QCOMPARE(type, QStringLiteral("text"));
+            QCOMPARE(stored->field(0).value().toString(),
+                     expected.typeId() == QMetaType::Double ? QStringLiteral("12.5") : expected.toString());
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_Recordset)
