@@ -1,10 +1,9 @@
 #include "data/documentcheck.h"
 
 #include "data/documenttotals.h"
-#include "data/exchangefile.h"
+#include "data/columnvalue.h"
 #include "platform/dao/database.h"
 #include "platform/dao/fieldinfo.h"
-#include "platform/runtime/dates.h"
 #include "platform/runtime/overflowerror.h"
 
 #include <QHash>
@@ -16,7 +15,6 @@ namespace qz::data {
 namespace {
 
 using dao::FieldInfo;
-using dao::FieldType;
 
 QString tail(DocumentOrigin origin)
 {
@@ -31,50 +29,18 @@ QHash<QString, FieldInfo> liveColumns(dao::Database& db, const QString& table)
     return out;
 }
 
-bool isNumberColumn(FieldType t)
-{
-    switch (t) {
-    case FieldType::Byte:
-    case FieldType::Integer:
-    case FieldType::Long:
-    case FieldType::Currency:
-    case FieldType::Single:
-    case FieldType::Double:
-    case FieldType::BigInt:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool blank(const QVariant& v)
 {
     return v.isNull() || v.toString().trimmed().isEmpty();
 }
 
-// Why the value does not fit the column, or an empty text when it does.
+// Why the value does not fit the column, or an empty text when it does. A line's expiry may
+// still be in the grid's own form; every number stays within what a document may carry.
 QString misfit(const QVariant& value, const FieldInfo& column, bool line)
 {
-    if (line && column.type == FieldType::Date && value.typeId() == QMetaType::QString) {
-        // A line without expiry comes as an empty text, and the grid's own forms ("2027/6/30")
-        // are turned into dates by the store as it writes the line.
-        const QString text = value.toString().trimmed();
-        if (text.isEmpty() || rt::ParseExpiryText(text))
-            return {};
-    }
-    if (column.type == FieldType::Date && value.typeId() == QMetaType::QDate) {
-        // A date of the calendar's usual years fits; it is not turned into a time of day in the
-        // local zone only to be checked, as a document has a date on every line.
-        const QDate date = value.toDate();
-        if (date.isValid() && date.year() >= 1 && date.year() <= 9999)
-            return {};
-    }
     QString why;
-    const std::optional<QVariant> v = ValueForColumn(value, column, &why);
-    if (!v)
+    if (!ValueForColumn(value, column, &why, ValueDoor{MaxDocumentNumber, line}))
         return why;
-    if (isNumberColumn(column.type) && !v->isNull() && std::abs(v->toDouble()) > MaxDocumentNumber)
-        return QStringLiteral("超出范围");
     return {};
 }
 

@@ -1,7 +1,7 @@
 // The door of the document store: the values of a document checked against its kind's row and
 // the live columns before anything of it is written, so that bad input is refused whole with an
 // alert that names the field (and the line). The store and the exchange-file reader call it;
-// the per-value rule is ValueForColumn (exchangefile.h), which the master-data reader uses too.
+// the per-value rule is ValueForColumn (columnvalue.h), which the master-data reader uses too.
 #pragma once
 
 #include "data/document.h"
@@ -24,7 +24,7 @@ inline constexpr double MaxDocumentNumber = 922337203685477.0;
 bool IsKnownKind(DocumentKind kind);
 
 // Why doc cannot be stored, or nothing when it may: a known kind; a date; every value of a live
-// header or line column fits it (ValueForColumn: numbers, dates, text sizes), numbers finite and
+// header or line column fits it (ValueForColumn: numbers, dates, yes/no, text sizes), numbers
 // within MaxDocumentNumber; the rooms and the partner the kind needs present; at least one line;
 // every line names a drug and, where the kind moves stock, has a quantity; a drug an exchange
 // file would add to the catalogue has a name; the amounts and totals worked out from the lines

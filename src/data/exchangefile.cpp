@@ -1,5 +1,6 @@
 #include "data/exchangefile.h"
 
+#include "data/columnvalue.h"
 #include "data/documentcheck.h"
 #include "data/errorreport.h"
 #include "data/passwords.h"
@@ -17,10 +18,8 @@
 #include <QSet>
 
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 #include <optional>
 
 namespace qz::data {
@@ -30,7 +29,6 @@ namespace {
 using dao::Database;
 using dao::EngineError;
 using dao::FieldInfo;
-using dao::FieldType;
 namespace Err = dao::ErrorNumber;
 
 QString engineMessage(int number, const QString& text)
@@ -122,39 +120,6 @@ QString renameOver(const QString& from, const QString& to)
 struct Refusal {
     QString message;
 };
-
-bool isNumberType(FieldType t)
-{
-    switch (t) {
-    case FieldType::Boolean:
-    case FieldType::Byte:
-    case FieldType::Integer:
-    case FieldType::Long:
-    case FieldType::Currency:
-    case FieldType::Single:
-    case FieldType::Double:
-    case FieldType::BigInt:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isNumericVariant(const QVariant& v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Bool:
-        return true;
-    default:
-        return false;
-    }
-}
 
 // The value of one cell as the live column takes it; throws a Refusal naming the place.
 QVariant convertCell(const QVariant& v, const FieldInfo& live, const QString& table, int row)
@@ -249,70 +214,6 @@ ExchangeReadResult ExchangeReadFailure(const QString& message)
 }
 
 } // namespace
-
-std::optional<QVariant> ValueForColumn(const QVariant& v, const dao::FieldInfo& live, QString* whyOut)
-{
-    const auto refuse = [&](const QString& why) -> std::optional<QVariant> {
-        if (whyOut)
-            *whyOut = why;
-        return std::nullopt;
-    };
-    if (v.isNull())
-        return QVariant();
-    if (live.type == FieldType::Date) {
-        QDateTime d;
-        if (v.typeId() == QMetaType::QDateTime)
-            d = v.toDateTime();
-        else if (v.typeId() == QMetaType::QDate)
-            d = v.toDate().startOfDay();
-        else if (v.typeId() == QMetaType::QString)
-            d = dao::parseDateTimeText(v.toString());
-        if (!d.isValid())
-            return refuse(QStringLiteral("不是日期"));
-        return d;
-    }
-    if (isNumberType(live.type)) {
-        double n = 0;
-        if (isNumericVariant(v)) {
-            n = v.toDouble();
-        } else if (v.typeId() == QMetaType::QString) {
-            bool ok = false;
-            n = v.toString().trimmed().toDouble(&ok);
-            if (!ok)
-                return refuse(QStringLiteral("不是数字"));
-        } else {
-            return refuse(QStringLiteral("不是数字"));
-        }
-        if (!std::isfinite(n))
-            return refuse(QStringLiteral("不是数字"));
-        double low = -std::numeric_limits<double>::max(), high = std::numeric_limits<double>::max();
-        switch (live.type) {
-        case FieldType::Byte: low = 0; high = 255; break;
-        case FieldType::Integer: low = -32768; high = 32767; break;
-        case FieldType::Long: low = -2147483648.0; high = 2147483647.0; break;
-        case FieldType::Currency: low = -922337203685477.0; high = 922337203685477.0; break;
-        default: break;
-        }
-        if (n < low || n > high)
-            return refuse(QStringLiteral("超出范围"));
-        if (live.type == FieldType::Byte || live.type == FieldType::Integer || live.type == FieldType::Long
-            || live.type == FieldType::BigInt)
-            return QVariant(qint64(std::llround(n)));
-        if (live.type == FieldType::Boolean)
-            return QVariant(qint64(n != 0 ? 1 : 0));
-        return n;
-    }
-    if (live.type == FieldType::Text || live.type == FieldType::Memo) {
-        if (v.typeId() == QMetaType::QByteArray)
-            return refuse(QStringLiteral("不是文本"));
-        const QString text = v.typeId() == QMetaType::QDateTime ? dao::dateTimeText(v.toDateTime()) : v.toString();
-        if (live.type == FieldType::Text && live.size > 0 && text.size() > live.size)
-            return refuse(QStringLiteral("超过%1个字符").arg(live.size));
-        return text;
-    }
-    return v;
-}
-
 
 bool IsExchangeKind(DocumentKind kind)
 {

@@ -55,15 +55,9 @@ inline constexpr int MaxExchangeLines = 32767;
 // Opens and checks the whole file against the live tables of kind in db, without writing:
 // the two tables and nothing else; every column known to the live table; exactly one header
 // with a number, a partner and a room; lines of that number with a drug code, distinct
-// Dindex, at most MaxExchangeLines; every value fits its live column (dates, numbers, text
-// lengths). A number already stored is refused too.
+// Dindex, at most MaxExchangeLines; every value fits its live column (ValueForColumn,
+// columnvalue.h), then the store's door (DocumentRefusal). A number already stored is refused too.
 ExchangeReadResult ReadExchangeFile(dao::Database& db, DocumentKind kind, const QString& path);
-
-// A value from another file as the live column takes it: dates (or their stored text) for a
-// date column, numbers (or a text that is one number) in range for a number column, text of at
-// most the column's size for a text column; Null stays Null. None, with why set ("不是日期",
-// "超过20个字符" …), when it does not fit.
-std::optional<QVariant> ValueForColumn(const QVariant& value, const dao::FieldInfo& live, QString* why);
 
 // Texts shown by the reader.
 QString ExchangeNoDocumentText();                        // "没有可导入的单据资料！"

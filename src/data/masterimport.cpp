@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "data/errorreport.h"
-#include "data/exchangefile.h"
+#include "data/columnvalue.h"
 #include "data/filemaintenance.h"
 #include "data/seats.h"
 #include "platform/dao/database.h"

@@ -6,6 +6,7 @@
 #include "data/widgets/accesskeys.h"
 #include "data/widgets/codenamecombo.h"
 #include "data/counters.h"
+#include "data/documentcheck.h"
 #include "data/documentversion.h"
 #include "data/errorreport.h"
 #include "data/mainframe.h"
@@ -32,6 +33,7 @@
 #include "platform/settings/settingsstore.h"
 #include "platform/ui/busyguard.h"
 #include "platform/ui/datacontrol.h"
+#include "platform/ui/fieldnotice.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/messagebox.h"
 #include "printing/tblprint.h"
@@ -62,6 +64,17 @@
 namespace qz::documents {
 
 namespace {
+
+// An empty store room is what the store would refuse: the clerk is told so in the store's
+// words, in a tip that leaves the keyboard in the box to fill. Other empty boxes only take
+// the focus.
+void noticeEmptyRoom(QWidget* box, const QString& name, const DocumentFields& fields, data::DocumentKind kind)
+{
+    const data::DocumentKindInfo& info = data::KindInfo(kind);
+    for (const HeaderField& f : fields.header)
+        if (f.control == name && !f.column.isEmpty() && (f.column == info.roomColumn || f.column == info.targetRoomColumn))
+            ui::ShowFieldNotice(box, data::EmptyColumnText(f.column));
+}
 
 const QString EnteringText = QStringLiteral(
     "在增加或修改数据时,必须确定此操作再执行其它操作或退出!您可以按下‘取消’或‘确定’按扭。");
@@ -934,8 +947,10 @@ bool DocumentWindowBase::CheckEnabled()
         if (m_dtpDate->date() == DateNotSet)
             m_dtpDate->setDate(rt::Today());
         for (const QString& name : m_ui->requiredBoxes)
-            if (data::FocusIfEmpty(control(name), QString()))
+            if (data::FocusIfEmpty(control(name), QString())) {
+                noticeEmptyRoom(control(name), name, m_fields, m_ui->kind);
                 return false;
+            }
         if (!m_ui->partnerSentinel.isEmpty()) {
             QWidget* partner = control(m_ui->partnerBox);
             if (partner && textOf(partner) == m_ui->partnerSentinel) {

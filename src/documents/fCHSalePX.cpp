@@ -430,11 +430,11 @@ void fCHSalePX::CalcMoney()
         lblRuKuSum()->setText(rt::Format(cost.toDouble(), QStringLiteral("0.00")));
         lblChuKuSum()->setText(rt::Format(sale.toDouble(), QStringLiteral("0.00")));
     } catch (const std::exception&) {
-        // a sum beyond the currency range: no total is trustworthy, so none is shown
+        // A sum beyond the currency range: no total is trustworthy, so none is shown. Nothing is
+        // said while the clerk types: 确定 has the store's door name the line and the field.
         lblMoney()->clear();
         lblRuKuSum()->clear();
         lblChuKuSum()->clear();
-        data::ShowError(0);
     }
     m_lblRMB->setText(QStringLiteral("￥：") + lblChuKuSum()->text());
     if (m_cek->isChecked())

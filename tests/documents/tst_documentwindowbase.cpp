@@ -27,11 +27,13 @@
 #include "platform/runtime/dates.h"
 #include "platform/settings/settingsstore.h"
 #include "platform/ui/datacontrol.h"
+#include "platform/ui/fieldnotice.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/messageboxscript.h"
 #include "printing/tblprint.h"
 #include "shell/core/optionglobals.h"
 #include "support/standinframe.h"
+#include "support/shots.h"
 #include "support/testhelpers.h"
 
 #include <QApplication>
@@ -421,6 +423,56 @@ private slots:
                  qPrintable(test::alertTexts().join(QLatin1Char('|'))));
         QCOMPARE(w->mode(), 1);
         QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"入库资料\"")).toInt(), 0);
+    }
+
+    // 确定 with a store room left empty stops in the room box and says why in the store's words,
+    // in a tip that leaves the keyboard there: what the clerk types next goes into the box.
+    void emptyRoomNamed_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QStringList>("notices"); // one 确定 each, a room typed after each
+        QTest::addColumn<QString>("lastBox");
+        const QString room = QStringLiteral("'库房'为空，单据不能保存！");
+        QTest::newRow("stock-in") << QStringLiteral("fCHyprk") << QStringList{room} << QStringLiteral("cboKF");
+        QTest::newRow("sale") << QStringLiteral("fCHSalePX") << QStringList{room} << QStringLiteral("cboKF");
+        QTest::newRow("requisition") << QStringLiteral("fCHypql") << QStringList{room} << QStringLiteral("cboKF");
+        QTest::newRow("stock-taking") << QStringLiteral("fCHkcpd") << QStringList{QStringLiteral("'盘点库房'为空，单据不能保存！")}
+                                      << QStringLiteral("cboKF");
+        QTest::newRow("transfer, then its target") << QStringLiteral("fCHkctb")
+                                         << QStringList{QStringLiteral("'源库房'为空，单据不能保存！"),
+                                                        QStringLiteral("'目标库房'为空，单据不能保存！")}
+                                         << QStringLiteral("cboMuBiao");
+    }
+    void emptyRoomNamed()
+    {
+        QFETCH(QString, window);
+        QFETCH(QStringList, notices);
+        QFETCH(QString, lastBox);
+        db().execute(QStringLiteral("INSERT INTO \"库房资料\"(\"编号\",\"名称\") VALUES('02','门市')"));
+        openWindow(window);
+        m_w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
+        ui::FieldNoticeScript told;
+        QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton); // 新增
+        QCOMPARE(m_w->mode(), 1);
+        const QStringList typed{QStringLiteral("01"), QStringLiteral("02")};
+        for (int i = 0; i < notices.size(); ++i) {
+            QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton); // 确定
+            QCOMPARE(told.shown(), notices.mid(0, i + 1));
+            QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(m_w.get()));
+            for (QWidget* tip : QApplication::topLevelWidgets())
+                if (tip->inherits("QTipLabel") && tip->isVisible())
+                    tip->grab().save(test::shotPath(QStringLiteral("documents/emptyroom-%1-%2.png").arg(window).arg(i)));
+            auto* box = qobject_cast<QComboBox*>(QApplication::focusWidget() ? QApplication::focusWidget()->parentWidget() : nullptr);
+            if (!box)
+                box = qobject_cast<QComboBox*>(QApplication::focusWidget());
+            QVERIFY(box);
+            QTest::keyClicks(QApplication::focusWidget(), typed.at(i));
+            QVERIFY2(box->currentText().startsWith(typed.at(i)), qPrintable(box->currentText())); // completed to code—name
+            if (i == notices.size() - 1)
+                QCOMPARE(box->objectName(), lastBox);
+        }
+        QCOMPARE(m_w->mode(), 1);
     }
 
     // Closing while entering is refused with the alert; a deactivation answered No releases

@@ -804,6 +804,44 @@ private slots:
         fCHSalePX::CustomerDisplay() = nullptr;
     }
 
+    // A quantity beyond any number typed into the quantity cell: no bare overflow error while
+    // typing, and 确定 stops with the line and the field named, as the store's door names them.
+    void hugeQuantityTypedNamed()
+    {
+        freshFile(readJson(QStringLiteral(QZ_FIXTURES) + QStringLiteral("/window-sale-save-edit-void/case.json"))
+                      .value(QStringLiteral("file"))
+                      .toObject());
+        openWindow();
+        m_w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
+        QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton);
+        setHeader({{QStringLiteral("cboKF"), QStringLiteral("01")}, {QStringLiteral("cboKeHu"), QStringLiteral("客户甲")}});
+        typeRows({{QStringLiteral("1"), QJsonObject{{QStringLiteral("1"), QStringLiteral("2030011")},
+                                                     {QStringLiteral("9"), QStringLiteral("K0508")},
+                                                     {QStringLiteral("6"), QStringLiteral("2")}}}},
+                 true);
+        test::clearAlerts();
+        const QRect cell = grid().cellRect(1, fCHSalePX::ColQty);
+        QTest::mouseClick(grid().view()->viewport(), Qt::LeftButton, {},
+                          grid().view()->viewport()->mapFrom(&grid(), cell.center()));
+        QTRY_VERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        // The editor takes digits only: 1e308 is a 1 and 308 noughts, a key held down.
+        const QString huge = QLatin1Char('1') + QString(308, QLatin1Char('0'));
+        QTest::keyClicks(QApplication::focusWidget(), huge);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(grid().textMatrix(1, fCHSalePX::ColQty), huge);
+        ui::MessageBoxScript script;
+        for (int press = 0; press < 6 && !test::alertTexts().contains(QStringLiteral("第1行药品的'数量'超出范围，单据不能保存！"));
+             ++press)
+            QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton);
+        const QStringList alerts = test::alertTexts();
+        QVERIFY2(alerts.contains(QStringLiteral("第1行药品的'数量'超出范围，单据不能保存！")), qPrintable(alerts.join(QLatin1Char('|'))));
+        QVERIFY2(!alerts.join(QLatin1Char('|')).contains(QStringLiteral("溢出")), qPrintable(alerts.join(QLatin1Char('|'))));
+        QCOMPARE(m_w->mode(), 1);
+        QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"药品销售\"")).toInt(), 0);
+    }
+
     // The customer typed into the header: Enter takes the item the typing completed to (the
     // sale stores its name), and a name nobody on file has is said, not passed over in silence.
     void customerTyped_data()

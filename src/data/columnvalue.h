@@ -1,0 +1,40 @@
+// A value that comes from outside the data file's own rules, checked against the live column it
+// goes into: the one check of the store's door (documentcheck.h), the exchange-file reader
+// (exchangefile.h) and the master-data import (masterimport.h). Use ValueForColumn wherever a
+// value of a window, a file or another data file is about to be written into a column.
+#pragma once
+
+#include "platform/dao/fieldinfo.h"
+
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+namespace qz::data {
+
+// What a door takes beyond the column's own type.
+struct ValueDoor {
+    // Above zero: no number beyond it either way (a document's amounts and quantities stay within
+    // the engine's currency); zero: the column type's own range only.
+    double numberLimit = 0;
+    // A line's expiry as the grid holds it: an empty text or one of the grid's date forms
+    // ("2027/6/30"), which the store turns into a date as it writes the line.
+    bool expiryTexts = false;
+};
+
+// True for the columns that hold a number. A yes/no column does not: it holds one of two values.
+bool IsNumberColumn(dao::FieldType type);
+
+// The value as the live column takes it; Null stays Null. None, with why set ("不是日期",
+// "超过20个字符" …), when it does not fit:
+// - a date column: a date, a date and time, or their stored text;
+// - a number column: a finite number, or a text that is one, within the column type's range
+//   (and door.numberLimit); whole-number columns take it rounded to the nearest whole;
+// - a yes/no column: yes or no only — a yes/no value (the engine reads any yes/no cell of a file
+//   as one), or exactly 1 or 0 as a number or text, the two values the engine stores; it takes
+//   1 or 0. Anything else (2, 0.5, "是", a date) is refused with "不是是/否值";
+// - a text column: any value but bytes, at most the column's size in characters.
+std::optional<QVariant> ValueForColumn(const QVariant& value, const dao::FieldInfo& live, QString* why,
+                                       const ValueDoor& door = {});
+
+} // namespace qz::data
