@@ -33,6 +33,14 @@ inline void postKey(QWidget* w, Qt::Key key, Qt::KeyboardModifiers modifiers = Q
         QCoreApplication::postEvent(w, new QKeyEvent(type, key, modifiers, text));
 }
 
+// After a save that waited: the event loop goes round as it does once the save's handler
+// returns, delivering (or dropping) what queued meanwhile.
+inline void afterTheWait()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
 class LongRead {
 public:
     // Starts the other seat and returns once it holds its read; false when it did not.
@@ -54,7 +62,9 @@ public:
     // Waits for the other seat to exit; true when its read ended as it should.
     bool finished()
     {
-        return m_seat.waitForFinished(30000) && m_seat.exitStatus() == QProcess::NormalExit && m_seat.exitCode() == 0;
+        if (m_seat.state() != QProcess::NotRunning && !m_seat.waitForFinished(30000))
+            return false;
+        return m_seat.exitStatus() == QProcess::NormalExit && m_seat.exitCode() == 0;
     }
     ~LongRead()
     {

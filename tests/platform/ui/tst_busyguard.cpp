@@ -113,8 +113,7 @@ void tst_BusyGuard::inputQueuedDuringAWaitIsDropped()
     }
     dao::SetWaitHook({});
     QVERIFY(posted);
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
+    test::afterTheWait();
     QCOMPARE(clicks, 0);
     QCOMPARE(otherClicks, 0);
     QCOMPARE(box->text(), QString());
