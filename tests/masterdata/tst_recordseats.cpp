@@ -330,8 +330,9 @@ void tst_RecordSeats::customerFactorWrittenOnlyWhenTyped()
 }
 
 // While the user edits a row, another seat deletes it (the zero-stock clean-up does so for a
-// batch) and stores a new record, which the engine gives the same rowid: 确定 is refused and
-// the new record keeps what it holds.
+// batch) and stores a new record, which the engine gives the same rowid and, in the column the
+// user changes, the value the window showed: 确定 is refused and the new record keeps what it
+// holds.
 void tst_RecordSeats::rowOfAnotherRecordIsRefused_data()
 {
     QTest::addColumn<QString>("window");
@@ -344,12 +345,12 @@ void tst_RecordSeats::rowOfAnotherRecordIsRefused_data()
         << "fCHKc" << "1010001" << "备注"
         << QStringList{"DELETE FROM \"FCKC\"",
                        "INSERT INTO \"FCKC\" (\"Index\", \"库房\", \"编号\", \"名称\", \"批号\", \"数量\", \"进价\", \"单位\", "
-                       "\"备注\") VALUES ('011010001A92', '01', '1010001', '阿莫西林', 'A9', 5, 2, '粒', 'A9 remark')"}
+                       "\"备注\") VALUES ('011010001A92', '01', '1010001', '阿莫西林', 'A9', 5, 2, '粒', '')"}
         << "SELECT \"备注\", _rowid_ FROM \"FCKC\" WHERE \"批号\" = 'A9'";
     QTest::newRow("customer 1 gone, 9 new")
         << "fZLKeHu" << "1" << "电话"
         << QStringList{"DELETE FROM \"分销客户\"",
-                       "INSERT INTO \"分销客户\" (\"编号\", \"名称\", \"电话\", \"发生金额\") VALUES ('9', '客户乙', '999', 0)"}
+                       "INSERT INTO \"分销客户\" (\"编号\", \"名称\", \"电话\", \"发生金额\") VALUES ('9', '客户乙', '111', 0)"}
         << "SELECT \"电话\", _rowid_ FROM \"分销客户\" WHERE \"编号\" = '9'";
 }
 
