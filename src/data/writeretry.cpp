@@ -2,6 +2,7 @@
 
 #include "data/reporter.h"
 #include "platform/dao/engineerror.h"
+#include "platform/dao/waithook.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -23,7 +24,7 @@ void RetryWhileLocked(const std::function<void()>& attempt)
                 attempt();
                 return;
             } catch (const dao::EngineError& e) {
-                if (e.number() != dao::ErrorNumber::Locked || waited.elapsed() > 120000)
+                if (e.number() != dao::ErrorNumber::Locked || waited.elapsed() > dao::CurrentWaitLimits().whole.count())
                     throw;
                 hold.discard(); // the attempt runs again whole and says it again
             }

@@ -10,7 +10,7 @@ namespace qz::data {
 
 // Runs attempt, which must do all its writing in its own transaction and leave none open when
 // it throws. An engine error 3218 (locked) runs it again after a randomised back-off, for up to
-// two minutes; any other exception, and the last 3218, reach the caller. The alerts an attempt
+// two minutes (dao::WaitLimits); any other exception, and the last 3218, reach the caller. The alerts an attempt
 // raises are held (AlertHold) and shown once it has ended; those of an attempt run again are
 // dropped, as the next run raises its own.
 void RetryWhileLocked(const std::function<void()>& attempt);

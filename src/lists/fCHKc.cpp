@@ -304,7 +304,8 @@ bool fCHKc::saveRecord(Mode mode)
     if (typed(txtLingShu))
         edit.columns.insert(QStringLiteral("零售价"), rt::LeadingNumber(txtLingShu->text()));
 
-    const StockCorrectionResult result = SaveStockCorrection(data::SharedDatabase(), edit);
+    StockCorrectionResult result;
+    storeWaiting([&] { result = SaveStockCorrection(data::SharedDatabase(), edit); });
     switch (result.outcome) {
     case StockCorrectionResult::Duplicate:
         alerts::DisplayAlert(this, DuplicateBatchText(edit.drug, result.duplicateRoom, result.duplicateBatch), 3000,

@@ -361,15 +361,16 @@ void RecordWindow::showRowAgain()
     rowShown();
 }
 
+void RecordWindow::storeWaiting(const std::function<void()>& write)
+{
+    ui::BusyGuard busy(this);
+    data::RetryWhileLocked(write);
+}
+
 bool RecordWindow::saveRecord(Mode mode)
 {
     binder->write(*m_rs);
-    {
-        // Behind another seat's long read the write waits, as a document's save does; what
-        // the clerk clicks meanwhile is dropped.
-        ui::BusyGuard busy(this);
-        data::RetryWhileLocked([this] { m_rs->update(); });
-    }
+    storeWaiting([this] { m_rs->update(); });
     if (mode == Adding)
         m_rs->setBookmark(m_rs->lastModified());
     Dta->notifyMoved();

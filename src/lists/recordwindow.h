@@ -144,6 +144,11 @@ protected:
     void showRowAgain();
     // Step 3, second press; true when saved. Errors thrown here go to saveFailed().
     virtual bool saveRecord(Mode mode);
+    // Runs a save's writing as every record window's save waits for another seat: behind its
+    // lock for as long as a document save waits (RetryWhileLocked), the window's own clicks and
+    // keys dropped meanwhile. write holds no question and does all its writing in one statement
+    // or one transaction of its own, as it may run again whole.
+    void storeWaiting(const std::function<void()>& write);
     virtual void saveFailed(Mode mode);
     // A box its column cannot take (a conversion refused the save): said with the box's name and
     // what it takes, the box focused. False when no box is to blame.

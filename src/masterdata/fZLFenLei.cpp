@@ -447,7 +447,7 @@ bool fZLFenLei::saveRecord(Mode mode)
         if (m_level == CategoryLevel::XiaoLei)
             rs.field(QStringLiteral("Prod_Type")).setValue(chosenZhongLei());
     }
-    rs.update();
+    storeWaiting([&rs] { rs.update(); });
     const QString code = txtBanHao->text();
     LoadLevel();
     FindBanHao(code);

@@ -510,7 +510,7 @@ bool fZLMingLu::saveRecord(Mode mode)
         const QHash<QString, QVariant> values = rowValues();
         for (auto it = values.cbegin(); it != values.cend(); ++it)
             rs.field(it.key()).setValue(it.value());
-        rs.update();
+        storeWaiting([&rs] { rs.update(); });
         rs.setBookmark(rs.lastModified());
         if (const auto value = DrugCodeValue(txtBanHao->text()))
             LastCode = *value;
@@ -544,7 +544,7 @@ bool fZLMingLu::saveRecord(Mode mode)
     edit.columns = changedValues();
     edit.convertRatio = ratioChanged;
     edit.atEdit = rs.rowAtEdit();
-    SaveDrugEdit(data::SharedDatabase(), edit);
+    storeWaiting([&edit] { SaveDrugEdit(data::SharedDatabase(), edit); });
     if (rs.editMode() != dao::EditMode::None)
         rs.cancelUpdate(); // stored by the rule; the row reads back as stored
     SetEditMode(Browse);

@@ -32,6 +32,7 @@
 #include "platform/ui/messageboxscript.h"
 #include "printing/tblprint.h"
 #include "shell/core/optionglobals.h"
+#include "support/otherseatwait.h"
 #include "support/standinframe.h"
 #include "support/shots.h"
 #include "support/testhelpers.h"
@@ -119,6 +120,44 @@ private:
         QVERIFY2(o.stored, qPrintable(o.alerts.join(QLatin1Char('|'))));
     }
     QString shownNumber() { return m_w->txtDanHao()->text(); }
+
+    // A new stock-in of one line (1 盒 of 2030011 at 12 from 供货甲) typed into the window and
+    // taken through its sign-off boxes: the next 确定 saves it.
+    void typeStockIn(fCHyprk* w)
+    {
+        QTest::mouseClick(w->cmdNew(), Qt::LeftButton);
+        w->cboKF()->setEditText(QStringLiteral("01"));
+        w->cboGHS()->setEditText(QStringLiteral("供货甲"));
+        w->txtCaiGouYuan()->setText(QStringLiteral("王"));
+        ui::FlexGrid& g = *w->mfG();
+        const QStringList cells{"2030011", "阿莫西林胶囊", "", "", "盒", "1", "12", "", "15", "", "", "B", "2027-01-01"};
+        for (int c = 0; c < cells.size(); ++c)
+            g.setTextMatrix(1, c + 1, cells.at(c));
+    }
+    fCHyprk* typeStockInUpToSave()
+    {
+        open(data::DocumentKind::StockIn);
+        auto* w = static_cast<fCHyprk*>(m_w.get());
+        typeStockIn(w);
+        for (int press = 0; press < 3; ++press)
+            QTest::mouseClick(w->cmdNew(), Qt::LeftButton);
+        return w;
+    }
+    // 确定 from the keyboard, as the clerk presses it: its access key to whatever has the focus.
+    void pressOk()
+    {
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY2(focus && m_w->isAncestorOf(focus), focus ? focus->metaObject()->className() : "no focus");
+        QTest::keyClick(focus, Qt::Key_O, Qt::AltModifier);
+    }
+    // What a stock-in stores, counted: headers, lines, the batch's quantity, the supplier's amount.
+    QList<double> storedStockIn()
+    {
+        return {db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"入库资料\"")).toDouble(),
+                db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"入库药品\"")).toDouble(),
+                db().scalar(QStringLiteral("SELECT coalesce(sum(\"数量\"), 0) FROM \"FCKC\"")).toDouble(),
+                db().scalar(QStringLiteral("SELECT \"发生金额\" FROM \"供货单位\"")).toDouble()};
+    }
 
     void openWindow(const QString& name)
     {
@@ -378,14 +417,7 @@ private slots:
         open(data::DocumentKind::StockIn);
         auto* w = static_cast<fCHyprk*>(m_w.get());
         for (int round = 0; round < 2; ++round) {
-            QTest::mouseClick(w->cmdNew(), Qt::LeftButton);
-            w->cboKF()->setEditText(QStringLiteral("01"));
-            w->cboGHS()->setEditText(QStringLiteral("供货甲"));
-            w->txtCaiGouYuan()->setText(QStringLiteral("王"));
-            ui::FlexGrid& g = *w->mfG();
-            const QStringList cells{"2030011", "阿莫西林胶囊", "", "", "盒", "1", "12", "", "15", "", "", "B", "2027-01-01"};
-            for (int c = 0; c < cells.size(); ++c)
-                g.setTextMatrix(1, c + 1, cells.at(c));
+            typeStockIn(w);
             QTest::mouseClick(w->cmdNew(), Qt::LeftButton);
             QCOMPARE(w->focusWidget(), w->txtYaoPingKaiJi());
             QTest::mouseClick(w->cmdNew(), Qt::LeftButton);
@@ -400,6 +432,73 @@ private slots:
         QTest::mouseClick(w->cmdNew(), Qt::LeftButton);
         QCOMPARE(w->mode(), 0);
         QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"入库资料\"")).toInt(), 1);
+    }
+
+    // Another seat (a real second process) holds a long read of the file while 确定 saves a
+    // stock-in: the first wait gives up and the save runs again whole, stored once the read ends.
+    // The clerk presses 确定 and clicks 新增 again meanwhile (posted while the save waits, as the
+    // program reads no input then): neither starts the next document afterwards.
+    void saveBehindALongReadStoredOnce()
+    {
+        fCHyprk* w = typeStockInUpToSave();
+        const QString number = shownNumber();
+        test::LongRead reader;
+        QVERIFY(reader.start(m_file->path()));
+        bool posted = false, ended = false;
+        test::WaitScript script(std::chrono::milliseconds(100), std::chrono::seconds(60), [&](int wait) {
+            if (wait == 1 && !posted) {
+                posted = true;
+                test::postKey(QApplication::focusWidget() ? QApplication::focusWidget() : w, Qt::Key_O, Qt::AltModifier);
+                test::postClick(w->cmdNew());
+            }
+            if (wait == 2 && !ended) {
+                ended = true;
+                reader.end();
+            }
+        });
+        pressOk();
+        test::afterTheWait();
+        QVERIFY(script.waits() >= 2);
+        QVERIFY2(w->lastOutcome().stored, qPrintable(test::alertTexts().join(QLatin1Char('|'))));
+        QCOMPARE(w->mode(), 0);
+        QCOMPARE(w->lastOutcome().number, number);
+        QCOMPARE(shownNumber(), number);
+        QCOMPARE(storedStockIn(), (QList<double>{1, 1, 10, 112}));
+        QCOMPARE(db().scalar(QStringLiteral("SELECT \"单号\" FROM \"入库资料\"")).toString(), number);
+        QVERIFY(reader.finished());
+    }
+
+    // The read outlasts every wait: the clerk is told in Chinese, nothing of the document is
+    // stored, and the window still holds it as typed; 确定 once the read is over stores it.
+    void saveBehindALongReadGivesUp()
+    {
+        fCHyprk* w = typeStockInUpToSave();
+        const QString number = shownNumber();
+        test::LongRead reader;
+        QVERIFY(reader.start(m_file->path()));
+        test::clearAlerts();
+        {
+            test::WaitScript script(std::chrono::milliseconds(50), std::chrono::milliseconds(300), {});
+            pressOk();
+            QVERIFY(script.waits() >= 2);
+        }
+        test::afterTheWait();
+        QVERIFY(!w->lastOutcome().stored);
+        QCOMPARE(test::alertTexts(),
+                 QStringList{QStringLiteral("错误号：3218\n数据文件正被其他用户使用，请稍后再试。")});
+        QCOMPARE(storedStockIn(), (QList<double>{0, 0, 0, 100}));
+        QCOMPARE(w->mode(), 1);
+        QCOMPARE(shownNumber(), number);
+        QCOMPARE(w->cboGHS()->currentText(), QStringLiteral("供货甲"));
+        QCOMPARE(w->mfG()->textMatrix(1, 1), QStringLiteral("2030011"));
+        QCOMPARE(w->mfG()->textMatrix(1, 6), QStringLiteral("1"));
+
+        reader.end();
+        QVERIFY(reader.finished());
+        pressOk();
+        QVERIFY2(w->lastOutcome().stored, qPrintable(test::alertTexts().join(QLatin1Char('|'))));
+        QCOMPARE(w->mode(), 0);
+        QCOMPARE(storedStockIn(), (QList<double>{1, 1, 10, 112}));
     }
 
     // A quantity beyond any amount keeps the document from being saved with its line and field

@@ -16,6 +16,7 @@
 #include "platform/dao/database.h"
 #include "platform/ui/datacontrol.h"
 #include "platform/ui/recordbinder.h"
+#include "support/otherseatwait.h"
 #include "support/testhelpers.h"
 
 #include <QApplication>
@@ -117,6 +118,8 @@ private slots:
     void rowOfAnotherRecordIsRefused();
     void locatingElsewhereKeepsTheEdit_data();
     void locatingElsewhereKeepsTheEdit();
+    void saveWaitsBehindALongRead_data();
+    void saveWaitsBehindALongRead();
 };
 
 void tst_RecordSeats::stockRemarkKeepsAnotherSeatsSale()
@@ -327,8 +330,9 @@ void tst_RecordSeats::customerFactorWrittenOnlyWhenTyped()
 }
 
 // While the user edits a row, another seat deletes it (the zero-stock clean-up does so for a
-// batch) and stores a new record, which the engine gives the same rowid: 确定 is refused and
-// the new record keeps what it holds.
+// batch) and stores a new record, which the engine gives the same rowid and, in the column the
+// user changes, the value the window showed: 确定 is refused and the new record keeps what it
+// holds.
 void tst_RecordSeats::rowOfAnotherRecordIsRefused_data()
 {
     QTest::addColumn<QString>("window");
@@ -341,12 +345,12 @@ void tst_RecordSeats::rowOfAnotherRecordIsRefused_data()
         << "fCHKc" << "1010001" << "备注"
         << QStringList{"DELETE FROM \"FCKC\"",
                        "INSERT INTO \"FCKC\" (\"Index\", \"库房\", \"编号\", \"名称\", \"批号\", \"数量\", \"进价\", \"单位\", "
-                       "\"备注\") VALUES ('011010001A92', '01', '1010001', '阿莫西林', 'A9', 5, 2, '粒', 'A9 remark')"}
+                       "\"备注\") VALUES ('011010001A92', '01', '1010001', '阿莫西林', 'A9', 5, 2, '粒', '')"}
         << "SELECT \"备注\", _rowid_ FROM \"FCKC\" WHERE \"批号\" = 'A9'";
     QTest::newRow("customer 1 gone, 9 new")
         << "fZLKeHu" << "1" << "电话"
         << QStringList{"DELETE FROM \"分销客户\"",
-                       "INSERT INTO \"分销客户\" (\"编号\", \"名称\", \"电话\", \"发生金额\") VALUES ('9', '客户乙', '999', 0)"}
+                       "INSERT INTO \"分销客户\" (\"编号\", \"名称\", \"电话\", \"发生金额\") VALUES ('9', '客户乙', '111', 0)"}
         << "SELECT \"电话\", _rowid_ FROM \"分销客户\" WHERE \"编号\" = '9'";
 }
 
@@ -433,6 +437,60 @@ void tst_RecordSeats::locatingElsewhereKeepsTheEdit()
     QTest::mouseClick(w->cmdEdit, Qt::LeftButton);
     QCOMPARE(w->mode(), lists::RecordWindow::Browse);
     QCOMPARE(value(f.db(), select).toString(), QStringLiteral("mine"));
+}
+
+// Another seat (a real second process) holds a long read of the file while 确定 stores a record
+// window's edit: the first wait gives up (3218 from the engine) and the save runs again whole,
+// as a document's save does, stored once the read ends. A click on 修改 made meanwhile (posted
+// while the save waits, as the program reads no input then) does not open the row again after.
+void tst_RecordSeats::saveWaitsBehindALongRead_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("select");
+
+    QTest::newRow("stock") << "fCHKc" << "1010001" << "备注" << "SELECT \"备注\" FROM \"FCKC\"";
+    QTest::newRow("catalogue") << "fZLMingLu" << "1010001" << "规格" << "SELECT \"规格\" FROM \"药品名录\"";
+    QTest::newRow("customers") << "fZLKeHu" << "1" << "电话" << "SELECT \"电话\" FROM \"分销客户\"";
+    QTest::newRow("categories") << "fZLFenLei" << "1" << "备注" << "SELECT \"备注\" FROM \"Prod_Dept\"";
+}
+
+void tst_RecordSeats::saveWaitsBehindALongRead()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, code);
+    QFETCH(QString, column);
+    QFETCH(QString, select);
+    test::SharedDataFile f;
+    addFixture(f.db());
+    f.db().execute(QStringLiteral("INSERT INTO \"Prod_Dept\" (\"编号\", \"名称\") VALUES ('1', '西药')"));
+    const auto w = windowOn(window, code);
+    QVERIFY(w);
+    QTest::mouseClick(w->cmdEdit, Qt::LeftButton);
+    retype(w->binder->boxOf(column), QStringLiteral("mine"));
+
+    test::LongRead reader;
+    QVERIFY(reader.start(f.path()));
+    bool posted = false, ended = false;
+    test::WaitScript script(std::chrono::milliseconds(100), std::chrono::seconds(60), [&](int wait) {
+        if (!posted) {
+            posted = true;
+            test::postClick(w->cmdEdit);
+        }
+        if (wait == 2 && !ended) {
+            ended = true;
+            reader.end();
+        }
+    });
+    QTest::mouseClick(w->cmdEdit, Qt::LeftButton);
+    test::afterTheWait();
+
+    QVERIFY(script.waits() >= 2);
+    QCOMPARE(test::alertTexts(), QStringList());
+    QCOMPARE(w->mode(), lists::RecordWindow::Browse);
+    QCOMPARE(value(f.db(), select).toString(), QStringLiteral("mine"));
+    QVERIFY(reader.finished());
 }
 
 QTEST_MAIN(tst_RecordSeats)

@@ -68,7 +68,7 @@ int waitForOtherSeat(void *connection, int count)
     const auto now = std::chrono::steady_clock::now();
     if (count == 0)
         conn->busySince = now;
-    else if (now - conn->busySince >= BusyTimeout)
+    else if (now - conn->busySince >= CurrentWaitLimits().statement)
         return 0; // 3218 for the caller
     NotifyWaiting(std::chrono::duration_cast<std::chrono::milliseconds>(now - conn->busySince));
     // Another seat's write lasts milliseconds: polling within them finds it gone soon after,

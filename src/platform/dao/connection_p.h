@@ -87,10 +87,10 @@ struct Connection
 };
 
 // Waits for another seat's lock by polling at short random intervals for the whole wait (up to
-// BusyTimeout), so that the seat that asks again first after a short transaction gets the
-// lock, whoever waited longest; the engine's own timeout soon polls only every 100 ms.
+// the statement's wait limit, waithook.h), so that the seat that asks again first after a short
+// transaction gets the lock, whoever waited longest; the engine's own timeout soon polls only
+// every 100 ms.
 int waitForOtherSeat(void *connection, int count);
-inline constexpr std::chrono::milliseconds BusyTimeout(15000);
 
 // The texts of the layer's own errors that more than one place raises.
 inline const QString ClosedText = QStringLiteral("对象无效或不再被设置。");

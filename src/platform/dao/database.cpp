@@ -229,7 +229,7 @@ void Database::openWhenNotMaintained(const QString &path, const QString &key, bo
         } catch (const HeldByMaintenance &) {
             const auto waited =
                 std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
-            if (waited >= BusyTimeout)
+            if (waited >= CurrentWaitLimits().statement)
                 throwError(ErrorNumber::FileInUse, MaintainedText);
             NotifyWaiting(waited);
             std::this_thread::sleep_for(std::chrono::milliseconds(20));

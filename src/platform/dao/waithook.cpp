@@ -21,6 +21,17 @@ WaitHook SetWaitHook(WaitHook hook)
 
 namespace {
 quint64 rounds = 0;
+WaitLimits limits;
+}
+
+WaitLimits CurrentWaitLimits()
+{
+    return limits;
+}
+
+WaitLimits SetWaitLimits(WaitLimits replacement)
+{
+    return std::exchange(limits, replacement);
 }
 
 quint64 WaitRounds()

@@ -26,4 +26,16 @@ void NotifyWaiting(std::chrono::milliseconds waited);
 // readings knows whether it waited in between.
 quint64 WaitRounds();
 
+// How long this program waits for another one before it gives up: a statement behind another
+// seat's lock (then 3218), and a write that is run again whole after such a failure
+// (RetryWhileLocked in the data layer) in all. A test shortens them to see a wait fail.
+struct WaitLimits
+{
+    std::chrono::milliseconds statement{15000};
+    std::chrono::milliseconds whole{120000};
+};
+WaitLimits CurrentWaitLimits();
+// Installs limits and returns the ones they replace.
+WaitLimits SetWaitLimits(WaitLimits limits);
+
 } // namespace qz::dao

@@ -5,13 +5,15 @@
 #include "platform/dao/database.h"
 #include "platform/dao/waithook.h"
 #include "platform/ui/waitnotice.h"
+#include "support/otherseatwait.h"
 
 #include <QApplication>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
+#include <QThread>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -23,6 +25,7 @@ class tst_BusyGuard : public QObject {
 private slots:
     void holdsTheWindowAndShowsTheHourglass();
     void inputQueuedDuringAWaitIsDropped();
+    void realInputDuringAWaitIsDropped();
 };
 
 void tst_BusyGuard::holdsTheWindowAndShowsTheHourglass()
@@ -99,14 +102,9 @@ void tst_BusyGuard::inputQueuedDuringAWaitIsDropped()
         if (posted)
             return;
         posted = true;
-        for (QPushButton* b : {button, otherButton}) {
-            const QPointF at = b->rect().center();
-            for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
-                QCoreApplication::postEvent(b, new QMouseEvent(type, at, b->mapToGlobal(at), Qt::LeftButton,
-                                                               type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                                                               Qt::NoModifier));
-        }
-        QCoreApplication::postEvent(box, new QKeyEvent(QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, QStringLiteral("1")));
+        test::postClick(button);
+        test::postClick(otherButton);
+        test::postKey(box, Qt::Key_1, Qt::NoModifier, QStringLiteral("1"));
         other->rollback(); // the other seat's write ends
     });
     {
@@ -115,8 +113,7 @@ void tst_BusyGuard::inputQueuedDuringAWaitIsDropped()
     }
     dao::SetWaitHook({});
     QVERIFY(posted);
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
+    test::afterTheWait();
     QCOMPARE(clicks, 0);
     QCOMPARE(otherClicks, 0);
     QCOMPARE(box->text(), QString());
@@ -125,6 +122,64 @@ void tst_BusyGuard::inputQueuedDuringAWaitIsDropped()
 
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(clicks, 1);
+}
+
+// The same with a person's input through a real window system: the clicks and the key reach
+// the X server while the save waits, are read by the program after it, and start nothing.
+void tst_BusyGuard::realInputDuringAWaitIsDropped()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        QSKIP("input through a window system: run under tests/support/underwm.sh");
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (xdotool.isEmpty())
+        QSKIP("xdotool is not installed");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("wait.dat"));
+    auto mine = dao::Database::create(path, QString());
+    mine->execute(QStringLiteral("CREATE TABLE t (x INTEGER)"));
+    auto other = dao::Database::open(path, QString());
+    other->beginTrans();
+    other->execute(QStringLiteral("INSERT INTO t VALUES (1)"));
+
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* button = new QPushButton(QStringLiteral("确定"), &window);
+    auto* box = new QLineEdit(&window);
+    layout->addWidget(button);
+    layout->addWidget(box);
+    int clicks = 0;
+    connect(button, &QPushButton::clicked, this, [&] { ++clicks; });
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    box->setFocus();
+    const QPoint at = button->mapToGlobal(button->rect().center());
+    const QStringList click{QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                            QStringLiteral("click"), QStringLiteral("1")};
+
+    bool sent = false;
+    const dao::WaitHook before = dao::SetWaitHook([&](std::chrono::milliseconds) {
+        if (sent)
+            return;
+        sent = true;
+        QProcess::execute(xdotool, click + QStringList{QStringLiteral("click"), QStringLiteral("1")});
+        QProcess::execute(xdotool, {QStringLiteral("type"), QStringLiteral("12")});
+        QThread::msleep(200); // the X server passes them on to this program meanwhile
+        other->rollback();
+    });
+    {
+        ui::BusyGuard busy(&window);
+        mine->execute(QStringLiteral("INSERT INTO t VALUES (2)"));
+    }
+    dao::SetWaitHook(before);
+    QVERIFY(sent);
+    QTest::qWait(500);
+    QCOMPARE(clicks, 0);
+    QCOMPARE(box->text(), QString());
+
+    // Input after the wait is the clerk's next step.
+    QProcess::execute(xdotool, click);
+    QTRY_COMPARE(clicks, 1);
 }
 
 QTEST_MAIN(tst_BusyGuard)

@@ -13,11 +13,13 @@
 #include "data/shareddata.h"
 #include "platform/dao/database.h"
 #include "platform/dao/engineerror.h"
+#include "platform/dao/waithook.h"
 #include "platform/os/computername.h"
 #include "platform/runtime/dates.h"
 #include "platform/settings/settingsstore.h"
 #include "platform/ui/messageboxscript.h"
 #include "platform/ui/twips.h"
+#include "platform/ui/waitnotice.h"
 #include "shell/core/optionglobals.h"
 #include "shell/core/settingkeys.h"
 #include "shell/top/fEnter.h"
@@ -33,8 +35,10 @@
 #include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 
 #include <cstdio>
@@ -418,6 +422,61 @@ private slots:
             QCOMPARE(AlertRecord::entries()[0].sound, 102);
             QVERIFY(!alertTexts().contains(QStringLiteral("备份数据至：") + target + QStringLiteral("完成。按确定后您可以退出了。")));
         }
+    }
+
+    // A wait for another seat that lasts says so on the status line at once, and that line is
+    // all that is drawn meanwhile: no timer, no input and no other window runs while this seat
+    // may hold the write lock. Once the event loop runs again the line says 就绪.
+    void waitNoticeDrawsOnlyTheStatusLine()
+    {
+        TestMain w;
+        loadSignedOn(w);
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QLabel* line = w.StatusBAR->panel(1);
+        auto other = dao::Database::open(data::session().DataFilePath, data::MainPassword());
+        other->beginTrans();
+        other->execute(QStringLiteral("UPDATE \"AutoNum\" SET \"Date\" = \"Date\""));
+
+        struct Delivered : QObject {
+            QList<QPair<QObject*, QEvent::Type>> events;
+            bool eventFilter(QObject* to, QEvent* e) override
+            {
+                events << qMakePair(to, e->type());
+                return false;
+            }
+        } delivered;
+        int ticks = 0;
+        QTimer ticking;
+        connect(&ticking, &QTimer::timeout, this, [&] { ++ticks; });
+        ticking.start(0);
+        QString shown;
+        int rounds = 0;
+        const dao::WaitHook notice = dao::SetWaitHook({});
+        QVERIFY(notice);
+        dao::SetWaitHook([&](std::chrono::milliseconds waited) {
+            notice(waited + ui::WaitNoticeAfter); // as if it had waited that long
+            if (++rounds < 3)
+                return;
+            if (shown.isNull())
+                shown = line->text();
+            other->rollback();
+        });
+        qApp->installEventFilter(&delivered);
+        data::SharedDatabase().execute(QStringLiteral("UPDATE \"AutoNum\" SET \"Date\" = \"Date\""));
+        qApp->removeEventFilter(&delivered);
+        dao::SetWaitHook(notice);
+
+        QCOMPARE(shown, ui::WaitingText());
+        QCOMPARE(ticks, 0);
+        QVERIFY(delivered.events.contains(qMakePair(static_cast<QObject*>(line), QEvent::Paint)));
+        QStringList others; // anything but the painting of what changed
+        for (const auto& [to, type] : std::as_const(delivered.events))
+            if (type != QEvent::Paint && type != QEvent::UpdateRequest)
+                others << QStringLiteral("%1 to %2").arg(int(type)).arg(to->metaObject()->className());
+        QCOMPARE(others, QStringList());
+        QCoreApplication::processEvents();
+        QVERIFY(ticks > 0);
+        QCOMPARE(line->text(), QStringLiteral("就绪"));
     }
 
     void forcedStopAsksNothing()
