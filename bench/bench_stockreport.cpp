@@ -103,7 +103,7 @@ double source(const std::string& name, const reports::StockFilter& filter, int r
     part("  count, sums, widths");
     rows.widestTexts();
     part("  widest texts");
-    rows.cells(0, std::min(rows.rowCount(), 2000));
+    rows.cells(0, std::min(rows.rowCount(), 500));
     part("  rows the layout samples");
     rows.cells(0, rowsPerPage);
     part("  page 1's rows");

@@ -87,6 +87,8 @@ void ListReport::clearList()
     m_cells.clear();
     m_rows.reset();
     m_rowCount = 0;
+    m_sample.clear();
+    m_sampled = false;
     m_width = 0;
 }
 
@@ -273,20 +275,26 @@ void ListReport::PrintNow(int copies)
     print::PrintDocument(*this, print::ChosenDestination(), std::max(1, copies));
 }
 
+const QStringList& ListReport::sample() const
+{
+    if (m_rows && !m_sampled) {
+        m_sample = m_rows->cells(0, std::min(m_rowCount, 500));
+        m_sampled = true;
+    }
+    return m_rows ? m_sample : m_cells;
+}
+
 QList<QStringList> ListReport::widestCandidates() const
 {
     const int cols = int(m_columns.size());
-    if (m_rows) {
-        QList<QStringList> widest = m_rows->widestTexts();
-        widest.resize(cols);
-        return widest;
-    }
-    // The few widest texts of each column by a rough count.
+    // The few widest texts of each column by a rough count: of every cell, or of a paged
+    // source's first rows beside those it names as its widest.
+    const QStringList& cells = sample();
     constexpr int Candidates = 6;
     QList<QList<QPair<int, qsizetype>>> widest(cols);
-    for (qsizetype i = 0; i < m_cells.size(); ++i) {
+    for (qsizetype i = 0; i < cells.size(); ++i) {
         const int c = int(i % m_width);
-        const int w = roughWidth(m_cells.at(i));
+        const int w = roughWidth(cells.at(i));
         QList<QPair<int, qsizetype>>& top = widest[c];
         if (top.size() == Candidates && w <= top.last().first)
             continue;
@@ -296,9 +304,13 @@ QList<QStringList> ListReport::widestCandidates() const
             top.removeLast();
     }
     QList<QStringList> texts(cols);
+    if (m_rows) {
+        texts = m_rows->widestTexts();
+        texts.resize(cols);
+    }
     for (int c = 0; c < cols; ++c)
         for (const auto& [rough, index] : widest.at(c))
-            texts[c] << m_cells.at(index);
+            texts[c] << cells.at(index);
     return texts;
 }
 
@@ -372,10 +384,9 @@ const ListReport::Geometry& ListReport::geometry()
     g->widths = *m_natural;
     // Right-aligned where the column holds figures only (the first rows tell).
     g->numeric = QList<bool>(cols, ListKind != 5);
-    const QStringList sampled = m_rows ? m_rows->cells(0, std::min(m_rowCount, 2000)) : QStringList();
-    const QStringList& cells = m_rows ? sampled : m_cells;
-    const qsizetype sample = std::min<qsizetype>(cells.size(), qsizetype(2000) * std::max(1, m_width));
-    for (qsizetype i = 0; i < sample; ++i) {
+    const QStringList& cells = sample();
+    const qsizetype sampled = std::min<qsizetype>(cells.size(), qsizetype(2000) * std::max(1, m_width));
+    for (qsizetype i = 0; i < sampled; ++i) {
         const QString& text = cells.at(i);
         if (!text.trimmed().isEmpty() && !isNumberCell(text))
             g->numeric[int(i % m_width)] = false;
@@ -521,8 +532,20 @@ void ListReport::paintPage(QPainter& painter, int index, double dpi)
             const QString& text = at < cells.size() ? cells.at(at) : none;
             const double w = g.widths.at(c) - 2 * pad;
             const Qt::Alignment align = (g.numeric.at(c) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
-            painter.drawText(QRectF(x + pad, y, w, rowH), align,
-                             fm.horizontalAdvance(text) > w + 1 ? fm.elidedText(text, Qt::ElideRight, w + 1) : text);
+            const double advance = fm.horizontalAdvance(text);
+            if (advance <= w + 1) {
+                painter.drawText(QRectF(x + pad, y, w, rowH), align, text);
+            } else if ((w + 1) / advance >= 0.5) {
+                // Wider than its column (a paged source sizes columns from what it can read
+                // cheaply): drawn smaller on this page rather than cut.
+                QFont smaller = body;
+                smaller.setPixelSize(std::max(1, int(body.pixelSize() * (w + 1) / advance)));
+                painter.setFont(smaller);
+                painter.drawText(QRectF(x + pad, y, w + 1, rowH), align, text);
+                painter.setFont(body);
+            } else {
+                painter.drawText(QRectF(x + pad, y, w, rowH), align, fm.elidedText(text, Qt::ElideRight, w + 1));
+            }
             x += g.widths.at(c);
         }
         y += rowH;

@@ -125,11 +125,15 @@ private:
     QList<double> naturalWidths() const;
     // The widest few texts of each column (by a rough count), to be measured with the font.
     QList<QStringList> widestCandidates() const;
+    // The cells the layout looks at for widths and alignment: all, or a paged source's first rows.
+    const QStringList& sample() const;
 
     QStringList m_columns;
     QStringList m_cells; // row after row, m_width to a row
     std::shared_ptr<ListRows> m_rows; // instead of m_cells: read a page at a time
     int m_rowCount = 0;
+    mutable QStringList m_sample; // a paged source's first rows, which the layout looks at
+    mutable bool m_sampled = false;
     int m_width = 0;
     Setup m_setup = Setup::defaults();
     std::unique_ptr<Geometry> m_geometry;

@@ -146,25 +146,62 @@ void AppendStockRow(QStringList& cells, const QVariantList& r, bool allRooms)
         cells << StockRowCell(c, r.value(c));
 }
 
-// The columns whose widest text is looked for among the rows (the others are figures, whose
-// widest is the largest or the smallest), with what the statement reads for them.
-struct WidthColumn {
-    int column; // as StockRowColumns reads it
-    QString sql;
-};
-QList<WidthColumn> TextWidthColumns()
-{
-    return {{RoomColumn, QStringLiteral("\"库房\"")}, {0, QStringLiteral("\"编号\"")}, {1, QStringLiteral("\"名称\"")},
-            {2, QStringLiteral("\"规格\"")}, {3, QStringLiteral("\"数量\"")}, {4, QStringLiteral("\"单位\"")},
-            {5, QStringLiteral("\"批号\"")}, {6, DayText(QStringLiteral("进货日期"))}, {7, DayText(QStringLiteral("效期"))}};
-}
-const int FigureColumns[] = {8, 9, 10, 11};
-
 // A text's width in the engine's terms: its characters plus its UTF-8 bytes, so a Chinese
 // character counts four and a Latin one two (twice the list report's rough count).
 QString RoughWidthSql(const QString& expression)
 {
     return QStringLiteral("(length(%1) + length(CAST(%1 AS BLOB)))").arg(expression);
+}
+
+// Where the widest text of a column is looked for. The batch rows are wide and reading them
+// all would cost more than the whole page: each column is read from an index that holds it
+// (the rows in range for what ixStockValue_FCKC holds, every batch for the name and the expiry,
+// the catalogue for 规格 and 单位, which the batches copy from it). A wider text the page meets
+// after all (a batch number, a 规格 typed on receipt) is drawn smaller, not cut.
+struct WidthColumn {
+    int column;     // as StockRowColumns reads it
+    QString sql;
+    enum From { InRange, EveryBatch, Catalogue } from;
+};
+QList<WidthColumn> TextWidthColumns()
+{
+    return {{RoomColumn, QStringLiteral("\"库房\""), WidthColumn::InRange},
+            {0, QStringLiteral("\"编号\""), WidthColumn::InRange},
+            {1, QStringLiteral("\"名称\""), WidthColumn::EveryBatch},
+            {2, QStringLiteral("\"规格\""), WidthColumn::Catalogue},
+            {4, QStringLiteral("\"单位\""), WidthColumn::Catalogue}};
+}
+// The columns whose widest text is that of their smallest or largest value (figures, dates),
+// with what the statement reads for them: quantities, dates and prices of the rows in range;
+// the expiry of every batch, which its own index gives at once.
+struct ExtremeColumn {
+    int column;
+    QString sql;
+    bool inRange;
+};
+QList<ExtremeColumn> ExtremeColumns()
+{
+    return {{3, QStringLiteral("\"数量\""), true},
+            {6, QStringLiteral("\"进货日期\""), true},
+            {8, QStringLiteral("\"进价\""), true},
+            {9, QStringLiteral("\"售价\""), true},
+            {10, QStringLiteral("\"进价\"*\"数量\""), true},
+            {11, QStringLiteral("\"售价\"*\"数量\""), true},
+            {7, QStringLiteral("\"效期\""), false}};
+}
+
+// An extreme value as the cell of its column shows it.
+QString ExtremeCell(int column, const QVariant& value)
+{
+    if (value.isNull())
+        return QString();
+    if (column == 10 || column == 11)
+        return StockAmountText(rt::Currency(value.toDouble()));
+    if (column == 6 || column == 7) {
+        const QString text = value.toString();
+        return text.mid(11) == QStringLiteral("00:00:00") ? text.left(10) : text;
+    }
+    return StockRowCell(column, value);
 }
 
 // Where a stock row's column stands among the printed cells.
@@ -189,28 +226,36 @@ StockTableRows::StockTableRows(dao::Database& db, const StockFilter& filter)
 {
     m_columns = StockTableColumns(m_allRooms);
     m_where = StockWhere(filter, filter.hideZero, m_values);
+    // The room compared, not looked up by its index: the rows then come from the index by day
+    // of receipt, in the table's order and with the room beside it, so page 1 of one room reads
+    // its own rows instead of sorting all of that room's batches first.
+    m_where.replace(QStringLiteral("(\"库房\" = ?)"), QStringLiteral("(+\"库房\" = ?)"));
     m_widest.resize(m_columns.size());
 
     QString sql = QStringLiteral(
-        "SELECT count(*), qz_cursum(\"进价\"*\"数量\"), qz_cursum(\"售价\"*\"数量\"),"
-        " min(\"进价\"), max(\"进价\"), min(\"售价\"), max(\"售价\"),"
-        " min(qz_cur(\"进价\"*\"数量\")), max(qz_cur(\"进价\"*\"数量\")),"
-        " min(qz_cur(\"售价\"*\"数量\")), max(qz_cur(\"售价\"*\"数量\"))");
+        "SELECT count(*), qz_cursum(\"进价\"*\"数量\"), qz_cursum(\"售价\"*\"数量\")");
+    const QList<ExtremeColumn> extremes = ExtremeColumns();
+    for (const ExtremeColumn& e : extremes)
+        sql += e.inRange ? QStringLiteral(", min(%1), max(%1)").arg(e.sql)
+                         : QStringLiteral(", (SELECT min(%1) FROM \"FCKC\"), (SELECT max(%1) FROM \"FCKC\")").arg(e.sql);
     const QList<WidthColumn> texts = TextWidthColumns();
     for (const WidthColumn& t : texts)
-        sql += QStringLiteral(", max(") + RoughWidthSql(t.sql) + QLatin1Char(')');
+        if (t.from == WidthColumn::InRange)
+            sql += QStringLiteral(", max(") + RoughWidthSql(t.sql) + QLatin1Char(')');
+    // Every column read here is in ixStockValue_FCKC: one pass over it, no batch row read.
     sql += QStringLiteral(" FROM \"FCKC\"") + m_where;
     m_db.forEachRow(sql, m_values, [&](const QVariantList& r) {
         m_rowCount = r.value(0).toInt();
         m_purchase = CountOf(r.value(1));
         m_sales = CountOf(r.value(2));
-        for (int f = 0; f < 4; ++f) {
-            QStringList& widest = m_widest[PrintedColumn(FigureColumns[f], m_allRooms)];
+        int next = 3;
+        for (const ExtremeColumn& e : extremes) {
+            QStringList& widest = m_widest[PrintedColumn(e.column, m_allRooms)];
             for (int m = 0; m < 2; ++m)
-                widest << StockRowCell(FigureColumns[f], r.value(3 + 2 * f + m));
+                widest << ExtremeCell(e.column, r.value(next++));
         }
-        for (qsizetype t = 0; t < texts.size(); ++t)
-            m_textWidths << r.value(11 + int(t)).toInt();
+        for (const WidthColumn& t : texts)
+            m_textWidths << (t.from == WidthColumn::InRange ? r.value(next++).toInt() : -1);
         return false;
     });
 }
@@ -225,11 +270,19 @@ QList<QStringList> StockTableRows::widestTexts()
     QStringList parts;
     QVariantList values;
     for (qsizetype t = 0; t < texts.size(); ++t) {
-        if (!m_allRooms && texts.at(t).column == RoomColumn)
+        const WidthColumn& w = texts.at(t);
+        if (!m_allRooms && w.column == RoomColumn)
             continue;
-        parts << QStringLiteral("SELECT %1, v FROM (SELECT %2 AS v FROM \"FCKC\"%3 AND %4 >= ? LIMIT 6)")
-                     .arg(QString::number(t), texts.at(t).sql, m_where, RoughWidthSql(texts.at(t).sql));
-        values << m_values << m_textWidths.at(t);
+        const QString width = RoughWidthSql(w.sql);
+        QString rows;
+        if (w.from == WidthColumn::InRange) {
+            rows = QStringLiteral("FROM \"FCKC\"") + m_where + QStringLiteral(" AND ") + width + QStringLiteral(" >= ?");
+            values << m_values << m_textWidths.at(t);
+        } else {
+            const QString table = w.from == WidthColumn::Catalogue ? QStringLiteral("\"药品名录\"") : QStringLiteral("\"FCKC\"");
+            rows = QStringLiteral("FROM %1 WHERE %2 >= (SELECT max(%2) FROM %1)").arg(table, width);
+        }
+        parts << QStringLiteral("SELECT %1, v FROM (SELECT %2 AS v %3 LIMIT 6)").arg(QString::number(t), w.sql, rows);
     }
     m_db.forEachRow(parts.join(QStringLiteral(" UNION ALL ")), values, [&](const QVariantList& r) {
         const WidthColumn& t = texts.at(r.value(0).toInt());
