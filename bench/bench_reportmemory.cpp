@@ -1,10 +1,9 @@
-// The stock report's preview and the program's memory on the large data file. One session as
-// a clerk has it: the data file open, the stock window, a sales list, then 药品库存表 of one
-// room previewed (page 1 shown), all closed, and the preview run a second time. Prints the
-// time to page 1 (the whole click, and the part after the table is read, beside the table
-// read alone), the resident memory after each step, the peak, and what closing gave back.
-// Targets: preview up <= 0.5 s, page 1 <= 300 ms after the table, peak <= 150 MB, what the
-// closed windows held given back.
+// The program's resident memory through a session on the large data file, each window opened,
+// looked at and closed again, as a clerk goes: the data file open, the stock window, a sales
+// list, 药品库存表 of one room and of every room (page 1 of the preview painted), then the three
+// statistics windows with every header of the file found. Prints the resident memory (VmRSS of
+// /proc/self/status) before, while shown and after each close, and the peak (VmHWM) while each
+// window was open. Targets: never above 150 MB; after each close within 10 MB of before it opened.
 
 #include "largedata.h"
 
@@ -14,17 +13,22 @@
 #include "lists/queryview.h"
 #include "platform/ui/freedmemory.h"
 #include "reports/fRptKuCun.h"
-#include "reports/stockreport.h"
+#include "reports/statisticswindow.h"
+
+#include <sqlite3.h>
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QFile>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <cmath>
 #include <cstdio>
+#include <functional>
 
 using namespace qz;
 
@@ -44,6 +48,8 @@ double statusMb(const char* key)
 }
 
 double rss() { return statusMb("VmRSS"); }
+// What the engine holds (its page caches, up to the cache size of each connection).
+double engineMb() { return double(sqlite3_memory_used()) / (1024.0 * 1024.0); }
 double peak() { return statusMb("VmHWM"); }
 
 void resetPeak()
@@ -61,52 +67,48 @@ void settle()
     }
 }
 
-struct PreviewRun {
-    double wholeMs = 0;   // the click to page 1 drawn
-    double tableMs = 0;   // the table read alone, the same filter
-    double rssShown = 0;  // resident while page 1 shows
+struct Step {
+    const char* name;
+    std::function<void()> open;  // leaves the window shown (a modal preview measures itself)
+    std::function<void()> close;
 };
 
-PreviewRun previewStockReport()
+double shownMb = 0; // resident memory with the window shown
+
+// 药品库存表 of the room at item of the room box: page 1 painted, the preview closed.
+void stockReport(int item)
 {
-    PreviewRun run;
     reports::fRptKuCun* w = reports::fRptKuCun::showWindow(nullptr);
-    w->cbo->setCurrentIndex(1); // the first store room
+    w->cbo->setCurrentIndex(item);
     settle();
-    {
-        // The table read alone, the engine's cache as warm as the click will find it.
-        reports::StockFilter filter = w->filter();
-        filter.room = bench::LargeDataRoomCode(0);
-        reports::BuildStockTable(data::SharedDatabase(), filter);
-        QElapsedTimer read;
-        read.start();
-        const reports::StockTable table = reports::BuildStockTable(data::SharedDatabase(), filter);
-        run.tableMs = double(read.nsecsElapsed()) / 1e6;
-        std::printf("  stock table of room %s: %d rows\n", qPrintable(filter.room), table.rowCount);
-    }
-    QElapsedTimer t;
-    QTimer::singleShot(0, qApp, [&] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog) {
-            std::printf("  no preview shown\n");
-            return;
-        }
-        if (QWidget* page = dialog->findChild<QWidget*>(QStringLiteral("previewPage")))
-            page->grab();
-        else
+    QTimer::singleShot(0, qApp, [] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
             dialog->grab();
-        run.wholeMs = double(t.nsecsElapsed()) / 1e6;
-        run.rssShown = rss();
-        // QZ_BENCH_GRAB=file.png: a picture of the preview, to look at.
-        if (const QString png = qEnvironmentVariable("QZ_BENCH_GRAB"); !png.isEmpty())
-            dialog->grab().save(png);
-        dialog->reject();
+            shownMb = rss();
+            dialog->reject();
+        } else {
+            std::printf("  no preview shown\n");
+        }
     });
-    t.start();
-    w->cmdRptKuCunClick();
-    w->close();
-    settle();
-    return run;
+    w->cmdRptKuCun->click();
+}
+
+void statistics(reports::StatisticsKindId kind)
+{
+    reports::StatisticsWindow::ShowFromMenu(kind);
+    reports::StatisticsWindow* w = reports::StatisticsWindow::instance(kind);
+    w->dtpTimeStart->setDateTime(QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
+    w->dtpEnd->setDateTime(QDateTime::currentDateTime().addDays(1));
+    w->cmdFind->click();
+    w->grab();
+    std::printf("  %s: %lld headers\n", qPrintable(w->windowTitle()), qint64(w->result().rows.size()));
+}
+
+void closeAll()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            w->close();
 }
 
 } // namespace
@@ -121,49 +123,41 @@ int main(int argc, char** argv)
     const QString path = dir.filePath(QStringLiteral("qzData.dat"));
     bench::MakeLargeDataFile(path);
     settle();
-    resetPeak();
-    const double start = rss();
+    ui::GiveBackFreedMemory(); // what making the file took is no part of the session
+    std::printf("before the data file: %.1f MB\n", rss());
 
-    const data::OpenResult opened = data::OpenDataFile(path);
-    Q_UNUSED(opened);
-    settle();
-    const double open = rss();
+    const Step steps[] = {
+        {"data file open", [&] { data::OpenDataFile(path); }, [] {}},
+        {"stock window", [] { lists::fCHKc::ShowFromMenu(); }, closeAll},
+        {"sales list", [] { lists::ShowQueryView(QStringLiteral("SELECT * FROM \"药品销售\""), QStringLiteral("药品销售")); },
+         closeAll},
+        {"药品库存表, one room", [] { stockReport(1); }, closeAll},
+        {"药品库存表, every room", [] { stockReport(0); }, closeAll},
+        {"入库统计", [] { statistics(reports::StatisticsKindId::RuKu); }, closeAll},
+        {"销售统计", [] { statistics(reports::StatisticsKindId::Sale); }, closeAll},
+        {"调拨统计", [] { statistics(reports::StatisticsKindId::DiaoBo); }, closeAll},
+    };
 
-    lists::fCHKc::ShowFromMenu();
-    settle();
-    const double stock = rss();
-
-    lists::ShowQueryView(QStringLiteral("SELECT * FROM \"药品销售\""), QStringLiteral("药品销售"));
-    settle();
-    const double sales = rss();
-
-    const PreviewRun first = previewStockReport();
-    const double afterFirst = rss();
-
-    const PreviewRun second = previewStockReport();
-    const double afterSecond = rss();
-
-    for (QWidget* w : QApplication::topLevelWidgets())
-        w->close();
-    settle();
-    const double closed = rss();
-    const double top = peak();
-
-    std::printf("\nresident memory (MB)\n");
-    std::printf("  before the data file         %7.1f\n", start);
-    std::printf("  data file open               %7.1f\n", open);
-    std::printf("  + stock window               %7.1f\n", stock);
-    std::printf("  + sales list                 %7.1f\n", sales);
-    std::printf("  stock report preview shown   %7.1f  (second run %.1f)\n", first.rssShown, second.rssShown);
-    std::printf("  preview closed               %7.1f  (second run %.1f)\n", afterFirst, afterSecond);
-    std::printf("  every window closed          %7.1f\n", closed);
-    std::printf("  peak                         %7.1f  target <= 150  %s\n", top, top <= 150 ? "ok" : "OVER");
-    std::printf("  kept by a closed preview     %+7.1f  (second run %+.1f)\n", afterFirst - sales, afterSecond - afterFirst);
-    std::printf("\n药品库存表 of one room (ms)\n");
-    for (const PreviewRun* r : {&first, &second}) {
-        const double after = r->wholeMs - r->tableMs;
-        std::printf("  click to page 1 %7.1f (target <= 500 %s); table read alone %6.1f; preview part %6.1f (target <= 300 %s)\n",
-                    r->wholeMs, r->wholeMs <= 500 ? "ok" : "OVER", r->tableMs, after, after <= 300 ? "ok" : "OVER");
+    std::printf("\nresident memory (MB)      before    shown     peak    after   after-before  (the engine's share after)\n");
+    bool peakMet = true, givenBack = true;
+    for (const Step& s : steps) {
+        const double before = rss();
+        resetPeak();
+        shownMb = 0;
+        s.open();
+        settle();
+        const double shown = shownMb > 0 ? shownMb : rss();
+        s.close();
+        settle();
+        const double after = rss();
+        const double top = peak();
+        const bool kept = std::fabs(after - before) <= 10 || std::string(s.name) == "data file open";
+        peakMet = peakMet && top <= 150;
+        givenBack = givenBack && kept;
+        std::printf("  %-26s %7.1f  %7.1f  %7.1f  %7.1f  %+7.1f  (%5.1f)%s%s\n", s.name, before, shown, top, after,
+                    after - before, engineMb(), top <= 150 ? "" : " PEAK OVER", kept ? "" : " KEPT");
     }
+    std::printf("\npeak <= 150 MB at every step: %s; each close within 10 MB of before it opened: %s\n",
+                peakMet ? "met" : "MISSED", givenBack ? "met" : "MISSED");
     return 0;
 }

@@ -98,6 +98,12 @@ double shownSingle(double v)
 // The number a double shows (15 significant digits).
 double shownDouble(double v)
 {
+    // Most stored figures are a whole number of ten-thousandths well inside 15 digits: such a
+    // double already is the nearest one to the decimal it shows, so the text round trip (the
+    // cost of a totals pass over a million records) would give it back unchanged.
+    const double scaled = std::nearbyint(v * 10000.0);
+    if (std::fabs(scaled) < 1e11 && scaled / 10000.0 == v)
+        return v;
     char buf[40];
     const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
     double out = v;

@@ -85,6 +85,26 @@ void runReport(ListReport& report, bool preview, const QString& title, Load load
 
 } // namespace
 
+namespace {
+
+// The list report set up for a prepared list (PrintCollectionList's property writes).
+ListReport& collectionReport(bool preview, const QString& title, int kind, bool headerFields)
+{
+    ListReport& report = TheListReport();
+    report.ListKind = kind == 0 ? 1 : kind;
+    report.PreviewMode = preview;
+    report.ReportTitle = title;
+    report.HeaderNames = headerFields ? PrintFieldNames() : QStringList();
+    report.HeaderValues = headerFields ? PrintFieldValues() : QHash<QString, QString>();
+    report.AllowSetup = shell::Options().PrintSetupAllowed;
+    report.DocumentGrid = false;
+    // The operator of this seat, not whoever printed through this list report before.
+    report.OperatorName = data::session().CurrentOperator;
+    return report;
+}
+
+} // namespace
+
 QStringList& PrintFieldNames()
 {
     static QStringList names;
@@ -184,17 +204,19 @@ void PrintCollectionList(bool preview, const QStringList& names, const QStringLi
                          int kind, bool headerFields)
 {
     try {
-        ListReport& report = TheListReport();
-        report.ListKind = kind == 0 ? 1 : kind;
-        report.PreviewMode = preview;
-        report.ReportTitle = title;
-        report.HeaderNames = headerFields ? PrintFieldNames() : QStringList();
-        report.HeaderValues = headerFields ? PrintFieldValues() : QHash<QString, QString>();
-        report.AllowSetup = shell::Options().PrintSetupAllowed;
-        report.DocumentGrid = false;
-        // The operator of this seat, not whoever printed through this list report before.
-        report.OperatorName = data::session().CurrentOperator;
+        ListReport& report = collectionReport(preview, title, kind, headerFields);
         runReport(report, preview, title, [&] { return report.LoadCollections(names, values); });
+    } catch (...) {
+        data::ShowError(0);
+    }
+}
+
+void PrintCollectionRows(bool preview, const QStringList& names, std::shared_ptr<ListRows> rows, const QString& title,
+                         int kind)
+{
+    try {
+        ListReport& report = collectionReport(preview, title, kind, true);
+        runReport(report, preview, title, [&] { return report.LoadRows(names, std::move(rows)); });
     } catch (...) {
         data::ShowError(0);
     }

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class QTreeWidget;
 
@@ -17,6 +18,8 @@ namespace qz::dao { class Recordset; }
 namespace qz::ui { class FlexGrid; }
 
 namespace qz::lists {
+
+class ListRows;
 
 // The header fields of the next document or report printout: the names in print order, the
 // values by name (a name may have none). The document windows and the reports fill them right
@@ -42,6 +45,10 @@ void PrintListViewList(bool preview, QTreeWidget* list, const QString& title);
 // it none (the list viewer's selected rows).
 void PrintCollectionList(bool preview, const QStringList& names, const QStringList& values, const QString& title,
                          int kind, bool headerFields = true);
+// The same for a prepared list too long to hold as cells (the stock table of every room): the
+// rows are read a page at a time while the pages are laid out. Header fields as above.
+void PrintCollectionRows(bool preview, const QStringList& names, std::shared_ptr<ListRows> rows, const QString& title,
+                         int kind);
 
 // The list's columns and rows to the export window, with fileName (the list's title) and the
 // program's folder as the place to save. Does nothing until an exporter is set. Errors pass

@@ -4,6 +4,7 @@
 #include "platform/dao/field.h"
 #include "platform/dao/recordset.h"
 #include "alerts/cMsg.h"
+#include "data/errorreport.h"
 #include "platform/print/printscript.h"
 #include "platform/print/sharedprinter.h"
 #include "platform/ui/freedmemory.h"
@@ -15,6 +16,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -79,12 +81,21 @@ void ListReport::loaded()
     m_printed = QDateTime::currentDateTime();
 }
 
-void ListReport::releaseList()
+void ListReport::clearList()
 {
     m_columns.clear();
     m_cells.clear();
-    m_cells.squeeze();
+    m_rows.reset();
+    m_rowCount = 0;
+    m_sample.clear();
+    m_sampled = false;
     m_width = 0;
+}
+
+void ListReport::releaseList()
+{
+    clearList();
+    m_cells.squeeze();
     loaded();
     ui::GiveBackFreedMemory(); // a long list is many small blocks the allocator would keep
 }
@@ -92,6 +103,12 @@ void ListReport::releaseList()
 QList<QStringList> ListReport::rows() const
 {
     QList<QStringList> rows;
+    if (m_rows) {
+        const QStringList cells = m_rows->cells(0, m_rowCount);
+        for (qsizetype start = 0; m_width > 0 && start + m_width <= cells.size(); start += m_width)
+            rows.append(cells.mid(start, m_width));
+        return rows;
+    }
     for (qsizetype start = 0; m_width > 0 && start + m_width <= m_cells.size(); start += m_width)
         rows.append(m_cells.mid(start, m_width));
     return rows;
@@ -99,9 +116,7 @@ QList<QStringList> ListReport::rows() const
 
 bool ListReport::LoadCollections(const QStringList& names, const QStringList& values)
 {
-    m_columns.clear();
-    m_cells.clear();
-    m_width = 0;
+    clearList();
     loaded();
     if (names.isEmpty())
         return false;
@@ -133,11 +148,22 @@ bool ListReport::LoadCollections(const QStringList& names, const QStringList& va
     return true;
 }
 
+bool ListReport::LoadRows(const QStringList& names, std::shared_ptr<ListRows> rows)
+{
+    clearList();
+    loaded();
+    if (names.isEmpty() || !rows)
+        return false;
+    m_columns = names;
+    m_width = int(names.size());
+    m_rowCount = std::max(0, rows->rowCount());
+    m_rows = std::move(rows);
+    return true;
+}
+
 bool ListReport::LoadListView()
 {
-    m_columns.clear();
-    m_cells.clear();
-    m_width = 0;
+    clearList();
     loaded();
     QTreeWidget* list = ListSource.data();
     if (!list)
@@ -249,6 +275,45 @@ void ListReport::PrintNow(int copies)
     print::PrintDocument(*this, print::ChosenDestination(), std::max(1, copies));
 }
 
+const QStringList& ListReport::sample() const
+{
+    if (m_rows && !m_sampled) {
+        m_sample = m_rows->cells(0, std::min(m_rowCount, 500));
+        m_sampled = true;
+    }
+    return m_rows ? m_sample : m_cells;
+}
+
+QList<QStringList> ListReport::widestCandidates() const
+{
+    const int cols = int(m_columns.size());
+    // The few widest texts of each column by a rough count: of every cell, or of a paged
+    // source's first rows beside those it names as its widest.
+    const QStringList& cells = sample();
+    constexpr int Candidates = 6;
+    QList<QList<QPair<int, qsizetype>>> widest(cols);
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        const int c = int(i % m_width);
+        const int w = roughWidth(cells.at(i));
+        QList<QPair<int, qsizetype>>& top = widest[c];
+        if (top.size() == Candidates && w <= top.last().first)
+            continue;
+        auto at = std::upper_bound(top.begin(), top.end(), w, [](int v, const QPair<int, qsizetype>& e) { return v > e.first; });
+        top.insert(at, {w, i});
+        if (top.size() > Candidates)
+            top.removeLast();
+    }
+    QList<QStringList> texts(cols);
+    if (m_rows) {
+        texts = m_rows->widestTexts();
+        texts.resize(cols);
+    }
+    for (int c = 0; c < cols; ++c)
+        for (const auto& [rough, index] : widest.at(c))
+            texts[c] << cells.at(index);
+    return texts;
+}
+
 QList<double> ListReport::naturalWidths() const
 {
     const QFont body = atUnits(m_setup.font, m_setup.font.pointSizeF());
@@ -258,26 +323,13 @@ QList<double> ListReport::naturalWidths() const
     const QFontMetricsF fmBold(bold);
     const double pad = fm.averageCharWidth() * 0.6;
     const int cols = int(m_columns.size());
-    // The few widest texts of each column by a rough count, then measured with the font.
-    constexpr int Candidates = 6;
-    QList<QList<QPair<int, qsizetype>>> widest(cols);
-    for (qsizetype i = 0; i < m_cells.size(); ++i) {
-        const int c = int(i % m_width);
-        const int w = roughWidth(m_cells.at(i));
-        QList<QPair<int, qsizetype>>& top = widest[c];
-        if (top.size() == Candidates && w <= top.last().first)
-            continue;
-        auto at = std::upper_bound(top.begin(), top.end(), w, [](int v, const QPair<int, qsizetype>& e) { return v > e.first; });
-        top.insert(at, {w, i});
-        if (top.size() > Candidates)
-            top.removeLast();
-    }
+    const QList<QStringList> widest = widestCandidates();
     QList<double> widths(cols, 0.0);
     const double minW = fm.averageCharWidth() * 3 + 2 * pad;
     for (int c = 0; c < cols; ++c) {
         double w = fmBold.horizontalAdvance(m_columns.at(c));
-        for (const auto& [rough, index] : widest.at(c))
-            w = std::max(w, fm.horizontalAdvance(m_cells.at(index)));
+        for (const QString& text : widest.at(c))
+            w = std::max(w, fm.horizontalAdvance(text));
         widths[c] = std::max(w + 2 * pad + 1, minW);
     }
     return widths;
@@ -332,9 +384,10 @@ const ListReport::Geometry& ListReport::geometry()
     g->widths = *m_natural;
     // Right-aligned where the column holds figures only (the first rows tell).
     g->numeric = QList<bool>(cols, ListKind != 5);
-    const qsizetype sample = std::min<qsizetype>(m_cells.size(), qsizetype(2000) * std::max(1, m_width));
-    for (qsizetype i = 0; i < sample; ++i) {
-        const QString& text = m_cells.at(i);
+    const QStringList& cells = sample();
+    const qsizetype sampled = std::min<qsizetype>(cells.size(), qsizetype(2000) * std::max(1, m_width));
+    for (qsizetype i = 0; i < sampled; ++i) {
+        const QString& text = cells.at(i);
         if (!text.trimmed().isEmpty() && !isNumberCell(text))
             g->numeric[int(i % m_width)] = false;
     }
@@ -455,14 +508,44 @@ void ListReport::paintPage(QPainter& painter, int index, double dpi)
     }
     y += rowH;
     painter.setFont(body);
+    // A paged source gives this page's rows only; a row it no longer has prints empty.
+    QStringList paged;
+    if (m_rows) {
+        try {
+            paged = m_rows->cells(firstRow, lastRow - firstRow);
+        } catch (...) {
+            // A page drawn for the screen cannot stop the paint that asked for it: it shows
+            // without rows and the refusal is told right after. A print stops at it.
+            if (painter.device()->devType() != QInternal::Image)
+                throw;
+            const data::ErrorInfo error = data::CurrentError();
+            QTimer::singleShot(0, qApp, [error] { data::ShowError(0, error); });
+        }
+    }
+    const QStringList& cells = m_rows ? paged : m_cells;
+    const qsizetype base = m_rows ? qsizetype(firstRow) * m_width : 0;
+    const QString none;
     for (int r = firstRow; r < lastRow; ++r) {
         x = 0;
         for (int c : band) {
-            const QString& text = m_cells.at(qsizetype(r) * m_width + c);
+            const qsizetype at = qsizetype(r) * m_width + c - base;
+            const QString& text = at < cells.size() ? cells.at(at) : none;
             const double w = g.widths.at(c) - 2 * pad;
             const Qt::Alignment align = (g.numeric.at(c) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
-            painter.drawText(QRectF(x + pad, y, w, rowH), align,
-                             fm.horizontalAdvance(text) > w + 1 ? fm.elidedText(text, Qt::ElideRight, w + 1) : text);
+            const double advance = fm.horizontalAdvance(text);
+            if (advance <= w + 1) {
+                painter.drawText(QRectF(x + pad, y, w, rowH), align, text);
+            } else if ((w + 1) / advance >= 0.5) {
+                // Wider than its column (a paged source sizes columns from what it can read
+                // cheaply): drawn smaller on this page rather than cut.
+                QFont smaller = body;
+                smaller.setPixelSize(std::max(1, int(body.pixelSize() * (w + 1) / advance)));
+                painter.setFont(smaller);
+                painter.drawText(QRectF(x + pad, y, w + 1, rowH), align, text);
+                painter.setFont(body);
+            } else {
+                painter.drawText(QRectF(x + pad, y, w, rowH), align, fm.elidedText(text, Qt::ElideRight, w + 1));
+            }
             x += g.widths.at(c);
         }
         y += rowH;

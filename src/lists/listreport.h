@@ -32,6 +32,21 @@ namespace qz::dao { class Recordset; }
 
 namespace qz::lists {
 
+// Rows a list report reads a page at a time instead of holding every cell: a report of
+// hundreds of thousands of rows is laid out from what the page shown needs. The source also
+// names the texts among which each column's widest is, so the columns are sized for every row
+// without reading them all.
+class ListRows
+{
+public:
+    virtual ~ListRows() = default;
+    virtual int rowCount() = 0;
+    // The cells of up to `count` rows from `first` (0-based), row after row, one per column.
+    virtual QStringList cells(int first, int count) = 0;
+    // Per column, the texts that may be its widest (a few; any may be measured).
+    virtual QList<QStringList> widestTexts() = 0;
+};
+
 class ListReport : public print::PagedDocument
 {
 public:
@@ -57,6 +72,8 @@ public:
     // Takes the list: one name per column and the cells row after row (kind 5: one value per
     // name). False, with nothing loaded, when there is no column to print.
     bool LoadCollections(const QStringList& names, const QStringList& values);
+    // The same from a paged source, read while pages are laid out; false without a column.
+    bool LoadRows(const QStringList& names, std::shared_ptr<ListRows> rows);
     // Takes the shown columns and the rows of ListSource. False without a list or a column.
     bool LoadListView();
     // Reads the set-up of `title` from setupRs (PrintSetup) and previews the pages when
@@ -69,7 +86,7 @@ public:
     // What was loaded, as it will be laid out (for the printing routines' callers and tests).
     const QStringList& columns() const { return m_columns; }
     QList<QStringList> rows() const;
-    int rowCount() const { return m_width > 0 ? int(m_cells.size() / m_width) : 0; }
+    int rowCount() const { return m_rows ? m_rowCount : m_width > 0 ? int(m_cells.size() / m_width) : 0; }
     const Setup& setup() const { return m_setup; }
     // The paper the list is laid out on: the set-up's, turned landscape when the list needs it.
     QPageLayout pageLayout() const override;
@@ -104,10 +121,19 @@ public:
 
 private:
     void loaded();
+    void clearList();
     QList<double> naturalWidths() const;
+    // The widest few texts of each column (by a rough count), to be measured with the font.
+    QList<QStringList> widestCandidates() const;
+    // The cells the layout looks at for widths and alignment: all, or a paged source's first rows.
+    const QStringList& sample() const;
 
     QStringList m_columns;
     QStringList m_cells; // row after row, m_width to a row
+    std::shared_ptr<ListRows> m_rows; // instead of m_cells: read a page at a time
+    int m_rowCount = 0;
+    mutable QStringList m_sample; // a paged source's first rows, which the layout looks at
+    mutable bool m_sampled = false;
     int m_width = 0;
     Setup m_setup = Setup::defaults();
     std::unique_ptr<Geometry> m_geometry;

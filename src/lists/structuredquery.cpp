@@ -8,6 +8,7 @@
 #include "platform/runtime/readtext.h"
 #include "platform/runtime/rounding.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace qz::lists {
@@ -276,7 +277,26 @@ std::unique_ptr<dao::Recordset> OpenStructuredQuery(dao::Database& db, const Str
                                                     dao::Recordset::Source* ran)
 {
     dao::Recordset::Source s = BuildStatement(q);
-    auto rs = db.openRecordset(s.sql, dao::RecordsetType::Dynaset, s.values);
+    std::unique_ptr<dao::Recordset> rs;
+    const bool like = std::any_of(q.conditions.begin(), q.conditions.end(),
+                                  [](const QueryCondition& c) { return isLike(c.op); });
+    if ((!q.first.field.isEmpty() && q.first.order != SortOrder::None) || like) {
+        // A sort of the user's, or a LIKE, which no index serves in stored order: as built.
+        rs = db.openRecordset(s.sql, dao::RecordsetType::Dynaset, s.values);
+    } else {
+        // Without a sort the rows come in the order they were stored. Said so, the dynaset takes
+        // its keys from the index that finds the rows (a fifth of the batches by 库房 in a few
+        // milliseconds) instead of reading every column of every row found. A LIKE would have
+        // the engine read a name index and then sort what it found: it stays as built.
+        dao::Recordset::Source inOrder{s.sql + QStringLiteral(" ORDER BY _rowid_"), s.values};
+        try {
+            rs = db.openRecordset(inOrder.sql, dao::RecordsetType::Dynaset, inOrder.values);
+            s = std::move(inOrder);
+        } catch (const dao::EngineError&) {
+            // A view has no row id: its rows come in the engine's order, as the statement says.
+            rs = db.openRecordset(s.sql, dao::RecordsetType::Dynaset, s.values);
+        }
+    }
     if (rs->recordCount() != 0) {
         rs->moveLast();
         rs->moveFirst();

@@ -185,27 +185,26 @@ void fRptKuCun::cmdKCClick()
 void fRptKuCun::cmdRptKuCunClick()
 {
     splitRoom();
-    StockTable table;
+    std::shared_ptr<StockTableRows> rows;
     try {
-        table = BuildStockTable(data::SharedDatabase(), filter());
+        rows = std::make_shared<StockTableRows>(data::SharedDatabase(), filter());
     } catch (...) {
         // The table could not be read: there is no later step to go on with.
         data::ShowError(1);
         return;
     }
-    if (table.rowCount == 0)
+    if (rows->rowCount() == 0)
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    CellValues = table.cells;
+    // The preview reads the cells of the pages it shows: for every room they would be millions.
+    CellValues = QStringList();
     lists::PrintFieldNames() = {QStringLiteral("库房"), QStringLiteral("库值(进)"), QStringLiteral("库值(售)")};
     lists::PrintFieldValues() = {{QStringLiteral("库房"), cbo->currentText()},
-                                 {QStringLiteral("库值(进)"), StockAmountText(table.purchase)},
-                                 {QStringLiteral("库值(售)"), StockAmountText(table.sales)}};
+                                 {QStringLiteral("库值(进)"), StockAmountText(rows->purchase())},
+                                 {QStringLiteral("库值(售)"), StockAmountText(rows->sales())}};
     QApplication::restoreOverrideCursor();
-    lists::PrintCollectionList(true, table.columns, CellValues, QStringLiteral("药品库存表"), 4);
-    // The preview has closed: its cells (hundreds of megabytes for all rooms) are not kept
-    // until this window closes too.
-    CellValues = QStringList();
+    const QStringList columns = rows->columns();
+    lists::PrintCollectionRows(true, columns, std::move(rows), QStringLiteral("药品库存表"), 4);
     ui::GiveBackFreedMemory();
 }
 

@@ -37,7 +37,8 @@ public:
 
     StockFilter filter() const;
 
-    // The cells of the table being previewed; let go once the preview closes.
+    // What AddText collected. The printed stock table does not go through it: its preview
+    // reads the cells of the pages it shows (StockTableRows).
     QStringList CellValues;
 
     // --- Controls ---

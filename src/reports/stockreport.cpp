@@ -6,6 +6,8 @@
 #include "platform/runtime/format.h"
 #include "reports/fHuiZong.h"
 
+#include <algorithm>
+
 namespace qz::reports {
 
 namespace {
@@ -103,40 +105,237 @@ QStringList StockTableColumns(bool allRooms)
     return columns;
 }
 
-StockTable BuildStockTable(dao::Database& db, const StockFilter& filter)
+namespace {
+
+// A batch row as the stock table reads it: the twelve columns in print order and the room.
+QString StockRowColumns()
 {
-    StockTable table;
-    const bool allRooms = AllRooms(filter.room);
-    table.columns = StockTableColumns(allRooms);
-    QVariantList values;
-    const QString where = StockWhere(filter, filter.hideZero, values);
     // Dates come as the text a date cell shows (the stored form, without a midnight time), so
     // tens of thousands of rows are not parsed into dates only to be written back as text.
-    const QString rows = QStringLiteral(
-        "SELECT \"编号\",\"名称\",\"规格\",\"数量\",\"单位\",\"批号\",%1,%2,\"进价\",\"售价\","
-        " qz_cur(\"进价\"*\"数量\"), qz_cur(\"售价\"*\"数量\"), \"库房\" FROM \"FCKC\"")
-                             .arg(DayText(QStringLiteral("进货日期")), DayText(QStringLiteral("效期")))
-        + where + QStringLiteral(" ORDER BY \"进货日期\",\"编号\",\"数量\"");
+    return QStringLiteral("\"编号\",\"名称\",\"规格\",\"数量\",\"单位\",\"批号\",%1,%2,\"进价\",\"售价\","
+                          " qz_cur(\"进价\"*\"数量\"), qz_cur(\"售价\"*\"数量\"), \"库房\"")
+        .arg(DayText(QStringLiteral("进货日期")), DayText(QStringLiteral("效期")));
+}
 
-    // The totals are the exact sum of the rows' own amounts: adding them here spares a second
-    // pass over the same batch rows.
-    const QChar apostrophe = QLatin1Char('\'');
-    dao::ReadTransaction read(db);
-    db.forEachRow(rows, values, [&](const QVariantList& r) {
-        ++table.rowCount;
-        if (allRooms)
-            table.cells << StockCellText(r.value(12), 0);
-        for (int c = 0; c < 5; ++c)
-            table.cells << StockCellText(r.value(c), 0);
-        table.cells << apostrophe + (r.value(5).isNull() ? QString() : r.value(5).toString()) + apostrophe;
-        table.cells << StockCellText(r.value(6), 0) << StockCellText(r.value(7), 0);
-        table.cells << StockCellText(r.value(8), 4) << StockCellText(r.value(9), 4);
-        for (int c = 10; c < 12; ++c)
-            table.cells << (r.value(c).isNull() ? QString() : StockAmountText(CountOf(r.value(c))));
-        table.purchase += CountOf(r.value(10));
-        table.sales += CountOf(r.value(11));
+constexpr int RoomColumn = 12;
+
+// The cell of one value of a stock row (its column as StockRowColumns reads it).
+QString StockRowCell(int column, const QVariant& value)
+{
+    switch (column) {
+    case 5: {
+        const QChar apostrophe = QLatin1Char('\'');
+        return apostrophe + (value.isNull() ? QString() : value.toString()) + apostrophe;
+    }
+    case 8:
+    case 9:
+        return StockCellText(value, 4);
+    case 10:
+    case 11:
+        return value.isNull() ? QString() : StockAmountText(CountOf(value));
+    default:
+        return StockCellText(value, 0);
+    }
+}
+
+void AppendStockRow(QStringList& cells, const QVariantList& r, bool allRooms)
+{
+    if (allRooms)
+        cells << StockRowCell(RoomColumn, r.value(RoomColumn));
+    for (int c = 0; c < RoomColumn; ++c)
+        cells << StockRowCell(c, r.value(c));
+}
+
+// A text's width in the engine's terms: its characters plus its UTF-8 bytes, so a Chinese
+// character counts four and a Latin one two (twice the list report's rough count).
+QString RoughWidthSql(const QString& expression)
+{
+    return QStringLiteral("(length(%1) + length(CAST(%1 AS BLOB)))").arg(expression);
+}
+
+// Where the widest text of a column is looked for. The batch rows are wide and reading them
+// all would cost more than the whole page: each column is read from an index that holds it
+// (the rows in range for what ixStockValue_FCKC holds, every batch for the name and the expiry,
+// the catalogue for 规格 and 单位, which the batches copy from it). A wider text the page meets
+// after all (a batch number, a 规格 typed on receipt) is drawn smaller, not cut.
+struct WidthColumn {
+    int column;     // as StockRowColumns reads it
+    QString sql;
+    enum From { InRange, EveryBatch, Catalogue } from;
+};
+QList<WidthColumn> TextWidthColumns()
+{
+    return {{RoomColumn, QStringLiteral("\"库房\""), WidthColumn::InRange},
+            {0, QStringLiteral("\"编号\""), WidthColumn::InRange},
+            {1, QStringLiteral("\"名称\""), WidthColumn::EveryBatch},
+            {2, QStringLiteral("\"规格\""), WidthColumn::Catalogue},
+            {4, QStringLiteral("\"单位\""), WidthColumn::Catalogue}};
+}
+// The columns whose widest text is that of their smallest or largest value (figures, dates),
+// with what the statement reads for them: quantities, dates and prices of the rows in range;
+// the expiry of every batch, which its own index gives at once.
+struct ExtremeColumn {
+    int column;
+    QString sql;
+    bool inRange;
+};
+QList<ExtremeColumn> ExtremeColumns()
+{
+    return {{3, QStringLiteral("\"数量\""), true},
+            {6, QStringLiteral("\"进货日期\""), true},
+            {8, QStringLiteral("\"进价\""), true},
+            {9, QStringLiteral("\"售价\""), true},
+            {10, QStringLiteral("\"进价\"*\"数量\""), true},
+            {11, QStringLiteral("\"售价\"*\"数量\""), true},
+            {7, QStringLiteral("\"效期\""), false}};
+}
+
+// An extreme value as the cell of its column shows it.
+QString ExtremeCell(int column, const QVariant& value)
+{
+    if (value.isNull())
+        return QString();
+    if (column == 10 || column == 11)
+        return StockAmountText(rt::Currency(value.toDouble()));
+    if (column == 6 || column == 7) {
+        const QString text = value.toString();
+        return text.mid(11) == QStringLiteral("00:00:00") ? text.left(10) : text;
+    }
+    return StockRowCell(column, value);
+}
+
+// Where a stock row's column stands among the printed cells.
+int PrintedColumn(int column, bool allRooms)
+{
+    if (!allRooms)
+        return column;
+    return column == RoomColumn ? 0 : column + 1;
+}
+
+QString StockOrder(bool descending)
+{
+    const QString dir = descending ? QStringLiteral(" DESC") : QString();
+    return QStringLiteral(" ORDER BY \"进货日期\"%1,\"编号\"%1,\"数量\"%1,_rowid_%1").arg(dir);
+}
+
+} // namespace
+
+StockTableRows::StockTableRows(dao::Database& db, const StockFilter& filter)
+    : m_db(db)
+    , m_allRooms(AllRooms(filter.room))
+{
+    m_columns = StockTableColumns(m_allRooms);
+    m_where = StockWhere(filter, filter.hideZero, m_values);
+    // The room compared, not looked up by its index: the rows then come from the index by day
+    // of receipt, in the table's order and with the room beside it, so page 1 of one room reads
+    // its own rows instead of sorting all of that room's batches first.
+    m_where.replace(QStringLiteral("(\"库房\" = ?)"), QStringLiteral("(+\"库房\" = ?)"));
+    m_widest.resize(m_columns.size());
+
+    QString sql = QStringLiteral(
+        "SELECT count(*), qz_cursum(\"进价\"*\"数量\"), qz_cursum(\"售价\"*\"数量\")");
+    const QList<ExtremeColumn> extremes = ExtremeColumns();
+    for (const ExtremeColumn& e : extremes)
+        sql += e.inRange ? QStringLiteral(", min(%1), max(%1)").arg(e.sql)
+                         : QStringLiteral(", (SELECT min(%1) FROM \"FCKC\"), (SELECT max(%1) FROM \"FCKC\")").arg(e.sql);
+    const QList<WidthColumn> texts = TextWidthColumns();
+    for (const WidthColumn& t : texts)
+        if (t.from == WidthColumn::InRange)
+            sql += QStringLiteral(", max(") + RoughWidthSql(t.sql) + QLatin1Char(')');
+    // Every column read here is in ixStockValue_FCKC: one pass over it, no batch row read.
+    sql += QStringLiteral(" FROM \"FCKC\"") + m_where;
+    m_db.forEachRow(sql, m_values, [&](const QVariantList& r) {
+        m_rowCount = r.value(0).toInt();
+        m_purchase = CountOf(r.value(1));
+        m_sales = CountOf(r.value(2));
+        int next = 3;
+        for (const ExtremeColumn& e : extremes) {
+            QStringList& widest = m_widest[PrintedColumn(e.column, m_allRooms)];
+            for (int m = 0; m < 2; ++m)
+                widest << ExtremeCell(e.column, r.value(next++));
+        }
+        for (const WidthColumn& t : texts)
+            m_textWidths << (t.from == WidthColumn::InRange ? r.value(next++).toInt() : -1);
+        return false;
+    });
+}
+
+QList<QStringList> StockTableRows::widestTexts()
+{
+    const QList<WidthColumn> texts = TextWidthColumns();
+    if (m_textWidths.size() != texts.size() || m_rowCount == 0)
+        return m_widest;
+    // A few rows of each column's largest rough width, each column its own short statement
+    // that stops at the sixth (at once where every text is as wide, as for codes and dates).
+    QStringList parts;
+    QVariantList values;
+    for (qsizetype t = 0; t < texts.size(); ++t) {
+        const WidthColumn& w = texts.at(t);
+        if (!m_allRooms && w.column == RoomColumn)
+            continue;
+        const QString width = RoughWidthSql(w.sql);
+        QString rows;
+        if (w.from == WidthColumn::InRange) {
+            rows = QStringLiteral("FROM \"FCKC\"") + m_where + QStringLiteral(" AND ") + width + QStringLiteral(" >= ?");
+            values << m_values << m_textWidths.at(t);
+        } else {
+            const QString table = w.from == WidthColumn::Catalogue ? QStringLiteral("\"药品名录\"") : QStringLiteral("\"FCKC\"");
+            rows = QStringLiteral("FROM %1 WHERE %2 >= (SELECT max(%2) FROM %1)").arg(table, width);
+        }
+        parts << QStringLiteral("SELECT %1, v FROM (SELECT %2 AS v %3 LIMIT 6)").arg(QString::number(t), w.sql, rows);
+    }
+    m_db.forEachRow(parts.join(QStringLiteral(" UNION ALL ")), values, [&](const QVariantList& r) {
+        const WidthColumn& t = texts.at(r.value(0).toInt());
+        m_widest[PrintedColumn(t.column, m_allRooms)] << StockRowCell(t.column, r.value(1));
         return true;
     });
+    m_textWidths.clear(); // looked up once
+    return m_widest;
+}
+
+QStringList StockTableRows::cells(int first, int count)
+{
+    count = std::min(count, m_rowCount - first);
+    if (first < 0 || count <= 0)
+        return {};
+    return readCells(first, count);
+}
+
+QStringList StockTableRows::readCells(int first, int count)
+{
+    // The later half is read from the far end, so no page walks past more than half the rows.
+    const bool fromEnd = first > m_rowCount / 2;
+    const int offset = fromEnd ? m_rowCount - first - count : first;
+    const QString sql = QStringLiteral("SELECT ") + StockRowColumns() + QStringLiteral(" FROM \"FCKC\"") + m_where
+        + StockOrder(fromEnd) + QStringLiteral(" LIMIT ? OFFSET ?");
+    QVariantList values = m_values;
+    values << count << offset;
+    QList<QVariantList> rows;
+    rows.reserve(count);
+    m_db.forEachRow(sql, values, [&](const QVariantList& r) {
+        rows.append(r);
+        return true;
+    });
+    if (fromEnd)
+        std::reverse(rows.begin(), rows.end());
+    QStringList cells;
+    cells.reserve(rows.size() * m_columns.size());
+    for (const QVariantList& r : rows)
+        AppendStockRow(cells, r, m_allRooms);
+    return cells;
+}
+
+StockTable BuildStockTable(dao::Database& db, const StockFilter& filter)
+{
+    // The whole table as one reading: its rows and totals agree.
+    dao::ReadTransaction read(db);
+    StockTableRows rows(db, filter);
+    StockTable table;
+    table.columns = rows.columns();
+    table.rowCount = rows.rowCount();
+    table.purchase = rows.purchase();
+    table.sales = rows.sales();
+    table.cells = rows.cells(0, table.rowCount);
     return table;
 }
 

@@ -3,6 +3,7 @@
 // batches of FCKC received in a time range, for one store room or all of them.
 #pragma once
 
+#include "lists/listreport.h"
 #include "lists/stockrules.h"
 #include "platform/runtime/currency.h"
 #include "reports/categorysummary.h"
@@ -33,6 +34,41 @@ lists::BoundQuery StockDetailQuery(const StockFilter& filter);
 // 库存报表: twelve cells per batch under StockTableColumns() (thirteen, the room first, when
 // every room is listed), the totals of the two stock values (each batch's value as qz_cur of
 // price × quantity, so the totals equal the rows).
+//
+// StockTableRows reads it as the preview needs it: the row count, the two totals and the texts
+// that size the columns come from one pass over the batches without sorting; each page is its
+// own short ordered statement (from the far end for the later half), so neither the sort of
+// every batch nor a cell of a page not shown is ever made. Rows of equal date, code and
+// quantity keep the order of their row ids, so pages neither repeat nor skip a batch.
+class StockTableRows : public lists::ListRows
+{
+public:
+    StockTableRows(dao::Database& db, const StockFilter& filter);
+
+    const QStringList& columns() const { return m_columns; }
+    rt::Currency purchase() const { return m_purchase; }
+    rt::Currency sales() const { return m_sales; }
+
+    int rowCount() override { return m_rowCount; }
+    // Engine refusals throw EngineError, as every read does.
+    QStringList cells(int first, int count) override;
+    QList<QStringList> widestTexts() override;
+
+private:
+    QStringList readCells(int first, int count);
+
+    dao::Database& m_db;
+    bool m_allRooms = false;
+    QString m_where;
+    QVariantList m_values;
+    QStringList m_columns;
+    int m_rowCount = 0;
+    rt::Currency m_purchase;
+    rt::Currency m_sales;
+    QList<QStringList> m_widest; // per column; the text columns' are looked up when first asked
+    QList<int> m_textWidths;     // per text column, the largest rough width (two a Chinese character)
+};
+
 struct StockTable {
     QStringList columns;
     int rowCount = 0;

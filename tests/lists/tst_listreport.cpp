@@ -247,6 +247,51 @@ private slots:
         QVERIFY(!text.contains(QStringLiteral("…")));
     }
 
+    // Rows from a paged source: each page reads its own rows only and prints them in place; a
+    // text met only deep in the list, named by the source as a widest, prints whole.
+    void pagedRows()
+    {
+        struct Source : ListRows {
+            QString wide = QStringLiteral("复方氨酚烷胺胶囊(感康)加长名称");
+            QList<QPair<int, int>> reads;
+            int rowCount() override { return 5000; }
+            QStringList cells(int first, int count) override
+            {
+                reads << qMakePair(first, count);
+                QStringList out;
+                for (int r = first; r < std::min(rowCount(), first + count); ++r)
+                    out << QStringLiteral("B%1").arg(r, 4, 10, QLatin1Char('0')) << (r == 4321 ? wide : QStringLiteral("药"))
+                        << QStringLiteral("%1.00").arg(r);
+                return out;
+            }
+            QList<QStringList> widestTexts() override { return {{}, {wide}, {QStringLiteral("4999.00")}}; }
+        };
+        auto source = std::make_shared<Source>();
+        QTemporaryDir dir;
+        print::PrintScript script(dir.path());
+        ListReport report;
+        report.ReportTitle = QStringLiteral("药品库存表");
+        QVERIFY(report.LoadRows({"编号", "名称", "金额"}, source));
+        QCOMPARE(report.rowCount(), 5000);
+        report.PreviewMode = false;
+        report.RunReport(false, nullptr, report.ReportTitle);
+        const int perPage = report.geometry().rowsPerPage;
+        source->reads.clear();
+        report.PrintNow(1);
+        const int pages = report.pageCount();
+        QCOMPARE(int(source->reads.size()), pages);
+        for (int p = 0; p < pages; ++p)
+            QCOMPARE(source->reads.at(p), qMakePair(p * perPage, std::min(perPage, 5000 - p * perPage)));
+        const QString text = print::PrintScript::pdfText(script.files().last());
+        QVERIFY(text.contains(source->wide));
+        QVERIFY(!text.contains(QStringLiteral("…")));
+        // The page of row 4321 holds it beside its own code.
+        const QStringList pageTexts = text.split(QChar('\f'));
+        const QString page = pageTexts.value(4321 / perPage);
+        QVERIFY(page.contains(QStringLiteral("B4321")) && page.contains(source->wide));
+        QCOMPARE(int(text.count(QStringLiteral("B4321"))), 1);
+    }
+
     // A long list's preview shows page 1 having drawn page 1 only; the count comes from the
     // rows; what it held is given back when it closes.
     void previewLaysOutWhatItShows()

@@ -320,6 +320,24 @@ private slots:
         QCOMPARE(rs->recordCount(), 5);
     }
 
+    // Without a sort the rows come as stored, also where an index finds them in another order;
+    // a view, which has no row id, still opens in the engine's order.
+    void storedOrder()
+    {
+        test::SharedDataFile file;
+        makeTable(file.db());
+        file.db().execute(QStringLiteral("CREATE INDEX \"ixT日期\" ON \"T\" (\"日期\")"));
+        file.db().execute(QStringLiteral("CREATE VIEW \"V\" AS SELECT * FROM \"T\""));
+        StructuredQuery q;
+        q.table = QStringLiteral("T");
+        q.conditions = {cond(QStringLiteral("日期"), FieldType::Date, QueryOperator::Greater, QStringLiteral("2005-01-01"))};
+        auto rs = OpenStructuredQuery(file.db(), q);
+        QCOMPARE(names(*rs), (QStringList{"O'Neil", "100%", "100 units", "*", "a*b", "xay", "c:\\tmp", "维生素C片"}));
+        q.table = QStringLiteral("V");
+        rs = OpenStructuredQuery(file.db(), q);
+        QCOMPARE(rs->recordCount(), 8);
+    }
+
     // The result is an updatable dynaset, first row current, count exact; edits reach the file.
     void dynaset()
     {

@@ -119,6 +119,66 @@ private slots:
         QCOMPARE(shown, expected);
     }
 
+    // The table read a page at a time, as the preview reads it: every batch once and in the
+    // report's order, whichever end a page is read from (rows of equal date, code and quantity,
+    // a Null quantity among them, included); a page past the end is short or empty; the totals
+    // are the engine's sums of the rows' amounts; a name met only mid-table sizes its column.
+    void pagedTable()
+    {
+        test::SharedDataFile f;
+        LoadStock(f.db());
+        const QString wide = QStringLiteral("复方氨酚烷胺胶囊(感康)加长名称");
+        const int n = 45;
+        const QStringList codes{QStringLiteral("A001"), QStringLiteral("A002"), QStringLiteral("B001"), QStringLiteral("X001")};
+        for (int i = 0; i < n; ++i) {
+            const QVariant quantity = i == 10 ? QVariant() : QVariant(i % 3 == 0 ? 7 : 2);
+            f.db().execute(QStringLiteral("INSERT INTO \"FCKC\" (\"Index\",\"库房\",\"编号\",\"名称\",\"单位\",\"数量\","
+                                          "\"进价\",\"售价\",\"批号\",\"进货日期\") VALUES (?,'03',?,?,'盒',?,?,?,?,?)"),
+                           {QStringLiteral("t%1").arg(i), codes.at((i / 6) % 4), i == 23 ? wide : QStringLiteral("药"),
+                            quantity, 0.33333 * (i + 1), -1.25 + i, QStringLiteral("L%1").arg(i, 2, 10, QLatin1Char('0')),
+                            QStringLiteral("2024-05-%1 00:00:00").arg(1 + i / 9, 2, 10, QLatin1Char('0'))});
+        }
+        const StockFilter filter{QStringLiteral("03"), Minute(QStringLiteral("2024-01-01 00:00")),
+                                 Minute(QStringLiteral("2024-12-31 00:00")), false};
+        StockTableRows rows(f.db(), filter);
+        QCOMPARE(rows.rowCount(), n);
+        QStringList batches;
+        for (int first = 0; first < n; first += 7) {
+            const QStringList page = rows.cells(first, 7);
+            QCOMPARE(page.size(), std::min(7, n - first) * 12);
+            for (int r = 0; r < page.size() / 12; ++r)
+                batches << page.at(r * 12 + 5);
+        }
+        QStringList expected;
+        f.db().forEachRow(QStringLiteral("SELECT \"批号\" FROM \"FCKC\" WHERE \"库房\" = '03'"
+                                         " ORDER BY \"进货日期\",\"编号\",\"数量\",_rowid_"),
+                          {}, [&](const QVariantList& r) {
+                              expected << QLatin1Char('\'') + r.value(0).toString() + QLatin1Char('\'');
+                              return true;
+                          });
+        QCOMPARE(batches, expected);
+        QVERIFY(rows.cells(n, 5).isEmpty());
+        QCOMPARE(rows.cells(n - 2, 5).size(), 2 * 12);
+
+        const auto sum = [&](const char* price) {
+            return f.db()
+                .scalar(QStringLiteral("SELECT sum(qz_cur(\"%1\"*\"数量\")) FROM \"FCKC\" WHERE \"库房\" = '03'")
+                            .arg(QString::fromUtf8(price)))
+                .toLongLong();
+        };
+        QCOMPARE(rows.purchase().tenThousandths(), sum("进价"));
+        QCOMPARE(rows.sales().tenThousandths(), sum("售价"));
+        const QList<QStringList> widest = rows.widestTexts();
+        QCOMPARE(widest.size(), 12);
+        QVERIFY2(widest.at(1).contains(wide), qPrintable(widest.at(1).join(QLatin1Char('|'))));
+        // A figure's widest is its largest or its smallest: the smallest sales value is negative.
+        const qint64 least = f.db()
+                                 .scalar(QStringLiteral("SELECT min(qz_cur(\"售价\"*\"数量\")) FROM \"FCKC\" WHERE \"库房\" = '03'"))
+                                 .toLongLong();
+        QVERIFY(least < 0);
+        QVERIFY(widest.at(11).contains(StockAmountText(rt::Currency::fromTenThousandths(least))));
+    }
+
     void addText_data()
     {
         QTest::addColumn<QVariant>("value");
