@@ -375,21 +375,25 @@ QList<KeyWalk> DefaultKeyWalk(const LineGridLayout& layout)
         return -1;
     };
     auto has = [&](E e) { return editors.contains(e); };
+    // To column col; where there is none the key does nothing.
+    auto to = [](E editor, int key, int from, int col, bool fill = false) {
+        return col >= 0 ? KeyWalk{editor, key, from, W::Column, col, fill} : KeyWalk{editor, key, from, W::Drop};
+    };
 
     QList<KeyWalk> w;
     if (has(E::Code))
         w += {{E::Code, Qt::Key_Left, -1, W::PreviousRowAt, last},
-              {E::Code, Qt::Key_Right, -1, W::Column, next(name), true},
+              to(E::Code, Qt::Key_Right, -1, next(name), true),
               {E::Code, Qt::Key_Up, -1, W::PreviousRow, -1, true},
               {E::Code, Qt::Key_Down, -1, W::NextRow, -1, true}};
     if (has(E::Name))
-        w += {{E::Name, Qt::Key_Left, -1, W::Column, code},
-              {E::Name, Qt::Key_Right, -1, W::Column, next(name, unit)},
+        w += {to(E::Name, Qt::Key_Left, -1, code),
+              to(E::Name, Qt::Key_Right, -1, next(name, unit)),
               {E::Name, Qt::Key_Up, -1, W::PreviousRow},
               {E::Name, Qt::Key_Down, -1, W::NextRow}};
     if (unit >= 0)
-        w += {{E::Unit, Qt::Key_Left, -1, W::Column, previous(unit)},
-              {E::Unit, Qt::Key_Right, -1, W::Column, next(unit)},
+        w += {to(E::Unit, Qt::Key_Left, -1, previous(unit)),
+              to(E::Unit, Qt::Key_Right, -1, next(unit)),
               {E::Unit, Qt::Key_Up, -1, W::Editor},
               {E::Unit, Qt::Key_Down, -1, W::Editor}};
     for (E kind : {E::Number, E::Text}) {
@@ -398,7 +402,7 @@ QList<KeyWalk> DefaultKeyWalk(const LineGridLayout& layout)
         for (int c : editable) {
             if (editors.at(c) != kind)
                 continue;
-            w << KeyWalk{kind, Qt::Key_Left, c, W::Column, previous(c)};
+            w << to(kind, Qt::Key_Left, c, previous(c));
             w << (c == last ? KeyWalk{kind, Qt::Key_Right, c, W::NextRowAt, code}
                             : KeyWalk{kind, Qt::Key_Right, c, W::Column, next(c)});
         }

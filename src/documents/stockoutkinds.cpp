@@ -37,38 +37,22 @@ namespace qz::documents {
 
 namespace {
 
+QString s(const char16_t* text)
+{
+    return QString::fromUtf16(text);
+}
+
 const QList<StockOutTraits>& allTraits()
 {
+    const QString price3 = rt::PricePattern(3);
+    // clang-format off
     static const QList<StockOutTraits> rows = {
-        {.kind = DocumentKind::Requisition,
-         .objectName = QStringLiteral("fCHypql"),
-         .thirdBox = QStringLiteral("txtQingLingRen"),
-         .thirdColumn = QStringLiteral("请领人"),
-         .fillUnitField = QStringLiteral("散量单位"),
-         .pricesTimesRatio = false,
-         .priceFormat = rt::PricePattern(3),
-         .printRoomCaption = QStringLiteral("请领库房")},
-        {.kind = DocumentKind::Loss,
-         .objectName = QStringLiteral("fCHypsh"),
-         .thirdBox = QStringLiteral("txtShenhe"),
-         .thirdColumn = QStringLiteral("审核"),
-         .fillUnitField = QStringLiteral("散量单位"),
-         .pricesTimesRatio = false,
-         .priceFormat = QStringLiteral("0.00"),
-         .printRoomCaption = QStringLiteral("报损库房"),
-         .widthsOnRefusedClose = true},
-        {.kind = DocumentKind::Transfer,
-         .objectName = QStringLiteral("fCHkctb"),
-         .thirdBox = QStringLiteral("txtJueShouRen"),
-         .thirdColumn = QStringLiteral("接收人"),
-         .fillUnitField = QStringLiteral("整量单位"),
-         .pricesTimesRatio = true,
-         .priceFormat = rt::PricePattern(3),
-         .printRoomCaption = QStringLiteral("调拨库房"),
-         .targetBox = QStringLiteral("cboMuBiao"),
-         .targetCaption = QStringLiteral("目标库房"),
-         .targetPrintCaption = QStringLiteral("接收库房")},
+        // kind                     window         third box               its column   unit from          × 整散比 look-up price  print room    target room box, caption, print caption            widths on refused close
+        {DocumentKind::Requisition, s(u"fCHypql"), s(u"txtQingLingRen"), s(u"请领人"), s(u"散量单位"), false, price3,      s(u"请领库房"), {},               {},              {},              false},
+        {DocumentKind::Loss,        s(u"fCHypsh"), s(u"txtShenhe"),      s(u"审核"),   s(u"散量单位"), false, s(u"0.00"),  s(u"报损库房"), {},               {},              {},              true},
+        {DocumentKind::Transfer,    s(u"fCHkctb"), s(u"txtJueShouRen"),  s(u"接收人"), s(u"整量单位"), true,  price3,      s(u"调拨库房"), s(u"cboMuBiao"), s(u"目标库房"), s(u"接收库房"), false},
     };
+    // clang-format on
     return rows;
 }
 
