@@ -82,11 +82,11 @@ namespace qz::lists { class SalesLineTarget; }
 
 namespace qz::documents {
 
-// The key walk every document grid starts from, read off its editors: Left and Right step to the
-// previous or next column with an editor, Right from the last one to the next row's code and
-// Left from the code to the row above's last; the code's Right (which fills the line first) and
-// the name's go past the name, the name's past the unit too; Up and Down change rows, filling
-// from the code first, and are the unit list's own.
+// The key walk every document grid starts from, read off its editors. Left and Right step to
+// the previous or next column with an editor; Right from the last one goes on to the next row's
+// code, Left from the code back to the row above's last. Right from the code skips the name (and
+// fills the line first), Right from the name skips the unit too. Up and Down change rows (from
+// the code after filling the line); in the unit they are the unit list's own.
 QList<KeyWalk> DefaultKeyWalk(const LineGridLayout& layout);
 // The default walk with the kind's exceptions (layout.walks): an exception for one column
 // replaces the default's row for that editor, key and column; one for any column (-1) replaces
