@@ -128,9 +128,7 @@ fCHSalePX::fCHSalePX(dao::Database& db, QWidget* parent)
 {
     setObjectName(QStringLiteral("fCHSalePX"));
     m_cboKF = AddHeaderCombo({QStringLiteral("cboKF"), kindUi().roomCaption, 5, ComboList::Rooms, 0, false});
-    m_cboKF->setToolTip(QStringLiteral("新增时单据请键入或选择库房编号"));
     m_cboKeHu = AddHeaderCombo({QStringLiteral("cboKeHu"), QStringLiteral("客户"), 7, ComboList::Customers, 1, false, 220});
-    m_cboKeHu->setToolTip(QStringLiteral("新增单据时请键入或选择客户编号"));
     m_cmdFindKeHu = AddFindKeHu(8, [this] { OnFindKeHu(); });
     static_cast<QGridLayout*>(headerPanel()->layout())->setColumnStretch(7, 1);
 
@@ -194,6 +192,9 @@ fCHSalePX::fCHSalePX(dao::Database& db, QWidget* parent)
     connect(m_txtJiaoLai, &QLineEdit::textChanged, this, [this] { OnJiaoLaiChanged(); });
     connect(m_cek, &QCheckBox::toggled, this, [this](bool on) { SetRetail(on); });
     Setup(Fields());
+    // after Setup: the window watches the boxes, and its filter reaches the grid
+    m_cboKF->setToolTip(QStringLiteral("新增时单据请键入或选择库房编号"));
+    m_cboKeHu->setToolTip(QStringLiteral("新增单据时请键入或选择客户编号"));
     // lblRMB repeats the total in the wholesale layout
     lblChuKuSum()->setObjectName(QStringLiteral("lblChuKuSum"));
     addButtons();
