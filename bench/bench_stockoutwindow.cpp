@@ -11,7 +11,7 @@
 #include "data/passwords.h"
 #include "data/shareddata.h"
 #include "data/widgets/gridhelpers.h"
-#include "documents/fCHkctb.h"
+#include "documents/stockoutkinds.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/workspace.h"

@@ -39,10 +39,11 @@ struct ButtonModes {
     ButtonRole editing;  // mode 2, edit
 };
 
-// A sign-off box visited once per new document before it may be saved.
+// A sign-off box under the grid, visited once per new document before it may be saved.
 struct SignOffBox {
     QString box;             // object name of the box
     bool proposesOperator;   // the logged-in operator is proposed in it
+    QString caption;         // its label ("药品会计:")
 };
 
 // What the 删除/冲销 button of a kind does.
@@ -51,51 +52,66 @@ enum class RemoveStyle {
     DeletePlan, // 删除: the plan holds no stock and is simply deleted
 };
 
+// A kind's row. The table states what differs from the defaults below; the part after
+// "completed" is filled when the table is built, from the data layer's row of the kind and
+// from the default button modes, so the base reads whole lists.
 struct DocumentKindUi {
-    DocumentKind kind;
-    QString windowCaption;   // "药品入库": the caption the shared menus read
-    QString title;           // the title drawn over the header, " 药 品 入 库 单 "
-    QString gridTag;         // `mfG`'s Tag and the settings section of its column widths
-    QString gridFormat;      // `mfG`'s format string, applied on every clear
-    QString listTitle;       // title of the generic list print of GeShi 0
-    QStringList clearTagBoxes;    // boxes whose visit marks ClearTag empties
-    QList<SignOffBox> signOffBoxes; // visited in this order by the check of a new document
-    QStringList requiredBoxes;    // header boxes that must not be empty, in check order
-    QString roomBox;              // the store-room combo checked before a save ("" none)
-    QString partnerBox;           // the partner combo that must name a stored partner ("" none)
-    QString partnerSentinel;      // a partner text that never passes ("<新增供应商>")
-    QList<ButtonModes> buttons;   // enables per mode; buttons not named keep their state
-    LandingRow landing;
-    CancelStyle cancel;
-    RemoveStyle remove;
-    QString removeButton;         // "cmdChongXiao" or "cmdDelete"
-    // Printing: the settings section and key holding the format, its default, and what a
-    // format number becomes. Format 0 prints the grid through the generic list print when
-    // zeroIsGridList; a number found in slipModes prints that slip mode; any other number
-    // prints otherMode (a mode without a layout prints nothing).
-    QString printSection;         // "PrintRuKuDan"
-    QString printDefault;         // "1"
-    bool zeroIsGridList;
-    QMap<int, int> slipModes;
-    int otherMode;
-    QString listName;             // 列表: the viewer's title and source name (the header table)
-    QString detailTitle;          // 明细: the viewer's title over the shown document's lines
-    QString noLinesText;          // DoSplash on a header without lines ("" : shown empty, silent)
-    QString incompleteText;       // DoSplash when 行数 differs from the lines ("" : no check)
-    bool splashEnablesEdit;       // a shown document enables 修改 and the remove button
-    bool placesEditorOnLineGap;   // a failed line check opens the cell editor on the gap
-    bool playsReminder;           // a saved new document plays "Reminder.w"
+    DocumentKind kind = {};
+    QString title = {};           // the title drawn over the header, " 药 品 入 库 单 "
+    QString gridTag = {};         // `mfG`'s Tag and the settings section of its column widths
+    QString gridFormat = {};      // `mfG`'s format string, applied on every clear
+    QString listTitle = {};       // title of the generic list print of GeShi 0
+    QString roomCaption = {};     // the label before the room box cboKF; "" : the kind has no room
+    SignOffBox thirdSignOff = {}; // the last sign-off box (the first two are the accountant's and the keeper's)
+    QStringList signOffCaptions = {QStringLiteral("药品会计:"), QStringLiteral("仓管员:")}; // of the first two
+    QString hint = {};            // the grey hint under the sign-off boxes ("" none)
+    // The captions of the three totals under the grid (the stock-taking names its values).
+    QStringList totalCaptions = {QStringLiteral("入库合计:"), QStringLiteral("出库合计:"), QStringLiteral("差价合计:")};
+    QStringList moreRequired = {};     // header boxes that must not be empty after 单号 and the room
+    QStringList moreClearTag = {};     // boxes whose visit marks ClearTag empties besides the sign-off boxes
+    QString partnerBox = {};           // the partner combo that must name a stored partner ("" none)
+    QString partnerSentinel = {};      // a partner text that never passes ("<新增供应商>")
+    QList<ButtonModes> buttonExceptions = {}; // rows replacing or adding to DefaultButtonModes()
+    LandingRow landing = LandingRow::Newest;
+    CancelStyle cancel = CancelStyle::Requery;
+    RemoveStyle remove = RemoveStyle::Void;
+    // Printing: the format's default and what a format number becomes. Format 0 prints the
+    // grid through the generic list print when zeroIsGridList; a number found in slipModes
+    // prints that slip mode; any other number prints otherMode (a mode without a layout prints
+    // nothing).
+    QString printDefault = QStringLiteral("1");
+    bool zeroIsGridList = true;
+    QMap<int, int> slipModes = {};
+    int otherMode = 0;
+    QString detailTitle = {};          // 明细: the viewer's title over the shown document's lines
+    QString noLinesText = QStringLiteral("找不到该单药品名录!"); // DoSplash on a header without lines ("" : shown empty, silent)
+    QString incompleteText = {};       // DoSplash when 行数 differs from the lines ("" : no check)
+    bool splashEnablesEdit = true;     // a shown document enables 修改 and the remove button
+    bool placesEditorOnLineGap = true; // a failed line check opens the cell editor on the gap
+    bool playsReminder = true;         // a saved new document plays "Reminder.w"
     // Closing is refused whenever a document is entered or edited, also after a deactivation
     // released bEdit (a picker lowers it too); without it only while bEdit holds.
     bool closeRefusedWhileReleased = false;
+
+    // --- completed when the table is built ---
+    QString windowCaption = {};   // "药品入库": the caption the shared menus read (the data layer's)
+    QString listName = {};        // 列表: the viewer's title and source name (the header table)
+    QString printSection = {};    // the settings section holding the format ("PrintRuKuDan")
+    QString roomBox = {};         // "cboKF", or "" without a room
+    QString removeButton = {};    // "cmdChongXiao", or "cmdDelete" for the plan
+    QStringList requiredBoxes = {};      // 单号, the room, then moreRequired, in check order
+    QStringList clearTagBoxes = {};      // the sign-off boxes and moreClearTag
+    QList<SignOffBox> signOffBoxes = {}; // visited in this order by the check of a new document
+    QList<ButtonModes> buttons = {};     // enables per mode; buttons not named keep their state
 };
 
-// The row of a kind. Kinds without a window yet have no row: asking for one throws.
+// The button modes every kind starts from: 新增 and 取消 around entering, 修改 and the kind's
+// remove button on a shown document, the list commands in browse only; the other remove
+// button stays off.
+QList<ButtonModes> DefaultButtonModes(const QString& removeButton);
+
+// The row of a kind; every kind has one.
 const DocumentKindUi& KindUi(DocumentKind kind);
-bool HasKindUi(DocumentKind kind);
-// A kind whose window lives in its own file adds its row there, before its first window opens;
-// a kind that has a row keeps it. Rows never move, so a window's reference stays valid.
-void AddKindUi(const DocumentKindUi& row);
 
 // What a GeShi text becomes: its leading number (blanks skipped; "", "abc" read 0), then the
 // kind's map: 0 → the grid list, a mapped number → its slip mode, anything else → otherMode.

@@ -311,9 +311,9 @@ void DocumentWindowBase::buildControls()
         return l;
     };
     bl->addWidget(m_cekCol, 0, 0);
-    m_lblRuKuSum = total("lblRuKuSum", QStringLiteral("入库合计:"), 2);
-    m_lblChuKuSum = total("lblChuKuSum", QStringLiteral("出库合计:"), 4);
-    m_lblMoney = total("lblMoney", QStringLiteral("差价合计:"), 6);
+    m_lblRuKuSum = total("lblRuKuSum", m_ui->totalCaptions.value(0), 2);
+    m_lblChuKuSum = total("lblChuKuSum", m_ui->totalCaptions.value(1), 4);
+    m_lblMoney = total("lblMoney", m_ui->totalCaptions.value(2), 6);
     m_lblMoney->setToolTip(QStringLiteral("每一行的(出库单价-入库单价)*调拨数量 结果之和"));
     m_txtBeiZhu = new QLineEdit(m_belowGrid);
     m_txtBeiZhu->setObjectName(QStringLiteral("txtBeiZhu"));
@@ -359,8 +359,157 @@ void DocumentWindowBase::buildControls()
         b->setEnabled(false);
 }
 
-void DocumentWindowBase::Setup()
+QList<KeyWalk> DefaultKeyWalk(const LineGridLayout& layout)
 {
+    using E = CellEditor;
+    using W = WalkStep;
+    const QList<CellEditor>& editors = layout.editors;
+    QList<int> editable;
+    for (int c = 0; c < editors.size(); ++c)
+        if (editors.at(c) != E::None)
+            editable << c;
+    if (editable.isEmpty())
+        return {};
+    const int code = layout.codeColumn;
+    const int name = layout.nameColumn;
+    const int unit = editors.value(layout.unitColumn, E::None) == E::Unit ? layout.unitColumn : -1;
+    const int last = editable.last();
+    auto previous = [&](int c) {
+        int hit = -1;
+        for (int e : editable)
+            if (e < c)
+                hit = e;
+        return hit;
+    };
+    auto next = [&](int c, int skip = -1) {
+        for (int e : editable)
+            if (e > c && e != skip)
+                return e;
+        return -1;
+    };
+    auto has = [&](E e) { return editors.contains(e); };
+    // To column col; where there is none the key does nothing.
+    auto to = [](E editor, int key, int from, int col, bool fill = false) {
+        return col >= 0 ? KeyWalk{editor, key, from, W::Column, col, fill} : KeyWalk{editor, key, from, W::Drop};
+    };
+
+    QList<KeyWalk> w;
+    if (has(E::Code))
+        w += {{E::Code, Qt::Key_Left, -1, W::PreviousRowAt, last},
+              to(E::Code, Qt::Key_Right, -1, next(name), true),
+              {E::Code, Qt::Key_Up, -1, W::PreviousRow, -1, true},
+              {E::Code, Qt::Key_Down, -1, W::NextRow, -1, true}};
+    if (has(E::Name))
+        w += {to(E::Name, Qt::Key_Left, -1, code),
+              to(E::Name, Qt::Key_Right, -1, next(name, unit)),
+              {E::Name, Qt::Key_Up, -1, W::PreviousRow},
+              {E::Name, Qt::Key_Down, -1, W::NextRow}};
+    if (unit >= 0)
+        w += {to(E::Unit, Qt::Key_Left, -1, previous(unit)),
+              to(E::Unit, Qt::Key_Right, -1, next(unit)),
+              {E::Unit, Qt::Key_Up, -1, W::Editor},
+              {E::Unit, Qt::Key_Down, -1, W::Editor}};
+    for (E kind : {E::Number, E::Text}) {
+        if (!has(kind))
+            continue;
+        for (int c : editable) {
+            if (editors.at(c) != kind)
+                continue;
+            w << to(kind, Qt::Key_Left, c, previous(c));
+            w << (c == last ? KeyWalk{kind, Qt::Key_Right, c, W::NextRowAt, code}
+                            : KeyWalk{kind, Qt::Key_Right, c, W::Column, next(c)});
+        }
+        w += {{kind, Qt::Key_Up, -1, W::PreviousRow}, {kind, Qt::Key_Down, -1, W::NextRow}};
+    }
+    return w;
+}
+
+QList<KeyWalk> KeyWalkWithExceptions(const LineGridLayout& layout)
+{
+    QList<KeyWalk> walk = DefaultKeyWalk(layout);
+    for (const KeyWalk& exception : layout.walks) {
+        walk.removeIf([&](const KeyWalk& w) {
+            return w.editor == exception.editor && w.key == exception.key
+                   && (exception.fromColumn == -1 || w.fromColumn == exception.fromColumn);
+        });
+        walk << exception;
+    }
+    return walk;
+}
+
+QComboBox* DocumentWindowBase::AddHeaderCombo(const HeaderCombo& spec)
+{
+    auto* hl = static_cast<QGridLayout*>(m_headerPanel->layout());
+    auto* combo = new QComboBox(m_headerPanel);
+    combo->setObjectName(spec.name);
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    if (spec.minimumWidth > 0)
+        combo->setMinimumWidth(spec.minimumWidth);
+    if (spec.list == ComboList::Rooms)
+        data::NumericKeyFilter::install(combo->lineEdit());
+    auto* label = new QLabel(spec.caption, m_headerPanel);
+    label->setObjectName(spec.labelName);
+    hl->addWidget(label, 0, spec.column - 1);
+    hl->addWidget(combo, 0, spec.column);
+    WatchCodeNameCombo(combo, spec.keepPart, spec.enterCompletes);
+    try {
+        if (spec.list == ComboList::Rooms)
+            data::FillStoreRoomCombo(combo);
+        else if (spec.list == ComboList::Suppliers && data::Shared().SupplierRs)
+            data::FillCodeNameCombo(combo, *data::Shared().SupplierRs);
+        else if (spec.list == ComboList::Customers && data::Shared().CustomerRs)
+            data::FillCodeNameCombo(combo, *data::Shared().CustomerRs);
+    } catch (const std::exception&) {
+        data::ShowError(0);
+    }
+    combo->setCurrentIndex(-1);
+    m_headerInputs << combo;
+    if (spec.name == m_ui->roomBox)
+        m_room = combo;
+    return combo;
+}
+
+QPushButton* DocumentWindowBase::AddFindKeHu(int column, std::function<void()> run)
+{
+    auto* b = new QPushButton(QStringLiteral(".."), m_headerPanel);
+    b->setObjectName(QStringLiteral("cmdFindKeHu"));
+    b->setToolTip(QStringLiteral("点击此按扭按名称查询客户"));
+    b->setMaximumWidth(28);
+    b->setAutoDefault(false);
+    static_cast<QGridLayout*>(m_headerPanel->layout())->addWidget(b, 0, column);
+    connect(b, &QPushButton::clicked, this, std::move(run));
+    return b;
+}
+
+void DocumentWindowBase::AddSignOffBoxes()
+{
+    if (!m_signOff.isEmpty())
+        return;
+    auto* bl = static_cast<QGridLayout*>(m_belowGrid->layout());
+    int col = 0;
+    for (const SignOffBox& box : m_ui->signOffBoxes) {
+        auto* e = new QLineEdit(m_belowGrid);
+        e->setObjectName(box.box);
+        bl->addWidget(new QLabel(box.caption, m_belowGrid), 1, col, Qt::AlignRight);
+        bl->addWidget(e, 1, col + 1);
+        m_signOff << e;
+        m_headerInputs << e;
+        col += 2;
+    }
+    if (m_ui->hint.isEmpty())
+        return;
+    auto* hint = new QLabel(m_ui->hint, m_belowGrid);
+    hint->setObjectName(QStringLiteral("Label14"));
+    hint->setWordWrap(true);
+    bl->addWidget(hint, 3, 0, 1, 8);
+}
+
+void DocumentWindowBase::Setup(DocumentFields fields)
+{
+    AddSignOffBoxes();
+    resize(1000, 640);
+    DeclareFields(std::move(fields));
     LineGridHooks hooks;
     hooks.isEditing = [this] { return Entering(); };
     hooks.fill = [this](const QString& field, const QString& text) { return FindYaoPingZiLiao(field, text); };
@@ -389,7 +538,9 @@ void DocumentWindowBase::Setup()
         return units;
     };
     hooks.alert = [this](const QString& text) { alerts::DisplayAlert(this, text, 3000, alerts::AlertSoundWarning); };
-    m_lines = std::make_unique<LineGrid>(this, m_grid, GridSpec(), std::move(hooks));
+    LineGridLayout layout = GridSpec();
+    layout.walks = KeyWalkWithExceptions(layout);
+    m_lines = std::make_unique<LineGrid>(this, m_grid, std::move(layout), std::move(hooks));
 
     for (QWidget* w : QList<QWidget*>{m_txtDanHao, m_dtpDate, m_txtBeiZhu} + HeaderInputs())
         if (w)

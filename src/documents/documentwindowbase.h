@@ -5,8 +5,10 @@
 //
 // The life cycle, each step with the function that performs it:
 //
-//  1. Open.           Setup() (called once by the kind's constructor, after it built its header
-//                     controls): the line grid, the navigator `Dta`, the buttons, then 全部.
+//  1. Open.           The kind's constructor builds its header (AddHeaderCombo, AddFindKeHu),
+//                     then Setup(fields): the sign-off boxes of its row, its declared fields,
+//                     the line grid with the default key walk and its exceptions, the navigator
+//                     `Dta`, the buttons, then 全部.
 //  2. Browse.         OnAll() loads the list (the kind's landing row: newest or oldest);
 //                     every move of `Dta` runs OnReposition(), which shows the row's document
 //                     with DoSplash() → ReadStoredDocument → the declared fields, then ShowOwn().
@@ -80,6 +82,17 @@ namespace qz::lists { class SalesLineTarget; }
 
 namespace qz::documents {
 
+// The key walk every document grid starts from, read off its editors. Left and Right step to
+// the previous or next column with an editor; Right from the last one goes on to the next row's
+// code, Left from the code back to the row above's last. Right from the code skips the name (and
+// fills the line first), Right from the name skips the unit too. Up and Down change rows (from
+// the code after filling the line); in the unit they are the unit list's own.
+QList<KeyWalk> DefaultKeyWalk(const LineGridLayout& layout);
+// The default walk with the kind's exceptions (layout.walks): an exception for one column
+// replaces the default's row for that editor, key and column; one for any column (-1) replaces
+// all the default's rows of its editor and key.
+QList<KeyWalk> KeyWalkWithExceptions(const LineGridLayout& layout);
+
 class DocumentWindowBase : public QWidget, public shell::DocumentWindow {
     Q_OBJECT
 
@@ -98,6 +111,8 @@ public:
     void SetFistColNum() override;
     void CltVisible(bool bVisible = false) override;
     bool CeckMoney() override;
+    // The kind's room box (AddHeaderCombo of the row's room); null for a kind without a room.
+    QComboBox* cboKF() override { return m_room; }
     QAbstractButton* cmdAll() override;
     ui::DataControl& dataControl() override { return *m_dta; }
     bool& bEdit() override { return m_bEdit; }
@@ -198,6 +213,11 @@ public:
     QLabel* lblChuKuSum() const { return m_lblChuKuSum; }
     QLabel* lblMoney() const { return m_lblMoney; }
     QLineEdit* txtBeiZhu() const { return m_txtBeiZhu; }
+    // The sign-off boxes in the order of the kind's row (the accountant's, the keeper's, the
+    // kind's third); null before AddSignOffBoxes().
+    QLineEdit* signOffBox(int i) const { return m_signOff.value(i); }
+    QLineEdit* txtYaoPingKaiJi() const { return signOffBox(0); }
+    QLineEdit* txtCangGuanYuan() const { return signOffBox(1); }
     // A header box or button by object name (the kind table names them).
     QWidget* control(const QString& name) const;
 
@@ -248,7 +268,7 @@ protected:
     virtual void ClearOwn();
     // The kind's proposals for a new document (the default room).
     virtual void PrepareNewDocument();
-    // The kind's columns, editors and key walk.
+    // The kind's columns, editors and the exceptions to the default key walk (DefaultKeyWalk).
     virtual LineGridLayout GridSpec() const = 0;
     // Extra checks after CheckEnabled (room exists, partner exists); false stops the save.
     // The default checks the kind's room box (CheckStoreRoom) and looks the partner box's text
@@ -279,12 +299,38 @@ protected:
     virtual void ShowGridMenu(const QPoint& at);
     // Hides the kind's picker when a document is saved or abandoned.
     virtual void HidePicker() {}
-    // The header inputs ControlsEnabled switches (besides txtDanHao, dtpDate, txtBeiZhu).
-    virtual QList<QWidget*> HeaderInputs() const = 0;
+    // The header inputs ControlsEnabled switches (besides txtDanHao, dtpDate, txtBeiZhu): the
+    // header combos, the sign-off boxes and what the kind adds with AddHeaderInput.
+    const QList<QWidget*>& HeaderInputs() const { return m_headerInputs; }
+    void AddHeaderInput(QWidget* input) { m_headerInputs << input; }
 
-    // Lays out the base's controls around the kind's header panel and builds the grid; the kind's
-    // constructor calls it once after creating its header widgets (parented to headerPanel()).
-    void Setup();
+    // --- the prologue of a kind's constructor ---
+    // Which list a header combo is filled from.
+    enum class ComboList { None, Rooms, Suppliers, Customers };
+    struct HeaderCombo {
+        QString name;          // object name ("cboKF")
+        QString caption;       // the label before it, at column - 1 of the header's first row
+        int column;            // where the combo sits
+        ComboList list = ComboList::None;
+        int keepPart = 0;      // WatchCodeNameCombo: leaving it keeps the code (0) or the name (1)
+        bool enterCompletes = true;
+        int minimumWidth = 0;
+        QString labelName = {}; // object name of the label, where the window renames it later
+    };
+    // An editable combo of the header (typed text is never added to its list), watched as a
+    // code—name combo, filled from its list (a failed fill is reported and leaves it empty) and
+    // left without a choice. A room combo takes digits only.
+    QComboBox* AddHeaderCombo(const HeaderCombo& combo);
+    // The ".." button that searches partners by name, at column col of the header's first row.
+    QPushButton* AddFindKeHu(int column, std::function<void()> run);
+    // The kind's sign-off boxes (its row's captions) in the second row under the grid, and its
+    // hint below them. Setup() adds them when the constructor has not: a window whose own
+    // controls under the grid come after them in the Tab order adds them first.
+    void AddSignOffBoxes();
+    // Declares the kind's fields, sizes the window, then lays out the base's controls around the
+    // kind's header panel and builds the grid, ending on 全部; the kind's constructor calls it
+    // once after creating its header widgets (parented to headerPanel()).
+    void Setup(DocumentFields fields);
     QWidget* headerPanel() const { return m_headerPanel; }
     QWidget* belowGridPanel() const { return m_belowGrid; }
 
@@ -373,6 +419,29 @@ private:
     QPushButton* m_cmdPrint = nullptr;
     QPushButton* m_cmdPreview = nullptr;
     QCheckBox* m_cekCol = nullptr;
+    QList<QLineEdit*> m_signOff;
+    QComboBox* m_room = nullptr;
+    QList<QWidget*> m_headerInputs;
+};
+
+// A kind's window of which the program holds one: instance() makes it on the shared database
+// (placed in the work area, not shown) and ShowFromMenu() brings it up as the menu opens it.
+template <class W, class Base = DocumentWindowBase>
+class OneOfItsKind : public Base {
+public:
+    using Base::Base;
+
+    // The one window (made on first use; null once closed when create is false).
+    static W* instance(bool create = true) { return Base::template OneWindow<W>(slot(), create); }
+    // The menu's command: shows the window and brings it forward.
+    static void ShowFromMenu() { Base::ShowInWorkArea(instance()); }
+
+private:
+    static QPointer<DocumentWindowBase>& slot()
+    {
+        static QPointer<DocumentWindowBase> window;
+        return window;
+    }
 };
 
 } // namespace qz::documents

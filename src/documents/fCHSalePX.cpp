@@ -13,7 +13,6 @@
 #include "data/widgets/inputhelpers.h"
 #include "data/widgets/listfill.h"
 #include "documents/fAddToGrdSale.h"
-#include "documents/saleskinds.h"
 #include "lists/fCHKc.h"
 #include "platform/print/rawprint.h"
 #include "platform/dao/database.h"
@@ -94,8 +93,6 @@ private:
 
 namespace {
 
-QPointer<fCHSalePX> s_window;
-
 void sendToDisplay(char selector, const QString& number);
 
 const QString TipText = QStringLiteral(
@@ -126,46 +123,18 @@ private:
 };
 
 fCHSalePX::fCHSalePX(dao::Database& db, QWidget* parent)
-    : DocumentWindowBase((EnsureSaleKindUi(), DocumentKind::Sale), db, parent)
+    : OneOfItsKind(DocumentKind::Sale, db, parent)
     , m_handOver(std::make_unique<StockHandOver>(*this))
 {
     setObjectName(QStringLiteral("fCHSalePX"));
-    auto* hl = static_cast<QGridLayout*>(headerPanel()->layout());
-    m_cboKF = new QComboBox(headerPanel());
-    m_cboKF->setObjectName(QStringLiteral("cboKF"));
-    m_cboKF->setEditable(true);
-    m_cboKF->setInsertPolicy(QComboBox::NoInsert);
-    m_cboKF->setToolTip(QStringLiteral("新增时单据请键入或选择库房编号"));
-    data::NumericKeyFilter::install(m_cboKF->lineEdit());
-    m_cboKeHu = new QComboBox(headerPanel());
-    m_cboKeHu->setObjectName(QStringLiteral("cboKeHu"));
-    m_cboKeHu->setEditable(true);
-    m_cboKeHu->setInsertPolicy(QComboBox::NoInsert);
-    m_cboKeHu->setMinimumWidth(220);
-    m_cboKeHu->setToolTip(QStringLiteral("新增单据时请键入或选择客户编号"));
-    m_cmdFindKeHu = new QPushButton(QStringLiteral(".."), headerPanel());
-    m_cmdFindKeHu->setObjectName(QStringLiteral("cmdFindKeHu"));
-    m_cmdFindKeHu->setToolTip(QStringLiteral("点击此按扭按名称查询客户"));
-    m_cmdFindKeHu->setMaximumWidth(28);
-    m_cmdFindKeHu->setAutoDefault(false);
-    hl->addWidget(new QLabel(QStringLiteral("提货库房"), headerPanel()), 0, 4);
-    hl->addWidget(m_cboKF, 0, 5);
-    hl->addWidget(new QLabel(QStringLiteral("客户"), headerPanel()), 0, 6);
-    hl->addWidget(m_cboKeHu, 0, 7);
-    hl->addWidget(m_cmdFindKeHu, 0, 8);
-    hl->setColumnStretch(7, 1);
+    m_cboKF = AddHeaderCombo({QStringLiteral("cboKF"), kindUi().roomCaption, 5, ComboList::Rooms, 0, false});
+    m_cboKeHu = AddHeaderCombo({QStringLiteral("cboKeHu"), QStringLiteral("客户"), 7, ComboList::Customers, 1, false, 220});
+    m_cmdFindKeHu = AddFindKeHu(8, [this] { OnFindKeHu(); });
+    static_cast<QGridLayout*>(headerPanel()->layout())->setColumnStretch(7, 1);
 
     auto* bl = static_cast<QGridLayout*>(belowGridPanel()->layout());
-    auto signOff = [&](const char* name, const QString& caption, int col) {
-        auto* e = new QLineEdit(belowGridPanel());
-        e->setObjectName(QString::fromLatin1(name));
-        bl->addWidget(new QLabel(caption, belowGridPanel()), 1, col, Qt::AlignRight);
-        bl->addWidget(e, 1, col + 1);
-        return e;
-    };
-    m_txtYaoPingKaiJi = signOff("txtYaoPingKaiJi", QStringLiteral("制单人:"), 0);
-    m_txtCangGuanYuan = signOff("txtCangGuanYuan", QStringLiteral("发货人:"), 2);
-    m_txtQingLingRen = signOff("txtQingLingRen", QStringLiteral("签收人:"), 4);
+    // before the till's boxes in the Tab order
+    AddSignOffBoxes();
 
     // The cost and margin totals are kept but never shown; the sales total shows as 本单金额
     // (and beside 金额合计 on the till row).
@@ -192,6 +161,7 @@ fCHSalePX::fCHSalePX(dao::Database& db, QWidget* parent)
     auto* sumLabel = new QLabel(QStringLiteral("金额合计:"), belowGridPanel());
     m_txtJiaoLai = new QLineEdit(belowGridPanel());
     m_txtJiaoLai->setObjectName(QStringLiteral("txtJiaoLai"));
+    AddHeaderInput(m_txtJiaoLai);
     auto* jiaoLabel = new QLabel(QStringLiteral("交来:"), belowGridPanel());
     m_txtZhaoShu = new QLineEdit(belowGridPanel());
     m_txtZhaoShu->setObjectName(QStringLiteral("txtZhaoShu"));
@@ -219,24 +189,12 @@ fCHSalePX::fCHSalePX(dao::Database& db, QWidget* parent)
     m_mfg2->setRows(4);
     m_mfg2->hide();
 
-    connect(m_cmdFindKeHu, &QPushButton::clicked, this, [this] { OnFindKeHu(); });
     connect(m_txtJiaoLai, &QLineEdit::textChanged, this, [this] { OnJiaoLaiChanged(); });
     connect(m_cek, &QCheckBox::toggled, this, [this](bool on) { SetRetail(on); });
-    WatchCodeNameCombo(m_cboKF, 0, false);
-    WatchCodeNameCombo(m_cboKeHu, 1, false);
-
-    try {
-        data::FillStoreRoomCombo(m_cboKF);
-        if (data::Shared().CustomerRs)
-            data::FillCodeNameCombo(m_cboKeHu, *data::Shared().CustomerRs);
-    } catch (const std::exception&) {
-        data::ShowError(0);
-    }
-    m_cboKF->setCurrentIndex(-1);
-    m_cboKeHu->setCurrentIndex(-1);
-    resize(1000, 640);
-    DeclareFields(Fields());
-    Setup();
+    Setup(Fields());
+    // after Setup: the window watches the boxes, and its filter reaches the grid
+    m_cboKF->setToolTip(QStringLiteral("新增时单据请键入或选择库房编号"));
+    m_cboKeHu->setToolTip(QStringLiteral("新增单据时请键入或选择客户编号"));
     // lblRMB repeats the total in the wholesale layout
     lblChuKuSum()->setObjectName(QStringLiteral("lblChuKuSum"));
     addButtons();
@@ -299,11 +257,6 @@ void fCHSalePX::addButtons()
 
 fCHSalePX::~fCHSalePX() = default;
 
-fCHSalePX* fCHSalePX::instance(bool create)
-{
-    return OneWindow<fCHSalePX>(s_window, create);
-}
-
 void fCHSalePX::ShowFromMenu(bool retail)
 {
     fCHSalePX* w = instance();
@@ -322,11 +275,6 @@ void fCHSalePX::SetRetail(bool retail)
     lblChuKuSum()->setVisible(retail);
 }
 
-QList<QWidget*> fCHSalePX::HeaderInputs() const
-{
-    return {m_cboKF, m_cboKeHu, m_txtQingLingRen, m_txtCangGuanYuan, m_txtYaoPingKaiJi, m_txtJiaoLai};
-}
-
 LineGridLayout fCHSalePX::GridSpec() const
 {
     using E = CellEditor;
@@ -342,24 +290,9 @@ LineGridLayout fCHSalePX::GridSpec() const
     s.costColumn = ColPrice; // the base's totals are not used: CeckMoney is this window's
     s.saleColumn = ColPrice;
     s.walks = {
-        // code: the batch is looked up when the code is confirmed by a walk
-        {E::Code, Qt::Key_Left, -1, W::PreviousRowAt, ColBatch},
-        {E::Code, Qt::Key_Right, -1, W::Column, ColQty, true},
-        {E::Code, Qt::Key_Up, -1, W::PreviousRow, -1, true},
-        {E::Code, Qt::Key_Down, -1, W::NextRow, -1, true},
-        // name
-        {E::Name, Qt::Key_Left, -1, W::Column, ColCode},
-        {E::Name, Qt::Key_Right, -1, W::Column, ColQty},
-        {E::Name, Qt::Key_Up, -1, W::PreviousRow},
-        {E::Name, Qt::Key_Down, -1, W::NextRow},
-        // quantity and price
+        // the quantity's Left goes back to the code, past the name
         {E::Number, Qt::Key_Left, ColQty, W::Column, ColCode},
-        {E::Number, Qt::Key_Left, ColPrice, W::Column, ColQty},
-        {E::Number, Qt::Key_Right, ColQty, W::Column, ColPrice},
-        {E::Number, Qt::Key_Right, ColPrice, W::Column, ColBatch},
-        {E::Number, Qt::Key_Up, -1, W::PreviousRow},
-        {E::Number, Qt::Key_Down, -1, W::NextRow},
-        // batch: leaving it looks the batch up
+        // leaving the batch looks the batch up
         {E::Text, Qt::Key_Left, ColBatch, W::Column, ColPrice, true},
         {E::Text, Qt::Key_Right, ColBatch, W::NextRowAt, ColCode, true},
         {E::Text, Qt::Key_Up, -1, W::PreviousRow, -1, true},
@@ -969,7 +902,7 @@ bool fCHSalePX::HandleTillKey(int key)
 
 PrintRoute fCHSalePX::SalePrintRoute(const QString& geShi, bool retail)
 {
-    PrintRoute route = RoutePrintFormat((EnsureSaleKindUi(), KindUi(DocumentKind::Sale)), geShi);
+    PrintRoute route = RoutePrintFormat(KindUi(DocumentKind::Sale), geShi);
     if (retail && !route.gridList)
         route.mode = RetailSlipMode;
     return route;
@@ -997,8 +930,8 @@ void fCHSalePX::OnPrintSale(bool preview)
                            static_cast<QWidget*>(txtBeiZhu()), static_cast<QWidget*>(lblRuKuSum()),
                            static_cast<QWidget*>(lblChuKuSum()), static_cast<QWidget*>(lblMoney()),
                            static_cast<QWidget*>(m_cboKF), static_cast<QWidget*>(m_cboKeHu),
-                           static_cast<QWidget*>(m_txtYaoPingKaiJi), static_cast<QWidget*>(m_txtCangGuanYuan),
-                           static_cast<QWidget*>(m_txtQingLingRen), static_cast<QWidget*>(m_txtJiaoLai),
+                           static_cast<QWidget*>(txtYaoPingKaiJi()), static_cast<QWidget*>(txtCangGuanYuan()),
+                           static_cast<QWidget*>(txtQingLingRen()), static_cast<QWidget*>(m_txtJiaoLai),
                            static_cast<QWidget*>(m_txtZhaoShu)}) {
             if (auto* e = qobject_cast<QLineEdit*>(w))
                 job.header.insert(w->objectName(), e->text());

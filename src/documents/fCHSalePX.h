@@ -21,15 +21,13 @@ class QPushButton;
 
 namespace qz::documents {
 
-class fCHSalePX : public DocumentWindowBase {
+class fCHSalePX : public OneOfItsKind<fCHSalePX> {
     Q_OBJECT
 
 public:
     explicit fCHSalePX(dao::Database& db, QWidget* parent = nullptr);
     ~fCHSalePX() override;
 
-    // The one sales window (made on first use; null once closed when create is false).
-    static fCHSalePX* instance(bool create = true);
     // 药品批销 / 药品零售: the one window, hidden, switched to the mode, shown and brought forward.
     static void ShowFromMenu(bool retail);
 
@@ -46,7 +44,6 @@ public:
     // cells and the room decide). A row with a code but no batch yet is kept (true) so that
     // leaving the code cell never wipes a code typed before its batch.
     bool FindYaoPingZiLiao(const QString& sField = QString(), const QString& sTxt = QString()) override;
-    QComboBox* cboKF() override { return m_cboKF; }
     ui::FlexGrid* mfg2() override { return m_mfg2; }
     void DoClear() override;
     void SetFistColNum() override;
@@ -61,9 +58,7 @@ public:
     QComboBox* cboKeHu() const { return m_cboKeHu; }
     QPushButton* cmdFindKeHu() const { return m_cmdFindKeHu; }
     QCheckBox* Cek() const { return m_cek; }
-    QLineEdit* txtYaoPingKaiJi() const { return m_txtYaoPingKaiJi; }
-    QLineEdit* txtCangGuanYuan() const { return m_txtCangGuanYuan; }
-    QLineEdit* txtQingLingRen() const { return m_txtQingLingRen; }
+    QLineEdit* txtQingLingRen() const { return signOffBox(2); }
     QLineEdit* txtJiaoLai() const { return m_txtJiaoLai; }
     QLineEdit* txtZhaoShu() const { return m_txtZhaoShu; }
     QLabel* lblRMB() const { return m_lblRMB; }
@@ -144,7 +139,6 @@ protected:
     void OpenPicker(CellEditor from, bool modal) override;
     void HidePicker() override;
     void ShowLineStock(int row) override;
-    QList<QWidget*> HeaderInputs() const override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -160,9 +154,6 @@ private:
     QComboBox* m_cboKeHu = nullptr;
     QPushButton* m_cmdFindKeHu = nullptr;
     QCheckBox* m_cek = nullptr;
-    QLineEdit* m_txtYaoPingKaiJi = nullptr;
-    QLineEdit* m_txtCangGuanYuan = nullptr;
-    QLineEdit* m_txtQingLingRen = nullptr;
     QLineEdit* m_txtJiaoLai = nullptr;
     QLineEdit* m_txtZhaoShu = nullptr;
     QLabel* m_lblRMB = nullptr;

@@ -32,14 +32,8 @@
 
 namespace qz::documents {
 
-namespace {
-
-QPointer<fCHcgjh> s_window;
-
-} // namespace
-
 fCHcgjh::fCHcgjh(dao::Database& db, QWidget* parent)
-    : DocumentWindowBase(DocumentKind::PurchasePlan, db, parent)
+    : OneOfItsKind(DocumentKind::PurchasePlan, db, parent)
 {
     setObjectName(QStringLiteral("fCHcgjh"));
     for (QLabel* l : headerPanel()->findChildren<QLabel*>()) {
@@ -51,29 +45,10 @@ fCHcgjh::fCHcgjh(dao::Database& db, QWidget* parent)
     if (auto* hl = static_cast<QGridLayout*>(headerPanel()->layout()))
         hl->setColumnStretch(4, 1);
 
-    auto* bl = static_cast<QGridLayout*>(belowGridPanel()->layout());
-    auto signOff = [&](const char* name, const QString& caption, int col) {
-        auto* e = new QLineEdit(belowGridPanel());
-        e->setObjectName(QString::fromLatin1(name));
-        e->setEnabled(false);
-        bl->addWidget(new QLabel(caption, belowGridPanel()), 1, col, Qt::AlignRight);
-        bl->addWidget(e, 1, col + 1);
-        return e;
-    };
-    m_txtYaoPingKaiJi = signOff("txtYaoPingKaiJi", QStringLiteral("药品会计:"), 0);
-    m_txtCangGuanYuan = signOff("txtCangGuanYuan", QStringLiteral("仓管员:"), 2);
-    m_txtCaiGouYuan = signOff("txtCaiGouYuan", QStringLiteral("采购员:"), 4);
-    auto* hint = new QLabel(QStringLiteral("提示：1、如名录中没有入库药品的资料，请在名录中增加此药品的基本资料；"
-                                           "2、在编码或名称列按回车直到出现查询窗口，或键入“+”、双击编码或名称列打开药品查询窗口；"
-                                           "3、在表格中按右键可‘移除行’等；4、拖动列标题可调整列宽，关闭窗口时保存。"),
-                            belowGridPanel());
-    hint->setObjectName(QStringLiteral("Label14"));
-    hint->setWordWrap(true);
-    bl->addWidget(hint, 3, 0, 1, 8);
-
-    resize(1000, 640);
-    DeclareFields(Fields());
-    Setup();
+    AddSignOffBoxes();
+    for (int i = 0; i < 3; ++i)
+        signOffBox(i)->setEnabled(false);
+    Setup(Fields());
 
     // The plan's editors write in dark blue.
     for (QLineEdit* e : {lineGrid().txtBianMa(), lineGrid().txtMingCheng(), lineGrid().txtMoney()}) {
@@ -121,16 +96,6 @@ void fCHcgjh::applyShowStatus(bool show)
     cmdEdit()->setEnabled(false);
 }
 
-fCHcgjh* fCHcgjh::instance(bool create)
-{
-    return OneWindow<fCHcgjh>(s_window, create);
-}
-
-void fCHcgjh::ShowFromMenu()
-{
-    ShowInWorkArea(instance());
-}
-
 DocumentFields fCHcgjh::Fields()
 {
     using K = FieldKind;
@@ -155,15 +120,9 @@ DocumentFields fCHcgjh::Fields()
     return f;
 }
 
-QList<QWidget*> fCHcgjh::HeaderInputs() const
-{
-    return {m_txtCaiGouYuan, m_txtCangGuanYuan, m_txtYaoPingKaiJi};
-}
-
 LineGridLayout fCHcgjh::GridSpec() const
 {
     using E = CellEditor;
-    using W = WalkStep;
     LineGridLayout s;
     s.tag = kindUi().gridTag;
     s.format = kindUi().gridFormat;
@@ -178,30 +137,6 @@ LineGridLayout fCHcgjh::GridSpec() const
     // Enter in the number cell leaves the editor where it is.
     s.enterLeavesNumberCell = false;
     s.walkModifiers = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
-    s.walks = {
-        // code: Left on row 1 is dropped (the row step refuses row 1)
-        {E::Code, Qt::Key_Left, -1, W::PreviousRowAt, ColSale},
-        {E::Code, Qt::Key_Right, -1, W::Column, ColUnit, true},
-        {E::Code, Qt::Key_Up, -1, W::PreviousRow, -1, true},
-        {E::Code, Qt::Key_Down, -1, W::NextRow, -1, true},
-        // name: Right skips the unit
-        {E::Name, Qt::Key_Left, -1, W::Column, ColCode},
-        {E::Name, Qt::Key_Right, -1, W::Column, ColQty},
-        {E::Name, Qt::Key_Up, -1, W::PreviousRow},
-        {E::Name, Qt::Key_Down, -1, W::NextRow},
-        // unit: the arrows up and down are the combo's own
-        {E::Unit, Qt::Key_Left, -1, W::Column, ColName},
-        {E::Unit, Qt::Key_Right, -1, W::Column, ColQty},
-        {E::Unit, Qt::Key_Up, -1, W::Editor},
-        {E::Unit, Qt::Key_Down, -1, W::Editor},
-        // numbers: the last price leads on to the next row's code
-        {E::Number, Qt::Key_Left, ColQty, W::Column, ColUnit},
-        {E::Number, Qt::Key_Left, -1, W::PreviousColumn},
-        {E::Number, Qt::Key_Right, ColSale, W::NextRowAt, ColCode},
-        {E::Number, Qt::Key_Right, -1, W::NextColumn},
-        {E::Number, Qt::Key_Up, -1, W::PreviousRow},
-        {E::Number, Qt::Key_Down, -1, W::NextRow},
-    };
     return s;
 }
 

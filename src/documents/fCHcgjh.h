@@ -10,18 +10,12 @@ class QLineEdit;
 
 namespace qz::documents {
 
-class fCHcgjh : public DocumentWindowBase {
+class fCHcgjh : public OneOfItsKind<fCHcgjh> {
     Q_OBJECT
 
 public:
     explicit fCHcgjh(dao::Database& db, QWidget* parent = nullptr);
     ~fCHcgjh() override;
-
-    // The open plan window, made when create is true and none is open. Closing discards it, so
-    // the next opening starts from a fresh window.
-    static fCHcgjh* instance(bool create = true);
-    // The menu's 采购计划单: shows the window and brings it forward.
-    static void ShowFromMenu();
 
     // Grid columns.
     enum Col {
@@ -36,9 +30,7 @@ public:
     bool FindYaoPingZiLiao(const QString& sField, const QString& sTxt) override;
 
     // --- controls ---
-    QLineEdit* txtYaoPingKaiJi() const { return m_txtYaoPingKaiJi; }
-    QLineEdit* txtCangGuanYuan() const { return m_txtCangGuanYuan; }
-    QLineEdit* txtCaiGouYuan() const { return m_txtCaiGouYuan; }
+    QLineEdit* txtCaiGouYuan() const { return signOffBox(2); }
 
     // The header boxes and grid columns with the stored columns they hold.
     static DocumentFields Fields();
@@ -52,14 +44,9 @@ protected:
     LineGridLayout GridSpec() const override;
     void OpenPicker(CellEditor from, bool modal) override;
     void HidePicker() override;
-    QList<QWidget*> HeaderInputs() const override;
 
 private:
     void applyShowStatus(bool show);
-
-    QLineEdit* m_txtYaoPingKaiJi = nullptr;
-    QLineEdit* m_txtCangGuanYuan = nullptr;
-    QLineEdit* m_txtCaiGouYuan = nullptr;
 };
 
 } // namespace qz::documents

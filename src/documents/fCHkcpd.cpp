@@ -14,7 +14,6 @@
 #include "data/widgets/inputhelpers.h"
 #include "data/widgets/listfill.h"
 #include "documents/fAddToGrdpd.h"
-#include "documents/returnkinds.h"
 #include "platform/dao/database.h"
 #include "platform/dao/sqltext.h"
 #include "platform/runtime/dates.h"
@@ -41,8 +40,6 @@ namespace qz::documents {
 
 namespace {
 
-QPointer<fCHkcpd> s_window;
-
 QString numberText(double v)
 {
     try {
@@ -55,63 +52,13 @@ QString numberText(double v)
 } // namespace
 
 fCHkcpd::fCHkcpd(dao::Database& db, QWidget* parent)
-    : DocumentWindowBase(RegisteredReturnKind(DocumentKind::StockTaking), db, parent)
+    : OneOfItsKind(DocumentKind::StockTaking, db, parent)
 {
     setObjectName(QStringLiteral("fCHkcpd"));
-    auto* hl = static_cast<QGridLayout*>(headerPanel()->layout());
-    m_cboKF = new QComboBox(headerPanel());
-    m_cboKF->setObjectName(QStringLiteral("cboKF"));
-    m_cboKF->setEditable(true);
-    m_cboKF->setInsertPolicy(QComboBox::NoInsert);
-    data::NumericKeyFilter::install(m_cboKF->lineEdit());
-    hl->addWidget(new QLabel(QStringLiteral("盘点库房"), headerPanel()), 0, 4);
-    hl->addWidget(m_cboKF, 0, 5);
-    hl->setColumnStretch(6, 1);
-
-    auto* bl = static_cast<QGridLayout*>(belowGridPanel()->layout());
-    auto signOff = [&](const char* name, const QString& caption, int col) {
-        auto* e = new QLineEdit(belowGridPanel());
-        e->setObjectName(QString::fromLatin1(name));
-        bl->addWidget(new QLabel(caption, belowGridPanel()), 1, col, Qt::AlignRight);
-        bl->addWidget(e, 1, col + 1);
-        return e;
-    };
-    m_txtYaoPingKaiJi = signOff("txtYaoPingKaiJi", QStringLiteral("药品会计:"), 0);
-    m_txtCangGuanYuan = signOff("txtCangGuanYuan", QStringLiteral("仓管员:"), 2);
-    m_txtQingLingRen = signOff("txtQingLingRen", QStringLiteral("负责人:"), 4);
-    WatchCodeNameCombo(m_cboKF, 0);
-
-    try {
-        data::FillStoreRoomCombo(m_cboKF);
-    } catch (const std::exception&) {
-        data::ShowError(0);
-    }
-    m_cboKF->setCurrentIndex(-1);
-    resize(1000, 640);
-    DeclareFields(Fields());
-    Setup();
-    // The base's total captions name purchase and sale; a count names its values.
-    const QList<QPair<QString, QString>> captions{{QStringLiteral("入库合计:"), QStringLiteral("盘点前货值:")},
-                                                  {QStringLiteral("出库合计:"), QStringLiteral("盘点后货值:")},
-                                                  {QStringLiteral("差价合计:"), QStringLiteral("损益合计:")}};
-    for (QLabel* l : findChildren<QLabel*>())
-        for (const auto& [from, to] : captions)
-            if (l->text() == from)
-                l->setText(to);
+    m_cboKF = AddHeaderCombo({QStringLiteral("cboKF"), kindUi().roomCaption, 5, ComboList::Rooms});
+    static_cast<QGridLayout*>(headerPanel()->layout())->setColumnStretch(6, 1);
+    Setup(Fields());
     connect(mfG(), &ui::FlexGrid::cellEntered, this, [this] { cellEntered(); });
-}
-
-fCHkcpd::~fCHkcpd() = default;
-
-fCHkcpd* fCHkcpd::instance(bool create)
-{
-    return OneWindow<fCHkcpd>(s_window, create);
-}
-
-void fCHkcpd::ShowFromMenu()
-{
-    fCHkcpd* w = instance();
-    ShowInWorkArea(w);
 }
 
 DocumentFields fCHkcpd::Fields()
@@ -144,15 +91,9 @@ DocumentFields fCHkcpd::Fields()
     return f;
 }
 
-QList<QWidget*> fCHkcpd::HeaderInputs() const
-{
-    return {m_cboKF, m_txtYaoPingKaiJi, m_txtCangGuanYuan, m_txtQingLingRen};
-}
-
 LineGridLayout fCHkcpd::GridSpec() const
 {
     using E = CellEditor;
-    using W = WalkStep;
     LineGridLayout s;
     s.tag = kindUi().gridTag;
     s.format = kindUi().gridFormat;
@@ -166,32 +107,6 @@ LineGridLayout fCHkcpd::GridSpec() const
     s.costColumn = ColBefore;
     s.saleColumn = ColAfter;
     s.marginOfDifference = true;
-    s.walks = {
-        {E::Code, Qt::Key_Left, -1, W::PreviousRowAt, ColBatch},
-        {E::Code, Qt::Key_Right, -1, W::Column, ColUnit, true},
-        {E::Code, Qt::Key_Up, -1, W::PreviousRow, -1, true},
-        {E::Code, Qt::Key_Down, -1, W::NextRow, -1, true},
-        {E::Name, Qt::Key_Left, -1, W::Column, ColCode},
-        {E::Name, Qt::Key_Right, -1, W::Column, ColBefore},
-        {E::Name, Qt::Key_Up, -1, W::PreviousRow},
-        {E::Name, Qt::Key_Down, -1, W::NextRow},
-        {E::Unit, Qt::Key_Left, -1, W::Column, ColName},
-        {E::Unit, Qt::Key_Right, -1, W::Column, ColBefore},
-        {E::Unit, Qt::Key_Up, -1, W::Editor},
-        {E::Unit, Qt::Key_Down, -1, W::Editor},
-        {E::Number, Qt::Key_Left, ColBefore, W::Column, ColUnit},
-        {E::Number, Qt::Key_Left, ColCost, W::Column, ColAfter},
-        {E::Number, Qt::Key_Left, -1, W::PreviousColumn},
-        {E::Number, Qt::Key_Right, ColAfter, W::Column, ColCost},
-        {E::Number, Qt::Key_Right, ColCost, W::Column, ColBatch},
-        {E::Number, Qt::Key_Right, -1, W::NextColumn},
-        {E::Number, Qt::Key_Up, -1, W::PreviousRow},
-        {E::Number, Qt::Key_Down, -1, W::NextRow},
-        {E::Text, Qt::Key_Left, -1, W::Column, ColCost},
-        {E::Text, Qt::Key_Right, -1, W::NextRowAt, ColCode},
-        {E::Text, Qt::Key_Up, -1, W::PreviousRow},
-        {E::Text, Qt::Key_Down, -1, W::NextRow},
-    };
     return s;
 }
 

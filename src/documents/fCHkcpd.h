@@ -13,15 +13,11 @@ class QLineEdit;
 
 namespace qz::documents {
 
-class fCHkcpd : public DocumentWindowBase {
+class fCHkcpd : public OneOfItsKind<fCHkcpd> {
     Q_OBJECT
 
 public:
     explicit fCHkcpd(dao::Database& db, QWidget* parent = nullptr);
-    ~fCHkcpd() override;
-
-    static fCHkcpd* instance(bool create = true);
-    static void ShowFromMenu();
 
     enum Col {
         ColNo = 0, ColCode = 1, ColName = 2, ColSpec = 3, ColUnit = 4, ColBefore = 5, ColAfter = 6, ColDiff = 7,
@@ -30,11 +26,8 @@ public:
 
     bool FindYaoPingZiLiao(const QString& sField, const QString& sTxt) override;
     bool CeckMoney() override;
-    QComboBox* cboKF() override { return m_cboKF; }
 
-    QLineEdit* txtYaoPingKaiJi() const { return m_txtYaoPingKaiJi; }
-    QLineEdit* txtCangGuanYuan() const { return m_txtCangGuanYuan; }
-    QLineEdit* txtQingLingRen() const { return m_txtQingLingRen; }
+    QLineEdit* txtQingLingRen() const { return signOffBox(2); }
 
     // The book quantity of the row's batch (room, code, batch, cost price) in the row's unit;
     // none while the batch is not known or not in the room.
@@ -57,15 +50,11 @@ protected:
     bool CheckRoomAndPartner() override;
     void OpenPicker(CellEditor from, bool modal) override;
     void HidePicker() override;
-    QList<QWidget*> HeaderInputs() const override;
 
 private:
     void cellEntered();
 
     QComboBox* m_cboKF = nullptr;
-    QLineEdit* m_txtYaoPingKaiJi = nullptr;
-    QLineEdit* m_txtCangGuanYuan = nullptr;
-    QLineEdit* m_txtQingLingRen = nullptr;
     int m_lastRow = 1;
     int m_lastCol = 1;
 };

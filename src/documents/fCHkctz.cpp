@@ -10,7 +10,6 @@
 #include "data/widgets/inputhelpers.h"
 #include "data/widgets/listfill.h"
 #include "documents/fAddToGrd.h"
-#include "documents/returnkinds.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/sqltext.h"
@@ -37,8 +36,6 @@ namespace qz::documents {
 
 namespace {
 
-QPointer<fCHkctz> s_window;
-
 bool toSupplier(const QString& type)
 {
     return type == data::ReturnToSupplier;
@@ -47,86 +44,33 @@ bool toSupplier(const QString& type)
 } // namespace
 
 fCHkctz::fCHkctz(dao::Database& db, QWidget* parent)
-    : DocumentWindowBase(RegisteredReturnKind(DocumentKind::Return), db, parent)
+    : OneOfItsKind(DocumentKind::Return, db, parent)
 {
     setObjectName(QStringLiteral("fCHkctz"));
     auto* hl = static_cast<QGridLayout*>(headerPanel()->layout());
-    m_cboKF = new QComboBox(headerPanel());
-    m_cboKF->setObjectName(QStringLiteral("cboKF"));
-    m_cboKF->setEditable(true);
-    m_cboKF->setInsertPolicy(QComboBox::NoInsert);
-    data::NumericKeyFilter::install(m_cboKF->lineEdit());
+    m_cboKF = AddHeaderCombo({QStringLiteral("cboKF"), kindUi().roomCaption, 5, ComboList::Rooms});
     m_cboLeiXing = new QComboBox(headerPanel());
     m_cboLeiXing->setObjectName(QStringLiteral("cboLeiXing"));
     m_cboLeiXing->addItems({data::ReturnToSupplier, data::ReturnFromCustomer});
     m_cboLeiXing->setToolTip(QStringLiteral("类型为‘入库退货’则库存减少，‘销售退货’则库存增加。"));
     m_cboLeiXing->setCurrentIndex(-1);
-    m_lblGYS = new QLabel(QStringLiteral("供货商"), headerPanel());
-    m_lblGYS->setObjectName(QStringLiteral("lblGYS"));
-    m_cboGYS = new QComboBox(headerPanel());
-    m_cboGYS->setObjectName(QStringLiteral("cboGYS"));
-    m_cboGYS->setEditable(true);
-    m_cboGYS->setInsertPolicy(QComboBox::NoInsert);
-    m_cboGYS->setMinimumWidth(220);
-    m_cmdFindKeHu = new QPushButton(QStringLiteral(".."), headerPanel());
-    m_cmdFindKeHu->setObjectName(QStringLiteral("cmdFindKeHu"));
-    m_cmdFindKeHu->setToolTip(QStringLiteral("点击此按扭按名称查询客户"));
-    m_cmdFindKeHu->setMaximumWidth(28);
-    m_cmdFindKeHu->setAutoDefault(false);
-    hl->addWidget(new QLabel(QStringLiteral("库房"), headerPanel()), 0, 4);
-    hl->addWidget(m_cboKF, 0, 5);
     auto* typeLabel = new QLabel(QStringLiteral("类型"), headerPanel());
     typeLabel->setObjectName(QStringLiteral("Label1"));
     hl->addWidget(typeLabel, 0, 6);
     hl->addWidget(m_cboLeiXing, 0, 7);
-    hl->addWidget(m_lblGYS, 0, 8);
-    hl->addWidget(m_cboGYS, 0, 9);
-    hl->addWidget(m_cmdFindKeHu, 0, 10);
+    AddHeaderInput(m_cboLeiXing);
+    m_cboGYS = AddHeaderCombo({QStringLiteral("cboGYS"), QStringLiteral("供货商"), 9, ComboList::None, 1, true, 220,
+                               QStringLiteral("lblGYS")});
+    m_lblGYS = headerPanel()->findChild<QLabel*>(QStringLiteral("lblGYS"));
+    m_cmdFindKeHu = AddFindKeHu(10, [this] { OnFindKeHu(); });
     hl->setColumnStretch(9, 1);
 
-    auto* bl = static_cast<QGridLayout*>(belowGridPanel()->layout());
-    auto signOff = [&](const char* name, const QString& caption, int col) {
-        auto* e = new QLineEdit(belowGridPanel());
-        e->setObjectName(QString::fromLatin1(name));
-        bl->addWidget(new QLabel(caption, belowGridPanel()), 1, col, Qt::AlignRight);
-        bl->addWidget(e, 1, col + 1);
-        return e;
-    };
-    m_txtYaoPingKaiJi = signOff("txtYaoPingKaiJi", QStringLiteral("药品会计:"), 0);
-    m_txtCangGuanYuan = signOff("txtCangGuanYuan", QStringLiteral("仓管员:"), 2);
-    m_txtQingLingRen = signOff("txtQingLingRen", QStringLiteral("监督(退货):"), 4);
-
     connect(m_cboLeiXing, &QComboBox::currentTextChanged, this, [this] { typeChanged(); });
-    connect(m_cmdFindKeHu, &QPushButton::clicked, this, [this] { OnFindKeHu(); });
     m_cboLeiXing->installEventFilter(this);
-    WatchCodeNameCombo(m_cboKF, 0);
-    WatchCodeNameCombo(m_cboGYS, 1);
-
-    try {
-        data::FillStoreRoomCombo(m_cboKF);
-    } catch (const std::exception&) {
-        data::ShowError(0);
-    }
-    m_cboKF->setCurrentIndex(-1);
-    resize(1000, 640);
-    DeclareFields(Fields());
-    Setup();
+    Setup(Fields());
     // The partner search is offered exactly while 过滤 is not.
     cmdFind()->installEventFilter(this);
     m_cmdFindKeHu->setEnabled(!cmdFind()->isEnabled());
-}
-
-fCHkctz::~fCHkctz() = default;
-
-fCHkctz* fCHkctz::instance(bool create)
-{
-    return OneWindow<fCHkctz>(s_window, create);
-}
-
-void fCHkctz::ShowFromMenu()
-{
-    fCHkctz* w = instance();
-    ShowInWorkArea(w);
 }
 
 DocumentFields fCHkctz::Fields()
@@ -143,11 +87,6 @@ DocumentFields fCHkctz::Fields()
     };
     f.lines = StockOutLineFields(QStringLiteral("退货数量"), rt::PricePattern(3));
     return f;
-}
-
-QList<QWidget*> fCHkctz::HeaderInputs() const
-{
-    return {m_cboKF, m_cboLeiXing, m_cboGYS, m_txtYaoPingKaiJi, m_txtCangGuanYuan, m_txtQingLingRen};
 }
 
 LineGridLayout fCHkctz::GridSpec() const

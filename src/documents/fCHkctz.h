@@ -14,15 +14,11 @@ class QPushButton;
 
 namespace qz::documents {
 
-class fCHkctz : public DocumentWindowBase {
+class fCHkctz : public OneOfItsKind<fCHkctz> {
     Q_OBJECT
 
 public:
     explicit fCHkctz(dao::Database& db, QWidget* parent = nullptr);
-    ~fCHkctz() override;
-
-    static fCHkctz* instance(bool create = true);
-    static void ShowFromMenu();
 
     enum Col {
         ColNo = 0, ColCode = 1, ColName = 2, ColSpec = 3, ColUnit = 4, ColQty = 5, ColCost = 6, ColSale = 7,
@@ -30,15 +26,12 @@ public:
     };
 
     bool FindYaoPingZiLiao(const QString& sField, const QString& sTxt) override;
-    QComboBox* cboKF() override { return m_cboKF; }
     QComboBox* cboGYS() override { return m_cboGYS; }
     QComboBox* cboLeiXing() override { return m_cboLeiXing; }
 
     QLabel* lblGYS() const { return m_lblGYS; }
     QPushButton* cmdFindKeHu() const { return m_cmdFindKeHu; }
-    QLineEdit* txtYaoPingKaiJi() const { return m_txtYaoPingKaiJi; }
-    QLineEdit* txtCangGuanYuan() const { return m_txtCangGuanYuan; }
-    QLineEdit* txtQingLingRen() const { return m_txtQingLingRen; }
+    QLineEdit* txtQingLingRen() const { return signOffBox(2); }
 
     // "..": suppliers or customers (by the type) whose name holds the typed text literally.
     void OnFindKeHu();
@@ -51,7 +44,6 @@ protected:
     LineGridLayout GridSpec() const override;
     void OpenPicker(CellEditor from, bool modal) override;
     void HidePicker() override;
-    QList<QWidget*> HeaderInputs() const override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -62,9 +54,6 @@ private:
     QComboBox* m_cboGYS = nullptr;
     QLabel* m_lblGYS = nullptr;
     QPushButton* m_cmdFindKeHu = nullptr;
-    QLineEdit* m_txtYaoPingKaiJi = nullptr;
-    QLineEdit* m_txtCangGuanYuan = nullptr;
-    QLineEdit* m_txtQingLingRen = nullptr;
 };
 
 } // namespace qz::documents

@@ -37,96 +37,25 @@
 
 namespace qz::documents {
 
-namespace {
-
-QPointer<fCHyprk> s_window;
-
-} // namespace
-
 fCHyprk::fCHyprk(dao::Database& db, QWidget* parent)
-    : DocumentWindowBase(DocumentKind::StockIn, db, parent)
+    : OneOfItsKind(DocumentKind::StockIn, db, parent)
 {
     setObjectName(QStringLiteral("fCHyprk"));
-    auto* hl = static_cast<QGridLayout*>(headerPanel()->layout());
-    m_cboKF = new QComboBox(headerPanel());
-    m_cboKF->setObjectName(QStringLiteral("cboKF"));
-    m_cboKF->setEditable(true);
-    m_cboKF->setInsertPolicy(QComboBox::NoInsert);
+    m_cboKF = AddHeaderCombo({QStringLiteral("cboKF"), kindUi().roomCaption, 5, ComboList::Rooms});
     m_cboKF->setToolTip(QStringLiteral("新增时单据请键入或选择库房编号"));
     m_cboKF->lineEdit()->setPlaceholderText(QString());
-    data::NumericKeyFilter::install(m_cboKF->lineEdit());
-    m_cboGHS = new QComboBox(headerPanel());
-    m_cboGHS->setObjectName(QStringLiteral("cboGHS"));
-    m_cboGHS->setEditable(true);
-    m_cboGHS->setInsertPolicy(QComboBox::NoInsert);
-    m_cboGHS->setMinimumWidth(220);
-    m_cmdFindKeHu = new QPushButton(QStringLiteral(".."), headerPanel());
-    m_cmdFindKeHu->setObjectName(QStringLiteral("cmdFindKeHu"));
-    m_cmdFindKeHu->setToolTip(QStringLiteral("点击此按扭按名称查询客户"));
-    m_cmdFindKeHu->setMaximumWidth(28);
-    m_cmdFindKeHu->setAutoDefault(false);
-    hl->addWidget(new QLabel(QStringLiteral("入库库房"), headerPanel()), 0, 4);
-    hl->addWidget(m_cboKF, 0, 5);
-    hl->addWidget(new QLabel(QStringLiteral("供货商"), headerPanel()), 0, 6);
-    hl->addWidget(m_cboGHS, 0, 7);
-    hl->addWidget(m_cmdFindKeHu, 0, 8);
-    hl->setColumnStretch(7, 1);
+    m_cboGHS = AddHeaderCombo({QStringLiteral("cboGHS"), QStringLiteral("供货商"), 7, ComboList::Suppliers, 1, false, 220});
+    m_cmdFindKeHu = AddFindKeHu(8, [this] { OnFindKeHu(); });
+    static_cast<QGridLayout*>(headerPanel()->layout())->setColumnStretch(7, 1);
 
-    auto* bl = static_cast<QGridLayout*>(belowGridPanel()->layout());
     m_cmdJiaGe = new QPushButton(QStringLiteral("价格 &J"), belowGridPanel());
     m_cmdJiaGe->setObjectName(QStringLiteral("cmdJiaGe"));
     m_cmdJiaGe->setToolTip(QStringLiteral("更改整张单据价格"));
     m_cmdJiaGe->setAutoDefault(false);
     m_cmdJiaGe->setEnabled(false);
-    bl->addWidget(m_cmdJiaGe, 0, 1);
-    auto signOff = [&](const char* name, const QString& caption, int col) {
-        auto* e = new QLineEdit(belowGridPanel());
-        e->setObjectName(QString::fromLatin1(name));
-        bl->addWidget(new QLabel(caption, belowGridPanel()), 1, col, Qt::AlignRight);
-        bl->addWidget(e, 1, col + 1);
-        return e;
-    };
-    m_txtYaoPingKaiJi = signOff("txtYaoPingKaiJi", QStringLiteral("药品会计:"), 0);
-    m_txtCangGuanYuan = signOff("txtCangGuanYuan", QStringLiteral("仓管员:"), 2);
-    m_txtCaiGouYuan = signOff("txtCaiGouYuan", QStringLiteral("验收(采购)员:"), 4);
-    auto* hint = new QLabel(QStringLiteral("提示：1、如名录中没有入库药品的资料，请在名录中增加此药品的基本资料；"
-                                           "2、在编码或名称列按回车直到出现查询窗口，或键入“+”、双击编码或名称列打开药品查询窗口；"
-                                           "3、在表格中按右键可‘移除行’等；4、拖动列标题可调整列宽，关闭窗口时保存。"),
-                            belowGridPanel());
-    hint->setObjectName(QStringLiteral("Label14"));
-    hint->setWordWrap(true);
-    bl->addWidget(hint, 3, 0, 1, 8);
-
+    static_cast<QGridLayout*>(belowGridPanel()->layout())->addWidget(m_cmdJiaGe, 0, 1);
     connect(m_cmdJiaGe, &QPushButton::clicked, this, [this] { OnJiaGe(); });
-    connect(m_cmdFindKeHu, &QPushButton::clicked, this, [this] { OnFindKeHu(); });
-    WatchCodeNameCombo(m_cboKF, 0);
-    WatchCodeNameCombo(m_cboGHS, 1, false);
-
-    try {
-        data::FillStoreRoomCombo(m_cboKF);
-        if (data::Shared().SupplierRs)
-            data::FillCodeNameCombo(m_cboGHS, *data::Shared().SupplierRs);
-    } catch (const std::exception&) {
-        data::ShowError(0);
-    }
-    m_cboKF->setCurrentIndex(-1);
-    m_cboGHS->setCurrentIndex(-1);
-    resize(1000, 640);
-    DeclareFields(Fields());
-    Setup();
-}
-
-fCHyprk::~fCHyprk() = default;
-
-fCHyprk* fCHyprk::instance(bool create)
-{
-    return OneWindow<fCHyprk>(s_window, create);
-}
-
-void fCHyprk::ShowFromMenu()
-{
-    fCHyprk* w = instance();
-    ShowInWorkArea(w);
+    Setup(Fields());
 }
 
 DocumentFields fCHyprk::Fields()
@@ -166,15 +95,9 @@ DocumentFields fCHyprk::Fields()
     return f;
 }
 
-QList<QWidget*> fCHyprk::HeaderInputs() const
-{
-    return {m_cboKF, m_cboGHS, m_txtCaiGouYuan, m_txtCangGuanYuan, m_txtYaoPingKaiJi};
-}
-
 LineGridLayout fCHyprk::GridSpec() const
 {
     using E = CellEditor;
-    using W = WalkStep;
     LineGridLayout s;
     s.tag = kindUi().gridTag;
     s.format = kindUi().gridFormat;
@@ -186,39 +109,6 @@ LineGridLayout fCHyprk::GridSpec() const
     s.quantityColumn = ColQty;
     s.costColumn = ColCost;
     s.saleColumn = ColSale;
-    s.walks = {
-        // code
-        {E::Code, Qt::Key_Left, -1, W::PreviousRowAt, ColPacking},
-        {E::Code, Qt::Key_Right, -1, W::Column, ColSpec, true},
-        {E::Code, Qt::Key_Up, -1, W::PreviousRow, -1, true},
-        {E::Code, Qt::Key_Down, -1, W::NextRow, -1, true},
-        // name
-        {E::Name, Qt::Key_Left, -1, W::Column, ColCode},
-        {E::Name, Qt::Key_Right, -1, W::Column, ColSpec},
-        {E::Name, Qt::Key_Up, -1, W::PreviousRow},
-        {E::Name, Qt::Key_Down, -1, W::NextRow},
-        // numbers
-        {E::Number, Qt::Key_Left, ColSale, W::Column, ColCost},
-        {E::Number, Qt::Key_Left, -1, W::PreviousColumn},
-        {E::Number, Qt::Key_Right, ColCost, W::Column, ColSale},
-        {E::Number, Qt::Key_Right, -1, W::NextColumn},
-        {E::Number, Qt::Key_Up, -1, W::PreviousRow},
-        {E::Number, Qt::Key_Down, -1, W::NextRow},
-        // texts
-        {E::Text, Qt::Key_Left, ColPacking, W::Column, ColMaker},
-        {E::Text, Qt::Key_Left, -1, W::PreviousColumn},
-        {E::Text, Qt::Key_Right, ColSpec, W::Column, ColUnit},
-        {E::Text, Qt::Key_Right, ColMaker, W::Column, ColPacking},
-        {E::Text, Qt::Key_Right, ColPacking, W::NextRowAt, ColCode},
-        {E::Text, Qt::Key_Right, -1, W::NextColumn},
-        {E::Text, Qt::Key_Up, -1, W::PreviousRow},
-        {E::Text, Qt::Key_Down, -1, W::NextRow},
-        // unit
-        {E::Unit, Qt::Key_Left, -1, W::Column, ColSpec},
-        {E::Unit, Qt::Key_Right, -1, W::Column, ColQty},
-        {E::Unit, Qt::Key_Up, -1, W::Editor},
-        {E::Unit, Qt::Key_Down, -1, W::Editor},
-    };
     return s;
 }
 

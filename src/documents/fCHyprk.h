@@ -12,17 +12,11 @@ class QPushButton;
 
 namespace qz::documents {
 
-class fCHyprk : public DocumentWindowBase {
+class fCHyprk : public OneOfItsKind<fCHyprk> {
     Q_OBJECT
 
 public:
     explicit fCHyprk(dao::Database& db, QWidget* parent = nullptr);
-    ~fCHyprk() override;
-
-    // The one stock-in window (made on first use; null once closed when create is false).
-    static fCHyprk* instance(bool create = true);
-    // The menu's 药品入库单: shows the window and brings it forward.
-    static void ShowFromMenu();
 
     // Grid columns.
     enum Col {
@@ -33,15 +27,12 @@ public:
 
     // --- the contract ---
     bool FindYaoPingZiLiao(const QString& sField, const QString& sTxt) override;
-    QComboBox* cboKF() override { return m_cboKF; }
 
     // --- controls ---
     QComboBox* cboGHS() const { return m_cboGHS; }
     QPushButton* cmdFindKeHu() const { return m_cmdFindKeHu; }
     QPushButton* cmdJiaGe() const { return m_cmdJiaGe; }
-    QLineEdit* txtYaoPingKaiJi() const { return m_txtYaoPingKaiJi; }
-    QLineEdit* txtCangGuanYuan() const { return m_txtCangGuanYuan; }
-    QLineEdit* txtCaiGouYuan() const { return m_txtCaiGouYuan; }
+    QLineEdit* txtCaiGouYuan() const { return signOffBox(2); }
 
     // 价格: scales every purchase (Yes) or sale (No) price by a coefficient asked for.
     void OnJiaGe();
@@ -56,17 +47,12 @@ protected:
     void PartnerMissing() override;
     void OpenPicker(CellEditor from, bool modal) override;
     void HidePicker() override;
-    QList<QWidget*> HeaderInputs() const override;
 
 private:
-
     QComboBox* m_cboKF = nullptr;
     QComboBox* m_cboGHS = nullptr;
     QPushButton* m_cmdFindKeHu = nullptr;
     QPushButton* m_cmdJiaGe = nullptr;
-    QLineEdit* m_txtYaoPingKaiJi = nullptr;
-    QLineEdit* m_txtCangGuanYuan = nullptr;
-    QLineEdit* m_txtCaiGouYuan = nullptr;
 };
 
 } // namespace qz::documents

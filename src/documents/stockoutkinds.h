@@ -1,7 +1,7 @@
 // The stock-out windows (requisition, loss, transfer): a room in the header (the transfer adds
-// the target room), three sign-off boxes, a
-// twelve-column grid of batches leaving the room. What differs between them is a row of
-// StockOutTraits beside the kind's row of the window table; the window class holds no kind's name.
+// the target room), three sign-off boxes, a twelve-column grid of batches leaving the room. What
+// differs between them is a row of StockOutTraits beside the kind's row of the window table; the
+// window class holds no kind's name, and the three windows are that class for each kind.
 #pragma once
 
 #include "documents/documentwindowbase.h"
@@ -15,25 +15,20 @@ class QLineEdit;
 
 namespace qz::documents {
 
-// Adds the window rows of the stock-out kinds to the kind table (once; idempotent).
-void RegisterStockOutKindUi();
-
+// What a stock-out window does besides its kind's row of the window table (documentkindui.h).
 struct StockOutTraits {
     DocumentKind kind;
     QString objectName;       // "fCHypql"
-    QString roomCaption;      // the label before cboKF ("请领库房")
     QString thirdBox;         // the third sign-off box ("txtQingLingRen")
-    QString thirdCaption;     // its label ("请领人:")
     QString thirdColumn;      // its header column ("请领人")
     QString fillUnitField;    // the catalogue unit put into an empty unit cell
     bool pricesTimesRatio;    // catalogue prices × 整散比 (whole-unit prices)
     QString priceFormat;      // how the look-up writes a catalogue price ("0.000")
     QString printRoomCaption; // the print field naming the room ("请领库房")
-    QString hint;             // the grey hint under the sign-off boxes
     // A second room in the header, the one the goods enter (the transfer); "" none.
-    QString targetBox;        // "cboMuBiao"
-    QString targetCaption;    // its label
-    QString targetPrintCaption; // the print field naming it ("接收库房")
+    QString targetBox = {};        // "cboMuBiao"
+    QString targetCaption = {};    // its label
+    QString targetPrintCaption = {}; // the print field naming it ("接收库房")
     // The loss window keeps the user's column widths even when it refuses to close.
     bool widthsOnRefusedClose = false;
     // How a stored line's prices show. Every kind shows the batch price whole, even where the
@@ -59,10 +54,7 @@ public:
     const StockOutTraits& traits() const { return *m_traits; }
 
     bool FindYaoPingZiLiao(const QString& sField, const QString& sTxt) override;
-    QComboBox* cboKF() override { return m_cboKF; }
-    QLineEdit* txtYaoPingKaiJi() const { return m_txtYaoPingKaiJi; }
-    QLineEdit* txtCangGuanYuan() const { return m_txtCangGuanYuan; }
-    QLineEdit* thirdSignOff() const { return m_third; }
+    QLineEdit* thirdSignOff() const { return signOffBox(2); }
     QComboBox* cboMuBiao() const { return m_cboMuBiao; } // null without a target room
 
 protected:
@@ -73,21 +65,32 @@ protected:
     bool CheckRoomAndPartner() override;
     bool CheckHeaderRooms() override;
     void HidePicker() override;
-    QList<QWidget*> HeaderInputs() const override;
     // Refused while a document is entered or edited, also after a deactivation released bEdit:
     // closing then would drop the entry.
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    QList<QComboBox*> rooms() const;
-
     const StockOutTraits* m_traits;
     QComboBox* m_cboKF = nullptr;
-    QLineEdit* m_txtYaoPingKaiJi = nullptr;
-    QLineEdit* m_txtCangGuanYuan = nullptr;
-    QLineEdit* m_third = nullptr;
     QComboBox* m_cboMuBiao = nullptr;
 };
+
+// The stock-out window of one kind, one at a time in the main window.
+template <DocumentKind K>
+class StockOutWindowOf : public OneOfItsKind<StockOutWindowOf<K>, StockOutWindow> {
+public:
+    explicit StockOutWindowOf(dao::Database& db, QWidget* parent = nullptr)
+        : OneOfItsKind<StockOutWindowOf<K>, StockOutWindow>(K, db, parent)
+    {
+    }
+};
+
+// `fCHypql`, the requisition window ("药品请领").
+using fCHypql = StockOutWindowOf<DocumentKind::Requisition>;
+// `fCHypsh`, the loss window ("药品损耗").
+using fCHypsh = StockOutWindowOf<DocumentKind::Loss>;
+// `fCHkctb`, the transfer window ("库存调拨").
+using fCHkctb = StockOutWindowOf<DocumentKind::Transfer>;
 
 // The header boxes and grid columns of a stock-out kind with the stored columns they hold.
 DocumentFields StockOutFields(const StockOutTraits& traits);

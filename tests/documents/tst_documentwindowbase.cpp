@@ -6,10 +6,8 @@
 #include "documents/fCHSalePX.h"
 #include "documents/fCHcgjh.h"
 #include "documents/fCHkcpd.h"
-#include "documents/fCHkctb.h"
+#include "documents/stockoutkinds.h"
 #include "documents/fCHkctz.h"
-#include "documents/fCHypql.h"
-#include "documents/fCHypsh.h"
 #include "documents/fCHyprk.h"
 #include "documents/goldenjson.h"
 #include "data/stockkey.h"
@@ -378,6 +376,68 @@ private slots:
         QCOMPARE(enabledButtons(), enabled);
         if (mode == 1)
             QCOMPARE(m_w->dataControl().caption(), QStringLiteral("正在增加记录..."));
+    }
+
+    // The default key walk, read off a grid's editors: a column without an editor is stepped
+    // over, the name's Right passes the unit, the last editor leads to the next row's code; an
+    // exception for one column replaces that column's row only, one for any column all of its key.
+    void defaultKeyWalk_data()
+    {
+        QTest::addColumn<bool>("exceptions");
+        QTest::addColumn<int>("editor");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<int>("target");
+        QTest::addColumn<bool>("fill");
+        using E = CellEditor;
+        using W = WalkStep;
+        auto row = [](const char* name, bool ex, E e, int key, int col, W step, int target, bool fill) {
+            QTest::newRow(name) << ex << int(e) << key << col << int(step) << target << fill;
+        };
+        row("code right passes the name, fills", false, E::Code, Qt::Key_Right, 1, W::Column, 4, true);
+        row("code left: row above, last editor", false, E::Code, Qt::Key_Left, 1, W::PreviousRowAt, 8, false);
+        row("code down fills", false, E::Code, Qt::Key_Down, 1, W::NextRow, -1, true);
+        row("name right passes the unit", false, E::Name, Qt::Key_Right, 2, W::Column, 5, false);
+        row("name left: code", false, E::Name, Qt::Key_Left, 2, W::Column, 1, false);
+        row("unit left steps over the empty column", false, E::Unit, Qt::Key_Left, 4, W::Column, 2, false);
+        row("unit up is the list's own", false, E::Unit, Qt::Key_Up, 4, W::Editor, -1, false);
+        row("number left: unit", false, E::Number, Qt::Key_Left, 5, W::Column, 4, false);
+        row("number right steps over the amount", false, E::Number, Qt::Key_Right, 6, W::Column, 8, false);
+        row("last editor right: next row's code", false, E::Text, Qt::Key_Right, 8, W::NextRowAt, 1, false);
+        row("text left steps over the amount", false, E::Text, Qt::Key_Left, 8, W::Column, 6, false);
+        row("text up", false, E::Text, Qt::Key_Up, 8, W::PreviousRow, -1, false);
+        row("exception for its column", true, E::Number, Qt::Key_Left, 5, W::Column, 1, false);
+        row("the next column keeps the default", true, E::Number, Qt::Key_Left, 6, W::Column, 5, false);
+        row("exception for any column", true, E::Text, Qt::Key_Up, 8, W::PreviousRow, -1, true);
+        row("one for any column replaces the columns' own rows", true, E::Text, Qt::Key_Left, 8, W::Drop, -1, false);
+    }
+    void defaultKeyWalk()
+    {
+        QFETCH(bool, exceptions);
+        QFETCH(int, editor);
+        QFETCH(int, key);
+        QFETCH(int, column);
+        QFETCH(int, step);
+        QFETCH(int, target);
+        QFETCH(bool, fill);
+        using E = CellEditor;
+        LineGridLayout layout;
+        layout.editors = {E::None, E::Code, E::Name, E::None, E::Unit, E::Number, E::Number, E::None, E::Text};
+        layout.unitColumn = 4;
+        if (exceptions)
+            layout.walks = {{E::Number, Qt::Key_Left, 5, WalkStep::Column, 1},
+                            {E::Text, Qt::Key_Up, -1, WalkStep::PreviousRow, -1, true},
+                            {E::Text, Qt::Key_Left, -1, WalkStep::Drop}};
+        layout.walks = KeyWalkWithExceptions(layout);
+        QWidget window;
+        ui::FlexGrid grid(&window);
+        LineGrid lines(&window, &grid, layout, {});
+        const std::optional<KeyWalk> w = lines.FindWalk(CellEditor(editor), key, column);
+        QVERIFY(w.has_value());
+        QCOMPARE(int(w->step), step);
+        QCOMPARE(w->column, target);
+        QCOMPARE(w->fillFirst, fill);
     }
 
     // 全部 lands on the newest stock-in and the oldest plan; 取消 re-runs the stock-in list

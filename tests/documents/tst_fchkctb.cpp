@@ -1,7 +1,7 @@
 // The transfer window for real, offscreen: golden cases (both rooms, whole and loose units),
 // the room checks (equal rooms, a target that is no room), the whole-unit look-up, an edit to
 // another target and the void through the window down to both rooms' batches, printing.
-#include "documents/fCHkctb.h"
+#include "documents/stockoutkinds.h"
 #include "stockoutfixture.h"
 #include "support/shots.h"
 

@@ -1,7 +1,7 @@
 // The requisition window for real, offscreen: golden cases, a requisition saved, edited and
 // voided through its controls down to the batch rows, its modes, the key walk of its editors,
 // the displays that fail and the store's refusal of a void.
-#include "documents/fCHypql.h"
+#include "documents/stockoutkinds.h"
 #include "stockoutfixture.h"
 #include "support/shots.h"
 

@@ -3,7 +3,7 @@
 // 全部 offered in browse, catalogue prices "0.00", 审核, its print routes and room field.
 #include "documents/fAddToGrd.h"
 #include "documents/fAddToGrdSel.h"
-#include "documents/fCHypsh.h"
+#include "documents/stockoutkinds.h"
 #include "stockoutfixture.h"
 #include "platform/settings/settingsstore.h"
 #include "support/shots.h"

@@ -1,7 +1,6 @@
 // The movement slips printed through the real windows, offscreen: the header values and the
 // grid the window hands to the job come out on the PDF.
-#include "documents/fCHkctb.h"
-#include "documents/fCHypsh.h"
+#include "documents/stockoutkinds.h"
 #include "documents/stockoutfixture.h"
 #include "platform/print/printscript.h"
 #include "platform/settings/settingsstore.h"
