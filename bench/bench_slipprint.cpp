@@ -7,6 +7,7 @@
 
 #include "data/passwords.h"
 #include "data/shareddata.h"
+#include "documents/fCHyprk.h"
 #include "platform/dao/database.h"
 #include "platform/print/printscript.h"
 #include "platform/print/sharedprinter.h"
@@ -73,6 +74,7 @@ struct Env {
         printing::TblPrint j;
         j.iPrintMode = 1;
         j.oGrd = &grid;
+        j.columns = documents::ColumnsOf(documents::fCHyprk::Fields().lines); // as the stock-in window hands it
         j.header = header;
         return j;
     }

@@ -1,7 +1,11 @@
 #include "documents/documentfields.h"
 
 #include "data/document.h"
+#include "data/errorreport.h"
 #include "documents/cellvalues.h"
+#include "documents/documentwindowbase.h"
+#include "platform/dao/sqltext.h"
+#include "platform/ui/flexgrid.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/format.h"
 
@@ -92,6 +96,113 @@ double AmountOf(const LineAmount& amount, const QVariantMap& values)
     const double times = amount.times.isEmpty() ? 1.0 : values.value(amount.times).toDouble();
     const double less = amount.less.isEmpty() ? 0.0 : values.value(amount.less).toDouble();
     return data::AsShown(times * (values.value(amount.of).toDouble() - less), amount.rounding);
+}
+
+data::LineColumns ColumnsOf(const QList<LineField>& lines)
+{
+    data::LineColumns cols;
+    for (const LineField& f : lines)
+        if (f.col >= 0)
+            cols.set(f.role, f.col);
+    return cols;
+}
+
+QList<CellEditor> EditorsOf(const QList<LineField>& lines, int columns)
+{
+    QList<CellEditor> editors(columns, CellEditor::None);
+    for (const LineField& f : lines)
+        if (f.col >= 0 && f.col < columns && f.editor != CellEditor::None)
+            editors[f.col] = f.editor;
+    return editors;
+}
+
+QStringList CatalogueColumns(const QList<LineField>& lines)
+{
+    QStringList columns;
+    for (const LineField& f : lines)
+        if (f.fill.when != Fill::None && !columns.contains(f.fill.column))
+            columns << f.fill.column;
+    for (const char* always : {"整量单位", "散量单位", "整散比"})
+        if (!columns.contains(QString::fromUtf8(always)))
+            columns << QString::fromUtf8(always);
+    return columns;
+}
+
+QString CatalogueSelectList(const QStringList& columns)
+{
+    QStringList quoted;
+    for (const QString& c : columns)
+        quoted << dao::quoteIdentifier(c);
+    return quoted.join(QStringLiteral(", "));
+}
+
+void FillFromCatalogue(ui::FlexGrid& g, int r, const QList<LineField>& lines, const QVariantMap& drug,
+                       const std::function<void(int col, const QVariant& value)>& put)
+{
+    const QVariant ratio = drug.value(QStringLiteral("整散比"));
+    for (const LineField& f : lines) {
+        const CatalogueFill& fill = f.fill;
+        if (fill.when == Fill::None || f.col < 0)
+            continue;
+        const QString cell = g.textMatrix(r, f.col);
+        if ((fill.when == Fill::PutIfEmpty || fill.when == Fill::IfSetIfEmpty) && !cell.isEmpty())
+            continue;
+        if (fill.when == Fill::IfSetIfZero && numberOf(cell) != 0)
+            continue;
+        const bool reported = fill.when == Fill::Put || fill.when == Fill::PutIfEmpty;
+        const QVariant value = drug.value(fill.column);
+        const bool number = f.kind == FieldKind::Number;
+        if (!number) {
+            if (reported)
+                put(f.col, value);
+            else if (!value.isNull())
+                g.setTextMatrix(r, f.col, value.toString());
+            continue;
+        }
+        const bool missing = value.isNull() || (fill.timesRatio && ratio.isNull());
+        if (missing) {
+            if (reported)
+                data::ShowError(0, data::ErrorInfo{94, QString()});
+            continue;
+        }
+        const double n = value.toDouble() * (fill.timesRatio ? ratio.toDouble() : 1.0);
+        const QString pattern = fill.format.isEmpty() ? f.format : fill.format;
+        if (reported) {
+            try {
+                g.setTextMatrix(r, f.col, rt::Format(n, pattern));
+            } catch (const std::exception&) {
+                data::ShowError(0);
+            }
+        } else if (const QString text = formatted(n, pattern); !text.isEmpty()) {
+            g.setTextMatrix(r, f.col, text);
+        }
+    }
+}
+
+void ShowLineAmounts(ui::FlexGrid& g, int r, const data::LineColumns& c)
+{
+    const double qty = numberOf(g.textMatrix(r, c[LineRole::Quantity]));
+    const double cost = numberOf(g.textMatrix(r, c[LineRole::Cost]));
+    const double sale = numberOf(g.textMatrix(r, c[LineRole::Sale]));
+    const QString money = QStringLiteral("0.00");
+    g.setTextMatrix(r, c[LineRole::CostAmount], formatted(qty * cost, money));
+    g.setTextMatrix(r, c[LineRole::SaleAmount], formatted(qty * sale, money));
+    g.setTextMatrix(r, c[LineRole::Margin], formatted((sale - cost) * qty, money));
+}
+
+bool FillLineFromCatalogue(DocumentWindowBase& w, const QList<LineField>& lines, const QString& field,
+                           const QString& text, QVariantMap& drug)
+{
+    const QStringList columns = CatalogueColumns(lines);
+    QVariantList row;
+    drug.clear();
+    if (!w.LookUpDrugRow(field, text, CatalogueSelectList(columns), row))
+        return false;
+    for (int i = 0; i < columns.size(); ++i)
+        drug.insert(columns.at(i), row.value(i));
+    ui::FlexGrid& g = *w.mfG();
+    FillFromCatalogue(g, g.row(), lines, drug, [&w](int col, const QVariant& value) { w.PutCatalogueValue(col, value); });
+    return true;
 }
 
 } // namespace qz::documents

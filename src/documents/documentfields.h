@@ -1,19 +1,29 @@
 // What a document window declares about its values: each header box and each grid column with
 // the stored column it holds, how the stored value is shown and how the box or cell gives it
-// back. The window base builds the document value, shows a stored document, clears the header and
-// gathers the list print's fields from this one table, and stores every amount as it is shown
-// (data::AsShown) in that one place, so the file, the window and the slip agree to the cent.
+// back; a grid column also with its editor, its role and how the catalogue look-up fills it. The
+// window base builds the document value, shows a stored document, clears the header and gathers
+// the list print's fields from this one table, and stores every amount as it is shown
+// (data::AsShown) in that one place, so the file, the window and the slip agree to the cent. The
+// grid's editors, the line look-up, the pickers and the slips take the columns from it too.
 #pragma once
+
+#include "data/lineroles.h"
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <utility>
 
+namespace qz::ui { class FlexGrid; }
+
 namespace qz::documents {
+
+class DocumentWindowBase;
 
 enum class FieldKind {
     Text,     // the text as it stands; a stored Null shows empty
@@ -47,23 +57,49 @@ struct HeaderField {
 // A line value worked out from other values of its line, never read from its cell:
 // times × (of − less), stored as shown in `rounding`. An empty `times` is 1, an empty `less` 0.
 struct LineAmount {
-    QString times;
-    QString of;
-    QString less;
-    QString rounding; // "0.00" for money; "" keeps the product whole
+    QString times{};
+    QString of{};
+    QString less{};
+    QString rounding{}; // "0.00" for money; "" keeps the product whole
 };
 
+// The editor a grid column is typed in.
+enum class CellEditor { None, Code, Name, Text, Unit, Number };
+
+// When the catalogue look-up of a line (a code or name confirmed in the grid, or a picker's
+// line) fills a cell. "Put" reports a Null value (error 94) and keeps the cell; "IfSet" passes
+// a Null over without a word.
+enum class Fill {
+    None,
+    Put,
+    IfSet,
+    PutIfEmpty,   // Put into an empty cell only: what the clerk or a picker wrote stays
+    IfSetIfEmpty,
+    IfSetIfZero,  // IfSet while the cell reads 0
+};
+
+struct CatalogueFill {
+    Fill when = Fill::None;
+    QString column{};        // the catalogue column
+    bool timesRatio = false; // a price the catalogue keeps per loose unit, shown per whole unit
+    QString format{};        // how a number is written; "": the field's own format
+};
+
+using data::LineRole;
+
+// One grid column (or a value without a cell) of a kind's lines: the whole of what the program
+// knows about it. The base builds, shows and clears lines from it; the grid takes its editors
+// from it; the catalogue look-up fills it; the pickers write and the slips print a column by its
+// role.
 struct LineField {
-    LineField(int col, QString column, FieldKind kind = FieldKind::Text, QString format = {},
-              std::optional<LineAmount> amount = std::nullopt)
-        : col(col), column(std::move(column)), kind(kind), format(std::move(format)), amount(std::move(amount))
-    {
-    }
-    int col = -1;   // grid column; -1: a value without a cell
-    QString column; // the line column
+    int col = -1;     // grid column; -1: a value without a cell
+    QString column{}; // the line column
+    LineRole role = LineRole::None;
+    CellEditor editor = CellEditor::None;
     FieldKind kind = FieldKind::Text;
-    QString format; // how the cell shows the stored value
-    std::optional<LineAmount> amount;
+    QString format{}; // how the cell shows the stored value
+    CatalogueFill fill = {};
+    std::optional<LineAmount> amount = std::nullopt;
 };
 
 struct DocumentFields {
@@ -85,5 +121,28 @@ QVariant ValueOfText(const QString& text, FieldKind kind, const QString& format)
 
 // times × (of − less) over values, as stored (LineAmount).
 double AmountOf(const LineAmount& amount, const QVariantMap& values);
+
+// Where each role stands in the grid of these lines.
+data::LineColumns ColumnsOf(const QList<LineField>& lines);
+// The editor of each of the grid's first `columns` columns (none where no field types into it).
+QList<CellEditor> EditorsOf(const QList<LineField>& lines, int columns);
+
+// The catalogue columns the lines' fills read, with 整量单位, 散量单位 and 整散比 that every
+// fill and unit offer needs, in select-list order (CatalogueSelectList quotes them).
+QStringList CatalogueColumns(const QList<LineField>& lines);
+QString CatalogueSelectList(const QStringList& columns);
+// Puts a catalogue row into row r of g as each field's fill says; put writes a "Put" value
+// (the window's PutCatalogueValue). A price that cannot be written is reported (Put) or
+// passed over (IfSet).
+void FillFromCatalogue(ui::FlexGrid& g, int r, const QList<LineField>& lines, const QVariantMap& drug,
+                       const std::function<void(int col, const QVariant& value)>& put);
+// The three amounts of a priced line as its cells show them (quantity × cost, × sale, and the
+// difference, "0.00"; an amount beyond any number shows nothing), by the lines' roles.
+void ShowLineAmounts(ui::FlexGrid& g, int r, const data::LineColumns& columns);
+// The line look-up of a window's current row: the catalogue row whose field (编号 or 名称) is
+// text (DocumentWindowBase::LookUpDrugRow) put into the row as the lines' fills say, and handed
+// back in drug by column name. False, with the row as LookUpDrugRow leaves it, when none.
+bool FillLineFromCatalogue(DocumentWindowBase& w, const QList<LineField>& lines, const QString& field,
+                           const QString& text, QVariantMap& drug);
 
 } // namespace qz::documents

@@ -1447,6 +1447,7 @@ void DocumentWindowBase::OnPrint(bool preview)
     printing::TblPrint job;
     job.iPrintMode = route.mode;
     job.oGrd = m_grid;
+    job.columns = ColumnsOf(m_fields.lines);
     QStringList names{QStringLiteral("txtDanHao"), QStringLiteral("txtBeiZhu"), QStringLiteral("lblRuKuSum"),
                       QStringLiteral("lblChuKuSum"), QStringLiteral("lblMoney"), QStringLiteral("cboMuBiao"),
                       QStringLiteral("cboLeiXing"), QStringLiteral("cboGYS"), m_ui->roomBox, m_ui->partnerBox};

@@ -2,24 +2,22 @@
 
 #include "alerts/cMsg.h"
 #include "data/errorreport.h"
-#include "data/mainframe.h"
 #include "data/shareddata.h"
 #include "data/stockqty.h"
 #include "data/widgets/gridhelpers.h"
 #include "data/widgets/listfill.h"
 #include "documents/fAddToGrdSel.h"
+#include "documents/fCHcgjh.h"
+#include "documents/stockoutkinds.h"
 #include "platform/dao/recordset.h"
 #include "platform/runtime/format.h"
 #include "platform/runtime/moneytext.h"
 #include "platform/settings/settingsstore.h"
 #include "platform/ui/flexgrid.h"
-#include "platform/ui/twips.h"
 #include "shell/core/activedocument.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -36,34 +34,44 @@ namespace {
 
 const QString T = QStringLiteral("T");
 
-QPointer<fAddToGrd>& Loaded()
+const PickerDesign& Design()
 {
-    static QPointer<fAddToGrd> picker;
-    return picker;
+    static const PickerDesign d{
+        .objectName = "fAddToGrd", .searchWords = "药品名称、或厂家",
+        // as tall as its text: the list below starts at 345
+        .zeroStockAt = {45, 60, 3015, 270}, .list = {45, 345, 3135, 2730},
+        .panel = {3165, 210, 2670, 2880}, .tip = {3315, 315, 2385, 2745},
+        .details = {"编号:|名称:|厂商:|批文:|规格:|整散比:|中包装:|现库存:",
+                    {750, 750, 750, 750, 750, 750, 1980, 750},
+                    {240, 562, 1004, 1446, 1888, 2205, 2220, 2535},
+                    {1815, 1815, 1815, 1815, 1815, 585, 585, 1815},
+                    120, 1350, 630},
+        .inputFrame = {180, 3165, 5400, 990}, .rules = {{180, 3630, 5370, 15}},
+        // up to the search box
+        .enterCaption = "输入:", .enterLabel = {300, 3300, 450, 240}, .enter = {750, 3255, 1350, 276}, .enterPoints = 10.5,
+        .unitCaption = "单位:", .unitCaptionAt = {2160, 3300, 435, 240}, .unit = {2595, 3255, 975, 300},
+        .boxes = {{"txtValue", PickerBox::Number, "数量:", {3690, 3300, 480, 240}, {4170, 3255, 975, 315}, nullptr, 10.5},
+                  {"txtRuKuJia", PickerBox::Number, "预设进价:", {330, 3780, 900, 240}, {1230, 3735, 1320, 280}, "lblRuKuJia", 9},
+                  {"txtChuKuJia", PickerBox::Number, "预设售价:", {2940, 3780, 900, 240}, {3840, 3735, 1290, 280}, "lblChuKuJia", 9}},
+        .width = 6000, .height = 4575,
+    };
+    return d;
 }
 
-QFont BoxFont(double points)
+// Where the columns the picker writes stand in the grid of the kind it serves: the plan's, or the
+// stock-out family's (requisition, loss, transfer, return), as their windows declare them.
+const data::LineColumns& ServedColumns(PickerMode mode)
 {
-    QFont f(QStringLiteral("宋体"));
-    f.setPointSizeF(points);
-    f.setBold(true);
-    return f;
-}
-
-QString SharedHelpText()
-{
-    return QStringLiteral("   没有找到药品资料.输入编号、拼音码、药品名称、或厂家后敲回车。示例查找阿莫西林胶囊： (1)输入编码‘10010502’；"
-                          "(2)确定阿莫西林胶囊的编码前两位为10，键入10后回车，再在备选药品中选中；(3)输入名称的关键字‘西林’后回车；"
-                          "(4)输入‘阿莫+’后回车，再在备选药品中选中,后面‘+’号表示找出首字包含‘阿莫’字的所有药品；(5)输入拼音码‘amxljn’回车检索。");
+    static const data::LineColumns plan = ColumnsOf(fCHcgjh::Fields().lines);
+    static const data::LineColumns stockOut = ColumnsOf(StockOutLineFields(QStringLiteral("数量"), QString(), {}, {}, {}));
+    return mode == PickerMode::Plan ? plan : stockOut;
 }
 
 } // namespace
 
 fAddToGrd* fAddToGrd::instance(bool create)
 {
-    if (!Loaded() && create)
-        Loaded() = new fAddToGrd(data::fMain());
-    return Loaded();
+    return loaded<fAddToGrd>(create);
 }
 
 fAddToGrd* fAddToGrd::Open(bool modal)
@@ -87,53 +95,7 @@ void OpenSharedPickerForLineCheck()
 fAddToGrd::fAddToGrd(QWidget* owner)
     : ItemPicker(owner)
 {
-    setObjectName(QStringLiteral("fAddToGrd"));
-    cek = new QCheckBox(QStringLiteral("药品列表不显示库存为零药品："), this);
-    cek->setObjectName(QStringLiteral("cek"));
-    cek->setLayoutDirection(Qt::RightToLeft);
-    cek->setToolTip(QStringLiteral("选中将在药品列表不显示库存为零的药品"));
-    // As tall as its text: the list below starts at 345.
-    place(cek, 45, 60, 3015, 270);
-    place(lstBeiXuan, 45, 345, 3135, 2730);
-    place(Frame1, 3165, 210, 2670, 2880);
-    place(lblTip, 3315, 315, 2385, 2745);
-    lblTip->setText(SharedHelpText());
-
-    buildDrugPanel({{&lblBianMa, "lblBianMa", "编号:", 750, 240, 1815, 255, 120},
-                    {&lblMingCheng, "lblMingCheng", "名称:", 750, 562, 1815, 375, 120},
-                    {&lblChanDi, "lblChanDi", "厂商:", 750, 1004, 1815, 375, 120},
-                    {&lblPingYin, "lblPingYin", "批文:", 750, 1446, 1815, 375, 120},
-                    {&lblGuiGe, "lblGuiGe", "规格:", 750, 1888, 1815, 255, 120},
-                    {&lblZhenSanBi, "lblZhenSanBi", "整散比:", 750, 2205, 585, 255, 120},
-                    {&lblBaoZhang, "lblBaoZhang", "中包装:", 1980, 2220, 585, 255, 1350},
-                    {&lblKc, "lblKc", "现库存:", 750, 2535, 1815, 255, 120}},
-                   630);
-
-    auto* frame = new QFrame(this);
-    frame->setFrameStyle(QFrame::Box | QFrame::Plain);
-    place(frame, 180, 3165, 5400, 990);
-    auto* rule = new QFrame(this);
-    rule->setFrameStyle(QFrame::HLine | QFrame::Plain);
-    place(rule, 180, 3630, 5370, 15);
-
-    place(lblEnter, 300, 3300, 450, 240); // up to the search box
-    lblEnter->setText(QStringLiteral("输入:"));
-    place(txtEnter, 750, 3255, 1350, 276);
-    caption(this, QStringLiteral("单位:"), 2160, 3300, 435, 240);
-    place(cboDanWei, 2595, 3255, 975, 300);
-    caption(this, QStringLiteral("数量:"), 3690, 3300, 480, 240);
-    txtValue = box("txtValue", 4170, 3255, 975, 315, true);
-    lblRuKuJia = caption(this, QStringLiteral("预设进价:"), 330, 3780, 900, 240);
-    lblRuKuJia->setObjectName(QStringLiteral("lblRuKuJia"));
-    txtRuKuJia = box("txtRuKuJia", 1230, 3735, 1320, 280, true);
-    lblChuKuJia = caption(this, QStringLiteral("预设售价:"), 2940, 3780, 900, 240);
-    lblChuKuJia->setObjectName(QStringLiteral("lblChuKuJia"));
-    txtChuKuJia = box("txtChuKuJia", 3840, 3735, 1290, 280, true);
-    txtEnter->setFont(BoxFont(10.5));
-    txtValue->setFont(BoxFont(10.5));
-    txtRuKuJia->setFont(BoxFont(9));
-    txtChuKuJia->setFont(BoxFont(9));
-
+    build(Design());
     connect(cboDanWei, &QComboBox::activated, this, [this] { unitChanged(); });
 
     // Load.
@@ -146,7 +108,7 @@ fAddToGrd::fAddToGrd(QWidget* owner)
         // The box starts unticked when the setting cannot be read.
     }
     showPanel(false);
-    finishSetup(6000, 4575);
+    finishSetup(Design().width, Design().height);
 }
 
 shell::DocumentWindow* fAddToGrd::document() const
@@ -177,19 +139,8 @@ bool fAddToGrd::FindYp(const QString& sField, const QString& sFind)
         bFound = false;
         return false;
     }
-    m_drug = drug;
-    showPanel(true);
-    lblBianMa->setText(drug->code);
-    lblMingCheng->setText(drug->name);
-    lblGuiGe->setText(drug->guiGe);
-    lblChanDi->setText(drug->maker);
-    lblZhenSanBi->setText(rt::NumberText(drug->ratio));
-    lblBaoZhang->setText(rt::NumberText(drug->midPack));
-    lblPingYin->setText(drug->approval);
-    cboDanWei->clear();
-    cboDanWei->addItems({drug->wholeUnit, drug->looseUnit});
-    cboDanWei->setCurrentIndex(0);
-    cboDanWei->setEditText(drug->wholeUnit);
+    showDrug(*drug);
+    offerUnits(*drug, false);
     txtRuKuJia->setText(rt::Format(drug->cost * drug->ratio, rt::PricePattern(3)));
     txtChuKuJia->setText(rt::Format(drug->sale * drug->ratio, rt::PricePattern(3)));
     formStock();
@@ -284,17 +235,9 @@ void fAddToGrd::unloading()
 
 bool fAddToGrd::boxKey(QWidget* w, QKeyEvent* e)
 {
-    const int key = e->key();
     const bool numberBox = w == txtRuKuJia || w == txtChuKuJia || w == txtValue;
-    if (numberBox && key == Qt::Key_Space) {
-        focusSearch(false);
+    if ((numberBox || (w == txtEnter && e->key() != Qt::Key_Space)) && walkBoxKey(e))
         return true;
-    }
-    if ((numberBox || w == txtEnter) && (key == Qt::Key_Up || key == Qt::Key_Down)) {
-        if (lstBeiXuan->count() > 0)
-            lstBeiXuan->setFocus();
-        return true;
-    }
     return ItemPicker::boxKey(w, e);
 }
 
@@ -309,14 +252,7 @@ bool fAddToGrd::windowKey(QWidget* focus, QKeyEvent* e)
     if (ItemPicker::windowKey(focus, e))
         return true;
     // Typing anywhere once a line is written or the search box was left goes to the search.
-    const QString typed = e->text();
-    if (bSpaceBack && focus != txtEnter && !typed.isEmpty() && typed.at(0).isPrint()) {
-        txtEnter->setFocus();
-        QKeyEvent copy(e->type(), e->key(), e->modifiers(), e->text());
-        QCoreApplication::sendEvent(txtEnter, &copy);
-        return true;
-    }
-    return false;
+    return bSpaceBack && focus != txtEnter && typeIntoSearch(e);
 }
 
 void fAddToGrd::focusChanged(QWidget* w, bool gained)
@@ -406,8 +342,9 @@ bool fAddToGrd::batchStep()
         chooser.mfG = w ? w->mfG() : nullptr;
         chooser.txtJingJia = txtRuKuJia;
         chooser.txtShuJia = txtChuKuJia;
-        chooser.iPiHaoIndex = 11;
-        chooser.iValueIndex = 5;
+        const data::LineColumns& c = ServedColumns(m);
+        chooser.iPiHaoIndex = qint16(c[LineRole::Batch]);
+        chooser.iValueIndex = qint16(c[LineRole::Quantity]);
         chooser.iOpration = m == PickerMode::Return ? 8 : 0;
         chooser.lblDanWei->setText(cboDanWei->currentText());
     });
@@ -427,12 +364,14 @@ void fAddToGrd::writeLine()
     ui::FlexGrid* g = w ? w->mfG() : nullptr;
     if (!g)
         return;
+    using R = LineRole;
+    const data::LineColumns& c = ServedColumns(mode());
     const int n = g->rows();
     int target = -1;
     for (int i = 1; i < n; ++i) {
         g->setRow(i);
         g->setTextMatrix(i, 0, QString::number(i));
-        if (g->textMatrix(i, 1).isEmpty()) {
+        if (g->textMatrix(i, c[R::Code]).isEmpty()) {
             target = i;
             break;
         }
@@ -443,14 +382,14 @@ void fAddToGrd::writeLine()
         g->setTextMatrix(target, 0, QString::number(target));
         g->setRow(target);
     }
-    g->setTextMatrix(target, 4, cboDanWei->currentText());
-    g->setTextMatrix(target, 5, rt::NumberText(BoxValue(txtValue->text())));
-    g->setTextMatrix(target, 6, rt::Format(BoxValue(txtRuKuJia->text()), rt::PricePattern(3)));
-    g->setTextMatrix(target, 7, rt::Format(BoxValue(txtChuKuJia->text()), rt::PricePattern(3)));
-    if (g->cols() > 11) {
-        g->setTextMatrix(target, 11, txtValue->toolTip());
+    g->setTextMatrix(target, c[R::Unit], cboDanWei->currentText());
+    g->setTextMatrix(target, c[R::Quantity], rt::NumberText(BoxValue(txtValue->text())));
+    g->setTextMatrix(target, c[R::Cost], rt::Format(BoxValue(txtRuKuJia->text()), rt::PricePattern(3)));
+    g->setTextMatrix(target, c[R::Sale], rt::Format(BoxValue(txtChuKuJia->text()), rt::PricePattern(3)));
+    if (c.has(R::Batch) && g->cols() > c[R::Batch]) {
+        g->setTextMatrix(target, c[R::Batch], txtValue->toolTip());
         // The line posts to the very row chosen, not to one its price happens to key.
-        data::SetLineBatchKey(*g, target, 11, fAddToGrdSel::BatchKeyOf(txtValue), lblBianMa->text());
+        data::SetLineBatchKey(*g, target, c[R::Batch], fAddToGrdSel::BatchKeyOf(txtValue), lblBianMa->text());
     }
     w->FindYaoPingZiLiao(QStringLiteral("编号"), lblBianMa->text());
 

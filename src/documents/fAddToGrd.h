@@ -6,9 +6,7 @@
 // only shows drugs and stock. Stock-out and return picks choose their batch in fAddToGrdSel.
 #pragma once
 
-#include "documents/fAddToGrdrk.h"
-
-class QCheckBox;
+#include "documents/itempicker.h"
 
 namespace qz::documents {
 
@@ -33,16 +31,10 @@ public:
     QString sKF;
     bool bChoosingBatch = false;
 
-    QCheckBox* cek = nullptr;
-    QLineEdit* txtValue = nullptr;
-    QLabel* lblRuKuJia = nullptr;
-    QLabel* lblChuKuJia = nullptr;
-
     // The mode as the active window's caption gives it now.
     PickerMode mode() const;
 
 protected:
-    bool blankBeforeBracket() const override { return false; }
     std::optional<QString> zeroStockRoom() override;
     void typingMissed() override;
     void typingDone() override;

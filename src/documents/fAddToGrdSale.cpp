@@ -2,7 +2,6 @@
 
 #include "alerts/cMsg.h"
 #include "data/errorreport.h"
-#include "data/mainframe.h"
 #include "data/shareddata.h"
 #include "data/stockkey.h"
 #include "data/stockqty.h"
@@ -25,8 +24,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -47,12 +44,6 @@ namespace {
 const QString T = QStringLiteral("T");
 const QString System = QStringLiteral("System");
 
-QPointer<fAddToGrdSale>& Loaded()
-{
-    static QPointer<fAddToGrdSale> picker;
-    return picker;
-}
-
 QString Setting(const QString& key, const QString& fallback)
 {
     return settings::GetSetting(data::session().SettingsAppName, System, key, fallback);
@@ -72,21 +63,6 @@ void SaveSystem(const QString& key, const QString& value)
     settings::SaveSetting(data::session().SettingsAppName, System, key, value);
 }
 
-QFont BoxFont(double points)
-{
-    QFont f(QStringLiteral("宋体"));
-    f.setPointSizeF(points);
-    f.setBold(true);
-    return f;
-}
-
-QString SaleHelpText()
-{
-    return QStringLiteral("   没有找到药品资料.输入编号、拼音码、药品名称后敲回车。示例查找阿莫西林胶囊： (1)输入编码‘10010502’；"
-                          "(2)确定阿莫西林胶囊的编码前两位为10，键入10后回车，再在备选药品中选中；(3)输入名称的关键字‘西林’后回车；"
-                          "(4)输入‘阿莫+’后回车，再在备选药品中选中,后面‘+’号表示找出首字包含‘阿莫’字的所有药品；(5)输入拼音码‘amxljn’回车检索。");
-}
-
 QString Percent(float fraction)
 {
     return rt::Format(double(fraction) * 100, QStringLiteral("0.00"));
@@ -97,15 +73,52 @@ QString Text(const QVariant& v)
     return v.isNull() ? QString() : v.toString();
 }
 
+const PickerDesign& Design()
+{
+    static const PickerDesign d{
+        .objectName = "fAddToGrdSale", .searchWords = "药品名称", .blankNoMidPack = true,
+        // Narrower than the design so its box ends before the detail panel's caption.
+        .zeroStockAt = {60, 60, 2940, 240}, .list = {60, 330, 3075, 2700},
+        .panel = {3120, 60, 2940, 2970}, .tip = {3200, 120, 2780, 2900},
+        .details = {"编号:|名称:|厂商:|批文:|规格:|整散比:|中包装|现库存:",
+                    {780, 780, 780, 780, 780, 780, 2220, 780},
+                    {270, 590, 1030, 1470, 1910, 2230, 2230, 2560},
+                    {2040, 2040, 2040, 2040, 2040, 600, 600, 2040},
+                    120, 1560, 660},
+        .inputFrame = {60, 3075, 6000, 870},
+        .enterCaption = "输 入:", .enterLabel = {120, 3160, 540, 255}, .enter = {660, 3120, 1440, 300}, .enterPoints = 10.5,
+        .unitCaption = "单 位:", .unitCaptionAt = {2160, 3160, 540, 255}, .unit = {2700, 3120, 1020, 300},
+        .boxes = {{"txtValue", PickerBox::Number, "数 量:", {3780, 3160, 540, 255}, {4320, 3120, 1680, 300}, nullptr, 10.5},
+                  {"txtChuKuJia", PickerBox::Number, "预设售价:", {120, 3580, 900, 255}, {1020, 3540, 1200, 300}, "lblChuKuJia", 9,
+                   "售价"},
+                  // the cost, out of sight under the price
+                  {"txtRuKuJia", PickerBox::Number, nullptr, {}, {1020, 3540, 1200, 300}},
+                  {"txtZheKou", PickerBox::Number, "折扣系数", {2280, 3580, 780, 255}, {3060, 3540, 840, 300}, "lblzhekou", 0,
+                   "双击此处更改客户的折扣系数"},
+                  {"lblShiJia", PickerBox::Label, "折后实价:", {3960, 3580, 780, 255}, {4740, 3540, 1140, 300}, "lblZheKouTip", 0,
+                   "折扣后实际销售给此客户的价格"},
+                  {nullptr, PickerBox::CaptionOnly, "客户信息：", {120, 4020, 5940, 255}, {}, "lblHuiYuanTip"},
+                  {nullptr, PickerBox::CaptionOnly, "地址：", {120, 4320, 5940, 255}, {}, "lblHuiYuanTip2"}},
+        // with the two lines of customer information 4680
+        .width = 6180, .height = 4140,
+    };
+    return d;
+}
+
+// Where the sales window keeps what the picker writes.
+const data::LineColumns& Columns()
+{
+    static const data::LineColumns columns = ColumnsOf(fCHSalePX::Fields().lines);
+    return columns;
+}
+
 } // namespace
 
 // --- life cycle ------------------------------------------------------------------------------
 
 fAddToGrdSale* fAddToGrdSale::instance(bool create)
 {
-    if (!Loaded() && create)
-        Loaded() = new fAddToGrdSale(data::fMain());
-    return Loaded();
+    return loaded<fAddToGrdSale>(create);
 }
 
 void fAddToGrdSale::ShowFor(fCHSalePX& w, bool modal)
@@ -130,95 +143,14 @@ void fAddToGrdSale::Unload()
 fAddToGrdSale::fAddToGrdSale(QWidget* owner)
     : ItemPicker(owner)
 {
-    setObjectName(QStringLiteral("fAddToGrdSale"));
-    cek = new QCheckBox(QStringLiteral("药品列表不显示库存为零药品："), this);
-    cek->setObjectName(QStringLiteral("cek"));
-    cek->setLayoutDirection(Qt::RightToLeft);
-    cek->setToolTip(QStringLiteral("选中将在药品列表不显示库存为零的药品"));
-    // Narrower than the design so its box ends before the detail panel's caption.
-    place(cek, 60, 60, 2940, 240);
-    place(lstBeiXuan, 60, 330, 3075, 2700);
-    place(Frame1, 3120, 60, 2940, 2970);
-    place(lblTip, 3200, 120, 2780, 2900);
-    lblTip->setText(SaleHelpText());
-
-    buildDrugPanel({{&lblBianMa, "lblBianMa", "编号:", 780, 270, 2040, 255, 120},
-                    {&lblMingCheng, "lblMingCheng", "名称:", 780, 590, 2040, 375, 120},
-                    {&lblChanDi, "lblChanDi", "厂商:", 780, 1030, 2040, 375, 120},
-                    {&lblPingYin, "lblPingYin", "批文:", 780, 1470, 2040, 375, 120},
-                    {&lblGuiGe, "lblGuiGe", "规格:", 780, 1910, 2040, 255, 120},
-                    {&lblZhenSanBi, "lblZhenSanBi", "整散比:", 780, 2230, 600, 255, 120},
-                    {&lblBaoZhang, "lblBaoZhang", "中包装", 2220, 2230, 600, 255, 1560},
-                    {&lblKc, "lblKc", "现库存:", 780, 2560, 2040, 255, 120}},
-                   660);
-
-    // The price list lies over the candidate list, hidden until a batch is chosen.
-    fraJiaGe = new QGroupBox(QStringLiteral("价格列表"), this);
-    fraJiaGe->setObjectName(QStringLiteral("fraJiaGe"));
-    fraJiaGe->setAutoFillBackground(true);
-    place(fraJiaGe, 60, 330, 3075, 2700);
-    auto* label2 = new QLabel(QStringLiteral("  据实际情况按售价上浮或优惠给客户(负数表示优惠)："), fraJiaGe);
-    label2->setObjectName(QStringLiteral("Label2"));
-    label2->setWordWrap(true);
-    // Below the group's title, which is taller than a line of the hint.
-    label2->setGeometry(ui::TwipsRect(this, 60, 300, 2950, 450));
-    const char* rowCaptions[] = {"预设售价:", "预设价上浮:", "预设价上浮:", "售价上浮:", "预设售价2:", "预设零售价:"};
-    QLineEdit** percentBoxes[] = {nullptr, &txtJia2, &txtJia3, &txtJia4, nullptr, nullptr};
-    for (int i = 0; i < 6; ++i) {
-        const int top = 750 + i * 320;
-        caption(fraJiaGe, QString::fromUtf8(rowCaptions[i]), 60, top + 30, 1020, 255);
-        if (QLineEdit** boxPtr = percentBoxes[i]) {
-            auto* e = box(QStringLiteral("txtJia%1").arg(i + 1).toLatin1().constData(), 0, 0, 0, 0, true);
-            e->setParent(fraJiaGe);
-            e->show();
-            e->setGeometry(ui::TwipsRect(this, 1080, top, 600, 300));
-            e->setText(QStringLiteral("10"));
-            caption(fraJiaGe, QStringLiteral("%"), 1700, top + 30, 200, 255);
-            *boxPtr = e;
-            connect(e, &QLineEdit::textEdited, this, [this, i] { recomputeMarkup(i); });
-        }
-        auto* b = new QPushButton(fraJiaGe);
-        b->setObjectName(QStringLiteral("cmdJia%1").arg(i));
-        b->setToolTip(QStringLiteral("点击此按扭按此价格卖给客户"));
-        b->setGeometry(ui::TwipsRect(this, 1920, top, 1060, 320));
-        b->setFocusPolicy(Qt::NoFocus);
-        connect(b, &QPushButton::clicked, this, [this, i] { PriceButtonClicked(i); });
-        cmdJia[size_t(i)] = b;
-    }
-    cmdJia[0]->setText(QStringLiteral("0.000"));
-    fraJiaGe->hide();
-
-    auto* frame = new QFrame(this);
-    frame->setFrameStyle(QFrame::Box | QFrame::Plain);
-    place(frame, 60, 3075, 6000, 870);
-    place(lblEnter, 120, 3160, 540, 255);
-    lblEnter->setText(QStringLiteral("输 入:"));
-    place(txtEnter, 660, 3120, 1440, 300);
-    caption(this, QStringLiteral("单 位:"), 2160, 3160, 540, 255);
-    place(cboDanWei, 2700, 3120, 1020, 300);
-    caption(this, QStringLiteral("数 量:"), 3780, 3160, 540, 255);
-    txtValue = box("txtValue", 4320, 3120, 1680, 300, true);
-    lblChuKuJia = caption(this, QStringLiteral("预设售价:"), 120, 3580, 900, 255);
-    lblChuKuJia->setObjectName(QStringLiteral("lblChuKuJia"));
-    txtChuKuJia = box("txtChuKuJia", 1020, 3540, 1200, 300, true);
-    txtChuKuJia->setToolTip(QStringLiteral("售价"));
-    txtRuKuJia = box("txtRuKuJia", 1020, 3540, 1200, 300, true);
+    build(Design());
     txtRuKuJia->hide();
-    lblzhekou = caption(this, QStringLiteral("折扣系数"), 2280, 3580, 780, 255);
-    lblzhekou->setObjectName(QStringLiteral("lblzhekou"));
-    txtZheKou = box("txtZheKou", 3060, 3540, 840, 300, true);
-    txtZheKou->setToolTip(QStringLiteral("双击此处更改客户的折扣系数"));
-    lblZheKouTip = caption(this, QStringLiteral("折后实价:"), 3960, 3580, 780, 255);
-    lblZheKouTip->setObjectName(QStringLiteral("lblZheKouTip"));
-    lblShiJia = boxLabel(this, "lblShiJia", 4740, 3540, 1140, 300);
-    lblShiJia->setToolTip(QStringLiteral("折扣后实际销售给此客户的价格"));
-    lblHuiYuanTip = caption(this, QStringLiteral("客户信息："), 120, 4020, 5940, 255);
-    lblHuiYuanTip->setObjectName(QStringLiteral("lblHuiYuanTip"));
-    lblHuiYuanTip2 = caption(this, QStringLiteral("地址："), 120, 4320, 5940, 255);
-    lblHuiYuanTip2->setObjectName(QStringLiteral("lblHuiYuanTip2"));
-    txtEnter->setFont(BoxFont(10.5));
-    txtValue->setFont(BoxFont(10.5));
-    txtChuKuJia->setFont(BoxFont(9));
+    lblzhekou = label("lblzhekou");
+    txtZheKou = edit("txtZheKou");
+    lblZheKouTip = label("lblZheKouTip");
+    lblShiJia = label("lblShiJia");
+    lblHuiYuanTip = label("lblHuiYuanTip");
+    lblHuiYuanTip2 = label("lblHuiYuanTip2");
 
     connect(cboDanWei, &QComboBox::activated, this, [this] { unitChanged(); });
     connect(txtChuKuJia, &QLineEdit::textChanged, this, [this] { netPrice(); });
@@ -226,10 +158,10 @@ fAddToGrdSale::fAddToGrdSale(QWidget* owner)
 
     // Load: each step stands alone, a failing one leaves its controls as designed.
     bool customerLines = false;
-    int clientHeight = 4140;
+    int clientHeight = Design().height;
     try {
         customerLines = SettingOn(shell::keys::cekKeHuInfo, "0");
-        clientHeight = customerLines ? 4680 : 4140;
+        clientHeight = customerLines ? 4680 : Design().height;
     } catch (...) {
         // Without the setting the window keeps its short form.
     }
@@ -268,9 +200,48 @@ fAddToGrdSale::fAddToGrdSale(QWidget* owner)
     }
     showPanel(false);
     netPrice();
-    finishSetup(6180, clientHeight);
+    finishSetup(Design().width, clientHeight);
     if (auto* hint = fraJiaGe->findChild<QLabel*>(QStringLiteral("Label2")))
         shrinkToFit(hint);
+}
+
+void fAddToGrdSale::buildExtras()
+{
+    // The price list lies over the candidate list, hidden until a batch is chosen.
+    fraJiaGe = new QGroupBox(QStringLiteral("价格列表"), this);
+    fraJiaGe->setObjectName(QStringLiteral("fraJiaGe"));
+    fraJiaGe->setAutoFillBackground(true);
+    place(fraJiaGe, 60, 330, 3075, 2700);
+    auto* label2 = new QLabel(QStringLiteral("  据实际情况按售价上浮或优惠给客户(负数表示优惠)："), fraJiaGe);
+    label2->setObjectName(QStringLiteral("Label2"));
+    label2->setWordWrap(true);
+    // Below the group's title, which is taller than a line of the hint.
+    label2->setGeometry(ui::TwipsRect(this, 60, 300, 2950, 450));
+    const char* rowCaptions[] = {"预设售价:", "预设价上浮:", "预设价上浮:", "售价上浮:", "预设售价2:", "预设零售价:"};
+    QLineEdit** percentBoxes[] = {nullptr, &txtJia2, &txtJia3, &txtJia4, nullptr, nullptr};
+    for (int i = 0; i < 6; ++i) {
+        const int top = 750 + i * 320;
+        caption(fraJiaGe, QString::fromUtf8(rowCaptions[i]), 60, top + 30, 1020, 255);
+        if (QLineEdit** boxPtr = percentBoxes[i]) {
+            auto* e = box(QStringLiteral("txtJia%1").arg(i + 1).toLatin1().constData(), 0, 0, 0, 0, true);
+            e->setParent(fraJiaGe);
+            e->show();
+            e->setGeometry(ui::TwipsRect(this, 1080, top, 600, 300));
+            e->setText(QStringLiteral("10"));
+            caption(fraJiaGe, QStringLiteral("%"), 1700, top + 30, 200, 255);
+            *boxPtr = e;
+            connect(e, &QLineEdit::textEdited, this, [this, i] { recomputeMarkup(i); });
+        }
+        auto* b = new QPushButton(fraJiaGe);
+        b->setObjectName(QStringLiteral("cmdJia%1").arg(i));
+        b->setToolTip(QStringLiteral("点击此按扭按此价格卖给客户"));
+        b->setGeometry(ui::TwipsRect(this, 1920, top, 1060, 320));
+        b->setFocusPolicy(Qt::NoFocus);
+        connect(b, &QPushButton::clicked, this, [this, i] { PriceButtonClicked(i); });
+        cmdJia[size_t(i)] = b;
+    }
+    cmdJia[0]->setText(QStringLiteral("0.000"));
+    fraJiaGe->hide();
 }
 
 fAddToGrdSale::~fAddToGrdSale() = default;
@@ -420,20 +391,8 @@ bool fAddToGrdSale::FindYp(const QString& sField, const QString& sFind)
         bDrugShown = bFound = false;
         return false;
     }
-    m_drug = drug;
-    showPanel(true);
-    lblBianMa->setText(drug->code);
-    lblMingCheng->setText(drug->name);
-    lblGuiGe->setText(drug->guiGe);
-    lblChanDi->setText(drug->maker);
-    lblZhenSanBi->setText(rt::NumberText(drug->ratio));
-    lblBaoZhang->setText(drug->midPack == 0 ? QString() : rt::NumberText(drug->midPack));
-    lblPingYin->setText(drug->approval);
-    cboDanWei->clear();
-    cboDanWei->addItems({drug->wholeUnit, drug->looseUnit});
-    const bool retail = sales() && sales()->Cek() && sales()->Cek()->isChecked();
-    cboDanWei->setCurrentIndex(retail ? 1 : 0);
-    cboDanWei->setEditText(retail ? drug->looseUnit : drug->wholeUnit);
+    showDrug(*drug);
+    offerUnits(*drug, sales() && sales()->Cek() && sales()->Cek()->isChecked());
     // Whole-unit prices whatever the unit shown: the catalogue keeps them per loose unit.
     txtRuKuJia->setText(rt::Format(drug->cost * drug->ratio, rt::PricePattern(3)));
     txtChuKuJia->setText(rt::Format(drug->sale * drug->ratio, rt::PricePattern(3)));
@@ -543,12 +502,8 @@ bool fAddToGrdSale::windowKey(QWidget* focus, QKeyEvent* e)
         return true;
     }
     // Typing once the focus left the inputs goes to the search box.
-    if (bOutsideInputs && focus != txtEnter && !typed.isEmpty() && typed.at(0).isPrint()) {
-        txtEnter->setFocus();
-        QKeyEvent copy(e->type(), e->key(), e->modifiers(), e->text());
-        QCoreApplication::sendEvent(txtEnter, &copy);
+    if (bOutsideInputs && focus != txtEnter && typeIntoSearch(e))
         return true;
-    }
     return false;
 }
 
@@ -652,8 +607,8 @@ bool fAddToGrdSale::batchStep()
             chooser.cmdJia4 = cmdJia[4];
             chooser.cmdJia5 = cmdJia[5];
             chooser.retailMode = w ? w->Cek() : nullptr;
-            chooser.iPiHaoIndex = 9;
-            chooser.iValueIndex = 6;
+            chooser.iPiHaoIndex = qint16(Columns()[LineRole::Batch]);
+            chooser.iValueIndex = qint16(Columns()[LineRole::Quantity]);
             chooser.iOpration = 11;
             chooser.lblDanWei->setText(cboDanWei->currentText());
         });
@@ -710,6 +665,8 @@ void fAddToGrdSale::writeLine()
     if (!g)
         return;
     try {
+        using R = LineRole;
+        const data::LineColumns& c = Columns();
         const int n = g->rows();
         for (int r = 1; r <= n; ++r) {
             if (r == g->rows()) {
@@ -720,18 +677,18 @@ void fAddToGrdSale::writeLine()
             }
             g->setRow(r);
             g->setTextMatrix(r, fCHSalePX::ColNo, QString::number(r));
-            if (!g->textMatrix(r, fCHSalePX::ColCode).isEmpty())
+            if (!g->textMatrix(r, c[R::Code]).isEmpty())
                 continue;
-            g->setTextMatrix(r, fCHSalePX::ColCode, lblBianMa->text());
-            g->setTextMatrix(r, fCHSalePX::ColName, lblMingCheng->text());
-            g->setTextMatrix(r, fCHSalePX::ColUnit, cboDanWei->currentText());
-            g->setTextMatrix(r, fCHSalePX::ColQty, SaleQuantityText(BoxValue(txtValue->text())));
-            g->setTextMatrix(r, fCHSalePX::ColPrice, rt::Format(BoxValue(lblShiJia->text()), rt::PricePattern(3)));
-            g->setTextMatrix(r, fCHSalePX::ColBatch, txtValue->toolTip());
+            g->setTextMatrix(r, c[R::Code], lblBianMa->text());
+            g->setTextMatrix(r, c[R::Name], lblMingCheng->text());
+            g->setTextMatrix(r, c[R::Unit], cboDanWei->currentText());
+            g->setTextMatrix(r, c[R::Quantity], SaleQuantityText(BoxValue(txtValue->text())));
+            g->setTextMatrix(r, c[R::Sale], rt::Format(BoxValue(lblShiJia->text()), rt::PricePattern(3)));
+            g->setTextMatrix(r, c[R::Batch], txtValue->toolTip());
             // The line posts to the very row chosen, not to one its price happens to key.
-            data::SetLineBatchKey(*g, r, fCHSalePX::ColBatch, fAddToGrdSel::BatchKeyOf(txtValue));
-            g->setTextMatrix(r, fCHSalePX::ColForm, lblZhenSanBi->toolTip());
-            g->setTextMatrix(r, fCHSalePX::ColPacking, ControlTag(lblZhenSanBi));
+            data::SetLineBatchKey(*g, r, c[R::Batch], fAddToGrdSel::BatchKeyOf(txtValue));
+            g->setTextMatrix(r, c[R::Form], lblZhenSanBi->toolTip());
+            g->setTextMatrix(r, c[R::Packing], ControlTag(lblZhenSanBi));
             if (g2) {
                 if (g2->rows() < g->rows())
                     g2->setRows(g->rows());

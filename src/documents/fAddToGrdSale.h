@@ -10,11 +10,10 @@
 // the active window the sales window's bEdit is held false (except while the chooser is open).
 #pragma once
 
-#include "documents/fAddToGrdrk.h"
+#include "documents/itempicker.h"
 
 #include <array>
 
-class QCheckBox;
 class QPushButton;
 
 namespace qz::documents {
@@ -47,9 +46,6 @@ public:
     // The store room whose stock shows and whose batches the chooser offers.
     QString sKF;
 
-    QCheckBox* cek = nullptr;
-    QLineEdit* txtValue = nullptr;
-    QLabel* lblChuKuJia = nullptr;
     QLabel* lblzhekou = nullptr;
     QLineEdit* txtZheKou = nullptr;
     QLabel* lblZheKouTip = nullptr;
@@ -73,7 +69,7 @@ public:
     void PriceButtonClicked(int i);
 
 protected:
-    bool blankBeforeBracket() const override { return false; }
+    void buildExtras() override;
     std::optional<QString> zeroStockRoom() override;
     void beforeFill() override;
     void typingMissed() override;

@@ -3,7 +3,6 @@
 #include "data/batchprice.h"
 
 #include "data/errorreport.h"
-#include "data/mainframe.h"
 #include "data/shareddata.h"
 #include "data/stockqty.h"
 #include "data/widgets/gridhelpers.h"
@@ -15,19 +14,14 @@
 #include "platform/runtime/format.h"
 #include "platform/runtime/moneytext.h"
 #include "platform/ui/flexgrid.h"
-#include "platform/ui/twips.h"
 #include "shell/core/activedocument.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QFrame>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QScreen>
 #include <QTableWidget>
 
 namespace qz::documents {
@@ -39,25 +33,38 @@ namespace {
 
 const QString T = QStringLiteral("T");
 
-QPointer<fAddToGrdpd>& Loaded()
+const PickerDesign& Design()
 {
-    static QPointer<fAddToGrdpd> picker;
-    return picker;
+    static const PickerDesign d{
+        .objectName = "fAddToGrdpd", .searchWords = "药品名称",
+        .listCaption = "备选药品:", .listCaptionAt = {165, 45, 1200, 210}, .list = {120, 255, 3075, 2730},
+        .panel = {3180, 165, 2670, 2850}, .tip = {3240, 210, 2550, 2775},
+        .details = {"编号:|名称:|厂商:|批文:|规格:|整散比:|中包装:|现库存:",
+                    {735, 735, 735, 735, 735, 735, 1965, 735},
+                    {300, 600, 1020, 1440, 1860, 2160, 2160, 2460},
+                    {1815, 1815, 1815, 1815, 1815, 585, 585, 1815},
+                    120, 1350, 615},
+        .inputFrame = {75, 3105, 5730, 930}, .rules = {{60, 3525, 5700, 15}},
+        .enterCaption = "输入:", .enterLabel = {165, 3195, 585, 240}, .enter = {750, 3150, 1305, 270},
+        .unitCaption = "单位:", .unitCaptionAt = {2145, 3195, 450, 240}, .unit = {2595, 3165, 975, 300},
+        // The price captions are two lines high: they change to the batch's after a count and
+        // must stay whole.
+        .boxes = {{"txtNum1", PickerBox::Number, "盘点前:", {3630, 3210, 750, 240}, {4380, 3165, 1200, 270}, nullptr, 9},
+                  {"txtValue", PickerBox::Number, "盘点后:", {105, 3660, 720, 240}, {825, 3615, 1230, 270}, nullptr, 9},
+                  {"txtRuKuJia", PickerBox::Number, "预设进价:", {2130, 3555, 465, 465}, {2595, 3615, 975, 270}, "lblRuKuJia", 9,
+                   nullptr, true},
+                  {"txtChuKuJia", PickerBox::Number, "预设售价:", {3630, 3555, 750, 465}, {4380, 3615, 1200, 270}, "lblChuKuJia", 9,
+                   nullptr, true}},
+        .width = 6000, .height = 4500,
+    };
+    return d;
 }
 
-QFont BoxFont()
+// Where the stock-taking window keeps what the picker writes.
+const data::LineColumns& Columns()
 {
-    QFont f(QStringLiteral("宋体"));
-    f.setPointSizeF(9);
-    f.setBold(true);
-    return f;
-}
-
-QString HelpText()
-{
-    return QStringLiteral("   没有找到药品资料.输入编号、拼音码、药品名称后敲回车。示例查找阿莫西林胶囊： (1)输入编码‘10010502’；"
-                          "(2)确定阿莫西林胶囊的编码前两位为10，键入10后回车，再在备选药品中选中；(3)输入名称的关键字‘西林’后回车；"
-                          "(4)输入‘阿莫+’后回车，再在备选药品中选中,后面‘+’号表示找出首字包含‘阿莫’字的所有药品；(5)输入拼音码‘amxljn’回车检索。");
+    static const data::LineColumns columns = ColumnsOf(fCHkcpd::Fields().lines);
+    return columns;
 }
 
 } // namespace
@@ -87,9 +94,7 @@ StockTakingStop NextStockTakingStop(StockTakingWalk& w)
 
 fAddToGrdpd* fAddToGrdpd::instance(bool create)
 {
-    if (!Loaded() && create)
-        Loaded() = new fAddToGrdpd(data::fMain());
-    return Loaded();
+    return loaded<fAddToGrdpd>(create);
 }
 
 fAddToGrdpd* fAddToGrdpd::ShowFor(fCHkcpd& window, bool modal)
@@ -115,56 +120,14 @@ void fAddToGrdpd::HideIfLoaded()
 fAddToGrdpd::fAddToGrdpd(QWidget* owner)
     : ItemPicker(owner)
 {
-    setObjectName(QStringLiteral("fAddToGrdpd"));
-    caption(this, QStringLiteral("备选药品:"), 165, 45, 1200, 210);
-    place(lstBeiXuan, 120, 255, 3075, 2730);
-    place(Frame1, 3180, 165, 2670, 2850);
-    place(lblTip, 3240, 210, 2550, 2775);
-    lblTip->setText(HelpText());
-
-    buildDrugPanel({{&lblBianMa, "lblBianMa", "编号:", 735, 300, 1815, 255, 120},
-                    {&lblMingCheng, "lblMingCheng", "名称:", 735, 600, 1815, 375, 120},
-                    {&lblChanDi, "lblChanDi", "厂商:", 735, 1020, 1815, 375, 120},
-                    {&lblPingYin, "lblPingYin", "批文:", 735, 1440, 1815, 375, 120},
-                    {&lblGuiGe, "lblGuiGe", "规格:", 735, 1860, 1815, 255, 120},
-                    {&lblZhenSanBi, "lblZhenSanBi", "整散比:", 735, 2160, 585, 255, 120},
-                    {&lblBaoZhang, "lblBaoZhang", "中包装:", 1965, 2160, 585, 255, 1350},
-                    {&lblKc, "lblKc", "现库存:", 735, 2460, 1815, 255, 120}},
-                   615);
-
-    auto* frame = new QFrame(this);
-    frame->setFrameStyle(QFrame::Box | QFrame::Plain);
-    place(frame, 75, 3105, 5730, 930);
-    auto* rule = new QFrame(this);
-    rule->setFrameStyle(QFrame::HLine | QFrame::Plain);
-    place(rule, 60, 3525, 5700, 15);
-
-    place(lblEnter, 165, 3195, 585, 240);
-    lblEnter->setText(QStringLiteral("输入:"));
-    place(txtEnter, 750, 3150, 1305, 270);
-    caption(this, QStringLiteral("单位:"), 2145, 3195, 450, 240);
-    place(cboDanWei, 2595, 3165, 975, 300);
-    caption(this, QStringLiteral("盘点前:"), 3630, 3210, 750, 240);
-    txtNum1 = box("txtNum1", 4380, 3165, 1200, 270, true);
-    caption(this, QStringLiteral("盘点后:"), 105, 3660, 720, 240);
-    txtValue = box("txtValue", 825, 3615, 1230, 270, true);
-    // Two lines high: the price captions change to the batch's after a count and must stay whole.
-    lblRuKuJia = caption(this, QStringLiteral("预设进价:"), 2130, 3555, 465, 465);
-    lblRuKuJia->setObjectName(QStringLiteral("lblRuKuJia"));
-    lblRuKuJia->setWordWrap(true);
-    txtRuKuJia = box("txtRuKuJia", 2595, 3615, 975, 270, true);
-    lblChuKuJia = caption(this, QStringLiteral("预设售价:"), 3630, 3555, 750, 465);
-    lblChuKuJia->setObjectName(QStringLiteral("lblChuKuJia"));
-    lblChuKuJia->setWordWrap(true);
-    txtChuKuJia = box("txtChuKuJia", 4380, 3615, 1200, 270, true);
-    for (QLineEdit* e : {txtEnter, txtNum1, txtValue, txtRuKuJia, txtChuKuJia})
-        e->setFont(BoxFont());
+    build(Design());
+    txtNum1 = edit("txtNum1");
 
     connect(cboDanWei, &QComboBox::activated, this, [this] { unitChanged(); });
 
     showPanel(false);
     bChooserOpen = false;
-    finishSetup(6000, 4500);
+    finishSetup(Design().width, Design().height);
     shrinkToFit(lblRuKuJia);
     shrinkToFit(lblChuKuJia);
 }
@@ -196,25 +159,14 @@ bool fAddToGrdpd::FindYp(const QString& sField, const QString& sFind)
         bFound = false;
         return false;
     }
-    m_drug = drug;
     m_batch.clear();
     m_batchKey.clear();
     m_batchCost = 0;
-    showPanel(true);
-    lblBianMa->setText(drug->code);
-    lblMingCheng->setText(drug->name);
-    lblChanDi->setText(drug->maker);
-    lblPingYin->setText(drug->approval);
-    lblGuiGe->setText(drug->guiGe);
-    lblZhenSanBi->setText(rt::NumberText(drug->ratio));
-    lblBaoZhang->setText(rt::NumberText(drug->midPack));
+    showDrug(*drug);
     // Catalogue prices are per loose unit, the unit the entry starts in.
     txtRuKuJia->setText(rt::Format(drug->cost, rt::PricePattern(3)));
     txtChuKuJia->setText(rt::Format(drug->sale, rt::PricePattern(3)));
-    cboDanWei->clear();
-    cboDanWei->addItems({drug->wholeUnit, drug->looseUnit});
-    cboDanWei->setCurrentIndex(1);
-    cboDanWei->setEditText(drug->looseUnit);
+    offerUnits(*drug, true);
     bFound = true;
     // No batch is chosen yet, so nothing is proposed as the before-count: the drug's total
     // would stand for one batch.
@@ -335,21 +287,8 @@ void fAddToGrdpd::unloading()
 
 bool fAddToGrdpd::boxKey(QWidget* w, QKeyEvent* e)
 {
-    const int key = e->key();
-    const bool numberBox = w == txtNum1 || w == txtValue || w == txtRuKuJia || w == txtChuKuJia;
-    if (numberBox) {
-        // Space leads back to the search box, Up and Down into the list (and go no further).
-        if (key == Qt::Key_Space) {
-            focusSearch(false);
-            return true;
-        }
-        if (key == Qt::Key_Up || key == Qt::Key_Down) {
-            if (lstBeiXuan->count() > 0)
-                lstBeiXuan->setFocus();
-            return true;
-        }
-        return false;
-    }
+    if (w == txtNum1 || w == txtValue || w == txtRuKuJia || w == txtChuKuJia)
+        return walkBoxKey(e);
     return ItemPicker::boxKey(w, e);
 }
 
@@ -373,12 +312,8 @@ bool fAddToGrdpd::windowKey(QWidget* focus, QKeyEvent* e)
     // made while the picker was not the active window do not reach focusChanged).
     const bool textBox = focus == txtEnter || focus == txtNum1 || focus == txtValue || focus == txtRuKuJia
                          || focus == txtChuKuJia;
-    if (bSpaceBack && !textBox && !typed.isEmpty() && typed.at(0).isPrint()) {
-        txtEnter->setFocus();
-        QKeyEvent copy(e->type(), e->key(), e->modifiers(), e->text());
-        QCoreApplication::sendEvent(txtEnter, &copy);
+    if (bSpaceBack && !textBox && typeIntoSearch(e))
         return true;
-    }
     return false;
 }
 
@@ -458,8 +393,8 @@ bool fAddToGrdpd::chooseBatch()
         chooser.mfG = m_window ? m_window->mfG() : nullptr;
         chooser.txtJingJia = txtRuKuJia;
         chooser.txtShuJia = txtChuKuJia;
-        chooser.iPiHaoIndex = fCHkcpd::ColBatch;
-        chooser.iValueIndex = fCHkcpd::ColAfter;
+        chooser.iPiHaoIndex = qint16(Columns()[LineRole::Batch]);
+        chooser.iValueIndex = qint16(Columns()[LineRole::Count]);
         chooser.iOpration = 8;
         chooser.lblDanWei->setText(cboDanWei->currentText());
     });
@@ -493,19 +428,21 @@ void fAddToGrdpd::writeLine()
         }
         g->setRow(i);
         g->setTextMatrix(i, 0, QString::number(i));
-        if (g->textMatrix(i, fCHkcpd::ColCode).isEmpty())
+        if (g->textMatrix(i, Columns()[LineRole::Code]).isEmpty())
             break;
     }
     const int r = g->row();
     const double before = BoxValue(txtNum1->text());
     const double count = BoxValue(txtValue->text());
-    g->setTextMatrix(r, fCHkcpd::ColUnit, cboDanWei->currentText());
-    g->setTextMatrix(r, fCHkcpd::ColBefore, rt::NumberText(before));
-    g->setTextMatrix(r, fCHkcpd::ColAfter, rt::NumberText(count));
-    g->setTextMatrix(r, fCHkcpd::ColDiff, rt::NumberText(count - before));
-    g->setTextMatrix(r, fCHkcpd::ColCost, rt::Format(BoxValue(txtRuKuJia->text()), rt::PricePattern(3)));
-    g->setTextMatrix(r, fCHkcpd::ColBatch, txtValue->toolTip());
-    data::SetLineBatchKey(*g, r, fCHkcpd::ColBatch, m_batchKey, lblBianMa->text());
+    using R = LineRole;
+    const data::LineColumns& c = Columns();
+    g->setTextMatrix(r, c[R::Unit], cboDanWei->currentText());
+    g->setTextMatrix(r, c[R::BeforeCount], rt::NumberText(before));
+    g->setTextMatrix(r, c[R::Count], rt::NumberText(count));
+    g->setTextMatrix(r, c[R::CountDifference], rt::NumberText(count - before));
+    g->setTextMatrix(r, c[R::Cost], rt::Format(BoxValue(txtRuKuJia->text()), rt::PricePattern(3)));
+    g->setTextMatrix(r, c[R::Batch], txtValue->toolTip());
+    data::SetLineBatchKey(*g, r, c[R::Batch], m_batchKey, lblBianMa->text());
     w->FindYaoPingZiLiao(QStringLiteral("编号"), lblBianMa->text());
 
     bUnitChecked = false;

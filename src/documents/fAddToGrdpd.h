@@ -14,8 +14,8 @@
 // then the line. The picker keeps its own copy of the shown drug's catalogue row.
 #pragma once
 
-#include "documents/fAddToGrdrk.h"
 #include "documents/fCHkcpd.h"
+#include "documents/itempicker.h"
 
 #include <QPointer>
 
@@ -68,16 +68,12 @@ public:
     bool FindYp(const QString& sField, const QString& sFind) override;
     void ClearTag() override;
 
-    QLineEdit* txtNum1 = nullptr;   // before-count
-    QLineEdit* txtValue = nullptr;  // counted quantity; its tool tip holds the chosen batch
-    QLabel* lblRuKuJia = nullptr;
-    QLabel* lblChuKuJia = nullptr;
+    QLineEdit* txtNum1 = nullptr; // before-count (txtValue: the count)
 
     // The batch chooser is open for the picker (or has just returned to it).
     bool bChooserOpen = false;
 
 protected:
-    bool blankBeforeBracket() const override { return false; }
     void typingMissed() override;
     void typingDone() override;
     void enterWalk() override;

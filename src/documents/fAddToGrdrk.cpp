@@ -2,31 +2,25 @@
 
 #include "alerts/cMsg.h"
 #include "data/errorreport.h"
-#include "data/mainframe.h"
 #include "data/shareddata.h"
 #include "data/stockqty.h"
 #include "data/widgets/gridhelpers.h"
 #include "data/widgets/inputhelpers.h"
-#include "data/widgets/windowlook.h"
+#include "documents/fCHyprk.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/format.h"
 #include "platform/runtime/moneytext.h"
 #include "platform/ui/flexgrid.h"
-#include "platform/ui/twips.h"
 #include "shell/core/activedocument.h"
 #include "shell/core/optionglobals.h"
 
-#include <QApplication>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QScreen>
 #include <QTableWidget>
 
 namespace qz::documents {
@@ -38,39 +32,45 @@ namespace {
 
 const QString T = QStringLiteral("T");
 
-QString HelpText(bool shared)
+const PickerDesign& Design()
 {
-    return QStringLiteral("   没有找到药品资料.输入编号、拼音码、") + (shared ? QStringLiteral("药品名称、或厂家") : QStringLiteral("药品名称或厂家"))
-           + QStringLiteral("后敲回车。示例查找阿莫西林胶囊： (1)输入编码‘10010502’；(2)确定阿莫西林胶囊的编码前两位为10，键入10后回车，再在备选药品中选中；"
-                            "(3)输入名称的关键字‘西林’后回车；(4)输入‘阿莫+’后回车，再在备选药品中选中,后面‘+’号表示找出首字包含‘阿莫’字的所有药品；"
-                            "(5)输入拼音码‘amxljn’回车检索。");
+    static const PickerDesign d{
+        .objectName = "fAddToGrdrk", .searchWords = "药品名称或厂家", .blankBeforeBracket = true, .originInPanel = true,
+        .listCaption = "备选药品:", .listCaptionAt = {120, 0, 1500, 210}, .list = {120, 210, 2940, 2550},
+        .panel = {3045, 120, 3030, 2655}, .tip = {3120, 135, 2895, 2625},
+        .details = {"编号:|名称|产地:|批文:|规 格|整散比:|中包装:|现库存:",
+                    {780, 780, 780, 780, 780, 780, 2160, 780},
+                    {240, 525, 930, 1335, 1740, 2025, 2025, 2310},
+                    {1995, 2000, 2000, 2000, 2000, 615, 615, 1995},
+                    90, 1440, 690},
+        .inputFrame = {120, 2850, 5970, 1905}, .rules = {{120, 3285, 5970, 15}, {120, 3705, 5970, 15}, {120, 4230, 5970, 15}},
+        // up to the search box and the price row
+        .enterCaption = "输入", .enterLabel = {195, 3000, 450, 375}, .enter = {645, 2955, 1485, 276},
+        .unitCaption = "单位", .unitCaptionAt = {2400, 2985, 500, 270}, .unit = {2940, 2940, 1095, 300},
+        .boxes = {{"txtRuKuJia", PickerBox::Number, "进价:", {4140, 2985, 480, 270}, {4620, 2970, 1335, 270}, nullptr, 9},
+                  {"txtChuKuJia", PickerBox::Number, "预设售价:", {150, 3390, 810, 270}, {960, 3375, 1095, 270}, nullptr, 9,
+                   "此售价为预设售价"},
+                  {"txtChuKuJia2", PickerBox::Number, "预设售价2:", {2060, 3420, 880, 270}, {2940, 3405, 1095, 270}, nullptr, 9,
+                   "此售价为预设售价2"},
+                  {"txtLingShu", PickerBox::Number, "预设零价:", {4045, 3375, 815, 270}, {4860, 3360, 1095, 270}, nullptr, 9,
+                   "此售价为预设售价3"},
+                  {"txtNum", PickerBox::Number, "数量", {195, 3900, 450, 270}, {645, 3885, 1200, 270}, nullptr, 9},
+                  {"txtPiHao", PickerBox::Text, "批号", {1905, 3915, 420, 270}, {2325, 3900, 1335, 270}, nullptr, 9,
+                   "填入入库药品批号，如果是中药，可填入六位数日期"},
+                  {"dtpXiaoQi", PickerBox::Date, "有效期限:", {3780, 3885, 840, 270}, {4620, 3855, 1335, 300}},
+                  {"txtBaoZhang", PickerBox::Text, "包装:", {195, 4380, 450, 270}, {645, 4365, 1200, 270}, nullptr, 9},
+                  {"txtJiXing", PickerBox::Text, "剂型:", {1860, 4395, 465, 270}, {2325, 4380, 1335, 270}},
+                  {"lblQiYe", PickerBox::Label, "厂商:", {3840, 4395, 540, 270}, {4380, 4380, 1590, 270}}},
+        .width = 6330, .height = 5235,
+    };
+    return d;
 }
 
-QFont BoxFont(double points)
-{
-    QFont f(QStringLiteral("宋体"));
-    f.setPointSizeF(points);
-    f.setBold(true);
-    return f;
-}
-
-} // namespace
-
-// --- fAddToGrdrk ---------------------------------------------------------------------------
-
-namespace {
-QPointer<fAddToGrdrk>& Loaded()
-{
-    static QPointer<fAddToGrdrk> picker;
-    return picker;
-}
 } // namespace
 
 fAddToGrdrk* fAddToGrdrk::instance(bool create)
 {
-    if (!Loaded() && create)
-        Loaded() = new fAddToGrdrk(data::fMain());
-    return Loaded();
+    return loaded<fAddToGrdrk>(create);
 }
 
 fAddToGrdrk* fAddToGrdrk::ShowFor(shell::DocumentWindow& window, bool modal)
@@ -85,80 +85,27 @@ fAddToGrdrk* fAddToGrdrk::ShowFor(shell::DocumentWindow& window, bool modal)
 fAddToGrdrk::fAddToGrdrk(QWidget* owner)
     : ItemPicker(owner)
 {
-    setObjectName(QStringLiteral("fAddToGrdrk"));
-    caption(this, QStringLiteral("备选药品:"), 120, 0, 1500, 210);
-    place(lstBeiXuan, 120, 210, 2940, 2550);
-    place(Frame1, 3045, 120, 3030, 2655);
-    place(lblTip, 3120, 135, 2895, 2625);
-    lblTip->setText(HelpText(false));
-
-    buildDrugPanel({{&lblBianMa, "lblBianMa", "编号:", 780, 240, 1995, 255, 90},
-                    {&lblMingCheng, "lblMingCheng", "名称", 780, 525, 2000, 375, 90},
-                    {&lblChanDi, "lblChanDi", "产地:", 780, 930, 2000, 375, 90},
-                    {&lblPingYin, "lblPingYin", "批文:", 780, 1335, 2000, 375, 90},
-                    {&lblGuiGe, "lblGuiGe", "规 格", 780, 1740, 2000, 255, 90},
-                    {&lblZhenSanBi, "lblZhenSanBi", "整散比:", 780, 2025, 615, 255, 90},
-                    {&lblBaoZhang, "lblBaoZhang", "中包装:", 2160, 2025, 615, 255, 1440},
-                    {&lblKc, "lblKc", "现库存:", 780, 2310, 1995, 255, 90}},
-                   690);
-
-    auto* frame = new QFrame(this);
-    frame->setFrameStyle(QFrame::Box | QFrame::Plain);
-    place(frame, 120, 2850, 5970, 1905);
-    for (int top : {3285, 3705, 4230}) {
-        auto* rule = new QFrame(this);
-        rule->setFrameStyle(QFrame::HLine | QFrame::Plain);
-        place(rule, 120, top, 5970, 15);
-    }
-
-    place(lblEnter, 195, 3000, 450, 375); // up to the search box and the price row
-    lblEnter->setText(QStringLiteral("输入"));
-    place(txtEnter, 645, 2955, 1485, 276);
-    caption(this, QStringLiteral("单位"), 2400, 2985, 500, 270);
-    place(cboDanWei, 2940, 2940, 1095, 300);
-    caption(this, QStringLiteral("进价:"), 4140, 2985, 480, 270);
-    txtRuKuJia = box("txtRuKuJia", 4620, 2970, 1335, 270, true);
-    caption(this, QStringLiteral("预设售价:"), 150, 3390, 810, 270);
-    txtChuKuJia = box("txtChuKuJia", 960, 3375, 1095, 270, true);
-    txtChuKuJia->setToolTip(QStringLiteral("此售价为预设售价"));
-    caption(this, QStringLiteral("预设售价2:"), 2060, 3420, 880, 270);
-    txtChuKuJia2 = box("txtChuKuJia2", 2940, 3405, 1095, 270, true);
-    txtChuKuJia2->setToolTip(QStringLiteral("此售价为预设售价2"));
-    caption(this, QStringLiteral("预设零价:"), 4045, 3375, 815, 270);
-    txtLingShu = box("txtLingShu", 4860, 3360, 1095, 270, true);
-    txtLingShu->setToolTip(QStringLiteral("此售价为预设售价3"));
-    caption(this, QStringLiteral("数量"), 195, 3900, 450, 270);
-    txtNum = box("txtNum", 645, 3885, 1200, 270, true);
-    caption(this, QStringLiteral("批号"), 1905, 3915, 420, 270);
-    txtPiHao = box("txtPiHao", 2325, 3900, 1335, 270, false);
-    txtPiHao->setToolTip(QStringLiteral("填入入库药品批号，如果是中药，可填入六位数日期"));
-    caption(this, QStringLiteral("有效期限:"), 3780, 3885, 840, 270);
-    dtpXiaoQi = new QDateEdit(this);
-    dtpXiaoQi->setObjectName(QStringLiteral("dtpXiaoQi"));
-    dtpXiaoQi->setDisplayFormat(QStringLiteral("yyyy-MM"));
+    build(Design());
+    txtChuKuJia2 = edit("txtChuKuJia2");
+    txtLingShu = edit("txtLingShu");
+    txtNum = edit("txtNum");
+    txtPiHao = edit("txtPiHao");
+    dtpXiaoQi = findChild<QDateEdit*>(QStringLiteral("dtpXiaoQi"));
+    txtBaoZhang = edit("txtBaoZhang");
+    txtJiXing = edit("txtJiXing");
+    lblQiYe = label("lblQiYe");
     placeExpiry(rt::Today());
     connect(dtpXiaoQi, &QDateEdit::dateChanged, this, [this] {
         if (!m_placingExpiry)
             m_expiryTyped = true;
     });
-    place(dtpXiaoQi, 4620, 3855, 1335, 300);
-    caption(this, QStringLiteral("包装:"), 195, 4380, 450, 270);
-    txtBaoZhang = box("txtBaoZhang", 645, 4365, 1200, 270, false);
-    caption(this, QStringLiteral("剂型:"), 1860, 4395, 465, 270);
-    txtJiXing = box("txtJiXing", 2325, 4380, 1335, 270, false);
-    caption(this, QStringLiteral("厂商:"), 3840, 4395, 540, 270);
-    lblQiYe = boxLabel(this, "lblQiYe", 4380, 4380, 1590, 270);
-
-    for (QWidget* w : std::initializer_list<QWidget*>{txtEnter, txtRuKuJia, txtChuKuJia, txtChuKuJia2, txtLingShu, txtNum,
-                                                       txtPiHao, txtBaoZhang})
-        w->setFont(BoxFont(9));
 
     connect(cboDanWei, &QComboBox::activated, this, [this] { unitChanged(); });
     connect(txtRuKuJia, &QLineEdit::textEdited, this, [this] { defaultPrices(txtRuKuJia); });
     connect(txtChuKuJia, &QLineEdit::textEdited, this, [this] { defaultPrices(txtChuKuJia); });
 
     showPanel(false);
-    finishSetup(6330, 5235);
+    finishSetup(Design().width, Design().height);
 }
 
 fAddToGrdrk::~fAddToGrdrk()
@@ -195,17 +142,9 @@ bool fAddToGrdrk::FindYp(const QString& sField, const QString& sFind)
         lblQiYe->clear();
         return false;
     }
-    m_drug = drug;
-    showPanel(true);
-    lblBianMa->setText(drug->code);
-    lblMingCheng->setText(drug->name);
-    lblGuiGe->setText(drug->guiGe);
-    lblChanDi->setText(drug->origin);
+    showDrug(*drug);
     lblQiYe->setText(drug->maker);
-    lblZhenSanBi->setText(rt::NumberText(drug->ratio));
-    lblPingYin->setText(drug->approval);
     txtBaoZhang->setText(drug->packing);
-    lblBaoZhang->setText(rt::NumberText(drug->midPack));
     txtJiXing->setText(drug->form);
     if (drug->noBatch) {
         txtPiHao->setText(QStringLiteral(" "));
@@ -218,9 +157,7 @@ bool fAddToGrdrk::FindYp(const QString& sField, const QString& sFind)
         txtPiHao->clear();
         txtPiHao->setPalette(txtEnter->palette());
     }
-    cboDanWei->clear();
-    cboDanWei->addItems({drug->wholeUnit, drug->looseUnit});
-    cboDanWei->setCurrentIndex(0);
+    offerUnits(*drug, false);
     unitChanged();
     bFound = true;
     refreshStock(true);
@@ -336,20 +273,8 @@ void fAddToGrdrk::unloading()
 bool fAddToGrdrk::boxKey(QWidget* w, QKeyEvent* e)
 {
     const int key = e->key();
-    const bool nav = w == txtRuKuJia || w == txtChuKuJia || w == txtChuKuJia2 || w == txtLingShu || w == txtNum || w == txtPiHao;
-    if (nav) {
-        // PickerNavKey: Space leads back to the search box, Up and Down into the list.
-        if (key == Qt::Key_Space) {
-            focusSearch(false);
-            return true;
-        }
-        if (key == Qt::Key_Up || key == Qt::Key_Down) {
-            if (lstBeiXuan->count() > 0)
-                lstBeiXuan->setFocus();
-            return true;
-        }
-        return false;
-    }
+    if (w == txtRuKuJia || w == txtChuKuJia || w == txtChuKuJia2 || w == txtLingShu || w == txtNum || w == txtPiHao)
+        return walkBoxKey(e);
     if (w == dtpXiaoQi && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
         attend(txtBaoZhang);
         return true;
@@ -440,6 +365,9 @@ void fAddToGrdrk::writeLine()
     ui::FlexGrid* g = w ? w->mfG() : nullptr;
     if (!g)
         return;
+    using R = LineRole;
+    // Where the stock-in window keeps what the picker writes.
+    static const data::LineColumns c = ColumnsOf(fCHyprk::Fields().lines);
     const int n = g->rows();
     for (int i = 1; i <= n; ++i) {
         if (i == g->rows()) {
@@ -448,21 +376,21 @@ void fAddToGrdrk::writeLine()
         }
         g->setRow(i);
         g->setTextMatrix(i, 0, QString::number(i));
-        if (g->textMatrix(i, 1).isEmpty())
+        if (g->textMatrix(i, c[R::Code]).isEmpty())
             break;
     }
     const int r = g->row();
     const QString price = rt::PricePattern(3);
-    g->setTextMatrix(r, 5, cboDanWei->currentText());
-    g->setTextMatrix(r, 6, StockInQuantityText(BoxValue(txtNum->text())));
-    g->setTextMatrix(r, 7, rt::Format(BoxValue(txtRuKuJia->text()), price));
-    g->setTextMatrix(r, 9, rt::Format(BoxValue(txtChuKuJia->text()), price));
-    g->setTextMatrix(r, 10, rt::Format(BoxValue(txtChuKuJia2->text()), price));
-    g->setTextMatrix(r, 11, rt::Format(BoxValue(txtLingShu->text()), price));
-    g->setTextMatrix(r, 12, txtPiHao->text().isEmpty() ? QStringLiteral(" ") : txtPiHao->text());
-    g->setTextMatrix(r, 13, dtpXiaoQi->isEnabled() ? rt::ShortDateText(ExpiryMonthEnd(dtpXiaoQi->date())) : QString());
-    g->setTextMatrix(r, 17, txtBaoZhang->text());
-    g->setTextMatrix(r, 16, txtJiXing->text());
+    g->setTextMatrix(r, c[R::Unit], cboDanWei->currentText());
+    g->setTextMatrix(r, c[R::Quantity], StockInQuantityText(BoxValue(txtNum->text())));
+    g->setTextMatrix(r, c[R::Cost], rt::Format(BoxValue(txtRuKuJia->text()), price));
+    g->setTextMatrix(r, c[R::Sale], rt::Format(BoxValue(txtChuKuJia->text()), price));
+    g->setTextMatrix(r, c[R::Sale2], rt::Format(BoxValue(txtChuKuJia2->text()), price));
+    g->setTextMatrix(r, c[R::Retail], rt::Format(BoxValue(txtLingShu->text()), price));
+    g->setTextMatrix(r, c[R::Batch], txtPiHao->text().isEmpty() ? QStringLiteral(" ") : txtPiHao->text());
+    g->setTextMatrix(r, c[R::Expiry], dtpXiaoQi->isEnabled() ? rt::ShortDateText(ExpiryMonthEnd(dtpXiaoQi->date())) : QString());
+    g->setTextMatrix(r, c[R::Packing], txtBaoZhang->text());
+    g->setTextMatrix(r, c[R::Form], txtJiXing->text());
     w->FindYaoPingZiLiao(QStringLiteral("编号"), lblBianMa->text());
 
     bUnitChecked = false;

@@ -44,7 +44,6 @@ public:
     QLabel* lblQiYe = nullptr;
 
 protected:
-    bool blankBeforeBracket() const override { return true; }
     void typingMissed() override;
     void typingDone() override;
     void enterWalk() override;

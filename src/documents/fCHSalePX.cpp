@@ -282,8 +282,7 @@ LineGridLayout fCHSalePX::GridSpec() const
     LineGridLayout s;
     s.tag = kindUi().gridTag;
     s.format = kindUi().gridFormat;
-    s.editors = {E::None, E::Code, E::Name, E::None, E::None, E::None, E::Number, E::Number,
-                 E::None, E::Text, E::None, E::None, E::None, E::None, E::None, E::None};
+    s.editors = EditorsOf(fields().lines, ColCount);
     s.unitColumn = ColUnit;
     // amounts: CalcMoney writes them ("0.00"), from every number-editor key release on
     s.quantityColumn = ColQty;
@@ -627,29 +626,34 @@ DocumentFields fCHSalePX::Fields()
         {QStringLiteral("cboKF"), QStringLiteral("库房"), K::Text, {}, P::After, QStringLiteral("销售库房"), true},
         {QStringLiteral("cboKeHu"), QStringLiteral("客户"), K::Text, {}, P::After, QStringLiteral("客户")},
     };
+    using R = LineRole;
+    using E = CellEditor;
+    // The batch look-up (LookUpBatch), not the catalogue, fills a sales line.
     f.lines = {
-        {ColCode, QStringLiteral("编号")},
-        {ColName, QStringLiteral("名称")},
-        {ColSpec, QStringLiteral("规格")},
-        {ColOrigin, QStringLiteral("产地")},
-        {ColUnit, QStringLiteral("单位")},
-        {ColQty, QStringLiteral("数量"), K::Quantity, QStringLiteral("0.####")},
-        {ColPrice, QStringLiteral("单价"), K::Number, rt::PricePattern(3)},
-        {ColBatch, QStringLiteral("批号")},
-        {ColBatch, data::LineBatchKeyColumn, K::BatchKey},
-        {ColExpiry, QStringLiteral("效期"), K::Expiry},
-        {ColApproval, QStringLiteral("批准文号")},
-        {ColRetail, QStringLiteral("零售价"), K::Number, rt::PricePattern(2)},
-        {ColMaker, QStringLiteral("生产企业")},
-        {ColForm, QStringLiteral("剂型")},
-        {ColPacking, QStringLiteral("包装规格")},
+        {ColCode, QStringLiteral("编号"), R::Code, E::Code},
+        {ColName, QStringLiteral("名称"), R::Name, E::Name},
+        {ColSpec, QStringLiteral("规格"), R::Spec},
+        {ColOrigin, QStringLiteral("产地"), R::Origin},
+        {ColUnit, QStringLiteral("单位"), R::Unit},
+        {ColQty, QStringLiteral("数量"), R::Quantity, E::Number, K::Quantity, QStringLiteral("0.####")},
+        {ColPrice, QStringLiteral("单价"), R::Sale, E::Number, K::Number, rt::PricePattern(3)},
+        {ColBatch, QStringLiteral("批号"), R::Batch, E::Text},
+        {ColBatch, data::LineBatchKeyColumn, R::BatchKey, E::None, K::BatchKey},
+        {ColExpiry, QStringLiteral("效期"), R::Expiry, E::None, K::Expiry},
+        {ColApproval, QStringLiteral("批准文号"), R::Approval},
+        {ColRetail, QStringLiteral("零售价"), R::Retail, E::None, K::Number, rt::PricePattern(2)},
+        {ColMaker, QStringLiteral("生产企业"), R::Maker},
+        {ColForm, QStringLiteral("剂型"), R::Form},
+        {ColPacking, QStringLiteral("包装规格"), R::Packing},
         // The amount as CalcMoney writes it; a stored one shows with three decimals.
-        {ColAmount, QStringLiteral("金额"), K::Amount, QStringLiteral("0.000"),
+        {ColAmount, QStringLiteral("金额"), R::SaleAmount, E::None, K::Amount, QStringLiteral("0.000"), {},
          LineAmount{QStringLiteral("数量"), QStringLiteral("单价"), {}, money}},
-        {-1, QStringLiteral("售价合计"), K::Amount, money, LineAmount{{}, QStringLiteral("金额"), {}, money}},
+        {-1, QStringLiteral("售价合计"), R::None, E::None, K::Amount, money, {},
+         LineAmount{{}, QStringLiteral("金额"), {}, money}},
         // The cost side as the cost grid holds it: the line cost and the margin to the cent.
-        {-1, QStringLiteral("进价合计"), K::Amount, money, LineAmount{QStringLiteral("数量"), QStringLiteral("进价"), {}, money}},
-        {-1, QStringLiteral("进销差价"), K::Amount, money,
+        {-1, QStringLiteral("进价合计"), R::None, E::None, K::Amount, money, {},
+         LineAmount{QStringLiteral("数量"), QStringLiteral("进价"), {}, money}},
+        {-1, QStringLiteral("进销差价"), R::None, E::None, K::Amount, money, {},
          LineAmount{{}, QStringLiteral("金额"), QStringLiteral("进价合计"), money}},
     };
     return f;
@@ -926,6 +930,7 @@ void fCHSalePX::OnPrintSale(bool preview)
         printing::TblPrint job;
         job.iPrintMode = route.mode;
         job.oGrd = mfG();
+        job.columns = ColumnsOf(fields().lines);
         for (QWidget* w : {static_cast<QWidget*>(const_cast<fCHSalePX*>(this)->txtDanHao()),
                            static_cast<QWidget*>(txtBeiZhu()), static_cast<QWidget*>(lblRuKuSum()),
                            static_cast<QWidget*>(lblChuKuSum()), static_cast<QWidget*>(lblMoney()),

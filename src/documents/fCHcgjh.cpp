@@ -104,17 +104,27 @@ DocumentFields fCHcgjh::Fields()
     DocumentFields f;
     f.header = SignOffFields(QStringLiteral("txtCaiGouYuan"), QStringLiteral("采购员"));
     const QString qty = QStringLiteral("采购数量");
+    using R = LineRole;
+    using E = CellEditor;
+    using F = Fill;
+    // The plan's look-up passes a value without content over; prices are the whole unit's,
+    // whatever unit the line shows.
+    auto text = [](const char* column) { return CatalogueFill{F::IfSet, QString::fromUtf8(column)}; };
+    auto perWhole = [](const char* column) { return CatalogueFill{F::IfSetIfEmpty, QString::fromUtf8(column), true}; };
     f.lines = {
-        {ColCode, QStringLiteral("编号")},
-        {ColName, QStringLiteral("名称")},
-        {ColSpec, QStringLiteral("规格")},
-        {ColUnit, QStringLiteral("单位")},
-        {ColQty, qty, K::Number},
-        {ColCost, QStringLiteral("进价"), K::Number, price},
-        {ColSale, QStringLiteral("售价"), K::Number, price},
-        {ColCostSum, QStringLiteral("进价合计"), K::Amount, money, LineAmount{qty, QStringLiteral("进价"), {}, money}},
-        {ColSaleSum, QStringLiteral("售价合计"), K::Amount, money, LineAmount{qty, QStringLiteral("售价"), {}, money}},
-        {ColMargin, QStringLiteral("进销差价"), K::Amount, money,
+        {ColCode, QStringLiteral("编号"), R::Code, E::Code, K::Text, {}, text("编号")},
+        {ColName, QStringLiteral("名称"), R::Name, E::Name, K::Text, {}, text("名称")},
+        // The 规格 cell has no editor: it comes from the catalogue only.
+        {ColSpec, QStringLiteral("规格"), R::Spec, E::None, K::Text, {}, text("规格")},
+        {ColUnit, QStringLiteral("单位"), R::Unit, E::Unit, K::Text, {}, {F::IfSetIfEmpty, QStringLiteral("整量单位")}},
+        {ColQty, qty, R::Quantity, E::Number, K::Number},
+        {ColCost, QStringLiteral("进价"), R::Cost, E::Number, K::Number, price, perWhole("进价")},
+        {ColSale, QStringLiteral("售价"), R::Sale, E::Number, K::Number, price, perWhole("售价")},
+        {ColCostSum, QStringLiteral("进价合计"), R::CostAmount, E::None, K::Amount, money, {},
+         LineAmount{qty, QStringLiteral("进价"), {}, money}},
+        {ColSaleSum, QStringLiteral("售价合计"), R::SaleAmount, E::None, K::Amount, money, {},
+         LineAmount{qty, QStringLiteral("售价"), {}, money}},
+        {ColMargin, QStringLiteral("进销差价"), R::Margin, E::None, K::Amount, money, {},
          LineAmount{{}, QStringLiteral("售价合计"), QStringLiteral("进价合计"), money}},
     };
     return f;
@@ -126,9 +136,7 @@ LineGridLayout fCHcgjh::GridSpec() const
     LineGridLayout s;
     s.tag = kindUi().gridTag;
     s.format = kindUi().gridFormat;
-    // The 规格 cell has no editor: it comes from the catalogue only.
-    s.editors = {E::None, E::Code, E::Name, E::None, E::Unit, E::Number, E::Number, E::Number,
-                 E::None, E::None, E::None};
+    s.editors = EditorsOf(fields().lines, ColCount);
     s.unitColumn = ColUnit;
     s.amounts = {{ColCostSum, ColQty, ColCost}, {ColSaleSum, ColQty, ColSale}, {ColMargin, ColQty, ColSale, ColCost, true}};
     s.quantityColumn = ColQty;
@@ -148,13 +156,14 @@ bool fCHcgjh::FindYaoPingZiLiao(const QString& sField, const QString& sTxt)
     const int r = g.row();
     if (sField != QStringLiteral("编号") && sField != QStringLiteral("名称"))
         return false; // no such index: the seek fails and the step is skipped
-    QVariantList drug;
+    const QStringList columns = CatalogueColumns(fields().lines);
+    QVariantMap drug;
     try {
-        database().forEachRow(QStringLiteral("SELECT \"编号\", \"名称\", \"规格\", \"整量单位\", \"散量单位\", "
-                                             "\"整散比\", \"进价\", \"售价\" FROM \"药品名录\" WHERE ")
+        database().forEachRow(QStringLiteral("SELECT ") + CatalogueSelectList(columns) + QStringLiteral(" FROM \"药品名录\" WHERE ")
                                   + dao::quoteIdentifier(sField) + QStringLiteral(" = ? LIMIT 1"),
                               {sTxt}, [&](const QVariantList& row) {
-                                  drug = row;
+                                  for (int i = 0; i < columns.size(); ++i)
+                                      drug.insert(columns.at(i), row.value(i));
                                   return false;
                               });
     } catch (const std::exception&) {
@@ -164,35 +173,9 @@ bool fCHcgjh::FindYaoPingZiLiao(const QString& sField, const QString& sTxt)
         data::ClearGridRow(g);
         return false;
     }
-    // A value without content leaves its cell as it was.
-    auto set = [&](int col, int field) {
-        if (!drug.value(field).isNull())
-            g.setTextMatrix(r, col, drug.value(field).toString());
-    };
-    set(ColCode, 0);
-    set(ColName, 1);
-    set(ColSpec, 2);
-    if (g.textMatrix(r, ColUnit).isEmpty())
-        set(ColUnit, 3);
-    const QVariant ratio = drug.value(5);
-    // The whole unit's price, whatever unit the line shows.
-    auto price = [&](int col, int field) {
-        if (!g.textMatrix(r, col).isEmpty() || drug.value(field).isNull() || ratio.isNull())
-            return;
-        const QString text = formatted(ratio.toDouble() * drug.value(field).toDouble(), rt::PricePattern(3));
-        if (!text.isEmpty())
-            g.setTextMatrix(r, col, text);
-    };
-    price(ColCost, 6);
-    price(ColSale, 7);
-    const double qty = numberOf(g.textMatrix(r, ColQty));
-    const double cost = numberOf(g.textMatrix(r, ColCost));
-    const double sale = numberOf(g.textMatrix(r, ColSale));
-    g.setTextMatrix(r, ColCostSum, formatted(qty * cost, QStringLiteral("0.00")));
-    g.setTextMatrix(r, ColSaleSum, formatted(qty * sale, QStringLiteral("0.00")));
-    g.setTextMatrix(r, ColMargin, formatted((sale - cost) * qty, QStringLiteral("0.00")));
-
-    lineGrid().OfferUnits(plain(drug.value(3)), plain(drug.value(4)), r, ColUnit);
+    FillFromCatalogue(g, r, fields().lines, drug, {});
+    ShowLineAmounts(g, r, ColumnsOf(fields().lines));
+    lineGrid().OfferUnits(plain(drug.value(QStringLiteral("整量单位"))), plain(drug.value(QStringLiteral("散量单位"))), r, ColUnit);
     return true;
 }
 

@@ -72,20 +72,25 @@ DocumentFields fCHkcpd::Fields()
     f.header += QList<HeaderField>{
         {QStringLiteral("cboKF"), QStringLiteral("盘点库房"), K::Text, {}, P::After, QStringLiteral("盘点库房"), true},
     };
+    using R = LineRole;
+    using E = CellEditor;
+    using F = Fill;
     f.lines = {
-        {ColCode, QStringLiteral("编号")},
-        {ColName, QStringLiteral("名称")},
-        {ColSpec, QStringLiteral("规格")},
-        {ColUnit, QStringLiteral("单位")},
-        {ColBefore, QStringLiteral("盘点前库存数"), K::Number},
-        {ColAfter, QStringLiteral("盘点后库存数"), K::Number},
-        {ColCost, QStringLiteral("进价"), K::Number, rt::PricePattern(3)},
-        {ColBatch, QStringLiteral("批号")},
-        {ColBatch, data::LineBatchKeyColumn, K::BatchKey},
+        {ColCode, QStringLiteral("编号"), R::Code, E::Code, K::Text, {}, {F::Put, QStringLiteral("编号")}},
+        {ColName, QStringLiteral("名称"), R::Name, E::Name, K::Text, {}, {F::Put, QStringLiteral("名称")}},
+        {ColSpec, QStringLiteral("规格"), R::Spec, E::None, K::Text, {}, {F::Put, QStringLiteral("规格")}},
+        {ColUnit, QStringLiteral("单位"), R::Unit, E::Unit, K::Text, {}, {F::PutIfEmpty, QStringLiteral("散量单位")}},
+        {ColBefore, QStringLiteral("盘点前库存数"), R::BeforeCount, E::Number, K::Number},
+        {ColAfter, QStringLiteral("盘点后库存数"), R::Count, E::Number, K::Number},
+        // the catalogue's price per loose unit, the unit a count starts in
+        {ColCost, QStringLiteral("进价"), R::Cost, E::Number, K::Number, rt::PricePattern(3),
+         {F::IfSetIfZero, QStringLiteral("进价")}},
+        {ColBatch, QStringLiteral("批号"), R::Batch, E::Text},
+        {ColBatch, data::LineBatchKeyColumn, R::BatchKey, E::None, K::BatchKey},
         // a count's difference is a quantity: it keeps its own precision
-        {ColDiff, QStringLiteral("盘点库存损益"), K::Number, money,
+        {ColDiff, QStringLiteral("盘点库存损益"), R::CountDifference, E::None, K::Number, money, {},
          LineAmount{{}, QStringLiteral("盘点后库存数"), QStringLiteral("盘点前库存数"), {}}},
-        {ColDiffAmount, QStringLiteral("盘点损益金额"), K::Amount, money,
+        {ColDiffAmount, QStringLiteral("盘点损益金额"), R::CountAmount, E::None, K::Amount, money, {},
          LineAmount{QStringLiteral("进价"), QStringLiteral("盘点后库存数"), QStringLiteral("盘点前库存数"), money}},
     };
     return f;
@@ -97,8 +102,7 @@ LineGridLayout fCHkcpd::GridSpec() const
     LineGridLayout s;
     s.tag = kindUi().gridTag;
     s.format = kindUi().gridFormat;
-    s.editors = {E::None, E::Code, E::Name, E::None, E::Unit, E::Number,
-                 E::Number, E::None, E::Number, E::None, E::Text};
+    s.editors = EditorsOf(fields().lines, ColCount);
     s.unitColumn = ColUnit;
     s.amounts = {{ColDiffAmount, ColCost, ColAfter, ColBefore}};
     // The totals read "quantity × cost" and "quantity × sale": here the price times the
@@ -190,17 +194,9 @@ bool fCHkcpd::FindYaoPingZiLiao(const QString& sField, const QString& sTxt)
 {
     ui::FlexGrid& g = *mfG();
     const int r = g.row();
-    QVariantList drug;
-    if (!LookUpDrugRow(sField, sTxt, QStringLiteral("\"编号\", \"名称\", \"规格\", \"整量单位\", \"散量单位\", \"进价\""), drug))
+    QVariantMap drug;
+    if (!FillLineFromCatalogue(*this, fields().lines, sField, sTxt, drug))
         return false;
-    auto put = [&](int col, int field) { PutCatalogueValue(col, drug.value(field)); };
-    put(ColName, 1);
-    put(ColCode, 0);
-    put(ColSpec, 2);
-    if (g.textMatrix(r, ColUnit).isEmpty())
-        put(ColUnit, 4);
-    if (numberOf(g.textMatrix(r, ColCost)) == 0 && !drug.value(5).isNull())
-        g.setTextMatrix(r, ColCost, formatted(drug.value(5), rt::PricePattern(3)));
     // The before-count is the book stock of the line's own batch: the drug's total over all
     // its batches would stand for one batch and make the line's profit or loss wrong.
     if (g.textMatrix(r, ColBefore).isEmpty()) {
@@ -218,7 +214,7 @@ bool fCHkcpd::FindYaoPingZiLiao(const QString& sField, const QString& sTxt)
     const double diff = numberOf(g.textMatrix(r, ColAfter)) - numberOf(g.textMatrix(r, ColBefore));
     g.setTextMatrix(r, ColDiff, formatted(diff, QStringLiteral("0.00")));
     g.setTextMatrix(r, ColDiffAmount, formatted(diff * numberOf(g.textMatrix(r, ColCost)), QStringLiteral("0.00")));
-    lineGrid().OfferUnits(plain(drug.value(3)), plain(drug.value(4)), r, ColUnit);
+    lineGrid().OfferUnits(plain(drug.value(QStringLiteral("整量单位"))), plain(drug.value(QStringLiteral("散量单位"))), r, ColUnit);
     return true;
 }
 

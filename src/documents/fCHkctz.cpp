@@ -85,7 +85,11 @@ DocumentFields fCHkctz::Fields()
         {QStringLiteral("cboLeiXing"), QStringLiteral("单据类型")},
         {QStringLiteral("cboGYS"), QStringLiteral("退货单位")},
     };
-    f.lines = StockOutLineFields(QStringLiteral("退货数量"), rt::PricePattern(3));
+    // Catalogue prices are per loose unit, the unit the look-up gives the line; a unit or price
+    // already in the row stays.
+    auto price = [](const char* column) { return CatalogueFill{Fill::IfSetIfEmpty, QString::fromUtf8(column)}; };
+    f.lines = StockOutLineFields(QStringLiteral("退货数量"), rt::PricePattern(3), {Fill::PutIfEmpty, QStringLiteral("散量单位")},
+                                 price("进价"), price("售价"));
     return f;
 }
 
@@ -94,39 +98,22 @@ LineGridLayout fCHkctz::GridSpec() const
     // The requisition's grid (same columns); Enter stays in a number cell here.
     static_assert(int(ColBatch) == int(StockOutWindow::ColBatch) && int(ColQty) == int(StockOutWindow::ColQty)
                   && int(ColMargin) == int(StockOutWindow::ColMargin));
-    LineGridLayout s = StockOutLineLayout(kindUi());
+    LineGridLayout s = StockOutLineLayout(kindUi(), fields().lines);
     s.enterLeavesNumberCell = false;
     return s;
 }
 
-// --- the line fill: catalogue prices are per loose unit, a unit or price already in the row stays
+// --- the line fill
 
 bool fCHkctz::FindYaoPingZiLiao(const QString& sField, const QString& sTxt)
 {
     ui::FlexGrid& g = *mfG();
     const int r = g.row();
-    QVariantList drug;
-    if (!LookUpDrugRow(sField, sTxt, QStringLiteral("\"编号\", \"名称\", \"规格\", \"整量单位\", \"散量单位\", \"进价\", \"售价\""), drug))
+    QVariantMap drug;
+    if (!FillLineFromCatalogue(*this, fields().lines, sField, sTxt, drug))
         return false;
-    auto put = [&](int col, int field) { PutCatalogueValue(col, drug.value(field)); };
-    put(ColName, 1);
-    put(ColCode, 0);
-    put(ColSpec, 2);
-    if (g.textMatrix(r, ColUnit).isEmpty())
-        put(ColUnit, 4);
-    auto price = [&](int col, int field) {
-        if (g.textMatrix(r, col).isEmpty() && !drug.value(field).isNull())
-            g.setTextMatrix(r, col, formatted(drug.value(field), rt::PricePattern(3)));
-    };
-    price(ColCost, 5);
-    price(ColSale, 6);
-    const double q = numberOf(g.textMatrix(r, ColQty));
-    const double cost = numberOf(g.textMatrix(r, ColCost));
-    const double sale = numberOf(g.textMatrix(r, ColSale));
-    g.setTextMatrix(r, ColCostAmount, formatted(q * cost, QStringLiteral("0.00")));
-    g.setTextMatrix(r, ColSaleAmount, formatted(q * sale, QStringLiteral("0.00")));
-    g.setTextMatrix(r, ColMargin, formatted((sale - cost) * q, QStringLiteral("0.00")));
-    lineGrid().OfferUnits(plain(drug.value(3)), plain(drug.value(4)), r, ColUnit);
+    ShowLineAmounts(g, r, ColumnsOf(fields().lines));
+    lineGrid().OfferUnits(plain(drug.value(QStringLiteral("整量单位"))), plain(drug.value(QStringLiteral("散量单位"))), r, ColUnit);
     return true;
 }
 

@@ -70,26 +70,35 @@ DocumentFields fCHyprk::Fields()
         {QStringLiteral("cboKF"), QStringLiteral("库房"), K::Text, {}, P::After, QStringLiteral("入库库房"), true},
         {QStringLiteral("cboGHS"), QStringLiteral("供货商"), K::Text, {}, P::After, QStringLiteral("供应商")},
     };
+    using R = LineRole;
+    using E = CellEditor;
+    using F = Fill;
+    auto text = [](const char* column) { return CatalogueFill{F::IfSet, QString::fromUtf8(column)}; };
+    // The catalogue keeps prices per loose unit; the stock-in states them per whole unit.
+    auto perWhole = [&](const char* column) { return CatalogueFill{F::PutIfEmpty, QString::fromUtf8(column), true, price}; };
     f.lines = {
-        {ColCode, QStringLiteral("编号")},
-        {ColName, QStringLiteral("名称")},
-        {ColSpec, QStringLiteral("规格")},
-        {ColOrigin, QStringLiteral("产地")},
-        {ColUnit, QStringLiteral("单位")},
-        {ColQty, QStringLiteral("数量"), K::Quantity, QStringLiteral("0.##")},
-        {ColCost, QStringLiteral("进价"), K::Number, price},
-        {ColSale, QStringLiteral("售价"), K::Number, price},
-        {ColSale2, QStringLiteral("售价2"), K::Number, price},
-        {ColRetail, QStringLiteral("零售价"), K::Number, rt::PricePattern(2)},
-        {ColBatch, QStringLiteral("批号")},
-        {ColExpiry, QStringLiteral("效期"), K::Expiry},
-        {ColApproval, QStringLiteral("批准文号")},
-        {ColMaker, QStringLiteral("生产企业")},
-        {ColForm, QStringLiteral("剂型")},
-        {ColPacking, QStringLiteral("包装规格")},
-        {ColAmount, QStringLiteral("进价合计"), K::Amount, money, LineAmount{QStringLiteral("数量"), QStringLiteral("进价"), {}, money}},
-        {-1, QStringLiteral("售价合计"), K::Amount, money, LineAmount{QStringLiteral("数量"), QStringLiteral("售价"), {}, money}},
-        {-1, QStringLiteral("进销差价"), K::Amount, money,
+        // cell       stored column                 role           editor     kind         shown as
+        {ColCode, QStringLiteral("编号"), R::Code, E::Code, K::Text, {}, {F::Put, QStringLiteral("编号")}},
+        {ColName, QStringLiteral("名称"), R::Name, E::Name, K::Text, {}, {F::Put, QStringLiteral("名称")}},
+        {ColSpec, QStringLiteral("规格"), R::Spec, E::Text, K::Text, {}, {F::Put, QStringLiteral("规格")}},
+        {ColOrigin, QStringLiteral("产地"), R::Origin, E::None, K::Text, {}, text("产地")},
+        {ColUnit, QStringLiteral("单位"), R::Unit, E::Unit, K::Text, {}, {F::PutIfEmpty, QStringLiteral("整量单位")}},
+        {ColQty, QStringLiteral("数量"), R::Quantity, E::Number, K::Quantity, QStringLiteral("0.##")},
+        {ColCost, QStringLiteral("进价"), R::Cost, E::Number, K::Number, price, perWhole("进价")},
+        {ColSale, QStringLiteral("售价"), R::Sale, E::Number, K::Number, price, perWhole("售价")},
+        {ColSale2, QStringLiteral("售价2"), R::Sale2, E::Number, K::Number, price, perWhole("售价2")},
+        {ColRetail, QStringLiteral("零售价"), R::Retail, E::Number, K::Number, rt::PricePattern(2), perWhole("零售价")},
+        {ColBatch, QStringLiteral("批号"), R::Batch, E::Text},
+        {ColExpiry, QStringLiteral("效期"), R::Expiry, E::Text, K::Expiry},
+        {ColApproval, QStringLiteral("批准文号"), R::Approval, E::Text, K::Text, {}, text("批准文号")},
+        {ColMaker, QStringLiteral("生产企业"), R::Maker, E::Text, K::Text, {}, text("生产企业")},
+        {ColForm, QStringLiteral("剂型"), R::Form, E::None, K::Text, {}, {F::IfSetIfEmpty, QStringLiteral("剂型")}},
+        {ColPacking, QStringLiteral("包装规格"), R::Packing, E::Text},
+        {ColAmount, QStringLiteral("进价合计"), R::CostAmount, E::None, K::Amount, money, {},
+         LineAmount{QStringLiteral("数量"), QStringLiteral("进价"), {}, money}},
+        {-1, QStringLiteral("售价合计"), R::None, E::None, K::Amount, money, {},
+         LineAmount{QStringLiteral("数量"), QStringLiteral("售价"), {}, money}},
+        {-1, QStringLiteral("进销差价"), R::None, E::None, K::Amount, money, {},
          LineAmount{{}, QStringLiteral("售价合计"), QStringLiteral("进价合计"), money}},
     };
     return f;
@@ -101,8 +110,7 @@ LineGridLayout fCHyprk::GridSpec() const
     LineGridLayout s;
     s.tag = kindUi().gridTag;
     s.format = kindUi().gridFormat;
-    s.editors = {E::None, E::Code, E::Name, E::Text, E::None, E::Unit, E::Number, E::Number, E::None,
-                 E::Number, E::Number, E::Number, E::Text, E::Text, E::Text, E::Text, E::None, E::Text};
+    s.editors = EditorsOf(fields().lines, ColCount);
     s.unitColumn = ColUnit;
     s.expiryColumn = ColExpiry;
     s.amounts = {{ColAmount, ColQty, ColCost}};
@@ -118,49 +126,15 @@ bool fCHyprk::FindYaoPingZiLiao(const QString& sField, const QString& sTxt)
 {
     ui::FlexGrid& g = *mfG();
     const int r = g.row();
-    QVariantList drug;
-    if (!LookUpDrugRow(sField, sTxt, QStringLiteral("\"编号\", \"名称\", \"规格\", \"产地\", \"整量单位\", \"散量单位\", \"整散比\", \"进价\", \"售价\", \"售价2\", \"零售价\", \"批准文号\", \"生产企业\", \"剂型\""), drug))
+    QVariantMap drug;
+    if (!FillLineFromCatalogue(*this, fields().lines, sField, sTxt, drug))
         return false;
-    auto nullReport = [] { data::ShowError(0, data::ErrorInfo{94, QString()}); };
-    auto always = [&](int col, int field) { PutCatalogueValue(col, drug.value(field)); };
-    auto whenSet = [&](int col, int field) {
-        if (!drug.value(field).isNull())
-            g.setTextMatrix(r, col, drug.value(field).toString());
-    };
-    always(ColCode, 0);
-    always(ColName, 1);
-    always(ColSpec, 2);
-    whenSet(ColOrigin, 3);
-    if (g.textMatrix(r, ColUnit).isEmpty())
-        always(ColUnit, 4);
-    const QVariant ratio = drug.value(6);
-    auto price = [&](int col, int field) {
-        if (!g.textMatrix(r, col).isEmpty())
-            return;
-        if (drug.value(field).isNull() || ratio.isNull()) {
-            nullReport();
-            return;
-        }
-        try {
-            g.setTextMatrix(r, col, rt::Format(drug.value(field).toDouble() * ratio.toDouble(), rt::PricePattern(3)));
-        } catch (const std::exception&) {
-            data::ShowError(0);
-        }
-    };
-    price(ColCost, 7);
     try {
         g.setTextMatrix(r, ColAmount, LineAmountText(numberOf(g.textMatrix(r, ColQty)) * numberOf(g.textMatrix(r, ColCost))));
     } catch (const std::exception&) {
         data::ShowError(0);
     }
-    price(ColSale, 8);
-    price(ColSale2, 9);
-    price(ColRetail, 10);
-    whenSet(ColApproval, 11);
-    whenSet(ColMaker, 12);
-    if (g.textMatrix(r, ColForm).isEmpty())
-        whenSet(ColForm, 13);
-    lineGrid().OfferUnits(plain(drug.value(4)), plain(drug.value(5)), r, ColUnit);
+    lineGrid().OfferUnits(plain(drug.value(QStringLiteral("整量单位"))), plain(drug.value(QStringLiteral("散量单位"))), r, ColUnit);
     return true;
 }
 

@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHideEvent>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFrame>
@@ -176,15 +177,175 @@ QLabel* ItemPicker::boxLabel(QWidget* parent, const char* name, int left, int to
     return l;
 }
 
-void ItemPicker::buildDrugPanel(std::initializer_list<PanelItem> items, int captionWidth)
+QWidget* ItemPicker::mainWindow()
 {
-    for (const PanelItem& p : items) {
-        *p.label = boxLabel(Frame1, p.name, p.left, p.top, p.width, p.height);
-        caption(Frame1, QString::fromUtf8(p.text), p.captionLeft, p.top, captionWidth, 255);
+    return data::fMain();
+}
+
+QString ItemPicker::HelpText(const char* searchWords)
+{
+    return QStringLiteral("   没有找到药品资料.输入编号、拼音码、") + QString::fromUtf8(searchWords)
+           + QStringLiteral("后敲回车。示例查找阿莫西林胶囊： (1)输入编码‘10010502’；(2)确定阿莫西林胶囊的编码前两位为10，键入10后回车，再在备选药品中选中；"
+                            "(3)输入名称的关键字‘西林’后回车；(4)输入‘阿莫+’后回车，再在备选药品中选中,后面‘+’号表示找出首字包含‘阿莫’字的所有药品；"
+                            "(5)输入拼音码‘amxljn’回车检索。");
+}
+
+QFont ItemPicker::BoxFont(double points)
+{
+    QFont f(QStringLiteral("宋体"));
+    f.setPointSizeF(points);
+    f.setBold(true);
+    return f;
+}
+
+void ItemPicker::build(const PickerDesign& d)
+{
+    m_design = &d;
+    setObjectName(QString::fromLatin1(d.objectName));
+    if (d.listCaption)
+        caption(this, QString::fromUtf8(d.listCaption), d.listCaptionAt.left, d.listCaptionAt.top, d.listCaptionAt.width,
+                d.listCaptionAt.height);
+    if (!d.zeroStockAt.isNull()) {
+        cek = new QCheckBox(QStringLiteral("药品列表不显示库存为零药品："), this);
+        cek->setObjectName(QStringLiteral("cek"));
+        cek->setLayoutDirection(Qt::RightToLeft);
+        cek->setToolTip(QStringLiteral("选中将在药品列表不显示库存为零的药品"));
+        place(cek, d.zeroStockAt);
+    }
+    place(lstBeiXuan, d.list);
+    place(Frame1, d.panel);
+    place(lblTip, d.tip);
+    lblTip->setText(HelpText(d.searchWords));
+
+    static const char* const panelNames[] = {"lblBianMa", "lblMingCheng", "lblChanDi", "lblPingYin",
+                                             "lblGuiGe", "lblZhenSanBi", "lblBaoZhang", "lblKc"};
+    static const int heights[] = {255, 375, 375, 375, 255, 255, 255, 255};
+    QLabel** panelLabels[] = {&lblBianMa, &lblMingCheng, &lblChanDi, &lblPingYin, &lblGuiGe, &lblZhenSanBi, &lblBaoZhang, &lblKc};
+    const PanelDesign& p = d.details;
+    const QStringList captions = QString::fromUtf8(p.captions).split(QLatin1Char('|'));
+    for (int i = 0; i < 8; ++i) {
+        *panelLabels[i] = boxLabel(Frame1, panelNames[i], p.lefts[i], p.tops[i], p.widths[i], heights[i]);
+        caption(Frame1, captions.value(i), i == 6 ? p.midPackCaptionLeft : p.captionLeft, p.tops[i], p.captionWidth, 255);
     }
     lblZhenSanBi->setAlignment(Qt::AlignCenter);
     lblBaoZhang->setAlignment(Qt::AlignCenter);
     lblBaoZhang->setToolTip(QStringLiteral("中包装仅作为提供数量备注功能，不作为整散拆零的数量换算；"));
+
+    buildExtras();
+
+    auto* frame = new QFrame(this);
+    frame->setFrameStyle(QFrame::Box | QFrame::Plain);
+    place(frame, d.inputFrame);
+    for (const TwipsRect& at : d.rules) {
+        auto* rule = new QFrame(this);
+        rule->setFrameStyle(QFrame::HLine | QFrame::Plain);
+        place(rule, at);
+    }
+    place(lblEnter, d.enterLabel);
+    lblEnter->setText(QString::fromUtf8(d.enterCaption));
+    place(txtEnter, d.enter);
+    txtEnter->setFont(BoxFont(d.enterPoints));
+    caption(this, QString::fromUtf8(d.unitCaption), d.unitCaptionAt.left, d.unitCaptionAt.top, d.unitCaptionAt.width,
+            d.unitCaptionAt.height);
+    place(cboDanWei, d.unit);
+
+    for (const PickerBox& b : d.boxes) {
+        if (b.caption) {
+            QLabel* c = caption(this, QString::fromUtf8(b.caption), b.captionAt.left, b.captionAt.top, b.captionAt.width,
+                                b.captionAt.height);
+            if (b.captionName)
+                c->setObjectName(QString::fromLatin1(b.captionName));
+            c->setWordWrap(b.captionWraps);
+        }
+        QWidget* w = nullptr;
+        switch (b.kind) {
+        case PickerBox::Number:
+        case PickerBox::Text:
+            w = box(b.name, b.at.left, b.at.top, b.at.width, b.at.height, b.kind == PickerBox::Number);
+            break;
+        case PickerBox::Date: {
+            auto* date = new QDateEdit(this);
+            date->setObjectName(QString::fromLatin1(b.name));
+            date->setDisplayFormat(QStringLiteral("yyyy-MM"));
+            place(date, b.at);
+            w = date;
+            break;
+        }
+        case PickerBox::Label:
+            w = boxLabel(this, b.name, b.at.left, b.at.top, b.at.width, b.at.height);
+            break;
+        case PickerBox::CaptionOnly:
+            break;
+        }
+        if (!w)
+            continue;
+        if (b.points > 0)
+            w->setFont(BoxFont(b.points));
+        if (b.toolTip)
+            w->setToolTip(QString::fromUtf8(b.toolTip));
+    }
+    txtValue = edit("txtValue");
+    txtRuKuJia = edit("txtRuKuJia");
+    txtChuKuJia = edit("txtChuKuJia");
+    lblRuKuJia = label("lblRuKuJia");
+    lblChuKuJia = label("lblChuKuJia");
+}
+
+QLineEdit* ItemPicker::edit(const char* name) const
+{
+    return findChild<QLineEdit*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
+}
+
+QLabel* ItemPicker::label(const char* name) const
+{
+    return findChild<QLabel*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
+}
+
+bool ItemPicker::walkBoxKey(QKeyEvent* e)
+{
+    const int key = e->key();
+    if (key == Qt::Key_Space) {
+        focusSearch(false);
+        return true;
+    }
+    if (key == Qt::Key_Up || key == Qt::Key_Down) {
+        if (lstBeiXuan->count() > 0)
+            lstBeiXuan->setFocus();
+        return true;
+    }
+    return false;
+}
+
+void ItemPicker::showDrug(const CatalogDrug& d)
+{
+    m_drug = d;
+    showPanel(true);
+    lblBianMa->setText(d.code);
+    lblMingCheng->setText(d.name);
+    lblGuiGe->setText(d.guiGe);
+    lblChanDi->setText(m_design && m_design->originInPanel ? d.origin : d.maker);
+    lblZhenSanBi->setText(rt::NumberText(d.ratio));
+    lblBaoZhang->setText(d.midPack == 0 && m_design && m_design->blankNoMidPack ? QString() : rt::NumberText(d.midPack));
+    lblPingYin->setText(d.approval);
+}
+
+void ItemPicker::offerUnits(const CatalogDrug& d, bool loose)
+{
+    cboDanWei->clear();
+    cboDanWei->addItems({d.wholeUnit, d.looseUnit});
+    cboDanWei->setCurrentIndex(loose ? 1 : 0);
+    cboDanWei->setEditText(loose ? d.looseUnit : d.wholeUnit);
+}
+
+bool ItemPicker::typeIntoSearch(QKeyEvent* e)
+{
+    const QString typed = e->text();
+    if (typed.isEmpty() || !typed.at(0).isPrint())
+        return false;
+    txtEnter->setFocus();
+    QKeyEvent copy(e->type(), e->key(), e->modifiers(), e->text());
+    QCoreApplication::sendEvent(txtEnter, &copy);
+    return true;
 }
 
 QLineEdit* ItemPicker::box(const char* name, int left, int top, int width, int height, bool numeric)
@@ -302,7 +463,7 @@ void ItemPicker::DoSearch()
     QStringList texts;
     texts.reserve(found.rows.size());
     for (const Candidate& c : found.rows) {
-        texts << CandidateText(c, blankBeforeBracket());
+        texts << CandidateText(c, m_design && m_design->blankBeforeBracket);
         CandidateCodes << c.code;
     }
     lstBeiXuan->addItems(texts);

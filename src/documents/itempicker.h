@@ -1,6 +1,8 @@
 // The item picker design (`ItemPicker`): a small window beside a document window that puts
 // drugs into its line grid from the keyboard. The stock-in, shared, sales and stock-taking
-// pickers are built on it and differ only where their tables and hooks say.
+// pickers are built on it; each is a description (`PickerDesign`: its geometry, captions and
+// boxes) that the design builds, plus the hooks where its walk really differs. What a picker
+// writes into the grid it names by the line's roles (documentfields.h), never by column number.
 //
 // The design, as every picker follows it:
 //   1. Typing in the search box looks the text up as whole 拼音码, 编号 or 名称 (three index
@@ -22,12 +24,16 @@
 #include "documents/pickerrules.h"
 
 #include <QDialog>
+#include <QList>
 #include <QPointer>
 #include <QStringList>
+
+#include <array>
 
 #include <functional>
 #include <optional>
 
+class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QGroupBox;
@@ -43,6 +49,67 @@ namespace qz::ui { class FlexGrid; }
 namespace qz::documents {
 
 class fAddToGrdSel;
+
+// A place in twips of a picker's 800 × 600 design.
+struct TwipsRect {
+    int left = 0, top = 0, width = 0, height = 0;
+    bool isNull() const { return width == 0 && height == 0; }
+};
+
+// The detail panel: its labels lblBianMa, lblMingCheng, lblChanDi, lblPingYin, lblGuiGe,
+// lblZhenSanBi, lblBaoZhang and lblKc in that order (255, 375, 375, 375, 255, 255, 255, 255
+// twips high), each with its caption at the same top.
+struct PanelDesign {
+    const char* captions = nullptr; // the eight captions, separated by '|'
+    std::array<int, 8> lefts{}, tops{}, widths{};
+    int captionLeft = 0;            // of every caption but 中包装's
+    int midPackCaptionLeft = 0;
+    int captionWidth = 0;
+};
+
+// A box of a picker below the detail panel, with the caption before it, created in the order
+// listed (the order Tab follows).
+struct PickerBox {
+    enum Kind { Number, Text, Date, Label, CaptionOnly };
+    const char* name = nullptr;    // the box's object name (nullptr: CaptionOnly)
+    Kind kind = Number;
+    const char* caption = nullptr; // nullptr: none
+    TwipsRect captionAt{};
+    TwipsRect at{};
+    const char* captionName = nullptr; // the caption's own object name, for those the walk relabels
+    double points = 0;                 // a bold 宋体 of this size (0: the window's font)
+    const char* toolTip = nullptr;
+    bool captionWraps = false;
+};
+
+// One picker as the design builds it.
+struct PickerDesign {
+    const char* objectName = nullptr;
+    const char* searchWords = nullptr; // what the help text says can be typed ("药品名称")
+    bool blankBeforeBracket = false;   // candidate texts: a blank before the bracket
+    bool originInPanel = false;        // the panel's third label shows 产地, not the maker
+    bool blankNoMidPack = false;       // a 中包装 of 0 shows empty
+    // Above the candidate list: a caption, or the zero-stock box (cek).
+    const char* listCaption = nullptr;
+    TwipsRect listCaptionAt{};
+    TwipsRect zeroStockAt{};
+    TwipsRect list{};
+    TwipsRect panel{};
+    TwipsRect tip{};
+    PanelDesign details{};
+    TwipsRect inputFrame{};
+    QList<TwipsRect> rules{};
+    const char* enterCaption = nullptr;
+    TwipsRect enterLabel{};
+    TwipsRect enter{};
+    double enterPoints = 9;
+    const char* unitCaption = nullptr;
+    TwipsRect unitCaptionAt{};
+    TwipsRect unit{};
+    QList<PickerBox> boxes{};
+    int width = 0;
+    int height = 0;
+};
 
 // What the pickers share: the search box, the candidate list and its search, the detail panel,
 // key preview, placement, and the activation hooks.
@@ -77,6 +144,12 @@ public:
     QComboBox* cboDanWei = nullptr;
     QLineEdit* txtRuKuJia = nullptr;
     QLineEdit* txtChuKuJia = nullptr;
+    // The boxes most pickers have (null in one that has none): the quantity, whose tool tip
+    // holds the chosen batch, the captions of the two prices, the zero-stock box.
+    QLineEdit* txtValue = nullptr;
+    QLabel* lblRuKuJia = nullptr;
+    QLabel* lblChuKuJia = nullptr;
+    QCheckBox* cek = nullptr;
 
     bool bFound = false;
     bool bUnitChecked = false;
@@ -89,6 +162,38 @@ public:
 
 protected:
     explicit ItemPicker(QWidget* owner);
+
+    // The one loaded picker of a kind, made on first use with the main window as owner.
+    template <class P>
+    static P* loaded(bool create)
+    {
+        static QPointer<P> picker;
+        if (!picker && create)
+            picker = new P(mainWindow());
+        return picker;
+    }
+    static QWidget* mainWindow();
+
+    // Builds the design's controls in its order (the order Tab follows), the sales picker's price
+    // list (buildExtras) after the detail panel; the picker calls finishSetup when its own parts
+    // are done.
+    void build(const PickerDesign& design);
+    virtual void buildExtras() {}
+    // A box or caption of the design by object name.
+    QLineEdit* edit(const char* name) const;
+    QLabel* label(const char* name) const;
+    // The help shown while no drug is: what the search box takes.
+    static QString HelpText(const char* searchWords);
+    static QFont BoxFont(double points);
+    // Space leads back to the search box, Up and Down into the candidate list (when it has any):
+    // what every input box of a walk does with those keys. True when the key was one of them.
+    bool walkBoxKey(QKeyEvent* event);
+    // Shows the drug in the detail panel and keeps its catalogue row (m_drug).
+    void showDrug(const CatalogDrug& drug);
+    // Offers the drug's whole and loose units, the loose one chosen when loose is set.
+    void offerUnits(const CatalogDrug& drug, bool loose);
+    // A printable key typed outside the search box goes on into it (true); any other is left.
+    bool typeIntoSearch(QKeyEvent* event);
 
     // Shows the picker: an open one is only brought forward (a modeless one cannot turn modal,
     // and a second "+" must not stack another); otherwise modeless with the main window as
@@ -104,16 +209,9 @@ protected:
 
     // Places a control in twips of the 800 × 600 design.
     void place(QWidget* w, int left, int top, int width, int height);
+    void place(QWidget* w, const TwipsRect& at) { place(w, at.left, at.top, at.width, at.height); }
     QLabel* caption(QWidget* parent, const QString& text, int left, int top, int width, int height);
     QLabel* boxLabel(QWidget* parent, const char* name, int left, int top, int width, int height);
-    // The drug panel in Frame1: each box with its caption (same top), as each form places them.
-    struct PanelItem {
-        QLabel** label;
-        const char* name;
-        const char* text;
-        int left, top, width, height, captionLeft;
-    };
-    void buildDrugPanel(std::initializer_list<PanelItem> items, int captionWidth);
     QLineEdit* box(const char* name, int left, int top, int width, int height, bool numeric);
     // Size, scaling and the bottom right corner; then key preview on every child.
     void finishSetup(int widthTwips, int heightTwips);
@@ -121,7 +219,6 @@ protected:
     // The search behind Enter; the room filters out drugs without stock when set.
     void DoSearch();
     virtual std::optional<QString> zeroStockRoom() { return std::nullopt; }
-    virtual bool blankBeforeBracket() const = 0;
     virtual void beforeFill() {}
 
     // Look-up while typing: every change of the search text.
@@ -167,6 +264,7 @@ protected:
     void placeBottomRight();
 
     std::optional<CatalogDrug> m_drug;
+    const PickerDesign* m_design = nullptr;
     bool m_filling = false;
     bool m_placed = false;
 };

@@ -4,6 +4,8 @@
 // callbacks (LineGridHooks); the grid holds no knowledge of any kind.
 #pragma once
 
+#include "documents/documentfields.h"
+
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -21,9 +23,6 @@ class QWidget;
 namespace qz::ui { class FlexGrid; }
 
 namespace qz::documents {
-
-// The editor a column is typed in.
-enum class CellEditor { None, Code, Name, Text, Unit, Number };
 
 // What an arrow key does in an editor: one row of a kind's key-walk table.
 enum class WalkStep {

@@ -102,15 +102,14 @@ bool StockOutWindow::CheckHeaderRooms()
     return false;
 }
 
-LineGridLayout StockOutLineLayout(const DocumentKindUi& ui)
+LineGridLayout StockOutLineLayout(const DocumentKindUi& ui, const QList<LineField>& lines)
 {
     using E = CellEditor;
     using C = StockOutWindow;
     LineGridLayout s;
     s.tag = ui.gridTag;
     s.format = ui.gridFormat;
-    s.editors = {E::None, E::Code, E::Name, E::None, E::Unit, E::Number, E::Number, E::Number,
-                 E::None, E::None, E::None, E::Text};
+    s.editors = EditorsOf(lines, C::ColCount);
     s.unitColumn = C::ColUnit;
     s.amounts = {{C::ColCostAmount, C::ColQty, C::ColCost},
                  {C::ColSaleAmount, C::ColQty, C::ColSale},
@@ -121,25 +120,31 @@ LineGridLayout StockOutLineLayout(const DocumentKindUi& ui)
     return s;
 }
 
-QList<LineField> StockOutLineFields(const QString& quantityColumn, const QString& priceFormat)
+QList<LineField> StockOutLineFields(const QString& quantityColumn, const QString& priceFormat, const CatalogueFill& unitFill,
+                                   const CatalogueFill& costFill, const CatalogueFill& saleFill)
 {
     using K = FieldKind;
+    using R = LineRole;
+    using E = CellEditor;
+    using F = Fill;
     using C = StockOutWindow;
     const QString money = QStringLiteral("0.00");
     const QString qty = quantityColumn;
     return {
-        {C::ColCode, QStringLiteral("编号")},
-        {C::ColName, QStringLiteral("名称")},
-        {C::ColSpec, QStringLiteral("规格")},
-        {C::ColUnit, QStringLiteral("单位")},
-        {C::ColQty, qty, K::Number},
-        {C::ColCost, QStringLiteral("进价"), K::Number, priceFormat},
-        {C::ColSale, QStringLiteral("售价"), K::Number, priceFormat},
-        {C::ColBatch, QStringLiteral("批号")},
-        {C::ColBatch, data::LineBatchKeyColumn, K::BatchKey},
-        {C::ColCostAmount, QStringLiteral("进价合计"), K::Amount, money, LineAmount{qty, QStringLiteral("进价"), {}, money}},
-        {C::ColSaleAmount, QStringLiteral("售价合计"), K::Amount, money, LineAmount{qty, QStringLiteral("售价"), {}, money}},
-        {C::ColMargin, QStringLiteral("进销差价"), K::Amount, money,
+        {C::ColCode, QStringLiteral("编号"), R::Code, E::Code, K::Text, {}, {F::Put, QStringLiteral("编号")}},
+        {C::ColName, QStringLiteral("名称"), R::Name, E::Name, K::Text, {}, {F::Put, QStringLiteral("名称")}},
+        {C::ColSpec, QStringLiteral("规格"), R::Spec, E::None, K::Text, {}, {F::Put, QStringLiteral("规格")}},
+        {C::ColUnit, QStringLiteral("单位"), R::Unit, E::Unit, K::Text, {}, unitFill},
+        {C::ColQty, qty, R::Quantity, E::Number, K::Number},
+        {C::ColCost, QStringLiteral("进价"), R::Cost, E::Number, K::Number, priceFormat, costFill},
+        {C::ColSale, QStringLiteral("售价"), R::Sale, E::Number, K::Number, priceFormat, saleFill},
+        {C::ColBatch, QStringLiteral("批号"), R::Batch, E::Text},
+        {C::ColBatch, data::LineBatchKeyColumn, R::BatchKey, E::None, K::BatchKey},
+        {C::ColCostAmount, QStringLiteral("进价合计"), R::CostAmount, E::None, K::Amount, money, {},
+         LineAmount{qty, QStringLiteral("进价"), {}, money}},
+        {C::ColSaleAmount, QStringLiteral("售价合计"), R::SaleAmount, E::None, K::Amount, money, {},
+         LineAmount{qty, QStringLiteral("售价"), {}, money}},
+        {C::ColMargin, QStringLiteral("进销差价"), R::Margin, E::None, K::Amount, money, {},
          LineAmount{{}, QStringLiteral("售价合计"), QStringLiteral("进价合计"), money}},
     };
 }
@@ -156,13 +161,19 @@ DocumentFields StockOutFields(const StockOutTraits& t)
     };
     if (!t.targetBox.isEmpty())
         f.header << HeaderField{t.targetBox, info.targetRoomColumn, K::Text, {}, P::After, t.targetPrintCaption, true};
-    f.lines = StockOutLineFields(info.quantityColumn, t.shownPriceFormat);
+    // The look-up writes catalogue prices as the kind says (× 整散比 for whole-unit prices, in its
+    // own pattern); a Null price is reported.
+    auto price = [&](const char* column) {
+        return CatalogueFill{Fill::PutIfEmpty, QString::fromUtf8(column), t.pricesTimesRatio, t.priceFormat};
+    };
+    f.lines = StockOutLineFields(info.quantityColumn, t.shownPriceFormat, {Fill::PutIfEmpty, t.fillUnitField}, price("进价"),
+                                 price("售价"));
     return f;
 }
 
 LineGridLayout StockOutWindow::GridSpec() const
 {
-    LineGridLayout s = StockOutLineLayout(kindUi());
+    LineGridLayout s = StockOutLineLayout(kindUi(), fields().lines);
     s.walkModifiers = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
     return s;
 }
@@ -171,32 +182,9 @@ bool StockOutWindow::FindYaoPingZiLiao(const QString& sField, const QString& sTx
 {
     ui::FlexGrid& g = *mfG();
     const int r = g.row();
-    QVariantList drug;
-    if (!LookUpDrugRow(sField, sTxt, QStringLiteral("\"编号\", \"名称\", \"规格\", \"整量单位\", \"散量单位\", \"整散比\", \"进价\", \"售价\""), drug))
+    QVariantMap drug;
+    if (!FillLineFromCatalogue(*this, fields().lines, sField, sTxt, drug))
         return false;
-    auto nullReport = [] { data::ShowError(0, data::ErrorInfo{94, QString()}); };
-    auto always = [&](int col, int field) { PutCatalogueValue(col, drug.value(field)); };
-    always(ColName, 1);
-    always(ColCode, 0);
-    always(ColSpec, 2);
-    if (g.textMatrix(r, ColUnit).isEmpty())
-        always(ColUnit, m_traits->fillUnitField == QStringLiteral("整量单位") ? 3 : 4);
-    const QVariant ratio = m_traits->pricesTimesRatio ? drug.value(5) : QVariant(1.0);
-    auto price = [&](int col, int field) {
-        if (!g.textMatrix(r, col).isEmpty())
-            return;
-        if (drug.value(field).isNull() || ratio.isNull()) {
-            nullReport();
-            return;
-        }
-        try {
-            g.setTextMatrix(r, col, rt::Format(drug.value(field).toDouble() * ratio.toDouble(), m_traits->priceFormat));
-        } catch (const std::exception&) {
-            data::ShowError(0);
-        }
-    };
-    price(ColCost, 6);
-    price(ColSale, 7);
     const double qty = numberOf(g.textMatrix(r, ColQty));
     const double cost = numberOf(g.textMatrix(r, ColCost));
     const double sale = numberOf(g.textMatrix(r, ColSale));
@@ -207,7 +195,7 @@ bool StockOutWindow::FindYaoPingZiLiao(const QString& sField, const QString& sTx
     } catch (const std::exception&) {
         data::ShowError(0);
     }
-    lineGrid().OfferUnits(plain(drug.value(3)), plain(drug.value(4)), r, ColUnit);
+    lineGrid().OfferUnits(plain(drug.value(QStringLiteral("整量单位"))), plain(drug.value(QStringLiteral("散量单位"))), r, ColUnit);
     return true;
 }
 

@@ -95,11 +95,13 @@ using fCHkctb = StockOutWindowOf<DocumentKind::Transfer>;
 // The header boxes and grid columns of a stock-out kind with the stored columns they hold.
 DocumentFields StockOutFields(const StockOutTraits& traits);
 // The grid columns of the stock-out family (the return window's too): the quantity in
-// quantityColumn, the prices shown in priceFormat, the three amounts as their cells show them.
-QList<LineField> StockOutLineFields(const QString& quantityColumn, const QString& priceFormat);
+// quantityColumn, the prices shown in priceFormat, the three amounts as their cells show them;
+// the line look-up fills the unit and the prices as the kind's fills say.
+QList<LineField> StockOutLineFields(const QString& quantityColumn, const QString& priceFormat, const CatalogueFill& unitFill,
+                                   const CatalogueFill& costFill, const CatalogueFill& saleFill);
 
 // The line grid of the stock-out family (columns, editors, amounts and the key walk 1 → 4 → 5 →
 // 6 → 7 → 11 → next row's 1), which the return window shares.
-LineGridLayout StockOutLineLayout(const DocumentKindUi& ui);
+LineGridLayout StockOutLineLayout(const DocumentKindUi& ui, const QList<LineField>& lines);
 
 } // namespace qz::documents

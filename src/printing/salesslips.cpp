@@ -18,9 +18,11 @@ namespace qz::printing {
 
 namespace {
 
-// The sales window's grid columns.
-enum SalesCol { Code = 1, Name = 2, GuiGe = 3, Origin = 4, Unit = 5, Qty = 6, Price = 7, Amount = 8, Batch = 9,
-                Expiry = 10, Maker = 13, Form = 14, Pack = 15 };
+// The cells of a sales line the slips print, by the roles the sales window gives its columns.
+using R = data::LineRole;
+constexpr R Code = R::Code, Name = R::Name, GuiGe = R::Spec, Origin = R::Origin, Unit = R::Unit, Qty = R::Quantity,
+            Price = R::Sale, Amount = R::SaleAmount, Batch = R::Batch, Expiry = R::Expiry, Maker = R::Maker, Form = R::Form,
+            Pack = R::Packing;
 
 struct Caption {
     double x;
@@ -113,7 +115,7 @@ void PrintSalesSlip5(const TblPrint& job, const PrintState& s, SlipPage& page)
     int n = 0;
     for (int row : s.pageLines()) {
         ++n;
-        const auto cell = [&](int column) { return job.oGrd->textMatrix(row, column); };
+        const auto cell = [&](R role) { return LineCell(job, row, role); };
         const double Y = T + n * 5.5 + 3;
         page.textLeft(x0 + 1, Y, page.cutTo(cell(Name) + QLatin1Char('/') + cell(Form), 36));
         page.textLeft(x0 + 40, Y, page.cutTo(cell(GuiGe), 20));
@@ -188,7 +190,7 @@ void PrintSalesRecord(const TblPrint& job, const PrintState& s, SlipPage& page)
     int n = 0;
     for (int row : s.pageLines()) {
         ++n;
-        const auto cell = [&](int column) { return job.oGrd->textMatrix(row, column); };
+        const auto cell = [&](R role) { return LineCell(job, row, role); };
         const double up = T + 4.3 * n + 8;
         const double low = T + 5.5 * n + 33;
         page.textLeft(x0 + 1, up, page.cutTo(cell(Name), 36));
@@ -265,9 +267,9 @@ void PrintRetailSlip(const TblPrint& job, const PrintState& s, SlipPage& page)
     int n = 0;
     for (int row : s.pageLines()) {
         ++n;
-        const auto cell = [&](int column) { return job.oGrd->textMatrix(row, column); };
+        const auto cell = [&](R role) { return LineCell(job, row, role); };
         const double y = T + 4 * n + 0.6;
-        page.textCentred(x0 + 4, y, cell(0));
+        page.textCentred(x0 + 4, y, job.oGrd->textMatrix(row, 0)); // the line's number
         QString name = page.cutTo(cell(Name), 28);
         if (name.size() < cell(Name).size())
             name += QStringLiteral("．"); // marks the cut; it may reach past the column

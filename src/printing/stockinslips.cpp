@@ -22,12 +22,7 @@ namespace qz::printing {
 
 namespace {
 
-// The grid columns a slip reads, per document kind.
-struct GridColumns {
-    int code, name, guiGe, unit, qty, price, batch, expiry, approval, maker, form, pack;
-};
-constexpr GridColumns StockInColumns{1, 2, 3, 5, 6, 7, 12, 13, 14, 15, 16, 17};
-constexpr GridColumns SalesColumns{1, 2, 3, 5, 6, 7, 9, 10, 11, 13, 14, 15};
+using data::LineRole;
 
 // What a document kind brings to the ruled 8 mm slips (formats 1, 3 and 4): its section and
 // texts, its header controls, its grid and where its notes stand.
@@ -40,7 +35,7 @@ struct DocKind {
     const char* partnerControl;
     bool supplier;             // partner looked up among suppliers (else customers)
     double partnerX;
-    GridColumns cols;
+    LineRole price;            // the price a line prints: the stock-in's 进价, the sale's 单价
     const char* totalControl;
     const char* shuoMing;
     const char* shuoMing2;
@@ -50,11 +45,11 @@ struct DocKind {
 
 const DocKind StockInKind{
     "PrintRuKuDan", "XX医药公司药品验收进仓单(此标题可在选项设置)", nullptr, "供货单位：", "入库单号：", "cboGHS", true, 19,
-    StockInColumns, "lblRuKuSum", "单据说明：（白色：存根联，红色：财务联，绿色：仓库联，蓝色：购销组）",
+    LineRole::Cost, "lblRuKuSum", "单据说明：（白色：存根联，红色：财务联，绿色：仓库联，蓝色：购销组）",
     "验收结论：以上药品质量均为合格，准予进仓。           验收人：       仓管员： ", nullptr, nullptr};
 const DocKind SalesKind{
     "PrintSaleDan", "XX医药有限公司药品销售单(此标题可在选项设置)", "(只作发票附件)  注：本单未加销货单位章无效", "客 户：",
-    "销售单号：", "cboKeHu", false, 16, SalesColumns, "lblChuKuSum",
+    "销售单号：", "cboKeHu", false, 16, LineRole::Sale, "lblChuKuSum",
     "单据说明：（白色：存根联，红色：客户，黄色：财务，绿色：仓库，蓝色：随货同行）（可在选项中设置）",
     "发货人：       出库复核：     签收人：", "公司地址：广东省禾丰市(在选项设置地址等)  电话：(0XXX)XXXXXXXX  手机：13XXXXXXXXX",
     "以上药品质量均合格,非质量问题退货不超10天"};
@@ -62,25 +57,25 @@ const DocKind SalesKind{
 // The cell of a grid column a slip column reads.
 enum class Col { None, Code, Name, GuiGe, Origin, Unit, Qty, Price, Batch, Expiry, Approval, Maker, Form, Pack };
 
-int gridColumn(const GridColumns& g, Col c)
+LineRole roleOf(Col c, const DocKind& kind)
 {
     switch (c) {
-    case Col::Code: return g.code;
-    case Col::Name: return g.name;
-    case Col::GuiGe: return g.guiGe;
-    case Col::Origin: return 4;
-    case Col::Unit: return g.unit;
-    case Col::Qty: return g.qty;
-    case Col::Price: return g.price;
-    case Col::Batch: return g.batch;
-    case Col::Expiry: return g.expiry;
-    case Col::Approval: return g.approval;
-    case Col::Maker: return g.maker;
-    case Col::Form: return g.form;
-    case Col::Pack: return g.pack;
+    case Col::Code: return LineRole::Code;
+    case Col::Name: return LineRole::Name;
+    case Col::GuiGe: return LineRole::Spec;
+    case Col::Origin: return LineRole::Origin;
+    case Col::Unit: return LineRole::Unit;
+    case Col::Qty: return LineRole::Quantity;
+    case Col::Price: return kind.price;
+    case Col::Batch: return LineRole::Batch;
+    case Col::Expiry: return LineRole::Expiry;
+    case Col::Approval: return LineRole::Approval;
+    case Col::Maker: return LineRole::Maker;
+    case Col::Form: return LineRole::Form;
+    case Col::Pack: return LineRole::Packing;
     case Col::None: break;
     }
-    return -1;
+    return LineRole::None;
 }
 
 // How a slip column puts its cell into the row.
@@ -235,7 +230,7 @@ struct Format2Kind {
     const char* priceCaption;
     int nameChars;             // 0: cut to 27 mm
     int originChars;           // 0: whole
-    int batchCol, expiryCol, retailCol;
+    LineRole price;
     double smallCapsX;         // "(小写)："
     const char* totalControl;
     const char* shuoMing;
@@ -247,11 +242,11 @@ struct Format2Kind {
 
 const Format2Kind Format2Kinds[] = {
     {2, "PrintRuKuDan", "XX医药公司药品验收进仓单(此标题可在选项设置)", nullptr, "供应商：", "入库日期：", "入库单号：",
-     "cboGHS", true, "进 价", 0, 0, 12, 13, 11, 90, "lblRuKuSum",
+     "cboGHS", true, "进 价", 0, 0, LineRole::Cost, 90, "lblRuKuSum",
      "单据说明：（白色：存根联，红色：财务联，绿色：仓库联，蓝色：购销组）", 2,
      "验收结论：以上药品质量均为合格，准予进仓。 验收人：       仓管员： ", 0, nullptr},
     {11, "PrintSaleDan", "XX医药有限公司药品销售单(此标题可在选项设置)", "(只作发票附件)  注：本单未加销货单位章无效",
-     "客 户：", "开单日期：", "销售单号：", "cboKeHu", false, "售 价", 12, 5, 9, 10, 12, 100, "lblChuKuSum",
+     "客 户：", "开单日期：", "销售单号：", "cboKeHu", false, "售 价", 12, 5, LineRole::Sale, 100, "lblChuKuSum",
      "单据说明：（白色：存根联，红色：客户，黄色：财务，绿色：仓库，蓝色：随货同行）（可在选项中设置）", 1,
      "以上药品质量均为合格。 发货人：          出库复核：      签收人：", 3,
      "公司地址：广东省禾丰市(在选项设置地址等)  电话：(0XXX)XXXXXXXX  手机：13XXXXXXXXX"},
@@ -312,6 +307,12 @@ QString SlipDateText(const QVariant& value)
 
 // The line's amount as the line prints it and the document stores it: rounded once to the cent,
 // so a page's sum is the sum of its printed lines.
+QString LineCell(const TblPrint& job, int row, data::LineRole role)
+{
+    const int column = job.columns[role];
+    return column < 0 || !job.oGrd ? QString() : job.oGrd->textMatrix(row, column);
+}
+
 rt::Currency SlipLineAmount(const QString& qty, const QString& price)
 {
     return rt::CentsOf(rt::LeadingNumber(qty) * rt::LeadingNumber(price));
@@ -338,12 +339,12 @@ void wrapCell(SlipPage& page, double x, double R, double w, const QString& cell)
     page.textLeft(x, R + 4.2, page.cutTo(cell.right(cell.size() - first.size()), w));
 }
 
-void drawCell(SlipPage& page, const SlipCell& c, double x0, double R, const GridColumns& cols,
-              const std::function<QString(int)>& cell)
+void drawCell(SlipPage& page, const SlipCell& c, double x0, double R, const DocKind& kind,
+              const std::function<QString(LineRole)>& cell)
 {
-    QString v = cell(gridColumn(cols, c.col));
+    QString v = cell(roleOf(c.col, kind));
     if (v.isEmpty() && c.other != Col::None && c.fit != Fit::Joined)
-        v = cell(gridColumn(cols, c.other));
+        v = cell(roleOf(c.other, kind));
     const double x = x0 + c.x;
     switch (c.fit) {
     case Fit::Left:
@@ -367,14 +368,14 @@ void drawCell(SlipPage& page, const SlipCell& c, double x0, double R, const Grid
         page.textRight(x, R + c.dy, rt::Format(v, QStringLiteral("0.000")));
         break;
     case Fit::Amount:
-        page.textRight(x, R + c.dy, rt::Format(rt::LeadingNumber(cell(cols.qty)) * rt::LeadingNumber(cell(cols.price)),
+        page.textRight(x, R + c.dy, rt::Format(rt::LeadingNumber(cell(LineRole::Quantity)) * rt::LeadingNumber(cell(kind.price)),
                                               QStringLiteral("0.00")));
         break;
     case Fit::Wrap:
         wrapCell(page, x, R, c.width, v);
         break;
     case Fit::Joined: {
-        const QString second = cell(gridColumn(cols, c.other));
+        const QString second = cell(roleOf(c.other, kind));
         page.textLeft(x, R + c.dy, page.cutTo((c.chars1 ? v.left(c.chars1) : v) + QStringLiteral("、")
                                                   + (c.chars2 ? second.left(c.chars2) : second), c.width));
         break;
@@ -384,7 +385,7 @@ void drawCell(SlipPage& page, const SlipCell& c, double x0, double R, const Grid
             page.textLeft(x0 + c.x3, R + 2, QStringLiteral("--")); // kept without batch numbers: no expiry
         } else {
             page.textCentred(x, R + 0.8, v);
-            page.textCentred(x0 + c.x2, R + 4.2, rt::Format(cell(cols.expiry), SlipExpiryFormat()));
+            page.textCentred(x0 + c.x2, R + 4.2, rt::Format(cell(LineRole::Expiry), SlipExpiryFormat()));
         }
         break;
     case Fit::Approval:
@@ -467,18 +468,15 @@ void PrintRuledSlip(int mode, const TblPrint& job, const PrintState& s, SlipPage
     page.textLeft(x0 + 108, y0 + 12, SlipDateText(job.header.value(QStringLiteral("dtpDate"))));
     page.textLeft(x0 + 168, y0 + 12, job.headerText(QStringLiteral("txtDanHao")));
 
-    const GridColumns& cols = kind.cols;
     rt::Currency pageSum;
     int c = 0;
     for (int row : s.pageLines()) {
         ++c;
-        const std::function<QString(int)> cell = [&](int column) {
-            return column < 0 ? QString() : job.oGrd->textMatrix(row, column);
-        };
+        const std::function<QString(LineRole)> cell = [&](LineRole role) { return LineCell(job, row, role); };
         const double R = T + 8 * c;
         for (const SlipCell& cellDef : slip->cells)
-            drawCell(page, cellDef, x0, R, cols, cell);
-        pageSum += SlipLineAmount(cell(cols.qty), cell(cols.price));
+            drawCell(page, cellDef, x0, R, kind, cell);
+        pageSum += SlipLineAmount(cell(LineRole::Quantity), cell(kind.price));
     }
 
     page.textLeft(x0 + 39, sumY, AmountInCapitals(pageSum.toString()));
@@ -555,20 +553,24 @@ void PrintSlip2(int mode, const TblPrint& job, const PrintState& s, SlipPage& pa
     int r = 0;
     for (int row : s.pageLines()) {
         ++r;
-        const auto cell = [&](int column) { return job.oGrd->textMatrix(row, column); };
+        const auto cell = [&](LineRole role) { return LineCell(job, row, role); };
         const double y = T + 5 * r + 1;
-        page.textCentred(x0 + 9, y, cell(1));
-        page.textLeft(x0 + 17, y, kind->nameChars ? cell(2).left(kind->nameChars) : page.cutTo(cell(2), 27));
-        page.textLeft(x0 + 57, y, page.cutTo(cell(3), 22));
-        page.textLeft(x0 + 81, y, cell(5));
-        page.textRight(x0 + 100, y, cell(6));
-        page.textRight(x0 + 116, y, rt::Format(cell(7), QStringLiteral("0.000")));
-        page.textRight(x0 + 133, y, rt::Format(rt::LeadingNumber(cell(6)) * rt::LeadingNumber(cell(7)), QStringLiteral("0.00")));
-        page.textLeft(x0 + 134, y, kind->originChars ? cell(4).left(kind->originChars) : cell(4));
-        page.textLeft(x0 + 153, y, cell(kind->batchCol));
-        page.textCentred(x0 + 176, y, rt::Format(cell(kind->expiryCol), SlipExpiryFormat()));
-        page.textRight(x0 + 199, y, rt::Format(rt::LeadingNumber(cell(kind->retailCol)), QStringLiteral("0.00")));
-        pageSum += SlipLineAmount(cell(6), cell(7));
+        const QString name = cell(LineRole::Name);
+        const QString quantity = cell(LineRole::Quantity);
+        const QString price = cell(kind->price);
+        const QString origin = cell(LineRole::Origin);
+        page.textCentred(x0 + 9, y, cell(LineRole::Code));
+        page.textLeft(x0 + 17, y, kind->nameChars ? name.left(kind->nameChars) : page.cutTo(name, 27));
+        page.textLeft(x0 + 57, y, page.cutTo(cell(LineRole::Spec), 22));
+        page.textLeft(x0 + 81, y, cell(LineRole::Unit));
+        page.textRight(x0 + 100, y, quantity);
+        page.textRight(x0 + 116, y, rt::Format(price, QStringLiteral("0.000")));
+        page.textRight(x0 + 133, y, rt::Format(rt::LeadingNumber(quantity) * rt::LeadingNumber(price), QStringLiteral("0.00")));
+        page.textLeft(x0 + 134, y, kind->originChars ? origin.left(kind->originChars) : origin);
+        page.textLeft(x0 + 153, y, cell(LineRole::Batch));
+        page.textCentred(x0 + 176, y, rt::Format(cell(LineRole::Expiry), SlipExpiryFormat()));
+        page.textRight(x0 + 199, y, rt::Format(rt::LeadingNumber(cell(LineRole::Retail)), QStringLiteral("0.00")));
+        pageSum += SlipLineAmount(quantity, price);
     }
 
     page.textLeft(x0 + 28, sumY, AmountInCapitals(pageSum.toString()));
@@ -633,19 +635,20 @@ void PrintAcceptanceRecord(const TblPrint& job, const PrintState& s, SlipPage& p
     int n = 0;
     for (int row : s.pageLines()) {
         ++n;
-        const auto cell = [&](int column) { return job.oGrd->textMatrix(row, column); };
+        const auto cell = [&](LineRole role) { return LineCell(job, row, role); };
         const double y1 = T + n * 4.3 + 4;
         const double y2 = T + n * 4.3 + 33;
-        page.textLeft(x0 + 3, y1, page.cutTo(cell(2), 43));
-        page.textLeft(x0 + 47, y1, page.cutTo(TradeName(cell(1)), 34));
-        page.textLeft(x0 + 83, y1, page.cutTo(cell(16), 15));
-        page.textLeft(x0 + 99, y1, page.cutTo(cell(3), 15));
-        page.textLeft(x0 + 115, y1, cell(5));
-        page.textRight(x0 + 136, y1, cell(6));
-        page.textLeft(x0 + 152, y1, page.cutTo(cell(4).isEmpty() ? cell(15) : cell(4), 45));
-        page.textLeft(x0 + 3, y2, page.cutTo(cell(14), 43));
-        page.textLeft(x0 + 47, y2, page.cutTo(cell(12), 34));
-        page.textLeft(x0 + 83, y2, page.cutTo(cell(13), 34));
+        const QString origin = cell(LineRole::Origin);
+        page.textLeft(x0 + 3, y1, page.cutTo(cell(LineRole::Name), 43));
+        page.textLeft(x0 + 47, y1, page.cutTo(TradeName(cell(LineRole::Code)), 34));
+        page.textLeft(x0 + 83, y1, page.cutTo(cell(LineRole::Form), 15));
+        page.textLeft(x0 + 99, y1, page.cutTo(cell(LineRole::Spec), 15));
+        page.textLeft(x0 + 115, y1, cell(LineRole::Unit));
+        page.textRight(x0 + 136, y1, cell(LineRole::Quantity));
+        page.textLeft(x0 + 152, y1, page.cutTo(origin.isEmpty() ? cell(LineRole::Maker) : origin, 45));
+        page.textLeft(x0 + 3, y2, page.cutTo(cell(LineRole::Approval), 43));
+        page.textLeft(x0 + 47, y2, page.cutTo(cell(LineRole::Batch), 34));
+        page.textLeft(x0 + 83, y2, page.cutTo(cell(LineRole::Expiry), 34));
     }
     page.textLeft(x0 + 16, T + 61, job.headerText(QStringLiteral("txtYaoPingKaiJi")));
     page.textLeft(x0 + 93, T + 61, job.headerText(QStringLiteral("txtCangGuanYuan")));

@@ -4,6 +4,7 @@
 // RegisterSlipLayouts() hooks them into the print job.
 #pragma once
 
+#include "data/lineroles.h"
 #include "platform/runtime/currency.h"
 
 #include <QString>
@@ -28,6 +29,8 @@ QString TradeName(const QString& code);
 QString SlipExpiryFormat();
 // A document date as "yyyy年MM月dd日"; a value that is no date prints as it is.
 QString SlipDateText(const QVariant& value);
+// The text of the cell of role in a grid row of the job; empty when the grid has no such column.
+QString LineCell(const TblPrint& job, int row, data::LineRole role);
 // Val(quantity) × Val(price) rounded once to the cent: what a line adds to a page sum.
 rt::Currency SlipLineAmount(const QString& qty, const QString& price);
 

@@ -4,6 +4,8 @@
 // layout sends no job and opens no preview, and tells the clerk to choose another format.
 #pragma once
 
+#include "data/lineroles.h"
+
 #include <QHash>
 #include <QString>
 #include <QVariant>
@@ -29,8 +31,10 @@ public:
 
     // The slip mode (stock-in 1–5, plan 100/101 …); 0 has no layout.
     int iPrintMode = 0;
-    // The grid whose used lines (column 1 not empty) the slip prints.
+    // The grid whose used lines (column 1 not empty) the slip prints, and where its kind keeps
+    // each part of a line (the window's declared columns): a slip prints a cell by its role.
     ui::FlexGrid* oGrd = nullptr;
+    data::LineColumns columns;
     // Overlay printing onto a pre-printed form; unset by the windows: the mode's own setting.
     bool blnTaoDa = false;
     // The header values the slips read, by the window's control names (txtDanHao, dtpDate,

@@ -12,6 +12,9 @@
 #pragma once
 
 #include "data/shareddata.h"
+#include "documents/documentfields.h"
+#include "documents/fCHSalePX.h"
+#include "documents/fCHyprk.h"
 #include "platform/print/printscript.h"
 #include "platform/print/sharedprinter.h"
 #include "platform/settings/settingsstore.h"
@@ -112,6 +115,14 @@ inline QString unescape(QString s)
     return s.replace(QStringLiteral("\\s"), QStringLiteral(" "));
 }
 
+// Where the grid of the window printing mode keeps each part of a line, as the window hands it
+// to the job: the stock-in window's for modes 1 to 5, the sales window's for the others.
+inline qz::data::LineColumns columnsOfMode(int mode)
+{
+    using namespace qz::documents;
+    return ColumnsOf(mode >= 1 && mode <= 5 ? fCHyprk::Fields().lines : fCHSalePX::Fields().lines);
+}
+
 // Reads input.txt of dir into job, grid and the settings; returns the page to draw.
 inline int loadInput(const QString& dir, qz::printing::TblPrint& job, qz::ui::FlexGrid& grid)
 {
@@ -128,8 +139,10 @@ inline int loadInput(const QString& dir, qz::printing::TblPrint& job, qz::ui::Fl
             continue;
         const QStringList p = line.split(QLatin1Char(' '));
         const auto rest = [&](int from) { return unescape(p.mid(from).join(QLatin1Char(' '))); };
-        if (p[0] == QLatin1String("mode"))
+        if (p[0] == QLatin1String("mode")) {
             job.iPrintMode = p[1].toInt();
+            job.columns = columnsOfMode(job.iPrintMode);
+        }
         else if (p[0] == QLatin1String("page"))
             page = p[1].toInt();
         else if (p[0] == QLatin1String("rows"))

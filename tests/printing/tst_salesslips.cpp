@@ -107,6 +107,7 @@ private slots:
         TblPrint job;
         job.iPrintMode = mode;
         job.oGrd = &grid;
+        job.columns = golden::columnsOfMode(mode);
         job.header.insert(QStringLiteral("txtDanHao"), data);
         for (bool overlay : {false, true}) {
             settings::SaveSetting(app, PrintSection(mode), QStringLiteral("bTaoDa"), overlay ? QStringLiteral("1") : QStringLiteral("0"));
@@ -158,6 +159,7 @@ private slots:
         TblPrint job;
         job.iPrintMode = 15;
         job.oGrd = &grid;
+        job.columns = golden::columnsOfMode(15);
         job.header.insert(QStringLiteral("cboKeHu"), QStringLiteral("O'Neil药业"));
         golden::RecordingDevice device;
         {

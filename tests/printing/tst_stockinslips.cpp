@@ -45,6 +45,7 @@ class tst_StockInSlips : public QObject {
         TblPrint job;
         job.iPrintMode = mode;
         job.oGrd = &m_grid;
+        job.columns = golden::columnsOfMode(mode);
         job.header.insert(QStringLiteral("cboGHS"), QStringLiteral("O'Neil药业"));
         job.header.insert(QStringLiteral("dtpDate"), QDate(2026, 3, 9));
         job.header.insert(QStringLiteral("txtDanHao"), QStringLiteral("RK2603090"));
@@ -203,6 +204,7 @@ private slots:
         TblPrint job;
         job.iPrintMode = 10;
         job.oGrd = &m_grid;
+        job.columns = golden::columnsOfMode(10);
         job.header.insert(QStringLiteral("cboKeHu"), QStringLiteral("某某大药房"));
         job.header.insert(QStringLiteral("lblChuKuSum"), QStringLiteral("3.00"));
         settings::SaveSetting(data::session().SettingsAppName, QStringLiteral("PrintSaleDan"), QStringLiteral("Title"), QStringLiteral("禾丰医药销售单"));
@@ -266,6 +268,7 @@ private slots:
         TblPrint job;
         job.iPrintMode = 11;
         job.oGrd = &m_grid;
+        job.columns = golden::columnsOfMode(11);
         QTemporaryDir out;
         print::PrintScript script(out.path());
         QVERIFY(job.doPrint());

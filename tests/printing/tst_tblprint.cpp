@@ -3,6 +3,7 @@
 // job the printer refuses stops the run with its alert and the pages sent stay.
 #include "alerts/AlertRecord.h"
 #include "alerts/alertreporter.h"
+#include "documents/fCHyprk.h"
 #include "printing/pagemodel.h"
 #include "printing/printstate.h"
 #include "printing/stockinslips.h"
@@ -296,6 +297,7 @@ private slots:
         printing::TblPrint job;
         job.iPrintMode = 1;
         job.oGrd = &grid;
+        job.columns = documents::ColumnsOf(documents::fCHyprk::Fields().lines); // as the stock-in window hands it
         job.header.insert(QStringLiteral("txtDanHao"), QStringLiteral("RK2603090"));
         printing::PrintState state = printing::ForJob(job);
         state.PrintScale = 1;
@@ -335,6 +337,7 @@ private slots:
         printing::TblPrint job;
         job.iPrintMode = 1;
         job.oGrd = &grid;
+        job.columns = documents::ColumnsOf(documents::fCHyprk::Fields().lines); // as the stock-in window hands it
         job.header.insert(QStringLiteral("txtDanHao"), QStringLiteral("RK2603090"));
         QCOMPARE(job.usedRows(), QList<int>{1});
         QVERIFY(job.doPrint());
