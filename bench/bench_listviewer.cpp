@@ -12,7 +12,7 @@
 #include "data/documentkinds.h"
 #include "data/passwords.h"
 #include "data/shareddata.h"
-#include "data/widgets/listfill.h"
+#include "widgets/listfill.h"
 #include "lists/fPView.h"
 #include "lists/pagedsource.h"
 #include "platform/dao/database.h"

@@ -9,7 +9,7 @@
 
 #include "data/passwords.h"
 #include "data/shareddata.h"
-#include "data/widgets/listfill.h"
+#include "widgets/listfill.h"
 #include "documents/pickerrules.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
@@ -100,8 +100,8 @@ void BM_ChooserBatchList(benchmark::State& state)
         const documents::BoundQuery q =
             documents::BatchQuery(bench::LargeDataDrugCode(drug), bench::LargeDataRoomCode(drug % bench::LargeDataShape::Rooms), false);
         std::unique_ptr<dao::Recordset> rs = db.openRecordset(q.sql, dao::RecordsetType::Snapshot, q.values);
-        data::HiddenColumns() = QList<bool>(rs->fieldCount(), false);
-        data::FillListView(*rs, &list);
+        widgets::HiddenColumns() = QList<bool>(rs->fieldCount(), false);
+        widgets::FillListView(*rs, &list);
         rows = list.topLevelItemCount();
     }
     state.counters["batches"] = rows;

@@ -10,7 +10,7 @@
 #include "data/documentstore.h"
 #include "data/passwords.h"
 #include "data/shareddata.h"
-#include "data/widgets/gridhelpers.h"
+#include "widgets/gridhelpers.h"
 #include "documents/stockoutkinds.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
@@ -137,8 +137,8 @@ void BM_CheckGridLines100(benchmark::State& state)
         bool found = false;
         QElapsedTimer t;
         t.start();
-        allFound = data::CheckGridLines(count, *e.window->mfG(), e.window->cboKF()->currentText(),
-                                        data::GridKindStockOut, found) && allFound;
+        allFound = widgets::CheckGridLines(count, *e.window->mfG(), e.window->cboKF()->currentText(),
+                                        widgets::GridKindStockOut, found) && allFound;
         record("check", t.nsecsElapsed() / 1e6);
         state.counters["lines"] = count;
     }

@@ -1,6 +1,6 @@
 // qzgsp: the program. The splash window is its first window; everything else follows from it.
 #include "alerts/alertreporter.h"
-#include "data/widgets/accesskeys.h"
+#include "widgets/accesskeys.h"
 #include "shell/top/fSplash.h"
 #include "shell/top/qttranslations.h"
 #include "platform/ui/freedmemory.h"
@@ -14,7 +14,7 @@ int main(int argc, char* argv[])
     qz::alerts::InstallAlertReporter();
     qz::ui::GiveBackMemoryOfClosedWindows(app);
     qz::ui::KeepWindowsAsDrawn(app);
-    qz::data::InstallAccessKeyRules();
+    qz::widgets::InstallAccessKeyRules();
     // Without the translation Qt's own texts stay English; the program runs all the same.
     qz::shell::LoadQtTranslations();
     qz::shell::fSplash splash;

@@ -3,18 +3,18 @@
 #include "alerts/cMsg.h"
 #include "documents/cellvalues.h"
 #include "lists/fCHKc.h"
-#include "data/widgets/accesskeys.h"
-#include "data/widgets/codenamecombo.h"
+#include "widgets/accesskeys.h"
+#include "widgets/codenamecombo.h"
 #include "data/counters.h"
 #include "data/documentcheck.h"
 #include "data/documentversion.h"
 #include "data/errorreport.h"
 #include "data/mainframe.h"
 #include "data/shareddata.h"
-#include "data/widgets/gridhelpers.h"
-#include "data/widgets/inputhelpers.h"
-#include "data/widgets/listfill.h"
-#include "data/widgets/documentlookup.h"
+#include "widgets/gridhelpers.h"
+#include "widgets/inputhelpers.h"
+#include "widgets/listfill.h"
+#include "widgets/documentlookup.h"
 #include "lists/fFind.h"
 #include "lists/fPView.h"
 #include "lists/pagedsource.h"
@@ -146,7 +146,7 @@ DocumentWindowBase::DocumentWindowBase(DocumentKind kind, dao::Database& db, QWi
         frame->setStatusPanel(QStringLiteral("正在加载中，请稍候..."));
     buildControls();
     // 打印 &P, 确定 &O and the like must act, not the main menu's item with the same letter.
-    data::GiveOwnAccessKeys(this);
+    widgets::GiveOwnAccessKeys(this);
 }
 
 DocumentWindowBase::~DocumentWindowBase()
@@ -166,7 +166,7 @@ bool DocumentWindowBase::LookUpDrugRow(const QString& field, const QString& text
     ui::FlexGrid& g = *mfG();
     drug.clear();
     if (field != QStringLiteral("编号") && field != QStringLiteral("名称")) {
-        data::ClearGridRow(g);
+        widgets::ClearGridRow(g);
         return false;
     }
     try {
@@ -181,7 +181,7 @@ bool DocumentWindowBase::LookUpDrugRow(const QString& field, const QString& text
         return false;
     }
     if (drug.isEmpty()) {
-        data::ClearGridRow(g);
+        widgets::ClearGridRow(g);
         return false;
     }
     return true;
@@ -447,7 +447,7 @@ QComboBox* DocumentWindowBase::AddHeaderCombo(const HeaderCombo& spec)
     if (spec.minimumWidth > 0)
         combo->setMinimumWidth(spec.minimumWidth);
     if (spec.list == ComboList::Rooms)
-        data::NumericKeyFilter::install(combo->lineEdit());
+        widgets::NumericKeyFilter::install(combo->lineEdit());
     auto* label = new QLabel(spec.caption, m_headerPanel);
     label->setObjectName(spec.labelName);
     hl->addWidget(label, 0, spec.column - 1);
@@ -455,11 +455,11 @@ QComboBox* DocumentWindowBase::AddHeaderCombo(const HeaderCombo& spec)
     WatchCodeNameCombo(combo, spec.keepPart, spec.enterCompletes);
     try {
         if (spec.list == ComboList::Rooms)
-            data::FillStoreRoomCombo(combo);
+            widgets::FillStoreRoomCombo(combo);
         else if (spec.list == ComboList::Suppliers && data::Shared().SupplierRs)
-            data::FillCodeNameCombo(combo, *data::Shared().SupplierRs);
+            widgets::FillCodeNameCombo(combo, *data::Shared().SupplierRs);
         else if (spec.list == ComboList::Customers && data::Shared().CustomerRs)
-            data::FillCodeNameCombo(combo, *data::Shared().CustomerRs);
+            widgets::FillCodeNameCombo(combo, *data::Shared().CustomerRs);
     } catch (const std::exception&) {
         data::ShowError(0);
     }
@@ -597,7 +597,7 @@ void DocumentWindowBase::ClearTag()
 {
     for (const QString& name : m_ui->clearTagBoxes)
         if (QWidget* w = control(name))
-            data::SetControlTag(w, QString());
+            widgets::SetControlTag(w, QString());
 }
 
 void DocumentWindowBase::applyButtonModes(int mode, bool hasDocs)
@@ -627,7 +627,7 @@ void DocumentWindowBase::SetEditMode(int mode)
         ControlsEnabled(false);
         m_cmdNew->setText(QStringLiteral("新增 &N"));
         m_cmdEdit->setText(QStringLiteral("修改 &E"));
-        data::SetDataCaption(*m_dta, m_sDataCaption);
+        widgets::SetDataCaption(*m_dta, m_sDataCaption);
         if (m_lines)
             m_lines->CltVisible(false, true);
         bool hasDocs = true;
@@ -753,7 +753,7 @@ void DocumentWindowBase::OnReposition()
             ClearDocument();
             return;
         }
-        data::SetDataCaption(*m_dta, m_sDataCaption);
+        widgets::SetDataCaption(*m_dta, m_sDataCaption);
         if (shown(m_list->field(QStringLiteral("单号")).value()) != m_txtDanHao->text() || !m_shownOk)
             DoSplash();
     } catch (const std::exception&) {
@@ -786,7 +786,7 @@ void DocumentWindowBase::OnFind()
 
 void DocumentWindowBase::OnFindBanHao()
 {
-    data::FindDocument(*this, QString());
+    widgets::FindDocument(*this, QString());
 }
 
 bool DocumentWindowBase::AllowsLookup()
@@ -967,7 +967,7 @@ void DocumentWindowBase::showFields(const data::Document& doc)
             break;
         for (const LineField& f : m_fields.lines) {
             if (f.kind == FieldKind::BatchKey)
-                data::SetLineBatchKey(*m_grid, r, f.col, plain(line.value(f.column)));
+                widgets::SetLineBatchKey(*m_grid, r, f.col, plain(line.value(f.column)));
             else if (f.col >= 0)
                 m_lines->SetStoredCell(r, f.col, ShownText(line.value(f.column), f.kind, f.format), line.value(f.column));
         }
@@ -1000,7 +1000,7 @@ data::DocumentLine DocumentWindowBase::lineOfRow(int r) const
     line.set(QStringLiteral("Dindex"), r);
     for (const LineField& f : m_fields.lines) {
         if (f.kind == FieldKind::BatchKey) {
-            const QString key = data::LineBatchKey(*m_grid, r, f.col);
+            const QString key = widgets::LineBatchKey(*m_grid, r, f.col);
             line.set(f.column, key.isEmpty() ? QVariant() : QVariant(key));
             continue;
         }
@@ -1098,7 +1098,7 @@ bool DocumentWindowBase::CheckEnabled()
         if (m_dtpDate->date() == DateNotSet)
             m_dtpDate->setDate(rt::Today());
         for (const QString& name : m_ui->requiredBoxes)
-            if (data::FocusIfEmpty(control(name), QString())) {
+            if (widgets::FocusIfEmpty(control(name), QString())) {
                 noticeEmptyRoom(control(name), name, m_fields, m_ui->kind);
                 return false;
             }
@@ -1113,7 +1113,7 @@ bool DocumentWindowBase::CheckEnabled()
             return false;
         bool found = false;
         const QString room = textOf(control(m_ui->roomBox));
-        if (!data::CheckGridLines(m_iLineCount, *m_grid, room, int(data::KindInfo(m_ui->kind).lineCheck), found)) {
+        if (!widgets::CheckGridLines(m_iLineCount, *m_grid, room, int(data::KindInfo(m_ui->kind).lineCheck), found)) {
             if (m_ui->placesEditorOnLineGap)
                 m_lines->EnterCell();
             return false;
@@ -1121,7 +1121,7 @@ bool DocumentWindowBase::CheckEnabled()
         if (m_mode == 1) {
             const QString op = data::session().CurrentOperator;
             for (const SignOffBox& box : m_ui->signOffBoxes)
-                if (data::FocusIfNoTag(control(box.box), box.proposesOperator ? op : QString()))
+                if (widgets::FocusIfNoTag(control(box.box), box.proposesOperator ? op : QString()))
                     return false;
         }
         return true;
@@ -1134,7 +1134,7 @@ bool DocumentWindowBase::CheckEnabled()
 bool DocumentWindowBase::CheckRoomAndPartner()
 {
     if (auto* room = qobject_cast<QComboBox*>(control(m_ui->roomBox)))
-        if (!data::CheckStoreRoom(room))
+        if (!widgets::CheckStoreRoom(room))
             return false;
     QWidget* partner = control(m_ui->partnerBox);
     const QString table = data::KindInfo(m_ui->kind).partnerTable;
@@ -1185,7 +1185,7 @@ void DocumentWindowBase::OnCancel()
         return;
     if (shell::Options().ShowDocumentStatus) {
         DoSplash();
-        data::SetDataCaption(*m_dta, m_sDataCaption);
+        widgets::SetDataCaption(*m_dta, m_sDataCaption);
     } else {
         m_cmdEdit->setEnabled(false);
         if (QWidget* remove = control(m_ui->removeButton))
@@ -1315,7 +1315,7 @@ void DocumentWindowBase::reloadAndLocate(const QString& number)
 {
     HidePicker();
     OnAll();
-    data::FindDocument(*this, number);
+    widgets::FindDocument(*this, number);
     alerts::DisplayAlert(this, QStringLiteral("数据表已被重新打开！"), 3000, alerts::AlertSoundNotice);
 }
 
@@ -1536,7 +1536,7 @@ void DocumentWindowBase::FindPartner(QComboBox* box, bool suppliers)
         }
         shell::fSel dlg(data::fMain());
         dlg.setWindowTitle(QStringLiteral("请双击项目选择或回车确定"));
-        data::FillListView(*rs, dlg.Lvw);
+        widgets::FillListView(*rs, dlg.Lvw);
         if (dlg.exec() == QDialog::Accepted) {
             box->setEditText(dlg.sReture);
             box->lineEdit()->setSelection(0, int(dlg.sReture.size()));
@@ -1611,8 +1611,8 @@ void DocumentWindowBase::OnShowAllColumns(bool all)
 
 void DocumentWindowBase::WatchCodeNameCombo(QComboBox* combo, int keepPart, bool enterCompletes)
 {
-    data::WatchCodeNameCombo(combo, keepPart,
-                             enterCompletes ? data::CodeNameTyping::Completes : data::CodeNameTyping::CompletesNotEnter);
+    widgets::WatchCodeNameCombo(combo, keepPart,
+                             enterCompletes ? widgets::CodeNameTyping::Completes : widgets::CodeNameTyping::CompletesNotEnter);
     // Enter in the box runs the window's default button (below).
     combo->installEventFilter(this);
     combo->lineEdit()->installEventFilter(this);
@@ -1625,7 +1625,7 @@ bool DocumentWindowBase::eventFilter(QObject* watched, QEvent* event)
         if ((ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) && m_cmdNew->isEnabled()) {
             // Enter takes the item the typing completed to, as leaving the box would.
             auto* combo = qobject_cast<QComboBox*>(watched);
-            data::AcceptCodeNameChoice(combo ? combo : qobject_cast<QComboBox*>(watched->parent()));
+            widgets::AcceptCodeNameChoice(combo ? combo : qobject_cast<QComboBox*>(watched->parent()));
             m_cmdNew->click();
             return true;
         }

@@ -4,8 +4,8 @@
 #include "data/errorreport.h"
 #include "data/shareddata.h"
 #include "data/stockqty.h"
-#include "data/widgets/gridhelpers.h"
-#include "data/widgets/listfill.h"
+#include "widgets/gridhelpers.h"
+#include "widgets/listfill.h"
 #include "documents/fAddToGrdSel.h"
 #include "documents/fCHcgjh.h"
 #include "documents/stockoutkinds.h"
@@ -27,8 +27,8 @@
 
 namespace qz::documents {
 
-using data::ControlTag;
-using data::SetControlTag;
+using widgets::ControlTag;
+using widgets::SetControlTag;
 
 namespace {
 
@@ -389,7 +389,7 @@ void fAddToGrd::writeLine()
     if (c.has(R::Batch) && g->cols() > c[R::Batch]) {
         g->setTextMatrix(target, c[R::Batch], txtValue->toolTip());
         // The line posts to the very row chosen, not to one its price happens to key.
-        data::SetLineBatchKey(*g, target, c[R::Batch], fAddToGrdSel::BatchKeyOf(txtValue), lblBianMa->text());
+        widgets::SetLineBatchKey(*g, target, c[R::Batch], fAddToGrdSel::BatchKeyOf(txtValue), lblBianMa->text());
     }
     w->FindYaoPingZiLiao(QStringLiteral("编号"), lblBianMa->text());
 

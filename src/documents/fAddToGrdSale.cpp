@@ -5,8 +5,8 @@
 #include "data/shareddata.h"
 #include "data/stockkey.h"
 #include "data/stockqty.h"
-#include "data/widgets/gridhelpers.h"
-#include "data/widgets/listfill.h"
+#include "widgets/gridhelpers.h"
+#include "widgets/listfill.h"
 #include "documents/fAddToGrdSel.h"
 #include "documents/fCHSalePX.h"
 #include "documents/salepickerrules.h"
@@ -36,8 +36,8 @@
 
 namespace qz::documents {
 
-using data::ControlTag;
-using data::SetControlTag;
+using widgets::ControlTag;
+using widgets::SetControlTag;
 
 namespace {
 
@@ -576,10 +576,10 @@ void fAddToGrdSale::enterWalk()
             walk.stock = std::max(walk.stock, walk.quantity);
             walk.unitDone = true;
             continue;
-        case SaleStop::Quantity: data::FocusIfZero(txtValue, QStringLiteral("1")); return;
-        case SaleStop::PriceVisit: data::FocusIfNoTag(txtChuKuJia, QString()); return;
-        case SaleStop::PriceZero: data::FocusIfZero(txtChuKuJia, QString()); return;
-        case SaleStop::FactorVisit: data::FocusIfNoTag(txtZheKou, QString()); return;
+        case SaleStop::Quantity: widgets::FocusIfZero(txtValue, QStringLiteral("1")); return;
+        case SaleStop::PriceVisit: widgets::FocusIfNoTag(txtChuKuJia, QString()); return;
+        case SaleStop::PriceZero: widgets::FocusIfZero(txtChuKuJia, QString()); return;
+        case SaleStop::FactorVisit: widgets::FocusIfNoTag(txtZheKou, QString()); return;
         case SaleStop::BelowCost:
             if (!belowCostPasses())
                 return;
@@ -686,7 +686,7 @@ void fAddToGrdSale::writeLine()
             g->setTextMatrix(r, c[R::Sale], rt::Format(BoxValue(lblShiJia->text()), rt::PricePattern(3)));
             g->setTextMatrix(r, c[R::Batch], txtValue->toolTip());
             // The line posts to the very row chosen, not to one its price happens to key.
-            data::SetLineBatchKey(*g, r, c[R::Batch], fAddToGrdSel::BatchKeyOf(txtValue));
+            widgets::SetLineBatchKey(*g, r, c[R::Batch], fAddToGrdSel::BatchKeyOf(txtValue));
             g->setTextMatrix(r, c[R::Form], lblZhenSanBi->toolTip());
             g->setTextMatrix(r, c[R::Packing], ControlTag(lblZhenSanBi));
             if (g2) {

@@ -12,8 +12,8 @@
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/twips.h"
-#include "data/widgets/inputhelpers.h"
-#include "data/widgets/windowlook.h"
+#include "widgets/inputhelpers.h"
+#include "widgets/windowlook.h"
 #include "shell/core/activedocument.h"
 
 #include <algorithm>
@@ -110,7 +110,7 @@ fAddToGrdSel::fAddToGrdSel(QWidget* owner)
     big.setBold(true);
     txtKC->setFont(big);
     txtKC->setGeometry(ui::TwipsRect(this, 4380, 3780, 1500, 360));
-    data::NumericKeyFilter::install(txtKC);
+    widgets::NumericKeyFilter::install(txtKC);
     lblDanWei = new QLabel(this);
     lblDanWei->setObjectName(QStringLiteral("lblDanWei"));
     lblDanWei->setGeometry(ui::TwipsRect(this, 5940, 3840, 900, 300));
@@ -155,7 +155,7 @@ fAddToGrdSel::fAddToGrdSel(QWidget* owner)
                 frame = QSize(16, 40);
             const QSize fits(std::min(full.width(), int(800.0 * (area.width() - frame.width()) / std::max(1, width()))),
                              std::min(full.height(), int(600.0 * (area.height() - frame.height()) / std::max(1, height()))));
-            data::ScaleFormControls(this, fits);
+            widgets::ScaleFormControls(this, fits);
             move(std::clamp(x(), area.left(), std::max(area.left(), area.right() - width() - frame.width())),
                  std::clamp(y(), area.top(), std::max(area.top(), area.bottom() - height() - frame.height())));
         }

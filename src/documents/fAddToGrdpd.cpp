@@ -5,8 +5,8 @@
 #include "data/errorreport.h"
 #include "data/shareddata.h"
 #include "data/stockqty.h"
-#include "data/widgets/gridhelpers.h"
-#include "data/widgets/listfill.h"
+#include "widgets/gridhelpers.h"
+#include "widgets/listfill.h"
 #include "documents/fAddToGrdSel.h"
 #include "documents/fCHkcpd.h"
 #include "documents/pickermenu.h"
@@ -26,8 +26,8 @@
 
 namespace qz::documents {
 
-using data::ControlTag;
-using data::SetControlTag;
+using widgets::ControlTag;
+using widgets::SetControlTag;
 
 namespace {
 
@@ -442,7 +442,7 @@ void fAddToGrdpd::writeLine()
     g->setTextMatrix(r, c[R::CountDifference], rt::NumberText(count - before));
     g->setTextMatrix(r, c[R::Cost], rt::Format(BoxValue(txtRuKuJia->text()), rt::PricePattern(3)));
     g->setTextMatrix(r, c[R::Batch], txtValue->toolTip());
-    data::SetLineBatchKey(*g, r, c[R::Batch], m_batchKey, lblBianMa->text());
+    widgets::SetLineBatchKey(*g, r, c[R::Batch], m_batchKey, lblBianMa->text());
     w->FindYaoPingZiLiao(QStringLiteral("编号"), lblBianMa->text());
 
     bUnitChecked = false;
@@ -459,7 +459,7 @@ void fAddToGrdpd::writeLine()
 
 void RegisterStockTakingPicker()
 {
-    RegisterItemPickerKind(data::GridKindStockTaking, [] {
+    RegisterItemPickerKind(widgets::GridKindStockTaking, [] {
         // The line check runs in the stock-taking window being confirmed.
         fCHkcpd* w = qobject_cast<fCHkcpd*>(shell::ActiveDocumentForm().window());
         if (!w)

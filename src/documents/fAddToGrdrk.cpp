@@ -4,8 +4,8 @@
 #include "data/errorreport.h"
 #include "data/shareddata.h"
 #include "data/stockqty.h"
-#include "data/widgets/gridhelpers.h"
-#include "data/widgets/inputhelpers.h"
+#include "widgets/gridhelpers.h"
+#include "widgets/inputhelpers.h"
 #include "documents/fCHyprk.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/format.h"
@@ -25,8 +25,8 @@
 
 namespace qz::documents {
 
-using data::ControlTag;
-using data::SetControlTag;
+using widgets::ControlTag;
+using widgets::SetControlTag;
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "data/shareddata.h"
 #include "data/stockkey.h"
 #include "data/stockposting.h"
-#include "data/widgets/gridhelpers.h"
-#include "data/widgets/inputhelpers.h"
-#include "data/widgets/listfill.h"
+#include "widgets/gridhelpers.h"
+#include "widgets/inputhelpers.h"
+#include "widgets/listfill.h"
 #include "documents/fAddToGrdSale.h"
 #include "lists/fCHKc.h"
 #include "platform/print/rawprint.h"
@@ -455,7 +455,7 @@ bool fCHSalePX::LookUpBatch()
     try {
         // The row the line names (the picker's chooser or the stock window), else the row of the
         // line's cost per loose unit; no row of a nearby price is taken for it.
-        const QString chosen = data::LineBatchKey(g, r, ColBatch);
+        const QString chosen = widgets::LineBatchKey(g, r, ColBatch);
         if (!chosen.isEmpty() && data::KeyIsOfBatch(chosen, room, code, batch))
             tryKey(chosen);
         if (!rs && !costText.isEmpty()) {
@@ -476,7 +476,7 @@ bool fCHSalePX::LookUpBatch()
         }
         // The line names the row found from now on, so that it posts there.
         if (rs)
-            data::SetLineBatchKey(g, r, ColBatch, rs->field(QStringLiteral("Index")).value().toString());
+            widgets::SetLineBatchKey(g, r, ColBatch, rs->field(QStringLiteral("Index")).value().toString());
     } catch (const std::exception&) {
         data::ShowError(0);
         return false;
@@ -489,7 +489,7 @@ bool fCHSalePX::LookUpBatch()
             g.setRow(r);
             g.setCol(ColBatch);
         } else {
-            data::ClearGridRow(g);
+            widgets::ClearGridRow(g);
             for (int c = 1; c < CostCols; ++c)
                 m_mfg2->setTextMatrix(r, c, QString());
         }
@@ -762,7 +762,7 @@ bool fCHSalePX::retailConfirmStep()
         const QString tendered = m_txtJiaoLai->text().trimmed();
         const bool propose = tendered.isEmpty()
                              || rt::Currency(numberOf(tendered)) == rt::Currency(numberOf(lblChuKuSum()->text()));
-        if (data::FocusIfNoTag(m_txtJiaoLai, propose ? lblChuKuSum()->text() : QString()))
+        if (widgets::FocusIfNoTag(m_txtJiaoLai, propose ? lblChuKuSum()->text() : QString()))
             return false;
     } catch (const std::exception&) {
         // From the display step on the confirm goes on whatever fails: the till is a convenience.

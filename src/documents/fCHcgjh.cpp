@@ -5,7 +5,7 @@
 #include "alerts/cMsg.h"
 #include "data/mainframe.h"
 #include "data/shareddata.h"
-#include "data/widgets/gridhelpers.h"
+#include "widgets/gridhelpers.h"
 #include "documents/fAddToGrd.h"
 #include "platform/dao/database.h"
 #include "platform/dao/sqltext.h"
@@ -170,7 +170,7 @@ bool fCHcgjh::FindYaoPingZiLiao(const QString& sField, const QString& sTxt)
         return false; // the plan's line fill skips a failed step without a word
     }
     if (drug.isEmpty()) {
-        data::ClearGridRow(g);
+        widgets::ClearGridRow(g);
         return false;
     }
     FillFromCatalogue(g, r, fields().lines, drug, {});

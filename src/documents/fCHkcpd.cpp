@@ -10,9 +10,9 @@
 #include "data/shareddata.h"
 #include "data/stockqty.h"
 #include "data/documentstore.h"
-#include "data/widgets/gridhelpers.h"
-#include "data/widgets/inputhelpers.h"
-#include "data/widgets/listfill.h"
+#include "widgets/gridhelpers.h"
+#include "widgets/inputhelpers.h"
+#include "widgets/listfill.h"
 #include "documents/fAddToGrdpd.h"
 #include "platform/dao/database.h"
 #include "platform/dao/sqltext.h"
@@ -124,7 +124,7 @@ std::optional<double> fCHkcpd::BatchBookQty(int row) const
     if (code.isEmpty() || batch.isEmpty())
         return std::nullopt;
     return BookQtyOfBatch(code, batch, numberOf(g.textMatrix(row, ColCost)), g.textMatrix(row, ColUnit),
-                          data::LineBatchKey(g, row, ColBatch));
+                          widgets::LineBatchKey(g, row, ColBatch));
 }
 
 std::optional<double> fCHkcpd::BookQtyOfBatch(const QString& code, const QString& batch, double cost,

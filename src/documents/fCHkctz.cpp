@@ -6,9 +6,9 @@
 #include "data/errorreport.h"
 #include "data/mainframe.h"
 #include "data/shareddata.h"
-#include "data/widgets/gridhelpers.h"
-#include "data/widgets/inputhelpers.h"
-#include "data/widgets/listfill.h"
+#include "widgets/gridhelpers.h"
+#include "widgets/inputhelpers.h"
+#include "widgets/listfill.h"
 #include "documents/fAddToGrd.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
@@ -135,7 +135,7 @@ void fCHkctz::typeChanged()
     try {
         dao::Recordset* rs = supplier ? data::Shared().SupplierRs.get() : data::Shared().CustomerRs.get();
         if (rs) {
-            data::FillCodeNameCombo(m_cboGYS, *rs);
+            widgets::FillCodeNameCombo(m_cboGYS, *rs);
             m_cboGYS->model()->sort(0);
         }
     } catch (const std::exception&) {

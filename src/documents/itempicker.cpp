@@ -5,12 +5,12 @@
 #include "data/mainframe.h"
 #include "data/shareddata.h"
 #include "data/stockqty.h"
-#include "data/widgets/gridhelpers.h"
-#include "data/widgets/listfill.h"
+#include "widgets/gridhelpers.h"
+#include "widgets/listfill.h"
 #include "documents/fAddToGrdSel.h"
 #include "platform/dao/recordset.h"
-#include "data/widgets/inputhelpers.h"
-#include "data/widgets/windowlook.h"
+#include "widgets/inputhelpers.h"
+#include "widgets/windowlook.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/format.h"
 #include "platform/ui/flexgrid.h"
@@ -35,8 +35,8 @@
 
 namespace qz::documents {
 
-using data::ControlTag;
-using data::SetControlTag;
+using widgets::ControlTag;
+using widgets::SetControlTag;
 
 namespace {
 
@@ -110,9 +110,9 @@ void ItemPicker::runBatchChooser(dao::Recordset& rs, int listColumns,
     // Owned by the picker, not the main window: when it closes the window manager hands the
     // activation back to its owner, and Enter and Esc must reach the picker, not the document.
     QPointer<fAddToGrdSel> chooser = new fAddToGrdSel(this);
-    data::HiddenColumns() = QList<bool>(listColumns, false);
-    data::FillListView(rs, chooser->Lvw);
-    data::HiddenColumns() = QList<bool>(listColumns, false);
+    widgets::HiddenColumns() = QList<bool>(listColumns, false);
+    widgets::FillListView(rs, chooser->Lvw);
+    widgets::HiddenColumns() = QList<bool>(listColumns, false);
     configure(*chooser);
     chooser->doWidth();
     chooser->exec();
@@ -354,7 +354,7 @@ QLineEdit* ItemPicker::box(const char* name, int left, int top, int width, int h
     e->setObjectName(QString::fromLatin1(name));
     e->setGeometry(ui::TwipsRect(this, left, top, width, height));
     if (numeric)
-        data::NumericKeyFilter::install(e);
+        widgets::NumericKeyFilter::install(e);
     return e;
 }
 
@@ -362,7 +362,7 @@ void ItemPicker::finishSetup(int widthTwips, int heightTwips)
 {
     try {
         resize(ui::TwipsSize(widthTwips, heightTwips, ui::TwipsPerPixel(this)));
-        data::ScaleFormControls(this);
+        widgets::ScaleFormControls(this);
         // The help text is long and its box fixed: it is set a little smaller rather than run
         // past the bottom. So is a caption with less room between its boxes than its text needs.
         shrinkToFit(lblTip);

@@ -2,9 +2,9 @@
 
 #include "documents/cellvalues.h"
 
-#include "data/widgets/gridhelpers.h"
-#include "data/widgets/inputhelpers.h"
-#include "data/widgets/windowlook.h"
+#include "widgets/gridhelpers.h"
+#include "widgets/inputhelpers.h"
+#include "widgets/windowlook.h"
 #include "platform/runtime/currency.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/format.h"
@@ -99,7 +99,7 @@ LineGrid::LineGrid(QWidget* window, ui::FlexGrid* grid, LineGridLayout layout, L
     m_name = makeEdit("txtMingCheng");
     m_text = makeEdit("txtGuiGe");
     m_number = makeEdit("txtMoney");
-    data::NumericKeyFilter::install(m_number);
+    widgets::NumericKeyFilter::install(m_number);
 
     m_unit = new QComboBox(window);
     m_unit->setObjectName(QStringLiteral("cboDanWei"));
@@ -287,7 +287,7 @@ void LineGrid::SetFistColNum(int minRows)
 void LineGrid::LoadGridColWidths()
 {
     try {
-        data::LoadGridColWidths(*m_grid);
+        widgets::LoadGridColWidths(*m_grid);
     } catch (const std::exception&) {
         // Widths are a look only: a settings store that cannot be read leaves the format's.
     }
@@ -296,7 +296,7 @@ void LineGrid::LoadGridColWidths()
 void LineGrid::SaveGridColWidths()
 {
     try {
-        data::SaveGridColWidths(*m_grid);
+        widgets::SaveGridColWidths(*m_grid);
     } catch (const std::exception&) {
         // Losing the widths of one session is not worth stopping the window from closing.
     }
@@ -500,13 +500,13 @@ void LineGrid::applyWalk(const KeyWalk& walk)
     case WalkStep::PreviousColumn: m_grid->setCol(std::max(1, m_grid->col() - 1)); break;
     case WalkStep::NextColumn: m_grid->setCol(std::min(m_grid->cols() - 1, m_grid->col() + 1)); break;
     case WalkStep::PreviousRow: m_grid->setRow(row - 1); break;
-    case WalkStep::NextRow: data::AppendGridRow(*m_grid, false, nullptr); break;
+    case WalkStep::NextRow: widgets::AppendGridRow(*m_grid, false, nullptr); break;
     case WalkStep::PreviousRowAt:
         m_grid->setRow(row - 1);
         m_grid->setCol(walk.column);
         break;
     case WalkStep::NextRowAt:
-        data::AppendGridRow(*m_grid, false, nullptr);
+        widgets::AppendGridRow(*m_grid, false, nullptr);
         m_grid->setCol(walk.column);
         break;
     case WalkStep::Drop:

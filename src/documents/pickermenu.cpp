@@ -1,6 +1,6 @@
 #include "documents/pickermenu.h"
 
-#include "data/widgets/gridhelpers.h"
+#include "widgets/gridhelpers.h"
 #include "documents/fAddToGrd.h"
 #include "documents/fAddToGrdSale.h"
 #include "documents/fAddToGrdrk.h"
@@ -43,11 +43,11 @@ void RegisterItemPickerKind(int kind, std::function<void()> open)
 
 void RegisterItemPickers()
 {
-    RegisterItemPickerKind(data::GridKindStockIn, OpenStockInPicker);
-    RegisterItemPickerKind(data::GridKindStockOut, OpenSharedPickerForLineCheck);
-    RegisterItemPickerKind(data::GridKindPurchasePlan, OpenSharedPickerForLineCheck);
-    RegisterItemPickerKind(data::GridKindSales, OpenSalesPicker);
-    data::SetItemPickerOpener([](int kind) {
+    RegisterItemPickerKind(widgets::GridKindStockIn, OpenStockInPicker);
+    RegisterItemPickerKind(widgets::GridKindStockOut, OpenSharedPickerForLineCheck);
+    RegisterItemPickerKind(widgets::GridKindPurchasePlan, OpenSharedPickerForLineCheck);
+    RegisterItemPickerKind(widgets::GridKindSales, OpenSalesPicker);
+    widgets::SetItemPickerOpener([](int kind) {
         if (const auto open = Openers().value(kind))
             open();
     });

@@ -7,9 +7,9 @@
 #include "data/stockkey.h"
 #include "data/mainframe.h"
 #include "data/shareddata.h"
-#include "data/widgets/gridhelpers.h"
-#include "data/widgets/inputhelpers.h"
-#include "data/widgets/listfill.h"
+#include "widgets/gridhelpers.h"
+#include "widgets/inputhelpers.h"
+#include "widgets/listfill.h"
 #include "documents/fAddToGrd.h"
 #include "platform/dao/database.h"
 #include "platform/dao/sqltext.h"
@@ -90,7 +90,7 @@ bool StockOutWindow::CheckRoomAndPartner()
         return false;
     if (!m_cboMuBiao)
         return true;
-    return data::CheckStoreRoom(m_cboMuBiao);
+    return widgets::CheckStoreRoom(m_cboMuBiao);
 }
 
 bool StockOutWindow::CheckHeaderRooms()

@@ -25,7 +25,7 @@ template <class W>
 void route(DocumentKind kind, std::function<void()> show)
 {
     lists::RegisterDocumentRoute(data::KindInfo(kind).headerTable,
-                                 []() -> data::DocumentBrowser* { return W::instance(); }, std::move(show));
+                                 []() -> widgets::DocumentBrowser* { return W::instance(); }, std::move(show));
 }
 
 // The command (after the menu's own rights check) and the route of a window the menu opens as is.

@@ -1,6 +1,6 @@
 #include "exchange/FiledLst.h"
 
-#include "data/widgets/inputhelpers.h"
+#include "widgets/inputhelpers.h"
 #include "exchange/DataToOut.h"
 #include "exchange/windowsize_p.h"
 #include "platform/runtime/leadingnumber.h"
@@ -108,7 +108,7 @@ FiledLst::FiledLst(ExportState& state, QWidget* parent)
     txtField = new QLineEdit(this);
     Label1 = new QLabel(QStringLiteral("长度:"), this);
     TxtLong = new QLineEdit(QStringLiteral("50"), this);
-    data::NumericKeyFilter::install(TxtLong);
+    widgets::NumericKeyFilter::install(TxtLong);
 
     Frame1 = new QGroupBox(QStringLiteral("字段类型"), this);
     for (int i = 0; i < OptionCount; ++i) {

@@ -9,7 +9,7 @@
 #include "data/reporter.h"
 #include "data/seats.h"
 #include "data/shareddata.h"
-#include "data/widgets/documentlookup.h"
+#include "widgets/documentlookup.h"
 #include "exchange/fChain.h"
 #include "masterdata/pinyin.h"
 #include "platform/ui/commondialog.h"
@@ -149,7 +149,7 @@ void ReadIntoActiveDocument()
         return;
     if (QAbstractButton* all = w->cmdAll())
         all->click();
-    data::FindDocument(*w, out.number);
+    widgets::FindDocument(*w, out.number);
 }
 
 void mnuIn_Click()

@@ -2,7 +2,7 @@
 
 #include "alerts/cMsg.h"
 #include "data/errorreport.h"
-#include "data/widgets/listfill.h"
+#include "widgets/listfill.h"
 #include "data/shareddata.h"
 #include "exchange/operators.h"
 #include "exchange/passwordbox.h"
@@ -68,7 +68,7 @@ sAddUser::sAddUser(sUser& rights)
     connect(CmdCanCel, &QPushButton::clicked, this, &QDialog::reject);
 
     // Every person can be chosen, operators too (that only gives them a new password).
-    data::FillFieldCombo(cboCZY, QStringLiteral("Users"), nullptr, QStringLiteral("姓名"));
+    widgets::FillFieldCombo(cboCZY, QStringLiteral("Users"), nullptr, QStringLiteral("姓名"));
     cboCZY->setCurrentIndex(-1);
 }
 

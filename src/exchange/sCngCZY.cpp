@@ -1,7 +1,7 @@
 #include "exchange/sCngCZY.h"
 
 #include "alerts/cMsg.h"
-#include "data/widgets/listfill.h"
+#include "widgets/listfill.h"
 #include "data/shareddata.h"
 #include "exchange/operators.h"
 #include "exchange/passwordbox.h"
@@ -57,7 +57,7 @@ sCngCZY::sCngCZY(QWidget* parent)
 
     // The operators as they were when the data file was opened; the shared UsersRs is not
     // moved by the listing, so the logged-in operator's rights stay in force meanwhile.
-    data::FillFieldCombo(CboCaoYuoYuan, QString(), data::Shared().OperatorListRs.get(), QStringLiteral("姓名"));
+    widgets::FillFieldCombo(CboCaoYuoYuan, QString(), data::Shared().OperatorListRs.get(), QStringLiteral("姓名"));
     CboCaoYuoYuan->setCurrentIndex(-1);
 
     connect(CboCaoYuoYuan, &QComboBox::currentTextChanged, this, &sCngCZY::CboCaoYuoYuan_Change);

@@ -2,7 +2,7 @@
 
 #include "alerts/cMsg.h"
 #include "data/errorreport.h"
-#include "data/widgets/listfill.h"
+#include "widgets/listfill.h"
 #include "data/shareddata.h"
 #include "exchange/operators.h"
 #include "exchange/sAddUser.h"
@@ -93,7 +93,7 @@ sUser::sUser(QWidget* parent)
     }
 
     // Each step of loading stands alone: a failing one leaves the window usable.
-    data::FillFieldCombo(cboCZY, QStringLiteral("SELECT * FROM \"Users\" WHERE \"是操作员\" <> 0"), nullptr,
+    widgets::FillFieldCombo(cboCZY, QStringLiteral("SELECT * FROM \"Users\" WHERE \"是操作员\" <> 0"), nullptr,
                          QStringLiteral("姓名"));
     try {
         if (dao::Database* db = data::Shared().MainDatabase)

@@ -5,8 +5,8 @@
 #include "data/errorreport.h"
 #include "data/mainframe.h"
 #include "data/shareddata.h"
-#include "data/widgets/gridhelpers.h"
-#include "data/widgets/inputhelpers.h"
+#include "widgets/gridhelpers.h"
+#include "widgets/inputhelpers.h"
 #include "lists/listrouting.h"
 #include "platform/dao/engineerror.h"
 #include "platform/dao/recordset.h"
@@ -134,8 +134,8 @@ fCHKc::fCHKc(QWidget* owner)
     priceFont.setBold(true);
     for (QLineEdit* e : {txtRuKuJia, txtChuKuJia, txtChuKuJia2, txtLingShu})
         e->setFont(priceFont);
-    data::NumericKeyFilter::install(txtRuKuJia);
-    data::NumericKeyFilter::install(txtChuKuJia);
+    widgets::NumericKeyFilter::install(txtRuKuJia);
+    widgets::NumericKeyFilter::install(txtChuKuJia);
 
     cmdEdit->setToolTip(QStringLiteral("修改当前药品库存资料的操作,修改完后点‘确定’。"));
     cmdCancel->setToolTip(QStringLiteral("中止修改库存的操作"));
@@ -494,7 +494,7 @@ void fCHKc::handOver()
     grid->setTextMatrix(r, 9, txtPiHao->text());
     // The sale takes from the very row picked here.
     if (dao::Recordset* rs = recordset(); rs && !rs->eof() && !rs->bof())
-        data::SetLineBatchKey(*grid, r, 9, rs->field(QStringLiteral("Index")).value().toString());
+        widgets::SetLineBatchKey(*grid, r, 9, rs->field(QStringLiteral("Index")).value().toString());
     if (QLineEdit* name = m_sales->txtMingCheng()) {
         name->setText(txtMingCheng->text());
         name->setCursorPosition(int(name->text().size()));

@@ -4,7 +4,7 @@
 #include "data/errorreport.h"
 #include "data/mainframe.h"
 #include "data/shareddata.h"
-#include "data/widgets/inputhelpers.h"
+#include "widgets/inputhelpers.h"
 #include "platform/dao/database.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/twips.h"
@@ -198,7 +198,7 @@ fFind::fFind(QWidget* owner)
     if (data::Shared().isOpen()) {
         try {
             for (const QString& t : data::SharedDatabase().tableNames())
-                if (!data::IsLetter(t))
+                if (!widgets::IsLetter(t))
                     CboView->addItem(t);
         } catch (const std::exception&) {
             // The list is an offer only: the caller sets the table it filters as the text.

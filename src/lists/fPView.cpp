@@ -4,9 +4,9 @@
 #include "data/errorreport.h"
 #include "data/mainframe.h"
 #include "data/shareddata.h"
-#include "data/widgets/accesskeys.h"
-#include "data/widgets/listfill.h"
-#include "data/widgets/windowlook.h"
+#include "widgets/accesskeys.h"
+#include "widgets/listfill.h"
+#include "widgets/windowlook.h"
 #include "lists/listrouting.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
@@ -361,7 +361,7 @@ fPView::fPView(QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     // In the work area the viewer's 打印 &P, 所选 &S and 列表项 &L come before the main menu's
     // 销售, 系统 and 连锁, which would otherwise make each press only move the focus.
-    data::GiveOwnAccessKeys(this);
+    widgets::GiveOwnAccessKeys(this);
 }
 
 fPView::~fPView() = default;
@@ -373,7 +373,7 @@ QWidget* fPView::frameWindow() const
 
 void fPView::becomeCurrentList()
 {
-    data::CurrentListView() = Lvw;
+    widgets::CurrentListView() = Lvw;
 }
 
 void fPView::changeEvent(QEvent* event)
@@ -534,7 +534,7 @@ void fPView::fillSource(std::shared_ptr<PagedSource> source)
         cmdPre->setEnabled(false);
         return;
     }
-    QList<bool>& hidden = data::HiddenColumns();
+    QList<bool>& hidden = widgets::HiddenColumns();
     hidden = QList<bool>(m_columns.size() + 1, false);
     buildColumnHeaders();
     fillPage(0, &first);
@@ -544,7 +544,7 @@ void fPView::fillSource(std::shared_ptr<PagedSource> source)
 
 void fPView::buildColumnHeaders()
 {
-    const QList<bool>& hidden = data::HiddenColumns();
+    const QList<bool>& hidden = widgets::HiddenColumns();
     QStringList headers;
     for (int i = 0; i < m_columns.size(); ++i) {
         if (i < hidden.size() && hidden[i])
@@ -639,7 +639,7 @@ void fPView::fillPage(qint64 offset, const PagedSource::Page* ready)
         Rule rule;
     };
     QList<Shown> shown;
-    const QList<bool>& hidden = data::HiddenColumns();
+    const QList<bool>& hidden = widgets::HiddenColumns();
     for (int i = 0; i < m_columns.size(); ++i) {
         if (i < hidden.size() && hidden[i])
             continue;

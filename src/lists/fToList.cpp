@@ -1,7 +1,7 @@
 #include "lists/fToList.h"
 
 #include "data/mainframe.h"
-#include "data/widgets/listfill.h"
+#include "widgets/listfill.h"
 #include "lists/fPView.h"
 #include "lists/pagedsource.h"
 #include "platform/dao/engineerror.h"
@@ -191,7 +191,7 @@ bool fToList::DoAddFieldName(ColumnChooserTarget& r)
 {
     try {
         const QStringList names = r.fieldNames();
-        QList<bool>& hidden = data::HiddenColumns();
+        QList<bool>& hidden = widgets::HiddenColumns();
         // The array has one element beyond the last field, as the viewer makes it.
         if (hidden.size() - 1 < names.size())
             hidden = QList<bool>(names.size() + 1, false);
@@ -209,7 +209,7 @@ bool fToList::DoAddFieldName(ColumnChooserTarget& r)
 
 void fToList::CmdList_Click()
 {
-    QList<bool>& hidden = data::HiddenColumns();
+    QList<bool>& hidden = widgets::HiddenColumns();
     // Items of an earlier list write by index into the new list's array; those beyond it are
     // skipped.
     for (int i = 0; i < Lst->count() && i < hidden.size(); ++i)

@@ -1,7 +1,7 @@
 #include "lists/listrouting.h"
 
 #include "alerts/cMsg.h"
-#include "data/widgets/documentlookup.h"
+#include "widgets/documentlookup.h"
 
 #include <QHash>
 
@@ -24,7 +24,7 @@ void RegisterListRoute(const QString& rName, ListRoute route)
     routes().insert(rName, std::move(route));
 }
 
-void RegisterDocumentRoute(const QString& rName, std::function<data::DocumentBrowser*()> window,
+void RegisterDocumentRoute(const QString& rName, std::function<widgets::DocumentBrowser*()> window,
                            std::function<void()> show)
 {
     ListRoute r;
@@ -72,10 +72,10 @@ RouteResult RouteListRow(const QString& rName, bool catalogueMode, const QString
     try {
         if (const ListRoute* found = FindListRoute(rName); found && found->document) {
             const ListRoute route = *found;
-            data::DocumentBrowser* window = route.document();
+            widgets::DocumentBrowser* window = route.document();
             if (!window)
                 return RouteResult::Nothing;
-            if (data::FindDocument(*window, rowKey)) {
+            if (widgets::FindDocument(*window, rowKey)) {
                 if (route.show)
                     route.show();
                 return RouteResult::Shown;

@@ -10,14 +10,14 @@
 
 class QWidget;
 
-namespace qz::data { class DocumentBrowser; }
+namespace qz::widgets { class DocumentBrowser; }
 
 namespace qz::lists {
 
 struct ListRoute {
     // A document list: loads the document window when needed and hands it over for
     // FindDocument. Null when the window cannot be had.
-    std::function<data::DocumentBrowser*()> document;
+    std::function<widgets::DocumentBrowser*()> document;
     // Any other list: loads the window when needed and makes the record named key current;
     // true when it found one.
     std::function<bool(const QString& key)> findBanHao;
@@ -29,7 +29,7 @@ struct ListRoute {
 // "计量单位", "Users" and "FCKC" take `findBanHao`. The drug catalogue registers under
 // CatalogueRouteName: every list in catalogue mode leads there.
 void RegisterListRoute(const QString& rName, ListRoute route);
-void RegisterDocumentRoute(const QString& rName, std::function<data::DocumentBrowser*()> window,
+void RegisterDocumentRoute(const QString& rName, std::function<widgets::DocumentBrowser*()> window,
                            std::function<void()> show);
 void RegisterFindBanHaoRoute(const QString& rName, std::function<bool(const QString& key)> findBanHao,
                              std::function<void()> show);

@@ -4,7 +4,7 @@
 #include "data/errorreport.h"
 #include "data/mainframe.h"
 #include "data/shareddata.h"
-#include "data/widgets/windowlook.h"
+#include "widgets/windowlook.h"
 #include "data/writeretry.h"
 #include "platform/dao/engineerror.h"
 #include "platform/dao/recordset.h"
@@ -183,7 +183,7 @@ void RecordWindow::load()
     ++data::session().OpenWindowCount;
     m_loaded = true;
     try {
-        data::SetupDataForm(this);
+        widgets::SetupDataForm(this);
     } catch (...) {
         // Fitting the window to the screen is a nicety; the window works at its design size.
     }

@@ -2,7 +2,7 @@
 
 #include "data/errorreport.h"
 #include "data/mainframe.h"
-#include "data/widgets/gridhelpers.h"
+#include "widgets/gridhelpers.h"
 #include "platform/dao/recordset.h"
 #include "platform/ui/twips.h"
 
@@ -73,9 +73,9 @@ QList<QWidget*> fZLDanWei::taggedBoxes() const
 bool fZLDanWei::CheckEnabled()
 {
     try {
-        if (data::FocusIfEmpty(txtMingCheng, QString()))
+        if (widgets::FocusIfEmpty(txtMingCheng, QString()))
             return false;
-        if (data::FocusIfNoTag(txtBeiZhu, QString()))
+        if (widgets::FocusIfNoTag(txtBeiZhu, QString()))
             return false;
         return true;
     } catch (...) {

@@ -4,9 +4,9 @@
 #include "data/errorreport.h"
 #include "data/mainframe.h"
 #include "data/shareddata.h"
-#include "data/widgets/gridhelpers.h"
-#include "data/widgets/inputhelpers.h"
-#include "data/widgets/listfill.h"
+#include "widgets/gridhelpers.h"
+#include "widgets/inputhelpers.h"
+#include "widgets/listfill.h"
 #include "lists/listrouting.h"
 #include "platform/dao/recordset.h"
 #include "platform/ui/datacontrol.h"
@@ -133,7 +133,7 @@ fZLFenLei::fZLFenLei(QWidget* owner)
         f.setPointSizeF(9.75);
         e->setFont(f);
     }
-    data::NumericKeyFilter::install(txtBanHao);
+    widgets::NumericKeyFilter::install(txtBanHao);
     txtBanHao->installEventFilter(this);
 
     // This window's delete and filter differ from the base's: take the buttons over.
@@ -234,12 +234,12 @@ std::optional<QString> fZLFenLei::RunPicker()
 
 QString fZLFenLei::chosenDaLei() const
 {
-    return data::ControlTag(txtDaLei);
+    return widgets::ControlTag(txtDaLei);
 }
 
 QString fZLFenLei::chosenZhongLei() const
 {
-    return data::ControlTag(txtZhongLei);
+    return widgets::ControlTag(txtZhongLei);
 }
 
 void fZLFenLei::selectTab(CategoryLevel level)
@@ -286,8 +286,8 @@ void fZLFenLei::LoadLevel()
     dao::Recordset* rs = recordset();
     try {
         if (rs) {
-            data::HiddenColumns() = QList<bool>(rs->fieldCount() + 1, false);
-            data::FillListView(*rs, lvw);
+            widgets::HiddenColumns() = QList<bool>(rs->fieldCount() + 1, false);
+            widgets::FillListView(*rs, lvw);
         }
     } catch (...) {
         // A list that cannot be filled stays empty; the form still browses the rows.
@@ -337,10 +337,10 @@ void fZLFenLei::SetDtaCaption()
             Dta->setCaption(CaptionPrefix + QStringLiteral("无记录"));
             if (m_level == CategoryLevel::DaLei) {
                 txtDaLei->clear();
-                data::SetControlTag(txtDaLei, QString());
+                widgets::SetControlTag(txtDaLei, QString());
             } else if (m_level == CategoryLevel::ZhongLei) {
                 txtZhongLei->clear();
-                data::SetControlTag(txtZhongLei, QString());
+                widgets::SetControlTag(txtZhongLei, QString());
             }
             return;
         }
@@ -360,10 +360,10 @@ void fZLFenLei::SetDtaCaption()
     }
     if (m_level == CategoryLevel::DaLei) {
         txtDaLei->setText(txtMingCheng->text());
-        data::SetControlTag(txtDaLei, txtBanHao->text());
+        widgets::SetControlTag(txtDaLei, txtBanHao->text());
     } else if (m_level == CategoryLevel::ZhongLei) {
         txtZhongLei->setText(QStringLiteral("→   ") + txtMingCheng->text());
-        data::SetControlTag(txtZhongLei, txtBanHao->text());
+        widgets::SetControlTag(txtZhongLei, txtBanHao->text());
     }
 }
 
@@ -397,7 +397,7 @@ void fZLFenLei::listClicked(QTreeWidgetItem* item)
 
 bool fZLFenLei::CheckEnabled()
 {
-    if (data::FocusIfEmpty(txtBanHao, QString()))
+    if (widgets::FocusIfEmpty(txtBanHao, QString()))
         return false;
     if (CategoryCodeTooLong(m_level, txtBanHao->text())) {
         // Enter saves without leaving the box: the length is checked here too.
@@ -406,7 +406,7 @@ bool fZLFenLei::CheckEnabled()
         txtBanHao->selectAll();
         return false;
     }
-    if (data::FocusIfEmpty(txtMingCheng, QString()))
+    if (widgets::FocusIfEmpty(txtMingCheng, QString()))
         return false;
     return true;
 }
@@ -481,7 +481,7 @@ void fZLFenLei::cmdDeleteClick()
         // The box names the next 中类 without its arrow until the row moves again.
         if (m_level == CategoryLevel::ZhongLei) {
             txtZhongLei->setText(txtMingCheng->text());
-            data::SetControlTag(txtZhongLei, txtBanHao->text());
+            widgets::SetControlTag(txtZhongLei, txtBanHao->text());
         }
     } catch (...) {
         data::ShowError(0);

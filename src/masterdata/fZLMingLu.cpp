@@ -4,9 +4,9 @@
 #include "data/errorreport.h"
 #include "data/mainframe.h"
 #include "data/shareddata.h"
-#include "data/widgets/gridhelpers.h"
-#include "data/widgets/inputhelpers.h"
-#include "data/widgets/listfill.h"
+#include "widgets/gridhelpers.h"
+#include "widgets/inputhelpers.h"
+#include "widgets/listfill.h"
 #include "lists/listrouting.h"
 #include "masterdata/catalogrules.h"
 #include "masterdata/fZLFenLei.h"
@@ -245,7 +245,7 @@ fZLMingLu::fZLMingLu(QWidget* owner)
 
     for (QWidget* box : std::initializer_list<QWidget*>{txtBanHao, txtZhengSanBi, txtBaoZhang, txtRuKuJia, txtChuKuJia,
                                                         txtShangXian, txtXiaXian})
-        data::NumericKeyFilter::install(box);
+        widgets::NumericKeyFilter::install(box);
     txtJiXing->installEventFilter(this);
 
     cmdNew->setToolTip(QStringLiteral("新增药品名录，点击‘新增’，录入资料后，再点‘确定’。"));
@@ -269,7 +269,7 @@ fZLMingLu::fZLMingLu(QWidget* owner)
     // Each loading step that fails is passed over: the window opens with what it has.
     for (QComboBox* units : {cboSanLiang, cboZhengLiang}) {
         try {
-            data::FillFieldCombo(units, QStringLiteral("计量单位"), nullptr, QStringLiteral("名称"));
+            widgets::FillFieldCombo(units, QStringLiteral("计量单位"), nullptr, QStringLiteral("名称"));
             units->setCurrentIndex(-1);
         } catch (...) {
             // Without the units table the combos take typed units only.
@@ -342,7 +342,7 @@ void fZLMingLu::ClearTag()
                                                       cboSanLiang, txtZhengSanBi, cboPiWen, cboGuiGe, txtRuKuJia,
                                                       txtChuKuJia, txtShangXian, txtXiaXian, txtBaoZhang, txtJiXing,
                                                       txtQiYe, txtChanDi})
-        data::SetControlTag(w, QString());
+        widgets::SetControlTag(w, QString());
 }
 
 void fZLMingLu::SetEditMode(Mode mode)
@@ -408,7 +408,7 @@ void fZLMingLu::DoCancelUpdate()
 bool fZLMingLu::CheckEnabled()
 {
     try {
-        if (data::FocusIfEmpty(txtBanHao, ProposedDrugCode(LastCode)))
+        if (widgets::FocusIfEmpty(txtBanHao, ProposedDrugCode(LastCode)))
             return false;
         if (!DrugCodeLongEnough(txtBanHao->text())) {
             alerts::DisplayAlert(this, DrugCodeLengthText, 3000, alerts::AlertSoundWarning);
@@ -416,21 +416,21 @@ bool fZLMingLu::CheckEnabled()
             txtBanHao->setFocus();
             return false;
         }
-        if (data::FocusIfEmpty(txtMingCheng, QString()) || data::FocusIfEmpty(txtSPM, QString()))
+        if (widgets::FocusIfEmpty(txtMingCheng, QString()) || widgets::FocusIfEmpty(txtSPM, QString()))
             return false;
-        if (data::ControlTag(txtJiXing).isEmpty())
+        if (widgets::ControlTag(txtJiXing).isEmpty())
             proposeDosageForm(); // what the box's focus proposes, whether or not the focus arrives
-        if (data::FocusIfNoTag(txtJiXing, QString())
-            || data::FocusIfNoTag(txtPingYin, GetPinYinCode(txtMingCheng->text()))
-            || data::FocusIfNoTag(txtGuiGe, QString()) || data::FocusIfEmpty(txtGuiGe, QString())
-            || data::FocusIfNoTag(cboPiWen, QString()) || data::FocusIfNoTag(cboGuiGe, QStringLiteral("1*100"))
-            || data::FocusIfNoTag(txtQiYe, QString())
-            || data::FocusIfNoTag(txtChanDi, PlaceProposal(txtQiYe->text()))
-            || data::FocusIfEmpty(cboZhengLiang, QString())
-            || data::FocusIfEmpty(cboSanLiang, cboZhengLiang->currentText())
-            || data::FocusIfEmpty(txtZhengSanBi, QStringLiteral("1")) || data::FocusIfEmpty(txtBaoZhang, QStringLiteral("1"))
-            || data::FocusIfNoTag(txtRuKuJia, QString()) || data::FocusIfNoTag(txtChuKuJia, QString())
-            || data::FocusIfNoTag(txtShangXian, QStringLiteral("2000")) || data::FocusIfNoTag(txtXiaXian, QStringLiteral("0")))
+        if (widgets::FocusIfNoTag(txtJiXing, QString())
+            || widgets::FocusIfNoTag(txtPingYin, GetPinYinCode(txtMingCheng->text()))
+            || widgets::FocusIfNoTag(txtGuiGe, QString()) || widgets::FocusIfEmpty(txtGuiGe, QString())
+            || widgets::FocusIfNoTag(cboPiWen, QString()) || widgets::FocusIfNoTag(cboGuiGe, QStringLiteral("1*100"))
+            || widgets::FocusIfNoTag(txtQiYe, QString())
+            || widgets::FocusIfNoTag(txtChanDi, PlaceProposal(txtQiYe->text()))
+            || widgets::FocusIfEmpty(cboZhengLiang, QString())
+            || widgets::FocusIfEmpty(cboSanLiang, cboZhengLiang->currentText())
+            || widgets::FocusIfEmpty(txtZhengSanBi, QStringLiteral("1")) || widgets::FocusIfEmpty(txtBaoZhang, QStringLiteral("1"))
+            || widgets::FocusIfNoTag(txtRuKuJia, QString()) || widgets::FocusIfNoTag(txtChuKuJia, QString())
+            || widgets::FocusIfNoTag(txtShangXian, QStringLiteral("2000")) || widgets::FocusIfNoTag(txtXiaXian, QStringLiteral("0")))
             return false;
         if (LimitsInverted(BoxValue(txtShangXian->text()), BoxValue(txtXiaXian->text()))) {
             alerts::DisplayAlert(this, DrugLimitsText, 3000, alerts::AlertSoundWarning);

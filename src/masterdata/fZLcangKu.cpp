@@ -3,7 +3,7 @@
 #include "data/errorreport.h"
 #include "data/mainframe.h"
 #include "data/shareddata.h"
-#include "data/widgets/gridhelpers.h"
+#include "widgets/gridhelpers.h"
 #include "platform/dao/recordset.h"
 #include "platform/ui/twips.h"
 
@@ -81,11 +81,11 @@ void fZLcangKu::CleatTag()
 bool fZLcangKu::CheckEnabled()
 {
     try {
-        if (data::FocusIfEmpty(txtBanHao, QString()))
+        if (widgets::FocusIfEmpty(txtBanHao, QString()))
             return false;
-        if (data::FocusIfEmpty(txtMingCheng, QString()))
+        if (widgets::FocusIfEmpty(txtMingCheng, QString()))
             return false;
-        if (data::FocusIfNoTag(txtWeiZhi, QString()))
+        if (widgets::FocusIfNoTag(txtWeiZhi, QString()))
             return false;
         return true;
     } catch (...) {

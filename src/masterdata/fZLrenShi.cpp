@@ -3,7 +3,7 @@
 #include "alerts/cMsg.h"
 #include "data/errorreport.h"
 #include "data/mainframe.h"
-#include "data/widgets/gridhelpers.h"
+#include "widgets/gridhelpers.h"
 #include "platform/dao/recordset.h"
 #include "platform/ui/datacontrol.h"
 #include "platform/ui/messagebox.h"
@@ -95,11 +95,11 @@ void fZLrenShi::ClearTag()
 bool fZLrenShi::CheckEnabled()
 {
     try {
-        if (data::FocusIfEmpty(txtBanHao, QString()))
+        if (widgets::FocusIfEmpty(txtBanHao, QString()))
             return false;
-        if (data::FocusIfEmpty(txtMingCheng, QString()))
+        if (widgets::FocusIfEmpty(txtMingCheng, QString()))
             return false;
-        if (data::FocusIfNoTag(cboZhiWu, QString()))
+        if (widgets::FocusIfNoTag(cboZhiWu, QString()))
             return false;
         return true;
     } catch (...) {

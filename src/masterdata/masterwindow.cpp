@@ -1,6 +1,6 @@
 #include "masterdata/masterwindow.h"
 
-#include "data/widgets/gridhelpers.h"
+#include "widgets/gridhelpers.h"
 #include "platform/dao/recordset.h"
 #include "platform/ui/twips.h"
 
@@ -89,7 +89,7 @@ void MasterWindow::finishForm()
 void MasterWindow::clearTags()
 {
     for (QWidget* box : taggedBoxes())
-        data::SetControlTag(box, QString());
+        widgets::SetControlTag(box, QString());
 }
 
 bool MasterWindow::saveRecord(Mode mode)

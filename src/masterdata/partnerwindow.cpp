@@ -1,8 +1,8 @@
 #include "masterdata/partnerwindow.h"
 
 #include "data/errorreport.h"
-#include "data/widgets/gridhelpers.h"
-#include "data/widgets/inputhelpers.h"
+#include "widgets/gridhelpers.h"
+#include "widgets/inputhelpers.h"
 #include "platform/dao/recordset.h"
 #include "platform/runtime/format.h"
 #include "platform/runtime/leadingnumber.h"
@@ -77,8 +77,8 @@ PartnerWindow::PartnerWindow(const PartnerKind& kind, QWidget* owner)
         lblTip->setStyleSheet(QStringLiteral("color: #a00000;"));
         // The amount and the factor take number keys only; the supplier's amount is read by
         // its leading number at the walk instead.
-        data::NumericKeyFilter::install(txtMony);
-        data::NumericKeyFilter::install(txtYouHui);
+        widgets::NumericKeyFilter::install(txtMony);
+        widgets::NumericKeyFilter::install(txtYouHui);
         connect(txtYouHui, &QLineEdit::textChanged, this, &PartnerWindow::factorChanged);
     }
     txtConnec = addBox("txtConnec", QStringLiteral("联系人"), QStringLiteral("联系人"));
@@ -122,20 +122,20 @@ void PartnerWindow::ClearTag()
 bool PartnerWindow::CheckEnabled()
 {
     try {
-        if (data::FocusIfEmpty(txtBanHao, QString()))
+        if (widgets::FocusIfEmpty(txtBanHao, QString()))
             return false;
-        if (data::FocusIfEmpty(txtMingCheng, QString()))
+        if (widgets::FocusIfEmpty(txtMingCheng, QString()))
             return false;
-        if (data::FocusIfNoTag(txtTel, QString()))
+        if (widgets::FocusIfNoTag(txtTel, QString()))
             return false;
-        if (data::FocusIfNoTag(txtMony, rt::NumberText(rt::LeadingNumber(txtMony->text()))))
+        if (widgets::FocusIfNoTag(txtMony, rt::NumberText(rt::LeadingNumber(txtMony->text()))))
             return false;
-        if (txtYouHui && data::FocusIfNoTag(txtYouHui, QStringLiteral("1")))
+        if (txtYouHui && widgets::FocusIfNoTag(txtYouHui, QStringLiteral("1")))
             return false;
         // Contact and address keep what they hold: the visit only selects it.
-        if (data::FocusIfNoTag(txtConnec, txtConnec->text()))
+        if (widgets::FocusIfNoTag(txtConnec, txtConnec->text()))
             return false;
-        if (data::FocusIfNoTag(txtAddress, txtAddress->text()))
+        if (widgets::FocusIfNoTag(txtAddress, txtAddress->text()))
             return false;
         return true;
     } catch (...) {

@@ -1,11 +1,11 @@
 #include "reports/fCHKcJinXiaoQi.h"
 
 #include "alerts/cMsg.h"
-#include "data/widgets/codenamecombo.h"
+#include "widgets/codenamecombo.h"
 #include "data/errorreport.h"
 #include "data/mainframe.h"
-#include "data/widgets/inputhelpers.h"
-#include "data/widgets/listfill.h"
+#include "widgets/inputhelpers.h"
+#include "widgets/listfill.h"
 #include "lists/queryview.h"
 #include "platform/dao/sqltext.h"
 #include "platform/runtime/dates.h"
@@ -123,12 +123,12 @@ fCHKcJinXiaoQi::fCHKcJinXiaoQi(QWidget* parent)
 
     connect(cekGeQi, &QCheckBox::clicked, this, &fCHKcJinXiaoQi::cekGeQi_Click);
     connect(cmdOk, &QPushButton::clicked, this, &fCHKcJinXiaoQi::cmdOk_Click);
-    data::WatchCodeNameCombo(cboKF, 0, data::CodeNameTyping::Own);
+    widgets::WatchCodeNameCombo(cboKF, 0, widgets::CodeNameTyping::Own);
     cboYiaoPing->installEventFilter(this);
 
     cboKF->addItem(QStringLiteral("所有库房"));
     try {
-        data::FillStoreRoomCombo(cboKF);
+        widgets::FillStoreRoomCombo(cboKF);
     } catch (...) {
         // The window still opens: a room code may be typed.
         data::ShowError(0);
@@ -167,7 +167,7 @@ void fCHKcJinXiaoQi::cekGeQi_Click()
 
 void fCHKcJinXiaoQi::cmdOk_Click()
 {
-    data::SplitCodeName(cboKF, 0);
+    widgets::SplitCodeName(cboKF, 0);
     std::optional<BuiltQuery> q;
     try {
         q = BuildNearExpiryQuery({txtTian->text(), cekGeQi->isChecked(), cboKF->currentText(),

@@ -1,10 +1,10 @@
 #include "reports/fHuiZong.h"
 
-#include "data/widgets/codenamecombo.h"
+#include "widgets/codenamecombo.h"
 #include "data/mainframe.h"
 #include "data/shareddata.h"
-#include "data/widgets/inputhelpers.h"
-#include "data/widgets/listfill.h"
+#include "widgets/inputhelpers.h"
+#include "widgets/listfill.h"
 #include "lists/queryview.h"
 #include "platform/dao/sqltext.h"
 #include "platform/runtime/dates.h"
@@ -160,8 +160,8 @@ fHuiZong::fHuiZong(int iTag, const QString& frameCaption, QWidget* owner)
             c->lineEdit()->installEventFilter(this);
     }
     // Transfer headers hold the target room's code; suppliers and customers are stored by name.
-    data::WatchCodeNameCombo(cbo, 0, data::CodeNameTyping::Own);
-    data::WatchCodeNameCombo(cboOptions, m_iTag == 5 ? 0 : 1, data::CodeNameTyping::Own);
+    widgets::WatchCodeNameCombo(cbo, 0, widgets::CodeNameTyping::Own);
+    widgets::WatchCodeNameCombo(cboOptions, m_iTag == 5 ? 0 : 1, widgets::CodeNameTyping::Own);
     connect(cmdOk, &QPushButton::clicked, this, &fHuiZong::cmdOkClick);
     connect(cmdTongJi, &QPushButton::clicked, this, &fHuiZong::cmdTongJiClick);
     connect(cmdCanCel, &QPushButton::clicked, this, &QDialog::reject);
@@ -212,19 +212,19 @@ void fHuiZong::Form_Load()
 {
     cbo->setEditText(shell::Options().DefaultStoreRoom);
     cbo->addItem(AllRooms);
-    data::FillStoreRoomCombo(cbo);
+    widgets::FillStoreRoomCombo(cbo);
     cbo->setCurrentIndex(-1);
     cbo->setEditText(shell::Options().DefaultStoreRoom);
 
     try {
         if (m_iTag == 2) {
             cboOptions->addItem(AllSuppliers);
-            data::FillCodeNameCombo(cboOptions, data::SharedRecordset(data::Shared().SupplierRs));
+            widgets::FillCodeNameCombo(cboOptions, data::SharedRecordset(data::Shared().SupplierRs));
         } else if (m_iTag == 5) {
             cboOptions->addItem(AllRooms);
-            data::FillStoreRoomCombo(cboOptions);
+            widgets::FillStoreRoomCombo(cboOptions);
         } else if (m_iTag == 7) {
-            data::FillCodeNameCombo(cboOptions, data::SharedRecordset(data::Shared().CustomerRs));
+            widgets::FillCodeNameCombo(cboOptions, data::SharedRecordset(data::Shared().CustomerRs));
         }
     } catch (...) {
         // Without the shared partner list the box stays empty; a partner can still be typed.
@@ -263,7 +263,7 @@ bool fHuiZong::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::KeyRelease) {
             const auto* key = static_cast<QKeyEvent*>(event);
             if (key->key() != Qt::Key_Backspace && !key->text().isEmpty())
-                data::AutoCompleteCombo(box);
+                widgets::AutoCompleteCombo(box);
         }
     }
     return QDialog::eventFilter(watched, event);
@@ -272,7 +272,7 @@ bool fHuiZong::eventFilter(QObject* watched, QEvent* event)
 void fHuiZong::splitRoom()
 {
     if (cbo->currentIndex() >= 0 && cbo->currentText() == cbo->itemText(cbo->currentIndex()))
-        data::SplitCodeName(cbo, 0);
+        widgets::SplitCodeName(cbo, 0);
 }
 
 void fHuiZong::splitPartner()
@@ -280,7 +280,7 @@ void fHuiZong::splitPartner()
     if (cboOptions->currentIndex() < 0 || cboOptions->currentText() != cboOptions->itemText(cboOptions->currentIndex()))
         return;
     // Transfer headers hold the target room's code; suppliers and customers are stored by name.
-    data::SplitCodeName(cboOptions, m_iTag == 5 ? 0 : 1);
+    widgets::SplitCodeName(cboOptions, m_iTag == 5 ? 0 : 1);
 }
 
 lists::BoundQuery fHuiZong::BuildSummarySql()

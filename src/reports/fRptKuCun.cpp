@@ -1,12 +1,12 @@
 #include "reports/fRptKuCun.h"
 
 #include "alerts/cMsg.h"
-#include "data/widgets/codenamecombo.h"
+#include "widgets/codenamecombo.h"
 #include "data/errorreport.h"
 #include "data/mainframe.h"
 #include "data/shareddata.h"
-#include "data/widgets/inputhelpers.h"
-#include "data/widgets/listfill.h"
+#include "widgets/inputhelpers.h"
+#include "widgets/listfill.h"
 #include "lists/listprinting.h"
 #include "lists/queryview.h"
 #include "platform/runtime/dates.h"
@@ -92,7 +92,7 @@ fRptKuCun::fRptKuCun(QWidget* owner) : QWidget(owner, Qt::Dialog | Qt::MSWindows
 
     cbo->installEventFilter(this);
     cbo->lineEdit()->installEventFilter(this);
-    data::WatchCodeNameCombo(cbo, 0, data::CodeNameTyping::Own);
+    widgets::WatchCodeNameCombo(cbo, 0, widgets::CodeNameTyping::Own);
     connect(cmdFenLei, &QPushButton::clicked, this, &fRptKuCun::KuCunTongJi);
     connect(cmdKC, &QPushButton::clicked, this, &fRptKuCun::cmdKCClick);
     connect(cmdRptKuCun, &QPushButton::clicked, this, &fRptKuCun::cmdRptKuCunClick);
@@ -120,7 +120,7 @@ fRptKuCun* fRptKuCun::loaded()
 void fRptKuCun::Form_Load()
 {
     cbo->addItem(QStringLiteral("所有库房"));
-    data::FillStoreRoomCombo(cbo);
+    widgets::FillStoreRoomCombo(cbo);
     cbo->setCurrentIndex(-1);
     cbo->clearEditText();
     dtpEnd->setDateTime(rt::Now().addDays(1));
@@ -150,7 +150,7 @@ bool fRptKuCun::eventFilter(QObject* watched, QEvent* event)
                 return true;
         } else if (event->type() == QEvent::KeyRelease) {
             if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Backspace)
-                data::AutoCompleteCombo(cbo);
+                widgets::AutoCompleteCombo(cbo);
         }
     }
     return QWidget::eventFilter(watched, event);
@@ -172,7 +172,7 @@ void fRptKuCun::keyPressEvent(QKeyEvent* event)
 void fRptKuCun::splitRoom()
 {
     if (cbo->currentIndex() >= 0 && cbo->currentText() == cbo->itemText(cbo->currentIndex()))
-        data::SplitCodeName(cbo, 0);
+        widgets::SplitCodeName(cbo, 0);
 }
 
 void fRptKuCun::cmdKCClick()

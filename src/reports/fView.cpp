@@ -4,8 +4,8 @@
 #include "data/mainframe.h"
 #include "data/rights.h"
 #include "data/shareddata.h"
-#include "data/widgets/listfill.h"
-#include "data/widgets/windowlook.h"
+#include "widgets/listfill.h"
+#include "widgets/windowlook.h"
 #include "masterdata/fZLMingLu.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/sqltext.h"
@@ -177,8 +177,8 @@ fView::fView(QWidget* parent)
 
 fView::~fView()
 {
-    if (data::CurrentListView() == Lvw)
-        data::CurrentListView() = nullptr;
+    if (widgets::CurrentListView() == Lvw)
+        widgets::CurrentListView() = nullptr;
 }
 
 QString fView::keyOf(const QTreeWidgetItem* item)
@@ -293,9 +293,9 @@ void fView::dohelp(int what)
 void fView::doFill(std::unique_ptr<dao::Recordset> rs)
 {
     m_rs = std::move(rs);
-    QList<bool>& hidden = data::HiddenColumns();
+    QList<bool>& hidden = widgets::HiddenColumns();
     hidden = QList<bool>(m_rs->fieldCount(), false);
-    const bool rows = data::FillListView(*m_rs, Lvw);
+    const bool rows = widgets::FillListView(*m_rs, Lvw);
     dohelp(rows && Lvw->topLevelItemCount() > 0 ? 1 : 2);
 }
 
@@ -406,7 +406,7 @@ void fView::Lvw_DblClick()
 
 void fView::becomeCurrentList()
 {
-    data::CurrentListView() = Lvw;
+    widgets::CurrentListView() = Lvw;
 }
 
 void fView::changeEvent(QEvent* event)

@@ -1,12 +1,12 @@
 #include "reports/recordquery.h"
 
 #include "alerts/cMsg.h"
-#include "data/widgets/codenamecombo.h"
+#include "widgets/codenamecombo.h"
 #include "data/errorreport.h"
 #include "data/mainframe.h"
 #include "data/shareddata.h"
-#include "data/widgets/inputhelpers.h"
-#include "data/widgets/listfill.h"
+#include "widgets/inputhelpers.h"
+#include "widgets/listfill.h"
 #include "lists/pagedsource.h"
 #include "lists/queryview.h"
 #include "platform/dao/engineerror.h"
@@ -272,8 +272,8 @@ RecordQueryWindow::RecordQueryWindow(const RecordQueryKind& kind, QWidget* paren
     grid->addWidget(cmdFind, 7, 3);
     connect(cmdFind, &QPushButton::clicked, this, &RecordQueryWindow::cmdFind_Click);
 
-    data::WatchCodeNameCombo(cboGYS, 1);
-    data::WatchCodeNameCombo(cboKF, 0, data::CodeNameTyping::Own);
+    widgets::WatchCodeNameCombo(cboGYS, 1);
+    widgets::WatchCodeNameCombo(cboKF, 0, widgets::CodeNameTyping::Own);
     cboYiaoPing->installEventFilter(this);
 
     Form_Load();
@@ -285,13 +285,13 @@ void RecordQueryWindow::Form_Load()
     try {
         using data::Shared;
         cboGYS->addItem(m_kind.allPartners);
-        data::FillCodeNameCombo(cboGYS, data::SharedRecordset(m_kind.customers ? Shared().CustomerRs
+        widgets::FillCodeNameCombo(cboGYS, data::SharedRecordset(m_kind.customers ? Shared().CustomerRs
                                                                                 : Shared().SupplierRs));
         cboCaiGou->addItem(QStringLiteral("所有操作员"));
-        data::FillFieldCombo(cboCaiGou, QString(), &data::SharedRecordset(Shared().OperatorListRs),
+        widgets::FillFieldCombo(cboCaiGou, QString(), &data::SharedRecordset(Shared().OperatorListRs),
                              QStringLiteral("姓名"));
         cboKF->addItem(QStringLiteral("所有库房"));
-        data::FillStoreRoomCombo(cboKF);
+        widgets::FillStoreRoomCombo(cboKF);
     } catch (...) {
         // The window still opens: the boxes take typed text as well.
         data::ShowError(0);
@@ -336,8 +336,8 @@ void RecordQueryWindow::cmdFind_Click()
 {
     // The button may be pressed by Enter while a box still has the focus: settle the boxes as
     // leaving them would.
-    data::SplitCodeName(cboGYS, 1);
-    data::SplitCodeName(cboKF, 0);
+    widgets::SplitCodeName(cboGYS, 1);
+    widgets::SplitCodeName(cboKF, 0);
     BuiltQuery q;
     try {
         q = BuildRecordQuery(m_kind, input());

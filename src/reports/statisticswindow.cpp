@@ -1,11 +1,11 @@
 #include "reports/statisticswindow.h"
 
-#include "data/widgets/codenamecombo.h"
+#include "widgets/codenamecombo.h"
 #include "data/errorreport.h"
 #include "data/mainframe.h"
 #include "data/shareddata.h"
-#include "data/widgets/inputhelpers.h"
-#include "data/widgets/listfill.h"
+#include "widgets/inputhelpers.h"
+#include "widgets/listfill.h"
 #include "platform/runtime/dates.h"
 #include "printing/tblprint.h"
 #include "reports/fSaleSetup.h"
@@ -134,9 +134,9 @@ StatisticsWindow::StatisticsWindow(StatisticsKindId kindId, QWidget* owner)
         connect(box, &QComboBox::activated, this, &StatisticsWindow::readyToQuery);
     }
     // A picked partner leaves its name, a picked room its code: what the headers store.
-    data::WatchCodeNameCombo(cboOptions, m_kind.optionsFill == StatisticsPartners::StoreRooms ? 0 : 1,
-                             m_kind.optionsTypeAhead ? data::CodeNameTyping::Completes : data::CodeNameTyping::Own);
-    data::WatchCodeNameCombo(cbo, 0, data::CodeNameTyping::Own);
+    widgets::WatchCodeNameCombo(cboOptions, m_kind.optionsFill == StatisticsPartners::StoreRooms ? 0 : 1,
+                             m_kind.optionsTypeAhead ? widgets::CodeNameTyping::Completes : widgets::CodeNameTyping::Own);
+    widgets::WatchCodeNameCombo(cbo, 0, widgets::CodeNameTyping::Own);
     cboOrderBy->setCurrentIndex(-1);
     connect(cboOrderBy, &QComboBox::currentIndexChanged, this, &StatisticsWindow::readyToQuery);
     connect(cboOrderBy, &QComboBox::activated, this, &StatisticsWindow::readyToQuery);
@@ -177,22 +177,22 @@ void StatisticsWindow::fillCombos()
         dao::Recordset* rs = m_kind.optionsFill == StatisticsPartners::Suppliers ? shared.SupplierRs.get()
                                                                                  : shared.CustomerRs.get();
         if (m_kind.optionsFill == StatisticsPartners::StoreRooms)
-            data::FillStoreRoomCombo(cboOptions);
+            widgets::FillStoreRoomCombo(cboOptions);
         else if (rs)
-            data::FillCodeNameCombo(cboOptions, *rs);
+            widgets::FillCodeNameCombo(cboOptions, *rs);
     };
     auto fillOperators = [&] {
         if (shared.OperatorListRs)
-            data::FillFieldCombo(cboZhiDan, QString(), shared.OperatorListRs.get(), QStringLiteral("姓名"));
+            widgets::FillFieldCombo(cboZhiDan, QString(), shared.OperatorListRs.get(), QStringLiteral("姓名"));
     };
     if (m_kind.optionsFill == StatisticsPartners::StoreRooms) {
         fillOperators();
-        data::FillStoreRoomCombo(cbo);
+        widgets::FillStoreRoomCombo(cbo);
         fillPartners();
     } else {
         fillPartners();
         fillOperators();
-        data::FillStoreRoomCombo(cbo);
+        widgets::FillStoreRoomCombo(cbo);
     }
 }
 

@@ -1,7 +1,7 @@
 // Operator rights, the store-room check and the input helpers of number fields and combos.
 #include "alerts/AlertRecord.h"
 #include "alerts/AlertState.h"
-#include "data/widgets/inputhelpers.h"
+#include "widgets/inputhelpers.h"
 #include "data/passwords.h"
 #include "data/rights.h"
 #include "data/shareddata.h"
@@ -142,7 +142,7 @@ void tst_Rights::checkStoreRoom()
     QVERIFY(QTest::qWaitForWindowActive(&window));
     other->setFocus();
 
-    QCOMPARE(data::CheckStoreRoom(combo), exists);
+    QCOMPARE(widgets::CheckStoreRoom(combo), exists);
     QCOMPARE(combo->currentText(), text);
     QCOMPARE(combo->isEnabled(), !exists);
     QCOMPARE(combo->hasFocus(), !exists);
@@ -159,9 +159,9 @@ void tst_Rights::filterNumericKey_data()
     QTest::newRow("digit") << int('7') << none << int('7') << false;
     QTest::newRow("point") << int('.') << none << int('.') << false;
     QTest::newRow("minus") << int('-') << none << int('-') << false;
-    QTest::newRow("ideographic full stop") << data::KeyCodeOf(QChar(0x3002)) << none << int('.') << false;
-    QTest::newRow("full-width digit") << data::KeyCodeOf(QChar(0xFF15)) << none << 0 << true;
-    QTest::newRow("Chinese character") << data::KeyCodeOf(QChar(0x4E2D)) << none << 0 << true;
+    QTest::newRow("ideographic full stop") << widgets::KeyCodeOf(QChar(0x3002)) << none << int('.') << false;
+    QTest::newRow("full-width digit") << widgets::KeyCodeOf(QChar(0xFF15)) << none << 0 << true;
+    QTest::newRow("Chinese character") << widgets::KeyCodeOf(QChar(0x4E2D)) << none << 0 << true;
     QTest::newRow("Backspace") << 8 << none << 8 << false;
     QTest::newRow("Enter") << 13 << none << 0 << false;
     QTest::newRow("letter") << int('a') << none << 0 << false;
@@ -178,7 +178,7 @@ void tst_Rights::filterNumericKey()
     QFETCH(int, kept);
     QFETCH(bool, alert);
     const QString given = allowed;
-    QCOMPARE(data::FilterNumericKey(key, allowed), kept);
+    QCOMPARE(widgets::FilterNumericKey(key, allowed), kept);
     if (given.isEmpty() && !alert)
         QCOMPARE(allowed, QStringLiteral("0123456789.。-")); // the caller's set is filled in
     QCOMPARE(alertTexts(), alert ? QStringList{FullWidthAlert} : QStringList());
@@ -189,7 +189,7 @@ void tst_Rights::filterNumericKey()
 void tst_Rights::numberFieldTakesKeysAndInputMethodText()
 {
     QLineEdit edit;
-    data::NumericKeyFilter::install(&edit);
+    widgets::NumericKeyFilter::install(&edit);
     edit.show();
     QVERIFY(QTest::qWaitForWindowExposed(&edit));
 
@@ -239,14 +239,14 @@ void tst_Rights::autoCompleteCombo()
     QLineEdit* edit = combo.lineEdit();
 
     QTest::keyClick(edit, '0');
-    data::AutoCompleteCombo(&combo);
+    widgets::AutoCompleteCombo(&combo);
     QCOMPARE(edit->text(), QStringLiteral("01—西药库"));
     QCOMPARE(combo.currentIndex(), 0);
     QCOMPARE(edit->selectedText(), QStringLiteral("1—西药库"));
     QCOMPARE(edit->cursorPosition(), 1);
 
     QTest::keyClick(edit, '3'); // replaces the completed part
-    data::AutoCompleteCombo(&combo);
+    widgets::AutoCompleteCombo(&combo);
     QCOMPARE(edit->text(), QStringLiteral("03"));
     QCOMPARE(combo.currentIndex(), -1);
     QCOMPARE(edit->cursorPosition(), 2);
@@ -254,7 +254,7 @@ void tst_Rights::autoCompleteCombo()
 
     edit->clear();
     QTest::keyClick(edit, 'a'); // without regard to case
-    data::AutoCompleteCombo(&combo);
+    widgets::AutoCompleteCombo(&combo);
     QCOMPARE(edit->text(), QStringLiteral("AB—甲"));
     QCOMPARE(edit->selectedText(), QStringLiteral("B—甲"));
 }
@@ -276,7 +276,7 @@ void tst_Rights::isLetter()
 {
     QFETCH(QString, text);
     QFETCH(bool, letter);
-    QCOMPARE(data::IsLetter(text), letter);
+    QCOMPARE(widgets::IsLetter(text), letter);
 }
 
 QTEST_MAIN(tst_Rights)

@@ -7,7 +7,7 @@
 #include "data/document.h"
 #include "data/documentstore.h"
 #include "data/shareddata.h"
-#include "data/widgets/gridhelpers.h"
+#include "widgets/gridhelpers.h"
 #include "documents/stockoutkinds.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
@@ -139,7 +139,7 @@ public:
             else if (auto* d = qobject_cast<QDateEdit*>(c))
                 d->setDate(QDate::fromString(it.value().toString(), Qt::ISODate));
             if (visited)
-                data::SetControlTag(c, QStringLiteral("T"));
+                widgets::SetControlTag(c, QStringLiteral("T"));
         }
     }
 

@@ -11,11 +11,11 @@
 #include "documents/fCHyprk.h"
 #include "documents/goldenjson.h"
 #include "data/stockkey.h"
-#include "data/widgets/gridhelpers.h"
+#include "widgets/gridhelpers.h"
 #include "data/document.h"
 #include "data/documentstore.h"
 #include "data/shareddata.h"
-#include "data/widgets/documentlookup.h"
+#include "widgets/documentlookup.h"
 #include "lists/fPView.h"
 #include "lists/listprinting.h"
 #include "lists/pagedsource.h"
@@ -251,7 +251,7 @@ private:
                     combo->setEditText(it.value().toString());
             }
         for (const SignOffBox& b : m_w->kindUi().signOffBoxes)
-            data::SetControlTag(m_w->control(b.box), QStringLiteral("T")); // visited: the case is about values
+            widgets::SetControlTag(m_w->control(b.box), QStringLiteral("T")); // visited: the case is about values
         ui::FlexGrid& g = *m_w->mfG();
         const QJsonObject rows = c.value(QStringLiteral("rows")).toObject();
         for (auto r = rows.begin(); r != rows.end(); ++r) {
@@ -664,7 +664,7 @@ private slots:
         QTest::mouseClick(m_w->cmdEdit(), Qt::LeftButton);
         m_w->bEdit() = false; // released
         test::clearAlerts();
-        QVERIFY(!data::FindDocument(*m_w, QStringLiteral("RK2603010")));
+        QVERIFY(!widgets::FindDocument(*m_w, QStringLiteral("RK2603010")));
         QCOMPARE(test::alertTexts(), QStringList{QStringLiteral(
             "在增加或修改数据时,必须确定此操作再执行其它操作或退出!您可以按下‘取消’或‘确定’按扭。")});
         QCOMPARE(m_w->headerRecordset()->field(QStringLiteral("单号")).value().toString(), QStringLiteral("RK2603020"));

@@ -12,7 +12,7 @@
 #include "documents/pickermenu.h"
 #include "data/document.h"
 #include "data/shareddata.h"
-#include "data/widgets/gridhelpers.h"
+#include "widgets/gridhelpers.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "platform/runtime/dates.h"
@@ -156,7 +156,7 @@ private:
     void markSignOffs()
     {
         for (QLineEdit* e : {m_w->txtYaoPingKaiJi(), m_w->txtCangGuanYuan(), m_w->txtQingLingRen()})
-            data::SetControlTag(e, QStringLiteral("T"));
+            widgets::SetControlTag(e, QStringLiteral("T"));
     }
 
 private slots:

@@ -5,7 +5,7 @@
 #include "documents/pickerfixture.h"
 #include "documents/pickerrules.h"
 #include "data/shareddata.h"
-#include "data/widgets/listfill.h"
+#include "widgets/listfill.h"
 #include "platform/dao/recordset.h"
 #include "platform/settings/settingsstore.h"
 #include "platform/ui/messageboxscript.h"
@@ -46,8 +46,8 @@ private:
         m_sel = std::make_unique<fAddToGrdSel>();
         const BoundQuery q = BatchQuery(QStringLiteral("10010502"), QStringLiteral("01"), false);
         auto rs = m_file->db().openRecordset(q.sql, dao::RecordsetType::Snapshot, q.values);
-        data::HiddenColumns() = QList<bool>(rs->fieldCount(), false);
-        QVERIFY(data::FillListView(*rs, m_sel->Lvw));
+        widgets::HiddenColumns() = QList<bool>(rs->fieldCount(), false);
+        QVERIFY(widgets::FillListView(*rs, m_sel->Lvw));
         m_sel->txtCtl = &m_qty;
         m_sel->mfG = m_doc->mfG();
         m_sel->txtJingJia = &m_cost;

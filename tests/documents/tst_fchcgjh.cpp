@@ -15,7 +15,7 @@
 #include "alerts/cMsg.h"
 #include "data/document.h"
 #include "data/shareddata.h"
-#include "data/widgets/documentlookup.h"
+#include "widgets/documentlookup.h"
 #include "documents/fAddToGrd.h"
 #include "documents/fCHcgjh.h"
 #include "documents/planmenu.h"
@@ -694,18 +694,18 @@ void tst_fCHcgjh::lookupRefusedWhileEntering()
     Window win(f.db());
     fCHcgjh& w = win.w;
     w.cmdNew()->click();
-    QVERIFY(!data::FindDocument(w, QStringLiteral("JH2603052")));
+    QVERIFY(!widgets::FindDocument(w, QStringLiteral("JH2603052")));
     QCOMPARE(test::alertTexts(), QStringList{EnteringText});
     // Released by a deactivation, the window is still entering.
     w.bEdit() = false;
     test::clearAlerts();
-    QVERIFY(!data::FindDocument(w, QStringLiteral("JH2603052")));
+    QVERIFY(!widgets::FindDocument(w, QStringLiteral("JH2603052")));
     QCOMPARE(test::alertTexts(), QStringList{EnteringText});
     QCOMPARE(w.mode(), 1);
 
     w.bEdit() = true;
     w.cmdCancel()->click();
-    QVERIFY(data::FindDocument(w, QStringLiteral("JH2603052")));
+    QVERIFY(widgets::FindDocument(w, QStringLiteral("JH2603052")));
     QCOMPARE(w.txtDanHao()->text(), QStringLiteral("JH2603052"));
 }
 
@@ -873,7 +873,7 @@ void tst_fCHcgjh::registrationAndFreshWindow()
     // The list viewer's route finds a row's plan in the window.
     const lists::ListRoute* route = lists::FindListRoute(QStringLiteral("采购计划"));
     QVERIFY(route && route->document);
-    QVERIFY(data::FindDocument(*route->document(), QStringLiteral("JH2603052")));
+    QVERIFY(widgets::FindDocument(*route->document(), QStringLiteral("JH2603052")));
     QCOMPARE(first->txtDanHao()->text(), QStringLiteral("JH2603052"));
 
     // Closing discards the window: the next opening builds a fresh one.

@@ -6,7 +6,7 @@
 #include "documents/fCHkctz.h"
 #include "data/document.h"
 #include "data/shareddata.h"
-#include "data/widgets/gridhelpers.h"
+#include "widgets/gridhelpers.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "platform/runtime/dates.h"
@@ -91,7 +91,7 @@ private:
     {
         for (QWidget* w : {static_cast<QWidget*>(m_w->txtYaoPingKaiJi()), static_cast<QWidget*>(m_w->txtCangGuanYuan()),
                            static_cast<QWidget*>(m_w->txtQingLingRen())})
-            data::SetControlTag(w, QStringLiteral("T"));
+            widgets::SetControlTag(w, QStringLiteral("T"));
     }
 
     void answerNextList(bool accept, bool* shown)

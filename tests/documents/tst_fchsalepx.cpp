@@ -10,7 +10,7 @@
 #include "documents/pickermenu.h"
 #include "data/document.h"
 #include "data/shareddata.h"
-#include "data/widgets/gridhelpers.h"
+#include "widgets/gridhelpers.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/sqltext.h"
@@ -22,7 +22,7 @@
 #include "shell/core/settingkeys.h"
 #include "lists/fPView.h"
 #include "printing/tblprint.h"
-#include "data/widgets/documentlookup.h"
+#include "widgets/documentlookup.h"
 #include "support/testhelpers.h"
 #include "support/shots.h"
 

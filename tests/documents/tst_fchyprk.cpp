@@ -6,7 +6,7 @@
 #include "documents/fCHyprk.h"
 #include "data/document.h"
 #include "data/shareddata.h"
-#include "data/widgets/gridhelpers.h"
+#include "widgets/gridhelpers.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "platform/runtime/dates.h"
@@ -154,7 +154,7 @@ private:
                 c->setEditText(it.value().toString());
             else if (auto* d = qobject_cast<QDateEdit*>(w))
                 d->setDate(QDate::fromString(it.value().toString(), Qt::ISODate));
-            data::SetControlTag(w, QStringLiteral("T")); // visited: the golden case is about values
+            widgets::SetControlTag(w, QStringLiteral("T")); // visited: the golden case is about values
         }
     }
 

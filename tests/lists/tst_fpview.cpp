@@ -4,9 +4,9 @@
 // source shown, ShowQueryView's routing name, and 网络联机用户 through the real main menu.
 #include "alerts/AlertRecord.h"
 #include "data/shareddata.h"
-#include "data/widgets/documentlookup.h"
-#include "data/widgets/listfill.h"
-#include "data/widgets/windowlook.h"
+#include "widgets/documentlookup.h"
+#include "widgets/listfill.h"
+#include "widgets/windowlook.h"
 #include "lists/fPView.h"
 #include "lists/listrouting.h"
 #include "lists/queryview.h"
@@ -59,7 +59,7 @@ QString room(int i)
 }
 
 // A document window reduced to what FindDocument needs: its list of documents.
-class StandInDocument : public data::DocumentBrowser {
+class StandInDocument : public widgets::DocumentBrowser {
 public:
     ui::DataControl Dta;
     bool editing = false;
@@ -126,7 +126,7 @@ private slots:
             QCOMPARE(b->text(c), second[c]);
         }
         QCOMPARE(fPView::rowKey(a), QStringLiteral("12.5"));
-        QCOMPARE(data::HiddenColumns().size(), 13);
+        QCOMPARE(widgets::HiddenColumns().size(), 13);
     }
 
     // Field 0 hidden: the row's text comes from the next field, its key stays field 0; in
@@ -135,7 +135,7 @@ private slots:
     {
         addRooms(db(), 3);
         fPView* v = listTable(QStringLiteral("SELECT * FROM \"库房资料\""));
-        data::HiddenColumns()[0] = true;
+        widgets::HiddenColumns()[0] = true;
         v->doListFill();
         QCOMPARE(v->Lvw->headerItem()->text(0), QStringLiteral("名称"));
         QCOMPARE(v->Lvw->topLevelItem(0)->text(0), QStringLiteral("第1号药品库房"));
@@ -492,7 +492,7 @@ private slots:
         QCOMPARE(v->Lvw->headerItem()->text(2), QStringLiteral("登陆计算机名称"));
         QCOMPARE(column(v->Lvw, 0), QStringList{QStringLiteral("张三")});
         QCOMPARE(column(v->Lvw, 2), QStringList{QStringLiteral("前台电脑")});
-        QCOMPARE(data::CurrentListView().data(), v->Lvw);
+        QCOMPARE(widgets::CurrentListView().data(), v->Lvw);
         delete v;
     }
 

@@ -2,7 +2,7 @@
 // the executable's name in section "ListOut", the keys of a long source name, Esc and Enter.
 #include "lists/fToList.h"
 
-#include "data/widgets/listfill.h"
+#include "widgets/listfill.h"
 #include "lists/fPView.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
@@ -120,7 +120,7 @@ private slots:
         fToList* c = lists::ShowColumnChooser(*v);
         tick(*c, 2, false);
         QTest::mouseClick(c->CmdList, Qt::LeftButton);
-        QCOMPARE(data::HiddenColumns().mid(0, 4), (QList<bool>{false, false, true, false}));
+        QCOMPARE(widgets::HiddenColumns().mid(0, 4), (QList<bool>{false, false, true, false}));
         QCOMPARE(headers(v->Lvw), (QStringList{"编号", "名称", "备注"}));
         QCOMPARE(v->Lvw->topLevelItemCount(), 2);
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "data/documentkinds.h"
-#include "data/widgets/documentlookup.h"
+#include "widgets/documentlookup.h"
 
 #include <QPointer>
 #include <QString>
@@ -29,7 +29,7 @@ std::optional<DocumentKind> DocumentKindOfCaption(const QString& caption);
 // What every document window offers. The pure members are common to all eight; the others
 // exist on some kinds only and answer "not offered" (nullptr or false) on the rest, so a
 // caller can skip them the way it skips any failed step.
-class DocumentWindow : public data::DocumentBrowser {
+class DocumentWindow : public widgets::DocumentBrowser {
 public:
     // A window that goes away stops being the active document at once, before its controls
     // are torn down.

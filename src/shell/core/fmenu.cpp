@@ -1,8 +1,8 @@
 #include "shell/core/fmenu.h"
 
 #include "alerts/cMsg.h"
-#include "data/widgets/accesskeys.h"
-#include "data/widgets/windowlook.h"
+#include "widgets/accesskeys.h"
+#include "widgets/windowlook.h"
 #include "platform/runtime/format.h"
 #include "platform/runtime/leadingnumber.h"
 #include "platform/ui/flexgrid.h"
@@ -253,7 +253,7 @@ fmenu::fmenu()
     buildColumnMenu();
     // 插入行 &I and 读入导出的单据(&I) share their letter; it must still act.
     for (QMenu* menu : {mnuCGJH, MnuPopMenu, mnuColValue})
-        data::FirstItemTakesAccessKey(menu);
+        widgets::FirstItemTakesAccessKey(menu);
 }
 
 fmenu::~fmenu()
@@ -326,13 +326,13 @@ void fmenu::buildListMenu()
     mnuMuliSel->setCheckable(true);
     mnuGridLines->setCheckable(true);
 
-    connect(mnuForeColor, &QAction::triggered, this, [] { data::SetListForeColor(); });
-    connect(nnuBackColor, &QAction::triggered, this, [] { data::SetListBackColor(); });
-    connect(mnuFont, &QAction::triggered, this, [] { data::SetListFont(); });
-    connect(mnuLargeView, &QAction::triggered, this, [] { data::SetListViewMode(0); });
-    connect(mnuSmallView, &QAction::triggered, this, [] { data::SetListViewMode(1); });
-    connect(mnuList, &QAction::triggered, this, [] { data::SetListViewMode(2); });
-    connect(mnuReport, &QAction::triggered, this, [] { data::SetListViewMode(3); });
+    connect(mnuForeColor, &QAction::triggered, this, [] { widgets::SetListForeColor(); });
+    connect(nnuBackColor, &QAction::triggered, this, [] { widgets::SetListBackColor(); });
+    connect(mnuFont, &QAction::triggered, this, [] { widgets::SetListFont(); });
+    connect(mnuLargeView, &QAction::triggered, this, [] { widgets::SetListViewMode(0); });
+    connect(mnuSmallView, &QAction::triggered, this, [] { widgets::SetListViewMode(1); });
+    connect(mnuList, &QAction::triggered, this, [] { widgets::SetListViewMode(2); });
+    connect(mnuReport, &QAction::triggered, this, [] { widgets::SetListViewMode(3); });
     connect(mnuMuliSel, &QAction::triggered, this, &fmenu::mnuMuliSel_Click);
     connect(mnuGridLines, &QAction::triggered, this, &fmenu::mnuGridLines_Click);
     connect(mnuPreView, &QAction::triggered, this, &fmenu::mnuPreView_Click);
@@ -476,37 +476,37 @@ void fmenu::mnuPrintShui_Click()
 
 void fmenu::mnuMuliSel_Click()
 {
-    if (QTreeWidget* list = data::CurrentListView())
+    if (QTreeWidget* list = widgets::CurrentListView())
         list->setSelectionMode(mnuMuliSel->isChecked() ? QAbstractItemView::ExtendedSelection
                                                        : QAbstractItemView::SingleSelection);
 }
 
 void fmenu::mnuGridLines_Click()
 {
-    SetListGridLines(data::CurrentListView(), mnuGridLines->isChecked());
+    SetListGridLines(widgets::CurrentListView(), mnuGridLines->isChecked());
 }
 
 void fmenu::mnuPreView_Click()
 {
-    QTreeWidget* list = data::CurrentListView();
+    QTreeWidget* list = widgets::CurrentListView();
     if (!list || !MenuHooks().printListViewList)
         return;
     list->setCursor(Qt::WaitCursor);
     MenuHooks().printListViewList(true, list);
-    if (QTreeWidget* still = data::CurrentListView())
+    if (QTreeWidget* still = widgets::CurrentListView())
         still->unsetCursor();
 }
 
 void fmenu::mnuPrint_Click()
 {
-    QTreeWidget* list = data::CurrentListView();
+    QTreeWidget* list = widgets::CurrentListView();
     if (list && MenuHooks().printListViewList)
         MenuHooks().printListViewList(false, list);
 }
 
 void fmenu::mnuOut_Click()
 {
-    QTreeWidget* list = data::CurrentListView();
+    QTreeWidget* list = widgets::CurrentListView();
     if (list && MenuHooks().exportListView)
         MenuHooks().exportListView(list);
 }
@@ -524,7 +524,7 @@ void fmenu::mnuRrush_Click()
 
 void fmenu::showColumnValue(ColumnValue what)
 {
-    QTreeWidget* list = data::CurrentListView();
+    QTreeWidget* list = widgets::CurrentListView();
     if (!list)
         return;
     const int column = CurrentColumnHeader();
@@ -541,7 +541,7 @@ void fmenu::showColumnValue(ColumnValue what)
 
 void fmenu::sortListByColumn(bool ascending)
 {
-    QTreeWidget* list = data::CurrentListView();
+    QTreeWidget* list = widgets::CurrentListView();
     const int c = CurrentColumnHeader() - 1;
     if (!list || c < 0 || c >= list->columnCount())
         return;

@@ -1,10 +1,10 @@
 #include "shell/top/Options.h"
 
 #include "alerts/cMsg.h"
-#include "data/widgets/codenamecombo.h"
+#include "widgets/codenamecombo.h"
 #include "data/errorreport.h"
-#include "data/widgets/inputhelpers.h"
-#include "data/widgets/listfill.h"
+#include "widgets/inputhelpers.h"
+#include "widgets/listfill.h"
 #include "data/mainframe.h"
 #include "data/shareddata.h"
 #include "platform/dao/engineerror.h"
@@ -335,7 +335,7 @@ Options::Options(QWidget* parent)
     try {
         // Filling the list must not change the code already shown from the settings.
         const QString room = cboKF->currentText();
-        data::FillStoreRoomCombo(cboKF);
+        widgets::FillStoreRoomCombo(cboKF);
         setComboText(cboKF, room);
     } catch (...) {
         data::ShowError(0);
@@ -425,7 +425,7 @@ void Options::buildEntryPage(QFrame* page)
         auto* e = new QLineEdit(page);
         e->setObjectName(QString::fromLatin1(name));
         e->setFixedWidth(56);
-        data::NumericKeyFilter::install(e);
+        widgets::NumericKeyFilter::install(e);
         return e;
     };
     txtShuJia = numberBox("txtShuJia");
@@ -462,7 +462,7 @@ void Options::buildEntryPage(QFrame* page)
     cboKF->installEventFilter(this);
     cboKF->lineEdit()->installEventFilter(this);
     // The list shows code—name; the setting keeps the bare code.
-    data::WatchCodeNameCombo(cboKF, 0, data::CodeNameTyping::Own);
+    widgets::WatchCodeNameCombo(cboKF, 0, widgets::CodeNameTyping::Own);
     auto* room = new QHBoxLayout;
     room->addWidget(cekEditYF);
     room->addWidget(cboKF);
@@ -591,7 +591,7 @@ void Options::formatChanged(QComboBox* format)
 void Options::cboKF_LostFocus()
 {
     // The list shows code—name; the setting keeps the bare code.
-    data::SplitCodeName(cboKF, 0);
+    widgets::SplitCodeName(cboKF, 0);
 }
 
 bool Options::rowsBoxLeft(QLineEdit* box)

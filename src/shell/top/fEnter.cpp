@@ -2,7 +2,7 @@
 
 #include "alerts/cMsg.h"
 #include "data/errorreport.h"
-#include "data/widgets/listfill.h"
+#include "widgets/listfill.h"
 #include "data/mainframe.h"
 #include "data/opendatafile.h"
 #include "data/passwords.h"
@@ -268,7 +268,7 @@ void fEnter::Form_Load()
 void fEnter::fillOperators()
 {
     const QSignalBlocker blocker(cboCZY);
-    data::FillFieldCombo(cboCZY, QStringLiteral("SELECT * FROM \"Users\" WHERE \"是操作员\" <> 0"), nullptr,
+    widgets::FillFieldCombo(cboCZY, QStringLiteral("SELECT * FROM \"Users\" WHERE \"是操作员\" <> 0"), nullptr,
                          QStringLiteral("姓名"));
     cboCZY->setCurrentIndex(-1);
 }

@@ -10,7 +10,7 @@
 #include "data/reopenoffer.h"
 #include "data/seats.h"
 #include "data/shareddata.h"
-#include "data/widgets/windowlook.h"
+#include "widgets/windowlook.h"
 #include "exchange/sBeiFen.h"
 #include "exchange/sCngCZY.h"
 #include "exchange/sUser.h"
@@ -64,7 +64,7 @@ fMain::fMain(QWidget* parent)
 {
     setWindowTitle(ProductTitle());
     // MDI children and dialogs fall back to the application's icon, else to the toolkit's logo.
-    QApplication::setWindowIcon(data::ProgramIcon());
+    QApplication::setWindowIcon(widgets::ProgramIcon());
 
     auto* frame = new QWidget(this);
     auto* layout = new QVBoxLayout(frame);

@@ -4,7 +4,7 @@
 #include "alerts/AlertRecord.h"
 #include "alerts/cMsg.h"
 #include "alerts/fPopTip.h"
-#include "data/widgets/windowlook.h"
+#include "widgets/windowlook.h"
 #include "platform/ui/messageboxscript.h"
 #include "shell/core/activedocument.h"
 #include "shell/core/fmenu.h"
@@ -361,7 +361,7 @@ private slots:
 
         QWidget host;
         QTreeWidget* list = makeList({"编号", "名称", "数量"}, rows, &host);
-        data::CurrentListView() = list;
+        widgets::CurrentListView() = list;
         shell::CurrentColumnHeader() = column;
         alerts::AlertRecord::clear();
 
@@ -393,7 +393,7 @@ private slots:
         QFETCH(QStringList, firstColumn);
         QWidget host;
         QTreeWidget* list = makeList({"编号", "名称"}, {{"B", "c"}, {"A", "b"}, {"C", "a"}}, &host);
-        data::CurrentListView() = list;
+        widgets::CurrentListView() = list;
         shell::CurrentColumnHeader() = column;
         menus().mnuColValue->findChild<QAction*>(item)->trigger();
         QStringList order;
@@ -412,7 +412,7 @@ private slots:
         m.mnuMuliSel->setChecked(false);
         m.mnuGridLines->setChecked(false);
 
-        data::CurrentListView() = first;
+        widgets::CurrentListView() = first;
         m.mnuMuliSel->trigger();
         m.mnuGridLines->trigger();
         QVERIFY(m.mnuMuliSel->isChecked());
@@ -420,7 +420,7 @@ private slots:
         QVERIFY(shell::ListGridLines(first));
 
         // The check marks belong to the menu: the next list flips from the last choice.
-        data::CurrentListView() = second;
+        widgets::CurrentListView() = second;
         m.mnuMuliSel->trigger();
         m.mnuGridLines->trigger();
         QCOMPARE(second->selectionMode(), QAbstractItemView::SingleSelection);
@@ -432,7 +432,7 @@ private slots:
     {
         QWidget host;
         QTreeWidget* list = makeList({"编号", "名称"}, {{"A", "甲"}}, &host);
-        data::CurrentListView() = list;
+        widgets::CurrentListView() = list;
         fmenu& m = menus();
 
         m.mnuLargeView->trigger();
@@ -440,22 +440,22 @@ private slots:
         m.mnuReport->trigger();
         QVERIFY(!list->isHeaderHidden());
 
-        data::LookDialogScript script;
+        widgets::LookDialogScript script;
         script.cancel().cancel().cancel();
         m.mnuForeColor->trigger();
         m.nnuBackColor->trigger();
         m.mnuFont->trigger();
         QCOMPARE(script.shown().size(), 3);
-        QCOMPARE(script.shown()[0].kind, data::LookDialogScript::Shown::Color);
-        QCOMPARE(script.shown()[1].kind, data::LookDialogScript::Shown::Color);
-        QCOMPARE(script.shown()[2].kind, data::LookDialogScript::Shown::Font);
+        QCOMPARE(script.shown()[0].kind, widgets::LookDialogScript::Shown::Color);
+        QCOMPARE(script.shown()[1].kind, widgets::LookDialogScript::Shown::Color);
+        QCOMPARE(script.shown()[2].kind, widgets::LookDialogScript::Shown::Font);
     }
 
     void listHooks()
     {
         QWidget host;
         QTreeWidget* list = makeList({"编号"}, {{"A"}}, &host);
-        data::CurrentListView() = list;
+        widgets::CurrentListView() = list;
         QStringList calls;
         auto& hooks = shell::MenuHooks();
         hooks.printListViewList = [&](bool preview, QTreeWidget* l) {

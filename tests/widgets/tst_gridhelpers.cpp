@@ -2,7 +2,7 @@
 // document windows share.
 #include "alerts/AlertRecord.h"
 #include "alerts/AlertState.h"
-#include "data/widgets/gridhelpers.h"
+#include "widgets/gridhelpers.h"
 #include "data/passwords.h"
 #include "data/shareddata.h"
 #include "data/stockkey.h"
@@ -43,12 +43,12 @@ struct StockFixture : test::SharedDataFile {
 QMap<int, QString> goodLine(int kind)
 {
     switch (kind) {
-    case data::GridKindStockIn:
+    case widgets::GridKindStockIn:
         return {{1, "0101"}, {5, "盒"}, {6, "3"}, {7, "2.5"}, {9, "3.1"}, {12, "B1"}};
-    case data::GridKindStockTaking:
+    case widgets::GridKindStockTaking:
         // The batch keeps 2.5 a 粒; a line in 盒 (24 粒) states 60 a 盒.
         return {{1, "0101"}, {4, "盒"}, {5, "10"}, {6, "9"}, {8, "60"}, {10, "B1"}};
-    case data::GridKindPurchasePlan:
+    case widgets::GridKindPurchasePlan:
         return {{1, "0101"}, {4, "盒"}, {5, "3"}};
     default:
         return {{1, "0101"}, {4, "盒"}, {5, "3"}, {6, "60"}, {11, "B1"}};
@@ -110,7 +110,7 @@ void tst_GridHelpers::initTestCase()
 void tst_GridHelpers::init()
 {
     test::clearAlerts();
-    data::SetItemPickerOpener({});
+    widgets::SetItemPickerOpener({});
 }
 
 void tst_GridHelpers::checkGridLines_data()
@@ -182,12 +182,12 @@ void tst_GridHelpers::checkGridLines()
     grid.setRow(2);
     grid.setCol(2);
     int opened = -1;
-    data::SetItemPickerOpener([&](int k) { opened = k; });
+    widgets::SetItemPickerOpener([&](int k) { opened = k; });
 
     int count = -1;
     bool batchFound = false;
     const QString room = kind == 10 ? QString() : QStringLiteral("01");
-    QCOMPARE(data::CheckGridLines(count, grid, room, kind, batchFound), ok);
+    QCOMPARE(widgets::CheckGridLines(count, grid, room, kind, batchFound), ok);
     QCOMPARE(alertTexts(), message.isEmpty() ? QStringList() : QStringList{message});
     if (!message.isEmpty())
         QCOMPARE(AlertRecord::entries().first().sound, 102);
@@ -224,10 +224,10 @@ void tst_GridHelpers::emptyGridOpensThePicker()
     makeGrid(grid, 11);
     grid.setTextMatrix(3, 2, QStringLiteral("名称 without code")); // not a used line
     QList<int> opened;
-    data::SetItemPickerOpener([&](int k) { opened.append(k); });
+    widgets::SetItemPickerOpener([&](int k) { opened.append(k); });
     int count = -1;
     bool found = false;
-    QVERIFY(!data::CheckGridLines(count, grid, QStringLiteral("01"), kind, found));
+    QVERIFY(!widgets::CheckGridLines(count, grid, QStringLiteral("01"), kind, found));
     QCOMPARE(count, 0);
     QCOMPARE(opened, picker < 0 ? QList<int>() : QList<int>{picker});
     QVERIFY(AlertRecord::entries().isEmpty());
@@ -241,7 +241,7 @@ void tst_GridHelpers::usedLinesAreCountedAroundGaps()
     putLine(grid, 3, 10, {});
     int count = 0;
     bool found = false;
-    QVERIFY(data::CheckGridLines(count, grid, QString(), 10, found));
+    QVERIFY(widgets::CheckGridLines(count, grid, QString(), 10, found));
     QCOMPARE(count, 2);
 }
 
@@ -294,11 +294,11 @@ void tst_GridHelpers::focusChecks()
 
     bool result = false;
     if (check == QLatin1String("zero"))
-        result = data::FocusIfZero(control, proposed);
+        result = widgets::FocusIfZero(control, proposed);
     else if (check == QLatin1String("empty"))
-        result = data::FocusIfEmpty(control, proposed);
+        result = widgets::FocusIfEmpty(control, proposed);
     else
-        result = data::FocusIfNoTag(control, proposed);
+        result = widgets::FocusIfNoTag(control, proposed);
 
     QCOMPARE(result, attention);
     QLineEdit* edit = combo ? static_cast<QComboBox*>(control)->lineEdit() : static_cast<QLineEdit*>(control);
@@ -306,17 +306,17 @@ void tst_GridHelpers::focusChecks()
     QCOMPARE(control->hasFocus() || edit->hasFocus(), attention);
     if (attention)
         QCOMPARE(edit->selectedText(), after);
-    QCOMPARE(data::ControlTag(control), check == QLatin1String("notag") && attention ? QStringLiteral("T") : QString());
+    QCOMPARE(widgets::ControlTag(control), check == QLatin1String("notag") && attention ? QStringLiteral("T") : QString());
 }
 
 void tst_GridHelpers::visitedBoxIsSkippedUntilTagCleared()
 {
     QLineEdit box;
-    QVERIFY(data::FocusIfNoTag(&box, QString()));
-    QVERIFY(!data::FocusIfNoTag(&box, QStringLiteral("x")));
+    QVERIFY(widgets::FocusIfNoTag(&box, QString()));
+    QVERIFY(!widgets::FocusIfNoTag(&box, QStringLiteral("x")));
     QCOMPARE(box.text(), QString());
-    data::SetControlTag(&box, QString()); // a new document
-    QVERIFY(data::FocusIfNoTag(&box, QString()));
+    widgets::SetControlTag(&box, QString()); // a new document
+    QVERIFY(widgets::FocusIfNoTag(&box, QString()));
 }
 
 void tst_GridHelpers::appendGridRow()
@@ -327,18 +327,18 @@ void tst_GridHelpers::appendGridRow()
     parallel.setRows(11);
 
     grid.setRow(5);
-    data::AppendGridRow(grid, true, &parallel);
+    widgets::AppendGridRow(grid, true, &parallel);
     QCOMPARE(grid.rows(), 11);
     QCOMPARE(grid.row(), 6);
 
     grid.setRow(10);
-    data::AppendGridRow(grid, false, &parallel);
+    widgets::AppendGridRow(grid, false, &parallel);
     QCOMPARE(grid.rows(), 12);
     QCOMPARE(grid.row(), 11);
     QCOMPARE(grid.textMatrix(11, 0), QStringLiteral("11"));
     QCOMPARE(parallel.rows(), 11);
 
-    data::AppendGridRow(grid, true, &parallel);
+    widgets::AppendGridRow(grid, true, &parallel);
     QCOMPARE(grid.rows(), 13);
     QCOMPARE(grid.textMatrix(12, 0), QStringLiteral("12"));
     QCOMPARE(parallel.rows(), 12);
@@ -353,7 +353,7 @@ void tst_GridHelpers::setCellAndAmounts()
     grid.setRow(2);
     grid.setCol(7);
     QLineEdit edit(QStringLiteral("3.1"));
-    data::SetCellAndAmounts(grid, edit);
+    widgets::SetCellAndAmounts(grid, edit);
     QCOMPARE(grid.textMatrix(2, 7), QStringLiteral("3.1"));
     QCOMPARE(grid.textMatrix(2, 8), QStringLiteral("7.50"));
     QCOMPARE(grid.textMatrix(2, 9), QStringLiteral("9.30"));
@@ -361,13 +361,13 @@ void tst_GridHelpers::setCellAndAmounts()
 
     edit.clear(); // typing into an emptied box changes nothing
     grid.setTextMatrix(2, 5, QStringLiteral("4"));
-    data::SetCellAndAmounts(grid, edit);
+    widgets::SetCellAndAmounts(grid, edit);
     QCOMPARE(grid.textMatrix(2, 7), QStringLiteral("3.1"));
     QCOMPARE(grid.textMatrix(2, 8), QStringLiteral("7.50"));
 
     grid.setCol(5);
     edit.setText(QStringLiteral("abc"));
-    data::SetCellAndAmounts(grid, edit);
+    widgets::SetCellAndAmounts(grid, edit);
     QCOMPARE(grid.textMatrix(2, 5), QStringLiteral("abc"));
     QCOMPARE(grid.textMatrix(2, 8), QStringLiteral("0.00"));
     QCOMPARE(grid.textMatrix(2, 10), QStringLiteral("0.00"));
@@ -380,7 +380,7 @@ void tst_GridHelpers::clearGridRow()
     putLine(grid, 2, 0, {});
     putLine(grid, 3, 0, {});
     grid.setRow(2);
-    data::ClearGridRow(grid);
+    widgets::ClearGridRow(grid);
     for (int c = 1; c < grid.cols(); ++c)
         QCOMPARE(grid.textMatrix(2, c), QString());
     QCOMPARE(grid.textMatrix(2, 0), QStringLiteral("2"));

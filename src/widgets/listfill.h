@@ -12,7 +12,7 @@ class QTreeWidget;
 
 namespace qz::dao { class Recordset; }
 
-namespace qz::data {
+namespace qz::widgets {
 
 // One flag per field position of the recordset being listed; true = the field gets no column.
 // The list viewer, its column chooser, the data tree view and the pickers size and edit it
@@ -41,4 +41,4 @@ void FillFieldCombo(QComboBox* combo, const QString& source, dao::Recordset* rs,
 // as the combo's text. Nothing happens when no item is selected.
 void SplitCodeName(QComboBox* combo, int part);
 
-} // namespace qz::data
+} // namespace qz::widgets

@@ -1,14 +1,14 @@
-#include "data/widgets/codenamecombo.h"
+#include "widgets/codenamecombo.h"
 
-#include "data/widgets/inputhelpers.h"
-#include "data/widgets/listfill.h"
+#include "widgets/inputhelpers.h"
+#include "widgets/listfill.h"
 
 #include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 
-namespace qz::data {
+namespace qz::widgets {
 
 namespace {
 
@@ -79,4 +79,4 @@ void AcceptCodeNameChoice(QComboBox* combo)
         }
 }
 
-} // namespace qz::data
+} // namespace qz::widgets

@@ -1,5 +1,5 @@
 #include "data/shareddata.h"
-#include "data/widgets/windowlook.h"
+#include "widgets/windowlook.h"
 #include "platform/settings/settingsstore.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/messageboxscript.h"
@@ -23,6 +23,7 @@
 #include <memory>
 
 using namespace qz::data;
+using namespace qz::widgets;
 using qz::ui::FlexGrid;
 
 namespace {

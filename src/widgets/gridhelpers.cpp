@@ -1,4 +1,4 @@
-#include "data/widgets/gridhelpers.h"
+#include "widgets/gridhelpers.h"
 
 #include "alerts/cMsg.h"
 #include "data/batchprice.h"
@@ -18,7 +18,9 @@
 #include <exception>
 #include <optional>
 
-namespace qz::data {
+namespace qz::widgets {
+
+using namespace qz::data;
 
 namespace {
 
@@ -301,4 +303,4 @@ void ClearGridRow(ui::FlexGrid& grid)
         grid.setTextMatrix(r, c, QString());
 }
 
-} // namespace qz::data
+} // namespace qz::widgets

@@ -8,7 +8,7 @@
 
 class QComboBox;
 
-namespace qz::data {
+namespace qz::widgets {
 
 // Key codes as the filter counts them: a single-byte character is its code (0 .. 255; 8 is
 // Backspace, 13 Enter), a double-byte (full-width) character a negative code, as in the
@@ -62,4 +62,4 @@ bool IsLetter(const QString& text);
 // the combo and answers false without a message; a failure is reported and answers false.
 bool CheckStoreRoom(QComboBox* combo);
 
-} // namespace qz::data
+} // namespace qz::widgets

@@ -19,7 +19,7 @@ class QWidget;
 
 namespace qz::ui { class FlexGrid; }
 
-namespace qz::data {
+namespace qz::widgets {
 
 // Whether the print set-up and calculator commands take the route of the NT family of
 // systems. Always true here: that route opens the platform's own printer dialog, which is
@@ -115,4 +115,4 @@ private:
     QList<Shown> m_shown;
 };
 
-} // namespace qz::data
+} // namespace qz::widgets

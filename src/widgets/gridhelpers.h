@@ -12,7 +12,7 @@ class QWidget;
 
 namespace qz::ui { class FlexGrid; }
 
-namespace qz::data {
+namespace qz::widgets {
 
 // Document kinds of CheckGridLines.
 enum GridKind : int {
@@ -66,4 +66,4 @@ void SetCellAndAmounts(ui::FlexGrid& grid, const QLineEdit& edit);
 // Empties the current line but its number.
 void ClearGridRow(ui::FlexGrid& grid);
 
-} // namespace qz::data
+} // namespace qz::widgets

@@ -1,7 +1,7 @@
 // Access keys as a clerk presses them in an MDI child under a main menu that claims the same
 // letters: the child's own first enabled button acts and nothing is typed into the box that
 // has the focus; a pop-up menu with two items on one letter triggers the first enabled one.
-#include "data/widgets/accesskeys.h"
+#include "widgets/accesskeys.h"
 
 #include <QAction>
 #include <QApplication>
@@ -52,7 +52,7 @@ private slots:
         button(QStringLiteral("预览 &V"), true);
         button(QStringLiteral("确定 &O"), true);
         button(QStringLiteral("导出 &O"), false);
-        data::GiveOwnAccessKeys(doc);
+        widgets::GiveOwnAccessKeys(doc);
         area->addSubWindow(doc)->show();
         main.resize(640, 480);
         main.show();
@@ -77,7 +77,7 @@ private slots:
     // now, types nothing into the box or the combo that has the focus; Alt+O still confirms.
     void unclaimedKeyTypesNothing()
     {
-        data::InstallAccessKeyRules(); // as the program does when it starts
+        widgets::InstallAccessKeyRules(); // as the program does when it starts
         QWidget window;
         auto* row = new QVBoxLayout(&window);
         auto* box = new QLineEdit(&window);
@@ -120,7 +120,7 @@ private slots:
         item(QStringLiteral("按药品编码降序 &J"), true);
         item(QStringLiteral("读入导出的单据(&I)"), true);
         item(QStringLiteral("另一项(&I)"), true);
-        data::FirstItemTakesAccessKey(&menu);
+        widgets::FirstItemTakesAccessKey(&menu);
         for (Qt::Key key : {Qt::Key_I, Qt::Key_J}) {
             QTimer::singleShot(0, [key] { QTest::keyClick(QApplication::activePopupWidget(), key); });
             menu.exec(owner.mapToGlobal(QPoint(10, 10)));

@@ -1,4 +1,4 @@
-#include "data/widgets/documentlookup.h"
+#include "widgets/documentlookup.h"
 
 #include "alerts/cMsg.h"
 #include "data/errorreport.h"
@@ -10,7 +10,9 @@
 
 #include <exception>
 
-namespace qz::data {
+namespace qz::widgets {
+
+using namespace qz::data;
 
 bool FindDocument(DocumentBrowser& window, QString number)
 {
@@ -69,4 +71,4 @@ void SetDataCaption(ui::DataControl& dta, const QString& text)
     }
 }
 
-} // namespace qz::data
+} // namespace qz::widgets

@@ -6,7 +6,7 @@
 
 namespace qz::ui { class DataControl; }
 
-namespace qz::data {
+namespace qz::widgets {
 
 // What the lookup needs of a document window; the active-document contract builds on it.
 class DocumentBrowser {
@@ -32,4 +32,4 @@ bool FindDocument(DocumentBrowser& window, QString number);
 // (3/7, or 5/查询结果:12 after a query).
 void SetDataCaption(ui::DataControl& dta, const QString& text);
 
-} // namespace qz::data
+} // namespace qz::widgets

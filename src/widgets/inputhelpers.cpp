@@ -1,6 +1,6 @@
-#include "data/widgets/inputhelpers.h"
+#include "widgets/inputhelpers.h"
 #include "platform/dao/recordset.h"
-#include "data/widgets/listfill.h"
+#include "widgets/listfill.h"
 #include "data/shareddata.h"
 #include "data/errorreport.h"
 
@@ -13,7 +13,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
-namespace qz::data {
+namespace qz::widgets {
+
+using namespace qz::data;
 
 namespace {
 constexpr int Backspace = 8;
@@ -161,4 +163,4 @@ bool CheckStoreRoom(QComboBox* combo)
     }
 }
 
-} // namespace qz::data
+} // namespace qz::widgets

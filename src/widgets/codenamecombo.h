@@ -4,7 +4,7 @@
 
 class QComboBox;
 
-namespace qz::data {
+namespace qz::widgets {
 
 // How a code—name combo (rooms, partners: items "code—name") answers the keyboard.
 enum class CodeNameTyping {
@@ -23,4 +23,4 @@ void WatchCodeNameCombo(QComboBox* combo, int keepPart, CodeNameTyping typing = 
 // or name the document stores, not the whole "code—name" text. Nothing for an unwatched combo.
 void AcceptCodeNameChoice(QComboBox* combo);
 
-} // namespace qz::data
+} // namespace qz::widgets

@@ -2,7 +2,7 @@
 // with their question and alert, the progress bar, and the split of a chosen code—name item.
 #include "alerts/AlertRecord.h"
 #include "alerts/AlertState.h"
-#include "data/widgets/listfill.h"
+#include "widgets/listfill.h"
 #include "data/mainframe.h"
 #include "data/passwords.h"
 #include "data/shareddata.h"
@@ -119,7 +119,7 @@ void tst_ListFill::init()
 {
     m_frame = new StandInFrame;
     data::SetMainFrame(m_frame);
-    data::HiddenColumns().clear();
+    widgets::HiddenColumns().clear();
     test::clearAlerts();
 }
 
@@ -139,7 +139,7 @@ void tst_ListFill::emptyRecordsetLeavesNoColumns()
     list.setHeaderLabels({QStringLiteral("旧")});
     new QTreeWidgetItem(&list, QStringList{QStringLiteral("old")});
     auto rs = f.snapshot(QStringLiteral("SELECT * FROM \"N\""));
-    QVERIFY(!data::FillListView(*rs, &list));
+    QVERIFY(!widgets::FillListView(*rs, &list));
     QCOMPARE(list.topLevelItemCount(), 0);
     QCOMPARE(list.columnCount(), 0);
     QCOMPARE(m_frame->bar->shownCount, 0);
@@ -175,7 +175,7 @@ void tst_ListFill::rowLimits()
 
     QElapsedTimer timer;
     timer.start();
-    QVERIFY(data::FillListView(*rs, &list));
+    QVERIFY(widgets::FillListView(*rs, &list));
     qInfo("%d rows listed in %lld ms", int(list.topLevelItemCount()), timer.elapsed());
 
     QCOMPARE(list.topLevelItemCount(), items);
@@ -225,7 +225,7 @@ void tst_ListFill::displayRules()
     f.db().execute(QStringLiteral("INSERT INTO \"R\" VALUES (?, ?, ?, ?, ?, ?, ?, ?)"), values);
     auto rs = f.snapshot(QStringLiteral("SELECT * FROM \"R\""));
     QTreeWidget list;
-    QVERIFY(data::FillListView(*rs, &list));
+    QVERIFY(widgets::FillListView(*rs, &list));
     QCOMPARE(headerTexts(list), (QStringList{QStringLiteral("名称"), QStringLiteral("d"), QStringLiteral("性别"), QStringLiteral("PWD"),
                                              QStringLiteral("启用"), QStringLiteral("c"), QStringLiteral("l"), QStringLiteral("日期")}));
     QCOMPARE(list.topLevelItemCount(), 1);
@@ -238,7 +238,7 @@ void tst_ListFill::usersListHidesPasswordsAndShowsRights()
     f.db().execute(QStringLiteral("INSERT INTO \"Users\" (\"编号\", \"姓名\", \"PWD\", \"入库单\") VALUES ('b2', '张三', '123', 0)"));
     auto rs = f.snapshot(QStringLiteral("SELECT * FROM \"Users\" ORDER BY \"编号\""));
     QTreeWidget list;
-    QVERIFY(data::FillListView(*rs, &list));
+    QVERIFY(widgets::FillListView(*rs, &list));
     const QStringList headers = headerTexts(list);
     const int pwd = int(headers.indexOf(QStringLiteral("PWD")));
     const int stockIn = int(headers.indexOf(QStringLiteral("入库单")));
@@ -264,9 +264,9 @@ void tst_ListFill::hiddenFirstFieldGivesThePlainItemText()
     f.db().execute(QStringLiteral("CREATE TABLE \"R\" (\"名称\" TEXT(50), \"d\" DOUBLE, \"e\" DOUBLE)"));
     f.db().execute(QStringLiteral("INSERT INTO \"R\" VALUES ('甲', 3.5, 3.5)"));
     auto rs = f.snapshot(QStringLiteral("SELECT * FROM \"R\""));
-    data::HiddenColumns() = {true}; // shorter than the field list: the rest are shown
+    widgets::HiddenColumns() = {true}; // shorter than the field list: the rest are shown
     QTreeWidget list;
-    QVERIFY(data::FillListView(*rs, &list));
+    QVERIFY(widgets::FillListView(*rs, &list));
     QCOMPARE(headerTexts(list), (QStringList{QStringLiteral("d"), QStringLiteral("e")}));
     QCOMPARE(rowTexts(list.topLevelItem(0)), (QStringList{QStringLiteral("3.5"), QStringLiteral("3.50")}));
 }
@@ -278,7 +278,7 @@ void tst_ListFill::codeNameCombos()
     data::Shared().StoreRoomRs = f.snapshot(QStringLiteral("SELECT * FROM \"库房资料\" ORDER BY \"编号\""));
     QComboBox combo;
     combo.addItem(QStringLiteral("已有"));
-    data::FillStoreRoomCombo(&combo);
+    widgets::FillStoreRoomCombo(&combo);
     QCOMPARE(combo.count(), 4);
     QCOMPARE(combo.itemText(0), QStringLiteral("已有"));
     QCOMPARE(combo.itemText(1), QStringLiteral("01—西药库"));
@@ -287,7 +287,7 @@ void tst_ListFill::codeNameCombos()
     QVERIFY(data::Shared().StoreRoomRs->eof());
 
     auto none = f.snapshot(QStringLiteral("SELECT * FROM \"供货单位\""));
-    data::FillCodeNameCombo(&combo, *none);
+    widgets::FillCodeNameCombo(&combo, *none);
     QCOMPARE(combo.count(), 4);
 }
 
@@ -296,7 +296,7 @@ void tst_ListFill::fieldComboSkipsNullsAndReportsBadSources()
     DataFixture f;
     f.db().execute(QStringLiteral("INSERT INTO \"Users\" (\"编号\", \"姓名\") VALUES ('b2', '张三'), ('b3', NULL)"));
     QComboBox combo;
-    data::FillFieldCombo(&combo, QStringLiteral("SELECT * FROM \"Users\" ORDER BY \"编号\""), nullptr, QStringLiteral("姓名"));
+    widgets::FillFieldCombo(&combo, QStringLiteral("SELECT * FROM \"Users\" ORDER BY \"编号\""), nullptr, QStringLiteral("姓名"));
     QCOMPARE(combo.count(), 2);
     QCOMPARE(combo.itemText(0), QStringLiteral("admin"));
     QCOMPARE(combo.itemText(1), QStringLiteral("张三"));
@@ -304,11 +304,11 @@ void tst_ListFill::fieldComboSkipsNullsAndReportsBadSources()
     // A given recordset with no field named: its first field.
     auto units = f.snapshot(QStringLiteral("SELECT \"编号\", \"姓名\" FROM \"Users\" ORDER BY \"编号\""));
     QComboBox codes;
-    data::FillFieldCombo(&codes, QString(), units.get(), QString());
+    widgets::FillFieldCombo(&codes, QString(), units.get(), QString());
     QCOMPARE(codes.count(), 3);
     QCOMPARE(codes.itemText(2), QStringLiteral("b3"));
 
-    data::FillFieldCombo(&combo, QStringLiteral("没有的表"), nullptr, QStringLiteral("名称"));
+    widgets::FillFieldCombo(&combo, QStringLiteral("没有的表"), nullptr, QStringLiteral("名称"));
     QCOMPARE(combo.count(), 2);
     QCOMPARE(AlertRecord::entries().size(), 1);
     QVERIFY(AlertRecord::entries().first().text.startsWith(QStringLiteral("错误号：")));
@@ -339,10 +339,10 @@ void tst_ListFill::splitCodeName()
     combo.setCurrentIndex(selected);
     if (selected < 0)
         combo.setEditText(typed);
-    data::SplitCodeName(&combo, part);
+    widgets::SplitCodeName(&combo, part);
     QCOMPARE(combo.currentText(), expected);
     // Leaving the box again (a second split) keeps what the first one left.
-    data::SplitCodeName(&combo, part);
+    widgets::SplitCodeName(&combo, part);
     QCOMPARE(combo.currentText(), expected);
 }
 

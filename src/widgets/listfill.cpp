@@ -1,4 +1,4 @@
-#include "data/widgets/listfill.h"
+#include "widgets/listfill.h"
 
 #include "alerts/cMsg.h"
 #include "data/errorreport.h"
@@ -20,7 +20,9 @@
 #include <memory>
 #include <vector>
 
-namespace qz::data {
+namespace qz::widgets {
+
+using namespace qz::data;
 
 namespace {
 
@@ -349,4 +351,4 @@ void SplitCodeName(QComboBox* combo, int part)
         SetComboText(combo, name);
 }
 
-} // namespace qz::data
+} // namespace qz::widgets

@@ -1,4 +1,4 @@
-#include "data/widgets/accesskeys.h"
+#include "widgets/accesskeys.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -15,7 +15,7 @@
 
 #include <algorithm>
 
-namespace qz::data {
+namespace qz::widgets {
 
 namespace {
 
@@ -145,4 +145,4 @@ void FirstItemTakesAccessKey(QMenu* menu)
     menu->installEventFilter(new FirstItemFilter(menu));
 }
 
-} // namespace qz::data
+} // namespace qz::widgets

@@ -2,7 +2,7 @@
 // navigator's buttons over a real document list.
 #include "alerts/AlertRecord.h"
 #include "alerts/AlertState.h"
-#include "data/widgets/documentlookup.h"
+#include "widgets/documentlookup.h"
 #include "data/passwords.h"
 #include "data/shareddata.h"
 #include "platform/dao/recordset.h"
@@ -38,7 +38,7 @@ struct ListFixture : test::SharedDataFile {
     ~ListFixture() { list.reset(); }
 };
 
-class StandInWindow : public data::DocumentBrowser {
+class StandInWindow : public widgets::DocumentBrowser {
 public:
     ui::DataControl Dta;
     bool editing = false;
@@ -123,7 +123,7 @@ void tst_DocumentLookup::findDocument()
     if (!typed.isNull())
         script.answerInput(typed);
 
-    QCOMPARE(data::FindDocument(window, number), found);
+    QCOMPARE(widgets::FindDocument(window, number), found);
 
     QCOMPARE(script.shown().size(), typed.isNull() ? 0 : 1);
     if (!typed.isNull()) {
@@ -147,7 +147,7 @@ void tst_DocumentLookup::findInEmptyListReportsNoCurrentRecord()
     ListFixture f(0);
     StandInWindow window;
     window.Dta.setRecordset(f.list.get());
-    QVERIFY(!data::FindDocument(window, QStringLiteral("RK260309001")));
+    QVERIFY(!widgets::FindDocument(window, QStringLiteral("RK260309001")));
     QVERIFY(!window.editing);
     QCOMPARE(alertTexts(), QStringList{QStringLiteral("错误号：3021\n没有当前记录!")});
 }
@@ -176,7 +176,7 @@ void tst_DocumentLookup::dataCaption()
     ui::DataControl dta;
     dta.setCaption(QStringLiteral("旧"));
     dta.setRecordset(f.list.get());
-    data::SetDataCaption(dta, text);
+    widgets::SetDataCaption(dta, text);
     QCOMPARE(dta.caption(), caption);
 }
 

@@ -1,4 +1,4 @@
-#include "data/widgets/windowlook.h"
+#include "widgets/windowlook.h"
 
 #include "data/mainframe.h"
 #include "data/shareddata.h"
@@ -31,7 +31,9 @@
 #include <cmath>
 #include <exception>
 
-namespace qz::data {
+namespace qz::widgets {
+
+using namespace qz::data;
 
 bool IsWinNT()
 {
@@ -506,4 +508,4 @@ QIcon ProgramIcon()
     return icon;
 }
 
-} // namespace qz::data
+} // namespace qz::widgets

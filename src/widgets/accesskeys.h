@@ -7,7 +7,7 @@
 class QMenu;
 class QWidget;
 
-namespace qz::data {
+namespace qz::widgets {
 
 // Installs the rules once for the whole program (also done by GiveOwnAccessKeys): an Alt+letter
 // that no button, menu or shortcut takes does nothing, never types its letter into a text box.
@@ -22,4 +22,4 @@ void GiveOwnAccessKeys(QWidget* window);
 // when a later item carries the same key.
 void FirstItemTakesAccessKey(QMenu* menu);
 
-} // namespace qz::data
+} // namespace qz::widgets
