@@ -348,7 +348,7 @@ QString keyedStatement(const Plan& plan, const QVariantList* keys, qint64 anchor
     }
     // Unordered: arm after arm, each in rowid order, as the statement itself reads them.
     const QString order = plan.keys.isEmpty() ? QString() : orderOf(plan, forward);
-    return arms.join(QStringLiteral(" UNION ALL ")) + order + QStringLiteral(" LIMIT ?");
+    return arms.join(QStringLiteral(" UNION ALL ")) + order + QStringLiteral(" LIMIT CAST(? AS INTEGER)");
 }
 
 // Unordered, one arm: its rows after (before) the rowid, or all of them, in rowid order, LIMIT ?
@@ -365,7 +365,7 @@ QString armStatement(const Plan& plan, int a, const qint64* rowid, bool forward,
         values << *rowid;
     }
     return arm.select + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND ")))
-           + (forward ? QStringLiteral(" ORDER BY _rowid_ LIMIT ?") : QStringLiteral(" ORDER BY _rowid_ DESC LIMIT ?"));
+           + (forward ? QStringLiteral(" ORDER BY _rowid_ LIMIT CAST(? AS INTEGER)") : QStringLiteral(" ORDER BY _rowid_ DESC LIMIT CAST(? AS INTEGER)"));
 }
 
 // What the engine's program for a statement does, read from its opcodes rather than from the
@@ -663,7 +663,7 @@ qint64 PagedSource::countUpTo(qint64 limit)
     QVariantList values = m_boundValues;
     values << limit;
     return m_database
-        .scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM (") + m_statement + QStringLiteral(") LIMIT ?)"),
+        .scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM (") + m_statement + QStringLiteral(") LIMIT CAST(? AS INTEGER))"),
                 values)
         .toLongLong();
 }

@@ -132,7 +132,7 @@ QList<QVariantList> StatementPages::page(qint64 offset, int rows)
         return {};
     QVariantList values = m_values;
     values << rows << offset;
-    auto rs = m_db.openRecordset(QStringLiteral("SELECT * FROM (") + m_select + QStringLiteral(") LIMIT ? OFFSET ?"),
+    auto rs = m_db.openRecordset(QStringLiteral("SELECT * FROM (") + m_select + QStringLiteral(") LIMIT CAST(? AS INTEGER) OFFSET CAST(? AS INTEGER)"),
                                  dao::RecordsetType::Snapshot, values);
     return readAll(*rs);
 }

@@ -307,7 +307,7 @@ QStringList StockTableRows::readCells(int first, int count)
     const bool fromEnd = first > m_rowCount / 2;
     const int offset = fromEnd ? m_rowCount - first - count : first;
     const QString sql = QStringLiteral("SELECT ") + StockRowColumns() + QStringLiteral(" FROM \"FCKC\"") + m_where
-        + StockOrder(fromEnd) + QStringLiteral(" LIMIT ? OFFSET ?");
+        + StockOrder(fromEnd) + QStringLiteral(" LIMIT CAST(? AS INTEGER) OFFSET CAST(? AS INTEGER)");
     QVariantList values = m_values;
     values << count << offset;
     QList<QVariantList> rows;
