@@ -253,11 +253,16 @@ bool upward(const Plan::Key& key, bool forward)
 QString follows(const Plan& plan, const Plan::Arm& arm, int a, const QVariantList& keys, qint64 anchorArm, qint64 rowid, bool forward, int i, QVariantList& values)
 {
     if (i >= plan.keys.size()) {
-        // Rows of equal keys: by arm, then by rowid.
-        if (a != anchorArm)
+        // Without an order the arms come one after the other, each by rowid.
+        if (plan.keys.isEmpty() && a != anchorArm)
             return (a > anchorArm) == forward ? QStringLiteral("1") : QStringLiteral("0");
+        // Rows of equal keys: by rowid, then by arm. An arm after the anchor's also takes the
+        // anchor's own rowid.
         values << rowid;
-        return plan.rowidUp() == forward ? QStringLiteral("_rowid_ > ?") : QStringLiteral("_rowid_ < ?");
+        const bool after = a != anchorArm && (a > anchorArm) == forward;
+        if (plan.rowidUp() == forward)
+            return after ? QStringLiteral("_rowid_ >= ?") : QStringLiteral("_rowid_ > ?");
+        return after ? QStringLiteral("_rowid_ <= ?") : QStringLiteral("_rowid_ < ?");
     }
     const QString& k = arm.keys[i];
     const bool up = upward(plan.keys[i], forward);
@@ -313,9 +318,11 @@ QString orderOf(const Plan& plan, bool forward)
     QStringList terms;
     for (const Plan::Key& key : plan.keys)
         terms << key.term + (key.desc == forward ? QStringLiteral(" DESC") : QString());
+    // The rowid before the arm: with the arm's constant between the keys and the rowid the
+    // engine no longer reads each arm along the order's index but sorts it whole.
+    terms << QStringLiteral("\"qz$rowid\"") + (plan.rowidUp() == forward ? QString() : QStringLiteral(" DESC"));
     if (plan.byArm())
         terms << QStringLiteral("\"qz$arm\"") + (forward ? QString() : QStringLiteral(" DESC"));
-    terms << QStringLiteral("\"qz$rowid\"") + (plan.rowidUp() == forward ? QString() : QStringLiteral(" DESC"));
     return QStringLiteral(" ORDER BY ") + terms.join(QStringLiteral(", "));
 }
 

@@ -8,7 +8,8 @@
 // by result columns an index serves, or unordered in rowid order), the pages go by key: the
 // order's values, the arm and the rowid of a page's last (or first) row are kept, and the next
 // (or previous) page starts after (before) them, so a page deep in a million rows costs what
-// the first does. The rows then come in that order, ties by arm and rowid, on every page.
+// the first does. The rows then come in that order, ties by rowid and then arm (unordered: arm
+// after arm, each by rowid), on every page.
 // Elsewhere each page is read with LIMIT/OFFSET.
 #pragma once
 
