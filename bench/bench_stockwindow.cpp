@@ -129,14 +129,21 @@ BENCHMARK(BM_LocateByCodeThenFind)->Unit(benchmark::kMillisecond);
 void BM_PlainStatements(benchmark::State& state)
 {
     dao::Database& db = *env().db;
+    // The ordered keys are stepped through row by row: a count over them would let the newer
+    // engine drop the subquery's ORDER BY and time a plain scan instead.
     const QString sql = state.range(0) == 0
-        ? QStringLiteral("SELECT count(*) FROM (SELECT _rowid_ FROM \"FCKC\" ORDER BY \"进货日期\", \"数量\")")
+        ? QStringLiteral("SELECT _rowid_ FROM \"FCKC\" ORDER BY \"进货日期\", \"数量\"")
         : state.range(0) == 2
-        ? QStringLiteral("SELECT count(*) FROM (SELECT _rowid_ FROM \"FCKC\" WHERE \"数量\" <> 0 ORDER BY \"进货日期\", \"数量\")")
+        ? QStringLiteral("SELECT _rowid_ FROM \"FCKC\" WHERE \"数量\" <> 0 ORDER BY \"进货日期\", \"数量\"")
         : QStringLiteral("SELECT count(*) FROM \"FCKC\" WHERE \"名称\" LIKE '%无此药品%'");
     for (auto _ : state) {
         const double start = bench::cpuMs();
-        benchmark::DoNotOptimize(db.scalar(sql));
+        qint64 rows = 0;
+        db.forEachRow(sql, {}, [&](const QVariantList& row) {
+            rows += row.size();
+            return true;
+        });
+        benchmark::DoNotOptimize(rows);
         record(state.range(0) == 0 ? "plain: ordered keys" : state.range(0) == 2 ? "plain: ordered keys, stock" : "plain: name scan",
                bench::cpuMs() - start);
     }
