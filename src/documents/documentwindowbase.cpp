@@ -437,35 +437,35 @@ QList<KeyWalk> KeyWalkWithExceptions(const LineGridLayout& layout)
     return walk;
 }
 
-QComboBox* DocumentWindowBase::AddHeaderCombo(const HeaderCombo& spec)
+QComboBox* DocumentWindowBase::AddHeaderCombo(const HeaderCombo& header)
 {
     auto* hl = static_cast<QGridLayout*>(m_headerPanel->layout());
     auto* combo = new QComboBox(m_headerPanel);
-    combo->setObjectName(spec.name);
+    combo->setObjectName(header.name);
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
-    if (spec.minimumWidth > 0)
-        combo->setMinimumWidth(spec.minimumWidth);
-    if (spec.list == ComboList::Rooms)
+    if (header.minimumWidth > 0)
+        combo->setMinimumWidth(header.minimumWidth);
+    if (header.list == ComboList::Rooms)
         widgets::NumericKeyFilter::install(combo->lineEdit());
-    auto* label = new QLabel(spec.caption, m_headerPanel);
-    label->setObjectName(spec.labelName);
-    hl->addWidget(label, 0, spec.column - 1);
-    hl->addWidget(combo, 0, spec.column);
-    WatchCodeNameCombo(combo, spec.keepPart, spec.enterCompletes);
+    auto* label = new QLabel(header.caption, m_headerPanel);
+    label->setObjectName(header.labelName);
+    hl->addWidget(label, 0, header.column - 1);
+    hl->addWidget(combo, 0, header.column);
+    WatchCodeNameCombo(combo, header.keepPart, header.enterCompletes);
     try {
-        if (spec.list == ComboList::Rooms)
+        if (header.list == ComboList::Rooms)
             widgets::FillStoreRoomCombo(combo);
-        else if (spec.list == ComboList::Suppliers && data::Shared().SupplierRs)
+        else if (header.list == ComboList::Suppliers && data::Shared().SupplierRs)
             widgets::FillCodeNameCombo(combo, *data::Shared().SupplierRs);
-        else if (spec.list == ComboList::Customers && data::Shared().CustomerRs)
+        else if (header.list == ComboList::Customers && data::Shared().CustomerRs)
             widgets::FillCodeNameCombo(combo, *data::Shared().CustomerRs);
     } catch (const std::exception&) {
         data::ShowError(0);
     }
     combo->setCurrentIndex(-1);
     m_headerInputs << combo;
-    if (spec.name == m_ui->roomBox)
+    if (header.name == m_ui->roomBox)
         m_room = combo;
     return combo;
 }
