@@ -98,7 +98,6 @@ DocumentFields fCHkcpd::Fields()
 
 LineGridLayout fCHkcpd::GridSpec() const
 {
-    using E = CellEditor;
     LineGridLayout s;
     s.tag = kindUi().gridTag;
     s.format = kindUi().gridFormat;

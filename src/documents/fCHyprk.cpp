@@ -106,7 +106,6 @@ DocumentFields fCHyprk::Fields()
 
 LineGridLayout fCHyprk::GridSpec() const
 {
-    using E = CellEditor;
     LineGridLayout s;
     s.tag = kindUi().gridTag;
     s.format = kindUi().gridFormat;

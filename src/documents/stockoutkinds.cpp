@@ -104,7 +104,6 @@ bool StockOutWindow::CheckHeaderRooms()
 
 LineGridLayout StockOutLineLayout(const DocumentKindUi& ui, const QList<LineField>& lines)
 {
-    using E = CellEditor;
     using C = StockOutWindow;
     LineGridLayout s;
     s.tag = ui.gridTag;

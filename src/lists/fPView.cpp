@@ -70,34 +70,6 @@ QFont titleFont()
     return font;
 }
 
-QString dateText(const QDateTime& value)
-{
-    if (!value.isValid())
-        return QString();
-    const QString day = rt::ShortDateText(value.date());
-    return value.time() == QTime(0, 0) ? day : day + QLatin1Char(' ') + value.time().toString(QStringLiteral("HH:mm:ss"));
-}
-
-// A value in the system's default form, as the first column and the plain cells show it.
-QString plainText(const QVariant& value)
-{
-    if (value.isNull())
-        return QString();
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return rt::NumberText(value.toDouble());
-    case QMetaType::QDateTime:
-        return dateText(value.toDateTime());
-    case QMetaType::QDate:
-        return rt::ShortDateText(value.toDate());
-    default:
-        return value.toString();
-    }
-}
-
 enum class Rule { Plain, Sex, YesNo, Password, AsText, Price, UnitPrice, Number };
 
 Rule ruleOf(const RecordColumn& column)
@@ -141,7 +113,7 @@ QString cellText(const QVariant& value, Rule rule)
     case Rule::Password:
         return QStringLiteral("隐藏");
     case Rule::AsText:
-        return plainText(value);
+        return widgets::PlainText(value);
     case Rule::Price:
         return rt::PriceText(value.toDouble(), 3);
     case Rule::UnitPrice:
@@ -154,7 +126,7 @@ QString cellText(const QVariant& value, Rule rule)
             return rt::Format(value.toDouble(), QStringLiteral("0.00"));
         break;
     }
-    return plainText(value);
+    return widgets::PlainText(value);
 }
 
 // The list's cells drawn plainly: background and selection by the style, the text in one
@@ -662,9 +634,9 @@ void fPView::fillPage(qint64 offset, const PagedSource::Page* ready)
         for (int c = 0; c < shown.size(); ++c) {
             const QVariant value = row.value(shown[c].field);
             // The first shown column is the row's own text, never formatted.
-            item->setText(c, c == 0 ? plainText(value) : cellText(value, shown[c].rule));
+            item->setText(c, c == 0 ? widgets::PlainText(value) : cellText(value, shown[c].rule));
         }
-        item->setData(0, KeyRole, plainText(row.value(keyField)));
+        item->setData(0, KeyRole, widgets::PlainText(row.value(keyField)));
         items.append(item);
         ++n;
         if (prb && (n % ProgressEvery == 0))

@@ -31,34 +31,6 @@ constexpr int StopAfterRows = 10000;
 // The progress bar moves every so many rows; its last value is set exactly.
 constexpr int ProgressEvery = 250;
 
-QString DateText(const QDateTime& value)
-{
-    if (!value.isValid())
-        return QString();
-    const QString day = rt::ShortDateText(value.date());
-    return value.time() == QTime(0, 0) ? day : day + QLatin1Char(' ') + value.time().toString(QStringLiteral("HH:mm:ss"));
-}
-
-// A value as text with no display rule: what the first column of a list shows.
-QString PlainText(const QVariant& value)
-{
-    if (value.isNull())
-        return QString();
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return rt::NumberText(value.toDouble());
-    case QMetaType::QDateTime:
-        return DateText(value.toDateTime());
-    case QMetaType::QDate:
-        return rt::ShortDateText(value.toDate());
-    default:
-        return value.toString();
-    }
-}
-
 enum class Rule { Plain, Sex, Password, YesNo, Number };
 
 Rule RuleOf(const QString& name, dao::FieldType type)
@@ -120,6 +92,37 @@ void SetComboText(QComboBox* combo, const QString& text)
 }
 
 } // namespace
+
+namespace {
+
+QString DateText(const QDateTime& value)
+{
+    if (!value.isValid())
+        return QString();
+    const QString day = rt::ShortDateText(value.date());
+    return value.time() == QTime(0, 0) ? day : day + QLatin1Char(' ') + value.time().toString(QStringLiteral("HH:mm:ss"));
+}
+
+} // namespace
+
+QString PlainText(const QVariant& value)
+{
+    if (value.isNull())
+        return QString();
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return rt::NumberText(value.toDouble());
+    case QMetaType::QDateTime:
+        return DateText(value.toDateTime());
+    case QMetaType::QDate:
+        return rt::ShortDateText(value.toDate());
+    default:
+        return value.toString();
+    }
+}
 
 QList<bool>& HiddenColumns()
 {

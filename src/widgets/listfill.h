@@ -22,6 +22,10 @@ QList<bool>& HiddenColumns();
 // The separator of a code—name item (U+2014).
 inline constexpr QChar CodeNameSeparator = QChar(0x2014);
 
+// A value as text with no display rule, as the first column of a list shows it (a date
+// without its time when that is midnight).
+QString PlainText(const QVariant& value);
+
 // Clears the list (columns and items), then one column per shown field and one item per row,
 // with the display rules of the windows (Null "", 性别 女/男, PWD 隐藏, yes/no 是/否, numbers
 // "0.00##"; the first shown field as plain text). Over 5000 rows it asks whether to go on;
