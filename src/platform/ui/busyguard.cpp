@@ -82,19 +82,8 @@ BusyGuard::~BusyGuard()
 
 bool BusyGuard::eventFilter(QObject* watched, QEvent* event)
 {
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::Shortcut:
-    case QEvent::ShortcutOverride:
-    case QEvent::Wheel:
-        break;
-    default:
+    if (!isUserInput(event->type()))
         return false;
-    }
     auto* widget = qobject_cast<QWidget*>(watched);
     return widget && m_window && (widget == m_window || m_window->isAncestorOf(widget));
 }
