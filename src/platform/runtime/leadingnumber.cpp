@@ -5,24 +5,9 @@
 
 namespace qz::rt {
 
-namespace {
-
-bool IsSkipped(QChar c)
-{
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
-}
-
-bool IsDigit(QChar c)
-{
-    return c >= u'0' && c <= u'9';
-}
-
-bool IsExponentLetter(QChar c)
-{
-    return c == u'E' || c == u'e' || c == u'D' || c == u'd';
-}
-
-} // namespace
+using detail::IsBlank;
+using detail::IsDigit;
+using detail::IsExponentLetter;
 
 double LeadingNumber(const QString &text)
 {
@@ -32,7 +17,7 @@ double LeadingNumber(const QString &text)
     const qsizetype n = text.size();
     qsizetype i = 0;
     auto next = [&]() -> QChar {
-        while (i < n && IsSkipped(text.at(i)))
+        while (i < n && IsBlank(text.at(i)))
             ++i;
         return i < n ? text.at(i) : QChar();
     };

@@ -3,10 +3,29 @@
 // Turning the parts of a decimal number text into a double, shared by the
 // lenient leading-number rule and the strict reading of stored texts.
 
+#include <QChar>
+
 #include <optional>
 #include <string>
 
 namespace qz::rt::detail {
+
+// The blanks a number text may carry: not the full-width space, which is no blank of a number.
+inline bool IsBlank(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+}
+
+inline bool IsDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// The letters that open an exponent: E as written today, D as older programs wrote doubles.
+inline bool IsExponentLetter(QChar c)
+{
+    return c == u'E' || c == u'e' || c == u'D' || c == u'd';
+}
 
 struct NumberParts
 {

@@ -4,17 +4,11 @@
 
 namespace qz::rt {
 
+using detail::IsBlank;
+using detail::IsDigit;
+using detail::IsExponentLetter;
+
 namespace {
-
-bool IsBlank(QChar c)
-{
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
-}
-
-bool IsDigit(QChar c)
-{
-    return c >= u'0' && c <= u'9';
-}
 
 // Blanks of our own kind only: QString::trimmed() would also drop the
 // full-width space, which is not a blank a number may carry.
@@ -54,7 +48,7 @@ std::optional<double> ReadAsExactNumber(const QString &text)
     if (parts.whole.empty() && parts.fraction.empty())
         return std::nullopt;
 
-    if (i < n && (s[i] == u'E' || s[i] == u'e' || s[i] == u'D' || s[i] == u'd')) {
+    if (i < n && IsExponentLetter(s[i])) {
         ++i;
         bool negativeExponent = false;
         if (i < n && (s[i] == u'+' || s[i] == u'-')) {
