@@ -8,11 +8,11 @@
 //
 // Records: a 16-bit opcode, a 16-bit length, the body; all little-endian.
 
+#include "bufferedfile.h"
 #include "gbkcodec.h"
 #include "tablewriter.h"
 
 #include <QDate>
-#include <QFile>
 
 #include <cstring>
 
@@ -22,7 +22,6 @@ namespace {
 
 constexpr int MaxRows = 8192; // the heading row included
 constexpr int MaxColumns = 256;
-constexpr qsizetype FlushSize = 1 << 16;
 
 enum Opcode : quint16 {
     Bof = 0x0000,
@@ -58,9 +57,7 @@ public:
     void open(const QString &path, const QString &, const QList<ExportField> &fields) override
     {
         m_fields = fields;
-        m_file.setFileName(path);
-        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw ExportFailure{m_file.errorString()};
+        m_file.open(path);
         record(Bof, 2);
         put16(0x0406);
         record(Dimensions, 8);
@@ -105,20 +102,16 @@ public:
             }
             }
         }
-        if (m_buffer.size() >= FlushSize)
-            flush();
+        m_file.flushWhenFull();
     }
 
     void finish() override
     {
         record(Eof, 0);
-        flush();
         m_file.close();
-        if (m_file.error() != QFileDevice::NoError)
-            throw ExportFailure{m_file.errorString()};
     }
 
-    void abandon() override { m_file.close(); }
+    void abandon() override { m_file.abandon(); }
 
 private:
     void put16(quint16 v)
@@ -162,17 +155,10 @@ private:
         m_buffer += '\0';
     }
 
-    void flush()
-    {
-        if (m_file.write(m_buffer) != m_buffer.size())
-            throw ExportFailure{m_file.errorString()};
-        m_buffer.clear();
-    }
-
     QList<ExportField> m_fields;
     qint64 m_rowCount = 0;
-    QFile m_file;
-    QByteArray m_buffer;
+    BufferedFile m_file;
+    QByteArray &m_buffer = m_file.bytes();
     QByteArray m_bytes;
     GbkCodec m_gbk;
 };

@@ -3,18 +3,15 @@
 // yyyy-MM-dd (with " HH:mm:ss" when the time is not midnight), Booleans True or
 // False, an empty field for a Null. CRLF after every line, code page 936, no BOM.
 
+#include "bufferedfile.h"
 #include "gbkcodec.h"
 #include "tablewriter.h"
 
 #include "platform/runtime/format.h"
 
-#include <QFile>
-
 namespace qz::exportfile {
 
 namespace {
-
-constexpr qsizetype FlushSize = 1 << 16;
 
 class TextWriter final : public TableWriter
 {
@@ -22,9 +19,7 @@ public:
     void open(const QString &path, const QString &, const QList<ExportField> &fields) override
     {
         m_fields = fields;
-        m_file.setFileName(path);
-        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw ExportFailure{m_file.errorString()};
+        m_file.open(path);
         for (int k = 0; k < fields.size(); ++k) {
             if (k > 0)
                 m_buffer += ',';
@@ -53,19 +48,15 @@ public:
             }
         }
         m_buffer += "\r\n";
-        if (m_buffer.size() >= FlushSize)
-            flush();
+        m_file.flushWhenFull();
     }
 
     void finish() override
     {
-        flush();
         m_file.close();
-        if (m_file.error() != QFileDevice::NoError)
-            throw ExportFailure{m_file.errorString()};
     }
 
-    void abandon() override { m_file.close(); }
+    void abandon() override { m_file.abandon(); }
 
 private:
     void appendQuoted(const QString &text, qint64 row, int field)
@@ -84,16 +75,9 @@ private:
         m_buffer += '"';
     }
 
-    void flush()
-    {
-        if (m_file.write(m_buffer) != m_buffer.size())
-            throw ExportFailure{m_file.errorString()};
-        m_buffer.clear();
-    }
-
     QList<ExportField> m_fields;
-    QFile m_file;
-    QByteArray m_buffer;
+    BufferedFile m_file;
+    QByteArray &m_buffer = m_file.bytes();
     GbkCodec m_gbk;
 };
 
