@@ -147,25 +147,7 @@ private:
 
 ImportedStockLine importedLine(const DocumentLine& line)
 {
-    const auto v = [&line](const char* column) { return line.value(QString::fromUtf8(column)); };
-    ImportedStockLine l;
-    l.name = v("名称");
-    l.guiGe = v("规格");
-    l.origin = v("产地");
-    l.unit = v("单位");
-    l.quantity = v("数量");
-    l.costPrice = v("进价");
-    l.salePrice = v("售价");
-    l.salePrice2 = v("售价2");
-    l.unitPrice = v("单价");
-    l.retailPrice = v("零售价");
-    l.batch = v("批号");
-    l.expiry = v("效期");
-    l.approvalNumber = v("批准文号");
-    l.maker = v("生产企业");
-    l.dosageForm = v("剂型");
-    l.packing = v("包装规格");
-    return l;
+    return ImportedStockLine::fromColumns([&line](const QString& column) { return line.value(column); });
 }
 
 void storeOnce(dao::Database& db, const Document& doc, const QSet<QString>& accepted, const PinYinFunction& pinyin)

@@ -16,30 +16,32 @@
 
 namespace qz::data {
 
+ImportedStockLine ImportedStockLine::fromColumns(const std::function<QVariant(const QString&)>& value)
+{
+    const auto v = [&value](const char* column) { return value(QString::fromUtf8(column)); };
+    ImportedStockLine l;
+    l.name = v("名称");
+    l.guiGe = v("规格");
+    l.origin = v("产地");
+    l.unit = v("单位");
+    l.quantity = v("数量");
+    l.costPrice = v("进价");
+    l.salePrice = v("售价");
+    l.salePrice2 = v("售价2");
+    l.unitPrice = v("单价");
+    l.retailPrice = v("零售价");
+    l.batch = v("批号");
+    l.expiry = v("效期");
+    l.approvalNumber = v("批准文号");
+    l.maker = v("生产企业");
+    l.dosageForm = v("剂型");
+    l.packing = v("包装规格");
+    return l;
+}
+
 ImportedStockLine ImportedStockLine::fromRecordset(dao::Recordset& rs)
 {
-    const auto value = [&rs](const char* column) {
-        const QString name = QString::fromUtf8(column);
-        return rs.fieldIndex(name) >= 0 ? rs.field(name).value() : QVariant();
-    };
-    ImportedStockLine l;
-    l.name = value("名称");
-    l.guiGe = value("规格");
-    l.origin = value("产地");
-    l.unit = value("单位");
-    l.quantity = value("数量");
-    l.costPrice = value("进价");
-    l.salePrice = value("售价");
-    l.salePrice2 = value("售价2");
-    l.unitPrice = value("单价");
-    l.retailPrice = value("零售价");
-    l.batch = value("批号");
-    l.expiry = value("效期");
-    l.approvalNumber = value("批准文号");
-    l.maker = value("生产企业");
-    l.dosageForm = value("剂型");
-    l.packing = value("包装规格");
-    return l;
+    return fromColumns([&rs](const QString& name) { return rs.fieldIndex(name) >= 0 ? rs.field(name).value() : QVariant(); });
 }
 
 namespace {

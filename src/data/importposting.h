@@ -10,6 +10,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 namespace qz::dao { class Database; class Recordset; }
 
 namespace qz::data {
@@ -33,6 +35,8 @@ struct ImportedStockLine {
     QVariant dosageForm;     // 剂型
     QVariant packing;        // 包装规格
 
+    // The line whose column values value(name) gives, named as both line tables name them.
+    static ImportedStockLine fromColumns(const std::function<QVariant(const QString&)>& value);
     // The current row of a recordset over either line table; columns it lacks stay Null.
     static ImportedStockLine fromRecordset(dao::Recordset& rs);
 };
