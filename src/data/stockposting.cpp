@@ -145,6 +145,17 @@ void set(dao::Recordset& rs, const QString& column, const QVariant& value)
     rs.field(column).setValue(value);
 }
 
+// Starts a new batch row of drug in room under key. Every batch row a posting makes holds the
+// text "Null" in 条码, as the rows of older files do.
+void addBatchRow(dao::Recordset& rs, const QString& key, const QString& room, const QString& drug)
+{
+    rs.addNew();
+    set(rs, QStringLiteral("Index"), key);
+    set(rs, QStringLiteral("库房"), room);
+    set(rs, QStringLiteral("编号"), drug);
+    set(rs, QStringLiteral("条码"), QStringLiteral("Null"));
+}
+
 QVariant textOrNull(const QString& text)
 {
     return text.isNull() ? QVariant() : QVariant(text);
@@ -185,11 +196,7 @@ void buildFromStockInLine(dao::Database& db, dao::Recordset& rs, const QString& 
     const QString looseUnit = units.looseUnit;
     const double qty = units.toLoose(line.unit, cellNumber(line.quantity));
     const std::optional<QDate> expiry = rt::ParseExpiryText(line.expiry);
-    rs.addNew();
-    set(rs, QStringLiteral("Index"), key);
-    set(rs, QStringLiteral("库房"), room);
-    set(rs, QStringLiteral("编号"), drug);
-    set(rs, QStringLiteral("条码"), QStringLiteral("Null"));
+    addBatchRow(rs, key, room, drug);
     set(rs, QStringLiteral("名称"), line.name);
     set(rs, QStringLiteral("规格"), line.guiGe);
     set(rs, QStringLiteral("产地"), line.origin);
@@ -239,11 +246,7 @@ void buildFromTransferLine(dao::Database& db, dao::Recordset& rs, const QString&
             sourceData << rs.field(c).value();
     }
 
-    rs.addNew();
-    set(rs, QStringLiteral("Index"), key);
-    set(rs, QStringLiteral("库房"), room);
-    set(rs, QStringLiteral("编号"), drug);
-    set(rs, QStringLiteral("条码"), QStringLiteral("Null"));
+    addBatchRow(rs, key, room, drug);
     set(rs, QStringLiteral("名称"), line.name);
     set(rs, QStringLiteral("规格"), line.guiGe);
     set(rs, QStringLiteral("数量"), qty);
@@ -300,11 +303,7 @@ PostResult rebuildFromStoredLine(dao::Database& db, dao::Recordset& rs, qint16 m
         return v.isNull() ? v : QVariant(LooseBatchPrice(v.toDouble(), lineUnit, units));
     };
 
-    rs.addNew();
-    set(rs, QStringLiteral("Index"), key);
-    set(rs, QStringLiteral("库房"), room);
-    set(rs, QStringLiteral("编号"), drug);
-    set(rs, QStringLiteral("条码"), QStringLiteral("Null"));
+    addBatchRow(rs, key, room, drug);
     for (const char* c : {"名称", "规格", "效期", "批准文号", "生产企业", "剂型", "包装规格", "产地"})
         set(rs, QString::fromUtf8(c), value(c));
     set(rs, QStringLiteral("零售价"), loosePrice("零售价"));
