@@ -3,6 +3,7 @@
 #include "data/columnvalue.h"
 #include "data/documentcheck.h"
 #include "data/errorreport.h"
+#include "data/filemaintenance.h"
 #include "data/passwords.h"
 #include "data/stockkey.h"
 #include "platform/dao/database.h"
@@ -195,17 +196,6 @@ bool looksLikeJet(const QString& path)
     return head.contains("Standard Jet DB") || head.contains("Standard ACE DB");
 }
 
-std::unique_ptr<Database> openExchangeFile(const QString& path)
-{
-    try {
-        return Database::openUntrusted(path, MainPassword(), true);
-    } catch (const EngineError& e) {
-        if (e.number() != Err::WrongPassword)
-            throw;
-    }
-    return Database::openUntrusted(path, FallbackPassword(), true);
-}
-
 ExchangeReadResult ExchangeReadFailure(const QString& message)
 {
     ExchangeReadResult r;
@@ -306,7 +296,7 @@ ExchangeReadResult ReadExchangeFile(dao::Database& db, DocumentKind kind, const 
 
     std::unique_ptr<Database> file;
     try {
-        file = openExchangeFile(path);
+        file = OpenUntrustedWithDataKey(path, true);
         // Opening reads nothing; the first look at the file's tables shows whether it is one.
         file->scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
         // Another shop's file is checked whole before any of its rows is read.

@@ -350,13 +350,7 @@ MaintenanceResult takeOverForRestore(const QString& dataFile, std::unique_ptr<Da
 
 std::unique_ptr<dao::Database> OpenUntrustedWithDataKey(const QString& path, bool readOnly)
 {
-    try {
-        return Database::openUntrusted(path, MainPassword(), readOnly);
-    } catch (const EngineError& e) {
-        if (e.number() != Err::WrongPassword)
-            throw;
-    }
-    return Database::openUntrusted(path, FallbackPassword(), readOnly);
+    return OpenWithEitherKey([&](const QString& key) { return Database::openUntrusted(path, key, readOnly); });
 }
 
 QString UntrustedFileRefusal(dao::Database& db, const QString& path, const QString& outcome)
@@ -378,13 +372,7 @@ void SetMaintenanceHeldHook(std::function<void()> hook)
 
 std::unique_ptr<dao::Database> OpenWithDataKey(const QString& path, bool readOnly)
 {
-    try {
-        return Database::open(path, MainPassword(), readOnly);
-    } catch (const EngineError& e) {
-        if (e.number() != Err::WrongPassword)
-            throw;
-    }
-    return Database::open(path, FallbackPassword(), readOnly);
+    return OpenWithEitherKey([&](const QString& key) { return Database::open(path, key, readOnly); });
 }
 
 bool IsSameFile(const QString& a, const QString& b)

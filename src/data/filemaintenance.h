@@ -19,6 +19,9 @@
 // replacement, or stop the program after it.
 #pragma once
 
+#include "data/passwords.h"
+#include "platform/dao/engineerror.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -39,6 +42,20 @@ struct MaintenanceResult {
 // Run once a compaction, repair or restore holds the live file alone, before its work: lets
 // a test meet a maintenance at work from another program. Empty: nothing.
 void SetMaintenanceHeldHook(std::function<void()> hook);
+
+// What open(key) opens with the main key, or with the key of older files when the file refuses
+// the main one as wrong; any other error of the engine reaches the caller.
+template <class Open>
+auto OpenWithEitherKey(Open open) -> decltype(open(QString()))
+{
+    try {
+        return open(MainPassword());
+    } catch (const dao::EngineError& e) {
+        if (e.number() != dao::ErrorNumber::WrongPassword)
+            throw;
+    }
+    return open(FallbackPassword());
+}
 
 // Opens a data file, or a copy of one, with the main key, or with the key of older files when
 // the main one is refused. Errors of the engine reach the caller.

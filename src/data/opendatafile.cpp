@@ -1,5 +1,6 @@
 #include "data/opendatafile.h"
 
+#include "data/filemaintenance.h"
 #include "data/reporter.h"
 #include "data/counters.h"
 #include "data/errorreport.h"
@@ -98,13 +99,8 @@ bool clockCheck()
 void openAll(DataObjects& objects, const QString& path)
 {
     objects.MainWorkspace = std::make_unique<dao::Workspace>(QStringLiteral("Ws"), QStringLiteral("admin"));
-    try {
-        objects.MainDatabase = &objects.MainWorkspace->openDatabase(path, MainPassword());
-    } catch (const dao::EngineError& e) {
-        if (e.number() != dao::ErrorNumber::WrongPassword)
-            throw;
-        objects.MainDatabase = &objects.MainWorkspace->openDatabase(path, FallbackPassword());
-    }
+    objects.MainDatabase =
+        OpenWithEitherKey([&](const QString& key) { return &objects.MainWorkspace->openDatabase(path, key); });
     dao::Database& db = *objects.MainDatabase;
 
     objects.SystemRs = db.openRecordset(QStringLiteral("System"), dao::RecordsetType::Table);
