@@ -1,7 +1,6 @@
 #include "masterdata/fZLDanWei.h"
 
 #include "data/errorreport.h"
-#include "data/mainframe.h"
 #include "widgets/gridhelpers.h"
 #include "platform/dao/recordset.h"
 #include "platform/ui/twips.h"
@@ -10,16 +9,6 @@
 #include <QPushButton>
 
 namespace qz::masterdata {
-
-namespace {
-
-QPointer<fZLDanWei>& theWindow()
-{
-    static QPointer<fZLDanWei> window;
-    return window;
-}
-
-} // namespace
 
 fZLDanWei::fZLDanWei(QWidget* owner)
     : MasterWindow(QStringLiteral("计量单位"), QStringLiteral(" 计 量 单 位 "), owner)
@@ -48,21 +37,6 @@ fZLDanWei::fZLDanWei(QWidget* owner)
         data::ShowError(0);
         SetEditMode(Browse);
     }
-}
-
-fZLDanWei* fZLDanWei::instance()
-{
-    return SingleWindow(theWindow(), data::fMain());
-}
-
-bool fZLDanWei::exists()
-{
-    return !theWindow().isNull();
-}
-
-void fZLDanWei::ShowFromMenu()
-{
-    ShowAndFocus(instance());
 }
 
 QList<QWidget*> fZLDanWei::taggedBoxes() const

@@ -7,16 +7,11 @@
 
 namespace qz::masterdata {
 
-class fZLDanWei : public MasterWindow {
+class fZLDanWei : public MasterWindow, public OneWindow<fZLDanWei> {
     Q_OBJECT
 
 public:
     explicit fZLDanWei(QWidget* owner = nullptr);
-
-    // The one units window (owned by the main window, gone when closed).
-    static fZLDanWei* instance();
-    static bool exists();
-    static void ShowFromMenu();
 
     // --- Public operations ---
     using RecordWindow::FindBanHao;

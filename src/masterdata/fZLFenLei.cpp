@@ -2,7 +2,6 @@
 
 #include "alerts/cMsg.h"
 #include "data/errorreport.h"
-#include "data/mainframe.h"
 #include "data/shareddata.h"
 #include "widgets/gridhelpers.h"
 #include "widgets/inputhelpers.h"
@@ -32,12 +31,6 @@
 namespace qz::masterdata {
 
 namespace {
-
-QPointer<fZLFenLei>& theWindow()
-{
-    static QPointer<fZLFenLei> window;
-    return window;
-}
 
 QLineEdit* lineEdit(const char* name)
 {
@@ -169,29 +162,6 @@ fZLFenLei::~fZLFenLei()
 {
     if (m_counted)
         --data::session().OpenWindowCount;
-}
-
-fZLFenLei* fZLFenLei::instance()
-{
-    QPointer<fZLFenLei>& w = theWindow();
-    if (!w) {
-        w = new fZLFenLei(data::fMain());
-        w->setAttribute(Qt::WA_DeleteOnClose);
-    }
-    return w;
-}
-
-bool fZLFenLei::exists()
-{
-    return !theWindow().isNull();
-}
-
-void fZLFenLei::ShowFromMenu()
-{
-    fZLFenLei* w = instance();
-    w->show();
-    w->raise();
-    w->activateWindow();
 }
 
 std::optional<QString> fZLFenLei::RunPicker()

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "lists/recordwindow.h"
+#include "masterdata/masterwindow.h"
 #include "masterdata/categoryrules.h"
 
 #include <optional>
@@ -17,18 +18,13 @@ class QTreeWidgetItem;
 
 namespace qz::masterdata {
 
-class fZLFenLei : public lists::RecordWindow {
+class fZLFenLei : public lists::RecordWindow, public OneWindow<fZLFenLei> {
     Q_OBJECT
 
 public:
     explicit fZLFenLei(QWidget* owner = nullptr);
     ~fZLFenLei() override;
 
-    // The one category window: made (owned by the main window, gone when closed) on first use.
-    static fZLFenLei* instance();
-    static bool exists();
-    // The menu's 药品分类: the window shown modeless and focused.
-    static void ShowFromMenu();
     // The catalogue's code button: the window (taken over when open) shown modally as the
     // picker. The code computed during this show, or nothing when the picker was closed
     // without one. The window is closed afterwards.

@@ -6,16 +6,11 @@
 
 namespace qz::masterdata {
 
-class fZLGHS : public PartnerWindow {
+class fZLGHS : public PartnerWindow, public OneWindow<fZLGHS> {
     Q_OBJECT
 
 public:
     explicit fZLGHS(QWidget* owner = nullptr);
-
-    // The one window of its kind (owned by the main window, gone when closed).
-    static fZLGHS* instance();
-    static bool exists();
-    static void ShowFromMenu();
 };
 
 } // namespace qz::masterdata

@@ -6,16 +6,11 @@
 
 namespace qz::masterdata {
 
-class fZLKeHu : public PartnerWindow {
+class fZLKeHu : public PartnerWindow, public OneWindow<fZLKeHu> {
     Q_OBJECT
 
 public:
     explicit fZLKeHu(QWidget* owner = nullptr);
-
-    // The one window of its kind (owned by the main window, gone when closed).
-    static fZLKeHu* instance();
-    static bool exists();
-    static void ShowFromMenu();
 };
 
 } // namespace qz::masterdata

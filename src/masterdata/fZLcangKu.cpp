@@ -1,7 +1,6 @@
 #include "masterdata/fZLcangKu.h"
 
 #include "data/errorreport.h"
-#include "data/mainframe.h"
 #include "data/shareddata.h"
 #include "widgets/gridhelpers.h"
 #include "platform/dao/recordset.h"
@@ -12,16 +11,6 @@
 #include <QPushButton>
 
 namespace qz::masterdata {
-
-namespace {
-
-QPointer<fZLcangKu>& theWindow()
-{
-    static QPointer<fZLcangKu> window;
-    return window;
-}
-
-} // namespace
 
 fZLcangKu::fZLcangKu(QWidget* owner)
     : MasterWindow(QStringLiteral("库房资料"), QStringLiteral(" 库 房 货 位 "), owner)
@@ -51,21 +40,6 @@ fZLcangKu::fZLcangKu(QWidget* owner)
         data::ShowError(0);
         SetEditMode(Browse);
     }
-}
-
-fZLcangKu* fZLcangKu::instance()
-{
-    return SingleWindow(theWindow(), data::fMain());
-}
-
-bool fZLcangKu::exists()
-{
-    return !theWindow().isNull();
-}
-
-void fZLcangKu::ShowFromMenu()
-{
-    ShowAndFocus(instance());
 }
 
 QList<QWidget*> fZLcangKu::taggedBoxes() const

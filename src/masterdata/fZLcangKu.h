@@ -8,16 +8,11 @@
 
 namespace qz::masterdata {
 
-class fZLcangKu : public MasterWindow {
+class fZLcangKu : public MasterWindow, public OneWindow<fZLcangKu> {
     Q_OBJECT
 
 public:
     explicit fZLcangKu(QWidget* owner = nullptr);
-
-    // The one store-room window (owned by the main window, gone when closed).
-    static fZLcangKu* instance();
-    static bool exists();
-    static void ShowFromMenu();
 
     // --- Public operations ---
     using RecordWindow::DoCancelUpdate;

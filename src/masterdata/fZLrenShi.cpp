@@ -2,7 +2,6 @@
 
 #include "alerts/cMsg.h"
 #include "data/errorreport.h"
-#include "data/mainframe.h"
 #include "widgets/gridhelpers.h"
 #include "platform/dao/recordset.h"
 #include "platform/ui/datacontrol.h"
@@ -14,16 +13,6 @@
 #include <QPushButton>
 
 namespace qz::masterdata {
-
-namespace {
-
-QPointer<fZLrenShi>& theWindow()
-{
-    static QPointer<fZLrenShi> window;
-    return window;
-}
-
-} // namespace
 
 fZLrenShi::fZLrenShi(QWidget* owner)
     : MasterWindow(QStringLiteral("Users"), QStringLiteral(" 人 事 资 料 "), owner)
@@ -65,21 +54,6 @@ fZLrenShi::fZLrenShi(QWidget* owner)
         data::ShowError(0);
         SetEditMode(Browse);
     }
-}
-
-fZLrenShi* fZLrenShi::instance()
-{
-    return SingleWindow(theWindow(), data::fMain());
-}
-
-bool fZLrenShi::exists()
-{
-    return !theWindow().isNull();
-}
-
-void fZLrenShi::ShowFromMenu()
-{
-    ShowAndFocus(instance());
 }
 
 QList<QWidget*> fZLrenShi::taggedBoxes() const

@@ -11,16 +11,11 @@ class QComboBox;
 
 namespace qz::masterdata {
 
-class fZLrenShi : public MasterWindow {
+class fZLrenShi : public MasterWindow, public OneWindow<fZLrenShi> {
     Q_OBJECT
 
 public:
     explicit fZLrenShi(QWidget* owner = nullptr);
-
-    // The one personnel window (owned by the main window, gone when closed).
-    static fZLrenShi* instance();
-    static bool exists();
-    static void ShowFromMenu();
 
     // --- Public operations ---
     using RecordWindow::FindBanHao;

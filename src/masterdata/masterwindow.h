@@ -5,6 +5,7 @@
 // addBox(), name the marked boxes (taggedBoxes) and write CheckEnabled.
 #pragma once
 
+#include "data/mainframe.h"
 #include "lists/recordwindow.h"
 
 #include <QList>
@@ -62,5 +63,23 @@ W* SingleWindow(QPointer<W>& slot, QWidget* owner)
     return slot;
 }
 void ShowAndFocus(QWidget* window);
+
+// The static face of a window that exists once: derive W from it beside its window base.
+// instance() makes the window on first use (SingleWindow, owned by the main window),
+// exists() says whether it is open now, ShowFromMenu() shows and focuses it.
+template <class W>
+class OneWindow {
+public:
+    static W* instance() { return SingleWindow(slot(), data::fMain()); }
+    static bool exists() { return !slot().isNull(); }
+    static void ShowFromMenu() { ShowAndFocus(instance()); }
+
+private:
+    static QPointer<W>& slot()
+    {
+        static QPointer<W> window;
+        return window;
+    }
+};
 
 } // namespace qz::masterdata
