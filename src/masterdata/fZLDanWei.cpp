@@ -3,7 +3,6 @@
 #include "data/errorreport.h"
 #include "widgets/gridhelpers.h"
 #include "platform/dao/recordset.h"
-#include "platform/ui/twips.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,22 +20,9 @@ fZLDanWei::fZLDanWei(QWidget* owner)
     txtMingCheng = addBox("txtMingCheng", QStringLiteral("名 称"), QStringLiteral("名称"));
     txtBeiZhu = addBox("txtBeiZhu", QStringLiteral("备 注"), QStringLiteral("备注"));
 
-    cmdNew->setToolTip(QStringLiteral("新增计量单位记录，点击‘新增’，录入资料后，再点‘确定’。"));
-    cmdCancel->setToolTip(QStringLiteral("取消新增计量单位的操作。"));
-    cmdEdit->setToolTip(QStringLiteral("修改当前计量单位的操作,修改完后点‘确定’。"));
-    cmdDelete->setToolTip(QStringLiteral("删除当前显示的计量单位资料"));
-    cmdFind->setToolTip(QStringLiteral("按一定的条件在所有药品库存数资料中查找合条件的记录"));
-    cmdFindBanHao->setToolTip(QStringLiteral("按编号或名称查找定位记录"));
+    SetButtonTips(*this, QStringLiteral("计量单位"), QStringLiteral("按一定的条件在所有药品库存数资料中查找合条件的记录"));
 
-    finishForm();
-    resize(ui::TwipsSize(7890, 6120, ui::TwipsPerPixel(this)).expandedTo(minimumSizeHint()));
-    try {
-        load();
-    } catch (...) {
-        // The window opens without rows; 全部 tries again.
-        data::ShowError(0);
-        SetEditMode(Browse);
-    }
+    finishWindow(7890, 6120);
 }
 
 QList<QWidget*> fZLDanWei::taggedBoxes() const

@@ -63,12 +63,7 @@ fZLFenLei::fZLFenLei(QWidget* owner)
     m_texts.findPrompt = QStringLiteral("输入要查找的分类编号或名称:");
     m_texts.printTitle = QStringLiteral("Prod_Dept");
 
-    cmdNew->setToolTip(QStringLiteral("新增药品分类记录，点击‘新增’，录入资料后，再点‘确定’。"));
-    cmdCancel->setToolTip(QStringLiteral("取消新增药品分类的操作。"));
-    cmdEdit->setToolTip(QStringLiteral("修改当前药品分类的操作,修改完后点‘确定’。"));
-    cmdDelete->setToolTip(QStringLiteral("删除当前显示的药品分类资料"));
-    cmdFind->setToolTip(QStringLiteral("按一定的条件在所有药品分类资料中查找合条件的记录"));
-    cmdFindBanHao->setToolTip(QStringLiteral("按编号或名称查找定位记录"));
+    SetButtonTips(*this, QStringLiteral("药品分类"), QStringLiteral("按一定的条件在所有药品分类资料中查找合条件的记录"));
     cmdList->setToolTip(QStringLiteral("将当前已加载的记录以列表形式显示"));
     cmdAll->hide(); // one level at a time: the tabs take the place of 全部
 

@@ -4,7 +4,6 @@
 #include "data/shareddata.h"
 #include "widgets/gridhelpers.h"
 #include "platform/dao/recordset.h"
-#include "platform/ui/twips.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -24,22 +23,9 @@ fZLcangKu::fZLcangKu(QWidget* owner)
     txtWeiZhi = addBox("txtWeiZhi", QStringLiteral("位 置"), QStringLiteral("位置"));
     txtBeiZhu = addBox("txtBeiZhu", QStringLiteral("备 注"), QStringLiteral("备注"));
 
-    cmdNew->setToolTip(QStringLiteral("新增库房货位记录，点击‘新增’，录入资料后，再点‘确定’。"));
-    cmdCancel->setToolTip(QStringLiteral("取消新增库房货位的操作。"));
-    cmdEdit->setToolTip(QStringLiteral("修改当前库房货位的操作,修改完后点‘确定’。"));
-    cmdDelete->setToolTip(QStringLiteral("删除当前显示的库房货位资料"));
-    cmdFind->setToolTip(QStringLiteral("按一定的条件在所有仓库资料中查找合条件的记录"));
-    cmdFindBanHao->setToolTip(QStringLiteral("按编号或名称查找定位记录"));
+    SetButtonTips(*this, QStringLiteral("库房货位"), QStringLiteral("按一定的条件在所有仓库资料中查找合条件的记录"));
 
-    finishForm();
-    resize(ui::TwipsSize(7410, 5685, ui::TwipsPerPixel(this)).expandedTo(minimumSizeHint()));
-    try {
-        load();
-    } catch (...) {
-        // The window opens without rows; 全部 tries again.
-        data::ShowError(0);
-        SetEditMode(Browse);
-    }
+    finishWindow(7410, 5685);
 }
 
 QList<QWidget*> fZLcangKu::taggedBoxes() const

@@ -6,7 +6,6 @@
 #include "platform/dao/recordset.h"
 #include "platform/ui/datacontrol.h"
 #include "platform/ui/messagebox.h"
-#include "platform/ui/twips.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -35,25 +34,13 @@ fZLrenShi::fZLrenShi(QWidget* owner)
     addField(QStringLiteral("职 务"), cboZhiWu, QStringLiteral("职务"));
     txtBeiZhu = addBox("txtBeiZhu", QStringLiteral("备 注"), QStringLiteral("备注"));
 
-    cmdNew->setToolTip(QStringLiteral("新增人事资料记录，点击‘新增’，录入资料后，再点‘确定’。"));
-    cmdCancel->setToolTip(QStringLiteral("取消新增人事资料的操作。"));
-    cmdEdit->setToolTip(QStringLiteral("修改当前人事资料的操作,修改完后点‘确定’。"));
+    SetButtonTips(*this, QStringLiteral("人事资料"), QStringLiteral("按一定的条件在所有药品人事资料中查找合条件的记录"));
     cmdDelete->setToolTip(QStringLiteral("删除当前显示的人事资料"));
-    cmdFind->setToolTip(QStringLiteral("按一定的条件在所有药品人事资料中查找合条件的记录"));
-    cmdFindBanHao->setToolTip(QStringLiteral("按编号或名称查找定位记录"));
     // 删除 refuses the superuser's row before its question.
     disconnect(cmdDelete, &QPushButton::clicked, this, nullptr);
     connect(cmdDelete, &QPushButton::clicked, this, &fZLrenShi::cmdDeleteClick);
 
-    finishForm();
-    resize(ui::TwipsSize(8790, 6105, ui::TwipsPerPixel(this)).expandedTo(minimumSizeHint()));
-    try {
-        load();
-    } catch (...) {
-        // The window opens without rows; 全部 tries again.
-        data::ShowError(0);
-        SetEditMode(Browse);
-    }
+    finishWindow(8790, 6105);
 }
 
 QList<QWidget*> fZLrenShi::taggedBoxes() const

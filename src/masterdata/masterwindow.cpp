@@ -1,5 +1,6 @@
 #include "masterdata/masterwindow.h"
 
+#include "data/errorreport.h"
 #include "widgets/gridhelpers.h"
 #include "platform/dao/recordset.h"
 #include "platform/ui/twips.h"
@@ -80,10 +81,18 @@ QLabel* MasterWindow::addHint(const char* name, const QString& text)
     return hint;
 }
 
-void MasterWindow::finishForm()
+void MasterWindow::finishWindow(int widthTwips, int heightTwips)
 {
     if (auto* form = qobject_cast<QGridLayout*>(lblBack->layout()))
         form->setRowStretch(form->rowCount(), 1);
+    resize(ui::TwipsSize(widthTwips, heightTwips, ui::TwipsPerPixel(this)).expandedTo(minimumSizeHint()));
+    try {
+        load();
+    } catch (...) {
+        // The window opens without rows; 全部 tries again.
+        data::ShowError(0);
+        SetEditMode(Browse);
+    }
 }
 
 void MasterWindow::clearTags()
@@ -145,6 +154,17 @@ void ShowAndFocus(QWidget* window)
     window->show();
     window->raise();
     window->activateWindow();
+}
+
+void SetButtonTips(lists::RecordWindow& window, const QString& noun, const QString& findTip)
+{
+    if (window.cmdNew)
+        window.cmdNew->setToolTip(QStringLiteral("新增") + noun + QStringLiteral("记录，点击‘新增’，录入资料后，再点‘确定’。"));
+    window.cmdCancel->setToolTip(QStringLiteral("取消新增") + noun + QStringLiteral("的操作。"));
+    window.cmdEdit->setToolTip(QStringLiteral("修改当前") + noun + QStringLiteral("的操作,修改完后点‘确定’。"));
+    window.cmdDelete->setToolTip(QStringLiteral("删除当前显示的") + noun + QStringLiteral("资料"));
+    window.cmdFind->setToolTip(findTip);
+    window.cmdFindBanHao->setToolTip(QStringLiteral("按编号或名称查找定位记录"));
 }
 
 } // namespace qz::masterdata

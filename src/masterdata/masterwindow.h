@@ -36,8 +36,9 @@ protected:
     QLineEdit* addBox(const char* name, const QString& label, const QString& field);
     // A hint text in the form, beside the box added last.
     QLabel* addHint(const char* name, const QString& text);
-    // Ends the form: the rows keep their height and the space left goes below them.
-    void finishForm();
+    // Ends the constructor: the form's rows keep their height and the space left goes below
+    // them, the window takes its design size (twips), and the first rows are loaded.
+    void finishWindow(int widthTwips, int heightTwips);
     // The boxes whose Tag browse mode empties (the visited-once boxes).
     virtual QList<QWidget*> taggedBoxes() const = 0;
     void clearTags();
@@ -63,6 +64,10 @@ W* SingleWindow(QPointer<W>& slot, QWidget* owner)
     return slot;
 }
 void ShowAndFocus(QWidget* window);
+
+// The tips of the standard buttons of a window on records called noun ("库房货位"); findTip
+// is 过滤's own.
+void SetButtonTips(lists::RecordWindow& window, const QString& noun, const QString& findTip);
 
 // The static face of a window that exists once: derive W from it beside its window base.
 // instance() makes the window on first use (SingleWindow, owned by the main window),

@@ -7,7 +7,6 @@
 #include "platform/runtime/format.h"
 #include "platform/runtime/leadingnumber.h"
 #include "platform/ui/recordbinder.h"
-#include "platform/ui/twips.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -85,25 +84,11 @@ PartnerWindow::PartnerWindow(const PartnerKind& kind, QWidget* owner)
     txtAddress = addBox("txtAddress", QStringLiteral("地 址"), QStringLiteral("地址"));
     txtBeiZhu = addBox("txtBeiZhu", QStringLiteral("备 注"), QStringLiteral("备注"));
 
-    const QString noun = u(kind.tipNoun);
-    cmdNew->setToolTip(QStringLiteral("新增") + noun + QStringLiteral("记录，点击‘新增’，录入资料后，再点‘确定’。"));
-    cmdCancel->setToolTip(QStringLiteral("取消新增") + noun + QStringLiteral("的操作。"));
-    cmdEdit->setToolTip(QStringLiteral("修改当前") + noun + QStringLiteral("的操作,修改完后点‘确定’。"));
-    cmdDelete->setToolTip(QStringLiteral("删除当前显示的") + noun + QStringLiteral("资料"));
-    cmdFind->setToolTip(u(kind.findTip));
-    cmdFindBanHao->setToolTip(QStringLiteral("按编号或名称查找定位记录"));
+    SetButtonTips(*this, u(kind.tipNoun), u(kind.findTip));
     cmdfukuandan = addButton(QStringLiteral("cmdfukuandan"), QStringLiteral("统计单 &K "), QString());
     connect(cmdfukuandan, &QPushButton::clicked, this, &PartnerWindow::cmdfukuandanClick);
 
-    finishForm();
-    resize(ui::TwipsSize(kind.widthTwips, kind.heightTwips, ui::TwipsPerPixel(this)).expandedTo(minimumSizeHint()));
-    try {
-        load();
-    } catch (...) {
-        // The window opens without rows; 全部 tries again.
-        data::ShowError(0);
-        SetEditMode(Browse);
-    }
+    finishWindow(kind.widthTwips, kind.heightTwips);
 }
 
 QList<QWidget*> PartnerWindow::taggedBoxes() const
