@@ -1,7 +1,5 @@
 #include "masterdata/fZLDanWei.h"
 
-#include "data/errorreport.h"
-#include "widgets/gridhelpers.h"
 #include "platform/dao/recordset.h"
 
 #include <QLineEdit>
@@ -30,18 +28,9 @@ QList<QWidget*> fZLDanWei::taggedBoxes() const
     return {txtBeiZhu, txtMingCheng};
 }
 
-bool fZLDanWei::CheckEnabled()
+QList<MasterWindow::WalkStep> fZLDanWei::walkSteps() const
 {
-    try {
-        if (widgets::FocusIfEmpty(txtMingCheng, QString()))
-            return false;
-        if (widgets::FocusIfNoTag(txtBeiZhu, QString()))
-            return false;
-        return true;
-    } catch (...) {
-        data::ShowError(0);
-        return false;
-    }
+    return {{txtMingCheng, true}, {txtBeiZhu, false}};
 }
 
 bool fZLDanWei::locateRow(const QString& sFind)

@@ -18,7 +18,6 @@ public:
     using RecordWindow::DoCancelUpdate;
     using RecordWindow::SetDtaCaption;
     using RecordWindow::ControlsEnabled;
-    bool CheckEnabled() override;
 
     // --- Controls ---
     QLineEdit* txtMingCheng;
@@ -26,6 +25,7 @@ public:
 
 protected:
     QList<QWidget*> taggedBoxes() const override;
+    QList<WalkStep> walkSteps() const override;
     bool locateRow(const QString& sFind) override;
     QString deleteQuestion() const override;
 };

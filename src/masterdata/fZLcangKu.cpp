@@ -2,7 +2,6 @@
 
 #include "data/errorreport.h"
 #include "data/shareddata.h"
-#include "widgets/gridhelpers.h"
 #include "platform/dao/recordset.h"
 
 #include <QLabel>
@@ -38,20 +37,9 @@ void fZLcangKu::CleatTag()
     clearTags();
 }
 
-bool fZLcangKu::CheckEnabled()
+QList<MasterWindow::WalkStep> fZLcangKu::walkSteps() const
 {
-    try {
-        if (widgets::FocusIfEmpty(txtBanHao, QString()))
-            return false;
-        if (widgets::FocusIfEmpty(txtMingCheng, QString()))
-            return false;
-        if (widgets::FocusIfNoTag(txtWeiZhi, QString()))
-            return false;
-        return true;
-    } catch (...) {
-        data::ShowError(0);
-        return false;
-    }
+    return {{txtBanHao, true}, {txtMingCheng, true}, {txtWeiZhi, false}};
 }
 
 void fZLcangKu::beginEdit()

@@ -20,7 +20,6 @@ public:
     using RecordWindow::ControlsEnabled;
     // Empties the visited marks of 名称 and 位置.
     void CleatTag();
-    bool CheckEnabled() override;
     using RecordWindow::FindBanHao;
 
     // --- Controls ---
@@ -32,6 +31,7 @@ public:
 
 protected:
     QList<QWidget*> taggedBoxes() const override;
+    QList<WalkStep> walkSteps() const override;
     void beginEdit() override;
     QString deleteQuestion() const override;
     void closing() override;

@@ -2,7 +2,6 @@
 
 #include "alerts/cMsg.h"
 #include "data/errorreport.h"
-#include "widgets/gridhelpers.h"
 #include "platform/dao/recordset.h"
 #include "platform/ui/datacontrol.h"
 #include "platform/ui/messagebox.h"
@@ -53,20 +52,9 @@ void fZLrenShi::ClearTag()
     clearTags();
 }
 
-bool fZLrenShi::CheckEnabled()
+QList<MasterWindow::WalkStep> fZLrenShi::walkSteps() const
 {
-    try {
-        if (widgets::FocusIfEmpty(txtBanHao, QString()))
-            return false;
-        if (widgets::FocusIfEmpty(txtMingCheng, QString()))
-            return false;
-        if (widgets::FocusIfNoTag(cboZhiWu, QString()))
-            return false;
-        return true;
-    } catch (...) {
-        data::ShowError(0);
-        return false;
-    }
+    return {{txtBanHao, true}, {txtMingCheng, true}, {cboZhiWu, false}};
 }
 
 void fZLrenShi::SetEditMode(Mode mode)

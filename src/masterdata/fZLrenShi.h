@@ -21,7 +21,6 @@ public:
     using RecordWindow::FindBanHao;
     // Empties the visited marks of the code, name and post boxes.
     void ClearTag();
-    bool CheckEnabled() override;
     using RecordWindow::ControlsEnabled;
     using RecordWindow::SetDtaCaption;
     using RecordWindow::DoCancelUpdate;
@@ -37,6 +36,7 @@ public:
 
 protected:
     QList<QWidget*> taggedBoxes() const override;
+    QList<WalkStep> walkSteps() const override;
     void SetEditMode(Mode mode) override;
     void beginEdit() override;
     bool locateRow(const QString& sFind) override;

@@ -101,6 +101,21 @@ void MasterWindow::clearTags()
         widgets::SetControlTag(box, QString());
 }
 
+bool MasterWindow::CheckEnabled()
+{
+    try {
+        for (const WalkStep& step : walkSteps()) {
+            const QString proposed = step.proposal ? step.proposal() : QString();
+            if (step.required ? widgets::FocusIfEmpty(step.box, proposed) : widgets::FocusIfNoTag(step.box, proposed))
+                return false;
+        }
+        return true;
+    } catch (...) {
+        data::ShowError(0);
+        return false;
+    }
+}
+
 bool MasterWindow::saveRecord(Mode mode)
 {
     if (mode == Adding && !CheckEnabled())

@@ -2,7 +2,7 @@
 // window: the shadowed title, 新增 as the default button (Enter) and 取消 as the cancel button
 // (Esc), the boxes' font, 新增's second press that saves only once CheckEnabled passes (the
 // guided walk), and the visited marks cleared in browse mode. Derive, build the boxes with
-// addBox(), name the marked boxes (taggedBoxes) and write CheckEnabled.
+// addBox(), name the marked boxes (taggedBoxes) and list the walk (walkSteps).
 #pragma once
 
 #include "data/mainframe.h"
@@ -11,6 +11,8 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+
+#include <functional>
 
 class QKeyEvent;
 class QLabel;
@@ -22,9 +24,9 @@ class MasterWindow : public lists::RecordWindow {
     Q_OBJECT
 
 public:
-    // True when the record being added may be saved; otherwise the box that needs attention
-    // has the focus (and, once visited, its mark "T").
-    virtual bool CheckEnabled() = 0;
+    // True when the record being added may be saved: the walk passed every step. Otherwise the
+    // box that needs attention has the focus (and, once visited, its mark "T").
+    bool CheckEnabled();
 
     QLabel* lblTitle[3];
 
@@ -41,6 +43,16 @@ protected:
     void finishWindow(int widthTwips, int heightTwips);
     // The boxes whose Tag browse mode empties (the visited-once boxes).
     virtual QList<QWidget*> taggedBoxes() const = 0;
+    // One step of 新增's guided walk: a required box must hold a text (FocusIfEmpty), any other
+    // box is visited once (FocusIfNoTag); proposal, read when the walk reaches the step, gives
+    // the text the box proposes.
+    struct WalkStep {
+        QWidget* box;
+        bool required;
+        std::function<QString()> proposal = {};
+    };
+    // The window's walk, in order.
+    virtual QList<WalkStep> walkSteps() const = 0;
     void clearTags();
 
     // Adding: CheckEnabled first; a box visited or required ends the press without saving.

@@ -1,7 +1,6 @@
 #include "masterdata/partnerwindow.h"
 
 #include "data/errorreport.h"
-#include "widgets/gridhelpers.h"
 #include "widgets/inputhelpers.h"
 #include "platform/dao/recordset.h"
 #include "platform/runtime/format.h"
@@ -104,29 +103,18 @@ void PartnerWindow::ClearTag()
     clearTags();
 }
 
-bool PartnerWindow::CheckEnabled()
+QList<MasterWindow::WalkStep> PartnerWindow::walkSteps() const
 {
-    try {
-        if (widgets::FocusIfEmpty(txtBanHao, QString()))
-            return false;
-        if (widgets::FocusIfEmpty(txtMingCheng, QString()))
-            return false;
-        if (widgets::FocusIfNoTag(txtTel, QString()))
-            return false;
-        if (widgets::FocusIfNoTag(txtMony, rt::NumberText(rt::LeadingNumber(txtMony->text()))))
-            return false;
-        if (txtYouHui && widgets::FocusIfNoTag(txtYouHui, QStringLiteral("1")))
-            return false;
-        // Contact and address keep what they hold: the visit only selects it.
-        if (widgets::FocusIfNoTag(txtConnec, txtConnec->text()))
-            return false;
-        if (widgets::FocusIfNoTag(txtAddress, txtAddress->text()))
-            return false;
-        return true;
-    } catch (...) {
-        data::ShowError(0);
-        return false;
-    }
+    QList<WalkStep> steps{{txtBanHao, true},
+                          {txtMingCheng, true},
+                          {txtTel, false},
+                          {txtMony, false, [this] { return rt::NumberText(rt::LeadingNumber(txtMony->text())); }}};
+    if (txtYouHui)
+        steps.append({txtYouHui, false, [] { return QStringLiteral("1"); }});
+    // Contact and address keep what they hold: the visit only selects it.
+    steps.append({txtConnec, false, [this] { return txtConnec->text(); }});
+    steps.append({txtAddress, false, [this] { return txtAddress->text(); }});
+    return steps;
 }
 
 void PartnerWindow::SetEditMode(Mode mode)

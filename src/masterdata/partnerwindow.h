@@ -56,7 +56,6 @@ public:
     using RecordWindow::ControlsEnabled;
     // Empties the visited marks of 电话, 发生金额, (折扣系数,) 联系人 and 地址.
     void ClearTag();
-    bool CheckEnabled() override;
     using RecordWindow::FindBanHao;
 
     // --- Controls ---
@@ -79,6 +78,7 @@ protected:
     PartnerWindow(const PartnerKind& kind, QWidget* owner);
 
     QList<QWidget*> taggedBoxes() const override;
+    QList<WalkStep> walkSteps() const override;
     void SetEditMode(Mode mode) override;
     QString deleteQuestion() const override;
     void rowShown() override;
