@@ -4,6 +4,7 @@
 #include "data/errorreport.h"
 #include "data/mainframe.h"
 #include "data/shareddata.h"
+#include "lists/placedcontrols.h"
 #include "widgets/inputhelpers.h"
 #include "platform/dao/database.h"
 #include "platform/ui/messagebox.h"
@@ -29,39 +30,6 @@
 
 namespace qz::lists {
 
-namespace {
-
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, const QString& tip,
-                        const QRect& place)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setToolTip(tip);
-    b->setGeometry(place);
-    b->setAutoDefault(false);
-    return b;
-}
-
-QRadioButton* makeOption(QWidget* parent, const char* name, const QString& caption, const QString& tip,
-                         const QRect& place)
-{
-    auto* o = new QRadioButton(caption, parent);
-    o->setObjectName(QLatin1String(name));
-    o->setToolTip(tip);
-    o->setGeometry(place);
-    return o;
-}
-
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption, const QRect& place)
-{
-    auto* l = new QLabel(caption, parent);
-    l->setObjectName(QLatin1String(name));
-    l->setGeometry(place);
-    return l;
-}
-
-} // namespace
-
 fFind::fFind(QWidget* owner)
     : QDialog(owner ? owner : data::fMain(),
               Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
@@ -75,21 +43,21 @@ fFind::fFind(QWidget* owner)
     setFixedSize(ui::TwipsSize(8730, 3450, tpp));
 
     // Left: the table and its fields.
-    Label4 = makeLabel(this, "Label4", QStringLiteral("查询资料："), at(60, 60, 2280, 240));
+    Label4 = PlacedControl<QLabel>(this, "Label4", QStringLiteral("查询资料："), QString(), at(60, 60, 2280, 240));
     CboView = new QComboBox(this);
     CboView->setObjectName(QStringLiteral("CboView"));
     CboView->setEditable(true);
     CboView->setToolTip(QStringLiteral("第一步：选择要查看的业务类别"));
     CboView->setGeometry(at(60, 300, 2280, 315));
     CboView->setEnabled(false);
-    Label1 = makeLabel(this, "Label1", QStringLiteral("条件项目:"), at(60, 690, 2280, 240));
+    Label1 = PlacedControl<QLabel>(this, "Label1", QStringLiteral("条件项目:"), QString(), at(60, 690, 2280, 240));
     ListFindItem = new QListWidget(this);
     ListFindItem->setObjectName(QStringLiteral("ListFindItem"));
     ListFindItem->setToolTip(QStringLiteral("第二步：选择条件项目，与条件值比较"));
     ListFindItem->setGeometry(at(60, 930, 2280, 2460));
 
     // Middle: the condition list, the comparison, the value, the connector.
-    Label3 = makeLabel(this, "Label3", QStringLiteral("按如下条件查询:"), at(2460, 60, 3240, 240));
+    Label3 = PlacedControl<QLabel>(this, "Label3", QStringLiteral("按如下条件查询:"), QString(), at(2460, 60, 3240, 240));
     LvwFind = new QTreeWidget(this);
     LvwFind->setObjectName(QStringLiteral("LvwFind"));
     LvwFind->setToolTip(QStringLiteral("查询条件列表"));
@@ -103,25 +71,25 @@ fFind::fFind(QWidget* owner)
     Frame1 = new QGroupBox(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Frame1->setGeometry(at(2460, 1770, 3240, 690));
-    OptDongYu = makeOption(Frame1, "OptDongYu", QStringLiteral("= "), QStringLiteral("条件项目与条件值要相等"),
-                           at(90, 60, 1000, 270));
-    OptDaYu = makeOption(Frame1, "OptDaYu", QStringLiteral(">"), QStringLiteral("条件项目要大于条件值值"),
-                         at(1130, 60, 1000, 270));
-    OptXiaoYu = makeOption(Frame1, "OptXiaoYu", QStringLiteral("<"), QStringLiteral("条件项目要小于条件值"),
-                           at(2170, 60, 1000, 270));
-    OptLeft = makeOption(Frame1, "OptLeft", QStringLiteral("左含"), QStringLiteral("条件项目最左边的值类似条件值"),
-                         at(90, 360, 1000, 270));
-    OptCenter = makeOption(Frame1, "OptCenter", QStringLiteral("包含"),
-                           QStringLiteral("条件项目中间的值类似条件值"), at(1130, 360, 1000, 270));
-    OptRight = makeOption(Frame1, "OptRight", QStringLiteral("右含"),
-                          QStringLiteral("条件项目中最右边的值类似条件值"), at(2170, 360, 1000, 270));
+    OptDongYu = PlacedControl<QRadioButton>(Frame1, "OptDongYu", QStringLiteral("= "), QStringLiteral("条件项目与条件值要相等"),
+                                            at(90, 60, 1000, 270));
+    OptDaYu = PlacedControl<QRadioButton>(Frame1, "OptDaYu", QStringLiteral(">"), QStringLiteral("条件项目要大于条件值值"),
+                                          at(1130, 60, 1000, 270));
+    OptXiaoYu = PlacedControl<QRadioButton>(Frame1, "OptXiaoYu", QStringLiteral("<"), QStringLiteral("条件项目要小于条件值"),
+                                            at(2170, 60, 1000, 270));
+    OptLeft = PlacedControl<QRadioButton>(Frame1, "OptLeft", QStringLiteral("左含"), QStringLiteral("条件项目最左边的值类似条件值"),
+                                          at(90, 360, 1000, 270));
+    OptCenter = PlacedControl<QRadioButton>(Frame1, "OptCenter", QStringLiteral("包含"), QStringLiteral("条件项目中间的值类似条件值"),
+                                            at(1130, 360, 1000, 270));
+    OptRight = PlacedControl<QRadioButton>(Frame1, "OptRight", QStringLiteral("右含"), QStringLiteral("条件项目中最右边的值类似条件值"),
+                                           at(2170, 360, 1000, 270));
     m_operators = new QButtonGroup(this);
     m_operators->setExclusive(true);
     for (QRadioButton* o : {OptDongYu, OptDaYu, OptXiaoYu, OptLeft, OptCenter, OptRight})
         m_operators->addButton(o);
     OptDongYu->setChecked(true);
 
-    Label2 = makeLabel(this, "Label2", QStringLiteral("条件值:"), at(2460, 2550, 720, 240));
+    Label2 = PlacedControl<QLabel>(this, "Label2", QStringLiteral("条件值:"), QString(), at(2460, 2550, 720, 240));
     TxtTiaoJianZhi = new QLineEdit(this);
     TxtTiaoJianZhi->setObjectName(QStringLiteral("TxtTiaoJianZhi"));
     TxtTiaoJianZhi->setToolTip(QStringLiteral("条件值"));
@@ -131,13 +99,14 @@ fFind::fFind(QWidget* owner)
     Frame3 = new QGroupBox(this);
     Frame3->setObjectName(QStringLiteral("Frame3"));
     Frame3->setGeometry(at(2460, 2880, 1740, 480));
-    OptAnd = makeOption(Frame3, "OptAnd", QStringLiteral("与"), QStringLiteral("条件都要符合"), at(90, 120, 720, 270));
-    OptOR = makeOption(Frame3, "OptOR", QStringLiteral("或"), QStringLiteral("符合其中之一的条件"),
-                       at(900, 120, 720, 270));
+    OptAnd = PlacedControl<QRadioButton>(Frame3, "OptAnd", QStringLiteral("与"), QStringLiteral("条件都要符合"),
+                                         at(90, 120, 720, 270));
+    OptOR = PlacedControl<QRadioButton>(Frame3, "OptOR", QStringLiteral("或"), QStringLiteral("符合其中之一的条件"),
+                                        at(900, 120, 720, 270));
     OptAnd->setChecked(true);
     Frame3->hide();
-    CmdFindAdd = makeButton(this, "CmdFindAdd", QStringLiteral("增加条件 &A"), QStringLiteral("增加查询条件"),
-                            at(4320, 2955, 1380, 375));
+    CmdFindAdd = PlacedButton(this, "CmdFindAdd", QStringLiteral("增加条件 &A"), QStringLiteral("增加查询条件"),
+                              at(4320, 2955, 1380, 375));
     CmdFindAdd->setEnabled(false);
 
     // Right: the sort, then the commands.
@@ -160,22 +129,21 @@ fFind::fFind(QWidget* owner)
         c->setGeometry(at(1680, i == 0 ? 330 : 840, 1050, 315));
         CboSorted[size_t(i)] = c;
     }
-    CmdSorted = makeButton(this, "CmdSorted", QStringLiteral("增加排序 &X"),
-                           QStringLiteral("增加排序，以让查询结果按升序或降序排列"), at(5820, 1440, 1380, 375));
+    CmdSorted = PlacedButton(this, "CmdSorted", QStringLiteral("增加排序 &X"), QStringLiteral("增加排序，以让查询结果按升序或降序排列"),
+                             at(5820, 1440, 1380, 375));
     CmdSorted->setEnabled(false);
-    CmdSql = makeButton(this, "CmdSql", QStringLiteral("&SQL"), QStringLiteral("直接SQL结构化查询语言"),
-                        at(7290, 1440, 1380, 375));
+    CmdSql = PlacedButton(this, "CmdSql", QStringLiteral("&SQL"), QStringLiteral("直接SQL结构化查询语言"),
+                          at(7290, 1440, 1380, 375));
     CmdSql->setEnabled(false);
-    CmdFind = makeButton(this, "CmdFind", QStringLiteral("确定 &O"), QStringLiteral("据设定条件执行查询"),
-                         at(5820, 1935, 1380, 375));
+    CmdFind = PlacedButton(this, "CmdFind", QStringLiteral("确定 &O"), QStringLiteral("据设定条件执行查询"),
+                           at(5820, 1935, 1380, 375));
     CmdFind->setDefault(true);
     CmdFind->setEnabled(false);
-    CmdCanCel = makeButton(this, "CmdCanCel", QStringLiteral("取消 &C"), QStringLiteral("取消查询"),
-                           at(7290, 1935, 1380, 375));
-    CmdChongZhi = makeButton(this, "CmdChongZhi", QStringLiteral("重置 &R"), QStringLiteral("重新设定查询条件"),
-                             at(5820, 2430, 1380, 375));
-    CmdHelp = makeButton(this, "CmdHelp", QStringLiteral("帮助 &H"), QStringLiteral("查询帮助"),
-                         at(7290, 2430, 1380, 375));
+    CmdCanCel = PlacedButton(this, "CmdCanCel", QStringLiteral("取消 &C"), QStringLiteral("取消查询"),
+                             at(7290, 1935, 1380, 375));
+    CmdChongZhi = PlacedButton(this, "CmdChongZhi", QStringLiteral("重置 &R"), QStringLiteral("重新设定查询条件"),
+                               at(5820, 2430, 1380, 375));
+    CmdHelp = PlacedButton(this, "CmdHelp", QStringLiteral("帮助 &H"), QStringLiteral("查询帮助"), at(7290, 2430, 1380, 375));
 
     connect(CboView, &QComboBox::editTextChanged, this, [this] { cboViewChange(); });
     connect(ListFindItem, &QListWidget::currentRowChanged, this, [this] { listFindItemClick(); });

@@ -4,6 +4,7 @@
 #include "widgets/listfill.h"
 #include "lists/fPView.h"
 #include "lists/pagedsource.h"
+#include "lists/placedcontrols.h"
 #include "platform/dao/engineerror.h"
 #include "platform/runtime/readtext.h"
 #include "platform/settings/settingsstore.h"
@@ -67,17 +68,6 @@ ViewerTarget& viewerTarget()
     return t;
 }
 
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, const QString& tip,
-                        const QRect& place)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setToolTip(tip);
-    b->setGeometry(place);
-    b->setAutoDefault(false);
-    return b;
-}
-
 } // namespace
 
 QString& ColumnChooserOwner()
@@ -133,18 +123,15 @@ fToList::fToList(ColumnChooserTarget* list, QWidget* owner)
     const int x = 3180;
     const int w = 1320;
     const int h = 375;
-    CmdList = makeButton(this, "CmdList", QStringLiteral("输 出 &T"), QStringLiteral("输出已选项到列表"),
-                         at(x, 60, w, h));
+    CmdList = PlacedButton(this, "CmdList", QStringLiteral("输 出 &T"), QStringLiteral("输出已选项到列表"), at(x, 60, w, h));
     CmdList->setDefault(true);
-    CmdOk = makeButton(this, "CmdOk", QStringLiteral("确 定 &O"), QStringLiteral("输出已选项到列表并关闭窗口"),
-                       at(x, 600, w, h));
-    cmdClear = makeButton(this, "cmdClear", QStringLiteral("重 选 &R"), QString(), at(x, 1140, w, h));
-    cmdAllSel = makeButton(this, "cmdAllSel", QStringLiteral("全 选 &A"), QString(), at(x, 1680, w, h));
-    cmdSave = makeButton(this, "cmdSave", QStringLiteral("保 存 &S"), QStringLiteral("保存输出列表的序列信息"),
-                         at(x, 2220, w, h));
-    cmdGet = makeButton(this, "cmdGet", QStringLiteral("获 取 &G"),
-                        QStringLiteral("从以前所保存的输出列表中获得序列信息"), at(x, 2760, w, h));
-    CmdCanCel = makeButton(this, "CmdCanCel", QStringLiteral("关 闭 &C"), QString(), at(x, 3300, w, h));
+    CmdOk = PlacedButton(this, "CmdOk", QStringLiteral("确 定 &O"), QStringLiteral("输出已选项到列表并关闭窗口"), at(x, 600, w, h));
+    cmdClear = PlacedButton(this, "cmdClear", QStringLiteral("重 选 &R"), QString(), at(x, 1140, w, h));
+    cmdAllSel = PlacedButton(this, "cmdAllSel", QStringLiteral("全 选 &A"), QString(), at(x, 1680, w, h));
+    cmdSave = PlacedButton(this, "cmdSave", QStringLiteral("保 存 &S"), QStringLiteral("保存输出列表的序列信息"), at(x, 2220, w, h));
+    cmdGet = PlacedButton(this, "cmdGet", QStringLiteral("获 取 &G"), QStringLiteral("从以前所保存的输出列表中获得序列信息"),
+                          at(x, 2760, w, h));
+    CmdCanCel = PlacedButton(this, "CmdCanCel", QStringLiteral("关 闭 &C"), QString(), at(x, 3300, w, h));
 
     connect(CmdList, &QPushButton::clicked, this, [this] { CmdList_Click(); });
     connect(CmdOk, &QPushButton::clicked, this, [this] { CmdOk_Click(); });
