@@ -24,11 +24,6 @@ namespace {
 const QString AllFiles = QStringLiteral("|所有文件 *.* |*.*");
 constexpr int AccessRow = 1;
 
-void place(QWidget* control, int left, int top, int width, int height)
-{
-    control->setGeometry(ui::TwipsRect(control->window(), left, top, width, height));
-}
-
 // The main window's progress bar for the length of one export (pxlib writes some 2,000 rows a
 // second: a large Paradox table takes a while), the hourglass with it.
 class ExportProgress {
@@ -85,21 +80,17 @@ DataOut::DataOut(std::shared_ptr<ExportState> state, QWidget* parent)
     CmdOut->setEnabled(false);
     CmdCanCel = new QPushButton(QStringLiteral("取消 &C"), this);
     CmdCanCel->setAutoDefault(false);
-    Label1 = new QLabel(QStringLiteral("    提示:字段名与类型适用于高级用户。建议您输出格式选择为Excel8.0或Access点击输出,保存为Excel或Access文件。"),
-                        this);
-    Label1->setWordWrap(true);
-    Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    QPalette grey = Label1->palette();
-    grey.setColor(QPalette::WindowText, QColor(0x40, 0x40, 0x40));
-    Label1->setPalette(grey);
+    Label1 = detail::NoteLabel(
+        QStringLiteral("    提示:字段名与类型适用于高级用户。建议您输出格式选择为Excel8.0或Access点击输出,保存为Excel或Access文件。"),
+        this, true);
 
-    place(Frame1, 120, 60, 3375, 3300);
-    place(Lst, 120, 300, 3135, 2190);
-    place(CmdFiled, 120, 2565, 3135, 360);
-    place(Cek, 120, 2985, 3135, 270);
-    place(CmdOut, 3675, 180, 1575, 405);
-    place(CmdCanCel, 3675, 690, 1575, 405);
-    place(Label1, 3630, 1320, 1680, 2040);
+    detail::Place(Frame1, 120, 60, 3375, 3300);
+    detail::Place(Lst, 120, 300, 3135, 2190);
+    detail::Place(CmdFiled, 120, 2565, 3135, 360);
+    detail::Place(Cek, 120, 2985, 3135, 270);
+    detail::Place(CmdOut, 3675, 180, 1575, 405);
+    detail::Place(CmdCanCel, 3675, 690, 1575, 405);
+    detail::Place(Label1, 3630, 1320, 1680, 2040);
 
     connect(Lst, &QListWidget::itemSelectionChanged, this, [this] { Lst_Click(); });
     connect(CmdOut, &QPushButton::clicked, this, [this] { CmdOut_Click(); });

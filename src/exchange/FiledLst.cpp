@@ -48,11 +48,6 @@ constexpr int TextOption = 0;
 constexpr int ShortTextLength = 8; // a text field this short or shorter becomes 50 long
 constexpr int TextLength = 50;
 
-void place(QWidget* control, int left, int top, int width, int height)
-{
-    control->setGeometry(ui::TwipsRect(control->window(), left, top, width, height));
-}
-
 // The length box's number, rounded half to even; out-of-range numbers are held at the ends of
 // an int and refused by the export as lengths outside 1..255.
 int LengthOf(const QString& text)
@@ -118,29 +113,24 @@ FiledLst::FiledLst(ExportState& state, QWidget* parent)
     }
     Opt[TextOption]->setChecked(true);
 
-    LblTip = new QLabel(QLatin1Char(' ') + TipOfOption(TextOption).mid(2), this);
+    LblTip = detail::NoteLabel(QLatin1Char(' ') + TipOfOption(TextOption).mid(2), this, true);
     LblTip->setFrameStyle(QFrame::Box | QFrame::Plain);
-    LblTip->setWordWrap(true);
-    LblTip->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    QPalette grey = LblTip->palette();
-    grey.setColor(QPalette::WindowText, QColor(0x40, 0x40, 0x40));
-    LblTip->setPalette(grey);
 
     CmdOK = new QPushButton(QStringLiteral("确定 &O"), this);
     CmdOK->setDefault(true);
     CmdCanCel = new QPushButton(QStringLiteral("取消 &C"), this);
     CmdCanCel->setAutoDefault(false);
 
-    place(Lst, 120, 120, 2295, 2250);
-    place(txtField, 120, 2460, 2295, 330);
-    place(Label1, 120, 2910, 555, 300);
-    place(TxtLong, 675, 2880, 1740, 330);
-    place(Frame1, 2535, 60, 1695, 2310);
+    detail::Place(Lst, 120, 120, 2295, 2250);
+    detail::Place(txtField, 120, 2460, 2295, 330);
+    detail::Place(Label1, 120, 2910, 555, 300);
+    detail::Place(TxtLong, 675, 2880, 1740, 330);
+    detail::Place(Frame1, 2535, 60, 1695, 2310);
     for (int i = 0; i < OptionCount; ++i)
         Opt[i]->setGeometry(ui::TwipsRect(this, 150, 270 + i * 255, 1440, 255));
-    place(LblTip, 2535, 2460, 3315, 900);
-    place(CmdOK, 4395, 180, 1455, 405);
-    place(CmdCanCel, 4395, 690, 1455, 405);
+    detail::Place(LblTip, 2535, 2460, 3315, 900);
+    detail::Place(CmdOK, 4395, 180, 1455, 405);
+    detail::Place(CmdCanCel, 4395, 690, 1455, 405);
 
     // Each opening starts from the state's names, nothing of an earlier opening.
     Lst->addItems(m_state.ExportNames);

@@ -28,11 +28,6 @@ namespace {
 
 const QString CloseWindowsText = QStringLiteral("请关闭打开的窗口!");
 
-void place(QWidget* control, int left, int top, int width, int height)
-{
-    control->setGeometry(ui::TwipsRect(control->window(), left, top, width, height));
-}
-
 void statusPanel(const QString& text)
 {
     if (data::MainFrame* frame = data::GetMainFrame())
@@ -61,9 +56,7 @@ fSysCls::fSysCls(QWidget* parent)
     setWindowTitle(QStringLiteral("数据维护"));
     detail::SetFixedDialogSize(this, 5535, 2430);
 
-    Label1 = new QLabel(QStringLiteral("   数据进行清理压缩后，系统将变得更快。请确保在清除前其它联机系统已退出。"), this);
-    Label1->setWordWrap(true);
-    Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Label1 = detail::NoteLabel(QStringLiteral("   数据进行清理压缩后，系统将变得更快。请确保在清除前其它联机系统已退出。"), this);
     Label2 = new QLabel(QStringLiteral("清除"), this);
     DTPicker1 = new QDateEdit(this);
     DTPicker1->setCalendarPopup(true);
@@ -80,13 +73,13 @@ fSysCls::fSysCls(QWidget* parent)
     fDataCls = new QPushButton(QStringLiteral("取消"), this);
     fDataCls->setAutoDefault(false);
 
-    place(Label1, 180, 150, 5100, 540);
-    place(Label2, 180, 870, 480, 300);
-    place(DTPicker1, 660, 840, 1695, 330);
-    place(Label3, 2460, 870, 1500, 300);
-    place(OKButton, 1080, 1440, 1215, 390);
-    place(cmdComp, 2430, 1440, 1215, 390);
-    place(fDataCls, 3780, 1440, 1215, 390);
+    detail::Place(Label1, 180, 150, 5100, 540);
+    detail::Place(Label2, 180, 870, 480, 300);
+    detail::Place(DTPicker1, 660, 840, 1695, 330);
+    detail::Place(Label3, 2460, 870, 1500, 300);
+    detail::Place(OKButton, 1080, 1440, 1215, 390);
+    detail::Place(cmdComp, 2430, 1440, 1215, 390);
+    detail::Place(fDataCls, 3780, 1440, 1215, 390);
 
     connect(OKButton, &QPushButton::clicked, this, [this] { OKButton_Click(); });
     connect(cmdComp, &QPushButton::clicked, this, [this] { cmdComp_Click(); });

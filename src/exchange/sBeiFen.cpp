@@ -1,4 +1,6 @@
 #include "exchange/sBeiFen.h"
+
+#include "exchange/windowsize_p.h"
 #include "exchange/staleseats.h"
 
 #include "alerts/cMsg.h"
@@ -32,11 +34,6 @@ namespace {
 
 const QString BackupFileName = QStringLiteral("qzBackUp.dat");
 const QString ErrorSuffix = QStringLiteral(",请退出系统后再手动复制数据,或导入数据!");
-
-void place(QWidget* control, int left, int top, int width, int height)
-{
-    control->setGeometry(ui::TwipsRect(control->window(), left, top, width, height));
-}
 
 // A folder followed by the file name, with no doubled separator at the root.
 QString inFolder(const QString& folder, const QString& name)
@@ -110,11 +107,9 @@ sBeiFen::sBeiFen(QWidget* parent, bool backupMode)
     ImgTip = new QLabel(this);
     ImgTip->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
     ImgTip->setAlignment(Qt::AlignCenter);
-    LblTip = new QLabel(QStringLiteral("  用旧数据账套文件替换现有账套数据将导致数据丢失,除非原账套数据文件为最近所备份后账套数据已没有改变。"
-                                       " 在没有确认原账套文件数据确实已损且不可恢复的情况下,最好不要这样做!"),
-                        this);
-    LblTip->setWordWrap(true);
-    LblTip->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    LblTip = detail::NoteLabel(QStringLiteral("  用旧数据账套文件替换现有账套数据将导致数据丢失,除非原账套数据文件为最近所备份后账套数据已没有改变。"
+                                              " 在没有确认原账套文件数据确实已损且不可恢复的情况下,最好不要这样做!"),
+                               this);
 
     connect(Dir1->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { Dir1_Change(current); });
@@ -149,15 +144,15 @@ void sBeiFen::Form_Load()
     setFixedSize(ui::TwipsSize(width, 4680, ui::TwipsPerPixel(this)));
 
     Lbl->setText(backup ? QStringLiteral("数据存放目录:") : QStringLiteral("查找要替换的数据:"));
-    place(Lbl, left, 150, inner, 285);
-    place(Drive1, left, 480, inner, 330);
-    place(Dir1, left, 885, inner, 2235);
-    place(Label3, left, 3195, inner, 285);
-    place(LblPath, left, 3480, inner, 330);
-    place(CmdAdd, backup ? 2565 : 4275, 3975, 1215, 420);
-    place(CmdCanCel, backup ? 3945 : 5655, 3975, 1215, 420);
-    place(ImgTip, 570, 300, 720, 720);
-    place(LblTip, 150, 1080, 1680, 3300);
+    detail::Place(Lbl, left, 150, inner, 285);
+    detail::Place(Drive1, left, 480, inner, 330);
+    detail::Place(Dir1, left, 885, inner, 2235);
+    detail::Place(Label3, left, 3195, inner, 285);
+    detail::Place(LblPath, left, 3480, inner, 330);
+    detail::Place(CmdAdd, backup ? 2565 : 4275, 3975, 1215, 420);
+    detail::Place(CmdCanCel, backup ? 3945 : 5655, 3975, 1215, 420);
+    detail::Place(ImgTip, 570, 300, 720, 720);
+    detail::Place(LblTip, 150, 1080, 1680, 3300);
     LblTip->setVisible(!backup);
     ImgTip->setVisible(!backup);
 
