@@ -47,10 +47,7 @@ QList<SlipMode>& SlipModes()
 
 const SlipMode* FindSlipMode(int mode)
 {
-    for (const SlipMode& m : SlipModes())
-        if (m.mode == mode)
-            return &m;
-    return nullptr;
+    return RowOfMode(SlipModes(), mode);
 }
 
 QString PageCounterText(const PrintState& state)

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <iterator>
 
 class QPainter;
 
@@ -43,6 +44,16 @@ struct SlipMode {
     int fixedRows;
     QSizeF paperMm;            // the form the slip is printed on
 };
+
+// The row of a table keyed by print mode (a member `mode`), or nullptr for a mode it does not know.
+template <class Rows>
+auto RowOfMode(const Rows& rows, int mode) -> decltype(&*std::begin(rows))
+{
+    for (const auto& row : rows)
+        if (row.mode == mode)
+            return &row;
+    return nullptr;
+}
 
 // The row of mode, or nullptr for a mode the table does not know.
 const SlipMode* FindSlipMode(int mode);

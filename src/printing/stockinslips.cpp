@@ -210,10 +210,7 @@ const QList<RuledSlip>& RuledSlips()
 
 const RuledSlip* ruledSlip(int mode)
 {
-    for (const RuledSlip& r : RuledSlips())
-        if (r.mode == mode)
-            return &r;
-    return nullptr;
+    return RowOfMode(RuledSlips(), mode);
 }
 
 // What format 2 does differently for the stock-in and the sales slip.
@@ -487,10 +484,7 @@ void PrintRuledSlip(int mode, const TblPrint& job, const PrintState& s, SlipPage
 
 void PrintSlip2(int mode, const TblPrint& job, const PrintState& s, SlipPage& page)
 {
-    const Format2Kind* kind = nullptr;
-    for (const Format2Kind& k : Format2Kinds)
-        if (k.mode == mode)
-            kind = &k;
+    const Format2Kind* kind = RowOfMode(Format2Kinds, mode);
     if (!kind)
         return;
     const double x0 = s.sngLeft;

@@ -187,10 +187,7 @@ const std::vector<MovementSlip>& Slips()
 
 const MovementSlip* slipOf(int mode)
 {
-    for (const MovementSlip& s : Slips())
-        if (s.mode == mode)
-            return &s;
-    return nullptr;
+    return RowOfMode(Slips(), mode);
 }
 
 QString text(const char* s)
