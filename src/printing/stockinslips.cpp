@@ -17,6 +17,7 @@
 #include <QDate>
 
 #include <functional>
+#include <initializer_list>
 
 namespace qz::printing {
 
@@ -140,55 +141,48 @@ QList<SlipCell> format1Cells(int makerChars, double expiryX)
     };
 }
 
-// Format 3 wraps the long cells; the maker falls back to the origin.
-QList<Caption> format3Captions()
-{
-    return {{3.5, 2, "编 号"}, {22, 0.8, "生产企业"}, {22, 4.2, "(产地)"}, {47, 2, "药品名称"}, {73, 2, "规 格"},
-            {92, 2, "数量"}, {103, 2, "单位"}, {114, 2, "单 价"}, {130, 2, "金 额"}, {150, 0.8, "批号"},
-            {148, 4.2, "有效期"}, {168, 2, "批准文号"}, {190, 2, "备注"}};
-}
-
-QList<SlipCell> format3Cells(double amountX, double expiryX, Col approvalFallback, double ax, double ax2, double ax3)
-{
-    return {
-        {Col::Code, Fit::Centred, 9},
-        {Col::Name, Fit::Wrap, 45, 2, 24},
-        {Col::Maker, Fit::Wrap, 17, 2, 28, Col::Origin},
-        {Col::GuiGe, Fit::Wrap, 69, 2, 20},
-        {Col::Unit, Fit::Left, 104},
-        {Col::Qty, Fit::Right, 101},
-        {Col::Price, Fit::Price, 126},
-        {Col::Qty, Fit::Amount, amountX},
-        {Col::Batch, Fit::Batch, 153, 2, 0, Col::None, expiryX, 152},
-        {Col::Approval, Fit::Approval, ax, 2, 0, approvalFallback, ax2, ax3},
-    };
-}
-
-// Format 4 keeps every line on one row: the origin first, the packing under 备注.
-QList<Caption> format4Captions(double makerX, double nameX)
+// Formats 3 and 4 caption the same columns; the maker and the name sit further left in format 4.
+QList<Caption> wideCaptions(double makerX, double nameX)
 {
     return {{3.5, 2, "编 号"}, {makerX, 0.8, "生产企业"}, {makerX, 4.2, "(产地)"}, {nameX, 2, "药品名称"},
             {73, 2, "规 格"}, {92, 2, "数量"}, {103, 2, "单位"}, {114, 2, "单 价"}, {130, 2, "金 额"},
             {150, 0.8, "批号"}, {148, 4.2, "有效期"}, {168, 2, "批准文号"}, {190, 2, "备注"}};
 }
 
-QList<SlipCell> format4Cells(double nameX, double nameW, double namePoints, double makerW, double amountX, double expiryX)
+// The cells of formats 3 and 4: the code, their own name and maker cells, the cells from the
+// specification to the batch that both draw alike, then their own cells that end the row.
+QList<SlipCell> wideCells(const SlipCell& name, const SlipCell& maker, double amountX, double expiryX,
+                          std::initializer_list<SlipCell> end)
 {
-    SlipCell name{Col::Name, Fit::Left, nameX, 2, nameW};
-    name.drawPoints = namePoints;
-    return {
+    QList<SlipCell> cells{
         {Col::Code, Fit::Centred, 9},
         name,
-        {Col::Origin, Fit::Left, 17, 2, makerW, Col::Maker},
+        maker,
         {Col::GuiGe, Fit::Wrap, 69, 2, 20},
         {Col::Unit, Fit::Left, 104},
         {Col::Qty, Fit::Right, 101},
         {Col::Price, Fit::Price, 126},
         {Col::Qty, Fit::Amount, amountX},
         {Col::Batch, Fit::Batch, 153, 2, 0, Col::None, expiryX, 152},
-        {Col::Approval, Fit::Approval, 164, 2, 0, Col::None, 166, 164},
-        {Col::Pack, Fit::Left, 189, 2, 12},
     };
+    cells.append(QList<SlipCell>(end));
+    return cells;
+}
+
+// Format 3 wraps the long cells; the maker falls back to the origin.
+QList<SlipCell> format3Cells(double amountX, double expiryX, Col approvalFallback, double ax, double ax2, double ax3)
+{
+    return wideCells({Col::Name, Fit::Wrap, 45, 2, 24}, {Col::Maker, Fit::Wrap, 17, 2, 28, Col::Origin}, amountX, expiryX,
+                     {{Col::Approval, Fit::Approval, ax, 2, 0, approvalFallback, ax2, ax3}});
+}
+
+// Format 4 keeps every line on one row: the origin first, the packing under 备注.
+QList<SlipCell> format4Cells(double nameX, double nameW, double namePoints, double makerW, double amountX, double expiryX)
+{
+    SlipCell name{Col::Name, Fit::Left, nameX, 2, nameW};
+    name.drawPoints = namePoints;
+    return wideCells(name, {Col::Origin, Fit::Left, 17, 2, makerW, Col::Maker}, amountX, expiryX,
+                     {{Col::Approval, Fit::Approval, 164, 2, 0, Col::None, 166, 164}, {Col::Pack, Fit::Left, 189, 2, 12}});
 }
 
 const QList<RuledSlip>& RuledSlips()
@@ -196,13 +190,13 @@ const QList<RuledSlip>& RuledSlips()
     static const QList<RuledSlip> slips{
         {1, &StockInKind, 5, {16, 88, 97, 108, 125, 143, 163, 188}, Format1Captions, format1Cells(17, 154)},
         {10, &SalesKind, 2, {16, 88, 97, 108, 125, 142, 163, 188}, Format1Captions, format1Cells(18, 153)},
-        {3, &StockInKind, 2, {16, 44, 68, 88, 102, 111, 126, 144, 163, 188}, format3Captions(),
+        {3, &StockInKind, 2, {16, 44, 68, 88, 102, 111, 126, 144, 163, 188}, wideCaptions(22, 47),
          format3Cells(144, 154, Col::Origin, 164, 166, 164)},
-        {12, &SalesKind, 2, {16, 44, 68, 88, 102, 111, 126, 143, 163, 188}, format3Captions(),
+        {12, &SalesKind, 2, {16, 44, 68, 88, 102, 111, 126, 143, 163, 188}, wideCaptions(22, 47),
          format3Cells(143, 153, Col::None, 166, 167, 166)},
-        {4, &StockInKind, 2, {16, 38, 68, 88, 102, 111, 126, 144, 163, 188}, format4Captions(20, 46),
+        {4, &StockInKind, 2, {16, 38, 68, 88, 102, 111, 126, 144, 163, 188}, wideCaptions(20, 46),
          format4Cells(40, 28, 0, 22, 144, 154)},
-        {13, &SalesKind, 2, {16, 35, 68, 88, 102, 111, 126, 143, 163, 188}, format4Captions(19, 44),
+        {13, &SalesKind, 2, {16, 35, 68, 88, 102, 111, 126, 143, 163, 188}, wideCaptions(19, 44),
          format4Cells(36, 30, 11, 20, 143, 153)},
     };
     return slips;

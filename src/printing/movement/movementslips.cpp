@@ -19,6 +19,7 @@
 
 #include <QDate>
 
+#include <initializer_list>
 #include <vector>
 
 namespace qz::printing {
@@ -87,10 +88,11 @@ struct MovementSlip {
 
 constexpr double Upper = 0.8, Lower = 4.2, Middle = 2;
 
-// The cells every slip with a drug, a unit and a quantity begins with.
-std::vector<CellSpec> transferCells(double amountsX)
+// The cells every slip with a drug, a unit and a quantity begins with: the drug and its unit,
+// the quantity, cost and sale price, their two amounts and the margin, all at 10 pt.
+std::vector<CellSpec> quantityCells(double amountsX, double marginX, std::initializer_list<CellSpec> after)
 {
-    return {
+    std::vector<CellSpec> cells = {
         {Value::Text, 1, 0, nullptr, Place::Centre, 9, Middle, 10},
         {Value::NameLine, 2, 0, nullptr, Place::Left, 17, Upper, 10},
         {Value::SpecLine, 3, 0, nullptr, Place::Left, 17, Lower, 10},
@@ -100,12 +102,22 @@ std::vector<CellSpec> transferCells(double amountsX)
         {Value::Price, 7, 0, "0.000", Place::Right, 124, Lower, 10},
         {Value::Amount, 8, 0, "0.00", Place::Right, amountsX, Upper, 10},
         {Value::Amount, 9, 0, "0.00", Place::Right, amountsX, Lower, 10},
-        {Value::Amount, 10, 0, "0.00", Place::Right, 159, Middle, 10},
-        // From the batch on the row is set at 9 pt, and so is what follows the rows.
-        {Value::Text, 11, 0, nullptr, Place::Left, 163, Upper, 9},
-        {Value::Expiry, 0, 0, nullptr, Place::Centre, 168, Lower, 9},
-        {Value::Approval, 0, 0, nullptr, Place::Left, 178, Middle, 9, 178},
+        {Value::Amount, 10, 0, "0.00", Place::Right, marginX, Middle, 10},
     };
+    cells.insert(cells.end(), after);
+    return cells;
+}
+
+// The transfer's frame: the quantity cells, then the batch, its expiry and the approval number.
+std::vector<CellSpec> transferCells(double amountsX)
+{
+    return quantityCells(amountsX, 159,
+                         {
+                             // From the batch on the row is set at 9 pt, and so is what follows the rows.
+                             {Value::Text, 11, 0, nullptr, Place::Left, 163, Upper, 9},
+                             {Value::Expiry, 0, 0, nullptr, Place::Centre, 168, Lower, 9},
+                             {Value::Approval, 0, 0, nullptr, Place::Left, 178, Middle, 9, 178},
+                         });
 }
 
 const std::vector<Label> TransferHeadings = {
@@ -169,17 +181,7 @@ const std::vector<MovementSlip>& Slips()
           {112, "售 价"}, {128, "进价合计"}, {128, "售价合计"}, {147, "进销差价"}, {165, "批号"}, {180, "批准文号"}},
          {Middle, Upper, Lower, Middle, Middle, Upper, Lower, Upper, Lower, Middle, Middle, Middle},
          // No batch and no expiry: the 批号 column stays empty; 9 pt from the approval number on.
-         {{Value::Text, 1, 0, nullptr, Place::Centre, 9, Middle, 10},
-          {Value::NameLine, 2, 0, nullptr, Place::Left, 17, Upper, 10},
-          {Value::SpecLine, 3, 0, nullptr, Place::Left, 17, Lower, 10},
-          {Value::Text, 4, 0, nullptr, Place::Left, 90, Middle, 10},
-          {Value::Text, 5, 0, nullptr, Place::Right, 107, Middle, 10},
-          {Value::Price, 6, 0, "0.000", Place::Right, 124, Upper, 10},
-          {Value::Price, 7, 0, "0.000", Place::Right, 124, Lower, 10},
-          {Value::Amount, 8, 0, "0.00", Place::Right, 144, Upper, 10},
-          {Value::Amount, 9, 0, "0.00", Place::Right, 144, Lower, 10},
-          {Value::Amount, 10, 0, "0.00", Place::Right, 162, Middle, 10},
-          {Value::Approval, 0, 0, nullptr, Place::Left, 177, Middle, 9, 176}},
+         quantityCells(144, 162, {{Value::Approval, 0, 0, nullptr, Place::Left, 177, Middle, 9, 176}}),
          0, 14, {10, 0}, {8, 0}, {9, 0}, "0.00", "本页差价金额(大写)：", 165, 183},
     };
     return slips;
