@@ -48,6 +48,48 @@ struct Failure {
     QString message; // empty: the check reported itself
 };
 
+// One check of a line: the unit, a cell that must not be empty or must not be 0, or the batch
+// row the line names (its price column per the line's unit).
+struct LineCheck {
+    enum Test { Unit, Empty, Zero, Batch } test;
+    int column;
+    const char* what = nullptr; // Empty, Zero: the words of LineMessage
+    int priceColumn = 0;        // Batch
+};
+
+// The checks of each grid kind, in the order a line is checked.
+const QList<LineCheck>& LineChecksOf(int kind)
+{
+    using C = LineCheck;
+    static const QList<LineCheck> stockIn{
+        {C::Unit, 5}, {C::Zero, 6, "行的数量"}, {C::Zero, 7, "行的进价"}, {C::Zero, 9, "行的售价"}, {C::Empty, 12, "行的批号"}};
+    static const QList<LineCheck> stockTaking{{C::Unit, 4},
+                                              {C::Empty, 5, "行的盘点前数量"},
+                                              {C::Empty, 6, "行盘点后数量"},
+                                              {C::Empty, 10, "行的批号"},
+                                              {C::Batch, 10, nullptr, 8}};
+    static const QList<LineCheck> sales{
+        {C::Unit, 5}, {C::Zero, 6, "行的数量"}, {C::Zero, 7, "行的单价"}, {C::Empty, 9, "行的批号"}};
+    static const QList<LineCheck> purchasePlan{{C::Unit, 4}, {C::Empty, 5, "行的数量"}};
+    static const QList<LineCheck> stockOut{{C::Unit, 4},
+                                           {C::Empty, 5, "行的数量"},
+                                           {C::Empty, 6, "行的价格"},
+                                           {C::Empty, 11, "行的批号"},
+                                           {C::Batch, 11, nullptr, 6}};
+    switch (kind) {
+    case GridKindStockIn:
+        return stockIn;
+    case GridKindStockTaking:
+        return stockTaking;
+    case GridKindSales:
+        return sales;
+    case GridKindPurchasePlan:
+        return purchasePlan;
+    default:
+        return stockOut;
+    }
+}
+
 // The first failing check of line r, or nothing when the line is good.
 std::optional<Failure> CheckLine(const ui::FlexGrid& grid, int r, const QString& room, int kind)
 {
@@ -69,60 +111,28 @@ std::optional<Failure> CheckLine(const ui::FlexGrid& grid, int r, const QString&
         return !SeekLineBatch(room, cell(1), cell(batchCol), LineBatchKey(grid, r, batchCol), loose);
     };
 
-    switch (kind) {
-    case GridKindStockIn:
-        if (empty(5))
-            return Failure{5, UnitMessage(r)};
-        if (zero(6))
-            return Failure{6, LineMessage(r, QStringLiteral("行的数量"))};
-        if (zero(7))
-            return Failure{7, LineMessage(r, QStringLiteral("行的进价"))};
-        if (zero(9))
-            return Failure{9, LineMessage(r, QStringLiteral("行的售价"))};
-        if (empty(12))
-            return Failure{12, LineMessage(r, QStringLiteral("行的批号"))};
-        return std::nullopt;
-    case GridKindStockTaking:
-        if (empty(4))
-            return Failure{4, UnitMessage(r)};
-        if (empty(5))
-            return Failure{5, LineMessage(r, QStringLiteral("行的盘点前数量"))};
-        if (empty(6))
-            return Failure{6, LineMessage(r, QStringLiteral("行盘点后数量"))};
-        if (empty(10))
-            return Failure{10, LineMessage(r, QStringLiteral("行的批号"))};
-        if (batchMissing(10, 8))
-            return Failure{10, QString()};
-        return std::nullopt;
-    case GridKindSales:
-        if (empty(5))
-            return Failure{5, UnitMessage(r)};
-        if (zero(6))
-            return Failure{6, LineMessage(r, QStringLiteral("行的数量"))};
-        if (zero(7))
-            return Failure{7, LineMessage(r, QStringLiteral("行的单价"))};
-        if (empty(9))
-            return Failure{9, LineMessage(r, QStringLiteral("行的批号"))};
-        return std::nullopt;
-    case GridKindPurchasePlan:
-        if (empty(4))
-            return Failure{4, UnitMessage(r)};
-        if (empty(5))
-            return Failure{5, LineMessage(r, QStringLiteral("行的数量"))};
-        return std::nullopt;
-    default:
-        if (empty(4))
-            return Failure{4, UnitMessage(r)};
-        if (empty(5))
-            return Failure{5, LineMessage(r, QStringLiteral("行的数量"))};
-        if (empty(6))
-            return Failure{6, LineMessage(r, QStringLiteral("行的价格"))};
-        if (empty(11))
-            return Failure{11, LineMessage(r, QStringLiteral("行的批号"))};
-        if (batchMissing(11, 6))
-            return Failure{11, QString()};
-        return std::nullopt;
+    for (const LineCheck& check : LineChecksOf(kind)) {
+        const int c = check.column;
+        switch (check.test) {
+        case LineCheck::Unit:
+            if (empty(c))
+                return Failure{c, UnitMessage(r)};
+            break;
+        case LineCheck::Empty:
+            if (empty(c))
+                return Failure{c, LineMessage(r, QString::fromUtf8(check.what))};
+            break;
+        case LineCheck::Zero:
+            if (zero(c))
+                return Failure{c, LineMessage(r, QString::fromUtf8(check.what))};
+            break;
+        case LineCheck::Batch:
+            if (batchMissing(c, check.priceColumn))
+                return Failure{c, QString()};
+            break;
+        }
     }
+    return std::nullopt;
 }
 
 QString ControlText(const QWidget* control)
