@@ -729,18 +729,23 @@ void fMain::toggleDataTreeView()
     }
 }
 
+void fMain::openOnDesktop(const QString& path, bool present, const QString& what)
+{
+    if (!present) {
+        alerts::DisplayAlert(this, QStringLiteral("找不到") + what + QStringLiteral(":") + QDir::toNativeSeparators(path),
+                             3000, alerts::AlertSoundWarning);
+        return;
+    }
+    if (!Desktop().openUrl(QUrl::fromLocalFile(path)))
+        alerts::DisplayAlert(this, QStringLiteral("无法打开") + what + QStringLiteral(":") + QDir::toNativeSeparators(path),
+                             3000, alerts::AlertSoundWarning);
+}
+
 void fMain::openGspFolder(const QString& item)
 {
     // The operator opens the ready-made forms himself; the program only shows the folder.
     const QString folder = GspFolder(item);
-    if (!QFileInfo(folder).isDir()) {
-        alerts::DisplayAlert(this, QStringLiteral("找不到文件夹:") + QDir::toNativeSeparators(folder), 3000,
-                             alerts::AlertSoundWarning);
-        return;
-    }
-    if (!Desktop().openUrl(QUrl::fromLocalFile(folder)))
-        alerts::DisplayAlert(this, QStringLiteral("无法打开文件夹:") + QDir::toNativeSeparators(folder), 3000,
-                             alerts::AlertSoundWarning);
+    openOnDesktop(folder, QFileInfo(folder).isDir(), QStringLiteral("文件夹"));
 }
 
 // 窗口
@@ -850,14 +855,7 @@ void fMain::openHelpIndex()
 {
     // The help file is handed to whatever viewer the desktop has for its kind.
     const QString file = m_helpFile.isEmpty() ? os::ProgramFolder() + QStringLiteral("/his.chm") : m_helpFile;
-    if (!QFileInfo(file).isFile()) {
-        alerts::DisplayAlert(this, QStringLiteral("找不到帮助文件:") + QDir::toNativeSeparators(file), 3000,
-                             alerts::AlertSoundWarning);
-        return;
-    }
-    if (!Desktop().openUrl(QUrl::fromLocalFile(file)))
-        alerts::DisplayAlert(this, QStringLiteral("无法打开帮助文件:") + QDir::toNativeSeparators(file), 3000,
-                             alerts::AlertSoundWarning);
+    openOnDesktop(file, QFileInfo(file).isFile(), QStringLiteral("帮助文件"));
 }
 
 } // namespace qz::shell

@@ -155,6 +155,8 @@ private:
     void tileSubWindows(bool horizontal);
     void arrangeIcons();
     void openHelpIndex();
+    // Hands path to the desktop's viewer for its kind; what names it in the alerts ("文件夹").
+    void openOnDesktop(const QString& path, bool present, const QString& what);
     void openDemonstration();
 
     QMdiArea* m_mdi;
