@@ -1,5 +1,5 @@
 // The controls of the designed dialogs (query designer, column chooser): each made with its
-// name, by which tests and the access keys find it, its tip and its place in the design.
+// name (the system's control name, by which tests find it), its tip and its place in the design.
 #pragma once
 
 #include <QPushButton>

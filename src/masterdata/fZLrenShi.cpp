@@ -34,6 +34,7 @@ fZLrenShi::fZLrenShi(QWidget* owner)
     txtBeiZhu = addBox("txtBeiZhu", QStringLiteral("备 注"), QStringLiteral("备注"));
 
     SetButtonTips(*this, QStringLiteral("人事资料"), QStringLiteral("按一定的条件在所有药品人事资料中查找合条件的记录"));
+    // The noun already ends in 资料, which the shared 删除 tip would add again.
     cmdDelete->setToolTip(QStringLiteral("删除当前显示的人事资料"));
     // 删除 refuses the superuser's row before its question.
     disconnect(cmdDelete, &QPushButton::clicked, this, nullptr);
