@@ -28,6 +28,9 @@ constexpr int LargestKeyPage = 512;
 // Rows read ahead serve a dynaset's moves for this long. A walk in code passes a page in far
 // less; a person moving row by row gets each row as it is now, other seats' changes included.
 constexpr std::chrono::milliseconds KeyPageLifetime(50);
+// The most keys the connection's key buffer keeps room for between reads (2 MB): a list of
+// a few hundred thousand rows; a longer one gives its memory back after each read.
+constexpr size_t KeyBufferKept = size_t(1) << 18;
 
 // A table recordset copies only the columns read so far (and the index keys); the others
 // hold this type until first read, which fetches the row again with them.
@@ -162,7 +165,32 @@ QString keysetStatement(Connection &conn, const QString &sql, const QString &key
         i = end + 1;
     }
     const QString keys = QStringLiteral("SELECT _rowid_ AS \"qz$rowid\" ") + sql.mid(tokens[from].begin);
-    return planOf(conn, keys) == planOf(conn, keyed) ? keys : QString();
+    const QStringList plan = planOf(conn, keyed);
+    if (planOf(conn, keys) == plan)
+        return keys;
+    // The engine may take another index for the rowids alone than for every column (one that
+    // holds more of the order, as 进货日期 and 数量 for an order by both, where the statement
+    // with every column reads the index of 进货日期 alone): the keys are then read through the
+    // index the whole statement reads, which gives its rows in its order too.
+    if (from + 1 >= tokens.size() || !isName(tokens[from + 1])
+        || (from + 2 < tokens.size() && tokens[from + 2].kind != SqlToken::Word))
+        return {}; // not one table named alone
+    static const QLatin1String Using("USING INDEX ");
+    QString index;
+    for (const QString &step : plan) {
+        const qsizetype at = step.indexOf(Using);
+        if (at < 0)
+            continue;
+        if (!index.isEmpty())
+            return {}; // more than one index read
+        index = step.mid(at + Using.size()).section(QStringLiteral(" ("), 0, 0);
+    }
+    if (index.isEmpty())
+        return {};
+    const qsizetype afterTable = tokens[from + 1].end;
+    const QString through = QStringLiteral("SELECT _rowid_ AS \"qz$rowid\" ") + sql.mid(tokens[from].begin, afterTable - tokens[from].begin)
+                            + QStringLiteral(" INDEXED BY ") + quoteIdentifier(index) + sql.mid(afterTable);
+    return planOf(conn, through) == plan ? through : QString();
 }
 
 int compareCells(const Cell &a, const Cell &b, bool noCase)
@@ -1968,17 +1996,22 @@ void Recordset::requery()
         d->leadsIndex.clear();
         Stmt st(conn, d->keysetSql);
         st.bindAll(d->params);
+        std::vector<qint64> &keys = conn.keyBuffer;
+        keys.clear();
         while (st.step()) {
             const qint64 rowid = sqlite3_column_int64(st.get(), 0);
-            if (d->keyset.empty()) {
+            if (keys.empty()) {
                 d->keyMin = d->keyMax = rowid;
             } else {
-                d->ascending = d->ascending && rowid > d->keyset.back();
+                d->ascending = d->ascending && rowid > keys.back();
                 d->keyMin = std::min(d->keyMin, rowid);
                 d->keyMax = std::max(d->keyMax, rowid);
             }
-            d->keyset.push_back(rowid);
+            keys.push_back(rowid);
         }
+        d->keyset.assign(keys.begin(), keys.end());
+        if (keys.capacity() > KeyBufferKept)
+            std::vector<qint64>().swap(keys);
     } else if (d->kind == Kind::Rows) {
         d->rows.clear();
         Stmt st(conn, d->keysetSql);

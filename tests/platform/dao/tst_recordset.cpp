@@ -92,6 +92,7 @@ private slots:
     void errors();
     void dynasetKeysInTheStatementsOrder_data();
     void dynasetKeysInTheStatementsOrder();
+    void dynasetKeysThroughTheStatementsIndex();
 };
 
 // A dynaset takes its keys without the columns where it can: an order by a result column's
@@ -123,6 +124,27 @@ void tst_Recordset::dynasetKeysInTheStatementsOrder()
     for (; !rs->eof(); rs->moveNext())
         walked << code(*rs);
     QCOMPARE(walked.size(), expected.size());
+    QCOMPARE(walked, expected);
+}
+
+// Where the engine would read the keys alone through another index than the whole statement
+// (one that holds both order columns), ties still come as the statement gives them.
+void tst_Recordset::dynasetKeysThroughTheStatementsIndex()
+{
+    Fixture f;
+    addManyDrugs(*f.db);
+    f.db->execute(QStringLiteral("CREATE INDEX \"ix上限\" ON \"药品名录\" (\"上限\")"));
+    f.db->execute(QStringLiteral("CREATE INDEX \"ix上限名称\" ON \"药品名录\" (\"上限\", \"名称\")"));
+    const QString sql = QStringLiteral("SELECT * FROM \"药品名录\" WHERE \"上限\" > 40 ORDER BY \"上限\" DESC, \"名称\"");
+    QStringList expected;
+    auto snapshot = f.db->openRecordset(sql, RecordsetType::Snapshot);
+    for (; !snapshot->eof(); snapshot->moveNext())
+        expected << code(*snapshot);
+    auto rs = f.db->openRecordset(sql, RecordsetType::Dynaset);
+    QStringList walked;
+    for (; !rs->eof(); rs->moveNext())
+        walked << code(*rs);
+    QVERIFY(expected.size() > 200);
     QCOMPARE(walked, expected);
 }
 
