@@ -129,6 +129,7 @@ QString keysetStatement(Connection &conn, const QString &sql, const QString &key
     if (from >= tokens.size())
         return {};
     bool ordered = false, byNumber = false, inOrder = false, termStart = false;
+    qsizetype lastTerm = -1, lastTermEnd = -1; // the tokens of the order's last term
     for (qsizetype k = from + 1; k < tokens.size(); ++k) {
         const SqlToken &t = tokens[k];
         for (const char *kw : {"GROUP", "HAVING", "UNION", "INTERSECT", "EXCEPT", "WINDOW"})
@@ -138,6 +139,10 @@ QString keysetStatement(Connection &conn, const QString &sql, const QString &key
             inOrder = false;
         if (inOrder && termStart && t.kind == SqlToken::Word && sql.at(t.begin).isDigit())
             byNumber = true;
+        if (inOrder && termStart)
+            lastTerm = k;
+        if (inOrder)
+            lastTermEnd = k + 1;
         termStart = false;
         if (t.isWord(sql, QLatin1String("BY")) && tokens[k - 1].isWord(sql, QLatin1String("ORDER"))) {
             ordered = inOrder = termStart = true;
@@ -165,6 +170,15 @@ QString keysetStatement(Connection &conn, const QString &sql, const QString &key
         i = end + 1;
     }
     const QString keys = QStringLiteral("SELECT _rowid_ AS \"qz$rowid\" ") + sql.mid(tokens[from].begin);
+    // An order that ends with the rowid leaves no two rows equal: every plan gives its rows in
+    // that one order, and the keys are read however the engine reads them fastest.
+    const qsizetype termLength = lastTermEnd - lastTerm;
+    if (lastTerm > from && tokens[lastTerm].isWord(sql, QLatin1String("_rowid_"))
+        && (termLength == 1
+            || (termLength == 2
+                && (tokens[lastTerm + 1].isWord(sql, QLatin1String("ASC"))
+                    || tokens[lastTerm + 1].isWord(sql, QLatin1String("DESC"))))))
+        return keys;
     const QStringList plan = planOf(conn, keyed);
     if (planOf(conn, keys) == plan)
         return keys;
