@@ -2010,7 +2010,10 @@ void Recordset::requery()
         d->leadsIndex.clear();
         Stmt st(conn, d->keysetSql);
         st.bindAll(d->params);
-        std::vector<qint64> &keys = conn.keyBuffer;
+        // Taken out while the keys are read, so that a read started meanwhile (none should
+        // be) or a failure leaves the connection's buffer whole or merely empty.
+        std::vector<qint64> keys;
+        keys.swap(conn.keyBuffer);
         keys.clear();
         while (st.step()) {
             const qint64 rowid = sqlite3_column_int64(st.get(), 0);
@@ -2024,8 +2027,8 @@ void Recordset::requery()
             keys.push_back(rowid);
         }
         d->keyset.assign(keys.begin(), keys.end());
-        if (keys.capacity() > KeyBufferKept)
-            std::vector<qint64>().swap(keys);
+        if (keys.capacity() <= KeyBufferKept)
+            conn.keyBuffer.swap(keys);
     } else if (d->kind == Kind::Rows) {
         d->rows.clear();
         Stmt st(conn, d->keysetSql);
