@@ -280,8 +280,24 @@ std::unique_ptr<dao::Recordset> OpenStructuredQuery(dao::Database& db, const Str
     std::unique_ptr<dao::Recordset> rs;
     const bool like = std::any_of(q.conditions.begin(), q.conditions.end(),
                                   [](const QueryCondition& c) { return isLike(c.op); });
-    if ((!q.first.field.isEmpty() && q.first.order != SortOrder::None) || like) {
-        // A sort of the user's, or a LIKE, which no index serves in stored order: as built.
+    const bool sorted = !q.first.field.isEmpty() && q.first.order != SortOrder::None;
+    if (sorted) {
+        // Rows equal in the user's keys come as stored, in the direction of the last key, as a
+        // list of the statement pages them. Said so, the order is one whatever index the engine
+        // reads, and the dynaset takes its keys from the index that holds the sort instead of
+        // looking up every row found for the last key. The statement kept is the one built.
+        const bool lastDown = (q.second.field.isEmpty() || q.second.order == SortOrder::None)
+                                  ? q.first.order == SortOrder::Descending
+                                  : q.second.order == SortOrder::Descending;
+        try {
+            rs = db.openRecordset(s.sql + (lastDown ? QStringLiteral(", _rowid_ DESC") : QStringLiteral(", _rowid_")),
+                                  dao::RecordsetType::Dynaset, s.values);
+        } catch (const dao::EngineError&) {
+            // A view has no row id: its equal rows come in the engine's order.
+            rs = db.openRecordset(s.sql, dao::RecordsetType::Dynaset, s.values);
+        }
+    } else if (like) {
+        // A LIKE, which no index serves in stored order: as built.
         rs = db.openRecordset(s.sql, dao::RecordsetType::Dynaset, s.values);
     } else {
         // Without a sort the rows come in the order they were stored. Said so, the dynaset takes

@@ -9,6 +9,8 @@
 
 #include <QtTest>
 
+#include <algorithm>
+
 using namespace qz;
 using namespace qz::lists;
 using dao::FieldType;
@@ -318,6 +320,31 @@ private slots:
         q.first.order = SortOrder::None;
         rs = OpenStructuredQuery(file.db(), q);
         QCOMPARE(rs->recordCount(), 5);
+    }
+
+    // Rows equal in the sort keys come as stored, in the direction of the last key (as a list
+    // pages the statement), with or without an index on the key.
+    void sortedTiesAsStored()
+    {
+        test::SharedDataFile file;
+        makeTable(file.db());
+        StructuredQuery q;
+        q.table = QStringLiteral("T");
+        q.conditions = {cond(QStringLiteral("数量"), FieldType::Integer, QueryOperator::Greater, QStringLiteral("0"))};
+        const QStringList up{"100 units", "100%", "*", "x_y", "xay", "c:\\tmp", "O'Neil", "a*b", "维生素C片"};
+        QStringList down = up;
+        std::reverse(down.begin(), down.end());
+        for (bool indexed : {false, true}) {
+            if (indexed)
+                file.db().execute(QStringLiteral("CREATE INDEX \"ixT性别\" ON \"T\" (\"性别\")"));
+            q.first = {QStringLiteral("性别"), SortOrder::Ascending};
+            QCOMPARE(names(*OpenStructuredQuery(file.db(), q)), up);
+            q.first = {QStringLiteral("性别"), SortOrder::Descending};
+            QCOMPARE(names(*OpenStructuredQuery(file.db(), q)), down);
+            dao::Recordset::Source ran;
+            OpenStructuredQuery(file.db(), q, &ran);
+            QCOMPARE(ran.sql, BuildStatement(q).sql);
+        }
     }
 
     // Without a sort the rows come as stored, also where an index finds them in another order;

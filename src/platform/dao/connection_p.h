@@ -84,6 +84,10 @@ struct Connection
     std::chrono::steady_clock::time_point busySince;
     // The file's device and inode in the process's presence locks, when it has one.
     std::optional<QPair<quint64, quint64>> presence;
+    // Where a dynaset's keys are read before they are copied out at their count. A keyset grown
+    // row by row in a fresh array maps new memory at each doubling and faults its pages in
+    // again on every open (two thirds of loading 200,000 keys); this one keeps its pages.
+    std::vector<qint64> keyBuffer;
 };
 
 // Waits for another seat's lock by polling at short random intervals for the whole wait (up to

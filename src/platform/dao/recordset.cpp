@@ -28,6 +28,9 @@ constexpr int LargestKeyPage = 512;
 // Rows read ahead serve a dynaset's moves for this long. A walk in code passes a page in far
 // less; a person moving row by row gets each row as it is now, other seats' changes included.
 constexpr std::chrono::milliseconds KeyPageLifetime(50);
+// The most keys the connection's key buffer keeps room for between reads (2 MB): a list of
+// a few hundred thousand rows; a longer one gives its memory back after each read.
+constexpr size_t KeyBufferKept = size_t(1) << 18;
 
 // A table recordset copies only the columns read so far (and the index keys); the others
 // hold this type until first read, which fetches the row again with them.
@@ -126,6 +129,7 @@ QString keysetStatement(Connection &conn, const QString &sql, const QString &key
     if (from >= tokens.size())
         return {};
     bool ordered = false, byNumber = false, inOrder = false, termStart = false;
+    qsizetype lastTerm = -1, lastTermEnd = -1; // the tokens of the order's last term
     for (qsizetype k = from + 1; k < tokens.size(); ++k) {
         const SqlToken &t = tokens[k];
         for (const char *kw : {"GROUP", "HAVING", "UNION", "INTERSECT", "EXCEPT", "WINDOW"})
@@ -135,6 +139,10 @@ QString keysetStatement(Connection &conn, const QString &sql, const QString &key
             inOrder = false;
         if (inOrder && termStart && t.kind == SqlToken::Word && sql.at(t.begin).isDigit())
             byNumber = true;
+        if (inOrder && termStart)
+            lastTerm = k;
+        if (inOrder)
+            lastTermEnd = k + 1;
         termStart = false;
         if (t.isWord(sql, QLatin1String("BY")) && tokens[k - 1].isWord(sql, QLatin1String("ORDER"))) {
             ordered = inOrder = termStart = true;
@@ -162,7 +170,41 @@ QString keysetStatement(Connection &conn, const QString &sql, const QString &key
         i = end + 1;
     }
     const QString keys = QStringLiteral("SELECT _rowid_ AS \"qz$rowid\" ") + sql.mid(tokens[from].begin);
-    return planOf(conn, keys) == planOf(conn, keyed) ? keys : QString();
+    // An order that ends with the rowid leaves no two rows equal: every plan gives its rows in
+    // that one order, and the keys are read however the engine reads them fastest.
+    const qsizetype termLength = lastTermEnd - lastTerm;
+    if (lastTerm > from && tokens[lastTerm].isWord(sql, QLatin1String("_rowid_"))
+        && (termLength == 1
+            || (termLength == 2
+                && (tokens[lastTerm + 1].isWord(sql, QLatin1String("ASC"))
+                    || tokens[lastTerm + 1].isWord(sql, QLatin1String("DESC"))))))
+        return keys;
+    const QStringList plan = planOf(conn, keyed);
+    if (planOf(conn, keys) == plan)
+        return keys;
+    // The engine may take another index for the rowids alone than for every column (one that
+    // holds more of the order, as 进货日期 and 数量 for an order by both, where the statement
+    // with every column reads the index of 进货日期 alone): the keys are then read through the
+    // index the whole statement reads, which gives its rows in its order too.
+    if (from + 1 >= tokens.size() || !isName(tokens[from + 1])
+        || (from + 2 < tokens.size() && tokens[from + 2].kind != SqlToken::Word))
+        return {}; // not one table named alone
+    static const QLatin1String Using("USING INDEX ");
+    QString index;
+    for (const QString &step : plan) {
+        const qsizetype at = step.indexOf(Using);
+        if (at < 0)
+            continue;
+        if (!index.isEmpty())
+            return {}; // more than one index read
+        index = step.mid(at + Using.size()).section(QStringLiteral(" ("), 0, 0);
+    }
+    if (index.isEmpty())
+        return {};
+    const qsizetype afterTable = tokens[from + 1].end;
+    const QString through = QStringLiteral("SELECT _rowid_ AS \"qz$rowid\" ") + sql.mid(tokens[from].begin, afterTable - tokens[from].begin)
+                            + QStringLiteral(" INDEXED BY ") + quoteIdentifier(index) + sql.mid(afterTable);
+    return planOf(conn, through) == plan ? through : QString();
 }
 
 int compareCells(const Cell &a, const Cell &b, bool noCase)
@@ -1968,17 +2010,25 @@ void Recordset::requery()
         d->leadsIndex.clear();
         Stmt st(conn, d->keysetSql);
         st.bindAll(d->params);
+        // Taken out while the keys are read, so that a read started meanwhile (none should
+        // be) or a failure leaves the connection's buffer whole or merely empty.
+        std::vector<qint64> keys;
+        keys.swap(conn.keyBuffer);
+        keys.clear();
         while (st.step()) {
             const qint64 rowid = sqlite3_column_int64(st.get(), 0);
-            if (d->keyset.empty()) {
+            if (keys.empty()) {
                 d->keyMin = d->keyMax = rowid;
             } else {
-                d->ascending = d->ascending && rowid > d->keyset.back();
+                d->ascending = d->ascending && rowid > keys.back();
                 d->keyMin = std::min(d->keyMin, rowid);
                 d->keyMax = std::max(d->keyMax, rowid);
             }
-            d->keyset.push_back(rowid);
+            keys.push_back(rowid);
         }
+        d->keyset.assign(keys.begin(), keys.end());
+        if (keys.capacity() <= KeyBufferKept)
+            conn.keyBuffer.swap(keys);
     } else if (d->kind == Kind::Rows) {
         d->rows.clear();
         Stmt st(conn, d->keysetSql);

@@ -4,6 +4,7 @@
 
 #include "daofixture.h"
 
+#include "platform/dao/connection_p.h"
 #include "platform/dao/engineerror.h"
 
 #include <QTest>
@@ -92,6 +93,8 @@ private slots:
     void errors();
     void dynasetKeysInTheStatementsOrder_data();
     void dynasetKeysInTheStatementsOrder();
+    void dynasetKeysThroughTheStatementsIndex();
+    void readsPrepareTheirStatementsOnce();
 };
 
 // A dynaset takes its keys without the columns where it can: an order by a result column's
@@ -123,6 +126,63 @@ void tst_Recordset::dynasetKeysInTheStatementsOrder()
     for (; !rs->eof(); rs->moveNext())
         walked << code(*rs);
     QCOMPARE(walked.size(), expected.size());
+    QCOMPARE(walked, expected);
+}
+
+// The engine plans some statements with the values bound to them (a bare LIMIT ?) and then
+// prepares such a statement again for every new value, behind the statement cache's back: the
+// reads a window repeats (seeks, walks by an index, a dynaset's pages, finds) must not.
+void tst_Recordset::readsPrepareTheirStatementsOnce()
+{
+    Fixture f;
+    addManyDrugs(*f.db);
+    sqlite3 *db = f.db->connection().db;
+    const auto reprepared = [db] {
+        int n = 0;
+        for (sqlite3_stmt *st = sqlite3_next_stmt(db, nullptr); st; st = sqlite3_next_stmt(db, st))
+            n += sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 0);
+        return n;
+    };
+    auto table = f.db->openRecordset(Drugs, RecordsetType::Table);
+    table->setIndex(QStringLiteral("名称"));
+    auto dynaset = f.db->openRecordset(QStringLiteral("SELECT * FROM \"药品名录\" ORDER BY \"上限\", \"编号\""),
+                                       RecordsetType::Dynaset);
+    const auto reads = [&] {
+        for (int i = 0; i < 40; ++i) {
+            table->seek(QStringLiteral(">="), QStringLiteral("nm%1").arg(i % 37));
+            for (int k = 0; k < i % 5 + 1 && !table->eof(); ++k)
+                table->moveNext();
+            dynaset->setAbsolutePosition((i * 97) % 1500);
+            dynaset->findNext({{QStringLiteral("上限"), CompareOp::Equal, i % 50}});
+        }
+        table->moveLast();
+        for (int k = 0; k < 300 && !table->bof(); ++k)
+            table->movePrevious();
+    };
+    reads(); // the first use of a statement the layer caches may meet a schema read since it was prepared
+    const int before = reprepared();
+    reads();
+    QCOMPARE(reprepared() - before, 0);
+}
+
+// Where the engine would read the keys alone through another index than the whole statement
+// (one that holds both order columns), ties still come as the statement gives them.
+void tst_Recordset::dynasetKeysThroughTheStatementsIndex()
+{
+    Fixture f;
+    addManyDrugs(*f.db);
+    f.db->execute(QStringLiteral("CREATE INDEX \"ix上限\" ON \"药品名录\" (\"上限\")"));
+    f.db->execute(QStringLiteral("CREATE INDEX \"ix上限名称\" ON \"药品名录\" (\"上限\", \"名称\")"));
+    const QString sql = QStringLiteral("SELECT * FROM \"药品名录\" WHERE \"上限\" > 40 ORDER BY \"上限\" DESC, \"名称\"");
+    QStringList expected;
+    auto snapshot = f.db->openRecordset(sql, RecordsetType::Snapshot);
+    for (; !snapshot->eof(); snapshot->moveNext())
+        expected << code(*snapshot);
+    auto rs = f.db->openRecordset(sql, RecordsetType::Dynaset);
+    QStringList walked;
+    for (; !rs->eof(); rs->moveNext())
+        walked << code(*rs);
+    QVERIFY(expected.size() > 200);
     QCOMPARE(walked, expected);
 }
 
