@@ -316,7 +316,8 @@ void ItemPicker::build(const PickerDesign& d)
     const PanelDesign& p = d.details;
     const QStringList captions = QString::fromUtf8(p.captions).split(QLatin1Char('|'));
     for (int i = 0; i < 8; ++i) {
-        *panelLabels[i] = boxLabel(Frame1, panelNames[i], i == 6 ? p.midPackLeft : p.left, p.tops[i], p.widths[i], heights[i]);
+        const int width = i == 0 || i == 7 ? p.codeWidth : i >= 5 ? p.numberWidth : p.textWidth;
+        *panelLabels[i] = boxLabel(Frame1, panelNames[i], i == 6 ? p.midPackLeft : p.left, p.tops[i], width, heights[i]);
         caption(Frame1, captions.value(i), i == 6 ? p.midPackCaptionLeft : p.captionLeft, p.tops[i], p.captionWidth, 255);
     }
     lblZhenSanBi->setAlignment(Qt::AlignCenter);

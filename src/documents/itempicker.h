@@ -65,12 +65,16 @@ struct TwipsRect {
 // The detail panel: its labels lblBianMa, lblMingCheng, lblChanDi, lblPingYin, lblGuiGe,
 // lblZhenSanBi, lblBaoZhang and lblKc in that order (255, 375, 375, 375, 255, 255, 255, 255
 // twips high), each with its caption at the same top. They stand in one column but for 中包装,
-// which stands beside 整散比.
+// which stands beside 整散比; the code and the stock are as wide as each other, so are the four
+// texts between them and the two numbers.
 struct PanelDesign {
     const char* captions = nullptr; // the eight captions, separated by '|'
     int left = 0;
     int midPackLeft = 0;
-    std::array<int, 8> tops{}, widths{};
+    std::array<int, 8> tops{};
+    int codeWidth = 0;   // 编号, 现库存
+    int textWidth = 0;   // 名称, 产地 or 厂商, 批文, 规格
+    int numberWidth = 0; // 整散比, 中包装
     int captionLeft = 0;            // of every caption but 中包装's
     int midPackCaptionLeft = 0;
     int captionWidth = 0;
