@@ -34,22 +34,23 @@ public:
     // The mode as the active window's caption gives it now.
     PickerMode mode() const;
 
+    // The active document window; null in the drug search and once it is gone.
+    shell::DocumentWindow* servedDocument() const override;
+
 protected:
+    QString room() const override { return sKF; }
+    // No stock filter for a purchase plan.
     std::optional<QString> zeroStockRoom() override;
     void typingMissed() override;
-    void typingDone() override;
     void enterWalk() override;
+    // The room followed from the window; a plan has no zero-stock filter to offer.
     void activated() override;
-    void deactivated() override;
-    void unloading() override;
+    void roomShown() override { formStock(); }
+    // Up and Down in the search box lead into the list without moving in it.
     bool boxKey(QWidget* box, QKeyEvent* event) override;
     bool windowKey(QWidget* focus, QKeyEvent* event) override;
-    void focusChanged(QWidget* box, bool gained) override;
-    shell::DocumentWindow* servedDocument() const override { return document(); }
 
 private:
-    // The document window served; null in the drug search and once it is gone.
-    shell::DocumentWindow* document() const;
     void unitChanged();
     void formStock();
     // The batch step: true when the walk goes on in this Enter.

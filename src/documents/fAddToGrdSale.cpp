@@ -4,9 +4,7 @@
 #include "data/errorreport.h"
 #include "data/shareddata.h"
 #include "data/stockkey.h"
-#include "data/stockqty.h"
 #include "widgets/gridhelpers.h"
-#include "widgets/listfill.h"
 #include "documents/fAddToGrdSel.h"
 #include "documents/fCHSalePX.h"
 #include "documents/salepickerrules.h"
@@ -22,7 +20,6 @@
 #include "shell/core/optionglobals.h"
 #include "shell/core/settingkeys.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -30,18 +27,15 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTableWidget>
 
 #include <algorithm>
 
 namespace qz::documents {
 
 using widgets::ControlTag;
-using widgets::SetControlTag;
 
 namespace {
 
-const QString T = QStringLiteral("T");
 const QString System = QStringLiteral("System");
 
 QString Setting(const QString& key, const QString& fallback)
@@ -80,36 +74,30 @@ const PickerDesign& Design()
         // Narrower than the design so its box ends before the detail panel's caption.
         .zeroStockAt = {60, 60, 2940, 240}, .list = {60, 330, 3075, 2700},
         .panel = {3120, 60, 2940, 2970}, .tip = {3200, 120, 2780, 2900},
-        .details = {"编号:|名称:|厂商:|批文:|规格:|整散比:|中包装|现库存:",
-                    {780, 780, 780, 780, 780, 780, 2220, 780},
+        .details = {"编号:|名称:|厂商:|批文:|规格:|整散比:|中包装|现库存:", 780, 2220,
                     {270, 590, 1030, 1470, 1910, 2230, 2230, 2560},
-                    {2040, 2040, 2040, 2040, 2040, 600, 600, 2040},
-                    120, 1560, 660},
+                    2040, 2040, 600, 120, 1560, 660},
         .inputFrame = {60, 3075, 6000, 870},
         .enterCaption = "输 入:", .enterLabel = {120, 3160, 540, 255}, .enter = {660, 3120, 1440, 300}, .enterPoints = 10.5,
         .unitCaption = "单 位:", .unitCaptionAt = {2160, 3160, 540, 255}, .unit = {2700, 3120, 1020, 300},
-        .boxes = {{"txtValue", PickerBox::Number, "数 量:", {3780, 3160, 540, 255}, {4320, 3120, 1680, 300}, nullptr, 10.5},
-                  {"txtChuKuJia", PickerBox::Number, "预设售价:", {120, 3580, 900, 255}, {1020, 3540, 1200, 300}, "lblChuKuJia", 9,
-                   "售价"},
+        .boxes = {{"txtValue", PickerBox::Number, PickerBox::NotInput, "数 量:", {3780, 3160, 540, 255},
+                   {4320, 3120, 1680, 300}, nullptr, 10.5},
+                  {"txtChuKuJia", PickerBox::Number, PickerBox::NotInput, "预设售价:", {120, 3580, 900, 255},
+                   {1020, 3540, 1200, 300}, "lblChuKuJia", 9, "售价"},
                   // the cost, out of sight under the price
-                  {"txtRuKuJia", PickerBox::Number, nullptr, {}, {1020, 3540, 1200, 300}},
-                  {"txtZheKou", PickerBox::Number, "折扣系数", {2280, 3580, 780, 255}, {3060, 3540, 840, 300}, "lblzhekou", 0,
-                   "双击此处更改客户的折扣系数"},
-                  {"lblShiJia", PickerBox::Label, "折后实价:", {3960, 3580, 780, 255}, {4740, 3540, 1140, 300}, "lblZheKouTip", 0,
-                   "折扣后实际销售给此客户的价格"},
-                  {nullptr, PickerBox::CaptionOnly, "客户信息：", {120, 4020, 5940, 255}, {}, "lblHuiYuanTip"},
-                  {nullptr, PickerBox::CaptionOnly, "地址：", {120, 4320, 5940, 255}, {}, "lblHuiYuanTip2"}},
+                  {"txtRuKuJia", PickerBox::Number, PickerBox::NotInput, nullptr, {}, {1020, 3540, 1200, 300}},
+                  {"txtZheKou", PickerBox::Number, PickerBox::NotInput, "折扣系数", {2280, 3580, 780, 255},
+                   {3060, 3540, 840, 300}, "lblzhekou", 0, "双击此处更改客户的折扣系数"},
+                  {"lblShiJia", PickerBox::Label, PickerBox::NotInput, "折后实价:", {3960, 3580, 780, 255},
+                   {4740, 3540, 1140, 300}, "lblZheKouTip", 0, "折扣后实际销售给此客户的价格"},
+                  {nullptr, PickerBox::CaptionOnly, PickerBox::NotInput, "客户信息：", {120, 4020, 5940, 255}, {},
+                   "lblHuiYuanTip"},
+                  {nullptr, PickerBox::CaptionOnly, PickerBox::NotInput, "地址：", {120, 4320, 5940, 255}, {},
+                   "lblHuiYuanTip2"}},
         // with the two lines of customer information 4680
         .width = 6180, .height = 4140,
     };
     return d;
-}
-
-// Where the sales window keeps what the picker writes.
-const data::LineColumns& Columns()
-{
-    static const data::LineColumns columns = ColumnsOf(fCHSalePX::Fields().lines);
-    return columns;
 }
 
 } // namespace
@@ -129,21 +117,16 @@ void fAddToGrdSale::ShowFor(fCHSalePX& w, bool modal)
     showPicker(picker, &w, modal);
 }
 
-shell::DocumentWindow* fAddToGrdSale::servedDocument() const
-{
-    return sales();
-}
-
 void fAddToGrdSale::Unload()
 {
-    if (fAddToGrdSale* picker = instance(false))
-        picker->close();
+    closeLoaded<fAddToGrdSale>();
 }
 
 fAddToGrdSale::fAddToGrdSale(QWidget* owner)
     : ItemPicker(owner)
 {
     build(Design());
+    holdWhileChoosing(bInBatchChooser);
     txtRuKuJia->hide();
     lblzhekou = label("lblzhekou");
     txtZheKou = edit("txtZheKou");
@@ -190,7 +173,6 @@ fAddToGrdSale::fAddToGrdSale(QWidget* owner)
     }
     bInBatchChooser = false;
     try {
-        cek->setChecked(BoxValue(Setting(QStringLiteral("CekNoSplash0"), QStringLiteral("0"))) != 0);
         const shell::OptionGlobals& o = shell::Options();
         txtJia2->setText(Setting(QStringLiteral("txtJia2"), Percent(o.DefaultMarkup2)));
         txtJia3->setText(Setting(QStringLiteral("txtJia3"), Percent(o.DefaultRetailMarkup)));
@@ -248,12 +230,12 @@ fAddToGrdSale::~fAddToGrdSale() = default;
 
 fCHSalePX* fAddToGrdSale::sales() const
 {
-    return m_sales.data();
+    return static_cast<fCHSalePX*>(servedDocument());
 }
 
 void fAddToGrdSale::setSales(fCHSalePX* w)
 {
-    m_sales = w;
+    serve(w);
 }
 
 void fAddToGrdSale::activated()
@@ -262,23 +244,10 @@ void fAddToGrdSale::activated()
     try {
         if (w && w->cboKF())
             sKF = w->cboKF()->currentText();
-        if (w)
-            w->CltVisible(false);
     } catch (...) {
         // The room stays as the sales window last gave it.
     }
-    Frame1->setTitle(QStringLiteral("库房") + sKF + QStringLiteral("药品详细资料"));
-    if (bDrugShown) {
-        // The room may have changed in the sales window; the colour stays.
-        const QString text = stockText();
-        if (!text.isEmpty())
-            lblKc->setText(text);
-    }
-    if (!bInBatchChooser) {
-        if (w)
-            w->bEdit() = false;
-        txtEnter->setFocus();
-    }
+    ItemPicker::activated();
     try {
         const bool factorFromCustomer = SettingOn(shell::keys::cekZheKou, "1");
         const bool fillLines = SettingOn(shell::keys::cekKeHuInfo, "1");
@@ -309,19 +278,9 @@ void fAddToGrdSale::activated()
     }
 }
 
-void fAddToGrdSale::deactivated()
-{
-    if (bInBatchChooser)
-        return;
-    if (fCHSalePX* w = sales())
-        w->bEdit() = true;
-}
-
 void fAddToGrdSale::unloading()
 {
-    bInBatchChooser = false;
-    deactivated();
-    SaveSystem(QStringLiteral("CekNoSplash0"), cek->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    ItemPicker::unloading();
     SaveSystem(QStringLiteral("txtJia2"), txtJia2->text());
     SaveSystem(QStringLiteral("txtJia3"), txtJia3->text());
     SaveSystem(QStringLiteral("txtJia4"), txtJia4->text());
@@ -344,13 +303,6 @@ QVariantList fAddToGrdSale::customerRow()
 
 // --- search and detail panel -----------------------------------------------------------------
 
-std::optional<QString> fAddToGrdSale::zeroStockRoom()
-{
-    if (cek->isChecked())
-        return sKF;
-    return std::nullopt;
-}
-
 void fAddToGrdSale::beforeFill()
 {
     fraJiaGe->hide();
@@ -365,17 +317,7 @@ void fAddToGrdSale::typingMissed()
 void fAddToGrdSale::typingDone()
 {
     bUnitDone = false;
-    bInBatchChooser = false;
-}
-
-QString fAddToGrdSale::stockText()
-{
-    try {
-        const QString unit = cboDanWei->currentText();
-        return StockText(data::GetStockQty(sKF, lblBianMa->text(), unit), unit, sKF);
-    } catch (...) {
-        return QString(); // a stock that cannot be worked out leaves the label as it was
-    }
+    ItemPicker::typingDone();
 }
 
 bool fAddToGrdSale::FindYp(const QString& sField, const QString& sFind)
@@ -396,10 +338,8 @@ bool fAddToGrdSale::FindYp(const QString& sField, const QString& sFind)
     // Whole-unit prices whatever the unit shown: the catalogue keeps them per loose unit.
     txtRuKuJia->setText(rt::Format(drug->cost * drug->ratio, rt::PricePattern(3)));
     txtChuKuJia->setText(rt::Format(drug->sale * drug->ratio, rt::PricePattern(3)));
-    const QString stock = stockText();
-    if (!stock.isEmpty())
-        lblKc->setText(stock);
-    lblKc->setStyleSheet(BoxValue(lblKc->text()) > 0 ? QStringLiteral("color: black;") : QStringLiteral("color: red;"));
+    showStock(drug->code);
+    colourStock(BoxValue(lblKc->text()));
     bDrugShown = bFound = true;
     ClearTag();
     return true;
@@ -407,10 +347,7 @@ bool fAddToGrdSale::FindYp(const QString& sField, const QString& sFind)
 
 void fAddToGrdSale::ClearTag()
 {
-    SetControlTag(txtChuKuJia, QString());
-    SetControlTag(txtEnter, QString());
-    SetControlTag(lblZhenSanBi, QString());
-    SetControlTag(txtZheKou, QString());
+    clearVisits({txtChuKuJia, txtEnter, lblZhenSanBi, txtZheKou});
     lblChuKuJia->setText(QStringLiteral("预设售价"));
     fraJiaGe->hide();
 }
@@ -422,9 +359,7 @@ void fAddToGrdSale::unitChanged()
         txtRuKuJia->setText(rt::Format(m_drug->cost * ratio, rt::PricePattern(3)));
         txtChuKuJia->setText(rt::Format(m_drug->sale * ratio, rt::PricePattern(3)));
     }
-    const QString stock = stockText();
-    if (!stock.isEmpty())
-        lblKc->setText(stock);
+    showStock(lblBianMa->text());
     if (lblKc->text().isEmpty())
         lblKc->setText(QStringLiteral("未指定库房"));
 }
@@ -482,7 +417,7 @@ bool fAddToGrdSale::windowKey(QWidget* focus, QKeyEvent* e)
         enterWalk();
         return true;
     case Qt::Key_Escape: {
-        QPointer<fCHSalePX> w = m_sales;
+        QPointer<fCHSalePX> w = sales();
         close();
         if (w)
             w->bEdit() = true;
@@ -545,11 +480,11 @@ void fAddToGrdSale::enterWalk()
         walk.unitDone = bUnitDone;
         walk.stock = BoxValue(lblKc->text());
         walk.quantity = BoxValue(txtValue->text());
-        walk.batchDone = !ControlTag(txtEnter).isEmpty();
-        walk.priceVisited = !ControlTag(txtChuKuJia).isEmpty();
+        walk.batchDone = visited(txtEnter);
+        walk.priceVisited = visited(txtChuKuJia);
         walk.price = BoxValue(txtChuKuJia->text());
         walk.factorShown = !txtZheKou->isHidden();
-        walk.factorVisited = !ControlTag(txtZheKou).isEmpty();
+        walk.factorVisited = visited(txtZheKou);
         walk.cost = BoxValue(txtRuKuJia->text());
         walk.net = BoxValue(lblShiJia->text());
     };
@@ -594,24 +529,17 @@ bool fAddToGrdSale::batchStep()
 {
     fCHSalePX* w = sales();
     try {
-        const BoundQuery query = BatchQuery(lblBianMa->text(), sKF, true);
-        std::unique_ptr<dao::Recordset> rs =
-            data::SharedDatabase().openRecordset(query.sql, dao::RecordsetType::Snapshot, query.values);
+        std::unique_ptr<dao::Recordset> rs = openBatches(true);
         bInBatchChooser = true;
-        runBatchChooser(*rs, rs->fieldCount() + 1, [&](fAddToGrdSel& chooser) {
-            chooser.txtCtl = txtValue;
-            chooser.mfG = w ? w->mfG() : nullptr;
-            chooser.txtJingJia = txtRuKuJia;
-            chooser.txtShuJia = txtChuKuJia;
-            chooser.lblZhengSanBi = lblZhenSanBi;
-            chooser.cmdJia4 = cmdJia[4];
-            chooser.cmdJia5 = cmdJia[5];
-            chooser.retailMode = w ? w->Cek() : nullptr;
-            chooser.iPiHaoIndex = qint16(Columns()[LineRole::Batch]);
-            chooser.iValueIndex = qint16(Columns()[LineRole::Quantity]);
-            chooser.iOpration = 11;
-            chooser.lblDanWei->setText(cboDanWei->currentText());
-        });
+        const data::LineColumns& c = columnsOf<fCHSalePX>();
+        // The retail prices of the batch go to the price list's last two buttons.
+        runBatchChooser(*rs, rs->fieldCount() + 1, {c[LineRole::Batch], c[LineRole::Quantity], 11},
+                        [&](fAddToGrdSel& chooser) {
+                            chooser.lblZhengSanBi = lblZhenSanBi;
+                            chooser.cmdJia4 = cmdJia[4];
+                            chooser.cmdJia5 = cmdJia[5];
+                            chooser.retailMode = w ? w->Cek() : nullptr;
+                        });
     } catch (...) {
         data::ShowError(0);
     }
@@ -620,7 +548,7 @@ bool fAddToGrdSale::batchStep()
         focusSearch(true);
         return false;
     }
-    SetControlTag(txtEnter, T);
+    markVisited(txtEnter);
     try {
         if (BoxValue(settings::GetSetting(data::session().SettingsAppName, shell::keys::AllowSplashJia.sectionName(),
                                           shell::keys::AllowSplashJia.keyName(),
@@ -666,43 +594,33 @@ void fAddToGrdSale::writeLine()
         return;
     try {
         using R = LineRole;
-        const data::LineColumns& c = Columns();
-        const int n = g->rows();
-        for (int r = 1; r <= n; ++r) {
-            if (r == g->rows()) {
-                g->addRow();
-                if (g2)
-                    g2->setRows(g->rows());
-                g->setTextMatrix(r, fCHSalePX::ColNo, QString::number(r));
-            }
-            g->setRow(r);
-            g->setTextMatrix(r, fCHSalePX::ColNo, QString::number(r));
-            if (!g->textMatrix(r, c[R::Code]).isEmpty())
-                continue;
-            g->setTextMatrix(r, c[R::Code], lblBianMa->text());
-            g->setTextMatrix(r, c[R::Name], lblMingCheng->text());
-            g->setTextMatrix(r, c[R::Unit], cboDanWei->currentText());
-            g->setTextMatrix(r, c[R::Quantity], SaleQuantityText(BoxValue(txtValue->text())));
-            g->setTextMatrix(r, c[R::Sale], rt::Format(BoxValue(lblShiJia->text()), rt::PricePattern(3)));
-            g->setTextMatrix(r, c[R::Batch], txtValue->toolTip());
-            // The line posts to the very row chosen, not to one its price happens to key.
-            widgets::SetLineBatchKey(*g, r, c[R::Batch], fAddToGrdSel::BatchKeyOf(txtValue));
-            g->setTextMatrix(r, c[R::Form], lblZhenSanBi->toolTip());
-            g->setTextMatrix(r, c[R::Packing], ControlTag(lblZhenSanBi));
-            if (g2) {
-                if (g2->rows() < g->rows())
-                    g2->setRows(g->rows());
-                g2->setTextMatrix(r, fCHSalePX::CostPrice, rt::Format(BoxValue(txtRuKuJia->text()), QStringLiteral("0.####")));
-            }
-            w->FindYaoPingZiLiao();
-            break;
+        const data::LineColumns& c = columnsOf<fCHSalePX>();
+        // The cost grid keeps row for row with the lines.
+        const int r = freeLine(*g, c[R::Code], false, [&] {
+            if (g2)
+                g2->setRows(g->rows());
+        });
+        g->setTextMatrix(r, c[R::Code], lblBianMa->text());
+        g->setTextMatrix(r, c[R::Name], lblMingCheng->text());
+        g->setTextMatrix(r, c[R::Unit], cboDanWei->currentText());
+        g->setTextMatrix(r, c[R::Quantity], SaleQuantityText(BoxValue(txtValue->text())));
+        g->setTextMatrix(r, c[R::Sale], rt::Format(BoxValue(lblShiJia->text()), rt::PricePattern(3)));
+        g->setTextMatrix(r, c[R::Batch], txtValue->toolTip());
+        // The line posts to the very row chosen, not to one its price happens to key.
+        widgets::SetLineBatchKey(*g, r, c[R::Batch], fAddToGrdSel::BatchKeyOf(txtValue));
+        g->setTextMatrix(r, c[R::Form], lblZhenSanBi->toolTip());
+        g->setTextMatrix(r, c[R::Packing], ControlTag(lblZhenSanBi));
+        if (g2) {
+            if (g2->rows() < g->rows())
+                g2->setRows(g->rows());
+            g2->setTextMatrix(r, fCHSalePX::CostPrice, rt::Format(BoxValue(txtRuKuJia->text()), QStringLiteral("0.####")));
         }
+        w->FindYaoPingZiLiao();
     } catch (...) {
         data::ShowError(0);
     }
     bUnitDone = false;
-    if (QTableWidget* view = g->view(); view && g->row() - 1 >= 0 && g->row() - 1 < view->rowCount())
-        view->scrollTo(view->model()->index(g->row() - 1, 0), QAbstractItemView::PositionAtTop);
+    showLineAtTop(*g, g->row());
     if (shell::Options().AllowNonStockInPrices) {
         try {
             AskUpdateSalePrice();

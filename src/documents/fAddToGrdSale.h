@@ -70,23 +70,23 @@ public:
 
 protected:
     void buildExtras() override;
-    std::optional<QString> zeroStockRoom() override;
+    QString room() const override { return sKF; }
     void beforeFill() override;
     void typingMissed() override;
     void typingDone() override;
     void enterWalk() override;
+    // The room followed from the sales window, and the customer's factor and information.
     void activated() override;
-    void deactivated() override;
+    // The price-list percentages are kept too.
     void unloading() override;
+    // Keys and focus moves of their own: bOutsideInputs, not bSpaceBack.
     bool boxKey(QWidget* box, QKeyEvent* event) override;
     bool windowKey(QWidget* focus, QKeyEvent* event) override;
     void focusChanged(QWidget* box, bool gained) override;
-    shell::DocumentWindow* servedDocument() const override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void unitChanged();
-    QString stockText();
     void netPrice();
     void recomputeMarkup(int i);
     // The batch step: true when the walk goes on in this Enter.
@@ -97,7 +97,6 @@ private:
     // The sales window's customer row: 折扣系数, 电话, 联系人, 地址, 备注; empty when not found.
     QVariantList customerRow();
 
-    QPointer<fCHSalePX> m_sales;
     bool bDrugShown = false;
     bool bOutsideInputs = false;
     bool bUnitDone = false;

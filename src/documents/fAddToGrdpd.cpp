@@ -4,9 +4,7 @@
 
 #include "data/errorreport.h"
 #include "data/shareddata.h"
-#include "data/stockqty.h"
 #include "widgets/gridhelpers.h"
-#include "widgets/listfill.h"
 #include "documents/fAddToGrdSel.h"
 #include "documents/fCHkcpd.h"
 #include "documents/pickermenu.h"
@@ -17,21 +15,14 @@
 #include "shell/core/activedocument.h"
 
 #include <QComboBox>
-#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QTableWidget>
 
 namespace qz::documents {
 
-using widgets::ControlTag;
-using widgets::SetControlTag;
-
 namespace {
-
-const QString T = QStringLiteral("T");
 
 const PickerDesign& Design()
 {
@@ -39,44 +30,33 @@ const PickerDesign& Design()
         .objectName = "fAddToGrdpd", .searchWords = "药品名称",
         .listCaption = "备选药品:", .listCaptionAt = {165, 45, 1200, 210}, .list = {120, 255, 3075, 2730},
         .panel = {3180, 165, 2670, 2850}, .tip = {3240, 210, 2550, 2775},
-        .details = {"编号:|名称:|厂商:|批文:|规格:|整散比:|中包装:|现库存:",
-                    {735, 735, 735, 735, 735, 735, 1965, 735},
+        .details = {"编号:|名称:|厂商:|批文:|规格:|整散比:|中包装:|现库存:", 735, 1965,
                     {300, 600, 1020, 1440, 1860, 2160, 2160, 2460},
-                    {1815, 1815, 1815, 1815, 1815, 585, 585, 1815},
-                    120, 1350, 615},
+                    1815, 1815, 585, 120, 1350, 615},
         .inputFrame = {75, 3105, 5730, 930}, .rules = {{60, 3525, 5700, 15}},
         .enterCaption = "输入:", .enterLabel = {165, 3195, 585, 240}, .enter = {750, 3150, 1305, 270},
         .unitCaption = "单位:", .unitCaptionAt = {2145, 3195, 450, 240}, .unit = {2595, 3165, 975, 300},
         // The price captions are two lines high: they change to the batch's after a count and
         // must stay whole.
-        .boxes = {{"txtNum1", PickerBox::Number, "盘点前:", {3630, 3210, 750, 240}, {4380, 3165, 1200, 270}, nullptr, 9},
-                  {"txtValue", PickerBox::Number, "盘点后:", {105, 3660, 720, 240}, {825, 3615, 1230, 270}, nullptr, 9},
-                  {"txtRuKuJia", PickerBox::Number, "预设进价:", {2130, 3555, 465, 465}, {2595, 3615, 975, 270}, "lblRuKuJia", 9,
-                   nullptr, true},
-                  {"txtChuKuJia", PickerBox::Number, "预设售价:", {3630, 3555, 750, 465}, {4380, 3615, 1200, 270}, "lblChuKuJia", 9,
-                   nullptr, true}},
+        .boxes = {{"txtNum1", PickerBox::Number, PickerBox::SetsSpaceBack, "盘点前:", {3630, 3210, 750, 240},
+                   {4380, 3165, 1200, 270}, nullptr, 9},
+                  {"txtValue", PickerBox::Number, PickerBox::SetsSpaceBack, "盘点后:", {105, 3660, 720, 240},
+                   {825, 3615, 1230, 270}, nullptr, 9},
+                  {"txtRuKuJia", PickerBox::Number, PickerBox::ClearsSpaceBack, "预设进价:", {2130, 3555, 465, 465},
+                   {2595, 3615, 975, 270}, "lblRuKuJia", 9, nullptr, true},
+                  {"txtChuKuJia", PickerBox::Number, PickerBox::KeepsSpaceBack, "预设售价:", {3630, 3555, 750, 465},
+                   {4380, 3615, 1200, 270}, "lblChuKuJia", 9, nullptr, true}},
         .width = 6000, .height = 4500,
     };
     return d;
-}
-
-// Where the stock-taking window keeps what the picker writes.
-const data::LineColumns& Columns()
-{
-    static const data::LineColumns columns = ColumnsOf(fCHkcpd::Fields().lines);
-    return columns;
 }
 
 } // namespace
 
 StockTakingStop NextStockTakingStop(StockTakingWalk& w)
 {
-    if (w.unitsEqual)
-        w.unitChecked = true;
-    if (w.unitText.isEmpty() || !w.unitChecked) {
-        w.unitChecked = true;
+    if (UnitStops(w.unitsEqual, w.unitText, w.unitChecked))
         return StockTakingStop::Unit;
-    }
     if (!w.batchDone)
         return StockTakingStop::Batch;
     if (!w.visitedBefore)
@@ -106,15 +86,9 @@ fAddToGrdpd* fAddToGrdpd::ShowFor(fCHkcpd& window, bool modal)
     return guard;
 }
 
-shell::DocumentWindow* fAddToGrdpd::servedDocument() const
-{
-    return m_window.data();
-}
-
 void fAddToGrdpd::HideIfLoaded()
 {
-    if (fAddToGrdpd* picker = instance(false))
-        picker->hide();
+    hideLoaded<fAddToGrdpd>();
 }
 
 fAddToGrdpd::fAddToGrdpd(QWidget* owner)
@@ -122,6 +96,7 @@ fAddToGrdpd::fAddToGrdpd(QWidget* owner)
 {
     build(Design());
     txtNum1 = edit("txtNum1");
+    holdWhileChoosing(bChooserOpen);
 
     connect(cboDanWei, &QComboBox::activated, this, [this] { unitChanged(); });
 
@@ -135,13 +110,8 @@ fAddToGrdpd::fAddToGrdpd(QWidget* owner)
 fAddToGrdpd::~fAddToGrdpd()
 {
     // A picker torn down with its owner still gives the window its editing back.
-    if (m_window)
-        m_window->bEdit() = true;
-}
-
-QString fAddToGrdpd::room() const
-{
-    return m_window && m_window->cboKF() ? m_window->cboKF()->currentText() : QString();
+    if (fCHkcpd* w = stockTaking())
+        w->bEdit() = true;
 }
 
 // --- the shown drug ------------------------------------------------------------------------
@@ -178,8 +148,7 @@ bool fAddToGrdpd::FindYp(const QString& sField, const QString& sFind)
 
 void fAddToGrdpd::ClearTag()
 {
-    for (QWidget* w : std::initializer_list<QWidget*>{txtChuKuJia, txtRuKuJia, txtEnter, txtNum1, txtValue})
-        SetControlTag(w, QString());
+    clearVisits({txtChuKuJia, txtRuKuJia, txtEnter, txtNum1, txtValue});
     lblRuKuJia->setText(QStringLiteral("预设进价"));
     lblChuKuJia->setText(QStringLiteral("预设售价"));
 }
@@ -188,15 +157,8 @@ void fAddToGrdpd::refreshStock(bool colour)
 {
     if (!m_drug)
         return;
-    try {
-        const QString unit = cboDanWei->currentText();
-        const double qty = data::GetStockQty(room(), m_drug->code, unit);
-        lblKc->setText(StockText(qty, unit, room()));
-        if (colour)
-            lblKc->setStyleSheet(BoxValue(lblKc->text()) > 0 ? QStringLiteral("color: black;") : QStringLiteral("color: red;"));
-    } catch (...) {
-        // The stock text is information only: a failed read leaves it as it was.
-    }
+    if (showStock(m_drug->code) && colour)
+        colourStock(BoxValue(lblKc->text()));
 }
 
 void fAddToGrdpd::unitChanged()
@@ -218,11 +180,12 @@ void fAddToGrdpd::unitChanged()
 
 void fAddToGrdpd::proposeBeforeCount()
 {
-    if (!m_window || !m_drug || m_batch.isNull())
+    fCHkcpd* w = stockTaking();
+    if (!w || !m_drug || m_batch.isNull())
         return;
     try {
         const std::optional<double> qty =
-            m_window->BookQtyOfBatch(m_drug->code, m_batch,
+            w->BookQtyOfBatch(m_drug->code, m_batch,
                                      data::BatchPriceInUnit(m_batchCost, cboDanWei->currentText(), m_drug->wholeUnit,
                                                             m_drug->ratio),
                                      cboDanWei->currentText(), m_batchKey);
@@ -242,64 +205,20 @@ void fAddToGrdpd::typingMissed()
     m_batchKey.clear();
 }
 
-void fAddToGrdpd::typingDone()
-{
-    bChooserOpen = false;
-}
-
-// --- activation ----------------------------------------------------------------------------
+// --- activation and keys ------------------------------------------------------------------
 
 void fAddToGrdpd::activated()
 {
     try {
-        if (m_window)
-            m_window->CltVisible(false);
-        Frame1->setTitle(QStringLiteral("库房") + room() + QStringLiteral("药品详细资料"));
-        if (bFound)
-            refreshStock(false);
-        if (bChooserOpen) {
-            // The return from the batch chooser: the walk goes on where Enter left it. Later
-            // activations are ordinary ones again.
-            bChooserOpen = false;
-            return;
-        }
-        if (m_window)
-            m_window->bEdit() = false;
-        txtEnter->setFocus();
+        ItemPicker::activated();
     } catch (...) {
         // Activation steps are best effort; the picker stays usable.
     }
-}
-
-void fAddToGrdpd::deactivated()
-{
-    if (!bChooserOpen && m_window)
-        m_window->bEdit() = true;
-}
-
-void fAddToGrdpd::unloading()
-{
     bChooserOpen = false;
-    deactivated();
-}
-
-// --- keys ----------------------------------------------------------------------------------
-
-bool fAddToGrdpd::boxKey(QWidget* w, QKeyEvent* e)
-{
-    if (w == txtNum1 || w == txtValue || w == txtRuKuJia || w == txtChuKuJia)
-        return walkBoxKey(e);
-    return ItemPicker::boxKey(w, e);
 }
 
 bool fAddToGrdpd::windowKey(QWidget* focus, QKeyEvent* e)
 {
-    if (e->key() == Qt::Key_Space) {
-        if (bSpaceBack)
-            focusSearch(true);
-        bUnitChecked = false;
-        return true;
-    }
     if (ItemPicker::windowKey(focus, e))
         return true;
     const QString typed = e->text();
@@ -308,27 +227,11 @@ bool fAddToGrdpd::windowKey(QWidget* focus, QKeyEvent* e)
         lstBeiXuan->setFocus();
         return false;
     }
-    // A key typed into one of the five boxes is theirs, whatever the flag says (focus moves
+    // A key typed into the search box or an input is theirs, whatever the flag says (focus moves
     // made while the picker was not the active window do not reach focusChanged).
-    const bool textBox = focus == txtEnter || focus == txtNum1 || focus == txtValue || focus == txtRuKuJia
-                         || focus == txtChuKuJia;
-    if (bSpaceBack && !textBox && typeIntoSearch(e))
+    if (bSpaceBack && inputOf(focus) == PickerBox::NotInput && typeIntoSearch(e))
         return true;
     return false;
-}
-
-void fAddToGrdpd::focusChanged(QWidget* w, bool gained)
-{
-    const bool textBox = w == txtEnter || w == txtNum1 || w == txtValue || w == txtRuKuJia || w == txtChuKuJia;
-    if (gained) {
-        if (textBox)
-            bSpaceBack = false;
-        return;
-    }
-    if (w == txtEnter || w == txtNum1 || w == txtValue)
-        bSpaceBack = true;
-    else if (w == txtRuKuJia)
-        bSpaceBack = false;
 }
 
 // --- the Enter walk ------------------------------------------------------------------------
@@ -341,20 +244,14 @@ void fAddToGrdpd::enterWalk()
             return;
         for (;;) {
             StockTakingWalk walk;
-            walk.unitsEqual = UnitsEqual();
-            walk.unitText = cboDanWei->currentText();
-            walk.unitChecked = bUnitChecked;
-            walk.batchDone = !ControlTag(txtEnter).isEmpty();
-            walk.visitedBefore = !ControlTag(txtNum1).isEmpty();
-            walk.visitedCount = !ControlTag(txtValue).isEmpty();
+            readUnit(walk);
+            walk.batchDone = visited(txtEnter);
+            walk.visitedBefore = visited(txtNum1);
+            walk.visitedCount = visited(txtValue);
             walk.cost = BoxValue(txtRuKuJia->text());
             walk.sale = BoxValue(txtChuKuJia->text());
             const StockTakingStop stop = NextStockTakingStop(walk);
             bUnitChecked = walk.unitChecked;
-            auto visit = [](QWidget* w) {
-                attend(w);
-                SetControlTag(w, T);
-            };
             switch (stop) {
             case StockTakingStop::Unit: attend(cboDanWei); return;
             case StockTakingStop::Batch:
@@ -362,7 +259,7 @@ void fAddToGrdpd::enterWalk()
                     focusSearch(true);
                     return;
                 }
-                SetControlTag(txtEnter, T);
+                markVisited(txtEnter);
                 continue;
             case StockTakingStop::BeforeCount: visit(txtNum1); return;
             case StockTakingStop::Count: visit(txtValue); return;
@@ -378,9 +275,7 @@ void fAddToGrdpd::enterWalk()
 
 bool fAddToGrdpd::chooseBatch()
 {
-    const BoundQuery query = BatchQuery(lblBianMa->text(), room(), false);
-    std::unique_ptr<dao::Recordset> rs =
-        data::SharedDatabase().openRecordset(query.sql, dao::RecordsetType::Snapshot, query.values);
+    std::unique_ptr<dao::Recordset> rs = openBatches(false);
     txtValue->clear();
     txtValue->setToolTip(QString());
     if (rs->eof()) {
@@ -388,16 +283,8 @@ bool fAddToGrdpd::chooseBatch()
         return false;
     }
     bChooserOpen = true;
-    runBatchChooser(*rs, rs->fieldCount(), [this](fAddToGrdSel& chooser) {
-        chooser.txtCtl = txtValue;
-        chooser.mfG = m_window ? m_window->mfG() : nullptr;
-        chooser.txtJingJia = txtRuKuJia;
-        chooser.txtShuJia = txtChuKuJia;
-        chooser.iPiHaoIndex = qint16(Columns()[LineRole::Batch]);
-        chooser.iValueIndex = qint16(Columns()[LineRole::Count]);
-        chooser.iOpration = 8;
-        chooser.lblDanWei->setText(cboDanWei->currentText());
-    });
+    const data::LineColumns& c = columnsOf<fCHkcpd>();
+    runBatchChooser(*rs, rs->fieldCount(), {c[LineRole::Batch], c[LineRole::Count], 8});
     lblRuKuJia->setText(QStringLiteral("实际进价"));
     lblChuKuJia->setText(QStringLiteral("实际售价"));
     if (BoxValue(txtValue->text()) == 0)
@@ -414,28 +301,15 @@ bool fAddToGrdpd::chooseBatch()
 
 void fAddToGrdpd::writeLine()
 {
-    fCHkcpd* w = m_window;
+    fCHkcpd* w = stockTaking();
     ui::FlexGrid* g = w ? w->mfG() : nullptr;
     if (!g)
         return;
-    // The first row with an empty code; a row is added whenever the last one is reached, so
-    // the grid keeps a free row after the line.
-    const int n = g->rows();
-    for (int i = 1; i <= n; ++i) {
-        if (i == g->rows() - 1) {
-            g->addRow();
-            g->setTextMatrix(g->rows() - 1, 0, QString::number(g->rows() - 1));
-        }
-        g->setRow(i);
-        g->setTextMatrix(i, 0, QString::number(i));
-        if (g->textMatrix(i, Columns()[LineRole::Code]).isEmpty())
-            break;
-    }
-    const int r = g->row();
+    using R = LineRole;
+    const data::LineColumns& c = columnsOf<fCHkcpd>();
+    const int r = freeLine(*g, c[R::Code], true);
     const double before = BoxValue(txtNum1->text());
     const double count = BoxValue(txtValue->text());
-    using R = LineRole;
-    const data::LineColumns& c = Columns();
     g->setTextMatrix(r, c[R::Unit], cboDanWei->currentText());
     g->setTextMatrix(r, c[R::BeforeCount], rt::NumberText(before));
     g->setTextMatrix(r, c[R::Count], rt::NumberText(count));
@@ -443,16 +317,7 @@ void fAddToGrdpd::writeLine()
     g->setTextMatrix(r, c[R::Cost], rt::Format(BoxValue(txtRuKuJia->text()), rt::PricePattern(3)));
     g->setTextMatrix(r, c[R::Batch], txtValue->toolTip());
     widgets::SetLineBatchKey(*g, r, c[R::Batch], m_batchKey, lblBianMa->text());
-    w->FindYaoPingZiLiao(QStringLiteral("编号"), lblBianMa->text());
-
-    bUnitChecked = false;
-    w->CeckMoney();
-    if (QTableWidget* view = g->view(); view && r >= 1 && r - 1 < view->rowCount())
-        view->scrollTo(view->model()->index(r - 1, 0), QAbstractItemView::PositionAtTop);
-    focusSearch(true);
-    ClearTag();
-    bChooserOpen = false;
-    bSpaceBack = true;
+    lineWritten(*w, *g, r, nullptr);
 }
 
 // --- hooks of the shell ----------------------------------------------------------------------
@@ -471,8 +336,7 @@ void RegisterStockTakingPicker()
 
 void UnloadStockTakingPicker()
 {
-    if (fAddToGrdpd* picker = fAddToGrdpd::instance(false))
-        picker->close();
+    fAddToGrdpd::Unload();
 }
 
 } // namespace qz::documents

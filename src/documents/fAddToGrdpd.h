@@ -17,17 +17,12 @@
 #include "documents/fCHkcpd.h"
 #include "documents/itempicker.h"
 
-#include <QPointer>
-
 namespace qz::documents {
 
 class fCHkcpd;
 
 // Where one Enter of the stock-taking picker stops, once a drug is shown and the search done.
-struct StockTakingWalk {
-    bool unitsEqual = false;    // 整量单位 = 散量单位: no unit stop
-    QString unitText;
-    bool unitChecked = false;   // updated: passing or stopping at the unit marks it checked
+struct StockTakingWalk : UnitWalk {
     bool batchDone = false;     // a batch was chosen with a non-zero count
     bool visitedBefore = false; // the before-count box was given the focus once
     bool visitedCount = false;
@@ -57,13 +52,15 @@ public:
     static fAddToGrdpd* ShowFor(fCHkcpd& window, bool modal);
     // Hides a loaded picker; it keeps its search, candidates and shown drug.
     static void HideIfLoaded();
+    // Closes a loaded picker.
+    static void Unload() { closeLoaded<fAddToGrdpd>(); }
 
     explicit fAddToGrdpd(QWidget* owner = nullptr);
     ~fAddToGrdpd() override;
 
     // The stock-taking window served; null once it is gone.
-    fCHkcpd* stockTaking() const { return m_window; }
-    void setStockTaking(fCHkcpd* window) { m_window = window; }
+    fCHkcpd* stockTaking() const { return static_cast<fCHkcpd*>(servedDocument()); }
+    void setStockTaking(fCHkcpd* window) { serve(window); }
 
     bool FindYp(const QString& sField, const QString& sFind) override;
     void ClearTag() override;
@@ -75,18 +72,13 @@ public:
 
 protected:
     void typingMissed() override;
-    void typingDone() override;
     void enterWalk() override;
+    // The return from the batch chooser: the walk goes on where Enter left it; later
+    // activations are ordinary ones again.
     void activated() override;
-    void deactivated() override;
-    void unloading() override;
-    bool boxKey(QWidget* box, QKeyEvent* event) override;
     bool windowKey(QWidget* focus, QKeyEvent* event) override;
-    void focusChanged(QWidget* box, bool gained) override;
-    shell::DocumentWindow* servedDocument() const override;
 
 private:
-    QString room() const;
     void unitChanged();
     void refreshStock(bool colour);
     // Runs the chooser; true when a batch was chosen with a non-zero count.
@@ -94,7 +86,6 @@ private:
     void proposeBeforeCount();
     void writeLine();
 
-    QPointer<fCHkcpd> m_window;
     // The chosen batch (number and purchase price as the chooser listed it), for the
     // before-count after a unit change.
     QString m_batch;

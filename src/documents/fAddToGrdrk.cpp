@@ -1,11 +1,7 @@
 #include "documents/fAddToGrdrk.h"
 
-#include "alerts/cMsg.h"
 #include "data/errorreport.h"
 #include "data/shareddata.h"
-#include "data/stockqty.h"
-#include "widgets/gridhelpers.h"
-#include "widgets/inputhelpers.h"
 #include "documents/fCHyprk.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/format.h"
@@ -16,51 +12,46 @@
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QTableWidget>
 
 namespace qz::documents {
 
-using widgets::ControlTag;
-using widgets::SetControlTag;
-
 namespace {
-
-const QString T = QStringLiteral("T");
 
 const PickerDesign& Design()
 {
     static const PickerDesign d{
-        .objectName = "fAddToGrdrk", .searchWords = "药品名称或厂家", .blankBeforeBracket = true, .originInPanel = true,
+        .objectName = "fAddToGrdrk", .searchWords = "药品名称或厂家", .spaceOnlyBack = true, .blankBeforeBracket = true,
+        .originInPanel = true,
         .listCaption = "备选药品:", .listCaptionAt = {120, 0, 1500, 210}, .list = {120, 210, 2940, 2550},
         .panel = {3045, 120, 3030, 2655}, .tip = {3120, 135, 2895, 2625},
-        .details = {"编号:|名称|产地:|批文:|规 格|整散比:|中包装:|现库存:",
-                    {780, 780, 780, 780, 780, 780, 2160, 780},
+        .details = {"编号:|名称|产地:|批文:|规 格|整散比:|中包装:|现库存:", 780, 2160,
                     {240, 525, 930, 1335, 1740, 2025, 2025, 2310},
-                    {1995, 2000, 2000, 2000, 2000, 615, 615, 1995},
-                    90, 1440, 690},
+                    1995, 2000, 615, 90, 1440, 690},
         .inputFrame = {120, 2850, 5970, 1905}, .rules = {{120, 3285, 5970, 15}, {120, 3705, 5970, 15}, {120, 4230, 5970, 15}},
         // up to the search box and the price row
         .enterCaption = "输入", .enterLabel = {195, 3000, 450, 375}, .enter = {645, 2955, 1485, 276},
         .unitCaption = "单位", .unitCaptionAt = {2400, 2985, 500, 270}, .unit = {2940, 2940, 1095, 300},
-        .boxes = {{"txtRuKuJia", PickerBox::Number, "进价:", {4140, 2985, 480, 270}, {4620, 2970, 1335, 270}, nullptr, 9},
-                  {"txtChuKuJia", PickerBox::Number, "预设售价:", {150, 3390, 810, 270}, {960, 3375, 1095, 270}, nullptr, 9,
-                   "此售价为预设售价"},
-                  {"txtChuKuJia2", PickerBox::Number, "预设售价2:", {2060, 3420, 880, 270}, {2940, 3405, 1095, 270}, nullptr, 9,
-                   "此售价为预设售价2"},
-                  {"txtLingShu", PickerBox::Number, "预设零价:", {4045, 3375, 815, 270}, {4860, 3360, 1095, 270}, nullptr, 9,
-                   "此售价为预设售价3"},
-                  {"txtNum", PickerBox::Number, "数量", {195, 3900, 450, 270}, {645, 3885, 1200, 270}, nullptr, 9},
-                  {"txtPiHao", PickerBox::Text, "批号", {1905, 3915, 420, 270}, {2325, 3900, 1335, 270}, nullptr, 9,
-                   "填入入库药品批号，如果是中药，可填入六位数日期"},
-                  {"dtpXiaoQi", PickerBox::Date, "有效期限:", {3780, 3885, 840, 270}, {4620, 3855, 1335, 300}},
-                  {"txtBaoZhang", PickerBox::Text, "包装:", {195, 4380, 450, 270}, {645, 4365, 1200, 270}, nullptr, 9},
-                  {"txtJiXing", PickerBox::Text, "剂型:", {1860, 4395, 465, 270}, {2325, 4380, 1335, 270}},
-                  {"lblQiYe", PickerBox::Label, "厂商:", {3840, 4395, 540, 270}, {4380, 4380, 1590, 270}}},
+        .boxes = {{"txtRuKuJia", PickerBox::Number, PickerBox::ClearsSpaceBack, "进价:", {4140, 2985, 480, 270},
+                   {4620, 2970, 1335, 270}, nullptr, 9},
+                  {"txtChuKuJia", PickerBox::Number, PickerBox::KeepsSpaceBack, "预设售价:", {150, 3390, 810, 270},
+                   {960, 3375, 1095, 270}, nullptr, 9, "此售价为预设售价"},
+                  {"txtChuKuJia2", PickerBox::Number, PickerBox::SetsSpaceBack, "预设售价2:", {2060, 3420, 880, 270},
+                   {2940, 3405, 1095, 270}, nullptr, 9, "此售价为预设售价2"},
+                  {"txtLingShu", PickerBox::Number, PickerBox::SetsSpaceBack, "预设零价:", {4045, 3375, 815, 270},
+                   {4860, 3360, 1095, 270}, nullptr, 9, "此售价为预设售价3"},
+                  {"txtNum", PickerBox::Number, PickerBox::SetsSpaceBack, "数量", {195, 3900, 450, 270}, {645, 3885, 1200, 270},
+                   nullptr, 9},
+                  {"txtPiHao", PickerBox::Text, PickerBox::SetsSpaceBack, "批号", {1905, 3915, 420, 270}, {2325, 3900, 1335, 270},
+                   nullptr, 9, "填入入库药品批号，如果是中药，可填入六位数日期"},
+                  {"dtpXiaoQi", PickerBox::Date, PickerBox::NotInput, "有效期限:", {3780, 3885, 840, 270}, {4620, 3855, 1335, 300}},
+                  {"txtBaoZhang", PickerBox::Text, PickerBox::NotInput, "包装:", {195, 4380, 450, 270}, {645, 4365, 1200, 270},
+                   nullptr, 9},
+                  {"txtJiXing", PickerBox::Text, PickerBox::NotInput, "剂型:", {1860, 4395, 465, 270}, {2325, 4380, 1335, 270}},
+                  {"lblQiYe", PickerBox::Label, PickerBox::NotInput, "厂商:", {3840, 4395, 540, 270}, {4380, 4380, 1590, 270}}},
         .width = 6330, .height = 5235,
     };
     return d;
@@ -115,24 +106,6 @@ fAddToGrdrk::~fAddToGrdrk()
         w->bEdit() = true;
 }
 
-shell::DocumentWindow* fAddToGrdrk::document() const
-{
-    return m_window ? m_document : nullptr;
-}
-
-void fAddToGrdrk::setDocument(shell::DocumentWindow* window)
-{
-    m_document = window;
-    m_window = window ? window->window() : nullptr;
-}
-
-QString fAddToGrdrk::room() const
-{
-    shell::DocumentWindow* w = document();
-    QComboBox* kf = w ? w->cboKF() : nullptr;
-    return kf ? kf->currentText() : QString();
-}
-
 bool fAddToGrdrk::FindYp(const QString& sField, const QString& sFind)
 {
     std::optional<CatalogDrug> drug = FindDrugBy(data::SharedDatabase(), sField, sFind);
@@ -167,9 +140,7 @@ bool fAddToGrdrk::FindYp(const QString& sField, const QString& sFind)
 
 void fAddToGrdrk::ClearTag()
 {
-    for (QWidget* w : std::initializer_list<QWidget*>{txtRuKuJia, txtChuKuJia, txtChuKuJia2, txtLingShu, txtPiHao, dtpXiaoQi,
-                                                       txtBaoZhang, txtJiXing})
-        SetControlTag(w, QString());
+    clearVisits({txtRuKuJia, txtChuKuJia, txtChuKuJia2, txtLingShu, txtPiHao, dtpXiaoQi, txtBaoZhang, txtJiXing});
 }
 
 void fAddToGrdrk::placeExpiry(const QDate& date)
@@ -199,14 +170,8 @@ void fAddToGrdrk::refreshStock(bool colour)
 {
     if (!m_drug)
         return;
-    try {
-        const double qty = data::GetStockQty(room(), m_drug->code, cboDanWei->currentText());
-        lblKc->setText(StockText(qty, cboDanWei->currentText(), room()));
-        if (colour)
-            lblKc->setStyleSheet(qty > 0 ? QStringLiteral("color: black;") : QStringLiteral("color: red;"));
-    } catch (...) {
-        // The stock text is information only: a failed read leaves the text as it was.
-    }
+    if (const std::optional<double> qty = showStock(m_drug->code); qty && colour)
+        colourStock(*qty);
 }
 
 void fAddToGrdrk::defaultPrices(QWidget* changed)
@@ -243,63 +208,14 @@ void fAddToGrdrk::typingMissed()
     m_drug.reset();
 }
 
-void fAddToGrdrk::typingDone() {}
-
-void fAddToGrdrk::activated()
-{
-    if (shell::DocumentWindow* w = document()) {
-        w->bEdit() = false;
-        w->CltVisible(false);
-    }
-    txtEnter->setFocus();
-    Frame1->setTitle(QStringLiteral("库房") + room() + QStringLiteral("药品详细资料"));
-    if (bFound) {
-        // The room may have changed meanwhile: prices and stock are read again.
-        lookUpWhileTyping();
-    }
-}
-
-void fAddToGrdrk::deactivated()
-{
-    if (shell::DocumentWindow* w = document())
-        w->bEdit() = true;
-}
-
-void fAddToGrdrk::unloading()
-{
-    deactivated();
-}
-
 bool fAddToGrdrk::boxKey(QWidget* w, QKeyEvent* e)
 {
     const int key = e->key();
-    if (w == txtRuKuJia || w == txtChuKuJia || w == txtChuKuJia2 || w == txtLingShu || w == txtNum || w == txtPiHao)
-        return walkBoxKey(e);
     if (w == dtpXiaoQi && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
         attend(txtBaoZhang);
         return true;
     }
     return ItemPicker::boxKey(w, e);
-}
-
-bool fAddToGrdrk::windowKey(QWidget* focus, QKeyEvent* e)
-{
-    if (e->key() == Qt::Key_Space) {
-        if (bSpaceBack)
-            focusSearch(true);
-        return bSpaceBack;
-    }
-    return ItemPicker::windowKey(focus, e);
-}
-
-void fAddToGrdrk::focusChanged(QWidget* w, bool gained)
-{
-    if (w == txtEnter || w == txtChuKuJia2 || w == txtLingShu || w == txtNum || w == txtPiHao)
-        bSpaceBack = !gained;
-    else if (w == txtRuKuJia)
-        bSpaceBack = false;
-    else if (w == txtChuKuJia && gained)
-        bSpaceBack = false;
 }
 
 void fAddToGrdrk::enterWalk()
@@ -309,17 +225,15 @@ void fAddToGrdrk::enterWalk()
         if (!bFound)
             return;
         StockInWalk walk;
-        walk.unitsEqual = UnitsEqual();
-        walk.unitText = cboDanWei->currentText();
-        walk.unitChecked = bUnitChecked;
-        walk.visitedCost = !ControlTag(txtRuKuJia).isEmpty();
-        walk.visitedSale = !ControlTag(txtChuKuJia).isEmpty();
-        walk.visitedSale2 = !ControlTag(txtChuKuJia2).isEmpty();
-        walk.visitedRetail = !ControlTag(txtLingShu).isEmpty();
-        walk.visitedBatch = !ControlTag(txtPiHao).isEmpty();
-        walk.visitedExpiry = !ControlTag(dtpXiaoQi).isEmpty();
-        walk.visitedPacking = !ControlTag(txtBaoZhang).isEmpty();
-        walk.visitedForm = !ControlTag(txtJiXing).isEmpty();
+        readUnit(walk);
+        walk.visitedCost = visited(txtRuKuJia);
+        walk.visitedSale = visited(txtChuKuJia);
+        walk.visitedSale2 = visited(txtChuKuJia2);
+        walk.visitedRetail = visited(txtLingShu);
+        walk.visitedBatch = visited(txtPiHao);
+        walk.visitedExpiry = visited(dtpXiaoQi);
+        walk.visitedPacking = visited(txtBaoZhang);
+        walk.visitedForm = visited(txtJiXing);
         walk.cost = BoxValue(txtRuKuJia->text());
         walk.sale = BoxValue(txtChuKuJia->text());
         walk.quantity = BoxValue(txtNum->text());
@@ -329,16 +243,12 @@ void fAddToGrdrk::enterWalk()
         bUnitChecked = walk.unitChecked;
         if (stop > StockInStop::BatchVisit && txtPiHao->text().isEmpty())
             txtPiHao->setText(QStringLiteral(" "));
-        auto visit = [](QWidget* w) {
-            attend(w);
-            SetControlTag(w, T);
-        };
         switch (stop) {
         case StockInStop::Unit: attend(cboDanWei); return;
-        case StockInStop::CostVisit: visit(txtRuKuJia); return;
-        case StockInStop::CostZero: attend(txtRuKuJia); return;
-        case StockInStop::SaleVisit: visit(txtChuKuJia); return;
-        case StockInStop::SaleZero: attend(txtChuKuJia); return;
+        case StockInStop::CostVisit:
+        case StockInStop::CostZero:
+        case StockInStop::SaleVisit:
+        case StockInStop::SaleZero: atPriceBox(stop); return;
         case StockInStop::Sale2Visit: visit(txtChuKuJia2); return;
         case StockInStop::RetailVisit: visit(txtLingShu); return;
         case StockInStop::Quantity: attend(txtNum); return;
@@ -366,20 +276,8 @@ void fAddToGrdrk::writeLine()
     if (!g)
         return;
     using R = LineRole;
-    // Where the stock-in window keeps what the picker writes.
-    static const data::LineColumns c = ColumnsOf(fCHyprk::Fields().lines);
-    const int n = g->rows();
-    for (int i = 1; i <= n; ++i) {
-        if (i == g->rows()) {
-            g->addRow();
-            g->setTextMatrix(i, 0, QString::number(i));
-        }
-        g->setRow(i);
-        g->setTextMatrix(i, 0, QString::number(i));
-        if (g->textMatrix(i, c[R::Code]).isEmpty())
-            break;
-    }
-    const int r = g->row();
+    const data::LineColumns& c = columnsOf<fCHyprk>();
+    const int r = freeLine(*g, c[R::Code], false);
     const QString price = rt::PricePattern(3);
     g->setTextMatrix(r, c[R::Unit], cboDanWei->currentText());
     g->setTextMatrix(r, c[R::Quantity], StockInQuantityText(BoxValue(txtNum->text())));
@@ -391,17 +289,7 @@ void fAddToGrdrk::writeLine()
     g->setTextMatrix(r, c[R::Expiry], dtpXiaoQi->isEnabled() ? rt::ShortDateText(ExpiryMonthEnd(dtpXiaoQi->date())) : QString());
     g->setTextMatrix(r, c[R::Packing], txtBaoZhang->text());
     g->setTextMatrix(r, c[R::Form], txtJiXing->text());
-    w->FindYaoPingZiLiao(QStringLiteral("编号"), lblBianMa->text());
-
-    bUnitChecked = false;
-    w->CeckMoney();
-    // The new line becomes the first visible row.
-    if (QTableWidget* view = g->view(); view && r >= 1 && r - 1 < view->rowCount())
-        view->scrollTo(view->model()->index(r - 1, 0), QAbstractItemView::PositionAtTop);
-    txtNum->clear();
-    focusSearch(true);
-    bSpaceBack = true;
-    ClearTag();
+    lineWritten(*w, *g, r, txtNum);
 }
 
 } // namespace qz::documents

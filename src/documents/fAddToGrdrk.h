@@ -4,8 +4,6 @@
 
 #include "documents/itempicker.h"
 
-#include <QPointer>
-
 class QDateEdit;
 
 namespace qz::shell { class DocumentWindow; }
@@ -28,8 +26,8 @@ public:
     ~fAddToGrdrk() override;
 
     // The stock-in window served; null once it is gone.
-    shell::DocumentWindow* document() const;
-    void setDocument(shell::DocumentWindow* window);
+    shell::DocumentWindow* document() const { return servedDocument(); }
+    void setDocument(shell::DocumentWindow* window) { serve(window); }
 
     bool FindYp(const QString& sField, const QString& sFind) override;
     void ClearTag() override;
@@ -45,28 +43,21 @@ public:
 
 protected:
     void typingMissed() override;
-    void typingDone() override;
     void enterWalk() override;
-    void activated() override;
-    void deactivated() override;
-    void unloading() override;
+    // The room may have changed meanwhile: prices and stock are read again.
+    void roomShown() override { lookUpWhileTyping(); }
+    // Enter in the expiry box leads on to the packing.
     bool boxKey(QWidget* box, QKeyEvent* event) override;
-    bool windowKey(QWidget* focus, QKeyEvent* event) override;
-    void focusChanged(QWidget* box, bool gained) override;
-    shell::DocumentWindow* servedDocument() const override { return document(); }
 
 private:
     void unitChanged();
     void refreshStock(bool colour);
     void defaultPrices(QWidget* box);
     void writeLine();
-    QString room() const;
     // Puts a date the program chose into the expiry box; anything else that changes the box
     // afterwards is the clerk's typing.
     void placeExpiry(const QDate& date);
 
-    QPointer<QWidget> m_window;
-    shell::DocumentWindow* m_document = nullptr;
     bool m_placingExpiry = false;
     bool m_expiryTyped = false;
 };

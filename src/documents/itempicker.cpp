@@ -13,6 +13,7 @@
 #include "widgets/windowlook.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/format.h"
+#include "platform/settings/settingsstore.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/twips.h"
 #include "shell/core/activedocument.h"
@@ -104,7 +105,13 @@ void ItemPicker::showPicker(ItemPicker* picker, QWidget* modalOwner, bool modal)
     picker->activateWindow();
 }
 
-void ItemPicker::runBatchChooser(dao::Recordset& rs, int listColumns,
+std::unique_ptr<dao::Recordset> ItemPicker::openBatches(bool withStockOnly)
+{
+    const BoundQuery query = BatchQuery(lblBianMa->text(), room(), withStockOnly);
+    return data::SharedDatabase().openRecordset(query.sql, dao::RecordsetType::Snapshot, query.values);
+}
+
+void ItemPicker::runBatchChooser(dao::Recordset& rs, int listColumns, const BatchTarget& target,
                                  const std::function<void(fAddToGrdSel&)>& configure)
 {
     // Owned by the picker, not the main window: when it closes the window manager hands the
@@ -113,7 +120,17 @@ void ItemPicker::runBatchChooser(dao::Recordset& rs, int listColumns,
     widgets::HiddenColumns() = QList<bool>(listColumns, false);
     widgets::FillListView(rs, chooser->Lvw);
     widgets::HiddenColumns() = QList<bool>(listColumns, false);
-    configure(*chooser);
+    shell::DocumentWindow* document = servedDocument();
+    chooser->txtCtl = txtValue;
+    chooser->mfG = document ? document->mfG() : nullptr;
+    chooser->txtJingJia = txtRuKuJia;
+    chooser->txtShuJia = txtChuKuJia;
+    chooser->iPiHaoIndex = qint16(target.batchColumn);
+    chooser->iValueIndex = qint16(target.valueColumn);
+    chooser->iOpration = qint16(target.operation);
+    chooser->lblDanWei->setText(cboDanWei->currentText());
+    if (configure)
+        configure(*chooser);
     chooser->doWidth();
     chooser->exec();
     delete chooser.data();
@@ -121,6 +138,81 @@ void ItemPicker::runBatchChooser(dao::Recordset& rs, int listColumns,
         raise();
         activateWindow();
     }
+}
+
+shell::DocumentWindow* ItemPicker::servedDocument() const
+{
+    return m_servedWindow ? m_served : nullptr;
+}
+
+void ItemPicker::serve(shell::DocumentWindow* window)
+{
+    m_served = window;
+    m_servedWindow = window ? window->window() : nullptr;
+}
+
+QString ItemPicker::room() const
+{
+    shell::DocumentWindow* w = servedDocument();
+    QComboBox* kf = w ? w->cboKF() : nullptr;
+    return kf ? kf->currentText() : QString();
+}
+
+std::optional<double> ItemPicker::showStock(const QString& code)
+{
+    try {
+        const QString unit = cboDanWei->currentText();
+        const double quantity = data::GetStockQty(room(), code, unit);
+        lblKc->setText(StockText(quantity, unit, room()));
+        return quantity;
+    } catch (...) {
+        // The stock text is information only: a failed read leaves it as it was.
+        return std::nullopt;
+    }
+}
+
+void ItemPicker::colourStock(double quantity)
+{
+    lblKc->setStyleSheet(quantity > 0 ? QStringLiteral("color: black;") : QStringLiteral("color: red;"));
+}
+
+int ItemPicker::freeLine(ui::FlexGrid& g, int codeColumn, bool keepFree, const std::function<void()>& appended)
+{
+    const int n = g.rows();
+    for (int i = 1; i <= n; ++i) {
+        if (i == g.rows() - (keepFree ? 1 : 0)) {
+            g.addRow();
+            if (appended)
+                appended();
+            g.setTextMatrix(g.rows() - 1, 0, QString::number(g.rows() - 1));
+        }
+        g.setRow(i);
+        g.setTextMatrix(i, 0, QString::number(i));
+        if (g.textMatrix(i, codeColumn).isEmpty())
+            break;
+    }
+    return g.row();
+}
+
+void ItemPicker::showLineAtTop(ui::FlexGrid& g, int r)
+{
+    if (QTableWidget* view = g.view(); view && r >= 1 && r - 1 < view->rowCount())
+        view->scrollTo(view->model()->index(r - 1, 0), QAbstractItemView::PositionAtTop);
+}
+
+void ItemPicker::lineWritten(shell::DocumentWindow& w, ui::FlexGrid& g, int r, QLineEdit* quantity)
+{
+    w.FindYaoPingZiLiao(QStringLiteral("编号"), lblBianMa->text());
+    bUnitChecked = false;
+    w.CeckMoney();
+    showLineAtTop(g, r);
+    if (quantity)
+        quantity->clear();
+    focusSearch(true);
+    ClearTag();
+    if (m_choosing)
+        *m_choosing = false;
+    bSpaceBack = true;
 }
 
 void ItemPicker::handBackKeyboard()
@@ -224,7 +316,8 @@ void ItemPicker::build(const PickerDesign& d)
     const PanelDesign& p = d.details;
     const QStringList captions = QString::fromUtf8(p.captions).split(QLatin1Char('|'));
     for (int i = 0; i < 8; ++i) {
-        *panelLabels[i] = boxLabel(Frame1, panelNames[i], p.lefts[i], p.tops[i], p.widths[i], heights[i]);
+        const int width = i == 0 || i == 7 ? p.codeWidth : i >= 5 ? p.numberWidth : p.textWidth;
+        *panelLabels[i] = boxLabel(Frame1, panelNames[i], i == 6 ? p.midPackLeft : p.left, p.tops[i], width, heights[i]);
         caption(Frame1, captions.value(i), i == 6 ? p.midPackCaptionLeft : p.captionLeft, p.tops[i], p.captionWidth, 255);
     }
     lblZhenSanBi->setAlignment(Qt::AlignCenter);
@@ -279,6 +372,8 @@ void ItemPicker::build(const PickerDesign& d)
         }
         if (!w)
             continue;
+        if (b.input != PickerBox::NotInput)
+            m_inputs.append({w, b.input});
         if (b.points > 0)
             w->setFont(BoxFont(b.points));
         if (b.toolTip)
@@ -289,6 +384,15 @@ void ItemPicker::build(const PickerDesign& d)
     txtChuKuJia = edit("txtChuKuJia");
     lblRuKuJia = label("lblRuKuJia");
     lblChuKuJia = label("lblChuKuJia");
+    if (cek) {
+        try {
+            cek->setChecked(BoxValue(settings::GetSetting(data::session().SettingsAppName, QStringLiteral("System"),
+                                                          QStringLiteral("CekNoSplash0"), QStringLiteral("0")))
+                            != 0);
+        } catch (...) {
+            // The box starts unticked when the setting cannot be read.
+        }
+    }
 }
 
 QLineEdit* ItemPicker::edit(const char* name) const
@@ -396,6 +500,28 @@ void ItemPicker::attend(QWidget* w)
     w->setFocus();
 }
 
+void ItemPicker::visit(QWidget* w)
+{
+    attend(w);
+    markVisited(w);
+}
+
+void ItemPicker::markVisited(QWidget* w)
+{
+    SetControlTag(w, T);
+}
+
+bool ItemPicker::visited(const QWidget* w)
+{
+    return !ControlTag(w).isEmpty();
+}
+
+void ItemPicker::clearVisits(std::initializer_list<QWidget*> boxes)
+{
+    for (QWidget* w : boxes)
+        SetControlTag(w, QString());
+}
+
 void ItemPicker::focusSearch(bool selectAll)
 {
     if (selectAll)
@@ -437,6 +563,13 @@ bool ItemPicker::SearchOnFirstEnter()
 bool ItemPicker::UnitsEqual() const
 {
     return cboDanWei->count() >= 2 && cboDanWei->itemText(0) == cboDanWei->itemText(1);
+}
+
+void ItemPicker::readUnit(UnitWalk& walk) const
+{
+    walk.unitsEqual = UnitsEqual();
+    walk.unitText = cboDanWei->currentText();
+    walk.unitChecked = bUnitChecked;
 }
 
 void ItemPicker::DoSearch()
@@ -496,6 +629,8 @@ void ItemPicker::candidateChosen(int row)
 
 bool ItemPicker::boxKey(QWidget* w, QKeyEvent* e)
 {
+    if (inputOf(w) != PickerBox::NotInput && w != txtEnter)
+        return walkBoxKey(e);
     const int key = e->key();
     if (w == txtEnter) {
         if (key == Qt::Key_Space)
@@ -508,6 +643,79 @@ bool ItemPicker::boxKey(QWidget* w, QKeyEvent* e)
     return false;
 }
 
+PickerBox::Input ItemPicker::inputOf(const QWidget* w) const
+{
+    if (w == txtEnter)
+        return PickerBox::SetsSpaceBack;
+    for (const auto& [box, input] : m_inputs)
+        if (box == w)
+            return input;
+    return PickerBox::NotInput;
+}
+
+void ItemPicker::focusChanged(QWidget* w, bool gained)
+{
+    const PickerBox::Input input = inputOf(w);
+    if (input == PickerBox::NotInput)
+        return;
+    if (gained)
+        bSpaceBack = false;
+    else if (input != PickerBox::KeepsSpaceBack)
+        bSpaceBack = input == PickerBox::SetsSpaceBack;
+}
+
+std::optional<QString> ItemPicker::zeroStockRoom()
+{
+    if (cek && cek->isChecked())
+        return room();
+    return std::nullopt;
+}
+
+void ItemPicker::typingDone()
+{
+    if (m_choosing)
+        *m_choosing = false;
+}
+
+void ItemPicker::activated()
+{
+    shell::DocumentWindow* w = servedDocument();
+    if (w)
+        w->CltVisible(false);
+    Frame1->setTitle(QStringLiteral("库房") + room() + QStringLiteral("药品详细资料"));
+    if (bFound)
+        roomShown();
+    if (choosing())
+        return;
+    if (w)
+        w->bEdit() = false;
+    txtEnter->setFocus();
+}
+
+void ItemPicker::roomShown()
+{
+    if (m_drug)
+        showStock(m_drug->code);
+}
+
+void ItemPicker::deactivated()
+{
+    if (choosing())
+        return;
+    if (shell::DocumentWindow* w = servedDocument())
+        w->bEdit() = true;
+}
+
+void ItemPicker::unloading()
+{
+    if (m_choosing)
+        *m_choosing = false;
+    deactivated();
+    if (cek)
+        settings::SaveSetting(data::session().SettingsAppName, QStringLiteral("System"), QStringLiteral("CekNoSplash0"),
+                              cek->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
 bool ItemPicker::windowKey(QWidget*, QKeyEvent* e)
 {
     switch (e->key()) {
@@ -517,6 +725,13 @@ bool ItemPicker::windowKey(QWidget*, QKeyEvent* e)
         return true;
     case Qt::Key_Escape:
         close();
+        return true;
+    case Qt::Key_Space:
+        if (bSpaceBack)
+            focusSearch(true);
+        if (m_design && m_design->spaceOnlyBack)
+            return bSpaceBack;
+        bUnitChecked = false;
         return true;
     default:
         return false;

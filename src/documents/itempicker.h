@@ -1,8 +1,11 @@
 // The item picker design (`ItemPicker`): a small window beside a document window that puts
 // drugs into its line grid from the keyboard. The stock-in, shared, sales and stock-taking
-// pickers are built on it; each is a description (`PickerDesign`: its geometry, captions and
-// boxes) that the design builds, plus the hooks where its walk really differs. What a picker
-// writes into the grid it names by the line's roles (documentfields.h), never by column number.
+// pickers are built on it; each is a description (`PickerDesign`: its geometry, captions, boxes
+// and which of them are the walk's inputs) that the design builds, plus the hooks where its walk
+// really differs. The activation, the keys and focus moves of the inputs, the batch chooser and
+// the end of a written line are the design's; a picker names only what it does besides. What a
+// picker writes into the grid it names by the line's roles (documentfields.h), never by column
+// number.
 //
 // The design, as every picker follows it:
 //   1. Typing in the search box looks the text up as whole 拼音码, 编号 or 名称 (three index
@@ -21,6 +24,7 @@
 //      window it serves takes the keyboard back (handBackKeyboard).
 #pragma once
 
+#include "documents/documentfields.h"
 #include "documents/pickerrules.h"
 
 #include <QDialog>
@@ -29,9 +33,11 @@
 #include <QStringList>
 
 #include <array>
-
 #include <functional>
+#include <initializer_list>
+#include <memory>
 #include <optional>
+#include <utility>
 
 class QCheckBox;
 class QComboBox;
@@ -58,10 +64,17 @@ struct TwipsRect {
 
 // The detail panel: its labels lblBianMa, lblMingCheng, lblChanDi, lblPingYin, lblGuiGe,
 // lblZhenSanBi, lblBaoZhang and lblKc in that order (255, 375, 375, 375, 255, 255, 255, 255
-// twips high), each with its caption at the same top.
+// twips high), each with its caption at the same top. They stand in one column but for 中包装,
+// which stands beside 整散比; the code and the stock are as wide as each other, so are the four
+// texts between them and the two numbers.
 struct PanelDesign {
     const char* captions = nullptr; // the eight captions, separated by '|'
-    std::array<int, 8> lefts{}, tops{}, widths{};
+    int left = 0;
+    int midPackLeft = 0;
+    std::array<int, 8> tops{};
+    int codeWidth = 0;   // 编号, 现库存
+    int textWidth = 0;   // 名称, 产地 or 厂商, 批文, 规格
+    int numberWidth = 0; // 整散比, 中包装
     int captionLeft = 0;            // of every caption but 中包装's
     int midPackCaptionLeft = 0;
     int captionWidth = 0;
@@ -71,8 +84,13 @@ struct PanelDesign {
 // listed (the order Tab follows).
 struct PickerBox {
     enum Kind { Number, Text, Date, Label, CaptionOnly };
+    // An input of the Enter walk: Space in it leads back to the search box, Up and Down into the
+    // candidate list, and taking the focus clears bSpaceBack; leaving it keeps, sets or clears
+    // bSpaceBack. A picker with keys of its own (the sales picker) marks none.
+    enum Input { NotInput, KeepsSpaceBack, SetsSpaceBack, ClearsSpaceBack };
     const char* name = nullptr;    // the box's object name (nullptr: CaptionOnly)
     Kind kind = Number;
+    Input input = NotInput;
     const char* caption = nullptr; // nullptr: none
     TwipsRect captionAt{};
     TwipsRect at{};
@@ -86,6 +104,9 @@ struct PickerBox {
 struct PickerDesign {
     const char* objectName = nullptr;
     const char* searchWords = nullptr; // what the help text says can be typed ("药品名称")
+    // Space at window level only leads back to the search box while bSpaceBack is set, and is
+    // typed otherwise; by default it is always used up and starts the unit step again.
+    bool spaceOnlyBack = false;
     bool blankBeforeBracket = false;   // candidate texts: a blank before the bracket
     bool originInPanel = false;        // the panel's third label shows 产地, not the maker
     bool blankNoMidPack = false;       // a 中包装 of 0 shows empty
@@ -127,6 +148,10 @@ public:
 
     // The loaded drug (a copy of its catalogue row), none while nothing is loaded.
     const std::optional<CatalogDrug>& loadedDrug() const { return m_drug; }
+
+    // The document window the picker writes into; null when there is none (the drug search) and
+    // once its window is gone. By default the window the picker was last opened for (serve).
+    virtual shell::DocumentWindow* servedDocument() const;
 
     QLabel* lblEnter = nullptr;
     QLineEdit* txtEnter = nullptr;
@@ -172,11 +197,32 @@ protected:
             picker = new P(mainWindow());
         return picker;
     }
+    // Hides (its state stays) or closes (unloads) the loaded picker of a kind, if any.
+    template <class P>
+    static void hideLoaded()
+    {
+        if (P* picker = loaded<P>(false))
+            picker->hide();
+    }
+    template <class P>
+    static void closeLoaded()
+    {
+        if (P* picker = loaded<P>(false))
+            picker->close();
+    }
     static QWidget* mainWindow();
+    // Where a document window of type W keeps the line columns a picker writes (its declared
+    // columns, read once).
+    template <class W>
+    static const data::LineColumns& columnsOf()
+    {
+        static const data::LineColumns columns = ColumnsOf(W::Fields().lines);
+        return columns;
+    }
 
     // Builds the design's controls in its order (the order Tab follows), the sales picker's price
-    // list (buildExtras) after the detail panel; the picker calls finishSetup when its own parts
-    // are done.
+    // list (buildExtras) after the detail panel, and ticks the zero-stock box as it was left; the
+    // picker calls finishSetup when its own parts are done.
     void build(const PickerDesign& design);
     virtual void buildExtras() {}
     // A box or caption of the design by object name.
@@ -199,13 +245,50 @@ protected:
     // and a second "+" must not stack another); otherwise modeless with the main window as
     // owner, or modal over modalOwner. A modal picker returns when it closes.
     static void showPicker(ItemPicker* picker, QWidget* modalOwner, bool modal);
-    // The document window the picker writes into; null when there is none (the drug search).
-    virtual shell::DocumentWindow* servedDocument() const = 0;
-    // Opens the batch chooser over this picker with rs's batches (configure sets the boxes and
-    // columns it writes back into) and makes the picker the active window again when it closes.
-    void runBatchChooser(dao::Recordset& rs, int listColumns, const std::function<void(fAddToGrdSel&)>& configure);
+    // The window servedDocument gives by default.
+    void serve(shell::DocumentWindow* window);
+    // The store room whose stock shows and whose batches are offered: by default the served
+    // window's cboKF.
+    virtual QString room() const;
+    // The picker's own flag for "its batch chooser holds the served window" (bChoosingBatch and
+    // the like): while it is set, activation and deactivation leave the window's bEdit and the
+    // focus alone. A change of the search text, a written line and closing clear it.
+    void holdWhileChoosing(bool& flag) { m_choosing = &flag; }
+    bool choosing() const { return m_choosing && *m_choosing; }
+    // The batches of the shown drug in room(), those with stock only when withStockOnly.
+    std::unique_ptr<dao::Recordset> openBatches(bool withStockOnly);
+    // Where the chooser writes the chosen batch and the quantity typed there into the served
+    // window's grid, and its kind (fAddToGrdSel::iOpration).
+    struct BatchTarget {
+        int batchColumn = -1;
+        int valueColumn = -1;
+        int operation = 0;
+    };
+    // Opens the batch chooser over this picker with rs's batches, writing back into the quantity
+    // box (the batch in its tool tip) and the two price boxes, and makes the picker the active
+    // window again when it closes; configure sets what else a picker's chooser writes.
+    void runBatchChooser(dao::Recordset& rs, int listColumns, const BatchTarget& target,
+                         const std::function<void(fAddToGrdSel&)>& configure = {});
     // The served document window takes the keyboard back, at the control it had or its grid.
     void handBackKeyboard();
+
+    // Shows the stock of the drug code in room() in the unit box's unit; its quantity, none when
+    // it cannot be read (the text then stays as it was).
+    std::optional<double> showStock(const QString& code);
+    // The stock text red when there is none.
+    void colourStock(double quantity);
+
+    // The first line from row 1 on whose code cell is empty, numbering in column 0 the rows it
+    // passes; the current row becomes it. A row is appended on reaching the end of the grid, or
+    // already on reaching its last row when keepFree is set, so that a free row follows the line;
+    // appended runs after each row appended.
+    static int freeLine(ui::FlexGrid& grid, int codeColumn, bool keepFree, const std::function<void()>& appended = {});
+    // Scrolls the grid so that line r is the first visible row.
+    static void showLineAtTop(ui::FlexGrid& grid, int r);
+    // After a line written into row r of the served window: the window fills the drug's catalogue
+    // cells and its totals, the line is shown at the top, the quantity box (when given) empties,
+    // and the next pick starts at the search box.
+    void lineWritten(shell::DocumentWindow& window, ui::FlexGrid& grid, int r, QLineEdit* quantity);
 
     // Places a control in twips of the 800 × 600 design.
     void place(QWidget* w, int left, int top, int width, int height);
@@ -216,30 +299,47 @@ protected:
     // Size, scaling and the bottom right corner; then key preview on every child.
     void finishSetup(int widthTwips, int heightTwips);
 
-    // The search behind Enter; the room filters out drugs without stock when set.
+    // The search behind Enter; the room filters out drugs without stock when set (by default
+    // room() while the zero-stock box is ticked).
     void DoSearch();
-    virtual std::optional<QString> zeroStockRoom() { return std::nullopt; }
+    virtual std::optional<QString> zeroStockRoom();
     virtual void beforeFill() {}
 
     // Look-up while typing: every change of the search text.
     void lookUpWhileTyping();
     virtual void typingMissed() = 0;
-    virtual void typingDone() {}
+    virtual void typingDone();
 
     virtual void enterWalk() = 0;
-    virtual void activated() = 0;
-    virtual void deactivated() = 0;
-    virtual void unloading() {}
+    // 4. of the design: the served window's cell editors hidden, the room in the panel's title,
+    // the shown stock read again (roomShown), and unless the chooser holds the window, its bEdit
+    // false and the focus in the search box.
+    virtual void activated();
+    // The window gets bEdit back unless the chooser holds it.
+    virtual void deactivated();
+    // Closing: the chooser's hold ends, the window gets bEdit back, the zero-stock box is kept.
+    virtual void unloading();
+    // The room may have changed while the picker was not active: the shown drug's stock is read
+    // again (its colour stays).
+    virtual void roomShown();
 
     // A key on one of the boxes before the window sees it; true when it is used up.
     virtual bool boxKey(QWidget* box, QKeyEvent* event);
-    // A key at window level (after boxKey); true when it is used up.
+    // A key at window level (after boxKey): Enter walks, Esc closes, Space goes back to the
+    // search box (as the design says); true when it is used up.
     virtual bool windowKey(QWidget* focus, QKeyEvent* event);
-    // Focus moves of the boxes, for bSpaceBack.
-    virtual void focusChanged(QWidget* box, bool gained) = 0;
+    // Focus moves of the boxes, for bSpaceBack, as the design's inputs say.
+    virtual void focusChanged(QWidget* box, bool gained);
+    // The input the box is in the design (the search box sets bSpaceBack on leaving).
+    PickerBox::Input inputOf(const QWidget* box) const;
 
     // Selects the box's whole text and focuses it.
     static void attend(QWidget* box);
+    // The visit markers of the walk (the boxes' Tags): attend and mark, whether marked, unmark.
+    static void visit(QWidget* box);
+    static void markVisited(QWidget* box);
+    static bool visited(const QWidget* box);
+    static void clearVisits(std::initializer_list<QWidget*> boxes);
     void focusSearch(bool selectAll);
     void showPanel(bool shown);
     // Sets a label's font smaller until its text fits its box (a word-wrapped one in height, a
@@ -250,6 +350,21 @@ protected:
     bool SearchOnFirstEnter();
     // Whether the unit box offers the same unit twice (a drug without a whole unit).
     bool UnitsEqual() const;
+    // The unit step of a walk as the unit box and bUnitChecked stand.
+    void readUnit(UnitWalk& walk) const;
+    // Acts on a walk's stop at a price box (PriceStop): a first visit attends the box and marks
+    // it, a price of 0 keeps the focus there. False for any other stop.
+    template <class Stop>
+    bool atPriceBox(Stop stop)
+    {
+        if (stop == Stop::CostVisit || stop == Stop::SaleVisit)
+            visit(stop == Stop::CostVisit ? txtRuKuJia : txtChuKuJia);
+        else if (stop == Stop::CostZero || stop == Stop::SaleZero)
+            attend(stop == Stop::CostZero ? txtRuKuJia : txtChuKuJia);
+        else
+            return false;
+        return true;
+    }
     // The list entry chosen (click or move): loads it.
     void candidateChosen(int row);
 
@@ -267,6 +382,12 @@ protected:
     const PickerDesign* m_design = nullptr;
     bool m_filling = false;
     bool m_placed = false;
+
+private:
+    QPointer<QWidget> m_servedWindow;
+    shell::DocumentWindow* m_served = nullptr;
+    bool* m_choosing = nullptr;
+    QList<std::pair<QWidget*, PickerBox::Input>> m_inputs;
 };
 
 } // namespace qz::documents

@@ -284,22 +284,22 @@ QDate NoExpiryDate()
     return rt::NoExpiryDate();
 }
 
+bool UnitStops(bool unitsEqual, const QString& unitText, bool& unitChecked)
+{
+    if (unitsEqual)
+        unitChecked = true;
+    if (!unitText.isEmpty() && unitChecked)
+        return false;
+    unitChecked = true;
+    return true;
+}
+
 StockInStop NextStockInStop(StockInWalk& w)
 {
-    if (w.unitsEqual)
-        w.unitChecked = true;
-    if (w.unitText.isEmpty() || !w.unitChecked) {
-        w.unitChecked = true;
+    if (UnitStops(w.unitsEqual, w.unitText, w.unitChecked))
         return StockInStop::Unit;
-    }
-    if (!w.visitedCost)
-        return StockInStop::CostVisit;
-    if (w.cost == 0)
-        return StockInStop::CostZero;
-    if (!w.visitedSale)
-        return StockInStop::SaleVisit;
-    if (w.sale == 0)
-        return StockInStop::SaleZero;
+    if (auto stop = PriceStop<StockInStop>(w.visitedCost, w.cost, w.visitedSale, w.sale))
+        return *stop;
     if (!w.visitedSale2)
         return StockInStop::Sale2Visit;
     if (!w.visitedRetail)
@@ -339,12 +339,8 @@ SharedStop NextSharedStop(SharedWalk& w)
         return SharedStop::ShowOnly;
     if (w.mode == PickerMode::StockOut && w.stock <= 0)
         return SharedStop::NoStock;
-    if (w.unitsEqual)
-        w.unitChecked = true;
-    if (w.unitText.isEmpty() || !w.unitChecked) {
-        w.unitChecked = true;
+    if (UnitStops(w.unitsEqual, w.unitText, w.unitChecked))
         return SharedStop::Unit;
-    }
     if (w.mode != PickerMode::Plan) {
         if (w.mode == PickerMode::StockOut && w.stock < w.quantity)
             return SharedStop::TooMuch;
@@ -353,15 +349,7 @@ SharedStop NextSharedStop(SharedWalk& w)
     }
     if (w.quantity == 0)
         return SharedStop::Quantity;
-    if (!w.visitedCost)
-        return SharedStop::CostVisit;
-    if (w.cost == 0)
-        return SharedStop::CostZero;
-    if (!w.visitedSale)
-        return SharedStop::SaleVisit;
-    if (w.sale == 0)
-        return SharedStop::SaleZero;
-    return SharedStop::WriteLine;
+    return PriceStop<SharedStop>(w.visitedCost, w.cost, w.visitedSale, w.sale).value_or(SharedStop::WriteLine);
 }
 
 BoundQuery BatchQuery(const QString& code, const QString& room, bool withStockOnly)

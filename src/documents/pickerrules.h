@@ -122,12 +122,38 @@ QDate ExpiryMonthEnd(const QDate& date);
 // The expiry of a drug without one, shown blank.
 QDate NoExpiryDate();
 
-// --- The stock-in picker's Enter walk --------------------------------------------------------
+// --- The Enter walks ----------------------------------------------------------------------
 
-struct StockInWalk {
-    bool unitsEqual = false;   // 整量单位 = 散量单位
+// The unit step every walk takes first: a drug whose two units are the same passes it, any other
+// stops there once per pick (an empty unit text every time). True when this Enter stops at the
+// unit box; unitChecked follows as the walk keeps it.
+bool UnitStops(bool unitsEqual, const QString& unitText, bool& unitChecked);
+
+// What the unit step of the stock-in, shared and stock-taking walks reads.
+struct UnitWalk {
+    bool unitsEqual = false;  // 整量单位 = 散量单位: no unit stop
     QString unitText;
-    bool unitChecked = false;  // bUnitChecked
+    bool unitChecked = false; // bUnitChecked; passing or stopping at the unit marks it checked
+};
+
+// The price boxes of the stock-in and the shared walk: each is visited once, and the walk stays
+// at it while it holds 0. None once both are done.
+template <class Stop>
+std::optional<Stop> PriceStop(bool visitedCost, double cost, bool visitedSale, double sale)
+{
+    if (!visitedCost)
+        return Stop::CostVisit;
+    if (cost == 0)
+        return Stop::CostZero;
+    if (!visitedSale)
+        return Stop::SaleVisit;
+    if (sale == 0)
+        return Stop::SaleZero;
+    return std::nullopt;
+}
+
+// The stock-in picker's walk.
+struct StockInWalk : UnitWalk {
     bool visitedCost = false, visitedSale = false, visitedSale2 = false, visitedRetail = false;
     bool visitedBatch = false, visitedExpiry = false, visitedPacking = false, visitedForm = false;
     double cost = 0, sale = 0, quantity = 0;
@@ -167,11 +193,8 @@ enum class PickerMode {
 // The mode by the active window's caption; ownCaption is the picker's.
 PickerMode ModeOfCaption(const QString& activeCaption, const QString& ownCaption, bool activeIsPicker);
 
-struct SharedWalk {
+struct SharedWalk : UnitWalk {
     PickerMode mode = PickerMode::StockOut;
-    bool unitsEqual = false;
-    QString unitText;
-    bool unitChecked = false;
     double stock = 0;        // the leading number of the stock text
     double quantity = 0;
     bool batchDone = false;  // the batch marker

@@ -20,12 +20,8 @@ SaleStop NextSaleStop(SaleWalk& w)
 {
     if (w.stock <= 0)
         return SaleStop::NoStock;
-    if (w.unitsEqual)
-        w.unitDone = true;
-    if (w.unitText.isEmpty() || !w.unitDone) {
-        w.unitDone = true;
+    if (UnitStops(w.unitsEqual, w.unitText, w.unitDone))
         return SaleStop::Unit;
-    }
     if (w.stock < w.quantity)
         return SaleStop::TooMuch;
     if (!w.batchDone)

@@ -230,6 +230,36 @@ private slots:
         QVERIFY(test::alertTexts().isEmpty());
     }
 
+    // A pick lands in the first row without a code; the grid keeps a free row after the last
+    // line, growing for a full one.
+    void landingRow_data()
+    {
+        QTest::addColumn<QStringList>("codes");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("empty grid") << QStringList{} << 1 << 5;
+        QTest::newRow("gap above used rows") << QStringList{"A", "", "B"} << 2 << 5;
+        QTest::newRow("only the last row free") << QStringList{"A", "B", "C"} << 4 << 6;
+        QTest::newRow("ten full rows") << QStringList{"A", "B", "C", "D", "E", "F", "G", "H", "I", "J"} << 11 << 13;
+    }
+    void landingRow()
+    {
+        QFETCH(QStringList, codes);
+        QFETCH(int, row);
+        QFETCH(int, rows);
+        openFor(QStringLiteral("采购计划"), 11);
+        m_doc->noRoom = true;
+        m_doc->setLines(codes);
+        search(QStringLiteral("tbab"));
+        for (int i = 0; i < 4; ++i)
+            enter();
+        QCOMPARE(m_doc->rowCells(row).at(1), QStringLiteral("20010001"));
+        QCOMPARE(m_doc->rowCells(row).at(0), QString::number(row));
+        QCOMPARE(m_doc->mfG()->rows(), rows);
+        QCOMPARE(m_doc->rowCells(rows - 1).at(0), QString::number(rows - 1));
+        QVERIFY(m_doc->rowCells(rows - 1).at(1).isEmpty());
+    }
+
     // The drug search: the picker is the active document, shows stock, writes nothing.
     void drugSearchShowsOnly()
     {
