@@ -579,23 +579,20 @@ void RsPrinter::computeSums()
 }
 
 // The totals as one aggregate of the engine over the source's statement (its order left out:
-// no total depends on it), each column added as the scan adds it: whole numbers exactly, money as Currency counts (qz_cursum), other numbers
-// as they show (qz_shownsum). False, with nothing kept, where a column holds values the engine
-// adds otherwise than the scan would (text in a number column, a whole-number column holding
-// fractions) or a sum overflows.
+// no total depends on it), each column added as the scan adds it: whole numbers exactly, money as
+// Currency counts (qz_cursum), other numbers as they show (qz_shownsum). False, with nothing
+// kept, where a column holds values the engine would add otherwise than the scan (text in a
+// number column, a fraction in a whole-number column) or a sum overflows.
 bool RsPrinter::sumInEngine(PagedSource& source, const QList<int>& cols, const QList<dao::FieldType>& kinds,
                             QList<ColSum>& sums)
 {
     QStringList terms;
-    QList<int> checks; // per column: the term that must read 0, or -1
     for (int k = 0; k < cols.size(); ++k) {
         const QString c = dao::quoteIdentifier(RowSource->column(cols[k]).name);
-        checks << -1;
         switch (kinds[k]) {
         case dao::FieldType::Integer:
-            terms << QStringLiteral("SUM(%1)").arg(c);
-            checks.last() = int(terms.size());
-            terms << QStringLiteral("COUNT(%1) - SUM(typeof(%1) = 'integer')").arg(c);
+            // The sum, then how many values are no whole number (the scan would round them).
+            terms << QStringLiteral("SUM(%1)").arg(c) << QStringLiteral("COUNT(%1) - SUM(typeof(%1) = 'integer')").arg(c);
             break;
         case dao::FieldType::Currency:
             terms << QStringLiteral("qz_cursum(%1)").arg(c);
@@ -614,17 +611,20 @@ bool RsPrinter::sumInEngine(PagedSource& source, const QList<int>& cols, const Q
                                          return false;
                                      });
     } catch (const dao::EngineError&) {
-        // A value the engine's sums refuse: the scan adds the records one by one, as it always could.
+        // A value the engine's sums refuse, or a failure of the statement: the scan adds the
+        // records one by one as it always did, and reports a failure that is not the sums'.
         return false;
     }
     int at = 0;
     QList<ColSum> out(cols.size());
     for (int k = 0; k < cols.size(); ++k) {
         const QVariant v = row.value(at++);
-        if (checks[k] >= 0 && row.value(at++).toLongLong() != 0)
-            return false;
         switch (kinds[k]) {
-        case dao::FieldType::Integer: out[k].whole = v.toLongLong(); break;
+        case dao::FieldType::Integer:
+            if (row.value(at++).toLongLong() != 0)
+                return false;
+            out[k].whole = v.toLongLong();
+            break;
         case dao::FieldType::Currency: out[k].money = v.toLongLong(); break;
         default: out[k].real = v.toDouble(); break;
         }
