@@ -1,8 +1,11 @@
 // 打印全部 of the stock value list (库存药品明细表, 200,000 batch rows of the large data file):
 // page 1 as the recordset printer draws it for the preview (a new source, its row count for
 // "共N页", the header and the page's rows painted), beside the plain engine's count over the
-// same statement and its first page. Processor time of this process, the fastest (and the
-// slowest) of interleaved runs. Target: page 1 <= 500 ms.
+// same statement and its first page; then the last page with its "合计" row (every money
+// column totalled), as the preview reaches it after page 1, beside the plain engine's count and
+// sums of the same columns over the same statement (its order left out). Processor time of this process, the fastest (and
+// the slowest) of interleaved runs. Targets: page 1 <= 500 ms; the last page no slower than
+// the engine trial's 1,093 ms.
 
 #include "fastestrun.h"
 #include "largedata.h"
@@ -13,6 +16,7 @@
 #include "lists/pagedsource.h"
 #include "lists/stockrules.h"
 #include "platform/dao/database.h"
+#include "platform/dao/sqltext.h"
 #include "platform/dao/workspace.h"
 
 #include <sqlite3.h>
@@ -30,34 +34,36 @@ using namespace qz;
 
 namespace {
 
-constexpr int Runs = 15;
+constexpr int Runs = 9;
 
-struct Spread {
-    double fastest = 1e300, slowest = 0;
-};
-std::map<std::string, Spread> results;
+std::map<std::string, bench::Spread>& results = bench::spreads();
 
-void record(const std::string& name, double ms)
+double plainRun(sqlite3* db, const QString& text)
 {
-    Spread& s = results[name];
-    s.fastest = std::min(s.fastest, ms);
-    s.slowest = std::max(s.slowest, ms);
+    const double start = bench::cpuMs();
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        for (int c = 0; c < sqlite3_column_count(st); ++c)
+            sqlite3_column_text(st, c);
+    sqlite3_finalize(st);
+    return bench::cpuMs() - start;
 }
 
 double plainCountAndPage(sqlite3* db, const QString& sql)
 {
-    const double start = bench::cpuMs();
-    for (const QString& text : {QStringLiteral("SELECT COUNT(*) FROM (") + sql + QLatin1Char(')'),
-                                QStringLiteral("SELECT * FROM (") + sql + QStringLiteral(") LIMIT 30")}) {
-        const QByteArray utf8 = text.toUtf8();
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &st, nullptr);
-        while (sqlite3_step(st) == SQLITE_ROW)
-            for (int c = 0; c < sqlite3_column_count(st); ++c)
-                sqlite3_column_text(st, c);
-        sqlite3_finalize(st);
-    }
-    return bench::cpuMs() - start;
+    return plainRun(db, QStringLiteral("SELECT COUNT(*) FROM (") + sql + QLatin1Char(')'))
+         + plainRun(db, QStringLiteral("SELECT * FROM (") + sql + QStringLiteral(") LIMIT 30"));
+}
+
+void setUpPrinter(lists::RsPrinter& printer, lists::RecordPages& source)
+{
+    printer.setRowSource(&source);
+    for (int i = 0; i < source.columnCount(); ++i)
+        printer.ColFiled << true;
+    printer.iColNum = source.columnCount() - 1;
+    printer.setColWidthStr(QStringLiteral("600,900,1500,900,500,900,1100,900,800,800,800,800,800,1000,1000,1200,1200,800"));
 }
 
 } // namespace
@@ -82,15 +88,12 @@ int main(int argc, char** argv)
     QString by = QStringLiteral("编号");
     const lists::BoundQuery list = lists::StockValueListQuery(lists::StockLoadQuery({}, {}, by, false));
     QImage image(1240, 1754, QImage::Format_RGB32);
+    QString sumSql;
     for (int run = 0; run <= Runs; ++run) {
         double start = bench::cpuMs();
         auto source = std::make_shared<lists::PagedSource>(db, list.sql, list.values);
         lists::RsPrinter printer;
-        printer.setRowSource(source.get());
-        for (int i = 0; i < source->columnCount(); ++i)
-            printer.ColFiled << true;
-        printer.iColNum = source->columnCount() - 1;
-        printer.setColWidthStr(QStringLiteral("600,900,1500,900,500,900,1100,900,800,800,800,800,800,1000,1000,1200,1200,800"));
+        setUpPrinter(printer, *source);
         {
             QPainter p(&image);
             lists::RsTarget target = lists::RsTarget::onScreen(p, nullptr, 1);
@@ -101,16 +104,55 @@ int main(int argc, char** argv)
         const double printed = bench::cpuMs() - start;
         const double plainMs = plainCountAndPage(plain, list.sql);
         if (run > 0) {
-            record("打印全部 page 1, 库存药品明细表 (source, count, drawn)", printed);
-            record("plain: COUNT(*) and LIMIT 30 over the same statement", plainMs);
+            bench::recordSpread("打印全部 page 1, 库存药品明细表 (source, count, drawn)", printed);
+            bench::recordSpread("plain: COUNT(*) and LIMIT 30 over the same statement", plainMs);
         }
         if (source->count() != bench::LargeDataShape::BatchRows)
             std::fprintf(stderr, "counted %lld rows\n", source->count());
+
+        // The last page, reached from page 1 of the same preview (its count known).
+        start = bench::cpuMs();
+        {
+            QPainter p(&image);
+            lists::RsTarget target = lists::RsTarget::onScreen(p, nullptr, 1);
+            qint64 page = (source->count() + printer.RowsPerPage - 1) / printer.RowsPerPage + 1;
+            printer.PrintFields(target);
+            printer.PrintOut(target, page);
+        }
+        const double last = bench::cpuMs() - start;
+        if (!printer.FinalPage())
+            std::fprintf(stderr, "the last page was not the final one\n");
+        if (run == 0) {
+            // The sums a plain statement takes: the columns the printer totals.
+            QStringList sums;
+            const QStringList texts = printer.totalTexts();
+            for (int i = 0; i < texts.size(); ++i)
+                if (!texts[i].isEmpty())
+                    sums << QStringLiteral("SUM(\"%1\")").arg(source->column(i).name);
+            // Without the list's order, which changes no sum (and in it the engine reads every row
+            // through the order's index).
+            sumSql = QStringLiteral("SELECT COUNT(*),") + sums.join(QLatin1Char(',')) + QStringLiteral(" FROM (")
+                     + dao::withoutOrderBy(list.sql) + QLatin1Char(')');
+            std::printf("totals: %s\n", qPrintable(texts.join(QLatin1Char('|'))));
+        }
+        const double plainSums = plainRun(plain, sumSql);
+        if (run > 0) {
+            bench::recordSpread("打印全部 last page with totals, 库存药品明细表", last);
+            bench::recordSpread("plain: COUNT(*) and SUM of the totalled columns, unordered", plainSums);
+        }
     }
     std::printf("\nfastest (slowest) of %d interleaved runs, ms of processor time:\n", Runs);
     for (const auto& [name, s] : results)
         std::printf("  %-60s %9.2f (%9.2f)%s\n", name.c_str(), s.fastest, s.slowest,
-                    name.rfind("打印全部", 0) == 0 ? (s.fastest <= 500 ? "  target 500: met" : "  target 500: MISSED") : "");
+                    name.rfind("打印全部 page 1", 0) == 0 ? (s.fastest <= 500 ? "  target 500: met" : "  target 500: MISSED")
+                    : name.rfind("打印全部 last", 0) == 0 ? (s.fastest <= 1093 ? "  trial 1093: met" : "  trial 1093: MISSED")
+                                                          : "");
+    const bench::Spread& page1 = results["打印全部 page 1, 库存药品明细表 (source, count, drawn)"];
+    const bench::Spread& plain1 = results["plain: COUNT(*) and LIMIT 30 over the same statement"];
+    const bench::Spread& lastPage = results["打印全部 last page with totals, 库存药品明细表"];
+    const bench::Spread& plainLast = results["plain: COUNT(*) and SUM of the totalled columns, unordered"];
+    std::printf("ratios to plain: page 1 %.2fx, last page %.2fx\n", page1.fastest / plain1.fastest,
+                lastPage.fastest / plainLast.fastest);
     sqlite3_close(plain);
     shared.release();
     return 0;

@@ -29,6 +29,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <map>
 
 using namespace qz;
 
@@ -48,9 +49,44 @@ double statusMb(const char* key)
 }
 
 double rss() { return statusMb("VmRSS"); }
+// Of it: the process's own memory, and pages of mapped files (fonts, their caches, the program).
+double rssAnon() { return statusMb("RssAnon"); }
+double rssFile() { return statusMb("RssFile"); }
 // What the engine holds (its page caches, up to the cache size of each connection).
 double engineMb() { return double(sqlite3_memory_used()) / (1024.0 * 1024.0); }
 double peak() { return statusMb("VmHWM"); }
+
+// Resident kB per mapped file (and "[anon]" for the rest), from /proc/self/smaps.
+std::map<QByteArray, double> residentByMapping()
+{
+    std::map<QByteArray, double> out;
+    QFile f(QStringLiteral("/proc/self/smaps"));
+    if (!f.open(QIODevice::ReadOnly))
+        return out;
+    QByteArray name;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.isEmpty())
+            continue;
+        if (!line.contains(':') || (line.at(0) >= '0' && line.at(0) <= '9') || (line.at(0) >= 'a' && line.at(0) <= 'f')) {
+            const QList<QByteArray> parts = line.simplified().split(' ');
+            name = parts.size() >= 6 ? parts.mid(5).join(' ') : QByteArray("[anon]");
+        } else if (line.startsWith("Rss:")) {
+            out[name] += line.mid(4).trimmed().split(' ').first().toDouble();
+        }
+    }
+    return out;
+}
+
+// With QZ_MEMORY_DETAIL set: the mappings that grew by 256 kB or more over a step.
+void printGrowth(const std::map<QByteArray, double>& before)
+{
+    for (const auto& [name, kb] : residentByMapping()) {
+        const auto it = before.find(name);
+        const double grew = kb - (it == before.end() ? 0 : it->second);
+        if (grew >= 256)
+            std::printf("      %+7.1f MB  %s\n", grew / 1024, name.constData());
+    }
+}
 
 void resetPeak()
 {
@@ -138,10 +174,13 @@ int main(int argc, char** argv)
         {"调拨统计", [] { statistics(reports::StatisticsKindId::DiaoBo); }, closeAll},
     };
 
-    std::printf("\nresident memory (MB)      before    shown     peak    after   after-before  (the engine's share after)\n");
+    std::printf("\nresident memory (MB)      before    shown     peak    after   after-before  (the engine's share after)"
+                "  [after-before: own, mapped files]\n");
     bool peakMet = true, givenBack = true;
     for (const Step& s : steps) {
-        const double before = rss();
+        const bool detail = !qEnvironmentVariableIsEmpty("QZ_MEMORY_DETAIL");
+        const std::map<QByteArray, double> mappings = detail ? residentByMapping() : std::map<QByteArray, double>();
+        const double before = rss(), anonBefore = rssAnon(), fileBefore = rssFile();
         resetPeak();
         shownMb = 0;
         s.open();
@@ -154,8 +193,11 @@ int main(int argc, char** argv)
         const bool kept = std::fabs(after - before) <= 10 || std::string(s.name) == "data file open";
         peakMet = peakMet && top <= 150;
         givenBack = givenBack && kept;
-        std::printf("  %-26s %7.1f  %7.1f  %7.1f  %7.1f  %+7.1f  (%5.1f)%s%s\n", s.name, before, shown, top, after,
-                    after - before, engineMb(), top <= 150 ? "" : " PEAK OVER", kept ? "" : " KEPT");
+        std::printf("  %-26s %7.1f  %7.1f  %7.1f  %7.1f  %+7.1f  (%5.1f)  [%+5.1f, %+5.1f]%s%s\n", s.name, before, shown, top,
+                    after, after - before, engineMb(), rssAnon() - anonBefore, rssFile() - fileBefore,
+                    top <= 150 ? "" : " PEAK OVER", kept ? "" : " KEPT");
+        if (detail)
+            printGrowth(mappings);
     }
     std::printf("\npeak <= 150 MB at every step: %s; each close within 10 MB of before it opened: %s\n",
                 peakMet ? "met" : "MISSED", givenBack ? "met" : "MISSED");

@@ -22,6 +22,25 @@ inline void record(const std::string& name, double ms)
         it->second = std::min(it->second, ms);
 }
 
+// The fastest and the slowest run of each named measurement, for summaries that give the spread.
+struct Spread {
+    double fastest = 1e300;
+    double slowest = 0;
+};
+
+inline std::map<std::string, Spread>& spreads()
+{
+    static std::map<std::string, Spread> m;
+    return m;
+}
+
+inline void recordSpread(const std::string& name, double ms)
+{
+    Spread& s = spreads()[name];
+    s.fastest = std::min(s.fastest, ms);
+    s.slowest = std::max(s.slowest, ms);
+}
+
 // Milliseconds of processor time this process has used so far: on a machine shared with other
 // work the wall clock measures the others too, this only what the measured code costs.
 inline double cpuMs()

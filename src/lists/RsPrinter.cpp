@@ -1,12 +1,15 @@
 #include "lists/RsPrinter.h"
 
 #include "alerts/cMsg.h"
-#include "lists/recordpages.h"
+#include "lists/pagedsource.h"
+#include "platform/dao/database.h"
+#include "platform/dao/sqltext.h"
 #include "platform/dao/engineerror.h"
 #include "platform/runtime/currency.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/format.h"
 #include "platform/runtime/leadingnumber.h"
+#include "platform/runtime/shownsum.h"
 #include "platform/ui/twips.h"
 
 #include <QFontMetrics>
@@ -83,32 +86,6 @@ void drawTotal(QPainter& p, const QRect& textRect, const QString& text, int flag
     p.setPen(color);
     p.drawText(textRect, flags, text);
     p.restore();
-}
-
-// The number a single-precision value shows (its shortest text), as a double.
-double shownSingle(double v)
-{
-    char buf[32];
-    const auto res = std::to_chars(buf, buf + sizeof buf, float(v));
-    double out = v;
-    std::from_chars(buf, res.ptr, out);
-    return out;
-}
-
-// The number a double shows (15 significant digits).
-double shownDouble(double v)
-{
-    // Most stored figures are a whole number of ten-thousandths well inside 15 digits: such a
-    // double already is the nearest one to the decimal it shows, so the text round trip (the
-    // cost of a totals pass over a million records) would give it back unchanged.
-    const double scaled = std::nearbyint(v * 10000.0);
-    if (std::fabs(scaled) < 1e11 && scaled / 10000.0 == v)
-        return v;
-    char buf[40];
-    const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
-    double out = v;
-    std::from_chars(buf, res.ptr, out);
-    return out;
 }
 
 // The alignment bits of a cell in Qt's terms.
@@ -394,7 +371,23 @@ void RsPrinter::PrintOut(RsTarget& obj, qint64& PageNumber)
             --pIndex;
         PageNumber = pIndex + 1;
     }
-    const QList<QVariantList> rows = RowSource->page(pIndex * RowsPerPage, RowsPerPage);
+    const qint64 offset = pIndex * RowsPerPage;
+    // The page that ends the records takes its totals first: reading them may read the first
+    // record, and the page read last is the one the next and previous pages go on from.
+    if (offset + RowsPerPage > total && !bCalcSUM)
+        computeSums();
+    QList<QVariantList> rows;
+    if (auto* paged = dynamic_cast<PagedSource*>(RowSource)) {
+        // By key where the source can: the last page from the far end, the others from the page
+        // next to them; a deep page by offset would read every record before it. The page after
+        // a last page that was full holds only the totals: nothing to read for it.
+        if (offset < total && offset + RowsPerPage >= total)
+            rows = paged->readLast(total, int(total - offset));
+        else if (offset < total)
+            rows = paged->read(offset, RowsPerPage).rows;
+    } else {
+        rows = RowSource->page(offset, RowsPerPage);
+    }
     QList<dao::FieldType> types;
     for (int i = 0; i < n; ++i)
         types << RowSource->column(i).type;
@@ -476,7 +469,7 @@ void RsPrinter::PrintOut(RsTarget& obj, qint64& PageNumber)
         }
         if (!bCalcSUM)
             computeSums();
-        const QList<QVariantList> firstRecord = RowSource->page(0, 1);
+        const QList<QVariantList>& firstRecord = m_firstRecord;
         const QStringList sums = totalTexts();
         for (int i = 0; i < n; ++i) {
             if (!printed(i))
@@ -527,6 +520,15 @@ void RsPrinter::PrintOut(RsTarget& obj, qint64& PageNumber)
     }
 }
 
+// The first record decides which columns get a total: one whose first value is Null gets none,
+// and a computed column holding a number there is totalled as a number.
+QList<QVariantList> RsPrinter::firstRecord()
+{
+    if (auto* paged = dynamic_cast<PagedSource*>(RowSource))
+        return paged->read(0, 1).rows; // by key where it can: no sort of every record for one
+    return RowSource->page(0, 1);
+}
+
 void RsPrinter::computeSums()
 {
     const int n = RowSource->columnCount();
@@ -534,9 +536,9 @@ void RsPrinter::computeSums()
     m_sumTypes.clear();
     QList<int> cols;
     QList<dao::FieldType> kinds;
-    const QList<QVariantList> firstRecord = RowSource->page(0, 1);
+    m_firstRecord = firstRecord();
     for (int i = 0; i < n; ++i) {
-        const dao::FieldType t = sumKind(RowSource->column(i).type, firstRecord, i);
+        const dao::FieldType t = sumKind(RowSource->column(i).type, m_firstRecord, i);
         m_sumTypes << t;
         if (printed(i) && totalled(t)) {
             cols << i;
@@ -545,38 +547,90 @@ void RsPrinter::computeSums()
     }
     if (!cols.isEmpty()) {
         QList<ColSum> sums(cols.size());
-        RowSource->scan(cols, [&](const QVariantList& row) {
-            for (int k = 0; k < row.size(); ++k) {
-                const QVariant& v = row[k];
-                if (v.isNull())
-                    continue;
-                ColSum& s = sums[k];
-                switch (kinds[k]) {
-                case dao::FieldType::Integer:
-                    s.whole += v.toLongLong();
-                    break;
-                case dao::FieldType::Currency:
-                    s.money = (rt::Currency::fromTenThousandths(s.money) + rt::Currency(v.toDouble())).tenThousandths();
-                    break;
-                default: {
-                    // Neumaier's sum, so a million shown numbers add up to what they show.
-                    const long double a = kinds[k] == dao::FieldType::Single ? shownSingle(v.toDouble())
-                                                                             : shownDouble(v.toDouble());
-                    const long double t = s.real + a;
-                    if (std::fabs(s.real) >= std::fabs(a))
-                        s.carry += (s.real - t) + a;
-                    else
-                        s.carry += (a - t) + s.real;
-                    s.real = t;
-                    break;
+        auto* paged = dynamic_cast<PagedSource*>(RowSource);
+        if (!paged || !sumInEngine(*paged, cols, kinds, sums)) {
+            QList<rt::ShownSum> shown(cols.size());
+            RowSource->scan(cols, [&](const QVariantList& row) {
+                for (int k = 0; k < row.size(); ++k) {
+                    const QVariant& v = row[k];
+                    if (v.isNull())
+                        continue;
+                    ColSum& s = sums[k];
+                    switch (kinds[k]) {
+                    case dao::FieldType::Integer:
+                        s.whole += v.toLongLong();
+                        break;
+                    case dao::FieldType::Currency:
+                        s.money = (rt::Currency::fromTenThousandths(s.money) + rt::Currency(v.toDouble())).tenThousandths();
+                        break;
+                    default:
+                        shown[k].add(v.toDouble(), kinds[k] == dao::FieldType::Single);
+                        break;
+                    }
                 }
-                }
-            }
-        });
+            });
+            for (int k = 0; k < cols.size(); ++k)
+                sums[k].real = shown[k].total();
+        }
         for (int k = 0; k < cols.size(); ++k)
             ColSums[cols[k]] = sums[k];
     }
     bCalcSUM = true;
+}
+
+// The totals as one aggregate of the engine over the source's statement (its order left out:
+// no total depends on it), each column added as the scan adds it: whole numbers exactly, money as
+// Currency counts (qz_cursum), other numbers as they show (qz_shownsum). False, with nothing
+// kept, where a column holds values the engine would add otherwise than the scan (text in a
+// number column, a fraction in a whole-number column) or a sum overflows.
+bool RsPrinter::sumInEngine(PagedSource& source, const QList<int>& cols, const QList<dao::FieldType>& kinds,
+                            QList<ColSum>& sums)
+{
+    QStringList terms;
+    for (int k = 0; k < cols.size(); ++k) {
+        const QString c = dao::quoteIdentifier(RowSource->column(cols[k]).name);
+        switch (kinds[k]) {
+        case dao::FieldType::Integer:
+            // The sum, then how many values are no whole number (the scan would round them).
+            terms << QStringLiteral("SUM(%1)").arg(c) << QStringLiteral("COUNT(%1) - SUM(typeof(%1) = 'integer')").arg(c);
+            break;
+        case dao::FieldType::Currency:
+            terms << QStringLiteral("qz_cursum(%1)").arg(c);
+            break;
+        default:
+            terms << QStringLiteral("qz_shownsum(%1, %2)").arg(c).arg(kinds[k] == dao::FieldType::Single ? 1 : 0);
+            break;
+        }
+    }
+    QVariantList row;
+    try {
+        source.database().forEachRow(QStringLiteral("SELECT ") + terms.join(QLatin1Char(',')) + QStringLiteral(" FROM (")
+                                         + dao::withoutOrderBy(source.statement()) + QLatin1Char(')'),
+                                     source.values(), [&](const QVariantList& r) {
+                                         row = r;
+                                         return false;
+                                     });
+    } catch (const dao::EngineError&) {
+        // A value the engine's sums refuse, or a failure of the statement: the scan adds the
+        // records one by one as it always did, and reports a failure that is not the sums'.
+        return false;
+    }
+    int at = 0;
+    QList<ColSum> out(cols.size());
+    for (int k = 0; k < cols.size(); ++k) {
+        const QVariant v = row.value(at++);
+        switch (kinds[k]) {
+        case dao::FieldType::Integer:
+            if (row.value(at++).toLongLong() != 0)
+                return false;
+            out[k].whole = v.toLongLong();
+            break;
+        case dao::FieldType::Currency: out[k].money = v.toLongLong(); break;
+        default: out[k].real = v.toDouble(); break;
+        }
+    }
+    sums = out;
+    return true;
 }
 
 QStringList RsPrinter::totalTexts() const
@@ -593,7 +647,7 @@ QStringList RsPrinter::totalTexts() const
             break;
         case dao::FieldType::Single:
         case dao::FieldType::Double:
-            out << rt::NumberText(double(s.real + s.carry));
+            out << rt::NumberText(s.real);
             break;
         default:
             out << QString();

@@ -25,6 +25,7 @@ class QWidget;
 
 namespace qz::lists {
 
+class PagedSource;
 class RecordPages;
 
 // Where a page is drawn: the painter (its font is the text font), whether it is a printer,
@@ -119,13 +120,16 @@ private:
     bool m_finalPage = false;
     // Per field: the total, kept as exact as its kind allows.
     struct ColSum {
-        qint64 whole = 0;       // Integer
-        qint64 money = 0;       // Currency, in ten-thousandths (rt::Currency)
-        long double real = 0;   // Single and Double, each added as the number it shows
-        long double carry = 0;  // the compensation of the real sum
+        qint64 whole = 0; // Integer
+        qint64 money = 0; // Currency, in ten-thousandths (rt::Currency)
+        double real = 0;  // Single and Double, each added as the number it shows (rt::ShownSum)
     };
+    QList<QVariantList> firstRecord();
+    bool sumInEngine(PagedSource& source, const QList<int>& cols, const QList<dao::FieldType>& kinds,
+                     QList<ColSum>& sums);
     QList<ColSum> ColSums;
     QList<dao::FieldType> m_sumTypes;
+    QList<QVariantList> m_firstRecord; // read with the totals
     double BoxLeft = 0, BoxTop = 0, BoxRight = 0, BoxBottom = 0;
 };
 

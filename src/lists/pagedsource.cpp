@@ -545,7 +545,6 @@ PagedSource::Page PagedSource::read(qint64 offset, int rows)
         }
         return p;
     }
-    const int hidden = int(m_keyed->keys.size()) + (m_keyed->byArm() ? 1 : 0) + 1;
     const bool next = m_lastOffset >= 0 && offset == m_lastOffset + m_lastCount && m_lastCount > 0;
     const bool previous = m_lastOffset >= 0 && offset + rows == m_lastOffset && m_lastCount > 0 && offset >= 0;
     QList<QVariantList> read;
@@ -560,6 +559,15 @@ PagedSource::Page PagedSource::read(qint64 offset, int rows)
             read.resize(rows);
         }
     }
+    p.rows = keepAnchors(std::move(read), offset);
+    return p;
+}
+
+// Keeps the first and last rows' keys of a page read by key at offset, for the pages next to
+// it, and returns the rows without their hidden columns.
+QList<QVariantList> PagedSource::keepAnchors(QList<QVariantList> read, qint64 offset)
+{
+    const int hidden = int(m_keyed->keys.size()) + (m_keyed->byArm() ? 1 : 0) + 1;
     const auto anchorOf = [&](const QVariantList& row) {
         Anchor a;
         const int m = int(m_keyed->keys.size());
@@ -571,7 +579,7 @@ PagedSource::Page PagedSource::read(qint64 offset, int rows)
     if (read.isEmpty()) {
         m_lastOffset = -1; // nothing to go on from: the next read starts by offset
         m_lastCount = 0;
-        return p;
+        return read;
     }
     m_first = anchorOf(read.front());
     m_last = anchorOf(read.back());
@@ -579,8 +587,20 @@ PagedSource::Page PagedSource::read(qint64 offset, int rows)
     m_lastCount = read.size();
     for (QVariantList& row : read)
         row.resize(m_keyed->visible);
-    p.rows = std::move(read);
-    return p;
+    return read;
+}
+
+QList<QVariantList> PagedSource::readLast(qint64 total, int rows)
+{
+    rows = int(std::min<qint64>(rows, total));
+    if (rows <= 0)
+        return {};
+    if (m_rowKeys || !pagesByKey())
+        return read(total - rows, rows).rows;
+    QList<QVariantList> got = readKeyed(nullptr, false, rows, 0);
+    std::reverse(got.begin(), got.end());
+    const qint64 offset = total - qint64(got.size());
+    return keepAnchors(std::move(got), offset);
 }
 
 bool PagedSource::pagesByKey()
@@ -633,11 +653,13 @@ QList<QVariantList> PagedSource::readKeyed(const Anchor* anchor, bool forward, i
             return true;
         });
     };
-    if (anchor && m_keyed->keys.isEmpty()) {
-        // Arm by arm from the anchor's, each read by rowid from where the last one stopped.
-        for (int a = int(anchor->arm); a >= 0 && a < m_keyed->arms.size() && out.size() < rows; a += forward ? 1 : -1) {
+    if (m_keyed->keys.isEmpty() && (anchor || !forward)) {
+        // Arm by arm from the anchor's (or back from the last arm), each read by rowid from where
+        // the last one stopped.
+        const int start = anchor ? int(anchor->arm) : int(m_keyed->arms.size()) - 1;
+        for (int a = start; a >= 0 && a < m_keyed->arms.size() && out.size() < rows; a += forward ? 1 : -1) {
             QVariantList values;
-            const QString sql = armStatement(*m_keyed, a, a == anchor->arm ? &anchor->rowid : nullptr, forward, values);
+            const QString sql = armStatement(*m_keyed, a, anchor && a == anchor->arm ? &anchor->rowid : nullptr, forward, values);
             values << qint64(rows - out.size());
             collect(sql, values);
         }

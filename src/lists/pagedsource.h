@@ -43,6 +43,10 @@ public:
         bool more = false;
     };
     Page read(qint64 offset, int rows);
+    // The last `rows` of `total` rows (the count the caller took), in order: read from the far
+    // end where the pages go by key, so the last page costs what the first does; by offset
+    // elsewhere. A read of the page before it then goes by key too.
+    QList<QVariantList> readLast(qint64 total, int rows);
 
     // The number of rows, counting no further than limit: a large source costs no more than
     // limit rows (the 全部 button asks whether the rows fit on one page).
@@ -81,6 +85,7 @@ private:
     };
     void planKeyed();
     QList<QVariantList> readKeyed(const Anchor* anchor, bool forward, int rows, qint64 offset);
+    QList<QVariantList> keepAnchors(QList<QVariantList> read, qint64 offset);
     Page readByRowKeys(qint64 offset, int rows);
 
     dao::Database& m_database;

@@ -81,24 +81,6 @@ QList<QVariantList> readAll(dao::Recordset& rs)
     return rows;
 }
 
-// The statement without its last ORDER BY, where nothing (no LIMIT or OFFSET) depends on it.
-QString withoutOrder(const QString& sql)
-{
-    const QList<dao::SqlToken> tokens = dao::topLevelTokens(sql);
-    for (qsizetype i = tokens.size() - 2; i >= 0; --i) {
-        if (tokens[i].isWord(sql, QLatin1String("ORDER")) && tokens[i + 1].isWord(sql, QLatin1String("BY"))) {
-            // A bound value in the order would leave the values out of step: kept then.
-            if (sql.mid(tokens[i].begin).contains(QLatin1Char('?')))
-                return sql;
-            for (qsizetype j = i + 2; j < tokens.size(); ++j)
-                if (tokens[j].isWord(sql, QLatin1String("LIMIT")) || tokens[j].isWord(sql, QLatin1String("OFFSET")))
-                    return sql;
-            return sql.left(tokens[i].begin).trimmed();
-        }
-    }
-    return sql;
-}
-
 } // namespace
 
 StatementPages::StatementPages(dao::Database& db, const QString& sqlOrTable, const QVariantList& values)
@@ -141,7 +123,7 @@ qint64 StatementPages::count()
 {
     // The order changes no count, and left inside the engine sorted every row to count them.
     if (m_count < 0)
-        m_count = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM (") + withoutOrder(m_select) + QLatin1Char(')'), m_values)
+        m_count = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM (") + dao::withoutOrderBy(m_select) + QLatin1Char(')'), m_values)
                       .toLongLong();
     return m_count;
 }

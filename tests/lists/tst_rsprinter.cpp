@@ -2,7 +2,9 @@
 // and FinalPage), the totals as the values show, a page past the end, and the table's box; the
 // pages are printed to PDF and read back.
 #include "lists/RsPrinter.h"
+#include "lists/pagedsource.h"
 #include "lists/recordpages.h"
+#include "platform/dao/database.h"
 #include "platform/print/print.h"
 #include "support/testhelpers.h"
 
@@ -60,6 +62,18 @@ QString printPage(RsPrinter& m, qint64& page, print::PrintScript& script)
     m.PrintOut(t, page);
     job->end();
     return print::PrintScript::pdfText(script.files().last());
+}
+
+// Page `page` drawn on a picture, for comparing two printers' pages pixel by pixel.
+QImage drawnPage(RsPrinter& m, qint64& page)
+{
+    QImage img(900, 700, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    RsTarget t = RsTarget::onScreen(p, nullptr, 1);
+    m.PrintFields(t);
+    m.PrintOut(t, page);
+    return img;
 }
 
 } // namespace
@@ -154,6 +168,70 @@ private slots:
         m.PrintFields(t);
         m.PrintOut(t, page);
         QCOMPARE(m.totalTexts(), (QStringList{QString(), QStringLiteral("9.75")}));
+    }
+
+    // A statement on the data file (its totals read by the engine, the last page from the far
+    // end, the page before it by key) prints every page and total as the same rows held in
+    // memory, added one by one: keys with ties and Nulls, numbers that show more than four
+    // decimals, and values the engine's sums refuse (text in a number column, a fraction in a
+    // whole-number column), for which the rows are added one by one after all.
+    void engineTotalsAsRowByRow_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("odd");
+        QTest::newRow("last page part full") << 10 << "";
+        QTest::newRow("last page full, totals alone after it") << 12 << "";
+        QTest::newRow("text in a number column") << 10 << "UPDATE t SET \"数\" = 'abc' WHERE rowid = 4";
+        QTest::newRow("fraction in a whole-number column") << 10 << "UPDATE t SET \"件\" = 2.5 WHERE rowid = 6";
+    }
+    void engineTotalsAsRowByRow()
+    {
+        QFETCH(int, count);
+        QFETCH(QString, odd);
+        test::SharedDataFile file;
+        dao::Database& db = file.db();
+        db.execute(QStringLiteral("CREATE TABLE t (\"名称\" TEXT, \"k\" TEXT COLLATE NOCASE, \"数\" DOUBLE, \"重\" FLOAT,"
+                                  " \"价\" CURRENCY, \"件\" SMALLINT)"));
+        db.execute(QStringLiteral("CREATE INDEX t_k ON t (\"k\")"));
+        const QStringList keys = {"b", "A", "a", "c", "B"};
+        for (int i = 1; i <= count; ++i)
+            db.execute(QStringLiteral("INSERT INTO t VALUES (?, ?, ?, ?, ?, ?)"),
+                       {QStringLiteral("药品%1").arg(i), i % 4 == 2 ? QVariant() : QVariant(keys[i % keys.size()]),
+                        i == 3 ? QVariant() : QVariant(i / 3.0 - 1.75), double(0.1f) * i, 12.345 * i, i * 7});
+        if (!odd.isEmpty())
+            db.execute(odd);
+        const QString sql = QStringLiteral("SELECT \"名称\", \"k\", \"数\", \"重\", \"价\", \"件\","
+                                           " \"价\" * \"件\" AS \"合计\" FROM t ORDER BY \"k\"");
+        PagedSource engine(db, sql);
+        QVERIFY(engine.pagesByKey());
+        QList<RecordColumn> columns;
+        for (int i = 0; i < engine.columnCount(); ++i)
+            columns << engine.column(i);
+        QList<QVariantList> rows;
+        db.forEachRow(sql, {}, [&](const QVariantList& row) {
+            rows << row;
+            return true;
+        });
+        ListPages memory(columns, rows);
+
+        RsPrinter a, b;
+        for (auto [m, src] : {std::pair<RsPrinter*, RecordPages*>{&a, &engine}, {&b, &memory}}) {
+            setUp(*m, *src);
+            m->setColWidthStr(QStringLiteral("900,500,1500,1000,1000,600,1200"));
+            m->RowsPerPage = 4;
+        }
+        // Page 1, the last, the one before it, one past the end (the last again).
+        const int last = count / 4 + 1;
+        for (qint64 page : {qint64(1), qint64(last), qint64(last - 1), qint64(last + 3)}) {
+            qint64 pa = page, pb = page;
+            const QImage ia = drawnPage(a, pa), ib = drawnPage(b, pb);
+            QCOMPARE(pa, pb);
+            QCOMPARE(a.FinalPage(), b.FinalPage());
+            QVERIFY2(ia == ib, qPrintable(QStringLiteral("page %1 differs").arg(page)));
+        }
+        QVERIFY(a.bCalcSUM);
+        QCOMPARE(a.totalTexts(), b.totalTexts());
+        QVERIFY(!a.totalTexts().value(2).isEmpty() && !a.totalTexts().value(6).isEmpty());
     }
 
     // A total wider than its cell is drawn smaller, whole; one that fits keeps the font.

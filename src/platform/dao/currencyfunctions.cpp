@@ -9,6 +9,9 @@
 //   qz_cursum(x) the exact 64-bit sum of qz_cur over the rows; Nulls add nothing, no rows
 //                give 0. A count or sum beyond the Currency range fails the statement.
 // Both return whole ten-thousandths: Currency::fromTenThousandths turns them back.
+// qz_shownsum(x, single) is the same for a column of plain numbers: the total a printout's
+// totals row shows (rt::ShownSum), as a double; a value that is no number (text, a blob) fails
+// the statement, so the caller can add that column row by row instead.
 // They are registered on every connection and never named in the schema, so other
 // tools can still read the file.
 
@@ -16,6 +19,7 @@
 
 #include "platform/runtime/currency.h"
 #include "platform/runtime/overflowerror.h"
+#include "platform/runtime/shownsum.h"
 
 #include <cmath>
 
@@ -129,6 +133,37 @@ void cursumFinal(sqlite3_context *ctx)
         sqlite3_result_int64(ctx, state ? state->sum : 0);
 }
 
+struct ShownState
+{
+    rt::ShownSum sum;
+    bool failed;
+};
+
+void shownsumStep(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    auto *state = static_cast<ShownState *>(sqlite3_aggregate_context(ctx, sizeof(ShownState)));
+    if (!state) {
+        sqlite3_result_error_nomem(ctx);
+        return;
+    }
+    const int type = sqlite3_value_type(argv[0]);
+    if (type == SQLITE_NULL || state->failed)
+        return;
+    if (type != SQLITE_INTEGER && type != SQLITE_FLOAT)
+        state->failed = true;
+    else
+        state->sum.add(sqlite3_value_double(argv[0]), sqlite3_value_int(argv[1]) != 0);
+}
+
+void shownsumFinal(sqlite3_context *ctx)
+{
+    auto *state = static_cast<ShownState *>(sqlite3_aggregate_context(ctx, 0));
+    if (state && state->failed)
+        sqlite3_result_error(ctx, MismatchText, -1);
+    else
+        sqlite3_result_double(ctx, state ? state->sum.total() : 0.0);
+}
+
 } // namespace
 
 void registerCurrencyFunctions(sqlite3 *db)
@@ -137,6 +172,9 @@ void registerCurrencyFunctions(sqlite3 *db)
     int rc = sqlite3_create_function_v2(db, "qz_cur", 1, flags, nullptr, curFunction, nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK)
         rc = sqlite3_create_function_v2(db, "qz_cursum", 1, flags, nullptr, nullptr, cursumStep, cursumFinal,
+                                        nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_create_function_v2(db, "qz_shownsum", 2, flags, nullptr, nullptr, shownsumStep, shownsumFinal,
                                         nullptr);
     if (rc != SQLITE_OK)
         throwEngine(db, rc, nullptr);

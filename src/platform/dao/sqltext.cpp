@@ -236,4 +236,21 @@ QList<SqlToken> topLevelTokens(const QString &sql)
     return tokens;
 }
 
+QString withoutOrderBy(const QString &sql)
+{
+    const QList<SqlToken> tokens = topLevelTokens(sql);
+    for (qsizetype i = tokens.size() - 2; i >= 0; --i) {
+        if (tokens[i].isWord(sql, QLatin1String("ORDER")) && tokens[i + 1].isWord(sql, QLatin1String("BY"))) {
+            // A bound value in the order would leave the values out of step: kept then.
+            if (sql.mid(tokens[i].begin).contains(QLatin1Char('?')))
+                return sql;
+            for (qsizetype j = i + 2; j < tokens.size(); ++j)
+                if (tokens[j].isWord(sql, QLatin1String("LIMIT")) || tokens[j].isWord(sql, QLatin1String("OFFSET")))
+                    return sql;
+            return sql.left(tokens[i].begin).trimmed();
+        }
+    }
+    return sql;
+}
+
 } // namespace qz::dao

@@ -61,4 +61,10 @@ struct SqlToken {
 // is left open.
 QList<SqlToken> topLevelTokens(const QString &sql);
 
+// The statement without its last ORDER BY, where nothing (no LIMIT or OFFSET, no bound value in
+// the order) depends on it; otherwise sql unchanged. For passes over all rows whose result no
+// order changes (a count, sums): left inside, the engine sorts every row, or reads them in the
+// order's index, one lookup a row.
+QString withoutOrderBy(const QString &sql);
+
 } // namespace qz::dao

@@ -1,5 +1,7 @@
 #include "platform/ui/freedmemory.h"
 
+#include "platform/dao/cachememory.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMdiSubWindow>
@@ -44,6 +46,7 @@ private:
 
 void GiveBackFreedMemory()
 {
+    dao::ReleaseCacheMemory(); // first, so that the allocator can hand its pages back too
 #ifdef __GLIBC__
     malloc_trim(0);
 #endif

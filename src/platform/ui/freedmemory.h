@@ -7,7 +7,8 @@ class QCoreApplication;
 
 namespace qz::ui {
 
-// Returns freed memory to the system now (glibc; elsewhere nothing).
+// Returns freed memory to the system now, the engine's page caches first (glibc; elsewhere
+// only the caches).
 void GiveBackFreedMemory();
 
 // From now on, once a window deleted on close is gone (a top-level window or an MDI child),
