@@ -8,7 +8,6 @@
 
 #include "documents/documentwindowbase.h"
 
-class QComboBox;
 class QLineEdit;
 
 namespace qz::documents {
