@@ -3,7 +3,6 @@
 #include "data/document.h"
 #include "data/errorreport.h"
 #include "documents/cellvalues.h"
-#include "documents/documentwindowbase.h"
 #include "platform/dao/sqltext.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/runtime/dates.h"
@@ -179,30 +178,26 @@ void FillFromCatalogue(ui::FlexGrid& g, int r, const QList<LineField>& lines, co
     }
 }
 
-void ShowLineAmounts(ui::FlexGrid& g, int r, const data::LineColumns& c)
+void ShowLookedUpAmounts(ui::FlexGrid& g, int r, const data::LineColumns& c, LookUpAmounts how)
 {
+    if (how == LookUpAmounts::None)
+        return;
     const double qty = numberOf(g.textMatrix(r, c[LineRole::Quantity]));
     const double cost = numberOf(g.textMatrix(r, c[LineRole::Cost]));
+    if (how == LookUpAmounts::CostInCents) {
+        g.setTextMatrix(r, c[LineRole::CostAmount], LineAmountText(qty * cost));
+        return;
+    }
     const double sale = numberOf(g.textMatrix(r, c[LineRole::Sale]));
     const QString money = QStringLiteral("0.00");
-    g.setTextMatrix(r, c[LineRole::CostAmount], formatted(qty * cost, money));
-    g.setTextMatrix(r, c[LineRole::SaleAmount], formatted(qty * sale, money));
-    g.setTextMatrix(r, c[LineRole::Margin], formatted((sale - cost) * qty, money));
-}
-
-bool FillLineFromCatalogue(DocumentWindowBase& w, const QList<LineField>& lines, const QString& field,
-                           const QString& text, QVariantMap& drug)
-{
-    const QStringList columns = CatalogueColumns(lines);
-    QVariantList row;
-    drug.clear();
-    if (!w.LookUpDrugRow(field, text, CatalogueSelectList(columns), row))
-        return false;
-    for (int i = 0; i < columns.size(); ++i)
-        drug.insert(columns.at(i), row.value(i));
-    ui::FlexGrid& g = *w.mfG();
-    FillFromCatalogue(g, g.row(), lines, drug, [&w](int col, const QVariant& value) { w.PutCatalogueValue(col, value); });
-    return true;
+    const std::pair<LineRole, double> amounts[] = {
+        {LineRole::CostAmount, qty * cost}, {LineRole::SaleAmount, qty * sale}, {LineRole::Margin, (sale - cost) * qty}};
+    try {
+        for (const auto& [role, amount] : amounts)
+            g.setTextMatrix(r, c[role], how == LookUpAmounts::Reported ? rt::Format(amount, money) : formatted(amount, money));
+    } catch (const std::exception&) {
+        data::ShowError(0);
+    }
 }
 
 } // namespace qz::documents

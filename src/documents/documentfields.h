@@ -23,8 +23,6 @@ namespace qz::ui { class FlexGrid; }
 
 namespace qz::documents {
 
-class DocumentWindowBase;
-
 enum class FieldKind {
     Text,     // the text as it stands; a stored Null shows empty
     Number,   // the leading number, kept at its own precision; shown in `format` ("": plain number text)
@@ -102,11 +100,24 @@ struct LineField {
     std::optional<LineAmount> amount = std::nullopt;
 };
 
+// What the line look-up (DocumentWindowBase::FindYaoPingZiLiao) writes of a row's amounts once
+// the catalogue fill is in.
+enum class LookUpAmounts {
+    None,        // nothing: the window works them out itself
+    AsShown,     // quantity × cost, × sale and their difference, "0.00"; a figure beyond any number shows nothing
+    Reported,    // the same three, but such a figure is reported and the amounts after it stay as they were
+    CostInCents, // quantity × cost only, rounded once to the cent (LineAmountText)
+};
+
 struct DocumentFields {
     QList<HeaderField> header;
     QList<LineField> lines; // shown in this order: the code first, the other cells' stored values are tied to it
     // The header columns the three total captions (入库合计, 出库合计, 差价合计) are stored in.
     std::array<QString, 3> totals{QStringLiteral("进价合计"), QStringLiteral("售价合计"), QStringLiteral("差价合计")};
+    LookUpAmounts lookUpAmounts = LookUpAmounts::AsShown;
+    // A failed catalogue read, or a field that is no index of it, passes without a word and leaves
+    // the row (the plan's look-up); otherwise the read is reported and such a field clears the row.
+    bool quietLookUp = false;
 };
 
 // The three sign-off boxes most kinds share: 药品会计, 仓管员 and the kind's third box, printed
@@ -136,13 +147,8 @@ QString CatalogueSelectList(const QStringList& columns);
 // passed over (IfSet).
 void FillFromCatalogue(ui::FlexGrid& g, int r, const QList<LineField>& lines, const QVariantMap& drug,
                        const std::function<void(int col, const QVariant& value)>& put);
-// The three amounts of a priced line as its cells show them (quantity × cost, × sale, and the
-// difference, "0.00"; an amount beyond any number shows nothing), by the lines' roles.
-void ShowLineAmounts(ui::FlexGrid& g, int r, const data::LineColumns& columns);
-// The line look-up of a window's current row: the catalogue row whose field (编号 or 名称) is
-// text (DocumentWindowBase::LookUpDrugRow) put into the row as the lines' fills say, and handed
-// back in drug by column name. False, with the row as LookUpDrugRow leaves it, when none.
-bool FillLineFromCatalogue(DocumentWindowBase& w, const QList<LineField>& lines, const QString& field,
-                           const QString& text, QVariantMap& drug);
+// The amounts of row r of g as the line look-up writes them once the catalogue fill is in (how),
+// by the lines' roles.
+void ShowLookedUpAmounts(ui::FlexGrid& g, int r, const data::LineColumns& columns, LookUpAmounts how);
 
 } // namespace qz::documents

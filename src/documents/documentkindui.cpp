@@ -160,6 +160,12 @@ QList<DocumentKindUi> rows()
     // stock-taking's totals are the values before and after the count and their difference.
     of(K::Sale).signOffCaptions = {s(u"制单人:"), s(u"发货人:")};
     of(K::StockTaking).totalCaptions = {s(u"盘点前货值:"), s(u"盘点后货值:"), s(u"损益合计:")};
+    // The plan and the return keep Enter in a number cell; in the plan and the stock-out kinds
+    // Ctrl and Alt leave a text editor at once as Shift does.
+    for (K kind : {K::PurchasePlan, K::Return})
+        of(kind).enterLeavesNumberCell = false;
+    for (K kind : {K::PurchasePlan, K::Requisition, K::Loss, K::Transfer})
+        of(kind).walkModifiers = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
     return r;
 }
 

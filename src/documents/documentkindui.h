@@ -9,6 +9,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <Qt>
 
 namespace qz::documents {
 
@@ -92,6 +93,10 @@ struct DocumentKindUi {
     // Closing is refused whenever a document is entered or edited, also after a deactivation
     // released bEdit (a picker lowers it too); without it only while bEdit holds.
     bool closeRefusedWhileReleased = false;
+    // The line grid's keys: Enter in the number editor hides it (else the editor stays in its
+    // cell), and Left and Right leave a text editor at once with these modifiers held.
+    bool enterLeavesNumberCell = true;
+    Qt::KeyboardModifiers walkModifiers = Qt::ShiftModifier;
 
     // --- completed when the table is built ---
     QString windowCaption = {};   // "药品入库": the caption the shared menus read (the data layer's)

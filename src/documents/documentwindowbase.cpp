@@ -51,6 +51,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QGridLayout>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -60,6 +61,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace qz::documents {
 
@@ -112,11 +115,6 @@ private:
     QString m_text;
 };
 
-QString shown(const QVariant& v)
-{
-    return plain(v);
-}
-
 QString textOf(const QWidget* w)
 {
     if (auto* e = qobject_cast<const QLineEdit*>(w))
@@ -165,8 +163,10 @@ bool DocumentWindowBase::LookUpDrugRow(const QString& field, const QString& text
 {
     ui::FlexGrid& g = *mfG();
     drug.clear();
+    const bool quiet = m_fields.quietLookUp;
     if (field != QStringLiteral("编号") && field != QStringLiteral("名称")) {
-        widgets::ClearGridRow(g);
+        if (!quiet)
+            widgets::ClearGridRow(g);
         return false;
     }
     try {
@@ -177,13 +177,33 @@ bool DocumentWindowBase::LookUpDrugRow(const QString& field, const QString& text
                                   return false;
                               });
     } catch (const std::exception&) {
-        data::ShowError(0);
+        if (!quiet)
+            data::ShowError(0);
         return false;
     }
     if (drug.isEmpty()) {
         widgets::ClearGridRow(g);
         return false;
     }
+    return true;
+}
+
+bool DocumentWindowBase::FindYaoPingZiLiao(const QString& sField, const QString& sTxt)
+{
+    const QStringList columns = CatalogueColumns(m_fields.lines);
+    QVariantList row;
+    if (!LookUpDrugRow(sField, sTxt, CatalogueSelectList(columns), row))
+        return false;
+    QVariantMap drug;
+    for (int i = 0; i < columns.size(); ++i)
+        drug.insert(columns.at(i), row.value(i));
+    ui::FlexGrid& g = *mfG();
+    const int r = g.row();
+    FillFromCatalogue(g, r, m_fields.lines, drug, [this](int col, const QVariant& value) { PutCatalogueValue(col, value); });
+    const data::LineColumns c = ColumnsOf(m_fields.lines);
+    ShowLookedUpAmounts(g, r, c, m_fields.lookUpAmounts);
+    m_lines->OfferUnits(plain(drug.value(QStringLiteral("整量单位"))), plain(drug.value(QStringLiteral("散量单位"))), r,
+                        c[LineRole::Unit]);
     return true;
 }
 
@@ -437,6 +457,60 @@ QList<KeyWalk> KeyWalkWithExceptions(const LineGridLayout& layout)
     return walk;
 }
 
+LineGridLayout DeclaredGridLayout(const DocumentKindUi& ui, const QList<LineField>& lines)
+{
+    LineGridLayout s;
+    s.tag = ui.gridTag;
+    s.format = ui.gridFormat;
+    s.enterLeavesNumberCell = ui.enterLeavesNumberCell;
+    s.walkModifiers = ui.walkModifiers;
+    int columns = 0;
+    QHash<QString, const LineField*> byName;
+    for (const LineField& f : lines) {
+        columns = std::max(columns, f.col + 1);
+        byName.insert(f.column, &f);
+    }
+    s.editors = EditorsOf(lines, columns);
+    const data::LineColumns c = ColumnsOf(lines);
+    const std::pair<int*, LineRole> byRole[] = {{&s.unitColumn, LineRole::Unit},
+                                                {&s.quantityColumn, LineRole::Quantity},
+                                                {&s.costColumn, LineRole::Cost},
+                                                {&s.saleColumn, LineRole::Sale}};
+    for (const auto& [column, role] : byRole)
+        if (c.has(role))
+            *column = c[role];
+    auto colOf = [&](const QString& name) {
+        const LineField* f = byName.value(name);
+        return f ? f->col : -1;
+    };
+    // a product of the line: times × (of − less)
+    auto product = [&](const LineField* f) {
+        return f && f->kind == FieldKind::Amount && f->amount && !f->amount->times.isEmpty() ? &*f->amount : nullptr;
+    };
+    for (const LineField& f : lines) {
+        if (f.kind == FieldKind::Expiry && f.editor == CellEditor::Text)
+            s.expiryColumn = f.col;
+        if (f.col < 0)
+            continue;
+        if (const LineAmount* a = product(&f)) {
+            s.amounts << AmountColumn{f.col, colOf(a->times), colOf(a->of), a->less.isEmpty() ? -1 : colOf(a->less)};
+            continue;
+        }
+        if (f.kind != FieldKind::Amount || !f.amount)
+            continue;
+        const LineAmount* of = product(byName.value(f.amount->of));
+        const LineAmount* less = product(byName.value(f.amount->less));
+        if (of && less && of->times == less->times && of->less.isEmpty() && less->less.isEmpty())
+            s.amounts << AmountColumn{f.col, colOf(of->times), colOf(of->of), colOf(less->of), true};
+    }
+    return s;
+}
+
+LineGridLayout DocumentWindowBase::GridSpec() const
+{
+    return DeclaredGridLayout(*m_ui, m_fields.lines);
+}
+
 QComboBox* DocumentWindowBase::AddHeaderCombo(const HeaderCombo& header)
 {
     auto* hl = static_cast<QGridLayout*>(m_headerPanel->layout());
@@ -478,7 +552,9 @@ QPushButton* DocumentWindowBase::AddFindKeHu(int column, std::function<void()> r
     b->setMaximumWidth(28);
     b->setAutoDefault(false);
     static_cast<QGridLayout*>(m_headerPanel->layout())->addWidget(b, 0, column);
-    connect(b, &QPushButton::clicked, this, std::move(run));
+    connect(b, &QPushButton::clicked, this, run);
+    m_cmdFindKeHu = b;
+    m_findPartner = std::move(run);
     return b;
 }
 
@@ -514,7 +590,10 @@ void DocumentWindowBase::Setup(DocumentFields fields)
     hooks.isEditing = [this] { return Entering(); };
     hooks.fill = [this](const QString& field, const QString& text) { return FindYaoPingZiLiao(field, text); };
     hooks.totalsChanged = [this] { CeckMoney(); };
-    hooks.openPicker = [this](CellEditor from, bool modal) { OpenPicker(from, modal); };
+    hooks.openPicker = [this](CellEditor from, bool modal) {
+        shell::SetActiveDocumentForm(*this);
+        OpenPicker(from, modal);
+    };
     hooks.showStock = [this](int row) { ShowLineStock(row); };
     hooks.activate = [this] { shell::SetActiveDocumentForm(*this); };
     hooks.rightClick = [this](const QPoint& at) { ShowGridMenu(at); };
@@ -529,7 +608,7 @@ void DocumentWindowBase::Setup(DocumentFields fields)
         try {
             m_db.forEachRow(QStringLiteral("SELECT \"整量单位\", \"散量单位\" FROM \"药品名录\" WHERE \"编号\" = ?"),
                             {code}, [&](const QVariantList& row) {
-                                units << shown(row.value(0)) << shown(row.value(1));
+                                units << plain(row.value(0)) << plain(row.value(1));
                                 return false;
                             });
         } catch (const std::exception&) {
@@ -754,7 +833,7 @@ void DocumentWindowBase::OnReposition()
             return;
         }
         widgets::SetDataCaption(*m_dta, m_sDataCaption);
-        if (shown(m_list->field(QStringLiteral("单号")).value()) != m_txtDanHao->text() || !m_shownOk)
+        if (plain(m_list->field(QStringLiteral("单号")).value()) != m_txtDanHao->text() || !m_shownOk)
             DoSplash();
     } catch (const std::exception&) {
         // The navigator's moves never stop the window; the next move tries again.
@@ -814,7 +893,7 @@ void DocumentWindowBase::DoSplash()
     try {
         if (m_list->bof() || m_list->eof())
             return;
-        const QString number = shown(m_list->field(QStringLiteral("单号")).value());
+        const QString number = plain(m_list->field(QStringLiteral("单号")).value());
         if (m_list->fieldIndex(QStringLiteral("行数")) >= 0)
             declared = m_list->field(QStringLiteral("行数")).value().toInt();
         doc = data::ReadStoredDocument(m_db, m_ui->kind, number);
@@ -848,12 +927,12 @@ void DocumentWindowBase::DoSplash()
 void DocumentWindowBase::present(const data::Document& doc)
 {
     const QVariantMap& h = doc.header;
-    m_txtDanHao->setText(shown(h.value(QStringLiteral("单号"))));
+    m_txtDanHao->setText(plain(h.value(QStringLiteral("单号"))));
     const QDate day = h.value(QStringLiteral("日期")).toDate();
     if (day.isValid())
         m_dtpDate->setDate(day);
     if (h.contains(QStringLiteral("备注")))
-        m_txtBeiZhu->setText(shown(h.value(QStringLiteral("备注"))));
+        m_txtBeiZhu->setText(plain(h.value(QStringLiteral("备注"))));
 
     const int rows = std::max(MinGridRows(), int(doc.lines.size()) + 1);
     m_grid->setRows(rows);
@@ -1144,7 +1223,8 @@ bool DocumentWindowBase::CheckRoomAndPartner()
                                          + QStringLiteral(" WHERE \"名称\" = ?"),
                                      {textOf(partner)});
     if (hit.isNull()) {
-        PartnerMissing();
+        if (m_findPartner)
+            m_findPartner();
         return false;
     }
     return true;
@@ -1243,7 +1323,7 @@ void DocumentWindowBase::OnEdit()
             return;
         // The number of the stored document being changed: whatever happens to the boxes or
         // the list while editing, this is the one the store replaces.
-        m_editNumber = shown(m_list->field(QStringLiteral("单号")).value());
+        m_editNumber = plain(m_list->field(QStringLiteral("单号")).value());
         SetEditMode(2);
         return;
     }
@@ -1332,7 +1412,7 @@ bool DocumentWindowBase::Del(const QString& sMsg)
     if (!m_list || m_list->bof() || m_list->eof())
         return false;
     try {
-        const QString number = shown(m_list->field(QStringLiteral("单号")).value());
+        const QString number = plain(m_list->field(QStringLiteral("单号")).value());
         const ui::Answer a = ui::MsgBox(sMsg + number + QLatin1Char('\''),
                                         ui::YesNo | ui::Exclamation | ui::DefaultButton2, QString(), this);
         if (a != ui::Answer::Yes)

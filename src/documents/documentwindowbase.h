@@ -92,6 +92,11 @@ QList<KeyWalk> DefaultKeyWalk(const LineGridLayout& layout);
 // replaces the default's row for that editor, key and column; one for any column (-1) replaces
 // all the default's rows of its editor and key.
 QList<KeyWalk> KeyWalkWithExceptions(const LineGridLayout& layout);
+// The line grid as a kind's row and declared lines give it: the row's tag, format and keys, the
+// editors of the declared columns, the unit, quantity and price columns by their roles, the
+// expiry column typed as text, and each money amount of a cell from its declared product (a
+// difference of two amounts of one quantity as the difference of the two, each to the cent).
+LineGridLayout DeclaredGridLayout(const DocumentKindUi& ui, const QList<LineField>& lines);
 
 class DocumentWindowBase : public QWidget, public shell::DocumentWindow {
     Q_OBJECT
@@ -122,6 +127,11 @@ public:
     void DoSplash() override;
     // Refused (with the alert) while a document is entered or edited, released or not.
     bool AllowsLookup() override;
+    // The line look-up of the current row: the catalogue row whose sField (编号 or 名称) is sTxt,
+    // put into the row as the declared fills say, then the amounts as the fields' lookUpAmounts
+    // say, and the drug's two units offered in the unit cell. False when there is none (the row
+    // is then cleared; see DocumentFields::quietLookUp for a failed read).
+    bool FindYaoPingZiLiao(const QString& sField, const QString& sTxt) override;
 
     // --- members of the design ---
     int mode() const { return m_mode; }
@@ -133,13 +143,6 @@ public:
     // The number captured by the first press of 修改 (empty outside an edit).
     const QString& editNumber() const { return m_editNumber; }
     LineGrid& lineGrid() { return *m_lines; }
-    // The catalogue row a line look-up seeks by 编号 or 名称 (the catalogue's indexes), with the
-    // columns asked for, into drug. False when there is none: the row is cleared when the index
-    // is another or no drug has the text; a failed read is reported and leaves the row.
-    bool LookUpDrugRow(const QString& field, const QString& text, const QString& columns, QVariantList& drug);
-    // One catalogue value into a cell of the current row; a Null is reported (error 94) and the
-    // cell keeps its text, as each step of the fill stands alone.
-    void PutCatalogueValue(int col, const QVariant& value);
     // A cell as the document takes it (LineGrid::CellValue).
     QVariant cell(int row, int col, bool number) const { return m_lines->CellValue(row, col, number); }
     // The document the controls describe, as a save hands it to the store (its number the one in
@@ -213,6 +216,8 @@ public:
     QLabel* lblChuKuSum() const { return m_lblChuKuSum; }
     QLabel* lblMoney() const { return m_lblMoney; }
     QLineEdit* txtBeiZhu() const { return m_txtBeiZhu; }
+    // The ".." partner search of AddFindKeHu; null for a kind without one.
+    QPushButton* cmdFindKeHu() const { return m_cmdFindKeHu; }
     // The sign-off boxes in the order of the kind's row (the accountant's, the keeper's, the
     // kind's third); null before AddSignOffBoxes().
     QLineEdit* signOffBox(int i) const { return m_signOff.value(i); }
@@ -268,13 +273,13 @@ protected:
     virtual void ClearOwn();
     // The kind's proposals for a new document (the default room).
     virtual void PrepareNewDocument();
-    // The kind's columns, editors and the exceptions to the default key walk (DefaultKeyWalk).
-    virtual LineGridLayout GridSpec() const = 0;
+    // The line grid: the declared one (DeclaredGridLayout); a kind overrides it for what its
+    // lines do not say (exceptions to the default key walk, totals of other columns).
+    virtual LineGridLayout GridSpec() const;
     // Extra checks after CheckEnabled (room exists, partner exists); false stops the save.
     // The default checks the kind's room box (CheckStoreRoom) and looks the partner box's text
-    // up in the kind's partner table; a missing partner calls PartnerMissing().
+    // up in the kind's partner table; a missing partner opens the partner search (AddFindKeHu).
     virtual bool CheckRoomAndPartner();
-    virtual void PartnerMissing() {}
     // A code—name combo of the header (rooms, partners): typing completes it from its list and
     // leaving it keeps the code (keepPart 0) or the name (1). With enterCompletes false, Enter
     // does not complete (it confirms what was typed).
@@ -288,7 +293,7 @@ protected:
     // A header check of CheckEnabled between the required boxes and the lines (two rooms that
     // must differ); false stops it with the focus where the user must act.
     virtual bool CheckHeaderRooms() { return true; }
-    // The "+"/double-click picker of the grid.
+    // The "+"/double-click picker of the grid; the window is the active document by then.
     virtual void OpenPicker(CellEditor from, bool modal) = 0;
     // Double-click on a row in use (the stock window); none by default.
     virtual void ShowLineStock(int row) { OpenLineStock(row); }
@@ -321,7 +326,8 @@ protected:
     // code—name combo, filled from its list (a failed fill is reported and leaves it empty) and
     // left without a choice. A room combo takes digits only.
     QComboBox* AddHeaderCombo(const HeaderCombo& combo);
-    // The ".." button that searches partners by name, at column col of the header's first row.
+    // The ".." button (cmdFindKeHu) that searches partners by name with run, at column col of
+    // the header's first row.
     QPushButton* AddFindKeHu(int column, std::function<void()> run);
     // The kind's sign-off boxes (its row's captions) in the second row under the grid, and its
     // hint below them. Setup() adds them when the constructor has not: a window whose own
@@ -347,6 +353,13 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The catalogue row the line look-up seeks by 编号 or 名称 (the catalogue's indexes), with the
+    // columns asked for, into drug. False when there is none: the row is cleared when no drug has
+    // the text; an index of another name or a failed read is treated as quietLookUp says.
+    bool LookUpDrugRow(const QString& field, const QString& text, const QString& columns, QVariantList& drug);
+    // One catalogue value into a cell of the current row; a Null is reported (error 94) and the
+    // cell keeps its text, as each step of the fill stands alone.
+    void PutCatalogueValue(int col, const QVariant& value);
     data::Document BuildDocument();
     data::DocumentLine lineOfRow(int r) const;
     // A declared box's value: the stored one while the box still shows it, else from its text.
@@ -421,6 +434,8 @@ private:
     QCheckBox* m_cekCol = nullptr;
     QList<QLineEdit*> m_signOff;
     QComboBox* m_room = nullptr;
+    QPushButton* m_cmdFindKeHu = nullptr;
+    std::function<void()> m_findPartner;
     QList<QWidget*> m_headerInputs;
 };
 

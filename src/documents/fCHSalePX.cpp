@@ -127,9 +127,9 @@ fCHSalePX::fCHSalePX(dao::Database& db, QWidget* parent)
     , m_handOver(std::make_unique<StockHandOver>(*this))
 {
     setObjectName(QStringLiteral("fCHSalePX"));
-    m_cboKF = AddHeaderCombo({QStringLiteral("cboKF"), kindUi().roomCaption, 5, ComboList::Rooms, 0, false});
+    AddHeaderCombo({QStringLiteral("cboKF"), kindUi().roomCaption, 5, ComboList::Rooms, 0, false});
     m_cboKeHu = AddHeaderCombo({QStringLiteral("cboKeHu"), QStringLiteral("客户"), 7, ComboList::Customers, 1, false, 220});
-    m_cmdFindKeHu = AddFindKeHu(8, [this] { OnFindKeHu(); });
+    AddFindKeHu(8, [this] { OnFindKeHu(); });
     static_cast<QGridLayout*>(headerPanel()->layout())->setColumnStretch(7, 1);
 
     auto* bl = static_cast<QGridLayout*>(belowGridPanel()->layout());
@@ -193,7 +193,7 @@ fCHSalePX::fCHSalePX(dao::Database& db, QWidget* parent)
     connect(m_cek, &QCheckBox::toggled, this, [this](bool on) { SetRetail(on); });
     Setup(Fields());
     // after Setup: the window watches the boxes, and its filter reaches the grid
-    m_cboKF->setToolTip(QStringLiteral("新增时单据请键入或选择库房编号"));
+    cboKF()->setToolTip(QStringLiteral("新增时单据请键入或选择库房编号"));
     m_cboKeHu->setToolTip(QStringLiteral("新增单据时请键入或选择客户编号"));
     // lblRMB repeats the total in the wholesale layout
     lblChuKuSum()->setObjectName(QStringLiteral("lblChuKuSum"));
@@ -279,15 +279,9 @@ LineGridLayout fCHSalePX::GridSpec() const
 {
     using E = CellEditor;
     using W = WalkStep;
-    LineGridLayout s;
-    s.tag = kindUi().gridTag;
-    s.format = kindUi().gridFormat;
-    s.editors = EditorsOf(fields().lines, ColCount);
-    s.unitColumn = ColUnit;
-    // amounts: CalcMoney writes them ("0.00"), from every number-editor key release on
-    s.quantityColumn = ColQty;
+    LineGridLayout s = DocumentWindowBase::GridSpec();
+    s.amounts.clear(); // CalcMoney writes them ("0.00"), from every number-editor key release on
     s.costColumn = ColPrice; // the base's totals are not used: CeckMoney is this window's
-    s.saleColumn = ColPrice;
     s.walks = {
         // the quantity's Left goes back to the code, past the name
         {E::Number, Qt::Key_Left, ColQty, W::Column, ColCode},
@@ -439,7 +433,7 @@ bool fCHSalePX::LookUpBatch()
     const QString batch = g.textMatrix(r, ColBatch);
     if (batch.isEmpty())
         return false;
-    const QString room = m_cboKF->currentText();
+    const QString room = cboKF()->currentText();
     const QString costText = m_mfg2->textMatrix(r, CostPrice);
 
     std::unique_ptr<dao::Recordset> rs;
@@ -503,16 +497,17 @@ bool fCHSalePX::LookUpBatch()
             data::ShowError(0);
         }
     };
-    auto nullReport = [] { data::ShowError(0, data::ErrorInfo{94, QString()}); };
-    auto always = [&](int col, const char* name) {
+    // A value of the batch into a cell as show writes it; a Null is reported and the cell kept.
+    auto put = [&](ui::FlexGrid& into, int col, const char* name, auto&& show) {
         step([&] {
             const QVariant v = value(name);
             if (v.isNull())
-                nullReport();
+                data::ShowError(0, data::ErrorInfo{94, QString()});
             else
-                g.setTextMatrix(r, col, v.toString());
+                into.setTextMatrix(r, col, show(v));
         });
     };
+    const auto text = [](const QVariant& v) { return v.toString(); };
     auto unlessNull = [&](int col, const char* name) {
         step([&] {
             const QVariant v = value(name);
@@ -520,57 +515,31 @@ bool fCHSalePX::LookUpBatch()
                 g.setTextMatrix(r, col, v.toString());
         });
     };
-    auto whenEmpty = [&](int col, const char* name) {
+    auto whenEmpty = [&](int col, const char* name, auto&& show) {
         if (g.textMatrix(r, col).isEmpty())
-            always(col, name);
+            put(g, col, name, show);
     };
-    always(ColName, "名称");
-    always(ColSpec, "规格");
+    put(g, ColName, "名称", text);
+    put(g, ColSpec, "规格", text);
     unlessNull(ColOrigin, "产地");
-    whenEmpty(ColUnit, "单位");
+    whenEmpty(ColUnit, "单位", text);
     // The batch's prices are per loose unit; the line shows and uses them per its own unit.
     std::optional<data::DrugUnits> drug;
     step([&] { drug = data::FindDrug(database(), code); });
-    const auto inLineUnit = [&](const QVariant& v) {
-        return drug ? data::BatchPriceInUnit(v.toDouble(), g.textMatrix(r, ColUnit), *drug) : v.toDouble();
+    const auto price = [&](const QVariant& v) {
+        return rt::NumberText(drug ? data::BatchPriceInUnit(v.toDouble(), g.textMatrix(r, ColUnit), *drug) : v.toDouble());
     };
-    step([&] {
-        if (!g.textMatrix(r, ColPrice).isEmpty())
-            return;
-        const QVariant v = value("售价");
-        if (v.isNull())
-            nullReport();
-        else
-            g.setTextMatrix(r, ColPrice, rt::NumberText(inLineUnit(v)));
-    });
+    whenEmpty(ColPrice, "售价", price);
     step([&] {
         g.setTextMatrix(r, ColAmount, rt::Format(numberOf(g.textMatrix(r, ColPrice)) * numberOf(g.textMatrix(r, ColQty)),
                                                  QStringLiteral("0.00")));
     });
-    step([&] {
-        const QVariant v = value("效期");
-        if (v.isNull())
-            nullReport();
-        else
-            g.setTextMatrix(r, ColExpiry, ShownText(v, FieldKind::Expiry, {}));
-    });
+    put(g, ColExpiry, "效期", [](const QVariant& v) { return ShownText(v, FieldKind::Expiry, {}); });
     unlessNull(ColApproval, "批准文号");
-    step([&] {
-        const QVariant v = value("零售价");
-        if (v.isNull())
-            nullReport();
-        else
-            g.setTextMatrix(r, ColRetail, rt::NumberText(inLineUnit(v)));
-    });
+    put(g, ColRetail, "零售价", price);
     unlessNull(ColMaker, "生产企业");
-    whenEmpty(ColForm, "剂型");
-    step([&] {
-        const QVariant v = value("进价");
-        if (v.isNull())
-            nullReport();
-        else
-            m_mfg2->setTextMatrix(r, CostPrice, rt::NumberText(inLineUnit(v)));
-    });
+    whenEmpty(ColForm, "剂型", text);
+    put(*m_mfg2, CostPrice, "进价", price);
     CalcMoney();
     return true;
 }
@@ -699,7 +668,6 @@ void fCHSalePX::ClearOwn()
 
 void fCHSalePX::OpenPicker(CellEditor /*from*/, bool modal)
 {
-    shell::SetActiveDocumentForm(*this);
     fAddToGrdSale::ShowFor(*this, modal);
 }
 
@@ -713,11 +681,6 @@ void fCHSalePX::ShowLineStock(int row)
 {
     // The stock window hands a chosen batch back to this sale.
     OpenLineStock(row, m_handOver.get());
-}
-
-void fCHSalePX::PartnerMissing()
-{
-    OnFindKeHu();
 }
 
 void fCHSalePX::OnFindKeHu()
@@ -934,7 +897,7 @@ void fCHSalePX::OnPrintSale(bool preview)
         for (QWidget* w : {static_cast<QWidget*>(const_cast<fCHSalePX*>(this)->txtDanHao()),
                            static_cast<QWidget*>(txtBeiZhu()), static_cast<QWidget*>(lblRuKuSum()),
                            static_cast<QWidget*>(lblChuKuSum()), static_cast<QWidget*>(lblMoney()),
-                           static_cast<QWidget*>(m_cboKF), static_cast<QWidget*>(m_cboKeHu),
+                           static_cast<QWidget*>(cboKF()), static_cast<QWidget*>(m_cboKeHu),
                            static_cast<QWidget*>(txtYaoPingKaiJi()), static_cast<QWidget*>(txtCangGuanYuan()),
                            static_cast<QWidget*>(txtQingLingRen()), static_cast<QWidget*>(m_txtJiaoLai),
                            static_cast<QWidget*>(m_txtZhaoShu)}) {

@@ -56,7 +56,6 @@ public:
 
     // --- controls ---
     QComboBox* cboKeHu() const { return m_cboKeHu; }
-    QPushButton* cmdFindKeHu() const { return m_cmdFindKeHu; }
     QCheckBox* Cek() const { return m_cek; }
     QLineEdit* txtQingLingRen() const { return signOffBox(2); }
     QLineEdit* txtJiaoLai() const { return m_txtJiaoLai; }
@@ -135,7 +134,6 @@ protected:
     void ClearOwn() override;
     LineGridLayout GridSpec() const override;
     bool CheckRoomAndPartner() override;
-    void PartnerMissing() override;
     void OpenPicker(CellEditor from, bool modal) override;
     void HidePicker() override;
     void ShowLineStock(int row) override;
@@ -150,9 +148,7 @@ private:
     void addButtons();
 
     ui::FlexGrid* m_mfg2 = nullptr;
-    QComboBox* m_cboKF = nullptr;
     QComboBox* m_cboKeHu = nullptr;
-    QPushButton* m_cmdFindKeHu = nullptr;
     QCheckBox* m_cek = nullptr;
     QLineEdit* m_txtJiaoLai = nullptr;
     QLineEdit* m_txtZhaoShu = nullptr;

@@ -127,56 +127,9 @@ DocumentFields fCHcgjh::Fields()
         {ColMargin, QStringLiteral("进销差价"), R::Margin, E::None, K::Amount, money, {},
          LineAmount{{}, QStringLiteral("售价合计"), QStringLiteral("进价合计"), money}},
     };
+    // the plan's line fill skips a failed step without a word
+    f.quietLookUp = true;
     return f;
-}
-
-LineGridLayout fCHcgjh::GridSpec() const
-{
-    using E = CellEditor;
-    LineGridLayout s;
-    s.tag = kindUi().gridTag;
-    s.format = kindUi().gridFormat;
-    s.editors = EditorsOf(fields().lines, ColCount);
-    s.unitColumn = ColUnit;
-    s.amounts = {{ColCostSum, ColQty, ColCost}, {ColSaleSum, ColQty, ColSale}, {ColMargin, ColQty, ColSale, ColCost, true}};
-    s.quantityColumn = ColQty;
-    s.costColumn = ColCost;
-    s.saleColumn = ColSale;
-    // Enter in the number cell leaves the editor where it is.
-    s.enterLeavesNumberCell = false;
-    s.walkModifiers = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
-    return s;
-}
-
-// --- the line fill -----------------------------------------------------------------------------
-
-bool fCHcgjh::FindYaoPingZiLiao(const QString& sField, const QString& sTxt)
-{
-    ui::FlexGrid& g = *mfG();
-    const int r = g.row();
-    if (sField != QStringLiteral("编号") && sField != QStringLiteral("名称"))
-        return false; // no such index: the seek fails and the step is skipped
-    const QStringList columns = CatalogueColumns(fields().lines);
-    QVariantMap drug;
-    try {
-        database().forEachRow(QStringLiteral("SELECT ") + CatalogueSelectList(columns) + QStringLiteral(" FROM \"药品名录\" WHERE ")
-                                  + dao::quoteIdentifier(sField) + QStringLiteral(" = ? LIMIT 1"),
-                              {sTxt}, [&](const QVariantList& row) {
-                                  for (int i = 0; i < columns.size(); ++i)
-                                      drug.insert(columns.at(i), row.value(i));
-                                  return false;
-                              });
-    } catch (const std::exception&) {
-        return false; // the plan's line fill skips a failed step without a word
-    }
-    if (drug.isEmpty()) {
-        widgets::ClearGridRow(g);
-        return false;
-    }
-    FillFromCatalogue(g, r, fields().lines, drug, {});
-    ShowLineAmounts(g, r, ColumnsOf(fields().lines));
-    lineGrid().OfferUnits(plain(drug.value(QStringLiteral("整量单位"))), plain(drug.value(QStringLiteral("散量单位"))), r, ColUnit);
-    return true;
 }
 
 void fCHcgjh::ShowOwn(const data::Document& doc)
@@ -192,7 +145,6 @@ void fCHcgjh::ShowOwn(const data::Document& doc)
 
 void fCHcgjh::OpenPicker(CellEditor /*from*/, bool modal)
 {
-    shell::SetActiveDocumentForm(*this);
     if (modal) {
         // "+" in the name cell: no room question, the picker keeps the room it had. An open
         // modeless picker is brought forward instead.

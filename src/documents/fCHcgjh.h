@@ -26,9 +26,6 @@ public:
     // The prompt of the room question asked before the picker opens from the code cell.
     static QString RoomQuestion();
 
-    // --- the contract ---
-    bool FindYaoPingZiLiao(const QString& sField, const QString& sTxt) override;
-
     // --- controls ---
     QLineEdit* txtCaiGouYuan() const { return signOffBox(2); }
 
@@ -41,7 +38,6 @@ public:
 
 protected:
     void ShowOwn(const data::Document& doc) override;
-    LineGridLayout GridSpec() const override;
     void OpenPicker(CellEditor from, bool modal) override;
     void HidePicker() override;
 

@@ -55,7 +55,7 @@ fCHkcpd::fCHkcpd(dao::Database& db, QWidget* parent)
     : OneOfItsKind(DocumentKind::StockTaking, db, parent)
 {
     setObjectName(QStringLiteral("fCHkcpd"));
-    m_cboKF = AddHeaderCombo({QStringLiteral("cboKF"), kindUi().roomCaption, 5, ComboList::Rooms});
+    AddHeaderCombo({QStringLiteral("cboKF"), kindUi().roomCaption, 5, ComboList::Rooms});
     static_cast<QGridLayout*>(headerPanel()->layout())->setColumnStretch(6, 1);
     Setup(Fields());
     connect(mfG(), &ui::FlexGrid::cellEntered, this, [this] { cellEntered(); });
@@ -93,17 +93,13 @@ DocumentFields fCHkcpd::Fields()
         {ColDiffAmount, QStringLiteral("盘点损益金额"), R::CountAmount, E::None, K::Amount, money, {},
          LineAmount{QStringLiteral("进价"), QStringLiteral("盘点后库存数"), QStringLiteral("盘点前库存数"), money}},
     };
+    f.lookUpAmounts = LookUpAmounts::None; // FindYaoPingZiLiao writes the difference
     return f;
 }
 
 LineGridLayout fCHkcpd::GridSpec() const
 {
-    LineGridLayout s;
-    s.tag = kindUi().gridTag;
-    s.format = kindUi().gridFormat;
-    s.editors = EditorsOf(fields().lines, ColCount);
-    s.unitColumn = ColUnit;
-    s.amounts = {{ColDiffAmount, ColCost, ColAfter, ColBefore}};
+    LineGridLayout s = DocumentWindowBase::GridSpec();
     // The totals read "quantity × cost" and "quantity × sale": here the price times the
     // before-count and the price times the count, so the margin is the count's profit or loss.
     s.quantityColumn = ColCost;
@@ -129,7 +125,7 @@ std::optional<double> fCHkcpd::BatchBookQty(int row) const
 std::optional<double> fCHkcpd::BookQtyOfBatch(const QString& code, const QString& batch, double cost,
                                               const QString& unit, const QString& key) const
 {
-    return data::BatchBookQty(database(), m_cboKF->currentText(), code, batch, cost, unit, key);
+    return data::BatchBookQty(database(), const_cast<fCHkcpd*>(this)->cboKF()->currentText(), code, batch, cost, unit, key);
 }
 
 void fCHkcpd::ProposeBeforeCount(int row)
@@ -191,11 +187,10 @@ void fCHkcpd::cellEntered()
 
 bool fCHkcpd::FindYaoPingZiLiao(const QString& sField, const QString& sTxt)
 {
+    if (!DocumentWindowBase::FindYaoPingZiLiao(sField, sTxt))
+        return false;
     ui::FlexGrid& g = *mfG();
     const int r = g.row();
-    QVariantMap drug;
-    if (!FillLineFromCatalogue(*this, fields().lines, sField, sTxt, drug))
-        return false;
     // The before-count is the book stock of the line's own batch: the drug's total over all
     // its batches would stand for one batch and make the line's profit or loss wrong.
     if (g.textMatrix(r, ColBefore).isEmpty()) {
@@ -213,7 +208,6 @@ bool fCHkcpd::FindYaoPingZiLiao(const QString& sField, const QString& sTxt)
     const double diff = numberOf(g.textMatrix(r, ColAfter)) - numberOf(g.textMatrix(r, ColBefore));
     g.setTextMatrix(r, ColDiff, formatted(diff, QStringLiteral("0.00")));
     g.setTextMatrix(r, ColDiffAmount, formatted(diff * numberOf(g.textMatrix(r, ColCost)), QStringLiteral("0.00")));
-    lineGrid().OfferUnits(plain(drug.value(QStringLiteral("整量单位"))), plain(drug.value(QStringLiteral("散量单位"))), r, ColUnit);
     return true;
 }
 
@@ -262,7 +256,6 @@ void fCHkcpd::ShowOwn(const data::Document& doc)
 
 void fCHkcpd::OpenPicker(CellEditor /*from*/, bool modal)
 {
-    shell::SetActiveDocumentForm(*this);
     fAddToGrdpd::ShowFor(*this, modal);
 }
 

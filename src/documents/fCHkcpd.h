@@ -8,7 +8,6 @@
 
 #include "documents/documentwindowbase.h"
 
-class QComboBox;
 class QLineEdit;
 
 namespace qz::documents {
@@ -24,6 +23,7 @@ public:
         ColCost = 8, ColDiffAmount = 9, ColBatch = 10, ColCount = 11
     };
 
+    // The shared look-up, then the before-count of the line's batch and the difference.
     bool FindYaoPingZiLiao(const QString& sField, const QString& sTxt) override;
     bool CeckMoney() override;
 
@@ -54,7 +54,6 @@ protected:
 private:
     void cellEntered();
 
-    QComboBox* m_cboKF = nullptr;
     int m_lastRow = 1;
     int m_lastCol = 1;
 };

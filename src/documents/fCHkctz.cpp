@@ -48,7 +48,7 @@ fCHkctz::fCHkctz(dao::Database& db, QWidget* parent)
 {
     setObjectName(QStringLiteral("fCHkctz"));
     auto* hl = static_cast<QGridLayout*>(headerPanel()->layout());
-    m_cboKF = AddHeaderCombo({QStringLiteral("cboKF"), kindUi().roomCaption, 5, ComboList::Rooms});
+    AddHeaderCombo({QStringLiteral("cboKF"), kindUi().roomCaption, 5, ComboList::Rooms});
     m_cboLeiXing = new QComboBox(headerPanel());
     m_cboLeiXing->setObjectName(QStringLiteral("cboLeiXing"));
     m_cboLeiXing->addItems({data::ReturnToSupplier, data::ReturnFromCustomer});
@@ -62,7 +62,7 @@ fCHkctz::fCHkctz(dao::Database& db, QWidget* parent)
     m_cboGYS = AddHeaderCombo({QStringLiteral("cboGYS"), QStringLiteral("供货商"), 9, ComboList::None, 1, true, 220,
                                QStringLiteral("lblGYS")});
     m_lblGYS = headerPanel()->findChild<QLabel*>(QStringLiteral("lblGYS"));
-    m_cmdFindKeHu = AddFindKeHu(10, [this] { OnFindKeHu(); });
+    AddFindKeHu(10, [this] { OnFindKeHu(); });
     hl->setColumnStretch(9, 1);
 
     connect(m_cboLeiXing, &QComboBox::currentTextChanged, this, [this] { typeChanged(); });
@@ -70,7 +70,7 @@ fCHkctz::fCHkctz(dao::Database& db, QWidget* parent)
     Setup(Fields());
     // The partner search is offered exactly while 过滤 is not.
     cmdFind()->installEventFilter(this);
-    m_cmdFindKeHu->setEnabled(!cmdFind()->isEnabled());
+    cmdFindKeHu()->setEnabled(!cmdFind()->isEnabled());
 }
 
 DocumentFields fCHkctz::Fields()
@@ -85,36 +85,15 @@ DocumentFields fCHkctz::Fields()
         {QStringLiteral("cboLeiXing"), QStringLiteral("单据类型")},
         {QStringLiteral("cboGYS"), QStringLiteral("退货单位")},
     };
+    // The requisition's columns, which this window's names follow.
+    static_assert(int(ColBatch) == int(StockOutWindow::ColBatch) && int(ColQty) == int(StockOutWindow::ColQty)
+                  && int(ColMargin) == int(StockOutWindow::ColMargin));
     // Catalogue prices are per loose unit, the unit the look-up gives the line; a unit or price
     // already in the row stays.
     auto price = [](const char* column) { return CatalogueFill{Fill::IfSetIfEmpty, QString::fromUtf8(column)}; };
     f.lines = StockOutLineFields(QStringLiteral("退货数量"), rt::PricePattern(3), {Fill::PutIfEmpty, QStringLiteral("散量单位")},
                                  price("进价"), price("售价"));
     return f;
-}
-
-LineGridLayout fCHkctz::GridSpec() const
-{
-    // The requisition's grid (same columns); Enter stays in a number cell here.
-    static_assert(int(ColBatch) == int(StockOutWindow::ColBatch) && int(ColQty) == int(StockOutWindow::ColQty)
-                  && int(ColMargin) == int(StockOutWindow::ColMargin));
-    LineGridLayout s = StockOutLineLayout(kindUi(), fields().lines);
-    s.enterLeavesNumberCell = false;
-    return s;
-}
-
-// --- the line fill
-
-bool fCHkctz::FindYaoPingZiLiao(const QString& sField, const QString& sTxt)
-{
-    ui::FlexGrid& g = *mfG();
-    const int r = g.row();
-    QVariantMap drug;
-    if (!FillLineFromCatalogue(*this, fields().lines, sField, sTxt, drug))
-        return false;
-    ShowLineAmounts(g, r, ColumnsOf(fields().lines));
-    lineGrid().OfferUnits(plain(drug.value(QStringLiteral("整量单位"))), plain(drug.value(QStringLiteral("散量单位"))), r, ColUnit);
-    return true;
 }
 
 void fCHkctz::ShowOwn(const data::Document&)
@@ -149,9 +128,8 @@ void fCHkctz::typeChanged()
 
 void fCHkctz::OpenPicker(CellEditor /*from*/, bool modal)
 {
-    shell::SetActiveDocumentForm(*this);
     if (fAddToGrd* p = fAddToGrd::instance())
-        p->sKF = m_cboKF->currentText();
+        p->sKF = cboKF()->currentText();
     fAddToGrd::Open(modal);
 }
 
@@ -168,7 +146,7 @@ void fCHkctz::OnFindKeHu()
 bool fCHkctz::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == cmdFind() && event->type() == QEvent::EnabledChange) {
-        m_cmdFindKeHu->setEnabled(!cmdFind()->isEnabled());
+        cmdFindKeHu()->setEnabled(!cmdFind()->isEnabled());
     } else if (watched == m_cboLeiXing && event->type() == QEvent::KeyPress) {
         // The type is chosen from the list only: typed characters do nothing. Tab, Enter and
         // Esc are no characters here; they still leave the box or reach the window's buttons.

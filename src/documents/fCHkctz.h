@@ -10,7 +10,6 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 
 namespace qz::documents {
 
@@ -25,12 +24,10 @@ public:
         ColCostAmount = 8, ColSaleAmount = 9, ColMargin = 10, ColBatch = 11, ColCount = 12
     };
 
-    bool FindYaoPingZiLiao(const QString& sField, const QString& sTxt) override;
     QComboBox* cboGYS() override { return m_cboGYS; }
     QComboBox* cboLeiXing() override { return m_cboLeiXing; }
 
     QLabel* lblGYS() const { return m_lblGYS; }
-    QPushButton* cmdFindKeHu() const { return m_cmdFindKeHu; }
     QLineEdit* txtQingLingRen() const { return signOffBox(2); }
 
     // "..": suppliers or customers (by the type) whose name holds the typed text literally.
@@ -41,7 +38,6 @@ public:
 
 protected:
     void ShowOwn(const data::Document& doc) override;
-    LineGridLayout GridSpec() const override;
     void OpenPicker(CellEditor from, bool modal) override;
     void HidePicker() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -49,11 +45,9 @@ protected:
 private:
     void typeChanged();
 
-    QComboBox* m_cboKF = nullptr;
     QComboBox* m_cboLeiXing = nullptr;
     QComboBox* m_cboGYS = nullptr;
     QLabel* m_lblGYS = nullptr;
-    QPushButton* m_cmdFindKeHu = nullptr;
 };
 
 } // namespace qz::documents

@@ -41,11 +41,11 @@ fCHyprk::fCHyprk(dao::Database& db, QWidget* parent)
     : OneOfItsKind(DocumentKind::StockIn, db, parent)
 {
     setObjectName(QStringLiteral("fCHyprk"));
-    m_cboKF = AddHeaderCombo({QStringLiteral("cboKF"), kindUi().roomCaption, 5, ComboList::Rooms});
-    m_cboKF->setToolTip(QStringLiteral("新增时单据请键入或选择库房编号"));
-    m_cboKF->lineEdit()->setPlaceholderText(QString());
+    QComboBox* room = AddHeaderCombo({QStringLiteral("cboKF"), kindUi().roomCaption, 5, ComboList::Rooms});
+    room->setToolTip(QStringLiteral("新增时单据请键入或选择库房编号"));
+    room->lineEdit()->setPlaceholderText(QString());
     m_cboGHS = AddHeaderCombo({QStringLiteral("cboGHS"), QStringLiteral("供货商"), 7, ComboList::Suppliers, 1, false, 220});
-    m_cmdFindKeHu = AddFindKeHu(8, [this] { OnFindKeHu(); });
+    AddFindKeHu(8, [this] { OnFindKeHu(); });
     static_cast<QGridLayout*>(headerPanel()->layout())->setColumnStretch(7, 1);
 
     m_cmdJiaGe = new QPushButton(QStringLiteral("价格 &J"), belowGridPanel());
@@ -101,47 +101,15 @@ DocumentFields fCHyprk::Fields()
         {-1, QStringLiteral("进销差价"), R::None, E::None, K::Amount, money, {},
          LineAmount{{}, QStringLiteral("售价合计"), QStringLiteral("进价合计"), money}},
     };
+    // the look-up shows the line's one amount as the store keeps it
+    f.lookUpAmounts = LookUpAmounts::CostInCents;
     return f;
-}
-
-LineGridLayout fCHyprk::GridSpec() const
-{
-    LineGridLayout s;
-    s.tag = kindUi().gridTag;
-    s.format = kindUi().gridFormat;
-    s.editors = EditorsOf(fields().lines, ColCount);
-    s.unitColumn = ColUnit;
-    s.expiryColumn = ColExpiry;
-    s.amounts = {{ColAmount, ColQty, ColCost}};
-    s.quantityColumn = ColQty;
-    s.costColumn = ColCost;
-    s.saleColumn = ColSale;
-    return s;
-}
-
-// --- the line fill -----------------------------------------------------------------------------
-
-bool fCHyprk::FindYaoPingZiLiao(const QString& sField, const QString& sTxt)
-{
-    ui::FlexGrid& g = *mfG();
-    const int r = g.row();
-    QVariantMap drug;
-    if (!FillLineFromCatalogue(*this, fields().lines, sField, sTxt, drug))
-        return false;
-    try {
-        g.setTextMatrix(r, ColAmount, LineAmountText(numberOf(g.textMatrix(r, ColQty)) * numberOf(g.textMatrix(r, ColCost))));
-    } catch (const std::exception&) {
-        data::ShowError(0);
-    }
-    lineGrid().OfferUnits(plain(drug.value(QStringLiteral("整量单位"))), plain(drug.value(QStringLiteral("散量单位"))), r, ColUnit);
-    return true;
 }
 
 // --- pickers and searches ----------------------------------------------------------------------
 
 void fCHyprk::OpenPicker(CellEditor /*from*/, bool modal)
 {
-    shell::SetActiveDocumentForm(*this);
     fAddToGrdrk::ShowFor(*this, modal);
 }
 
@@ -149,11 +117,6 @@ void fCHyprk::HidePicker()
 {
     if (fAddToGrdrk* p = fAddToGrdrk::instance(false))
         p->hide();
-}
-
-void fCHyprk::PartnerMissing()
-{
-    OnFindKeHu();
 }
 
 void fCHyprk::OnFindKeHu()

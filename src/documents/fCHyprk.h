@@ -25,12 +25,8 @@ public:
         ColMaker = 15, ColForm = 16, ColPacking = 17, ColCount = 18
     };
 
-    // --- the contract ---
-    bool FindYaoPingZiLiao(const QString& sField, const QString& sTxt) override;
-
     // --- controls ---
     QComboBox* cboGHS() const { return m_cboGHS; }
-    QPushButton* cmdFindKeHu() const { return m_cmdFindKeHu; }
     QPushButton* cmdJiaGe() const { return m_cmdJiaGe; }
     QLineEdit* txtCaiGouYuan() const { return signOffBox(2); }
 
@@ -43,15 +39,11 @@ public:
     static DocumentFields Fields();
 
 protected:
-    LineGridLayout GridSpec() const override;
-    void PartnerMissing() override;
     void OpenPicker(CellEditor from, bool modal) override;
     void HidePicker() override;
 
 private:
-    QComboBox* m_cboKF = nullptr;
     QComboBox* m_cboGHS = nullptr;
-    QPushButton* m_cmdFindKeHu = nullptr;
     QPushButton* m_cmdJiaGe = nullptr;
 };
 

@@ -71,7 +71,7 @@ StockOutWindow::StockOutWindow(DocumentKind kind, dao::Database& db, QWidget* pa
     , m_traits(&StockOutTraitsOf(kind))
 {
     setObjectName(m_traits->objectName);
-    m_cboKF = AddHeaderCombo({QStringLiteral("cboKF"), kindUi().roomCaption, 5, ComboList::Rooms, 0, true, 160});
+    AddHeaderCombo({QStringLiteral("cboKF"), kindUi().roomCaption, 5, ComboList::Rooms, 0, true, 160});
     if (!m_traits->targetBox.isEmpty())
         m_cboMuBiao = AddHeaderCombo({m_traits->targetBox, m_traits->targetCaption, 7, ComboList::Rooms, 0, true, 160});
     static_cast<QGridLayout*>(headerPanel()->layout())->setColumnStretch(8, 1);
@@ -95,28 +95,11 @@ bool StockOutWindow::CheckRoomAndPartner()
 
 bool StockOutWindow::CheckHeaderRooms()
 {
-    if (!m_cboMuBiao || m_cboMuBiao->currentText() != m_cboKF->currentText())
+    if (!m_cboMuBiao || m_cboMuBiao->currentText() != cboKF()->currentText())
         return true;
     alerts::DisplayAlert(this, QStringLiteral("源库房不能与目标库房相同！"), 3000, alerts::AlertSoundWarning);
     m_cboMuBiao->setFocus();
     return false;
-}
-
-LineGridLayout StockOutLineLayout(const DocumentKindUi& ui, const QList<LineField>& lines)
-{
-    using C = StockOutWindow;
-    LineGridLayout s;
-    s.tag = ui.gridTag;
-    s.format = ui.gridFormat;
-    s.editors = EditorsOf(lines, C::ColCount);
-    s.unitColumn = C::ColUnit;
-    s.amounts = {{C::ColCostAmount, C::ColQty, C::ColCost},
-                 {C::ColSaleAmount, C::ColQty, C::ColSale},
-                 {C::ColMargin, C::ColQty, C::ColSale, C::ColCost, true}};
-    s.quantityColumn = C::ColQty;
-    s.costColumn = C::ColCost;
-    s.saleColumn = C::ColSale;
-    return s;
 }
 
 QList<LineField> StockOutLineFields(const QString& quantityColumn, const QString& priceFormat, const CatalogueFill& unitFill,
@@ -167,42 +150,14 @@ DocumentFields StockOutFields(const StockOutTraits& t)
     };
     f.lines = StockOutLineFields(info.quantityColumn, t.shownPriceFormat, {Fill::PutIfEmpty, t.fillUnitField}, price("进价"),
                                  price("售价"));
+    f.lookUpAmounts = LookUpAmounts::Reported;
     return f;
-}
-
-LineGridLayout StockOutWindow::GridSpec() const
-{
-    LineGridLayout s = StockOutLineLayout(kindUi(), fields().lines);
-    s.walkModifiers = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
-    return s;
-}
-
-bool StockOutWindow::FindYaoPingZiLiao(const QString& sField, const QString& sTxt)
-{
-    ui::FlexGrid& g = *mfG();
-    const int r = g.row();
-    QVariantMap drug;
-    if (!FillLineFromCatalogue(*this, fields().lines, sField, sTxt, drug))
-        return false;
-    const double qty = numberOf(g.textMatrix(r, ColQty));
-    const double cost = numberOf(g.textMatrix(r, ColCost));
-    const double sale = numberOf(g.textMatrix(r, ColSale));
-    try {
-        g.setTextMatrix(r, ColCostAmount, rt::Format(qty * cost, QStringLiteral("0.00")));
-        g.setTextMatrix(r, ColSaleAmount, rt::Format(qty * sale, QStringLiteral("0.00")));
-        g.setTextMatrix(r, ColMargin, rt::Format((sale - cost) * qty, QStringLiteral("0.00")));
-    } catch (const std::exception&) {
-        data::ShowError(0);
-    }
-    lineGrid().OfferUnits(plain(drug.value(QStringLiteral("整量单位"))), plain(drug.value(QStringLiteral("散量单位"))), r, ColUnit);
-    return true;
 }
 
 void StockOutWindow::OpenPicker(CellEditor /*from*/, bool modal)
 {
-    shell::SetActiveDocumentForm(*this);
     if (!modal)
-        fAddToGrd::instance()->sKF = m_cboKF->currentText();
+        fAddToGrd::instance()->sKF = cboKF()->currentText();
     fAddToGrd::Open(modal);
 }
 

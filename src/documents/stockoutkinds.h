@@ -53,12 +53,10 @@ public:
 
     const StockOutTraits& traits() const { return *m_traits; }
 
-    bool FindYaoPingZiLiao(const QString& sField, const QString& sTxt) override;
     QLineEdit* thirdSignOff() const { return signOffBox(2); }
     QComboBox* cboMuBiao() const { return m_cboMuBiao; } // null without a target room
 
 protected:
-    LineGridLayout GridSpec() const override;
     void OpenPicker(CellEditor from, bool modal) override;
     // The source room as every kind checks it; with a target room also that one (it must be a
     // room, and another than the source), so no batch row is built in a room that does not exist.
@@ -71,7 +69,6 @@ protected:
 
 private:
     const StockOutTraits* m_traits;
-    QComboBox* m_cboKF = nullptr;
     QComboBox* m_cboMuBiao = nullptr;
 };
 
@@ -99,9 +96,5 @@ DocumentFields StockOutFields(const StockOutTraits& traits);
 // the line look-up fills the unit and the prices as the kind's fills say.
 QList<LineField> StockOutLineFields(const QString& quantityColumn, const QString& priceFormat, const CatalogueFill& unitFill,
                                    const CatalogueFill& costFill, const CatalogueFill& saleFill);
-
-// The line grid of the stock-out family (columns, editors, amounts and the key walk 1 → 4 → 5 →
-// 6 → 7 → 11 → next row's 1), which the return window shares.
-LineGridLayout StockOutLineLayout(const DocumentKindUi& ui, const QList<LineField>& lines);
 
 } // namespace qz::documents

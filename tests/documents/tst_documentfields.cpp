@@ -4,6 +4,7 @@
 #include "data/reporter.h"
 #include "data/stockkey.h"
 #include "documents/documentfields.h"
+#include "documents/documentwindowbase.h"
 #include "documents/fCHSalePX.h"
 #include "documents/fCHcgjh.h"
 #include "documents/fCHkcpd.h"
@@ -20,6 +21,7 @@ using namespace qz::documents;
 
 Q_DECLARE_METATYPE(qz::documents::Fill)
 Q_DECLARE_METATYPE(QList<qz::documents::LineField>)
+Q_DECLARE_METATYPE(qz::documents::DocumentKind)
 
 class tst_DocumentFields : public QObject {
     Q_OBJECT
@@ -157,6 +159,72 @@ private slots:
         QCOMPARE(cols[LineRole::Name], 2);
         QCOMPARE(EditorsOf(lines, columns).at(cols[LineRole::Code]), CellEditor::Code);
         QCOMPARE(EditorsOf(lines, columns).size(), columns);
+    }
+
+    // The grid rewrites a line's amounts from the very products the document declares and stores
+    // (a margin as the difference of its two amounts), and its totals read the declared columns.
+    void declaredGrid_data()
+    {
+        QTest::addColumn<DocumentKind>("kind");
+        QTest::addColumn<QList<LineField>>("lines");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<QStringList>("amounts"); // "amount = left × right − minus", margins with "amounts"
+        QTest::addColumn<QList<int>>("totals");   // quantity, cost, sale; none: the window sets its own
+        QTest::addColumn<int>("expiry");
+        using Y = fCHyprk;
+        using P = fCHcgjh;
+        using T = fCHkcpd;
+        using S = fCHSalePX;
+        using O = StockOutWindow;
+        const QStringList threeOut = {amount(O::ColCostAmount, O::ColQty, O::ColCost),
+                                      amount(O::ColSaleAmount, O::ColQty, O::ColSale),
+                                      amount(O::ColMargin, O::ColQty, O::ColSale, O::ColCost, true)};
+        QTest::newRow("stock-in") << DocumentKind::StockIn << Y::Fields().lines << int(Y::ColCount)
+                                  << QStringList{amount(Y::ColAmount, Y::ColQty, Y::ColCost)}
+                                  << QList<int>{Y::ColQty, Y::ColCost, Y::ColSale} << int(Y::ColExpiry);
+        QTest::newRow("plan") << DocumentKind::PurchasePlan << P::Fields().lines << int(P::ColCount)
+                              << QStringList{amount(P::ColCostSum, P::ColQty, P::ColCost),
+                                             amount(P::ColSaleSum, P::ColQty, P::ColSale),
+                                             amount(P::ColMargin, P::ColQty, P::ColSale, P::ColCost, true)}
+                              << QList<int>{P::ColQty, P::ColCost, P::ColSale} << -1;
+        // the count's difference is a quantity, not an amount the grid rewrites
+        QTest::newRow("stock-taking") << DocumentKind::StockTaking << T::Fields().lines << int(T::ColCount)
+                                      << QStringList{amount(T::ColDiffAmount, T::ColCost, T::ColAfter, T::ColBefore)}
+                                      << QList<int>{} << -1;
+        QTest::newRow("return") << DocumentKind::Return << fCHkctz::Fields().lines << int(fCHkctz::ColCount) << threeOut
+                                << QList<int>{O::ColQty, O::ColCost, O::ColSale} << -1;
+        QTest::newRow("transfer") << DocumentKind::Transfer << StockOutFields(StockOutTraitsOf(DocumentKind::Transfer)).lines
+                                  << int(O::ColCount) << threeOut << QList<int>{O::ColQty, O::ColCost, O::ColSale} << -1;
+        // the expiry comes with the batch: no editor checks it
+        QTest::newRow("sales") << DocumentKind::Sale << S::Fields().lines << int(S::ColCount)
+                               << QStringList{amount(S::ColAmount, S::ColQty, S::ColPrice)}
+                               << QList<int>{} << -1;
+    }
+
+    void declaredGrid()
+    {
+        QFETCH(DocumentKind, kind);
+        QFETCH(QList<LineField>, lines);
+        QFETCH(int, columns);
+        QFETCH(QStringList, amounts);
+        QFETCH(QList<int>, totals);
+        QFETCH(int, expiry);
+        const LineGridLayout s = DeclaredGridLayout(KindUi(kind), lines);
+        QStringList shown;
+        for (const AmountColumn& a : s.amounts)
+            shown << amount(a.column, a.left, a.right, a.minus, a.ofAmounts);
+        QCOMPARE(shown, amounts);
+        if (!totals.isEmpty())
+            QCOMPARE((QList<int>{s.quantityColumn, s.costColumn, s.saleColumn}), totals);
+        QCOMPARE(s.expiryColumn, expiry);
+        QCOMPARE(s.editors, EditorsOf(lines, columns));
+        QCOMPARE(s.tag, KindUi(kind).gridTag);
+    }
+
+private:
+    static QString amount(int column, int left, int right, int minus = -1, bool ofAmounts = false)
+    {
+        return QStringLiteral("%1 = %2 × %3 − %4%5").arg(column).arg(left).arg(right).arg(minus).arg(ofAmounts ? " amounts" : "");
     }
 };
 
