@@ -159,10 +159,12 @@ struct Presence
 
 using FileKey = QPair<quint64, quint64>; // device, inode
 
+// Never destroyed: a connection held by a static object is closed at exit, possibly after a
+// static registry made later than that object would already be gone.
 QHash<FileKey, Presence> &presences()
 {
-    static QHash<FileKey, Presence> all;
-    return all;
+    static auto *all = new QHash<FileKey, Presence>;
+    return *all;
 }
 
 bool lockByte(int fd, off_t at, short type)

@@ -23,3 +23,13 @@ int qz_engine_init(const char *arg)
     sqlite3_close(db);
     return rc;
 }
+
+/* The engine tears itself down in a handler it registers with atexit when it first initialises,
+ * and handlers run in the reverse order of their registration. Initialised lazily by the first
+ * open, it would be torn down before any static object made earlier that still holds a
+ * connection, and closing that connection at exit would then crash. Initialising it before main
+ * puts its handler first, so it runs after every such object is gone. */
+__attribute__((constructor)) static void qz_engine_start(void)
+{
+    sqlite3_initialize();
+}

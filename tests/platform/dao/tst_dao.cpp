@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <functional>
 
@@ -54,6 +55,8 @@ private slots:
     void invalidDateIsNull();
     void integrityCheck();
     void readableBySqlcipherClient();
+    void connectionHeldByStaticClosesAtExit();
+    void heldAtExitChild();
 };
 
 void tst_Dao::openFailures_data()
@@ -622,6 +625,33 @@ void tst_Dao::readableBySqlcipherClient()
     p.closeWriteChannel();
     QVERIFY(p.waitForFinished());
     QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), QStringLiteral("白加黑"));
+}
+
+// A connection kept in a static object made before the first open is closed by the exit
+// handlers, after everything made later is gone: the engine and the registry of open files
+// must still be there for it.
+void tst_Dao::connectionHeldByStaticClosesAtExit()
+{
+    QTemporaryDir dir;
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QZ_HELD_AT_EXIT"), dir.filePath(QStringLiteral("held.dat")));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("heldAtExitChild")});
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    QVERIFY(QFile::exists(dir.filePath(QStringLiteral("held.dat"))));
+}
+
+void tst_Dao::heldAtExitChild()
+{
+    const QString path = qEnvironmentVariable("QZ_HELD_AT_EXIT");
+    if (path.isEmpty())
+        QSKIP("run by connectionHeldByStaticClosesAtExit in a process of its own");
+    static std::unique_ptr<Database> held;
+    held = Database::create(path, daotest::Key);
+    held->execute(QStringLiteral("CREATE TABLE t (a)"));
 }
 
 QTEST_GUILESS_MAIN(tst_Dao)
