@@ -676,22 +676,32 @@ void deleteStored(dao::Database& db, DocumentKind kind, const QString& number)
                {number});
 }
 
-Document readOrRefuse(dao::Database& db, DocumentKind kind, const QString& number)
+// What the take-back reads of a stored document's lines: what names the batch, the quantity
+// and what the take-back tells the user.
+QSet<QString> LineColumnsTakeBackReads(DocumentKind kind)
 {
-    // A kind that moves no stock has nothing in its lines to take back; the others need only
-    // what names the batch, the quantity and what the take-back tells the user.
-    const DocumentKindInfo& info = KindInfo(kind);
-    const QSet<QString> taken = {QStringLiteral("Dindex"), QStringLiteral("编号"), QStringLiteral("批号"),
-                                 QStringLiteral("进价"), QStringLiteral("单位"), QStringLiteral("名称"),
-                                 QStringLiteral("盘点前库存数"), QStringLiteral("盘点后库存数"), info.quantityColumn,
-                                 LineBatchKeyColumn};
-    std::optional<Document> stored = info.effect == StockEffect::None ? ReadStoredHeader(db, kind, number)
-                                                                       : ReadStoredDocument(db, kind, number, &taken);
+    return {QStringLiteral("Dindex"), QStringLiteral("编号"), QStringLiteral("批号"), QStringLiteral("进价"),
+            QStringLiteral("单位"), QStringLiteral("名称"), QStringLiteral("盘点前库存数"), QStringLiteral("盘点后库存数"),
+            KindInfo(kind).quantityColumn, LineBatchKeyColumn};
+}
+
+// lineColumns: the line columns to read; none reads the header alone.
+Document readOrRefuse(dao::Database& db, DocumentKind kind, const QString& number, const QSet<QString>& lineColumns)
+{
+    std::optional<Document> stored = lineColumns.isEmpty() ? ReadStoredHeader(db, kind, number)
+                                                           : ReadStoredDocument(db, kind, number, &lineColumns);
     if (!stored) {
         Alert(QStringLiteral("没有找到单据 '") + number + QStringLiteral("' ！"), 3000, AlertSound::Warning);
         throw Refused{};
     }
     return *stored;
+}
+
+// A kind that moves no stock has nothing in its lines to take back.
+Document readOrRefuse(dao::Database& db, DocumentKind kind, const QString& number)
+{
+    return readOrRefuse(db, kind, number,
+                        KindInfo(kind).effect == StockEffect::None ? QSet<QString>() : LineColumnsTakeBackReads(kind));
 }
 
 // Under the write lock, before anything is taken back: the document must still be the one the
@@ -788,14 +798,15 @@ StoreOutcome ReplaceDocument(dao::Database& db, Document doc, const QByteArray& 
     out.stored = RunWithQuestions(db, [&](PostingAnswers& answers) {
         return runOnce(db, [&] {
             refuseIfChangedMeanwhile(db, doc.kind, out.number, shownVersion, StoreAction::Edit, out);
-            const Document stored = readOrRefuse(db, doc.kind, out.number);
-            const std::optional<Document> storedWhole = ReadStoredDocument(db, doc.kind, out.number);
+            // One reading of the stored lines serves the take-back and the totals an untouched edit keeps.
+            const Document stored = readOrRefuse(db, doc.kind, out.number,
+                                                 LineColumnsTakeBackReads(doc.kind) + LineColumnsTotalsRead(doc.kind));
             Catalogue catalogue(db);
             OlderLineKeys older;
             takeBack(db, stored, answers, TakeBackFor::Edit, catalogue, &older);
             deleteStored(db, doc.kind, out.number);
             Document replacement = doc;
-            writeAndPost(db, replacement, answers, &catalogue, &older, storedWhole ? &*storedWhole : nullptr);
+            writeAndPost(db, replacement, answers, &catalogue, &older, &stored);
         });
     });
     out.alerts = capture.texts;

@@ -63,6 +63,15 @@ QString SalePriceColumn(DocumentKind kind)
     return kind == DocumentKind::Sale ? QStringLiteral("单价") : QStringLiteral("售价");
 }
 
+QSet<QString> LineColumnsTotalsRead(DocumentKind kind)
+{
+    QSet<QString> columns{QStringLiteral("编号"), QStringLiteral("单位"), KindInfo(kind).quantityColumn,
+                          QStringLiteral("进价"), SalePriceColumn(kind), CostSum, SaleSum, LineMargin};
+    if (kind == DocumentKind::Sale)
+        columns << Amount;
+    return columns;
+}
+
 void TakeTotalsFromLines(Document& doc, const Document* stored)
 {
     if (doc.kind == DocumentKind::StockTaking)

@@ -6,6 +6,8 @@
 
 #include "data/document.h"
 
+#include <QSet>
+
 namespace qz::data {
 
 // Sets the amount columns of doc's lines and its header totals from the lines' quantities and
@@ -16,6 +18,10 @@ namespace qz::data {
 // depend on the stock at the moment of the save (the store sets them then).
 // A sum beyond the currency range throws rt::OverflowError.
 void TakeTotalsFromLines(Document& doc, const Document* stored);
+
+// The line columns of the stored document that TakeTotalsFromLines reads (its header is read
+// whole), so that an edit reads no more of the stored lines than it needs.
+QSet<QString> LineColumnsTotalsRead(DocumentKind kind);
 
 // The line column that prices a line's sale side: 单价 for a sale, 售价 for the other kinds.
 QString SalePriceColumn(DocumentKind kind);
