@@ -149,8 +149,8 @@ QList<Caption> wideCaptions(double makerX, double nameX)
             {150, 0.8, "批号"}, {148, 4.2, "有效期"}, {168, 2, "批准文号"}, {190, 2, "备注"}};
 }
 
-// The cells of formats 3 and 4: the code, their own name and maker cells, the cells from the
-// specification to the batch that both draw alike, then their own cells that end the row.
+// The cells of formats 3 and 4: the code, their own name and maker cells, the cells from 规格
+// to the batch that both draw alike, then their own cells that end the row.
 QList<SlipCell> wideCells(const SlipCell& name, const SlipCell& maker, double amountX, double expiryX,
                           std::initializer_list<SlipCell> end)
 {
