@@ -9,13 +9,13 @@
 #include "data/shareddata.h"
 #include "platform/dao/database.h"
 #include "platform/dao/engineerror.h"
+#include "platform/dao/waithook.h"
 #include "platform/runtime/dates.h"
 #include "platform/settings/settingsstore.h"
 #include "platform/ui/messageboxscript.h"
 #include "support/testhelpers.h"
 #include "support/testhome.h"
 
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QSet>
 #include <QtTest>
@@ -189,11 +189,10 @@ private slots:
         other->beginTrans();
         other->execute(QStringLiteral("UPDATE \"AutoNum\" SET \"药品销售\" = \"药品销售\" + 1"));
 
-        QElapsedTimer timer;
-        timer.start();
+        const quint64 roundsBefore = dao::WaitRounds();
         data::session().LoginDay = Today.addDays(-1); // a document window started on a later day
         QVERIFY2(data::CheckDocumentDay(*m_db), qPrintable(alertTexts().join('|')));
-        QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(dao::WaitRounds(), roundsBefore); // counted, not timed: a loaded machine is slow
         QVERIFY(AlertRecord::entries().isEmpty());
         QCOMPARE(m_db->transactionLevel(), 0);
         other->commitTrans();

@@ -9,13 +9,13 @@
 #include "data/shareddata.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
+#include "platform/dao/waithook.h"
 #include "platform/runtime/dates.h"
 #include "platform/settings/settingsstore.h"
 #include "platform/ui/messageboxscript.h"
 #include "support/testhelpers.h"
 #include "support/testhome.h"
 
-#include <QElapsedTimer>
 #include <QtTest>
 
 using namespace qz;
@@ -150,10 +150,9 @@ private slots:
         auto other = openMain(m_home->dataFilePath());
         other->beginTrans();
         other->execute(QStringLiteral("UPDATE \"AutoNum\" SET \"入库资料\" = \"入库资料\" + 1"));
-        QElapsedTimer timer;
-        timer.start();
+        const quint64 roundsBefore = dao::WaitRounds();
         QCOMPARE(data::OpenDataFile(), data::OpenResult::Opened);
-        QVERIFY2(timer.elapsed() < 5000, "the opening waited for the other seat's lock");
+        QVERIFY2(dao::WaitRounds() == roundsBefore, "the opening waited for the other seat's lock");
         QVERIFY2(test::alertTexts().isEmpty(), qPrintable(test::alertTexts().join(QLatin1Char('|'))));
         other->rollback();
     }

@@ -6,6 +6,7 @@
 #include "platform/dao/database.h"
 #include "platform/dao/engineerror.h"
 #include "platform/dao/recordset.h"
+#include "platform/dao/waithook.h"
 #include "support/testhelpers.h"
 
 #include <QtTest>
@@ -144,10 +145,11 @@ private slots:
         lists::PagedSource source(file.db(), QStringLiteral("SELECT * FROM \"库房资料\" ORDER BY \"名称\""));
         QCOMPARE(source.read(100, 100).rows.size(), 100);
         auto other = dao::Database::open(file.path(), data::MainPassword());
-        QElapsedTimer t;
-        t.start();
+        // Counted, not timed: a loaded machine makes a free write slow, and a wait of a few
+        // milliseconds would pass under any time bound.
+        const quint64 roundsBefore = dao::WaitRounds();
         other->execute(QStringLiteral("INSERT INTO \"库房资料\" (\"编号\", \"名称\") VALUES ('X1', 'X')"));
-        QVERIFY2(t.elapsed() < 500, qPrintable(QString::number(t.elapsed())));
+        QCOMPARE(dao::WaitRounds(), roundsBefore);
         QCOMPARE(source.countUpTo(1000), qint64(301));
     }
 
