@@ -7,6 +7,7 @@
 #include "reports/fHuiZong.h"
 
 #include <algorithm>
+#include <map>
 
 namespace qz::reports {
 
@@ -345,14 +346,48 @@ QStringList StockClassColumns()
             QStringLiteral("货品金额(出)"), QStringLiteral("差    价"), QStringLiteral("差率(差/进)")};
 }
 
+namespace {
+
+// The batches' sums by the first character of their codes, added here as the rows come: the
+// classes are few and the batches many, and grouping them in the statement has the engine sort
+// every batch first, which costs more than the whole scan. Ordered as the grouped statement
+// orders its groups (no character first, then by code point, which is the stored text's byte
+// order). False, with nothing added, when a sum leaves the 64-bit range: the grouped statement
+// then reports that as it always did.
+bool ClassGroupsByScan(dao::Database& db, const QString& where, const QVariantList& values, QList<ClassGroup>& groups)
+{
+    struct Sums {
+        qint64 purchase = 0;
+        qint64 sales = 0;
+    };
+    std::map<int, Sums> sums;
+    bool overflow = false;
+    db.forEachRow(QStringLiteral("SELECT unicode(\"编号\"), qz_cur(\"数量\"*\"进价\"), qz_cur(\"数量\"*\"售价\")"
+                                 " FROM \"FCKC\"")
+                      + where,
+                  values, [&](const QVariantList& r) {
+                      Sums& s = sums[r.value(0).isNull() ? -1 : r.value(0).toInt()];
+                      overflow = __builtin_add_overflow(s.purchase, r.value(1).toLongLong(), &s.purchase)
+                                 || __builtin_add_overflow(s.sales, r.value(2).toLongLong(), &s.sales);
+                      return !overflow;
+                  });
+    if (overflow)
+        return false;
+    for (const auto& [key, s] : sums) {
+        const char32_t c = char32_t(key);
+        groups.append({key < 0 ? QString() : QString::fromUcs4(&c, 1), rt::Currency::fromTenThousandths(s.purchase),
+                       rt::Currency::fromTenThousandths(s.sales)});
+    }
+    return true;
+}
+
+} // namespace
+
 ClassSummary StockClassSummary(dao::Database& db, const StockFilter& filter, const StopQuestion& ask)
 {
     ClassSummary summary;
     QVariantList values;
-    const QString sql = QStringLiteral(
-        "SELECT substr(\"编号\", 1, 1), qz_cursum(\"数量\"*\"进价\"), qz_cursum(\"数量\"*\"售价\")"
-        " FROM \"FCKC\"")
-        + StockWhere(filter, false, values) + QStringLiteral(" GROUP BY 1 ORDER BY 1");
+    const QString where = StockWhere(filter, false, values);
     QList<ClassGroup> groups;
     {
         dao::ReadTransaction read(db);
@@ -361,10 +396,14 @@ ClassSummary StockClassSummary(dao::Database& db, const StockFilter& filter, con
             summary.outcome = ClassSummary::Outcome::NoClasses;
             return summary;
         }
-        db.forEachRow(sql, values, [&](const QVariantList& r) {
-            groups.append({r.value(0).toString(), CountOf(r.value(1)), CountOf(r.value(2))});
-            return true;
-        });
+        if (!ClassGroupsByScan(db, where, values, groups))
+            db.forEachRow(QStringLiteral("SELECT substr(\"编号\", 1, 1), qz_cursum(\"数量\"*\"进价\"),"
+                                         " qz_cursum(\"数量\"*\"售价\") FROM \"FCKC\"")
+                              + where + QStringLiteral(" GROUP BY 1 ORDER BY 1"),
+                          values, [&](const QVariantList& r) {
+                              groups.append({r.value(0).toString(), CountOf(r.value(1)), CountOf(r.value(2))});
+                              return true;
+                          });
     }
     if (!AddGroupsToClasses(groups, ask, summary))
         summary.outcome = ClassSummary::Outcome::Stopped;

@@ -5,6 +5,7 @@
 #include "lists/fPView.h"
 #include "lists/listprinting.h"
 #include "platform/dao/database.h"
+#include "platform/dao/engineerror.h"
 #include "platform/print/printscript.h"
 #include "reports/fRptKuCun.h"
 #include "reports/reportsmenu_summary.h"
@@ -229,6 +230,54 @@ private slots:
         QTest::keyClick(&window, Qt::Key_Escape);
         QCOMPARE(script.previewTitles().size(), 3);
         window.grab().save(qz::test::shotPath(QStringLiteral("fRptKuCun.png")));
+    }
+
+    // The classes are added up by the first character of each batch's code: case does not
+    // matter, batches without a code or with an empty one make one class "", a character beyond
+    // the basic plane is one class, money counts as each batch shows it, the missing classes are
+    // asked about once each in the order of their characters, and a sum too large for money
+    // fails instead of wrapping round.
+    void classSums()
+    {
+        test::SharedDataFile f;
+        dao::Database& db = f.db();
+        db.execute(QStringLiteral("INSERT INTO \"Prod_Dept\" (\"编号\", \"名称\") VALUES ('A', '西药'), ('B', '中成药')"));
+        const QString batch = QStringLiteral(
+            "INSERT INTO \"FCKC\" (\"Index\", \"库房\", \"编号\", \"数量\", \"进价\", \"售价\", \"进货日期\")"
+            " VALUES (?, '01', ?, ?, ?, ?, '2024-03-01 08:00:00')");
+        const struct {
+            const char* code; // null: no code
+            double qty, purchase, sales;
+        } batches[] = {{"A1", 4, 0.50124, 0.6}, {"a2", 1, 1, 2},       {"B1", 2, 3, 4},     {"Z1", 1, 5, 6},
+                       {"Y1", 1, 7, 8},         {nullptr, 1, 9, 10},   {"", 1, 11, 12},     {"\xf0\xa0\x80\x80" "1", 1, 13, 14}};
+        int n = 0;
+        for (const auto& b : batches) {
+            const QVariant code = b.code ? QVariant(QString::fromUtf8(b.code)) : QVariant();
+            if (b.code)
+                db.execute(QStringLiteral("INSERT INTO \"药品名录\" (\"编号\", \"名称\") VALUES (?, 'x')"), {code});
+            db.execute(batch, {QStringLiteral("b%1").arg(++n), code, b.qty, b.purchase, b.sales});
+        }
+        const StockFilter all{QString(), Minute(QStringLiteral("2024-01-01 00:00")), Minute(QStringLiteral("2024-12-31 23:59")), false};
+        QStringList asked;
+        const ClassSummary s = StockClassSummary(db, all, [&](const QString& q) {
+            asked << q;
+            return false;
+        });
+        QCOMPARE(s.outcome, ClassSummary::Outcome::Ready);
+        QCOMPARE(asked, QStringList({MissingClassQuestion(QString()), MissingClassQuestion(QStringLiteral("Y")),
+                                     MissingClassQuestion(QStringLiteral("Z")),
+                                     MissingClassQuestion(QString::fromUtf8("\xf0\xa0\x80\x80"))}));
+        QCOMPARE(s.classes.size(), 2);
+        QCOMPARE(s.classes.at(0).purchase, rt::Currency::fromTenThousandths(20050 + 10000)); // 4 × 0.50124 as shown, + 1
+        QCOMPARE(s.classes.at(0).sales, rt::Currency::fromTenThousandths(24000 + 20000));
+        QCOMPARE(s.classes.at(1).purchase, rt::Currency::fromTenThousandths(60000));
+        QCOMPARE(s.purchase, rt::Currency::fromTenThousandths(90050));
+        QCOMPARE(s.sales, rt::Currency::fromTenThousandths(124000));
+
+        // Two batches each within the range of money whose sum is not.
+        db.execute(batch, {QStringLiteral("big1"), QStringLiteral("A1"), 1, 900000000000000.0, 1});
+        db.execute(batch, {QStringLiteral("big2"), QStringLiteral("A1"), 1, 900000000000000.0, 1});
+        QVERIFY_THROWS_EXCEPTION(dao::EngineError, StockClassSummary(db, all, {}));
     }
 
     void noClasses()
