@@ -1,5 +1,7 @@
 // The program's resident memory through a session on the large data file, each window opened,
-// looked at and closed again, as a clerk goes: the data file open, the stock window, a sales
+// looked at and closed again, as a clerk goes: the data file open and the main window shown
+// (it stays, as in the program, so the first window after it does not count the pages of the
+// libraries and fonts that painting the main window reads in), the stock window, a sales
 // list, 药品库存表 of one room and of every room (page 1 of the preview painted), then the three
 // statistics windows with every header of the file found. Prints the resident memory (VmRSS of
 // /proc/self/status) before, while shown and after each close, and the peak (VmHWM) while each
@@ -14,6 +16,8 @@
 #include "platform/ui/freedmemory.h"
 #include "reports/fRptKuCun.h"
 #include "reports/statisticswindow.h"
+#include "platform/settings/settingsstore.h"
+#include "shell/top/fMain.h"
 
 #include <sqlite3.h>
 
@@ -140,10 +144,22 @@ void statistics(reports::StatisticsKindId kind)
     std::printf("  %s: %lld headers\n", qPrintable(w->windowTitle()), qint64(w->result().rows.size()));
 }
 
+// The program's main window, signed on without the login dialog.
+class MainWindow : public shell::fMain {
+protected:
+    void runLogin() override
+    {
+        data::session().CurrentOperator = QStringLiteral("admin");
+        setOperatorPanel(QStringLiteral("admin"));
+        setEnter(true);
+    }
+};
+std::unique_ptr<MainWindow> mainWindow;
+
 void closeAll()
 {
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible())
+        if (w->isVisible() && w != mainWindow.get())
             w->close();
 }
 
@@ -156,6 +172,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     ui::GiveBackMemoryOfClosedWindows(app); // as the program does
     QTemporaryDir dir;
+    settings::SetSettingsFilePath(dir.filePath(QStringLiteral("settings.ini")));
     const QString path = dir.filePath(QStringLiteral("qzData.dat"));
     bench::MakeLargeDataFile(path);
     settle();
@@ -163,7 +180,14 @@ int main(int argc, char** argv)
     std::printf("before the data file: %.1f MB\n", rss());
 
     const Step steps[] = {
-        {"data file open", [&] { data::OpenDataFile(path); }, [] {}},
+        {"data file, main window",
+         [&] {
+             data::OpenDataFile(path);
+             mainWindow = std::make_unique<MainWindow>();
+             mainWindow->showMaximized();
+             mainWindow->grab();
+         },
+         [] {}},
         {"stock window", [] { lists::fCHKc::ShowFromMenu(); }, closeAll},
         {"sales list", [] { lists::ShowQueryView(QStringLiteral("SELECT * FROM \"药品销售\""), QStringLiteral("药品销售")); },
          closeAll},
@@ -190,7 +214,7 @@ int main(int argc, char** argv)
         settle();
         const double after = rss();
         const double top = peak();
-        const bool kept = std::fabs(after - before) <= 10 || std::string(s.name) == "data file open";
+        const bool kept = std::fabs(after - before) <= 10 || std::string(s.name) == "data file, main window";
         peakMet = peakMet && top <= 150;
         givenBack = givenBack && kept;
         std::printf("  %-26s %7.1f  %7.1f  %7.1f  %7.1f  %+7.1f  (%5.1f)  [%+5.1f, %+5.1f]%s%s\n", s.name, before, shown, top,
@@ -201,5 +225,6 @@ int main(int argc, char** argv)
     }
     std::printf("\npeak <= 150 MB at every step: %s; each close within 10 MB of before it opened: %s\n",
                 peakMet ? "met" : "MISSED", givenBack ? "met" : "MISSED");
+    mainWindow.reset();
     return 0;
 }
