@@ -2,7 +2,9 @@
 // replacing (editing) it and voiding it through SaveNewDocument / ReplaceDocument / VoidDocument,
 // beside the same writes done with plain prepared statements in one transaction (header insert,
 // line inserts, batch quantity updates `数量 = 数量 + ?`, the partner's amount, the counter; a
-// take-back first reads the stored header and lines, as any take-back must). The lines name
+// take-back first reads the stored header and lines, as any take-back must; a save checks that
+// its number was never given and keeps it among the given numbers, as any save must that never
+// gives a number twice, voided documents' numbers included). The lines name
 // batches that exist and carry the catalogue's prices, so no question is asked and no batch is
 // built. The file is copied to a temporary directory per run, so runs never accumulate.
 // Prints store/plain per operation and kind, in wall time and in CPU time (steadier on a loaded
@@ -14,6 +16,7 @@
 
 #include "largedata.h"
 
+#include "data/counters.h"
 #include "data/documentstore.h"
 #include "data/passwords.h"
 #include "data/reporter.h"
@@ -312,7 +315,7 @@ struct Plain {
     QStringList headerColumns, lineColumns;
     sqlite3_stmt *header = nullptr, *line = nullptr, *add = nullptr, *setTo = nullptr, *refresh = nullptr,
                  *batchQty = nullptr, *partner = nullptr, *counter = nullptr, *remove = nullptr, *readHeader = nullptr,
-                 *readLines = nullptr;
+                 *readLines = nullptr, *numberFree = nullptr, *issued = nullptr;
 
     explicit Plain(DocumentKind k) : kind(k), info(data::KindInfo(k))
     {
@@ -334,6 +337,10 @@ struct Plain {
             partner = prepare(QStringLiteral("UPDATE %1 SET \"发生金额\" = \"发生金额\" + ? WHERE \"名称\" = ?").arg(q(info.partnerTable)));
         counter = prepare(QStringLiteral("UPDATE \"AutoNum\" SET %1 = %1 + 1").arg(q(info.counterColumn())));
         remove = prepare(QStringLiteral("DELETE FROM %1 WHERE \"单号\" = ?").arg(q(info.headerTable)));
+        numberFree = prepare(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE \"单号\" = ?) OR EXISTS (SELECT 1 FROM %2"
+                                            " WHERE \"单号\" = ?)")
+                                 .arg(q(info.headerTable), q(data::IssuedNumbersTable)));
+        issued = prepare(QStringLiteral("INSERT OR IGNORE INTO %1 (\"单号\") VALUES (?)").arg(q(data::IssuedNumbersTable)));
         const QString room = info.roomColumn.isEmpty() ? QStringLiteral("NULL") : q(info.roomColumn);
         const QString target = info.targetRoomColumn.isEmpty() ? QStringLiteral("NULL") : q(info.targetRoomColumn);
         const QString partnerName = info.partnerColumn.isEmpty() ? QStringLiteral("NULL") : q(info.partnerColumn);
@@ -346,7 +353,8 @@ struct Plain {
     }
     ~Plain()
     {
-        for (sqlite3_stmt* st : {header, line, add, setTo, refresh, batchQty, partner, counter, remove, readHeader, readLines})
+        for (sqlite3_stmt* st : {header, line, add, setTo, refresh, batchQty, partner, counter, remove, readHeader, readLines,
+                                 numberFree, issued})
             sqlite3_finalize(st);
     }
 
@@ -467,6 +475,8 @@ struct Plain {
             bindText(partner, 2, partnerName);
             run(partner);
         }
+        bindText(issued, 1, number);
+        run(issued);
         bindText(remove, 1, number);
         run(remove);
     }
@@ -475,7 +485,14 @@ struct Plain {
     Q_NEVER_INLINE void save(Document doc)
     {
         exec("BEGIN IMMEDIATE");
+        bindText(numberFree, 1, doc.number());
+        bindText(numberFree, 2, doc.number());
+        if (sqlite3_step(numberFree) != SQLITE_ROW || sqlite3_column_int(numberFree, 0) != 0)
+            throw std::runtime_error("plain: number given before");
+        sqlite3_reset(numberFree);
         write(doc);
+        bindText(issued, 1, doc.number());
+        run(issued);
         run(counter);
         exec("COMMIT");
     }
@@ -606,8 +623,14 @@ int main(int argc, char** argv)
         runs = runs > 0 ? std::min(runs, 15) : 15;
         std::printf("%-14s %-8s %10s %10s %7s %10s %10s %7s\n", "kind", "op", "store ms", "plain ms", "ratio", "store cpu",
                     "plain cpu", "ratio");
+        // QZ_BENCH_KIND=label and QZ_BENCH_OP=save|replace|void run that kind or operation alone
+        // (for a profiler).
+        const QString onlyKind = qEnvironmentVariable("QZ_BENCH_KIND"), onlyOp = qEnvironmentVariable("QZ_BENCH_OP");
         for (const KindCase& c : Cases)
             for (Op op : {Op::Save, Op::Replace, Op::Void}) {
+                if ((!onlyKind.isEmpty() && onlyKind != QLatin1String(c.label))
+                    || (!onlyOp.isEmpty() && onlyOp != QLatin1String(OpNames[int(op)])))
+                    continue;
                 Plain p(c.kind);
                 // The documents an edit replaces again and again: each edit takes back exactly what the last put.
                 const QString keptStore = numberOf(c.kind, ++serial, false);

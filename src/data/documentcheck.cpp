@@ -94,44 +94,48 @@ std::optional<QString> DocumentRefusal(dao::Database& db, const Document& doc, D
     const QHash<QString, FieldInfo> lineColumns = liveColumns(db, info.lineTable);
     for (qsizetype i = 0; i < doc.lines.size(); ++i) {
         const DocumentLine& line = doc.lines.at(i);
-        const QString where = QStringLiteral("第%1行药品的").arg(i + 1);
+        const auto where = [i] { return QStringLiteral("第%1行药品的").arg(i + 1); };
         if (blank(line.value(QStringLiteral("编号"))))
-            return where + QStringLiteral("'编号'为空") + end;
+            return where() + QStringLiteral("'编号'为空") + end;
         // A line without a quantity would be stored and post nothing.
         if (info.effect != StockEffect::None && line.value(info.quantityColumn).isNull())
-            return where + QStringLiteral("'%1'为空").arg(info.quantityColumn) + end;
+            return where() + QStringLiteral("'%1'为空").arg(info.quantityColumn) + end;
         // An exchange file adds a drug the catalogue lacks under the line's name: without one,
         // the catalogue would hold a drug no list can show.
         if (origin == DocumentOrigin::ExchangeFile && blank(line.value(QStringLiteral("名称")))
             && db.scalar(QStringLiteral("SELECT 1 FROM \"药品名录\" WHERE \"编号\" = ?"), {line.value(QStringLiteral("编号"))})
                    .isNull())
-            return where + QStringLiteral("'名称'为空") + end;
+            return where() + QStringLiteral("'名称'为空") + end;
         // The quantity first: an amount worked out from a quantity beyond any number is no
         // number either, and the clerk has to be told which one he typed.
-        QStringList order{info.quantityColumn};
-        for (auto it = line.cells.cbegin(); it != line.cells.cend(); ++it)
-            if (it.key() != info.quantityColumn)
-                order << it.key();
-        for (const QString& name : order) {
+        std::optional<QString> refused;
+        const auto check = [&](const QString& name, const QVariant& value) {
             const auto column = lineColumns.constFind(name);
-            if (column == lineColumns.constEnd() || !line.cells.contains(name))
-                continue;
-            const QString why = misfit(line.value(name), *column, true);
-            if (!why.isEmpty())
-                return where + QStringLiteral("'%1'%2").arg(name, why) + end;
-        }
+            if (column == lineColumns.constEnd())
+                return true;
+            const QString why = misfit(value, *column, true);
+            if (why.isEmpty())
+                return true;
+            refused = where() + QStringLiteral("'%1'%2").arg(name, why) + end;
+            return false;
+        };
+        const auto quantity = line.cells.constFind(info.quantityColumn);
+        if (quantity != line.cells.cend() && !check(quantity.key(), quantity.value()))
+            return refused;
+        for (auto it = line.cells.cbegin(); it != line.cells.cend(); ++it)
+            if (it != quantity && !check(it.key(), it.value()))
+                return refused;
         // The line's amounts are worked out from its quantity and prices: each must be storable.
         if (info.effect != StockEffect::SetToCount) {
             const double q = line.number(info.quantityColumn);
             for (const auto& [price, amount] : {std::pair{QStringLiteral("进价"), QStringLiteral("进价合计")},
                                                 std::pair{SalePriceColumn(doc.kind), QStringLiteral("售价合计")}})
                 if (!(std::abs(q * line.number(price)) <= MaxDocumentNumber))
-                    return where + QStringLiteral("'%1'超出范围").arg(amount) + end;
+                    return where() + QStringLiteral("'%1'超出范围").arg(amount) + end;
         }
     }
     try {
-        Document totals = doc;
-        TakeTotalsFromLines(totals, nullptr);
+        CheckTotalsFit(doc);
     } catch (const rt::OverflowError&) {
         return QStringLiteral("'进价合计'或'售价合计'超出范围") + end;
     }

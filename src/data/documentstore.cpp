@@ -79,22 +79,26 @@ public:
 
     void insert(const QVariantMap& values)
     {
-        // The live columns of values, checked against the last set as they are read.
+        // The live columns of values, checked against the last set as they are read. Most rows
+        // have the same keys as the row before (a map's keys, in order): then the names are
+        // compared, and no column is looked up.
+        m_live.clear();
+        bool same = m_insert != nullptr;
         qsizetype n = 0;
-        bool same = true;
         for (auto it = values.cbegin(); it != values.cend(); ++it) {
-            if (!m_columns.contains(it.key()))
+            if (same && n < m_names.size() && m_names.at(n) == it.key()) {
+                m_live.push_back(it);
+                ++n;
                 continue;
-            if (same && (n >= m_names.size() || m_names.at(n) != it.key()))
-                same = false;
-            ++n;
+            }
+            same = false;
+            if (m_columns.contains(it.key()))
+                m_live.push_back(it);
         }
-        if (!same || n != m_names.size() || !m_insert) {
+        if (!same || n != m_names.size() || qsizetype(m_live.size()) != n) {
             QStringList quoted, marks;
             m_names.clear();
-            for (auto it = values.cbegin(); it != values.cend(); ++it) {
-                if (!m_columns.contains(it.key()))
-                    continue;
+            for (const auto& it : m_live) {
                 m_names << it.key();
                 quoted << dao::quoteIdentifier(it.key());
                 marks << QStringLiteral("?");
@@ -105,9 +109,8 @@ public:
                           .arg(dao::quoteIdentifier(m_table), quoted.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
         }
         int i = 0;
-        for (auto it = values.cbegin(); it != values.cend(); ++it)
-            if (m_columns.contains(it.key()))
-                m_insert->bind(++i, it.value());
+        for (const auto& it : m_live)
+            m_insert->bind(++i, it.value());
         m_insert->next();
     }
 
@@ -116,6 +119,7 @@ private:
     QString m_table;
     QSet<QString> m_columns;
     QStringList m_names;
+    std::vector<QVariantMap::const_iterator> m_live;
     std::unique_ptr<dao::Query> m_insert;
 };
 

@@ -72,6 +72,27 @@ QSet<QString> LineColumnsTotalsRead(DocumentKind kind)
     return columns;
 }
 
+namespace {
+
+// Each line's cost and sale amount and their margin, worked out as the lines are stored.
+// Throws rt::OverflowError when one leaves the currency range.
+template <typename Each>
+void eachLineAmount(const Document& doc, Each each)
+{
+    const QString quantity = doc.info().quantityColumn;
+    const QString salePrice = SalePriceColumn(doc.kind);
+    const QString costPrice = QStringLiteral("进价");
+    for (qsizetype i = 0; i < doc.lines.size(); ++i) {
+        const DocumentLine& line = doc.lines.at(i);
+        const double q = line.number(quantity);
+        const rt::Currency cost = rt::CentsOf(q * line.number(costPrice));
+        const rt::Currency sale = rt::CentsOf(q * line.number(salePrice));
+        each(i, cost, sale, sale - cost);
+    }
+}
+
+} // namespace
+
 void TakeTotalsFromLines(Document& doc, const Document* stored)
 {
     if (doc.kind == DocumentKind::StockTaking)
@@ -80,24 +101,32 @@ void TakeTotalsFromLines(Document& doc, const Document* stored)
         keepStored(doc, *stored);
         return;
     }
-    const QString quantity = doc.info().quantityColumn;
-    const QString salePrice = SalePriceColumn(doc.kind);
     rt::Currency costTotal, saleTotal;
-    for (DocumentLine& line : doc.lines) {
-        const double q = line.number(quantity);
-        const rt::Currency cost = rt::CentsOf(q * line.number(QStringLiteral("进价")));
-        const rt::Currency sale = rt::CentsOf(q * line.number(salePrice));
+    eachLineAmount(doc, [&](qsizetype i, rt::Currency cost, rt::Currency sale, rt::Currency margin) {
+        DocumentLine& line = doc.lines[i];
         line.set(CostSum, cost.toDouble());
         line.set(SaleSum, sale.toDouble());
-        line.set(LineMargin, (sale - cost).toDouble());
+        line.set(LineMargin, margin.toDouble());
         if (doc.kind == DocumentKind::Sale)
             line.set(Amount, sale.toDouble());
         costTotal += cost;
         saleTotal += sale;
-    }
+    });
     doc.header.insert(CostSum, costTotal.toDouble());
     doc.header.insert(SaleSum, saleTotal.toDouble());
     doc.header.insert(HeaderMargin, (saleTotal - costTotal).toDouble());
+}
+
+void CheckTotalsFit(const Document& doc)
+{
+    if (doc.kind == DocumentKind::StockTaking)
+        return;
+    rt::Currency costTotal, saleTotal;
+    eachLineAmount(doc, [&](qsizetype, rt::Currency cost, rt::Currency sale, rt::Currency) {
+        costTotal += cost;
+        saleTotal += sale;
+    });
+    (void)(saleTotal - costTotal);
 }
 
 } // namespace qz::data

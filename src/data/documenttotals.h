@@ -19,6 +19,10 @@ namespace qz::data {
 // A sum beyond the currency range throws rt::OverflowError.
 void TakeTotalsFromLines(Document& doc, const Document* stored);
 
+// Throws rt::OverflowError exactly when TakeTotalsFromLines(doc, nullptr) would, and changes
+// nothing: the door's check, without a copy of the document to work on.
+void CheckTotalsFit(const Document& doc);
+
 // The line columns of the stored document that TakeTotalsFromLines reads (its header is read
 // whole), so that an edit reads no more of the stored lines than it needs.
 QSet<QString> LineColumnsTotalsRead(DocumentKind kind);

@@ -608,6 +608,14 @@ void tst_DocumentStore::badDocumentRefusedWhole_data()
                d.lines[0].set(QStringLiteral("单价"), 1e9);
            })
         << line("售价合计", "超出范围");
+    QTest::newRow("lines within currency, their sum beyond")
+        << DocumentKind::Sale << false
+        << Change([](Document& d) {
+               d.lines[0].set(QStringLiteral("数量"), 1e6);
+               d.lines[0].set(QStringLiteral("单价"), 6e8);
+               d.lines << d.lines[0];
+           })
+        << QStringLiteral("'进价合计'或'售价合计'超出范围，单据不能保存！");
     QTest::newRow("no lines") << DocumentKind::Sale << false << Change([](Document& d) { d.lines.clear(); })
                               << QStringLiteral("单据中没有药品，单据不能保存！");
     QTest::newRow("line without drug") << DocumentKind::Loss << false << cell(QStringLiteral("编号"), QString())

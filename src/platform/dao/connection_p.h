@@ -88,6 +88,10 @@ struct Connection
     // row by row in a fresh array maps new memory at each doubling and faults its pages in
     // again on every open (two thirds of loading 200,000 keys); this one keeps its pages.
     std::vector<qint64> keyBuffer;
+    // The columns of the tables read so far, as of the schema version they were read at: a save
+    // asks for its tables' columns several times, and reading them is dearer than the version.
+    QHash<QString, QList<FieldInfo>> columns;
+    qint64 columnsSchema = -1;
 };
 
 // Waits for another seat's lock by polling at short random intervals for the whole wait (up to

@@ -732,7 +732,21 @@ QStringList Database::tableNames()
 
 QList<FieldInfo> Database::columns(const QString &table)
 {
-    Stmt st(connection(), QStringLiteral("PRAGMA table_info(") + quoteIdentifier(table) + QLatin1Char(')'));
+    Connection &conn = connection();
+    // Any seat's change of a table moves the version, so a kept list is never stale.
+    qint64 schema = -1;
+    {
+        Stmt version(conn, QStringLiteral("PRAGMA schema_version"));
+        if (version.step())
+            schema = sqlite3_column_int64(version.get(), 0);
+    }
+    if (schema != conn.columnsSchema) {
+        conn.columns.clear();
+        conn.columnsSchema = schema;
+    } else if (const auto kept = conn.columns.constFind(table); kept != conn.columns.constEnd()) {
+        return *kept;
+    }
+    Stmt st(conn, QStringLiteral("PRAGMA table_info(") + quoteIdentifier(table) + QLatin1Char(')'));
     QList<FieldInfo> out;
     while (st.step()) {
         const auto text = [&](int col) {
@@ -746,6 +760,7 @@ QList<FieldInfo> Database::columns(const QString &table)
     }
     if (out.isEmpty())
         throwError(ErrorNumber::TableNotFound, QStringLiteral("找不到表 '%1'。").arg(table));
+    conn.columns.insert(table, out);
     return out;
 }
 

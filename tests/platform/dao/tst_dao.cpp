@@ -48,6 +48,7 @@ private slots:
     void quoteIdentifier();
     void schemaDescription();
     void addColumnUsesDeclaredType();
+    void columnsFollowEveryChange();
     void compaction();
     void compactionFromOpenedFile();
     void compactionRefusedOnReadOnly();
@@ -498,6 +499,30 @@ void tst_Dao::addColumnUsesDeclaredType()
     // The new text column compares without regard to case like the others.
     f.db->execute(QStringLiteral("UPDATE \"药品名录\" SET \"剂型\" = 'Tablet'"));
     QCOMPARE(f.db->scalar(QStringLiteral("SELECT count(*) FROM \"药品名录\" WHERE \"剂型\" = 'TABLET'")).toInt(), 4);
+}
+
+// The columns a connection keeps follow a column another seat adds, and one of its own that
+// a rollback takes back.
+void tst_Dao::columnsFollowEveryChange()
+{
+    Fixture f;
+    const QString table = QStringLiteral("入库药品");
+    const auto names = [&] {
+        QStringList out;
+        for (const FieldInfo &c : f.db->columns(table))
+            out << c.name;
+        return out;
+    };
+    const QStringList before = names();
+    auto other = qz::dao::Database::open(f.path, daotest::Key);
+    other->execute(QStringLiteral("ALTER TABLE \"入库药品\" ADD COLUMN \"批号\" TEXT(20)"));
+    QCOMPARE(names(), before + QStringList{QStringLiteral("批号")});
+
+    f.db->beginTrans();
+    f.db->execute(QStringLiteral("ALTER TABLE \"入库药品\" ADD COLUMN \"效期\" DATETIME"));
+    QCOMPARE(names().last(), QStringLiteral("效期"));
+    f.db->rollback();
+    QCOMPARE(names(), before + QStringList{QStringLiteral("批号")});
 }
 
 void tst_Dao::compaction()
