@@ -1,8 +1,7 @@
-// The class summaries and the stock table on the large data file: the summary by drug class of
-// all sales (400,000 lines), the stock value by class of all 200,000 batches, and the stock
-// table of one room (40,000 batches) with its exact totals. Targets: 1 s, 500 ms, 500 ms.
-// Beside them, the same sums by plain SUM (and the stock table's rows without cells). The
-// plans are printed first.
+// The class summaries on the large data file: the summary by drug class of all sales (400,000
+// lines) and the stock value by class of all 200,000 batches. Targets: 1 s, 500 ms. Beside them,
+// the same sums by plain SUM. The plans are printed first. (The stock table itself is read a page
+// at a time, as its preview shows it: bench_stockreport times that.)
 
 #include "largedata.h"
 
@@ -55,14 +54,6 @@ struct Env {
             std::printf("class summary: %s\n", qPrintable(row.last().toString()));
             return true;
         });
-        QVariantList values{QStringLiteral("1900-01-01 00:00:00"), QStringLiteral("2100-01-01 00:00:00"),
-                            bench::LargeDataRoomCode(0)};
-        db->forEachRow(QStringLiteral("EXPLAIN QUERY PLAN SELECT * FROM \"FCKC\" WHERE (\"进货日期\" BETWEEN ? AND ?)"
-                                      " AND (\"库房\" = ?) ORDER BY \"进货日期\",\"编号\",\"数量\""),
-                       values, [](const QVariantList& row) {
-                           std::printf("stock table: %s\n", qPrintable(row.last().toString()));
-                           return true;
-                       });
     }
 };
 
@@ -122,42 +113,10 @@ void BM_StockClassSummaryPlainSum(benchmark::State& state)
     }
 }
 
-void BM_StockTableOneRoom(benchmark::State& state)
-{
-    int rows = 0;
-    for (auto _ : state) {
-        const auto t = reports::BuildStockTable(*env().db, Filter(bench::LargeDataRoomCode(0)));
-        rows = t.rowCount;
-        benchmark::DoNotOptimize(t.purchase);
-    }
-    state.counters["rows"] = rows;
-}
-
-// The stock table's rows and totals read by plain statements, without cells.
-void BM_StockTableOneRoomPlain(benchmark::State& state)
-{
-    const QVariantList values{QStringLiteral("1900-01-01 00:00:00"), QStringLiteral("2100-01-01 00:00:00"),
-                              bench::LargeDataRoomCode(0)};
-    const QString where = QStringLiteral(" FROM \"FCKC\" WHERE (\"进货日期\" BETWEEN ? AND ?) AND (\"库房\" = ?)");
-    env(); // the file is made and opened outside the measured runs
-    for (auto _ : state) {
-        int n = 0;
-        env().db->forEachRow(QStringLiteral("SELECT \"编号\",\"名称\",\"规格\",\"数量\",\"单位\",\"批号\",\"进货日期\","
-                                            "\"效期\",\"进价\",\"售价\",\"进价\"*\"数量\",\"售价\"*\"数量\"")
-                                 + where + QStringLiteral(" ORDER BY \"进货日期\",\"编号\",\"数量\""),
-                             values, [&](const QVariantList&) { ++n; return true; });
-        env().db->forEachRow(QStringLiteral("SELECT SUM(\"进价\"*\"数量\"), SUM(\"售价\"*\"数量\")") + where, values,
-                             [&](const QVariantList&) { return false; });
-        benchmark::DoNotOptimize(n);
-    }
-}
-
 } // namespace
 
-BENCHMARK(BM_StockTableOneRoomPlain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClassSummaryAllSales)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClassSummaryAllSalesPlainSum)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StockClassSummaryAllBatches)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StockClassSummaryPlainSum)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StockTableOneRoom)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -326,20 +326,6 @@ QStringList StockTableRows::readCells(int first, int count)
     return cells;
 }
 
-StockTable BuildStockTable(dao::Database& db, const StockFilter& filter)
-{
-    // The whole table as one reading: its rows and totals agree.
-    dao::ReadTransaction read(db);
-    StockTableRows rows(db, filter);
-    StockTable table;
-    table.columns = rows.columns();
-    table.rowCount = rows.rowCount();
-    table.purchase = rows.purchase();
-    table.sales = rows.sales();
-    table.cells = rows.cells(0, table.rowCount);
-    return table;
-}
-
 QStringList StockClassColumns()
 {
     return {QStringLiteral("序号"), QStringLiteral("分    类"), QStringLiteral("货品金额(入)"),

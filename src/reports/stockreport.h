@@ -69,15 +69,7 @@ private:
     QList<int> m_textWidths;     // per text column, the largest rough width (two a Chinese character)
 };
 
-struct StockTable {
-    QStringList columns;
-    int rowCount = 0;
-    QStringList cells;
-    rt::Currency purchase;
-    rt::Currency sales;
-};
 QStringList StockTableColumns(bool allRooms = false);
-StockTable BuildStockTable(dao::Database& db, const StockFilter& filter);
 QString StockAmountText(rt::Currency amount); // "0.000"
 
 // 分类统计: the stock value by class (hideZero is not used). Outcome NoClasses when Prod_Dept
