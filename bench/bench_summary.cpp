@@ -54,6 +54,10 @@ struct Env {
             std::printf("class summary: %s\n", qPrintable(row.last().toString()));
             return true;
         });
+        // One untimed run of each, so that the first measured run finds the pages cached as
+        // every later one does.
+        reports::SummariseDocumentLines(*db, AllSales, QStringLiteral("销售药品"), [](const QString&) { return false; });
+        reports::StockClassSummary(*db, Filter(QString()), [](const QString&) { return false; });
     }
 };
 
@@ -65,6 +69,7 @@ Env& env()
 
 void BM_ClassSummaryAllSales(benchmark::State& state)
 {
+    env(); // the file is made, opened and read once outside the measured runs
     for (auto _ : state) {
         const auto s = reports::SummariseDocumentLines(*env().db, AllSales, QStringLiteral("销售药品"),
                                                        [](const QString&) { return false; });
