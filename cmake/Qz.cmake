@@ -101,10 +101,18 @@ function(_qz_pch_donor kind out)
     target_link_libraries(${_donor} PRIVATE ${_libs})
     if(kind MATCHES "test")
       _qz_without_test_paths(${_donor})
+      _qz_test_code(${_donor})
     endif()
     target_precompile_headers(${_donor} PRIVATE ${_headers})
   endif()
   set(${out} ${_donor} PARENT_SCOPE)
+endfunction()
+
+# The tests' own code is compiled without optimisation: it runs once per test, the libraries it
+# calls keep theirs, and optimising it was a third of each test's compile. The precompiled
+# headers the tests share are made the same way, or the compiler would refuse them.
+function(_qz_test_code target)
+  target_compile_options(${target} PRIVATE -O0)
 endfunction()
 
 # Qt Test defines each test folder's own paths, which its header tests: undefined (no test
@@ -179,6 +187,7 @@ function(qz_test name)
   set(_target tst_${name})
   add_executable(${_target} tst_${name}.cpp ${ARG_SOURCES})
   target_compile_options(${_target} PRIVATE ${QZ_WARNINGS})
+  _qz_test_code(${_target})
   target_include_directories(${_target} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${_target} PRIVATE Qt6::Test ${ARG_DEPS})
   _qz_mark_links(${_target} Qt6::Test ${ARG_DEPS})
