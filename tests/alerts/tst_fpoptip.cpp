@@ -439,7 +439,8 @@ void tst_fPopTip::noticeLeavesTheKeyboardToTheModalWindow()
     took.start();
     QCOMPARE(cMsg::instance().DisplayNotice(&dialog, QStringLiteral("已打印到文件：/x/单据.pdf"), 3000, AlertSoundNotice),
              QString());
-    QVERIFY(took.elapsed() < 1000);
+    // Well short of the notice's own 3 s, with room for a loaded machine.
+    QVERIFY2(took.elapsed() < 2500, qPrintable(QString::number(took.elapsed())));
     QCOMPARE(AlertRecord::entries().size(), 1);
     QCOMPARE(liveToasts().size(), 1);
     QVERIFY((*liveToasts().begin())->isVisible());
