@@ -57,14 +57,12 @@ bool hasCounterRow(dao::Database& db)
 // Every number a document was stored under stays here when the document is voided or
 // deleted: the counters follow one day at a time and cannot tell which numbers of another
 // day were given. Files of earlier versions get the table with their first save.
+// Asked inside a save's transaction: where the table is there, the engine answers from the
+// schema it holds, without reading the file's table of tables.
 void ensureIssuedNumbers(dao::Database& db)
 {
-    if (db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?"),
-                  {IssuedNumbersTable})
-            .toLongLong()
-        == 0)
-        db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\"单号\" TEXT(20) COLLATE NOCASE PRIMARY KEY)")
-                       .arg(dao::quoteIdentifier(IssuedNumbersTable)));
+    db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\"单号\" TEXT(20) COLLATE NOCASE PRIMARY KEY)")
+                   .arg(dao::quoteIdentifier(IssuedNumbersTable)));
 }
 
 bool isTakenOrIssued(dao::Database& db, const QString& headerTable, const QString& number)

@@ -129,6 +129,22 @@ private slots:
         QVERIFY(AlertRecord::entries().isEmpty());
     }
 
+    // A file of an earlier version has no table of given numbers: the first save makes it and
+    // keeps its number there, so that the number is not given again once its document is gone.
+    void givenNumbersOfAnOlderFile()
+    {
+        m_db->execute(QStringLiteral("DROP TABLE IF EXISTS \"%1\"").arg(data::IssuedNumbersTable));
+        QString shown = data::DocumentNumber(*m_db, DocumentKind::PurchasePlan);
+        QVERIFY2(data::SaveNewDocument(*m_db, DocumentKind::PurchasePlan, writer(*m_db, QStringLiteral("采购计划")), &shown),
+                 qPrintable(alertTexts().join('|')));
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT \"单号\" FROM \"%1\"").arg(data::IssuedNumbersTable)).toString(), shown);
+        m_db->execute(QStringLiteral("DELETE FROM \"采购计划\""));
+        m_db->execute(QStringLiteral("UPDATE \"AutoNum\" SET \"采购计划\" = 0"));
+        QString next = data::DocumentNumber(*m_db, DocumentKind::PurchasePlan);
+        QVERIFY(data::SaveNewDocument(*m_db, DocumentKind::PurchasePlan, writer(*m_db, QStringLiteral("采购计划")), &next));
+        QVERIFY2(next != shown, qPrintable(next));
+    }
+
     void newDay()
     {
         m_db->execute(QStringLiteral("UPDATE \"AutoNum\" SET \"Date\" = ?, \"采购计划\" = 1, \"入库资料\" = 2, \"药品请领\" = 3, "
