@@ -191,32 +191,6 @@ PrintState ForJob(const TblPrint& job)
     return state;
 }
 
-void PrintSlipPages(const TblPrint& job, print::PrintJob& first, const SlipPageLayout& layout)
-{
-    PrintState state = ForJob(job);
-    state.PrintScale = 1; // paper is always full size, whatever the preview zoom
-    // A printer that writes to a file would overwrite it with every job: one file, many pages.
-    const bool oneFile = first.toPrinterFile();
-    std::unique_ptr<print::PrintJob> next;
-    std::unique_ptr<print::PainterSurface> surface;
-    print::PrintJob* current = &first;
-    runPages(job, state, layout, [&](int p) -> print::SlipSurface& {
-        if (p > 1 && oneFile) {
-            first.newPage();
-        } else if (p > 1) {
-            next = print::PrintJob::beginForm(QStringLiteral("单据打印"), PaperForMode(job.iPrintMode));
-            current = next.get();
-        }
-        surface = std::make_unique<print::PainterSurface>(current->painter(), SlipPage::FaceName(), [&, p] {
-            if (!oneFile || p == state.PageCount)
-                current->end();
-        });
-        if (!current->pdfPath().isEmpty() || oneFile)
-            surface->setUnitsPerPixel(print::PainterSurface::PdfUnitsPerPixel(current->device()));
-        return *surface;
-    }, false);
-}
-
 int PrintJobPages(const TblPrint& job, const PrintState* setUp)
 {
     const PageEntry* entry = findEntry(job.iPrintMode);
@@ -235,39 +209,30 @@ int PrintJobPages(const TblPrint& job, const PrintState* setUp)
     const QString title = QStringLiteral("单据打印");
     std::unique_ptr<print::PrintJob> out;
     std::unique_ptr<print::PainterSurface> surface;
-    bool oneFile = false;
-    bool pageOpen = false;
-    int sent = 0;
     try {
         runPages(job, state, layout, [&](int p) -> print::SlipSurface& {
-            if (p == 1 || !oneFile) {
-                surface.reset();
-                out = print::PrintJob::beginForm(title, paper); // a refusal ends the run here
-                oneFile = out->toPrinterFile();
-            } else {
-                out->newPage();
-            }
-            pageOpen = true;
+            surface.reset();
+            if (p == 1)
+                out = print::PrintJob::beginFormPages(title, paper); // a refusal ends the run here
+            else
+                out->nextPage(); // a job of its own, or the next page of the one file
             surface = std::make_unique<print::PainterSurface>(out->painter(), SlipPage::FaceName(), [&, p] {
-                // A printer that writes to a file would overwrite it with every job: one file, many pages.
-                if (!oneFile || p == state.PageCount)
+                if (p == state.PageCount)
                     out->end();
-                pageOpen = false;
-                ++sent;
             });
-            if (!out->pdfPath().isEmpty() || oneFile)
+            if (!out->pdfPath().isEmpty() || out->toPrinterFile())
                 surface->setUnitsPerPixel(print::PainterSurface::PdfUnitsPerPixel(out->device()));
             return *surface;
         }, false);
     } catch (...) {
-        // The page that failed is withdrawn, not printed blank or half-drawn; the pages sent
-        // stay. One file of many pages is kept whole with what it holds.
+        // The page that failed is withdrawn, not printed blank or half-drawn; the pages before it
+        // go out. One file of many pages is kept whole with what it holds.
         surface.reset();
-        if (out && pageOpen && !oneFile)
-            out->abort();
+        if (out)
+            out->withdrawPage();
         throw;
     }
-    return sent;
+    return out ? out->pagesSent() : 0;
 }
 
 int RunSlipPages(const TblPrint& job, PrintState& state, print::SlipSurface& surface, bool preview)

@@ -83,10 +83,6 @@ using SlipPageLayout = std::function<void(const TblPrint& job, const PrintState&
 // The pages of a job whose pages are not grid lines (the statistics sheets): its page count.
 using PageCounter = std::function<int(const TblPrint& job, const PrintState& state)>;
 
-// The page loop of a slip on paper: page 1 on first, every further page a job of its own
-// (or, when the printer writes to a file, a new page of that one file). Pages sent stay
-// when a later job is refused (the error goes to the caller).
-void PrintSlipPages(const TblPrint& job, print::PrintJob& first, const SlipPageLayout& layout);
 // Page 1 only, at state's scale, on a painter already begun (the preview paper).
 void PaintSlipPreview(const TblPrint& job, PrintState& state, QPainter& painter, const SlipPageLayout& layout);
 

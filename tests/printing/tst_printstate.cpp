@@ -4,6 +4,7 @@
 #include "platform/print/printjob.h"
 #include "platform/print/printscript.h"
 #include "platform/print/sharedprinter.h"
+#include "platform/print/spooler.h"
 #include "platform/print/slipsurface.h"
 #include "platform/settings/settingsstore.h"
 #include "platform/ui/flexgrid.h"
@@ -17,6 +18,9 @@
 #include <QPdfWriter>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <optional>
+#include <stdexcept>
 
 using namespace qz;
 using namespace qz::printing;
@@ -282,6 +286,89 @@ private slots:
         QVERIFY(qAbs(m.captured(1).toDouble() / 2.8346 - mm.width()) < 0.5);
         QVERIFY(qAbs(m.captured(2).toDouble() / 2.8346 - mm.height()) < 0.5);
         RegisterSlipPageLayout(mode, nullptr);
+    }
+
+    // Every page of a run is a job of its own, however many pages are drawn as one document
+    // before they go out: each job one whole page, its own, in order; a page that fails is
+    // withdrawn and nothing after it is drawn, the pages before it go out.
+    void pagesEachAJobOfTheirOwn_data()
+    {
+        QTest::addColumn<int>("pages");
+        QTest::addColumn<int>("failing"); // 0: none
+        QTest::addColumn<bool>("spooled");
+        QTest::newRow("one page") << 1 << 0 << false;
+        QTest::newRow("more than two documents' worth") << 45 << 0 << false;
+        QTest::newRow("page 23 fails") << 30 << 23 << false;
+        QTest::newRow("page 1 fails") << 3 << 1 << false;
+        QTest::newRow("to a printer") << 25 << 0 << true;
+        QTest::newRow("to a printer, page 21 fails") << 25 << 21 << true;
+    }
+    void pagesEachAJobOfTheirOwn()
+    {
+        QFETCH(int, pages);
+        QFETCH(int, failing);
+        QFETCH(bool, spooled);
+        ui::FlexGrid grid;
+        grid.setCols(3);
+        grid.setRows(pages + 2);
+        for (int r = 1; r <= pages; ++r)
+            grid.setTextMatrix(r, 1, QStringLiteral("C%1").arg(r));
+        QList<int> drawn;
+        RegisterSlipPageLayout(15, [&](const TblPrint&, const PrintState& st, SlipPage& page) {
+            drawn << st.CurrentPage;
+            page.textLeft(10, 10, QStringLiteral("第%1页").arg(st.CurrentPage));
+            if (st.CurrentPage == failing)
+                throw std::runtime_error("no ink");
+        });
+        QTemporaryDir out;
+        const print::PrintChoice kept = print::CurrentChoice();
+        std::optional<print::SpoolerScript> spooler;
+        std::optional<print::PrintScript> script;
+        if (spooled) {
+            spooler.emplace(QStringList{QStringLiteral("SLIPS")});
+            QVERIFY(print::UsePrinter(QStringLiteral("SLIPS")));
+        } else {
+            script.emplace(out.path());
+        }
+        TblPrint job;
+        job.iPrintMode = 15;
+        job.oGrd = &grid;
+        int sent = -1;
+        QString error;
+        try {
+            sent = PrintJobPages(job);
+        } catch (const std::runtime_error& e) {
+            error = QString::fromUtf8(e.what());
+        }
+        print::SetChoice(kept);
+        RegisterSlipPageLayout(15, nullptr);
+        const int printed = failing ? failing - 1 : pages;
+        QCOMPARE(error, failing ? QStringLiteral("no ink") : QString());
+        QCOMPARE(sent, failing ? -1 : pages);
+        QCOMPARE(int(drawn.size()), failing ? failing : pages);
+        QStringList files;
+        if (spooled) {
+            QCOMPARE(int(spooler->jobs().size()), printed);
+            for (const auto& sentJob : spooler->jobs()) {
+                files << out.filePath(QStringLiteral("sent%1.pdf").arg(files.size() + 1));
+                QFile file(files.last());
+                QVERIFY(file.open(QIODevice::WriteOnly) && file.write(sentJob.data) == sentJob.data.size());
+            }
+        } else {
+            QCOMPARE(int(script->files().size()), failing ? failing : pages);
+            if (failing)
+                QVERIFY(!QFile::exists(script->files().last())); // the failing page's job is withdrawn
+            files = script->files().mid(0, printed);
+        }
+        for (int p = 1; p <= printed; ++p) {
+            QProcess info;
+            info.start(QStringLiteral("pdfinfo"), {files[p - 1]});
+            QVERIFY(info.waitForFinished(30000));
+            QCOMPARE(info.readAllStandardError(), QByteArray());
+            QVERIFY(info.readAllStandardOutput().contains("Pages:           1\n"));
+            const QString text = print::PrintScript::pdfText(files[p - 1]).trimmed();
+            QCOMPARE(text, QStringLiteral("第%1页").arg(p));
+        }
     }
 
     // A printer that writes to a file gets every page in that one file.

@@ -1,10 +1,12 @@
 #include "platform/print/printjob.h"
 
 #include "platform/dao/engineerror.h"
+#include "platform/print/pdfpages.h"
 #include "platform/print/printscript.h"
 #include "platform/print/spooler.h"
 #include "platform/ui/commondialog.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -113,6 +115,30 @@ QString askPrintFile(const QString& title)
     return dialog.FileName;
 }
 
+// Pages drawn as one document before they are handed over as jobs of their own: the font goes
+// into each document once, so a long run pays for it once per this many pages; the first page
+// of a run is handed over after this many are drawn.
+constexpr qsizetype PagesPerDocument = 20;
+
+// Whether this process's PDF writer makes documents the splitter knows: asked once, on two
+// empty pages. Where it does not, every page is drawn as a document of its own, as it must
+// go out as a job of its own all the same.
+bool documentsSplit()
+{
+    static const bool splits = [] {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter probe(&buffer);
+        QPainter painter(&probe);
+        painter.drawLine(0, 0, 100, 100);
+        probe.newPage();
+        painter.drawLine(0, 100, 100, 0);
+        painter.end();
+        return SplitPdfPages(buffer.data()).size() == 2;
+    }();
+    return splits;
+}
+
 QPageLayout formLayout(const QSizeF& paperMm)
 {
     const QPageSize paper(paperMm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
@@ -203,6 +229,13 @@ std::unique_ptr<PrintJob> PrintJob::beginForm(const QString& title, const QSizeF
     return job;
 }
 
+std::unique_ptr<PrintJob> PrintJob::beginFormPages(const QString& title, const QSizeF& paperMm)
+{
+    Destination d = ChosenDestination();
+    d.layout = formLayout(paperMm);
+    return open(title, d, paperMm, true);
+}
+
 std::unique_ptr<PrintJob> PrintJob::beginPdf(const QString& title, const QString& pdfPath)
 {
     Destination d = ChosenDestination();
@@ -216,7 +249,8 @@ std::unique_ptr<PrintJob> PrintJob::beginPdf(const QString& title, const QString
     return job;
 }
 
-std::unique_ptr<PrintJob> PrintJob::open(const QString& title, const Destination& destination, const QSizeF& formMm)
+std::unique_ptr<PrintJob> PrintJob::open(const QString& title, const Destination& destination, const QSizeF& formMm,
+                                         bool pageJobs)
 {
     std::unique_ptr<PrintJob> job(new PrintJob);
     job->m_title = title;
@@ -224,6 +258,8 @@ std::unique_ptr<PrintJob> PrintJob::open(const QString& title, const Destination
     job->m_formMm = formMm;
     job->m_copies = qMax(1, destination.copies);
     PrintScript* script = PrintScript::active();
+    // Pages of their own go out as several jobs: not to one file, nor where no job can go.
+    pageJobs = pageJobs && !destination.toFile() && (script || !destination.printer.isEmpty());
     bool claimed = false;
     if (destination.toFile()) {
         job->m_chosenFile = true;
@@ -234,16 +270,20 @@ std::unique_ptr<PrintJob> PrintJob::open(const QString& title, const Destination
             job->m_pdfPath = claimFreeName(destination.file);
             job->m_ownFile = claimed = true;
         }
-    } else if (script) {
+    } else if (script && !pageJobs) {
         job->m_pdfPath = script->nextJobFile(title);
         job->m_ownFile = true;
-    } else if (!destination.printer.isEmpty()) {
-        job->m_printer = destination.printer;
+    } else if (script || !destination.printer.isEmpty()) {
+        if (!script)
+            job->m_printer = destination.printer;
+        job->m_pageJobs = pageJobs;
         job->m_spoolDir = std::make_unique<QTemporaryDir>();
         if (!job->m_spoolDir->isValid())
             throwPrinterError();
-        job->m_pdfPath = job->m_spoolDir->filePath(QStringLiteral("job.pdf"));
+        job->m_pdfPath = job->m_spoolDir->filePath(pageJobs ? QStringLiteral("pages.pdf") : QStringLiteral("job.pdf"));
         job->m_ownFile = true;
+        if (pageJobs)
+            job->claimPage();
     } else if (!CurrentSpooler().running()) {
         // Printers are installed, most likely, but the service that drives them is not there:
         // no file dialog, which would tell the clerk there is no printer at all.
@@ -296,7 +336,7 @@ PrintJob::~PrintJob()
 {
     if (m_ended)
         return;
-    if (!m_printer.isEmpty()) {
+    if (m_pageJobs || !m_printer.isEmpty()) {
         abort(); // never handed over unasked: a printer gets only what end() was told to send
         return;
     }
@@ -322,7 +362,107 @@ QRectF PrintJob::pageRect(QPrinter::Unit unit) const
 
 bool PrintJob::newPage()
 {
+    ++m_pages;
     return m_device->newPage();
+}
+
+void PrintJob::nextPage()
+{
+    if (!m_pageJobs) {
+        newPage();
+        return;
+    }
+    const bool full = qsizetype(m_claimed.size()) >= (documentsSplit() ? PagesPerDocument : 1);
+    if (full)
+        sendPages(qsizetype(m_claimed.size()));
+    try {
+        claimPage();
+    } catch (...) {
+        m_ended = true;
+        sendPages(qsizetype(m_claimed.size())); // they would have gone before this page was begun
+        throw;
+    }
+    if (full) {
+        start();
+        m_pages = 1;
+    } else {
+        newPage();
+    }
+}
+
+void PrintJob::claimPage()
+{
+    PrintScript* script = m_printer.isEmpty() ? PrintScript::active() : nullptr;
+    if (!script) {
+        m_claimed.push_back(nullptr); // a printer's job is made when it is handed over
+        return;
+    }
+    const QString path = script->nextJobFile(m_title);
+    if (const QString why = FileWriteProblem(path); !why.isEmpty())
+        throwFileError(path, why);
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throwFileError(path, QStringLiteral("无法创建文件"));
+    m_claimed.push_back(std::move(file));
+}
+
+void PrintJob::sendPages(qsizetype complete)
+{
+    std::vector<std::unique_ptr<QFile>> claimed = std::move(m_claimed);
+    m_claimed.clear();
+    const auto withdrawFrom = [&](size_t first) {
+        for (size_t k = first; k < claimed.size(); ++k)
+            if (claimed[k])
+                claimed[k]->remove();
+    };
+    QByteArray document;
+    if (m_device) {
+        const bool ended = !m_painter.isActive() || m_painter.end();
+        m_device.reset();
+        QFile file(m_pdfPath);
+        if (!ended || !file.open(QIODevice::ReadOnly)) {
+            withdrawFrom(0);
+            throwPrinterError();
+        }
+        document = file.readAll();
+        file.close();
+        file.remove();
+    }
+    withdrawFrom(size_t(complete)); // the page being drawn, when it failed
+    if (complete <= 0)
+        return;
+    const QList<QByteArray> pages = m_pages == 1 ? QList<QByteArray>{document} : SplitPdfPages(document);
+    if (pages.size() < complete) {
+        withdrawFrom(0);
+        throwPrinterError(QStringLiteral("无法分页"));
+    }
+    for (qsizetype k = 0; k < complete; ++k) {
+        if (QFile* file = claimed[size_t(k)].get()) {
+            if (file->write(pages[k]) != pages[k].size() || !file->flush()) {
+                const QString path = file->fileName();
+                const QString why = file->errorString();
+                withdrawFrom(size_t(k));
+                throwFileError(path, why);
+            }
+            file->close();
+        } else {
+            spool(pages[k]);
+        }
+        ++m_sent;
+    }
+}
+
+void PrintJob::withdrawPage()
+{
+    if (m_ended)
+        return;
+    if (!m_pageJobs) {
+        if (!m_chosenFile)
+            abort();
+        return; // one file of many pages is finished with what it holds when the job goes
+    }
+    m_ended = true;
+    sendPages(qsizetype(m_claimed.size()) - 1);
 }
 
 void PrintJob::end()
@@ -330,23 +470,30 @@ void PrintJob::end()
     if (m_ended)
         return;
     m_ended = true;
+    if (m_pageJobs) {
+        sendPages(qsizetype(m_claimed.size()));
+        m_spoolDir.reset();
+        return;
+    }
     if (m_painter.isActive() && !m_painter.end())
         throwPrinterError();
     m_device.reset(); // the file is complete once its device is gone
-    if (!m_printer.isEmpty())
-        spool();
-    else if (m_chosenFile && fileNotice())
+    if (!m_printer.isEmpty()) {
+        QFile file(m_pdfPath);
+        if (!file.open(QIODevice::ReadOnly))
+            throwPrinterError();
+        const QByteArray document = file.readAll();
+        file.close();
+        m_spoolDir.reset();
+        spool(document);
+    } else if (m_chosenFile && fileNotice()) {
         fileNotice()(m_pdfPath);
+    }
+    m_sent = m_pages;
 }
 
-void PrintJob::spool()
+void PrintJob::spool(const QByteArray& document)
 {
-    QFile file(m_pdfPath);
-    if (!file.open(QIODevice::ReadOnly))
-        throwPrinterError();
-    const QByteArray document = file.readAll();
-    file.close();
-    m_spoolDir.reset();
 
     SpoolOptions options;
     if (m_formMm.isValid())
@@ -380,6 +527,10 @@ void PrintJob::abort()
     if (m_painter.isActive())
         m_painter.end();
     m_device.reset();
+    for (const auto& claimed : m_claimed)
+        if (claimed)
+            claimed->remove();
+    m_claimed.clear();
     m_spoolDir.reset();
     if (m_ownFile && !m_pdfPath.isEmpty())
         QFile::remove(m_pdfPath);

@@ -23,7 +23,9 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
+class QFile;
 class QPagedPaintDevice;
 class QTemporaryDir;
 
@@ -64,6 +66,13 @@ public:
     // custom paper for this job. pdfPath given: that file, as beginPdf.
     static std::unique_ptr<PrintJob> beginForm(const QString& title, const QSizeF& paperMm,
                                                const QString& pdfPath = {});
+    // A run of forms whose every page is a print job of its own (a slip's or a sheet's pages):
+    // each page has its own job, file or spooler job, claimed before it is drawn; the pages are
+    // drawn as one document a few at a time and handed over page by page, in order, so the
+    // font goes into one document per few pages instead of one per page, which was most of a
+    // long sheet's time. To the file the printer set-up chose (or a file the clerk names when
+    // no printer is installed) the run is one job of many pages, as beginForm's.
+    static std::unique_ptr<PrintJob> beginFormPages(const QString& title, const QSizeF& paperMm);
 
     PrintJob(const PrintJob&) = delete;
     PrintJob& operator=(const PrintJob&) = delete;
@@ -76,6 +85,16 @@ public:
     // device().width() × device().height().
     QRectF pageRect(QPrinter::Unit unit = QPrinter::Millimeter) const;
     bool newPage();
+    // The page drawn is complete; the next is begun: a new page of the one file, or the next
+    // page's own job. When that job cannot be claimed, the pages before it are handed over
+    // first and the claim's error is thrown.
+    void nextPage();
+    // The page being drawn failed: it is withdrawn, the complete pages before it are handed
+    // over (a refusal of theirs is thrown, as it would have come first), and one file of many
+    // pages is kept with what it holds.
+    void withdrawPage();
+    // Pages handed over so far (all pages of one file, once it is complete).
+    int pagesSent() const { return m_sent; }
     // Finishes the document; to a printer, hands it over as one job and asks what became of it.
     // Throws dao::EngineError(482) when the spooler refused or aborted it.
     void end();
@@ -95,9 +114,11 @@ public:
 private:
     PrintJob() = default;
     static std::unique_ptr<PrintJob> open(const QString& title, const Destination& destination,
-                                          const QSizeF& formMm);
+                                          const QSizeF& formMm, bool pageJobs = false);
     void start();
-    void spool();
+    void spool(const QByteArray& document);
+    void claimPage();
+    void sendPages(qsizetype complete);
 
     std::unique_ptr<QPagedPaintDevice> m_device;
     std::unique_ptr<QTemporaryDir> m_spoolDir; // the document a printer gets, until handed over
@@ -111,6 +132,12 @@ private:
     bool m_chosenFile = false;
     bool m_ownFile = false; // a file this job made and may remove when withdrawn
     bool m_ended = false;
+    // A run of one-page jobs: where each page goes (a test's file, opened when claimed; none for
+    // a printer), for the pages of the document being drawn, the one in hand last.
+    bool m_pageJobs = false;
+    std::vector<std::unique_ptr<QFile>> m_claimed;
+    int m_pages = 1; // pages of the document being drawn
+    int m_sent = 0;
 };
 
 } // namespace qz::print
