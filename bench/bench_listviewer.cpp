@@ -13,6 +13,7 @@
 #include "data/passwords.h"
 #include "data/shareddata.h"
 #include "widgets/listfill.h"
+#include "lists/RsPrinter.h"
 #include "lists/fPView.h"
 #include "lists/pagedsource.h"
 #include "platform/dao/database.h"
@@ -24,6 +25,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -254,22 +257,31 @@ static void BM_All20000(benchmark::State& state)
     }
 }
 
-// The totals pass of 打印全部: two numeric columns summed over every line.
+// The totals pass of 打印全部: the recordset printer's last page with its totals row (of 进价, the
+// one number column), every column printed, as the print designer draws it from the list's source.
 static void BM_TotalsOverAll(benchmark::State& state)
 {
     lists::PagedSource source(*data::Shared().MainDatabase, env->all);
+    constexpr int Rows = 40;
+    const qint64 lastPage = source.count() / Rows + 1; // a full last page puts its totals on one more
     for (auto _ : state) {
         const double start = bench::cpuMs();
-        double sum = 0;
-        qint64 rows = 0;
-        source.scan({5}, [&](const QVariantList& row) {
-            sum += row.value(0).toDouble();
-            ++rows;
-        });
+        lists::RsPrinter printer;
+        printer.setRowSource(&source);
+        for (int i = 0; i < source.columnCount(); ++i)
+            printer.ColFiled << true;
+        printer.iColNum = source.columnCount() - 1;
+        printer.setColWidthStr(QStringLiteral("900,900,900,900,900,900"));
+        printer.RowsPerPage = Rows;
+        QImage paper(1600, 1200, QImage::Format_RGB32);
+        QPainter painter(&paper);
+        lists::RsTarget target = lists::RsTarget::onScreen(painter, nullptr, 1);
+        printer.PrintFields(target);
+        qint64 page = lastPage;
+        printer.PrintOut(target, page);
         record("totals of 打印全部 over 1,000,000", since(start));
-        benchmark::DoNotOptimize(sum);
-        if (rows != bench::LargeDataShape::DocumentLines)
-            state.SkipWithError("the totals did not see every line");
+        if (!printer.FinalPage() || printer.totalTexts().value(5).isEmpty())
+            state.SkipWithError("the last page has no total");
     }
 }
 
