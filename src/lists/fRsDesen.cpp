@@ -732,32 +732,30 @@ void fRsDesen::PrintPages()
     Bi = 1;
     // A printer takes each page as a job of its own; a PDF file (the set-up's, or the one named
     // because no printer is installed) takes the whole run, asked for once.
-    std::unique_ptr<print::PrintJob> fileJob;
+    std::unique_ptr<print::PrintJob> job;
     try {
-        do {
-            std::unique_ptr<print::PrintJob> pageJob;
-            print::PrintJob* job = nullptr;
-            if (fileJob) {
-                fileJob->newPage();
-                job = fileJob.get();
-            } else {
-                pageJob = print::PrintJob::begin(sTitle, &a4);
-                job = pageJob.get();
-                if (job->toPrinterFile())
-                    fileJob = std::move(pageJob);
-            }
-            QPainter& p = job->painter();
-            p.setFont(V ? V->font() : font());
-            RsTarget target = RsTarget::onPrinter(p, job->device());
-            drawPage(p, target, true, job->device().width(), job->device().height());
-            if (pageJob)
-                pageJob->end();
-            if (bPrintCur)
-                break;
-            ++PageNumber;
-        } while (!M->FinalPage());
-        if (fileJob)
-            fileJob->end();
+        try {
+            do {
+                if (!job)
+                    job = print::PrintJob::beginPages(sTitle, &a4);
+                else
+                    job->nextPage();
+                QPainter& p = job->painter();
+                p.setFont(V ? V->font() : font());
+                RsTarget target = RsTarget::onPrinter(p, job->device());
+                drawPage(p, target, true, job->device().width(), job->device().height());
+                if (bPrintCur)
+                    break;
+                ++PageNumber;
+            } while (!M->FinalPage());
+            job->end();
+        } catch (...) {
+            // The page that failed is withdrawn; the pages before it go out (a refusal of
+            // theirs is what the clerk hears, as it came first).
+            if (job)
+                job->withdrawPage();
+            throw;
+        }
     } catch (const dao::EngineError& e) {
         if (e.number() != 482)
             showError(e.number(), e.text(), QStringLiteral("Print"));

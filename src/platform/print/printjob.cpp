@@ -229,6 +229,14 @@ std::unique_ptr<PrintJob> PrintJob::beginForm(const QString& title, const QSizeF
     return job;
 }
 
+std::unique_ptr<PrintJob> PrintJob::beginPages(const QString& title, const QPageLayout* layout)
+{
+    Destination d = ChosenDestination();
+    if (layout)
+        d.layout = *layout;
+    return open(title, d, QSizeF(), true);
+}
+
 std::unique_ptr<PrintJob> PrintJob::beginFormPages(const QString& title, const QSizeF& paperMm)
 {
     Destination d = ChosenDestination();

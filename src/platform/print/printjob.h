@@ -66,12 +66,14 @@ public:
     // custom paper for this job. pdfPath given: that file, as beginPdf.
     static std::unique_ptr<PrintJob> beginForm(const QString& title, const QSizeF& paperMm,
                                                const QString& pdfPath = {});
-    // A run of forms whose every page is a print job of its own (a slip's or a sheet's pages):
-    // each page has its own job, file or spooler job, claimed before it is drawn; the pages are
-    // drawn as one document a few at a time and handed over page by page, in order, so the
-    // font goes into one document per few pages instead of one per page, which was most of a
-    // long sheet's time. To the file the printer set-up chose (or a file the clerk names when
-    // no printer is installed) the run is one job of many pages, as beginForm's.
+    // A run whose every page is a print job of its own (a slip's or a sheet's pages, a list
+    // printed page by page): each page has its own job, file or spooler job, claimed before it
+    // is drawn; the pages are drawn as one document a few at a time and handed over page by
+    // page, in order, so the font goes into one document per few pages instead of one per
+    // page, which was most of a long run's time. To the file the printer set-up chose (or a
+    // file the clerk names when no printer is installed) the run is one job of many pages.
+    // beginPages on layout (or the chosen paper), beginFormPages on a form as beginForm's.
+    static std::unique_ptr<PrintJob> beginPages(const QString& title, const QPageLayout* layout = nullptr);
     static std::unique_ptr<PrintJob> beginFormPages(const QString& title, const QSizeF& paperMm);
 
     PrintJob(const PrintJob&) = delete;
