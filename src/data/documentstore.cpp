@@ -79,29 +79,28 @@ public:
 
     void insert(const QVariantMap& values)
     {
-        // The live columns of values, checked against the last set as they are read. Most rows
-        // have the same keys as the row before (a map's keys, in order): then the names are
-        // compared, and no column is looked up.
-        m_live.clear();
-        bool same = m_insert != nullptr;
-        qsizetype n = 0;
-        for (auto it = values.cbegin(); it != values.cend(); ++it) {
-            if (same && n < m_names.size() && m_names.at(n) == it.key()) {
-                m_live.push_back(it);
-                ++n;
-                continue;
-            }
-            same = false;
-            if (m_columns.contains(it.key()))
-                m_live.push_back(it);
+        // A row with the same keys as the row before (a map's keys, in order) goes into the same
+        // columns: then its keys are compared, and no column is looked up. The keys compared are
+        // all of the row's, the ones no column takes included: compared with the stored columns
+        // alone, a row holding such a key built and prepared its statement anew every time.
+        bool same = m_insert != nullptr && values.size() == qsizetype(m_stored.size());
+        if (same) {
+            qsizetype k = 0;
+            for (auto it = values.cbegin(); it != values.cend() && same; ++it, ++k)
+                same = m_keys.at(k) == it.key();
         }
-        if (!same || n != m_names.size() || qsizetype(m_live.size()) != n) {
+        if (!same) {
             QStringList quoted, marks;
-            m_names.clear();
-            for (const auto& it : m_live) {
-                m_names << it.key();
-                quoted << dao::quoteIdentifier(it.key());
-                marks << QStringLiteral("?");
+            m_keys.clear();
+            m_stored.clear();
+            for (auto it = values.cbegin(); it != values.cend(); ++it) {
+                const bool stored = m_columns.contains(it.key());
+                m_keys << it.key();
+                m_stored.push_back(stored);
+                if (stored) {
+                    quoted << dao::quoteIdentifier(it.key());
+                    marks << QStringLiteral("?");
+                }
             }
             m_insert.reset();
             m_insert = std::make_unique<dao::Query>(
@@ -109,8 +108,10 @@ public:
                           .arg(dao::quoteIdentifier(m_table), quoted.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
         }
         int i = 0;
-        for (const auto& it : m_live)
-            m_insert->bind(++i, it.value());
+        qsizetype k = 0;
+        for (auto it = values.cbegin(); it != values.cend(); ++it, ++k)
+            if (m_stored[size_t(k)])
+                m_insert->bind(++i, it.value());
         m_insert->next();
     }
 
@@ -118,8 +119,8 @@ private:
     dao::Database& m_db;
     QString m_table;
     QSet<QString> m_columns;
-    QStringList m_names;
-    std::vector<QVariantMap::const_iterator> m_live;
+    QStringList m_keys;        // the last row's keys, in order
+    std::vector<bool> m_stored; // which of them a column takes
     std::unique_ptr<dao::Query> m_insert;
 };
 

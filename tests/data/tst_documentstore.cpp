@@ -336,6 +336,7 @@ private slots:
     void editOfStoredLinesKeepsStoredFigures();
     void stockTakingTotalsAddTheirOwnColumns();
     void cataloguePriceAskedOnceWithItsDecimals();
+    void linesOfOtherCellsInTheirOwnColumns();
 };
 
 void tst_DocumentStore::golden_data()
@@ -913,6 +914,46 @@ void tst_DocumentStore::cataloguePriceAskedOnceWithItsDecimals()
     ui::MessageBoxScript again;
     QVERIFY(data::SaveNewDocument(f.db(), d).stored);
     QVERIFY(again.shown().isEmpty());
+}
+
+// Lines that carry other cells than the line before (one the table lacks, another in its place,
+// one fewer) each store every value in its own column.
+void tst_DocumentStore::linesOfOtherCellsInTheirOwnColumns()
+{
+    test::StockFixture f;
+    addBadDocumentFixture(f);
+    ui::MessageBoxScript script;
+    Document d = goodDocument(DocumentKind::Loss);
+    const DocumentLine first = d.lines.first();
+    d.lines.clear();
+    const QList<std::pair<QString, QVariant>> extras = {{QStringLiteral("窗口列"), QStringLiteral("不存")},
+                                                        {QStringLiteral("规格"), QStringLiteral("0.25g")},
+                                                        {QStringLiteral("规格"), QStringLiteral("0.5g")},
+                                                        {QString(), QVariant()}};
+    for (int i = 0; i < extras.size(); ++i) {
+        DocumentLine l = first;
+        l.dindex = i + 1;
+        l.set(QStringLiteral("损耗数量"), double(i + 2));
+        if (!extras[i].first.isEmpty())
+            l.set(extras[i].first, extras[i].second);
+        if (i == 3)
+            l.cells.remove(QStringLiteral("名称"));
+        d.lines << l;
+    }
+    d.header.insert(QStringLiteral("行数"), int(d.lines.size()));
+    const data::StoreOutcome out = data::SaveNewDocument(f.db(), d);
+    QVERIFY2(out.stored, qPrintable(out.message()));
+    const std::optional<Document> stored = data::ReadStoredDocument(f.db(), DocumentKind::Loss, out.number);
+    QVERIFY(stored);
+    QCOMPARE(stored->lines.size(), 4);
+    const QStringList sizes = {QString(), QStringLiteral("0.25g"), QStringLiteral("0.5g"), QString()};
+    for (int i = 0; i < 4; ++i) {
+        const DocumentLine& l = stored->lines.at(i);
+        QCOMPARE(l.number(QStringLiteral("损耗数量")), double(i + 2));
+        QCOMPARE(l.text(QStringLiteral("规格")), sizes[i]);
+        QCOMPARE(l.text(QStringLiteral("名称")), i == 3 ? QString() : QStringLiteral("阿莫西林胶囊"));
+        QCOMPARE(l.text(QStringLiteral("批号")), QStringLiteral("K0508"));
+    }
 }
 
 QTEST_MAIN(tst_DocumentStore)
