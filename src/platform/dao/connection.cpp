@@ -337,6 +337,17 @@ void StatementCache::clear()
 StatementCache::Entry *StatementCache::take(const QString &sql, sqlite3_stmt **uncached, bool *hasTail, bool fresh)
 {
     *uncached = nullptr;
+    // The statement used last, asked for again by the very same text (a loop over rows, a
+    // literal): taken without hashing the text.
+    if (!fresh && !m_lru.empty()) {
+        Entry &last = m_lru.front();
+        if (!last.inUse && last.sql.constData() == sql.constData() && last.sql.size() == sql.size()) {
+            last.inUse = true;
+            if (hasTail)
+                *hasTail = last.hasTail;
+            return &last;
+        }
+    }
     auto it = m_index.constFind(sql);
     if (it != m_index.constEnd() && fresh && !it.value()->inUse) {
         sqlite3_finalize(it.value()->stmt);
@@ -488,26 +499,33 @@ namespace {
 
 // A date that is not set is Null: its text would be a time without a day (" 00:00:00") or
 // nothing, which compares with no date. (QVariant::isNull() no longer looks inside.)
-bool isNullValue(const QVariant &value)
+bool isNullValue(const QVariant &value, int type)
 {
     if (value.isNull())
         return true;
-    if (value.typeId() == QMetaType::QDate)
+    if (type == QMetaType::QDate)
         return !value.toDate().isValid();
-    if (value.typeId() == QMetaType::QDateTime)
+    if (type == QMetaType::QDateTime)
         return !value.toDateTime().isValid();
     return false;
+}
+
+bool isNullValue(const QVariant &value)
+{
+    return isNullValue(value, value.typeId());
 }
 
 } // namespace
 
 void bindValue(sqlite3_stmt *st, int index, const QVariant &value)
 {
-    if (isNullValue(value)) {
+    // The type asked once: every row of a save binds a dozen values.
+    const int type = value.typeId();
+    if (isNullValue(value, type)) {
         sqlite3_bind_null(st, index);
         return;
     }
-    switch (value.typeId()) {
+    switch (type) {
     case QMetaType::Bool:
         sqlite3_bind_int(st, index, value.toBool() ? 1 : 0);
         return;
@@ -753,11 +771,12 @@ bool isNumberType(int typeId)
 
 double toNumber(const QVariant &value, const FieldInfo &field)
 {
-    if (value.typeId() == QMetaType::Bool)
+    const int type = value.typeId();
+    if (type == QMetaType::Bool)
         return value.toBool() ? 1 : 0;
-    if (isNumberType(value.typeId()))
+    if (isNumberType(type))
         return value.toDouble();
-    if (value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray) {
+    if (type == QMetaType::QString || type == QMetaType::QByteArray) {
         bool ok = false;
         const double d = value.toString().trimmed().toDouble(&ok);
         if (ok && std::isfinite(d))
@@ -770,7 +789,9 @@ double toNumber(const QVariant &value, const FieldInfo &field)
 
 QVariant normalizeForField(const QVariant &value, const FieldInfo &field)
 {
-    if (isNullValue(value))
+    // The value's type asked once: a save normalizes every value of every line.
+    const int type = value.typeId();
+    if (isNullValue(value, type))
         return {};
     switch (field.type) {
     case FieldType::Text:
@@ -781,16 +802,16 @@ QVariant normalizeForField(const QVariant &value, const FieldInfo &field)
                            QStringLiteral("数据类型转换错误：字段 %1 最多 %2 个字符").arg(field.name).arg(field.size));
         };
         // A text for a text field, the common case, is kept as it came: no copy made.
-        if (value.typeId() == QMetaType::QString) {
+        if (type == QMetaType::QString) {
             checkLength(*static_cast<const QString *>(value.constData()));
             return value;
         }
         QString s;
-        if (value.typeId() == QMetaType::QDate)
+        if (type == QMetaType::QDate)
             s = dateText(value.toDate());
-        else if (value.typeId() == QMetaType::QDateTime)
+        else if (type == QMetaType::QDateTime)
             s = dateTimeText(value.toDateTime());
-        else if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
+        else if (type == QMetaType::Double || type == QMetaType::Float)
             s = QString::number(value.toDouble(), 'g', 15);
         else
             s = value.toString();
@@ -802,8 +823,8 @@ QVariant normalizeForField(const QVariant &value, const FieldInfo &field)
     case FieldType::Long:
     case FieldType::BigInt: {
         qint64 v;
-        if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int
-            || value.typeId() == QMetaType::ULongLong || value.typeId() == QMetaType::UInt) {
+        if (type == QMetaType::LongLong || type == QMetaType::Int
+            || type == QMetaType::ULongLong || type == QMetaType::UInt) {
             v = value.toLongLong();
         } else {
             const double d = std::nearbyint(toNumber(value, field));
@@ -832,15 +853,15 @@ QVariant normalizeForField(const QVariant &value, const FieldInfo &field)
             refuse(field, value);
         }
     case FieldType::Date: {
-        if (value.typeId() == QMetaType::QDate)
+        if (type == QMetaType::QDate)
             return QVariant(QDateTime(value.toDate(), QTime(0, 0)));
-        if (value.typeId() == QMetaType::QDateTime) {
+        if (type == QMetaType::QDateTime) {
             const QDateTime dt = value.toDateTime();
             if (!dt.isValid())
                 refuse(field, value);
             return QVariant(QDateTime(dt.date(), QTime(dt.time().hour(), dt.time().minute(), dt.time().second())));
         }
-        if (value.typeId() == QMetaType::QString) {
+        if (type == QMetaType::QString) {
             const QDateTime dt = parseDateTimeText(value.toString());
             if (dt.isValid())
                 return QVariant(dt);
@@ -848,9 +869,9 @@ QVariant normalizeForField(const QVariant &value, const FieldInfo &field)
         refuse(field, value);
     }
     case FieldType::Boolean:
-        if (value.typeId() == QMetaType::Bool)
+        if (type == QMetaType::Bool)
             return value;
-        if (value.typeId() == QMetaType::QString) {
+        if (type == QMetaType::QString) {
             const QString s = value.toString().trimmed();
             if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
                 return QVariant(true);

@@ -32,6 +32,8 @@ using namespace detail;
 namespace {
 
 constexpr int StatementCacheSize = 128;
+constexpr int LookasideSlotSize = 1200; // the engine's own slot size
+constexpr int LookasideSlots = 1000;    // 1.2 MB a connection
 constexpr qint64 SmallestPage = Database::OlderPageSize; // of the files this program writes
 
 const QString NotFoundText = QStringLiteral("找不到文件");
@@ -306,6 +308,12 @@ void Database::openConnection(const QString &path, const QString &key, bool crea
             throw e;
         }
         sqlite3_extended_result_codes(handle, 1);
+        // Room for the engine's small allocations beside the statements the connection keeps
+        // prepared (up to StatementCacheSize): the engine's default room is soon all theirs, and
+        // then every run of a statement takes its cursors from the system allocator (two
+        // allocations a row of a long insert, a tenth of its time). Set before any statement;
+        // should the engine refuse, its default room serves, only slower.
+        sqlite3_db_config(handle, SQLITE_DBCONFIG_LOOKASIDE, nullptr, LookasideSlotSize, LookasideSlots);
         if (trust == Trust::Untrusted) {
             // Before anything of the file is read: its schema may be crafted.
             sqlite3_db_config(handle, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);

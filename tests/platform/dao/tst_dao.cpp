@@ -3,6 +3,7 @@
 
 #include "daofixture.h"
 
+#include "platform/dao/connection_p.h"
 #include "platform/dao/engineerror.h"
 #include "platform/dao/query.h"
 #include "platform/dao/sqltext.h"
@@ -49,6 +50,7 @@ private slots:
     void schemaDescription();
     void addColumnUsesDeclaredType();
     void columnsFollowEveryChange();
+    void keptStatementsLeaveRoomForRuns();
     void compaction();
     void compactionFromOpenedFile();
     void compactionRefusedOnReadOnly();
@@ -523,6 +525,26 @@ void tst_Dao::columnsFollowEveryChange()
     QCOMPARE(names().last(), QStringLiteral("效期"));
     f.db->rollback();
     QCOMPARE(names(), before + QStringList{QStringLiteral("批号")});
+}
+
+// A connection with its cache of prepared statements full still runs statements from the
+// engine's own small-allocation room: with the engine's default room the kept statements took
+// it all, and every run of a statement went to the system allocator.
+void tst_Dao::keptStatementsLeaveRoomForRuns()
+{
+    Fixture f;
+    f.db->execute(QStringLiteral("CREATE TABLE \"t\" (\"k\" TEXT PRIMARY KEY, \"v\" DOUBLE)"));
+    for (int i = 0; i < 200; ++i)
+        f.db->scalar(QStringLiteral("SELECT count(*) FROM \"t\" WHERE \"v\" > %1").arg(i));
+    sqlite3 *db = f.db->connection().db;
+    int current = 0, missed = 0;
+    sqlite3_db_status(db, SQLITE_DBSTATUS_LOOKASIDE_MISS_FULL, &current, &missed, 1);
+    f.db->beginTrans();
+    for (int i = 0; i < 500; ++i)
+        f.db->execute(QStringLiteral("INSERT INTO \"t\" (\"k\", \"v\") VALUES (?, ?)"), {QString::number(i), i * 1.5});
+    f.db->commitTrans();
+    sqlite3_db_status(db, SQLITE_DBSTATUS_LOOKASIDE_MISS_FULL, &current, &missed, 0);
+    QCOMPARE(missed, 0);
 }
 
 void tst_Dao::compaction()
