@@ -436,13 +436,16 @@ void PrintJob::sendPages(qsizetype complete)
         file.close();
         file.remove();
     }
-    withdrawFrom(size_t(complete)); // the page being drawn, when it failed
-    if (complete <= 0)
+    if (complete <= 0) {
+        withdrawFrom(0); // the page being drawn, when it failed
         return;
+    }
+    withdrawFrom(size_t(complete)); // the page being drawn, when it failed
     const QList<QByteArray> pages = m_pages == 1 ? QList<QByteArray>{document} : SplitPdfPages(document);
     if (pages.size() < complete) {
+        // Not split after all, though the writer passed its test: told, not sent half.
         withdrawFrom(0);
-        throwPrinterError(QStringLiteral("无法分页"));
+        throwPrinterError();
     }
     for (qsizetype k = 0; k < complete; ++k) {
         if (QFile* file = claimed[size_t(k)].get()) {
