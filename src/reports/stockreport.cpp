@@ -4,6 +4,7 @@
 #include "platform/dao/readtransaction.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/format.h"
+#include "platform/runtime/overflowerror.h"
 #include "reports/fHuiZong.h"
 
 #include <algorithm>
@@ -343,26 +344,25 @@ namespace {
 bool ClassGroupsByScan(dao::Database& db, const QString& where, const QVariantList& values, QList<ClassGroup>& groups)
 {
     struct Sums {
-        qint64 purchase = 0;
-        qint64 sales = 0;
+        rt::Currency purchase, sales;
     };
     std::map<int, Sums> sums;
-    bool overflow = false;
-    db.forEachRow(QStringLiteral("SELECT unicode(\"编号\"), qz_cur(\"数量\"*\"进价\"), qz_cur(\"数量\"*\"售价\")"
-                                 " FROM \"FCKC\"")
-                      + where,
-                  values, [&](const QVariantList& r) {
-                      Sums& s = sums[r.value(0).isNull() ? -1 : r.value(0).toInt()];
-                      overflow = __builtin_add_overflow(s.purchase, r.value(1).toLongLong(), &s.purchase)
-                                 || __builtin_add_overflow(s.sales, r.value(2).toLongLong(), &s.sales);
-                      return !overflow;
-                  });
-    if (overflow)
+    try {
+        db.forEachRow(QStringLiteral("SELECT unicode(\"编号\"), qz_cur(\"数量\"*\"进价\"), qz_cur(\"数量\"*\"售价\")"
+                                     " FROM \"FCKC\"")
+                          + where,
+                      values, [&](const QVariantList& r) {
+                          Sums& s = sums[r.value(0).isNull() ? -1 : r.value(0).toInt()];
+                          s.purchase += rt::Currency::fromTenThousandths(r.value(1).toLongLong());
+                          s.sales += rt::Currency::fromTenThousandths(r.value(2).toLongLong());
+                          return true;
+                      });
+    } catch (const rt::OverflowError&) {
         return false;
+    }
     for (const auto& [key, s] : sums) {
         const char32_t c = char32_t(key);
-        groups.append({key < 0 ? QString() : QString::fromUcs4(&c, 1), rt::Currency::fromTenThousandths(s.purchase),
-                       rt::Currency::fromTenThousandths(s.sales)});
+        groups.append({key < 0 ? QString() : QString::fromUcs4(&c, 1), s.purchase, s.sales});
     }
     return true;
 }
