@@ -11,6 +11,7 @@
 #include "data/errorreport.h"
 #include "data/mainframe.h"
 #include "data/shareddata.h"
+#include "widgets/datebox.h"
 #include "widgets/gridhelpers.h"
 #include "widgets/inputhelpers.h"
 #include "widgets/listfill.h"
@@ -298,9 +299,8 @@ void DocumentWindowBase::buildControls()
     m_headerPanel = new QWidget(this);
     auto* hl = new QGridLayout(m_headerPanel);
     hl->setContentsMargins(0, 0, 0, 0);
-    m_dtpDate = new QDateEdit(m_headerPanel);
+    m_dtpDate = new widgets::DateBox(QStringLiteral("yyyy-MM-dd"), m_headerPanel);
     m_dtpDate->setObjectName(QStringLiteral("dtpDate"));
-    m_dtpDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     m_dtpDate->setCalendarPopup(true);
     m_dtpDate->setDate(DateNotSet);
     m_txtDanHao = new QLineEdit(m_headerPanel);
