@@ -8,6 +8,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QTimer>
 #include <QVariantList>
@@ -46,6 +49,19 @@ inline bool EnterAndTakeBatchFromKeyboard(const QString& q)
     });
     PressFocused(Qt::Key_Return);
     return hadKeyboard;
+}
+
+// Keys typed on the X server's keyboard, one right after the other with no pause, as a quick
+// clerk types them: they go to whichever window has the keyboard at that moment, as the window
+// manager decides. False when there is no X server with xdotool to type them.
+inline bool TypeAtOnce(const QStringList& keys)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return false;
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (xdotool.isEmpty())
+        return false;
+    return QProcess::execute(xdotool, QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("0")} + keys) == 0;
 }
 
 struct PickerDrug {

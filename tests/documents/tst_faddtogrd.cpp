@@ -83,6 +83,7 @@ private slots:
         test::AddBatch(m_file->db(), QStringLiteral("01"), QStringLiteral("10010502"), QStringLiteral("B1"), 25, QStringLiteral("粒"), 0.15, 0.2);
         test::AddBatch(m_file->db(), QStringLiteral("01"), QStringLiteral("10010503"), QStringLiteral("B0"), 0, QStringLiteral("片"), 0.5, 0.6);
         test::AddBatch(m_file->db(), QStringLiteral("02"), QStringLiteral("10010503"), QStringLiteral("B7"), 40, QStringLiteral("片"), 0.5, 0.6);
+        test::AddBatch(m_file->db(), QStringLiteral("01"), QStringLiteral("20010001"), QStringLiteral("T1"), 20, QStringLiteral("瓶"), 8, 10);
     }
     void cleanup()
     {
@@ -164,6 +165,38 @@ private slots:
         QTRY_VERIFY(!m_picker || m_picker->isHidden());
         QTRY_COMPARE(QApplication::activeWindow(), m_doc->window());
         QVERIFY(m_doc->isAncestorOf(QApplication::focusWidget()));
+    }
+
+    // Enter opens the batch chooser; Enter (arms its quantity box), "5" and Enter (writes
+    // back) typed right after it, before the window manager has given the chooser the
+    // keyboard, all reach the chooser: the line holds 5.
+    void keysTypedWhileTheChooserOpens()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("keys through a window manager: run under tests/support/underwm.sh");
+        openFor(QStringLiteral("药品请领"));
+        using test::PressFocused;
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("tbab"));
+        PressFocused(Qt::Key_Return); // search
+        QCOMPARE(QApplication::focusWidget(), m_picker->lstBeiXuan);
+        // Keys that never reach the chooser would leave it open for good: it is closed then,
+        // and the test reports.
+        QTimer guard;
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, this, [] {
+            if (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+        guard.start(5000);
+        if (!test::TypeAtOnce({QStringLiteral("Return"), QStringLiteral("Return"), QStringLiteral("5"), QStringLiteral("Return")}))
+            QSKIP("xdotool is not installed");
+        QTRY_COMPARE(QApplication::focusWidget(), m_picker->txtRuKuJia);
+        QCOMPARE(m_picker->txtValue->text(), QStringLiteral("5"));
+        PressFocused(Qt::Key_Return);
+        PressFocused(Qt::Key_Return);
+        QCOMPARE(m_doc->rowCells(1).at(1), QStringLiteral("20010001"));
+        QCOMPARE(m_doc->rowCells(1).at(5), QStringLiteral("5"));
+        QCOMPARE(m_doc->rowCells(1).at(11), QStringLiteral("T1"));
     }
 
     void stockRefusals()
