@@ -1786,6 +1786,15 @@ void DocumentWindowBase::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
+bool DocumentWindowBase::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    // Known only here, after every kind's closeEvent had its say.
+    if (event->type() == QEvent::Close && event->isAccepted() && testAttribute(Qt::WA_DeleteOnClose))
+        m_closed = true;
+    return handled;
+}
+
 void DocumentWindowBase::ShowGridMenu(const QPoint& at)
 {
     shell::SetActiveDocumentForm(*this);

@@ -107,12 +107,12 @@ inline void FillPickerCatalogue(dao::Database& db)
 
 // One batch row: quantity in the loose unit.
 inline void AddBatch(dao::Database& db, const QString& room, const QString& code, const QString& batch, double qty,
-                     const QString& unit, double cost, double sale)
+                     const QString& unit, double cost, double sale, const QDate& expiry = QDate(2027, 6, 30))
 {
     db.execute(QStringLiteral("INSERT INTO \"FCKC\" (\"Index\",\"库房\",\"编号\",\"批号\",\"数量\",\"单位\",\"进价\",\"售价\",\"售价2\",\"零售价\","
                               "\"效期\",\"进货日期\") VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"),
                {room + code + batch + QString::number(cost), room, code, batch, qty, unit, cost, sale, sale * 1.1, sale * 1.2,
-                QDate(2027, 6, 30), QDate(2025, 1, 2)});
+                expiry, QDate(2025, 1, 2)});
 }
 
 // A document window of any caption with the stock-in grid's 18 columns and a room box.
