@@ -1,6 +1,7 @@
 // The date box as a clerk meets it: keys sent to whatever has the focus in a shown window,
 // from every place the caret can stand when the typing starts, and a text it cannot read.
 #include "widgets/datebox.h"
+#include "support/shots.h"
 #include "support/testhelpers.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@ private slots:
     void init() { test::clearAlerts(); }
     void typed_data();
     void typed();
+    void grab();
 };
 
 void tst_DateBox::typed_data()
@@ -106,6 +108,27 @@ void tst_DateBox::typed()
                                  .arg(text, QDate(2027, 9, 30).toString(format))});
     }
     QCOMPARE(box->text(), shown);
+}
+
+// A picture to look at: a month box and a day box, one of them half typed.
+void tst_DateBox::grab()
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* month = new widgets::DateBox(QStringLiteral("yyyy-MM"), &window);
+    auto* day = new widgets::DateBox(QStringLiteral("yyyy-MM-dd"), &window);
+    day->setCalendarPopup(true);
+    layout->addWidget(month);
+    layout->addWidget(day);
+    month->setDate(QDate(2026, 2, 28));
+    day->setDate(QDate(2026, 3, 9));
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    day->setFocus();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2027-9-"));
+    QCOMPARE(day->text(), QStringLiteral("2027-9-"));
+    QVERIFY(window.grab().save(test::shotPath(QStringLiteral("datebox.png"))));
 }
 
 QTEST_MAIN(tst_DateBox)
