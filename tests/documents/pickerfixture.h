@@ -64,6 +64,25 @@ inline bool TypeAtOnce(const QStringList& keys)
     return QProcess::execute(xdotool, QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("0")} + keys) == 0;
 }
 
+// A batch chooser still open when keys meant for it went elsewhere would wait for good: while
+// one lives, a chooser (any modal window) still open after a few seconds is closed, and the test
+// reports instead of hanging.
+class CloseStuckChooser {
+public:
+    CloseStuckChooser()
+    {
+        m_timer.setSingleShot(true);
+        QObject::connect(&m_timer, &QTimer::timeout, [] {
+            if (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+        m_timer.start(5000);
+    }
+
+private:
+    QTimer m_timer;
+};
+
 struct PickerDrug {
     const char* code;
     const char* name;

@@ -184,15 +184,7 @@ private slots:
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("tbab"));
         PressFocused(Qt::Key_Return); // search
         QCOMPARE(QApplication::focusWidget(), m_picker->lstBeiXuan);
-        // Keys that never reach the chooser would leave it open for good: it is closed then,
-        // and the test reports.
-        QTimer guard;
-        guard.setSingleShot(true);
-        connect(&guard, &QTimer::timeout, this, [] {
-            if (QWidget* modal = QApplication::activeModalWidget())
-                modal->close();
-        });
-        guard.start(5000);
+        test::CloseStuckChooser guard;
         if (!test::TypeAtOnce({QStringLiteral("Return"), QStringLiteral("Return"), QStringLiteral("5"), QStringLiteral("Return")}))
             QSKIP("xdotool is not installed");
         QTRY_COMPARE(QApplication::focusWidget(), m_picker->txtRuKuJia);

@@ -366,14 +366,7 @@ private slots:
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2030022"));
         press(Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(m_picker->cboDanWei));
-        // Keys that never reach the chooser would leave it open for good: it is closed then.
-        QTimer guard;
-        guard.setSingleShot(true);
-        connect(&guard, &QTimer::timeout, this, [] {
-            if (QWidget* modal = QApplication::activeModalWidget())
-                modal->close();
-        });
-        guard.start(5000);
+        test::CloseStuckChooser guard;
         if (atOnce) {
             if (!test::TypeAtOnce({QStringLiteral("Return"), QStringLiteral("Return"), QStringLiteral("4"), QStringLiteral("Return")}))
                 QSKIP("xdotool is not installed");

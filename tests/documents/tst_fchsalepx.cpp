@@ -169,6 +169,18 @@ private:
         m_w->CeckMoney();
     }
 
+    // A new retail sale of 5 of 2030011 (batch K0508) from room 01 to 王'氏药房, 7.50 in all.
+    void startRetailSale()
+    {
+        m_w->SetRetail(true);
+        QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton);
+        setHeader({{QStringLiteral("cboKF"), QStringLiteral("01")}, {QStringLiteral("cboKeHu"), QStringLiteral("王'氏药房")}});
+        typeRows({{QStringLiteral("1"), QJsonObject{{QStringLiteral("1"), QStringLiteral("2030011")},
+                                                     {QStringLiteral("9"), QStringLiteral("K0508")},
+                                                     {QStringLiteral("6"), QStringLiteral("5")}}}},
+                 true);
+    }
+
     void checkDocument(const data::Document& got, const QJsonObject& want)
     {
         QString why;
@@ -814,13 +826,7 @@ private slots:
         openWindow();
         QList<QPair<QByteArray, QString>> sent;
         fCHSalePX::CustomerDisplay() = [&](const QByteArray& sel, const QString& n) { sent << qMakePair(sel, n); };
-        m_w->SetRetail(true);
-        QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton);
-        setHeader({{QStringLiteral("cboKF"), QStringLiteral("01")}, {QStringLiteral("cboKeHu"), QStringLiteral("王'氏药房")}});
-        typeRows({{QStringLiteral("1"), QJsonObject{{QStringLiteral("1"), QStringLiteral("2030011")},
-                                                     {QStringLiteral("9"), QStringLiteral("K0508")},
-                                                     {QStringLiteral("6"), QStringLiteral("5")}}}},
-                 true);
+        startRetailSale();
         QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton); // the Enter walk: to the next row
         QCOMPARE(grid().row(), 2);
         QCOMPARE(grid().col(), int(fCHSalePX::ColName));
@@ -891,13 +897,7 @@ private slots:
         openWindow();
         m_w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
-        m_w->SetRetail(true);
-        QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton);
-        setHeader({{QStringLiteral("cboKF"), QStringLiteral("01")}, {QStringLiteral("cboKeHu"), QStringLiteral("王'氏药房")}});
-        typeRows({{QStringLiteral("1"), QJsonObject{{QStringLiteral("1"), QStringLiteral("2030011")},
-                                                     {QStringLiteral("9"), QStringLiteral("K0508")},
-                                                     {QStringLiteral("6"), QStringLiteral("5")}}}},
-                 true);
+        startRetailSale();
         // The print question for real, answered No from the keyboard: the window gets the
         // keyboard back from it as on a desktop.
         ui::MessageBoxScript::setNonBlocking(false);
