@@ -125,10 +125,6 @@ void AutoCompleteCombo(QComboBox* combo)
         return;
     const int caret = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
     const QString typed = edit->text().left(caret);
-    // Nothing typed, nothing proposed: the release of the Enter that brought the focus here
-    // would otherwise put the list's first item into a box the clerk has not touched.
-    if (typed.isEmpty())
-        return;
     const int index = combo->findText(typed, Qt::MatchStartsWith);
     if (index >= 0) {
         combo->setCurrentIndex(index);

@@ -51,7 +51,7 @@ private:
 
 // Completes the typed prefix (the text before the caret) from the combo's items, without regard
 // to case, and selects the completed rest so the next key replaces it. Without a fitting item
-// the text is cut back to the typed prefix. An empty prefix completes to nothing. For editable combos without a completer of their own.
+// the text is cut back to the typed prefix. For editable combos without a completer of their own.
 void AutoCompleteCombo(QComboBox* combo);
 
 // Whether text begins with a Latin letter A-Z in either case; false for an empty text.
