@@ -1642,11 +1642,6 @@ void DocumentWindowBase::FindPartner(QComboBox* box, bool suppliers)
     }
 }
 
-dao::Database& DocumentWindowBase::SharedDatabase()
-{
-    return data::SharedDatabase();
-}
-
 void DocumentWindowBase::PrepareNewDocument()
 {
     // The default store room of the options, locked there when the options say so.

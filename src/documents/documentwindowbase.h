@@ -3,6 +3,12 @@
 // anything itself: it turns its controls into a data::Document and the base hands that to the
 // document store (documentstore.h), then shows the store's outcome.
 //
+// The data file: one route. A window reaches it only through database(), the file it was made
+// on: the program's open file (data::SharedDatabase()), which OneWindow hands every window the
+// program makes (a test hands its own). Every rule the window calls gets that database from it,
+// and the pickers and their batch chooser read the file of the window they serve
+// (ItemPicker::database()); nothing of a document window names the program's file itself.
+//
 // The life cycle, each step with the function that performs it:
 //
 //  1. Open.           The kind's constructor builds its header (AddHeaderCombo, AddFindKeHu),
@@ -57,6 +63,7 @@
 
 #include "data/document.h"
 #include "data/documentstore.h"
+#include "data/shareddata.h"
 #include "documents/documentfields.h"
 #include "documents/documentkindui.h"
 #include "documents/linegrid.h"
@@ -110,6 +117,7 @@ public:
     ~DocumentWindowBase() override;
 
     const DocumentKindUi& kindUi() const { return *m_ui; }
+    // The data file the window reads and writes (see above).
     dao::Database& database() const { return m_db; }
 
     // --- the active-document contract ---
@@ -244,13 +252,12 @@ public:
     static W* OneWindow(Slot& slot, bool create)
     {
         if (!slot && create) {
-            W* w = new W(SharedDatabase());
+            W* w = new W(data::SharedDatabase());
             slot = w;
             PlaceInWorkArea(w);
         }
         return static_cast<W*>(slot.data());
     }
-    static dao::Database& SharedDatabase();
     // Brings it up as the menu opens it: maximised in the work area, raised and focused.
     static void ShowInWorkArea(DocumentWindowBase* w);
 
