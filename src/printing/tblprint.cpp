@@ -4,6 +4,7 @@
 #include "data/mainframe.h"
 #include "platform/dao/engineerror.h"
 #include "platform/print/printjob.h"
+#include "platform/print/printscript.h"
 #include "platform/print/printsetup.h"
 #include "platform/print/spooler.h"
 #include "printing/printstate.h"
@@ -117,7 +118,9 @@ bool TblPrint::doPrint()
 
 bool ReportSlipFailure(QWidget* owner, const QString& text, const std::function<void(const QString& file)>& toFile)
 {
-    if (!toFile || print::ChosenDestination().toFile() || print::CurrentSpooler().running()) {
+    // Only a run for a printer can have failed for the service: a file run, or the pages a
+    // test's script takes in the printer's place, failed for a reason of their own.
+    if (!toFile || print::PrintScript::active() || print::ChosenDestination().toFile() || print::CurrentSpooler().running()) {
         alertRefused(text, owner);
         return false;
     }

@@ -192,7 +192,10 @@ Spooler& CurrentSpooler()
 
 bool TakesPages(Spooler& spooler, const QString& printer)
 {
-    return spooler.documentFormats(printer).contains(QByteArrayLiteral("application/pdf"));
+    // A printer the print system says nothing about is not taken for a raw one: handed a PDF
+    // it cannot print, it refuses it with its own error, which the clerk hears.
+    const QList<QByteArray> formats = spooler.documentFormats(printer);
+    return formats.isEmpty() || formats.contains(QByteArrayLiteral("application/pdf"));
 }
 
 QString RefusalReason(const SpoolAnswer& answer)

@@ -53,9 +53,10 @@ public:
     // The printers it knows, its default first (none while it is not running).
     virtual QStringList printers() = 0;
     virtual PrinterState printerState(const QString& printer) = 0;
-    // The document formats (MIME types) the printer prints as what they are. A raw queue passes
-    // whatever it is given to its device untouched and so prints only raw bytes
-    // (application/vnd.cups-raw): a PDF sent there comes out as its source text, if at all.
+    // The document formats (MIME types) the printer prints as what they are; empty where the
+    // print system does not say. A raw queue passes whatever it is given to its device
+    // untouched and so prints only raw bytes (application/vnd.cups-raw): a PDF sent there comes
+    // out as its source text, if at all.
     virtual QList<QByteArray> documentFormats(const QString& printer) = 0;
     // Hands `data` to `printer` as one job in `format` (a MIME type: application/pdf,
     // application/vnd.cups-raw).
@@ -67,7 +68,8 @@ public:
 // The spooler of this computer, or the innermost SpoolerScript alive.
 Spooler& CurrentSpooler();
 
-// Whether the printer prints pages (a PDF), as every slip, list and sheet is sent.
+// Whether the printer prints pages (a PDF), as every slip, list and sheet is sent: false only
+// where the print system says it prints other formats alone (a raw queue).
 bool TakesPages(Spooler& spooler, const QString& printer);
 
 // The reason of a refusal in the clerk's words; empty where the print system's reason has none
