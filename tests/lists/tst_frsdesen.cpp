@@ -196,6 +196,9 @@ private slots:
         QCOMPARE(test::alertTexts(), QStringList{QStringLiteral("第1–20页已打印，第21–31页没有打印：") + refused});
         QCOMPARE(d->PageNumber, qint64(21));
         QCOMPARE(d->windowTitle(), QStringLiteral("打印记录集-设计  共31页;第21页"));
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->inherits("qz::alerts::fPopTip") && w->isVisible())
+                w->grab().save(qz::test::shotPath(QStringLiteral("rsprint-stopped.png")));
 
         test::clearAlerts();
         d->cmdPrintAll->click(); // still refusing

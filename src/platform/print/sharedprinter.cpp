@@ -71,12 +71,6 @@ QString ChosenPrinterName()
     return CurrentSpooler().printers().value(0);
 }
 
-bool ChosenPrinterGone()
-{
-    const QString& chosen = CurrentChoice().printer;
-    return !chosen.isEmpty() && CurrentSpooler().printerState(chosen) == PrinterState::Missing;
-}
-
 QString PrinterGoneText(const QString& name)
 {
     return QStringLiteral("打印机“%1”已不存在，没有打印。请在【系统】→打印设置中另选打印机。").arg(name);

@@ -39,8 +39,6 @@ bool UsePrinter(const QString& name);
 // PrinterGoneText, never sent to another printer); where none was ever chosen, the system's
 // default; empty when there is none.
 QString ChosenPrinterName();
-// Whether a printer was chosen that the spooler, running, no longer knows.
-bool ChosenPrinterGone();
 // What the clerk is told of a chosen printer that is gone, with where to choose another.
 QString PrinterGoneText(const QString& name);
 // What the clerk is told of a raw queue (it prints raw bytes only, such as the drawer pulse)

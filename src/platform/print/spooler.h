@@ -34,9 +34,9 @@ enum class JobFate { Queued, Printing, Printed, Stopped, Cancelled, Aborted, Unk
 enum class PrinterState {
     Ready,       // prints it (idle, or busy with earlier jobs)
     Paused,      // takes it and holds it until the queue is resumed
-    Unreachable, // takes it, but reports that it cannot print now (switched off, out of reach,
-                 // out of paper …): it waits until the printer answers. The print system says
-                 // so only once a job has been handed over.
+    Unreachable, // takes it, but reports that it cannot print now (offline, out of paper, a
+                 // device it cannot reach …): it waits until the printer is back. The print
+                 // system says so only once it has tried a job.
     Refusing,    // does not take it
     Missing,     // the spooler knows no printer of that name
     ServiceDown, // the print service does not answer

@@ -424,7 +424,6 @@ private slots:
         for (const SpoolerScript::Job& job : spooler.jobs())
             sent << job.printer + QLatin1Char(' ') + QString::fromLatin1(job.format);
         QCOMPARE(sent, jobs);
-        QCOMPARE(ChosenPrinterGone(), slipError.contains(QStringLiteral("已不存在")));
         SetChoice(kept);
     }
 
