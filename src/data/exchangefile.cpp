@@ -7,6 +7,7 @@
 #include "data/passwords.h"
 #include "data/stockkey.h"
 #include "platform/dao/database.h"
+#include "platform/dao/presence.h"
 #include "platform/dao/engineerror.h"
 #include "platform/dao/sqltext.h"
 #include "platform/dao/transaction.h"
@@ -189,10 +190,9 @@ void requireColumns(const TableRead& t, const QString& table, const QStringList&
 
 bool looksLikeJet(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray head = f.read(32);
+    // Through the program's own descriptor when the file chosen is one it has open (the data
+    // file itself): a second one, closed, would drop the program's locks on it.
+    const QByteArray head = dao::ReadFileStart(path, 32).bytes;
     return head.contains("Standard Jet DB") || head.contains("Standard ACE DB");
 }
 
