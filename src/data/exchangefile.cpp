@@ -124,10 +124,10 @@ struct Refusal {
 };
 
 // The value of one cell as the live column takes it; throws a Refusal naming the place.
-QVariant convertCell(const QVariant& v, const FieldInfo& live, const QString& table, int row)
+QVariant convertCell(const QVariant& v, const FieldInfo& live, const QString& table, int row, const ValueDoor& door)
 {
     QString why;
-    const std::optional<QVariant> converted = ValueForColumn(v, live, &why);
+    const std::optional<QVariant> converted = ValueForColumn(v, live, &why, door);
     if (!converted)
         throw Refusal{QStringLiteral("单据文件中表'%1'第%2行的列'%3'%4，不能读入").arg(table).arg(row).arg(live.name, why)};
     return *converted;
@@ -156,6 +156,9 @@ TableRead readTable(Database& file, Database& live, const QString& table, int ma
     QStringList quoted;
     for (const QString& c : out.columns)
         quoted << dao::quoteIdentifier(c);
+    // A code or name the data file already holds passes, as it would from a window.
+    ValueDoor door;
+    door.storedAlready = StoredTextLookup(live, table);
     int row = 0;
     std::optional<Refusal> refused; // kept until the statement has finished
     file.forEachRow(QStringLiteral("SELECT %1 FROM %2").arg(quoted.join(QStringLiteral(", ")), dao::quoteIdentifier(table)),
@@ -166,7 +169,7 @@ TableRead readTable(Database& file, Database& live, const QString& table, int ma
                         QVariantMap m;
                         try {
                             for (int i = 0; i < values.size() && i < targets.size(); ++i)
-                                m.insert(targets[i].name, convertCell(values[i], targets[i], table, row));
+                                m.insert(targets[i].name, convertCell(values[i], targets[i], table, row, door));
                         } catch (const Refusal& r) {
                             refused = r;
                             return false;
