@@ -9,6 +9,7 @@
 #include "platform/dao/engineerror.h"
 #include "platform/dao/waithook.h"
 #include "platform/os/computername.h"
+#include "support/pagecodec.h"
 #include "support/testhome.h"
 
 #include <QCryptographicHash>
@@ -88,6 +89,28 @@ qint64 rootPage(const QString& path, const QString& name)
     return openMain(path)->scalar(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = ?"), {name}).toLongLong();
 }
 
+// 3,000 batch rows of ten each in three rooms, one drug.
+void addBatches(const QString& path)
+{
+    auto db = openMain(path);
+    db->beginTrans();
+    db->execute(QStringLiteral("INSERT INTO \"药品名录\" (\"编号\", \"名称\") VALUES ('1010001', '阿莫西林胶囊')"));
+    for (int i = 0; i < 3000; ++i)
+        db->execute(QStringLiteral("INSERT INTO \"FCKC\" (\"Index\", \"库房\", \"编号\", \"名称\", \"批号\", \"数量\", \"进价\", "
+                                   "\"进货日期\") VALUES (?, ?, '1010001', '阿莫西林胶囊', ?, 10, 1.5, ?)"),
+                    {QStringLiteral("%1%2").arg(i % 3 + 1).arg(i, 6, 10, QLatin1Char('0')), QString::number(i % 3 + 1),
+                     QStringLiteral("B%1").arg(i), QDate(2026, 3, 1)});
+    db->commitTrans();
+}
+
+// How many rows of a table its own pages hold, and what they add up to, read without an index.
+QPair<int, double> batchRowsRead(const QString& path)
+{
+    auto db = openMain(path);
+    return {db->scalar(QStringLiteral("SELECT count(*) FROM \"FCKC\" NOT INDEXED")).toInt(),
+            db->scalar(QStringLiteral("SELECT sum(\"数量\") FROM \"FCKC\" NOT INDEXED")).toDouble()};
+}
+
 } // namespace
 
 class TestFileMaintenance : public QObject {
@@ -112,6 +135,7 @@ private slots:
     void restoreOverUnreadableDataFile();
     void repairOfDamagedFile_data();
     void repairOfDamagedFile();
+    void repairThatLosesRowsSaysWhich();
     void earlierProgramFiles_data();
     void earlierProgramFiles();
     void knownVersions_data();
@@ -441,9 +465,16 @@ void TestFileMaintenance::restoreRefused_data()
     QTest::addColumn<QString>("backupKind");
     QTest::addColumn<QString>("seatComputer");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("not a data file") << "junk" << "" << QStringLiteral("不是本系统的数据文件");
-    QTest::newRow("empty file") << "empty" << "" << QStringLiteral("不是本系统的数据文件");
-    QTest::newRow("wrong key") << "otherkey" << "" << QStringLiteral("不能用本系统的密码打开");
+    // Its first page does not open with the program's key: which of three, nobody can tell.
+    const QString notOurs = QStringLiteral("'不是本系统的数据文件，或是用其他密码加密的，或文件开头已损坏，不能恢复");
+    QTest::newRow("not a data file") << "junk" << "" << notOurs;
+    QTest::newRow("empty file") << "empty" << "" << notOurs;
+    QTest::newRow("wrong key") << "otherkey" << "" << notOurs;
+    // It does, and a later page fails: a damaged copy of a data file.
+    const QString damaged = QStringLiteral("'已损坏，请另取一份副本，不能恢复");
+    QTest::newRow("table of objects damaged") << "schema" << "" << damaged;
+    QTest::newRow("short file") << "short" << "" << damaged;
+    QTest::newRow("odd size") << "odd" << "" << damaged;
     QTest::newRow("unknown version") << "ver5" << "" << QStringLiteral("备份数据的版本'5.2'本系统不能识别");
     QTest::newRow("no version") << "noversion" << "" << QStringLiteral("备份数据的版本''本系统不能识别");
     QTest::newRow("no System table") << "nosystem" << "" << QStringLiteral("不是本系统的数据文件");
@@ -454,7 +485,7 @@ void TestFileMaintenance::restoreRefused_data()
     QTest::newRow("view") << "view" << "" << QStringLiteral("中有不属于本系统的对象（view 全部单位），不能恢复");
     QTest::newRow("trigger") << "trigger" << "" << QStringLiteral("中有不属于本系统的对象（trigger 清空），不能恢复");
     QTest::newRow("unknown table") << "table" << "" << QStringLiteral("中有不属于本系统的对象（table 其他），不能恢复");
-    QTest::newRow("damaged page") << "damaged" << "" << QStringLiteral("已损坏");
+    QTest::newRow("damaged page") << "damaged" << "" << QStringLiteral("'已损坏（有数据页不能读出），不能恢复，请另取一份副本");
 }
 
 void TestFileMaintenance::restoreRefused()
@@ -496,6 +527,20 @@ void TestFileMaintenance::restoreRefused()
                                                     "DELETE FROM \"药品名录\"; END")
                                    : QStringLiteral("CREATE TABLE \"其他\" (a)");
         openMain(backup)->execute(object);
+    } else if (backupKind == QLatin1String("schema") || backupKind == QLatin1String("short")
+               || backupKind == QLatin1String("odd")) {
+        home.makeDataFile(QString(), QStringLiteral("bak/qzBackUp.dat"));
+        addUnits(backup, 0, 300);
+        if (backupKind == QLatin1String("schema")) {
+            // A page of the table of objects past the first.
+            const test::PageCodec codec(backup, data::MainPassword(), Database::DataPageSize);
+            const QList<qint64> pages = codec.tableLeaves(1);
+            QVERIFY(pages.size() > 1);
+            damagePage(backup, pages.last());
+        } else {
+            QFile f(backup);
+            QVERIFY(f.resize(f.size() - (backupKind == QLatin1String("short") ? 20 * Database::DataPageSize : 1000)));
+        }
     } else if (backupKind == QLatin1String("damaged")) {
         home.makeDataFile(QString(), QStringLiteral("bak/qzBackUp.dat"));
         addUnits(backup, 0, 300);
@@ -589,6 +634,63 @@ void TestFileMaintenance::repairOfDamagedFile()
         QCOMPARE(digest(dataFile), before);
         QVERIFY(!data::CheckDataFile(dataFile).isEmpty());
     }
+}
+
+// A table page whose cell count was lowered behind a valid checksum: a read of the table no
+// longer finds its last rows, its indexes still hold them. The repair says which rows it could
+// not bring back, keeps the damaged file beside the repaired one, and lets the user put it back.
+void TestFileMaintenance::repairThatLosesRowsSaysWhich()
+{
+    test::TestHome home;
+    const QString dataFile = home.makeDataFile();
+    addBatches(dataFile);
+    const test::PageCodec codec(dataFile, data::MainPassword(), Database::DataPageSize);
+    const QList<qint64> leaves = codec.tableLeaves(rootPage(dataFile, QStringLiteral("FCKC")));
+    QVERIFY(leaves.size() > 10);
+    const qint64 damaged = leaves.at(leaves.size() / 2);
+    const int cells = codec.cellCount(damaged);
+    QVERIFY(cells > 5);
+    codec.setCellCount(damaged, 1); // an empty page beside others would read as damaged
+    const int lost = cells - 1;
+    QCOMPARE(batchRowsRead(dataFile), (QPair<int, double>(3000 - lost, 10.0 * (3000 - lost))));
+    QVERIFY(!data::CheckDataFile(dataFile).isEmpty());
+    const QByteArray damagedFile = digest(dataFile);
+    QStringList lostKeys; // the keys of the rows past the lowered count, read from an index
+    {
+        auto db = openMain(dataFile);
+        db->forEachRow(QStringLiteral("SELECT \"Index\" FROM \"FCKC\" INDEXED BY \"FCKC.Index\" "
+                                      "WHERE rowid NOT IN (SELECT rowid FROM \"FCKC\" NOT INDEXED)"),
+                       {}, [&](const QVariantList& row) {
+                           lostKeys << row.value(0).toString();
+                           return true;
+                       });
+    }
+    QCOMPARE(lostKeys.size(), lost);
+
+    const data::MaintenanceResult r = data::CompactDataFileInPlace(dataFile);
+    QVERIFY2(!r.ok, qPrintable(r.message));
+    QVERIFY2(r.message.contains(QStringLiteral("表'FCKC'少了%1行").arg(lost)), qPrintable(r.message));
+    for (const QString& key : lostKeys)
+        QVERIFY2(r.message.contains(QStringLiteral("Index=") + key + QStringLiteral("，库房=")), qPrintable(key));
+    QVERIFY(r.message.contains(QStringLiteral("数量=10")));
+    QVERIFY(!r.keptOriginal.isEmpty());
+    QVERIFY2(r.message.contains(r.keptOriginal), qPrintable(r.message));
+    QCOMPARE(digest(r.keptOriginal), damagedFile);
+    // The repaired file is the data file, sound, with what the table itself held; nothing of
+    // the lost rows was made up from the indexes.
+    QVERIFY(data::CheckDataFile(dataFile).isEmpty());
+    QCOMPARE(batchRowsRead(dataFile), (QPair<int, double>(3000 - lost, 10.0 * (3000 - lost))));
+    QCOMPARE(openMain(dataFile)->scalar(QStringLiteral("SELECT count(*) FROM \"FCKC\"")).toInt(), 3000 - lost);
+
+    // A later compaction leaves the kept original where it is.
+    QVERIFY(data::CompactDataFileInPlace(dataFile).ok);
+    QCOMPARE(digest(r.keptOriginal), damagedFile);
+
+    // The user puts the original back.
+    const data::MaintenanceResult back = data::PutBackOriginal(dataFile, r.keptOriginal);
+    QVERIFY2(back.ok, qPrintable(back.message));
+    QCOMPARE(digest(dataFile), damagedFile);
+    QVERIFY(!QFile::exists(r.keptOriginal));
 }
 
 void TestFileMaintenance::earlierProgramFiles_data()

@@ -206,10 +206,18 @@ private slots:
         dao::Database* before = data::Shared().MainDatabase;
 
         const QString old = m_home->makeDataFile(QStringLiteral("4.3"), QStringLiteral("old.dat"));
-        openMain(old)->execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON \"System\" WHEN NEW.\"Ver\" = '4.6' "
-                                              "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-        AlertRecord::clear();
-        QCOMPARE(data::OpenDataFile(old), data::OpenResult::Failed);
+        {
+            // Another seat holds the write lock past the wait: the step cannot begin.
+            auto other = openMain(old);
+            other->beginTrans();
+            other->execute(QStringLiteral("UPDATE \"Users\" SET \"备注\" = 'x'"));
+            const dao::WaitLimits before = dao::SetWaitLimits({std::chrono::milliseconds(200), std::chrono::milliseconds(400)});
+            AlertRecord::clear();
+            const data::OpenResult result = data::OpenDataFile(old);
+            dao::SetWaitLimits(before);
+            other->rollback();
+            QCOMPARE(result, data::OpenResult::Failed);
+        }
         QCOMPARE(AlertRecord::entries().size(), 1);
         QVERIFY(AlertRecord::entries()[0].text.startsWith(QStringLiteral("错误号：")));
 
