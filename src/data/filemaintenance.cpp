@@ -231,7 +231,8 @@ struct LostRows {
     QStringList rows; // each as far as the indexes describe it
 };
 
-constexpr int LostRowsShown = 50;
+constexpr int LostRowsShown = 8;       // in the message, per table
+constexpr int LostRowsListed = 100000; // in the list beside the kept original
 
 // Whether a connection still reads: a page that failed its checksum leaves the connection that
 // read it failing every later statement.
@@ -288,8 +289,6 @@ QList<TableCount> countRows(std::unique_ptr<Database>& db, const std::function<Q
 
 QString cellText(const QVariant& v)
 {
-    if (v.isNull())
-        return QStringLiteral("（空）");
     if (v.typeId() == QMetaType::QDateTime) {
         const QDateTime d = v.toDateTime();
         return d.time() == QTime(0, 0) ? d.date().toString(QStringLiteral("yyyy-MM-dd"))
@@ -357,10 +356,10 @@ QList<LostRows> lostRows(Database& db, const QList<TableCount>& counts, const QH
         for (const auto& copy : copies)
             if (copy.first == c.table)
                 order = copy.second;
-        for (auto it = found.constBegin(); it != found.constEnd() && lost.rows.size() < LostRowsShown; ++it) {
+        for (auto it = found.constBegin(); it != found.constEnd() && lost.rows.size() < LostRowsListed; ++it) {
             QStringList cells;
             for (const QString& col : order)
-                if (it->contains(col))
+                if (!it->value(col).isNull())
                     cells << col + QLatin1Char('=') + cellText(it->value(col));
             lost.rows << cells.join(QStringLiteral("，"));
         }
@@ -498,19 +497,42 @@ QString keepOriginal(const QString& dataFile, const QString& kept)
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
-QString lostRowsMessage(const QString& dataFile, const QString& kept, const QList<LostRows>& lost)
+// Where the full list of a repair's lost rows is written: beside the kept original.
+QString lostRowsListPath(const QString& kept)
+{
+    const QFileInfo fi(kept);
+    return fi.absoluteDir().filePath(fi.completeBaseName() + QStringLiteral("-丢失的行.txt"));
+}
+
+// Writes every lost row to the list; empty on success, else why not.
+QString writeLostRowsList(const QString& path, const QList<LostRows>& lost)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return f.errorString();
+    for (const LostRows& l : lost) {
+        f.write(QStringLiteral("表'%1'少了%2行：\n").arg(l.table).arg(l.count).toUtf8());
+        for (const QString& row : l.rows)
+            f.write((row + QLatin1Char('\n')).toUtf8());
+    }
+    return f.error() == QFileDevice::NoError ? QString() : f.errorString();
+}
+
+QString lostRowsMessage(const QString& dataFile, const QString& kept, const QString& list, const QList<LostRows>& lost)
 {
     QStringList lines;
     lines << QStringLiteral("数据文件'%1'已重建，但原文件已损坏，以下数据未能找回：").arg(dataFile);
     for (const LostRows& l : lost) {
         lines << QStringLiteral("表'%1'少了%2行").arg(l.table).arg(l.count)
                      + (l.rows.isEmpty() ? QString() : QStringLiteral("，据索引为："));
-        for (const QString& row : l.rows)
+        for (const QString& row : l.rows.mid(0, LostRowsShown))
             lines << QStringLiteral("  ") + row;
-        if (l.count > l.rows.size() && !l.rows.isEmpty())
+        if (l.count > LostRowsShown && !l.rows.isEmpty())
             lines << QStringLiteral("  ……");
     }
     lines << QStringLiteral("这些行只在索引中留有部分内容，没有写回数据文件，请按原始单据核对后重新录入。");
+    if (!list.isEmpty())
+        lines << QStringLiteral("全部未能找回的行列在'%1'。").arg(list);
     lines << QStringLiteral("损坏的原数据文件已保存为'%1'。").arg(kept);
     return lines.join(QLatin1Char('\n'));
 }
@@ -788,7 +810,10 @@ MaintenanceResult CompactDataFileInPlace(const QString& dataFile, const QStringL
         return r;
     }
     r.ok = false;
-    r.message = lostRowsMessage(dataFile, kept, lost);
+    QString list = lostRowsListPath(kept);
+    if (!writeLostRowsList(list, lost).isEmpty())
+        list.clear(); // the message names the rows it can
+    r.message = lostRowsMessage(dataFile, kept, list, lost);
     r.keptOriginal = kept;
     r.notice = ownSchemaNotice(QStringLiteral("数据文件"), found, found.foreign);
     return r;

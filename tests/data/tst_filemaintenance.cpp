@@ -4,6 +4,7 @@
 #include "data/documentstore.h"
 #include "data/filemaintenance.h"
 #include "data/passwords.h"
+#include "data/schema.h"
 #include "data/seats.h"
 #include "platform/dao/database.h"
 #include "platform/dao/engineerror.h"
@@ -111,6 +112,31 @@ QPair<int, double> batchRowsRead(const QString& path)
             db->scalar(QStringLiteral("SELECT sum(\"数量\") FROM \"FCKC\" NOT INDEXED")).toDouble()};
 }
 
+
+// A drug, a batch of it and a stock-in line naming it.
+void addDrugStockAndLine(const QString& path)
+{
+    auto db = openMain(path);
+    db->beginTrans();
+    db->execute(QStringLiteral("INSERT INTO \"药品名录\" (\"编号\", \"名称\") VALUES ('1010001', '阿莫西林胶囊')"));
+    db->execute(QStringLiteral("INSERT INTO \"FCKC\" (\"Index\", \"库房\", \"编号\", \"批号\", \"数量\", \"进价\") "
+                               "VALUES ('011010001B1', '01', '1010001', 'B1', 50, 2)"));
+    db->execute(QStringLiteral("INSERT INTO \"入库资料\" (\"单号\", \"日期\", \"库房\") VALUES ('RK2603010', ?, '01')"),
+                {QDate(2026, 3, 1)});
+    db->execute(QStringLiteral("INSERT INTO \"入库药品\" (\"单号\", \"Dindex\", \"编号\", \"批号\", \"数量\") "
+                               "VALUES ('RK2603010', 1, '1010001', 'B1', 50)"));
+    db->commitTrans();
+}
+
+// Rewrites the definitions of tables the way only another tool would: the text each is made from.
+void rewriteDefinitions(const QString& path, const QStringList& tables, const QString& from, const QString& to)
+{
+    auto db = openMain(path);
+    db->execute(QStringLiteral("PRAGMA writable_schema = ON"));
+    for (const QString& t : tables)
+        db->execute(QStringLiteral("UPDATE sqlite_master SET sql = replace(sql, ?, ?) WHERE name = ?"), {from, to, t});
+}
+
 } // namespace
 
 class TestFileMaintenance : public QObject {
@@ -129,9 +155,12 @@ private slots:
     void presenceInsideTheLockPageAndAtTheEarlierByte();
     void staleSeatsClearedOnlyWhenNobodyHasTheFile();
     void compactionKeepsData();
+    void leftoversOfCutOffRunsRemoved();
     void restoreRefused_data();
     void restoreRefused();
     void restoreReplacesDataFile();
+    void ownSchemaAfterRestoreAndCompaction_data();
+    void ownSchemaAfterRestoreAndCompaction();
     void restoreOverUnreadableDataFile();
     void repairOfDamagedFile_data();
     void repairOfDamagedFile();
@@ -460,6 +489,48 @@ void TestFileMaintenance::compactionKeepsData()
     QCOMPARE(filesIn(home.path()), QStringList{QStringLiteral("qzData.dat")});
 }
 
+// Compactions killed midway leave their staging files beside the data file. The next
+// maintenance that holds the file alone removes them: only those made from its own name, and
+// never the original a repair kept.
+void TestFileMaintenance::leftoversOfCutOffRunsRemoved()
+{
+    test::TestHome home;
+    const QString dataFile = home.makeDataFile();
+    addUnits(dataFile, 0, 20);
+    const QStringList leftovers{QStringLiteral("qzData.dat.4711.new"), QStringLiteral("qzData.dat.4711.new-journal"),
+                                QStringLiteral("qzData.dat.4711.new.4711.compacting"),
+                                QStringLiteral("qzData.dat.4711.new.4711.compacting-journal"),
+                                QStringLiteral("qzData.dat.815.compacting")};
+    const QStringList others{QStringLiteral("other.dat"), QStringLiteral("other.dat.4711.new"),
+                             QStringLiteral("qzData2.dat.4711.new"), QStringLiteral("qzData.dat.bak"),
+                             QStringLiteral("qzData.dat.4711.new.txt"), QStringLiteral("qzData-损坏原件-20260301-101500.dat")};
+    for (const QString& name : leftovers + others) {
+        QFile f(home.filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(1000, 'x'));
+    }
+    QStringList kept = others;
+    kept << QStringLiteral("qzData.dat");
+    kept.sort();
+
+    const data::MaintenanceResult compacted = data::CompactDataFileInPlace(dataFile);
+    QVERIFY2(compacted.ok, qPrintable(compacted.message));
+    QCOMPARE(filesIn(home.path()), kept);
+
+    // A restore takes the file alone as well.
+    const QString backup = home.filePath(QStringLiteral("bak.dat"));
+    QVERIFY(data::BackupDataFile(dataFile, backup).ok);
+    for (const QString& name : leftovers) {
+        QFile f(home.filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(data::RestoreDataFile(backup, dataFile).ok);
+    kept << QStringLiteral("bak.dat");
+    kept.sort();
+    QCOMPARE(filesIn(home.path()), kept);
+    QCOMPARE(unitCount(dataFile), 20);
+}
+
 void TestFileMaintenance::restoreRefused_data()
 {
     QTest::addColumn<QString>("backupKind");
@@ -556,6 +627,99 @@ void TestFileMaintenance::restoreRefused()
     QCOMPARE(digest(dataFile), before);
     QCOMPARE(digest(backup), backupBefore);
     QCOMPARE(filesIn(home.path()), (QStringList{QStringLiteral("qzData.dat")}));
+}
+
+void TestFileMaintenance::ownSchemaAfterRestoreAndCompaction_data()
+{
+    QTest::addColumn<QString>("craft");
+    QTest::addColumn<QString>("refusal"); // empty: restored and compacted into the program's own schema
+    QTest::addColumn<QString>("notice");  // what the user is told was replaced
+
+    QTest::newRow("delete cascading from the catalogue") << "cascade" << "" << "表'FCKC'（引用）";
+    QTest::newRow("unique numbered index") << "unique" << "index ix99_FCKC" << "";
+    QTest::newRow("check") << "check" << "" << "表'FCKC'（检查约束）";
+    QTest::newRow("default") << "default" << "" << "表'FCKC'（列'数量'的定义）";
+    QTest::newRow("extra not-null column") << "extra" << "表'FCKC'的列'多余'" << "";
+    QTest::newRow("seven-column FCKC") << "seven" << "" << "表'FCKC'（缺少列规格、产地";
+    QTest::newRow("planner statistics") << "stat" << "" << "";
+    QTest::newRow("earlier numbered index") << "earlier" << "" << "";
+    QTest::newRow("index of another name") << "named" << "index 批号索引" << "";
+}
+
+// A file from elsewhere whose tables the program makes differently: restored and compacted with
+// the program's own definitions, rows copied by column; what cannot be placed is refused by name.
+void TestFileMaintenance::ownSchemaAfterRestoreAndCompaction()
+{
+    QFETCH(QString, craft);
+    QFETCH(QString, refusal);
+    QFETCH(QString, notice);
+    test::TestHome home;
+    const QString dataFile = home.makeDataFile();
+    const QString crafted = home.makeDataFile(QString(), QStringLiteral("crafted.dat"));
+    addDrugStockAndLine(crafted);
+    if (craft == QLatin1String("cascade")) {
+        rewriteDefinitions(crafted, {QStringLiteral("FCKC"), QStringLiteral("入库药品"), QStringLiteral("销售药品")},
+                           QStringLiteral("ON UPDATE CASCADE"), QStringLiteral("ON UPDATE CASCADE ON DELETE CASCADE"));
+    } else if (craft == QLatin1String("unique")) {
+        openMain(crafted)->execute(QStringLiteral("CREATE UNIQUE INDEX ix99_FCKC ON \"FCKC\" (\"库房\")"));
+    } else if (craft == QLatin1String("check")) {
+        rewriteDefinitions(crafted, {QStringLiteral("FCKC")}, QStringLiteral("\"数量\" DOUBLE DEFAULT 0"),
+                           QStringLiteral("\"数量\" DOUBLE DEFAULT 0 CHECK (\"数量\" < 100)"));
+    } else if (craft == QLatin1String("default")) {
+        rewriteDefinitions(crafted, {QStringLiteral("FCKC")}, QStringLiteral("\"数量\" DOUBLE DEFAULT 0"),
+                           QStringLiteral("\"数量\" DOUBLE DEFAULT 1000"));
+    } else if (craft == QLatin1String("extra")) {
+        openMain(crafted)->execute(QStringLiteral("ALTER TABLE \"FCKC\" ADD COLUMN \"多余\" TEXT NOT NULL DEFAULT 'x'"));
+    } else if (craft == QLatin1String("seven")) {
+        openMain(crafted)->execute(QStringLiteral(
+            "CREATE TABLE t7 AS SELECT \"Index\", \"库房\", \"编号\", \"名称\", \"批号\", \"数量\", \"进价\" FROM \"FCKC\";"
+            "DROP TABLE \"FCKC\"; ALTER TABLE t7 RENAME TO \"FCKC\""));
+    } else if (craft == QLatin1String("stat")) {
+        openMain(crafted)->execute(QStringLiteral("ANALYZE; UPDATE sqlite_stat1 SET stat = '1000000 1000000'"));
+    } else if (craft == QLatin1String("earlier")) {
+        openMain(crafted)->execute(QStringLiteral("CREATE INDEX ix40_FCKC ON \"FCKC\" (\"批号\")"));
+    } else if (craft == QLatin1String("named")) {
+        openMain(crafted)->execute(QStringLiteral("CREATE INDEX \"批号索引\" ON \"FCKC\" (\"批号\")"));
+    }
+    const QString backup = home.filePath(QStringLiteral("qzBackUp.dat"));
+    QVERIFY(QFile::copy(crafted, backup));
+    const QByteArray craftedBefore = digest(crafted);
+    const QByteArray dataBefore = digest(dataFile);
+
+    const data::MaintenanceResult restored = data::RestoreDataFile(backup, dataFile);
+    const data::MaintenanceResult compacted = data::CompactDataFileInPlace(crafted);
+    for (const data::MaintenanceResult& r : {restored, compacted}) {
+        QCOMPARE(r.ok, refusal.isEmpty());
+        QVERIFY2(r.message.contains(refusal), qPrintable(r.message));
+        QVERIFY2(r.notice.contains(notice), qPrintable(r.notice));
+    }
+    if (!refusal.isEmpty()) {
+        QCOMPARE(digest(dataFile), dataBefore);
+        QCOMPARE(digest(crafted), craftedBefore);
+        return;
+    }
+    for (const QString& path : {dataFile, crafted}) {
+        auto db = openMain(path);
+        const data::SchemaComparison found = data::CompareWithOwnSchema(*db);
+        QVERIFY2(found.isOwn(), qPrintable(found.all().join(QLatin1Char('\n'))));
+        QVERIFY(!found.statistics);
+        QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN ('ix40_FCKC', 'sqlite_stat1')"))
+                     .toInt(),
+                 0);
+        QCOMPARE(db->scalar(QStringLiteral("SELECT \"数量\" FROM \"FCKC\" WHERE \"Index\" = '011010001B1'")).toDouble(), 50.0);
+        // Deleting a drug that stock and lines name is refused, as in a file the program made.
+        try {
+            db->execute(QStringLiteral("DELETE FROM \"药品名录\" WHERE \"编号\" = '1010001'"));
+            QFAIL("the drug was deleted");
+        } catch (const dao::EngineError& e) {
+            QCOMPARE(e.number(), int(dao::ErrorNumber::RelatedRecords));
+        }
+        QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM \"入库药品\"")).toInt(), 1);
+        // Neither a check nor a default of the other file's: a batch of 1,000, one without a quantity.
+        db->execute(QStringLiteral("INSERT INTO \"FCKC\" (\"Index\", \"编号\", \"数量\") VALUES ('a', '1010001', 1000)"));
+        db->execute(QStringLiteral("INSERT INTO \"FCKC\" (\"Index\", \"编号\") VALUES ('b', '1010001')"));
+        QCOMPARE(db->scalar(QStringLiteral("SELECT \"数量\" FROM \"FCKC\" WHERE \"Index\" = 'b'")).toDouble(), 0.0);
+    }
 }
 
 void TestFileMaintenance::restoreReplacesDataFile()
@@ -670,9 +834,19 @@ void TestFileMaintenance::repairThatLosesRowsSaysWhich()
     const data::MaintenanceResult r = data::CompactDataFileInPlace(dataFile);
     QVERIFY2(!r.ok, qPrintable(r.message));
     QVERIFY2(r.message.contains(QStringLiteral("表'FCKC'少了%1行").arg(lost)), qPrintable(r.message));
+    // The first rows in the message, every one in the list beside the original; a row as far as
+    // the indexes hold it.
+    QVERIFY2(r.message.contains(QStringLiteral("Index=") + lostKeys.first() + QStringLiteral("，库房=")),
+             qPrintable(r.message));
+    QVERIFY(r.message.contains(QStringLiteral("，编号=1010001，名称=阿莫西林胶囊，数量=10，")));
+    const QString list = QFileInfo(r.keptOriginal).absolutePath() + QLatin1Char('/')
+                         + QFileInfo(r.keptOriginal).completeBaseName() + QStringLiteral("-丢失的行.txt");
+    QVERIFY2(r.message.contains(list), qPrintable(r.message));
+    QFile listed(list);
+    QVERIFY(listed.open(QIODevice::ReadOnly));
+    const QString listedRows = QString::fromUtf8(listed.readAll());
     for (const QString& key : lostKeys)
-        QVERIFY2(r.message.contains(QStringLiteral("Index=") + key + QStringLiteral("，库房=")), qPrintable(key));
-    QVERIFY(r.message.contains(QStringLiteral("数量=10")));
+        QVERIFY2(listedRows.contains(QStringLiteral("Index=") + key + QStringLiteral("，库房=")), qPrintable(key));
     QVERIFY(!r.keptOriginal.isEmpty());
     QVERIFY2(r.message.contains(r.keptOriginal), qPrintable(r.message));
     QCOMPARE(digest(r.keptOriginal), damagedFile);
