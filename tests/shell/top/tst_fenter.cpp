@@ -403,6 +403,7 @@ private slots:
         FakeHost host;
         fEnter w(host);
         QVERIFY(boxes.unexpected().isEmpty());
+        QVERIFY(!alertTexts().isEmpty() && !boxes.shown().isEmpty());
         QVERIFY(alertTexts().first().contains(QStringLiteral("trigger 放大")));
         QVERIFY(boxes.shown().first().text.contains(QStringLiteral("trigger 放大")));
         QVERIFY(boxes.shown().first().text.contains(m_path));
