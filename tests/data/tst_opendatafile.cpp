@@ -4,6 +4,7 @@
 #include "alerts/AlertState.h"
 #include "alerts/cMsg.h"
 #include "alerts/fPopTip.h"
+#include "data/filemaintenance.h"
 #include "data/opendatafile.h"
 #include "data/passwords.h"
 #include "data/shareddata.h"
@@ -317,6 +318,11 @@ private slots:
             QCOMPARE(data::OpenDataFile(), data::OpenResult::Opened);
             data::Shared().release();
         }
+        // Compacted, it is the program's own, and nothing of it is reported as different.
+        const data::MaintenanceResult compacted = data::CompactDataFileInPlace(m_home->dataFilePath());
+        QVERIFY2(compacted.ok, qPrintable(compacted.message));
+        QVERIFY2(compacted.notice.isEmpty(), qPrintable(compacted.notice));
+        QCOMPARE(data::OpenDataFile(), data::OpenResult::Opened);
     }
 
     void unreadableFileNamed_data()
