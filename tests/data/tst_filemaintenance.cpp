@@ -808,14 +808,9 @@ void TestFileMaintenance::repairThatLosesRowsSaysWhich()
     test::TestHome home;
     const QString dataFile = home.makeDataFile();
     addBatches(dataFile);
-    const test::PageCodec codec(dataFile, data::MainPassword(), Database::DataPageSize);
-    const QList<qint64> leaves = codec.tableLeaves(rootPage(dataFile, QStringLiteral("FCKC")));
-    QVERIFY(leaves.size() > 10);
-    const qint64 damaged = leaves.at(leaves.size() / 2);
-    const int cells = codec.cellCount(damaged);
-    QVERIFY(cells > 5);
-    codec.setCellCount(damaged, 1); // an empty page beside others would read as damaged
-    const int lost = cells - 1;
+    const int lost = test::PageCodec(dataFile, data::MainPassword(), Database::DataPageSize)
+                         .keepFirstCell(rootPage(dataFile, QStringLiteral("FCKC")), 20);
+    QVERIFY(lost > 5);
     QCOMPARE(batchRowsRead(dataFile), (QPair<int, double>(3000 - lost, 10.0 * (3000 - lost))));
     QVERIFY(!data::CheckDataFile(dataFile).isEmpty());
     const QByteArray damagedFile = digest(dataFile);

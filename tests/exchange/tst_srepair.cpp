@@ -72,11 +72,7 @@ int batchesWithLostRows(const QString& path)
     }
     const qint64 root =
         openMain(path)->scalar(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'FCKC'")).toLongLong();
-    const test::PageCodec codec(path, data::MainPassword(), dao::Database::DataPageSize);
-    const qint64 leaf = codec.tableLeaves(root).value(2);
-    const int cells = codec.cellCount(leaf);
-    codec.setCellCount(leaf, 1);
-    return cells - 1;
+    return test::PageCodec(path, data::MainPassword(), dao::Database::DataPageSize).keepFirstCell(root, 2);
 }
 
 using test::alertTexts;

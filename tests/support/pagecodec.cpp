@@ -157,4 +157,14 @@ void PageCodec::setCellCount(qint64 page, int count) const
     write(page, p);
 }
 
+int PageCodec::keepFirstCell(qint64 rootPage, int leaf) const
+{
+    const QList<qint64> leaves = tableLeaves(rootPage);
+    if (leaf < 0 || leaf >= leaves.size())
+        return -1;
+    const int cells = cellCount(leaves.at(leaf));
+    setCellCount(leaves.at(leaf), 1);
+    return cells - 1;
+}
+
 } // namespace qz::test

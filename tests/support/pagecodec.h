@@ -29,6 +29,10 @@ public:
     // Writes a smaller cell count into a page's header and nothing else: the cells past it are
     // still on the page, but no reader of the table finds them.
     void setCellCount(qint64 page, int count) const;
+    // Lowers to one the cell count of the table's leaf at position leaf (from the left; an
+    // empty page beside others would read as damaged). Returns how many rows a read of the
+    // table no longer finds, -1 when the table has no such leaf.
+    int keepFirstCell(qint64 rootPage, int leaf) const;
 
 private:
     QByteArray raw(qint64 page) const;
