@@ -483,7 +483,10 @@ QString keptOriginalPath(const QString& dataFile)
 }
 
 // Keeps the file at dataFile under kept as well: a second name for the same file, or a copy
-// where the file system has no second names. Empty on success, else why not.
+// where the file system has no second names. Empty on success, else why not. The copy opens
+// and closes a descriptor of the file the engine holds, which drops the engine's locks on it:
+// harmless here, as the presence lock (held alone, and not dropped with another descriptor)
+// keeps every other program out until the new file is in place.
 QString keepOriginal(const QString& dataFile, const QString& kept)
 {
     if (::link(QFile::encodeName(dataFile).constData(), QFile::encodeName(kept).constData()) == 0) {

@@ -336,6 +336,8 @@ EngineError engineError(sqlite3 *db, int rc, const char *sql)
             number = ErrorNumber::ItemNotFound; // an older file lacks a column the program names
         else if (text.contains(QLatin1String("syntax error")))
             number = ErrorNumber::SyntaxError;
+        else if (!text.isEmpty() && text.at(0).unicode() > 0x7f)
+            return EngineError(number, QStringLiteral("数据库引擎出错：") + text); // the words of the program's own functions
         else {
             // A fault of the program's own statement, or a file the engine cannot go on with:
             // its words are for whoever looks into it, not for the clerk.
