@@ -222,6 +222,13 @@ struct TableCount {
     QString table;
     qint64 rows = 0;
     QList<QPair<QString, qint64>> indexes; // the indexes that could be read, with their counts
+    bool unreadableIndex = false;          // one could not be read (damaged): the rebuild mends it
+
+    // Each index holds what the table holds, and each could be read.
+    bool agrees() const
+    {
+        return !unreadableIndex && std::all_of(indexes.begin(), indexes.end(), [&](const auto& i) { return i.second == rows; });
+    }
 };
 
 // Rows of one table that its indexes hold and its own pages no longer do.
@@ -275,6 +282,7 @@ QList<TableCount> countRows(std::unique_ptr<Database>& db, const std::function<Q
                                                         .arg(t, dao::quoteIdentifier(index)))
                                              .toLongLong()});
             } catch (const EngineError&) {
+                c.unreadableIndex = true;
                 if (!stillReads(*db)) {
                     *why = reopen();
                     if (!why->isEmpty())
@@ -285,6 +293,18 @@ QList<TableCount> countRows(std::unique_ptr<Database>& db, const std::function<Q
         out << c;
     }
     return out;
+}
+
+// How many of the tables counted hold, in the file at path, the rows they held in the source.
+int rowsOf(const QString& path, const QList<TableCount>& counts)
+{
+    auto db = Database::open(path, MainPassword(), true);
+    int same = 0;
+    for (const TableCount& c : counts)
+        same += db->scalar(QStringLiteral("SELECT count(*) FROM main.%1 NOT INDEXED").arg(dao::quoteIdentifier(c.table)))
+                    .toLongLong()
+                == c.rows;
+    return same;
 }
 
 QString cellText(const QVariant& v)
@@ -784,8 +804,32 @@ MaintenanceResult CompactDataFileInPlace(const QString& dataFile, const QStringL
         if (!why.isEmpty())
             return refused(why);
         QFile::remove(staging);
-        copied = rebuildOwn(*live, staging, own);
-        lost = lostRows(*live, counts, copied, own.copies);
+        // A sound file of the program's own makes is copied whole by the engine's export,
+        // which copies each index as it stands instead of building it again (a fifth of the
+        // time); the copy holds what the tables held. Anything else is rebuilt.
+        const bool sound = std::all_of(counts.begin(), counts.end(), [](const TableCount& c) { return c.agrees(); });
+        bool exported = false;
+        if (found.isOwn() && !found.statistics && !found.earlierIndexes && sound) {
+            try {
+                live->compactTo(staging, MainPassword());
+                exported = rowsOf(staging, counts) == counts.size();
+            } catch (const EngineError&) {
+                // A page the export stops at: the rebuild reads around damaged indexes, through
+                // a connection the failure has not touched.
+                live.reset();
+                why = takeOverUntrusted(dataFile, &live, clearSeats);
+                if (!why.isEmpty()) {
+                    QFile::remove(staging);
+                    return refused(why);
+                }
+            }
+            if (!exported)
+                QFile::remove(staging);
+        }
+        if (!exported) {
+            copied = rebuildOwn(*live, staging, own);
+            lost = lostRows(*live, counts, copied, own.copies);
+        }
     } catch (const EngineError& e) {
         QFile::remove(staging);
         return refused(failed + (e.number() == Err::UnrecognizedFormat || e.number() == Err::GenericEngine
@@ -876,7 +920,12 @@ MaintenanceResult RestoreDataFile(const QString& backupFile, const QString& data
     try {
         QFile::remove(staging);
         found = CompareWithOwnSchema(*backup);
-        rebuildOwn(*backup, staging, OwnSchemaFor(*backup, readVersion(*backup)));
+        // A backup the program made is copied whole by the engine's export; one whose
+        // definitions are not the program's own gets them, its rows copied by column.
+        if (found.isOwn() && !found.statistics && !found.earlierIndexes)
+            backup->compactTo(staging, MainPassword());
+        else
+            rebuildOwn(*backup, staging, OwnSchemaFor(*backup, readVersion(*backup)));
         backup.reset();
         // Nobody is logged in to the file that is about to be the data file.
         auto restored = Database::open(staging, MainPassword());

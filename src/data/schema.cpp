@@ -583,8 +583,9 @@ const QSet<QString>& ownTexts()
     return texts;
 }
 
-// Words of a table's text that make a constraint the engine's lists do not show: a CHECK, or a
-// collation other than the program's.
+// Words of a table's text that make a constraint the engine's lists do not show: a CHECK, a
+// conflict clause, a table option (STRICT, WITHOUT ROWID), or a collation other than the
+// program's. The program's own statements use none of them.
 QStringList constraintWords(const QString& sql)
 {
     QStringList found;
@@ -608,10 +609,18 @@ QStringList constraintWords(const QString& sql)
         while (end < sql.size() && (sql.at(end).isLetterOrNumber() || sql.at(end) == QLatin1Char('_')))
             ++end;
         const QString word = sql.mid(i, end - i).toUpper();
-        if (word == QLatin1String("CHECK") && !found.contains(QStringLiteral("检查约束")))
-            found << QStringLiteral("检查约束");
-        if (previous == QLatin1String("COLLATE") && word != QLatin1String("NOCASE") && !found.contains(QStringLiteral("排序规则")))
-            found << QStringLiteral("排序规则");
+        const auto note = [&](const QString& what) {
+            if (!found.contains(what))
+                found << what;
+        };
+        if (word == QLatin1String("CHECK"))
+            note(QStringLiteral("检查约束"));
+        else if (word == QLatin1String("CONFLICT"))
+            note(QStringLiteral("冲突处理"));
+        else if (word == QLatin1String("STRICT") || word == QLatin1String("WITHOUT"))
+            note(QStringLiteral("表选项"));
+        if (previous == QLatin1String("COLLATE") && word != QLatin1String("NOCASE"))
+            note(QStringLiteral("排序规则"));
         previous = word;
         i = end;
     }
@@ -746,6 +755,8 @@ SchemaComparison CompareWithOwnSchema(dao::Database& db)
             earlier = earlier && columnIndex(ownTable.columns, c) >= 0;
         if (!earlier)
             out.foreign << QStringLiteral("index ") + o.name;
+        else
+            out.earlierIndexes = true;
     }
     return out;
 }

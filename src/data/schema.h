@@ -47,7 +47,8 @@ struct SchemaComparison {
     // The program's tables whose definition is not the program's (a reference, a default, a
     // type, a constraint, a missing column), each with what differs.
     QStringList differing;
-    bool statistics = false; // the engine's planner statistics, which no copy takes over
+    bool statistics = false;     // the engine's planner statistics, which no copy takes over
+    bool earlierIndexes = false; // numbered indexes of an earlier version, which today's replace
 
     bool isOwn() const { return foreign.isEmpty() && unplaceable.isEmpty() && differing.isEmpty(); }
     // Every finding, foreign objects first, for a refusal or a question.
