@@ -5,6 +5,7 @@
 #include "data/druglookup.h"
 #include "data/errorreport.h"
 #include "data/shareddata.h"
+#include "documents/itempicker.h"
 #include "documents/pickerrules.h"
 #include "platform/runtime/format.h"
 #include "platform/runtime/moneytext.h"
@@ -12,6 +13,7 @@
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/twips.h"
+#include "widgets/earlykeys.h"
 #include "widgets/inputhelpers.h"
 #include "widgets/windowlook.h"
 #include "shell/core/activedocument.h"
@@ -50,9 +52,9 @@ QString WidthSection()
 
 // The quantity in the drug's loose unit, read from the catalogue without moving its shared
 // cursor; a drug the catalogue lacks is alerted and counts 0.
-double LooseQuantity(const QString& code, const QString& unit, double quantity, QWidget* owner)
+double LooseQuantity(const QString& code, const QString& unit, double quantity, fAddToGrdSel* owner)
 {
-    const std::optional<data::DrugUnits> drug = data::FindDrug(data::SharedDatabase(), code);
+    const std::optional<data::DrugUnits> drug = data::FindDrug(owner->database(), code);
     if (!drug) {
         alerts::DisplayAlert(owner, data::MissingDrugText(), 3000, alerts::AlertSoundWarning);
         return 0;
@@ -329,7 +331,7 @@ void fAddToGrdSel::confirm()
             txtCtl->setToolTip(item->text(5));
             txtCtl->setProperty(BatchKeyProperty, item->data(BatchKeyField, Qt::UserRole).toString());
         }
-        const std::optional<data::DrugUnits> drug = data::FindDrug(data::SharedDatabase(), code);
+        const std::optional<data::DrugUnits> drug = data::FindDrug(database(), code);
         const auto price = [&](int column) { return PriceInEnteredUnit(item, column, drug, lblDanWei->text()); };
         if (txtJingJia)
             txtJingJia->setText(price(8));
@@ -354,6 +356,13 @@ void fAddToGrdSel::confirm()
     }
 }
 
+dao::Database& fAddToGrdSel::database() const
+{
+    if (auto* picker = qobject_cast<const ItemPicker*>(parent()))
+        return picker->database();
+    return data::SharedDatabase(); // no picker: a look only
+}
+
 void fAddToGrdSel::cancel()
 {
     if (txtCtl) {
@@ -373,7 +382,7 @@ void fAddToGrdSel::ShowReturnHint()
         shell::DocumentWindow* w = active.document();
         const QString partner = w && w->cboGYS() ? w->cboGYS()->currentText() : QString();
         const bool saleReturn = w && w->cboLeiXing() && w->cboLeiXing()->currentText() == QStringLiteral("销售退货");
-        const ReturnHint hint = FindReturnHint(data::SharedDatabase(), saleReturn, partner, sub(0), sub(5));
+        const ReturnHint hint = FindReturnHint(database(), saleReturn, partner, sub(0), sub(5));
         lbltuihuoTip->setStyleSheet(hint.found ? QStringLiteral("color: #0000FF;") : QStringLiteral("color: #FF0000;"));
         lbltuihuoTip->setText(hint.text);
     } catch (...) {
@@ -395,7 +404,9 @@ bool fAddToGrdSel::event(QEvent* event)
     }
     if (event->type() == QEvent::Show) {
         // A tool window is not always given the keyboard when it shows; the quantity must be
-        // typed here, not into the picker or the document underneath. Asked once it is up.
+        // typed here, not into the picker or the document underneath. Asked once it is up;
+        // what is typed before it has the keyboard comes here all the same.
+        widgets::PassKeysUntilActive(this);
         QMetaObject::invokeMethod(this, [this] { activateWindow(); }, Qt::QueuedConnection);
     }
     return QDialog::event(event);
