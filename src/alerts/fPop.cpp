@@ -1,6 +1,7 @@
 #include "alerts/fPop.h"
 
 #include "alerts/BasPop.h"
+#include "platform/ui/boxowner.h"
 #include "platform/ui/twips.h"
 
 #include <QCursor>
@@ -100,6 +101,7 @@ int bottomOf(const QRect& r)
 fPop::fPop()
     : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool)
 {
+    ui::MarkAsPassingWindow(this);
     const QScreen* screen = QGuiApplication::primaryScreen();
     m_tppX = ui::TwipsPerPixel(screen, Qt::Horizontal);
     m_tppY = ui::TwipsPerPixel(screen, Qt::Vertical);

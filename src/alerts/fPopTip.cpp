@@ -5,6 +5,7 @@
 #include "alerts/BasPop.h"
 #include "alerts/PictureBox.h"
 #include "alerts/cMsg.h"
+#include "platform/ui/boxowner.h"
 #include "platform/ui/twips.h"
 
 #include <QApplication>
@@ -47,6 +48,7 @@ QPixmap closeGlyph(const QSize& size, const QColor& color)
 fPopTip::fPopTip()
     : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool)
 {
+    ui::MarkAsPassingWindow(this);
     SetTopMost(this);
     // The program ends only when its last toast has gone, so the alert of the exit backup
     // stays readable after the main window closed.

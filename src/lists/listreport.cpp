@@ -7,6 +7,7 @@
 #include "data/errorreport.h"
 #include "platform/print/printscript.h"
 #include "platform/print/sharedprinter.h"
+#include "platform/ui/boxowner.h"
 #include "platform/ui/freedmemory.h"
 
 #include <QApplication>
@@ -261,7 +262,7 @@ void ListReport::RunReport(bool autoSave, dao::Recordset* setupRs, const QString
         alerts::DisplayAlert(QApplication::activeWindow(), text, 3000, alerts::AlertSoundStop);
     };
     const bool window = !print::PrintScript::active();
-    print::ShowPreview(*this, QApplication::activeWindow(), tools);
+    print::ShowPreview(*this, ui::BoxOwner(nullptr), tools);
     if (allowSetup && autoSave && setupRs && setupRs->isOpen()
         && (!(m_setup.layout == before.layout) || m_setup.font != before.font))
         writeSetup(*setupRs, title, m_setup);

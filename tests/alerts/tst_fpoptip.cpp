@@ -3,10 +3,15 @@
 #include "alerts/PictureBox.h"
 #include "alerts/cMsg.h"
 #include "alerts/fPopTip.h"
+#include "platform/ui/commondialog.h"
+#include "platform/ui/messagebox.h"
 #include "support/shots.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -88,6 +93,7 @@ private slots:
     void failuresEndSilently_data();
     void failuresEndSilently();
     void durationZeroWaitsForOk();
+    void boxesAreNotOwnedByAToast();
     void modalFallback_data();
     void modalFallback();
     void modalGivesTheKeyboardBack();
@@ -304,6 +310,56 @@ void tst_fPopTip::durationZeroWaitsForOk()
     QVERIFY(!liveToasts().contains(tip));
     QCOMPARE(AlertState::AlertSlot, qint16(0));
     QVERIFY(alert(QStringLiteral("请确认"), 0));
+}
+
+// A box asked for with no owner of its own while a toast that waits for OK has the keyboard was
+// owned by the toast: the clerk's OK on the toast then deleted the open box with it, and the box's
+// own end freed it a second time.
+void tst_fPopTip::boxesAreNotOwnedByAToast()
+{
+    QWidget mainWindow;
+    mainWindow.resize(600, 400);
+    mainWindow.show();
+    QVERIFY(QTest::qWaitForWindowActive(&mainWindow));
+
+    for (const bool fileDialog : {true, false}) {
+        QPointer<fPopTip> tip = alert(fileDialog ? QStringLiteral("请确认文件") : QStringLiteral("请确认问题"), 0);
+        QVERIFY(tip);
+        tip->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), tip.data());
+
+        QPointer<QWidget> owner;
+        bool shown = false;
+        // Once the box is up, the clerk answers the toast first, then the box.
+        std::function<void()> whenUp;
+        whenUp = [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (!box || !(qobject_cast<QFileDialog*>(box) || qobject_cast<QMessageBox*>(box))) {
+                QTimer::singleShot(0, whenUp);
+                return;
+            }
+            shown = true;
+            owner = box->parentWidget();
+            if (tip)
+                QTest::mouseClick(tip->cmdOk, Qt::LeftButton);
+            flushDeletes();
+            if (QPointer<QWidget> still = QApplication::activeModalWidget())
+                if (auto* dialog = qobject_cast<QDialog*>(still.data()))
+                    dialog->reject();
+        };
+        QTimer::singleShot(0, whenUp);
+        if (fileDialog) {
+            qz::ui::CommonDialog dlg;
+            dlg.DialogTitle = QStringLiteral("打印到PDF文件");
+            dlg.ShowSave();
+        } else {
+            qz::ui::MsgBox(QStringLiteral("要打印到PDF文件吗？"), qz::ui::YesNo);
+        }
+        flushDeletes();
+        QVERIFY(shown);
+        QVERIFY(!tip);
+        QVERIFY2(owner.isNull() || !qobject_cast<fPopTip*>(owner->window()), "the box was owned by the toast");
+    }
 }
 
 // A dialog answers its 确定 with a toast that waits for OK (the options' "须在下次启动才有效"):

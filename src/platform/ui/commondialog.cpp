@@ -1,5 +1,7 @@
 #include "platform/ui/commondialog.h"
 
+#include "platform/ui/boxowner.h"
+
 #include "platform/ui/commondialogscript.h"
 #include "platform/ui/messageboxscript.h"
 
@@ -13,11 +15,6 @@
 namespace qz::ui {
 
 namespace {
-
-QWidget* owner(QWidget* parent)
-{
-    return parent ? parent : QApplication::activeWindow();
-}
 
 ShownDialog describe(const CommonDialog& d, ShownDialog::Kind kind)
 {
@@ -58,7 +55,7 @@ public:
 
 QString runFileDialog(CommonDialog& d, const ShownDialog& shown, QWidget* parent)
 {
-    QFileDialog dialog(owner(parent), d.DialogTitle);
+    QFileDialog dialog(BoxOwner(parent), d.DialogTitle);
     dialog.setProxyModel(new FileListTexts(&dialog));
     const bool save = shown.kind == ShownDialog::Save;
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -144,7 +141,7 @@ QString CommonDialog::BrowseForFolder(const QString& title, const QString& start
     shown.proposedName = startFolder;
     if (CommonDialogScript::answerWithoutPerson(shown))
         return shown.answer;
-    QFileDialog dialog(owner(parent), title, startFolder);
+    QFileDialog dialog(BoxOwner(parent), title, startFolder);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     MessageBoxScript::guardUnattended(dialog, title, [&dialog] { dialog.reject(); });

@@ -42,7 +42,7 @@ public:
     // dialog's DefaultExt; empty adds none.
     QString DefaultExt;
 
-    // Modal over parent (the active window when none). FileName is "" when cancelled.
+    // Modal over parent (BoxOwner: the active window when none, never a toast). FileName is "" when cancelled.
     void ShowOpen(QWidget* parent = nullptr);
     void ShowSave(QWidget* parent = nullptr);
 

@@ -1,6 +1,7 @@
 #include "platform/ui/messagebox.h"
-#include "platform/ui/lengthcap.h"
 
+#include "platform/ui/boxowner.h"
+#include "platform/ui/lengthcap.h"
 #include "platform/ui/messageboxscript.h"
 
 #include <QApplication>
@@ -51,11 +52,6 @@ QMessageBox::Icon messageIcon(MsgBoxStyle style)
     }
 }
 
-QWidget* owner(QWidget* parent)
-{
-    return parent ? parent : QApplication::activeWindow();
-}
-
 } // namespace
 
 QList<Answer> MsgBoxButtons(MsgBoxStyle style)
@@ -103,7 +99,7 @@ Answer MsgBox(const QString& text, MsgBoxStyle style, const QString& title, QWid
     if (MessageBoxScript::answerWithoutPerson(box))
         return box.answer;
 
-    QMessageBox dialog(owner(parent));
+    QMessageBox dialog(BoxOwner(parent));
     dialog.setWindowTitle(box.title);
     dialog.setTextFormat(Qt::PlainText);
     dialog.setText(plainLines(text));
@@ -144,7 +140,7 @@ QString InputBox(const QString& prompt, const QString& title, const QString& def
     if (MessageBoxScript::answerWithoutPerson(box))
         return maxLength > 0 ? box.answerText.left(maxLength) : box.answerText; // what the box would have taken
 
-    QInputDialog dialog(owner(parent));
+    QInputDialog dialog(BoxOwner(parent));
     dialog.setWindowTitle(box.title);
     dialog.setInputMode(QInputDialog::TextInput);
     dialog.setLabelText(plainLines(prompt));

@@ -51,7 +51,7 @@ enum class Answer : int {
 // Shows the text with the buttons, icon and default button of style and waits for the
 // answer. An empty title shows the application's display name. The text is plain text;
 // "\r\n" and a lone "\r" break lines as "\n" does. With no parent the box belongs to the
-// active window.
+// active window, never to a toast (BoxOwner).
 Answer MsgBox(const QString& text, MsgBoxStyle style = OkOnly, const QString& title = QString(),
               QWidget* parent = nullptr);
 
