@@ -613,7 +613,7 @@ void fAddToGrdSale::writeLine()
         if (g2) {
             if (g2->rows() < g->rows())
                 g2->setRows(g->rows());
-            g2->setTextMatrix(r, fCHSalePX::CostPrice, rt::Format(BoxValue(txtRuKuJia->text()), QStringLiteral("0.####")));
+            g2->setTextMatrix(r, fCHSalePX::CostPrice, rt::NumberText(BoxValue(txtRuKuJia->text())));
         }
         w->FindYaoPingZiLiao();
     } catch (...) {
