@@ -58,7 +58,7 @@ bool BelowCost(double price, double cost)
 
 QString MarkupText(double price, double percent)
 {
-    return rt::Format(price + price * percent / 100, QStringLiteral("0.00"));
+    return rt::Format(price + price * percent / 100, rt::PricePattern(2));
 }
 
 QString SaleQuantityText(double quantity)

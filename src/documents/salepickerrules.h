@@ -56,7 +56,8 @@ QString NetPriceText(const QString& priceText, const QString& factorText);
 // question.
 bool BelowCost(double price, double cost);
 
-// A price-list button: p + p × percent / 100, "0.00" (a negative percent lowers it).
+// A price-list button: p + p × percent / 100 (a negative percent lowers it), with the decimals it
+// has, at least two: a loose unit's price keeps its own (0.0012346 up 10% is 0.00135806).
 QString MarkupText(double price, double percent);
 
 // The 数量 cell: plain number from 1 up, "0.####" below 1.

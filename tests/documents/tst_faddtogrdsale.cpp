@@ -574,6 +574,7 @@ private slots:
         QVERIFY(BelowCost(0.14285713, 1.0 / 7));
         QCOMPARE(MarkupText(10, -5), QStringLiteral("9.50"));
         QCOMPARE(MarkupText(12, 10), QStringLiteral("13.20"));
+        QCOMPARE(MarkupText(1.2346 / 1000, 10), QStringLiteral("0.00135806"));
         QCOMPARE(SaleQuantityText(0.654321), QStringLiteral("0.6543"));
         QCOMPARE(SaleQuantityText(2.25), QStringLiteral("2.25"));
         QCOMPARE(SaleQuantityText(0.5), QStringLiteral("0.5"));
