@@ -1,16 +1,15 @@
 // qzgsp: the program. The splash window is its first window; everything else follows from it.
 #include "alerts/alertreporter.h"
 #include "widgets/accesskeys.h"
+#include "shell/core/programapplication.h"
 #include "shell/top/fSplash.h"
 #include "shell/top/qttranslations.h"
 #include "platform/ui/freedmemory.h"
 #include "platform/ui/windowbuttons.h"
 
-#include <QApplication>
-
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
+    qz::shell::ProgramApplication app(argc, argv);
     qz::alerts::InstallAlertReporter();
     qz::ui::GiveBackMemoryOfClosedWindows(app);
     qz::ui::KeepWindowsAsDrawn(app);

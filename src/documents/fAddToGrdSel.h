@@ -23,6 +23,7 @@ class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
+namespace qz::dao { class Database; }
 namespace qz::ui { class FlexGrid; }
 
 namespace qz::documents {
@@ -63,6 +64,8 @@ public:
     qint16 iCostIndex = -1;
     QPointer<ui::FlexGrid> costGrid;
 
+    // The data file it reads: its picker's (ItemPicker::database()).
+    dao::Database& database() const;
     // The quantity already in mfG of the batch row chosen (not of every row of its batch
     // number), in loose units; 0 on any failure.
     double CheckSameValue();

@@ -15,6 +15,7 @@
 #include "data/exchangefile.h"
 #include "data/stockkey.h"
 #include "data/documentstore.h"
+#include "data/documentversion.h"
 #include "data/importdocument.h"
 #include "data/passwords.h"
 #include "masterdata/pinyin.h"
@@ -682,7 +683,8 @@ void tst_ExchangeFile::saleTakesARowThatIsThere()
     QCOMPARE((QList<double>{header->field(0).toDouble(), header->field(1).toDouble(), header->field(2).toDouble()}), totals);
     QCOMPARE(totals.at(0), costSum);
 
-    const data::StoreOutcome voided = data::VoidDocument(db, DocumentKind::Sale, number);
+    const data::StoreOutcome voided =
+        data::VoidDocument(db, DocumentKind::Sale, number, data::StoredDocumentVersion(db, DocumentKind::Sale, number));
     QVERIFY2(voided.stored, qPrintable(voided.alerts.join(QLatin1Char('|'))));
     rowsAre(QList<double>(keys.size(), 1200));
 }
