@@ -10,6 +10,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QStringEncoder>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -570,16 +571,28 @@ void bindValue(sqlite3_stmt *st, int index, const QVariant &value)
         return;
     }
     case QMetaType::QString: {
-        const QByteArray t = value.toString().toUtf8();
+        const QByteArray t = engineText(*static_cast<const QString *>(value.constData()));
         sqlite3_bind_text(st, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
         return;
     }
     default: {
-        const QByteArray t = value.toString().toUtf8();
+        const QByteArray t = engineText(value.toString());
         sqlite3_bind_text(st, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
         return;
     }
     }
+}
+
+QByteArray engineText(QStringView text)
+{
+    QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    return utf8.encode(text);
+}
+
+char *appendEngineText(char *out, QStringView text)
+{
+    QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    return utf8.appendToBuffer(out, text);
 }
 
 void variantToCell(const QVariant &value, Cell &cell)
@@ -623,7 +636,7 @@ void variantToCell(const QVariant &value, Cell &cell)
         return;
     default:
         cell.type = SQLITE_TEXT;
-        cell.bytes = value.toString().toUtf8();
+        cell.bytes = engineText(value.toString());
         return;
     }
 }

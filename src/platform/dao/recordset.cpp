@@ -5,7 +5,6 @@
 #include "sqltext.h"
 
 #include <QHash>
-#include <QStringEncoder>
 #include <algorithm>
 #include <bit>
 #include <chrono>
@@ -1367,7 +1366,7 @@ std::vector<Cond> compileCriteria(const Recordset &rs, const std::vector<FieldDe
         if (cond.nullTest) {
         } else if (c.op == CompareOp::BeginsWith || c.op == CompareOp::Contains) {
             cond.value.type = SQLITE_TEXT;
-            cond.value.bytes = c.value.toString().toUtf8();
+            cond.value.bytes = engineText(c.value.toString());
         } else if (!def.typed) {
             variantToCell(c.value, cond.value);
         } else {
@@ -1863,11 +1862,10 @@ void Recordset::update()
         }
         // The texts are encoded into one buffer sized first, so that no text moves once bound;
         // the buffer outlives the statement, whose bindings are cleared when it is given back.
-        QStringEncoder utf8(QStringEncoder::Utf8);
         qsizetype room = 0;
         for (size_t i = 0; i < n; ++i)
             if (d->dirty[i] && d->buffer[i].typeId() == QMetaType::QString)
-                room += utf8.requiredSpace(static_cast<const QString *>(d->buffer[i].constData())->size());
+                room += 3 * static_cast<const QString *>(d->buffer[i].constData())->size();
         if (d->insertText.size() < room)
             d->insertText.resize(room);
         char *at = d->insertText.data();
@@ -1878,7 +1876,7 @@ void Recordset::update()
                 continue;
             const QVariant &v = d->buffer[i];
             if (v.typeId() == QMetaType::QString && !v.isNull()) {
-                char *end = utf8.appendToBuffer(at, *static_cast<const QString *>(v.constData()));
+                char *end = appendEngineText(at, *static_cast<const QString *>(v.constData()));
                 sqlite3_bind_text(st.get(), b++, at, int(end - at), SQLITE_STATIC);
                 at = end;
             } else {
