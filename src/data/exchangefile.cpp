@@ -149,7 +149,8 @@ TableRead readTable(Database& file, Database& live, const QString& table, int ma
     for (const FieldInfo& f : file.columns(table)) {
         const auto it = liveColumns.constFind(f.name);
         if (it == liveColumns.constEnd())
-            throw Refusal{engineMessage(Err::ItemNotFound, QString())}; // the system's report of the column
+            // The system's report of the column, and where it was found.
+            throw Refusal{engineMessage(Err::ItemNotFound, dao::ItemNotFoundText(f.name, table, file.name()))};
         out.columns << f.name;
         targets << *it;
     }
@@ -305,11 +306,9 @@ ExchangeReadResult ReadExchangeFile(dao::Database& db, DocumentKind kind, const 
         // Another shop's file is checked whole before any of its rows is read.
         const QStringList damage = file->quickCheck();
         if (!damage.isEmpty())
-            return ExchangeReadFailure(QStringLiteral("单据文件'") + path + QStringLiteral("'已损坏，不能读入（")
-                                       + damage.first() + QStringLiteral("）"));
+            return ExchangeReadFailure(DamagedFileText(path, QStringLiteral("单据文件"), damage) + QStringLiteral("，不能读入"));
     } catch (const EngineError& e) {
-        return ExchangeReadFailure(QStringLiteral("'") + path + QStringLiteral("'不是本系统导出的单据文件，不能读入（")
-                                   + e.text() + QStringLiteral("）"));
+        return ExchangeReadFailure(UnreadableFileText(path, e, QStringLiteral("单据文件")) + QStringLiteral("，不能读入"));
     }
 
     ExchangeReadResult result;

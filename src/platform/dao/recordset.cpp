@@ -1245,7 +1245,7 @@ void Recordset::setIndex(const QString &name)
             return i.sqlName.compare(name, Qt::CaseInsensitive) == 0;
         });
         if (it2 == indexes.end())
-            throwError(ErrorNumber::ItemNotFound, QStringLiteral("在此集合中找不到项目：") + name);
+            throwError(ErrorNumber::ItemNotFound, ItemNotFoundText(name, d->table, m_db->name()));
         Stmt st(m_db->connection(), QStringLiteral("PRAGMA index_xinfo(") + quoteIdentifier(it2->sqlName) + QLatin1Char(')'));
         while (st.step()) {
             if (sqlite3_column_int(st.get(), 5) == 0 || sqlite3_column_int(st.get(), 1) < 0)
@@ -1254,7 +1254,7 @@ void Recordset::setIndex(const QString &name)
             const QString coll = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.get(), 4)));
             const int f = fieldIndex(col);
             if (f < 0)
-                throwError(ErrorNumber::ItemNotFound, QStringLiteral("在此集合中找不到项目：") + col);
+                throwError(ErrorNumber::ItemNotFound, ItemNotFoundText(col, d->table, m_db->name()));
             keys.push_back({f, quoteIdentifier(col) + QStringLiteral(" COLLATE ") + coll});
             d->used[size_t(f)] = 1;
         }
@@ -1354,7 +1354,7 @@ std::vector<Cond> compileCriteria(const Recordset &rs, const std::vector<FieldDe
     for (const Criterion &c : criteria) {
         const int f = rs.fieldIndex(c.field);
         if (f < 0)
-            throwError(ErrorNumber::ItemNotFound, QStringLiteral("在此集合中找不到项目：") + c.field);
+            throwError(ErrorNumber::ItemNotFound, ItemNotFoundText(c.field, QString(), rs.database() ? rs.database()->name() : QString()));
         const FieldDef &def = fields[size_t(f)];
         used[size_t(f)] = 1;
         Cond cond;
@@ -1672,7 +1672,7 @@ Field Recordset::field(const QString &name)
     ensureOpen();
     const int i = fieldIndex(name);
     if (i < 0)
-        throwError(ErrorNumber::ItemNotFound, QStringLiteral("在此集合中找不到项目：") + name);
+        throwError(ErrorNumber::ItemNotFound, ItemNotFoundText(name, d->table, m_db ? m_db->name() : QString()));
     return Field(this, i);
 }
 
