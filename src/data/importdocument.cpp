@@ -81,6 +81,7 @@ struct CatalogueEntry {
     QString name;
     QVariant wholeUnit;
     double ratio = 1;
+    QString looseUnit;
 };
 
 // The drugs of one run, each read once: only the run itself changes them while it holds the lock.
@@ -98,11 +99,11 @@ public:
         if (it != m_entries.end())
             return &*it;
         auto rs = m_db.openRecordset(
-            QStringLiteral("SELECT \"名称\", \"整量单位\", \"整散比\" FROM \"药品名录\" WHERE \"编号\" = ?"),
+            QStringLiteral("SELECT \"名称\", \"整量单位\", \"整散比\", \"散量单位\" FROM \"药品名录\" WHERE \"编号\" = ?"),
             dao::RecordsetType::Snapshot, {code});
         if (rs->eof())
             return nullptr;
-        CatalogueEntry e{rs->field(0).toString(), rs->field(1).value(), rs->field(2).toDouble()};
+        CatalogueEntry e{rs->field(0).toString(), rs->field(1).value(), rs->field(2).toDouble(), rs->field(3).toString()};
         return &*m_entries.insert(code, e);
     }
 
@@ -136,7 +137,7 @@ public:
         put("生产企业", v("生产企业"));
         put("产地", v("产地"));
         insertRow(m_db, QStringLiteral("药品名录"), row);
-        m_entries.insert(v("编号").toString(), CatalogueEntry{name, v("单位"), 1});
+        m_entries.insert(v("编号").toString(), CatalogueEntry{name, v("单位"), 1, v("单位").toString()});
     }
 
 private:
@@ -150,8 +151,12 @@ ImportedStockLine importedLine(const DocumentLine& line)
     return ImportedStockLine::fromColumns([&line](const QString& column) { return line.value(column); });
 }
 
-void storeOnce(dao::Database& db, const Document& doc, const QSet<QString>& accepted, const PinYinFunction& pinyin)
+// One run of the store. otherPrice receives the sales lines that took the batch's one row of
+// another 进价 (told after the commit).
+void storeOnce(dao::Database& db, const Document& doc, const QSet<QString>& accepted, const PinYinFunction& pinyin,
+               QList<OtherPriceLine>& otherPrice)
 {
+    otherPrice.clear();
     const DocumentKindInfo& info = doc.info();
     const bool sales = doc.kind == DocumentKind::Sale;
     const QString number = doc.number();
@@ -171,16 +176,17 @@ void storeOnce(dao::Database& db, const Document& doc, const QSet<QString>& acce
         addPartner(db, info.partnerTable, partner);
     }
 
-    insertRow(db, info.headerTable, doc.header);
-
     const QString room = doc.headerText(QStringLiteral("库房"));
     const QDate date = dateOf(doc.header.value(QStringLiteral("日期")));
     QSet<QString> lineColumns;
     for (const dao::FieldInfo& f : db.columns(info.lineTable))
         lineColumns.insert(f.name);
     Catalogue catalogue(db);
+    // The document as it is stored: a sales line that took a row of another 进价 carries that
+    // row's, and the totals follow.
+    Document stored = doc;
     int lineNumber = 0;
-    for (const DocumentLine& line : doc.lines) {
+    for (DocumentLine& line : stored.lines) {
         ++lineNumber;
         const QString code = line.text(QStringLiteral("编号"));
         const CatalogueEntry* drug = catalogue.find(code);
@@ -196,28 +202,40 @@ void storeOnce(dao::Database& db, const Document& doc, const QSet<QString>& acce
         }
         const double quantity = line.number(QStringLiteral("数量"));
         const QVariant unit = line.value(QStringLiteral("单位"));
-        const double loose = !drug->wholeUnit.isNull() && drug->wholeUnit.toString() == unit.toString()
-                                 ? quantity * drug->ratio
-                                 : quantity;
+        const bool whole = !drug->wholeUnit.isNull() && drug->wholeUnit.toString() == unit.toString();
+        const double loose = whole ? quantity * drug->ratio : quantity;
         if (const auto why = LooseQuantityRefusal(loose, lineNumber, QStringLiteral("数量"), DocumentOrigin::ExchangeFile)) {
             Alert(*why, 3000, AlertSound::Warning);
             throw Refused{};
         }
-        QString posted;
-        if (!PostImportedStockLine(db, sales ? PostMode::Subtract : PostMode::Add, room, code,
-                                   line.text(QStringLiteral("批号")), loose, importedLine(line), date, &posted)) {
-            Alert(ImportPostingFailedText(), 3000, AlertSound::Warning);
+        const QString batch = line.text(QStringLiteral("批号"));
+        ImportedLinePosting posted;
+        if (!PostImportedStockLine(db, sales ? PostMode::Subtract : PostMode::Add, room, code, batch, loose,
+                                   importedLine(line), date, &posted, lineNumber)) {
+            if (!posted.refused)
+                Alert(ImportPostingFailedText(), 3000, AlertSound::Warning);
             throw Refused{};
+        }
+        if (posted.otherPrice) {
+            const double linePrice = line.number(QStringLiteral("进价"));
+            const double rowPrice = posted.rowCost.toDouble();
+            const bool byRatio = whole && drug->ratio > 0;
+            line.set(QStringLiteral("进价"), byRatio ? rowPrice * drug->ratio : rowPrice);
+            otherPrice << OtherPriceLine{lineNumber, code, batch, drug->looseUnit,
+                                         byRatio ? linePrice / drug->ratio : linePrice, rowPrice};
         }
         // The line keeps the row it went to in this file; a key the sending file wrote names a
         // row of that file, not of this one.
-        QVariantMap cells = line.cells;
         if (!lineColumns.contains(LineBatchKeyColumn))
-            cells.remove(LineBatchKeyColumn);
+            line.cells.remove(LineBatchKeyColumn);
         else
-            cells.insert(LineBatchKeyColumn, posted);
-        insertRow(db, info.lineTable, cells);
+            line.set(LineBatchKeyColumn, posted.key);
     }
+    if (!otherPrice.isEmpty())
+        TakeTotalsFromLines(stored, nullptr);
+    insertRow(db, info.headerTable, stored.header);
+    for (const DocumentLine& line : stored.lines)
+        insertRow(db, info.lineTable, line.cells);
 }
 
 } // namespace
@@ -280,12 +298,15 @@ StoreOutcome StoreImportedDocument(dao::Database& db, const Document& doc, const
         // The file's own totals are not trusted: they are the sums of its lines, as in a window.
         Document withTotals = doc;
         TakeTotalsFromLines(withTotals, nullptr);
+        QList<OtherPriceLine> otherPrice;
         RetryWhileLocked([&] {
             dao::Transaction tx(db);
-            storeOnce(db, withTotals, acceptedMismatches, pinyin);
+            storeOnce(db, withTotals, acceptedMismatches, pinyin, otherPrice);
             tx.commit();
         });
         out.stored = true;
+        if (!otherPrice.isEmpty())
+            Alert(ImportedOtherPriceText(otherPrice), 5000, AlertSound::Notice);
     } catch (const Refused&) {
         // Told already; the transaction rolled back.
     } catch (...) {

@@ -11,6 +11,9 @@
 #include "data/stockqty.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
+#include "platform/runtime/moneytext.h"
+
+#include <QStringList>
 
 #include <optional>
 
@@ -80,11 +83,62 @@ double looseQuantity(dao::Database& db, const QString& drug, const QVariant& uni
     return quantity;
 }
 
+// The rows of a batch in a room, key and 进价, cheapest first.
+QList<std::pair<QString, QVariant>> batchRows(dao::Database& db, const QString& room, const QString& drug,
+                                              const QString& batch)
+{
+    QList<std::pair<QString, QVariant>> rows;
+    db.forEachRow(QStringLiteral("SELECT \"Index\", \"进价\" FROM \"FCKC\" WHERE \"库房\" = ? AND \"编号\" = ? AND \"批号\" = ? "
+                                 "ORDER BY \"进价\", \"Index\""),
+                  {room, drug, batch}, [&rows](const QVariantList& r) {
+                      rows.append({r.value(0).toString(), r.value(1)});
+                      return true;
+                  });
+    return rows;
+}
+
+// A price per loose unit as the messages name it: "0.5125元/片".
+QString PriceOf(double price, const QString& looseUnit)
+{
+    return rt::PriceText(price, 2) + QStringLiteral("元") + (looseUnit.isEmpty() ? QString() : QLatin1Char('/') + looseUnit);
+}
+
+QString LineName(int lineNumber, const QString& drug, const QString& batch)
+{
+    return (lineNumber > 0 ? QStringLiteral("第") + QString::number(lineNumber) + QStringLiteral("行药品") : QStringLiteral("药品"))
+           + drug + QStringLiteral("（批号") + batch + QStringLiteral("）");
+}
+
 } // namespace
+
+QString ImportedSaleRowRefusalText(int lineNumber, const QString& room, const QString& drug, const QString& batch,
+                                   const QString& looseUnit, double linePrice, const QList<double>& rowPrices)
+{
+    const QString head = LineName(lineNumber, drug, batch) + QStringLiteral("的进价") + PriceOf(linePrice, looseUnit)
+                         + QStringLiteral("在库房") + room + QStringLiteral("中没有库存记录，");
+    QStringList prices;
+    for (double p : rowPrices)
+        prices << PriceOf(p, looseUnit);
+    const QString rows = rowPrices.isEmpty()
+                             ? QStringLiteral("该批号在此库房没有库存记录")
+                             : QStringLiteral("该批号在此库房的库存记录进价为") + prices.join(QStringLiteral("、"))
+                                   + QStringLiteral("，不能确定从哪一条出库");
+    return head + rows + QStringLiteral("，导入单据不成功！");
+}
+
+QString ImportedOtherPriceText(const QList<OtherPriceLine>& lines)
+{
+    QStringList parts;
+    for (const OtherPriceLine& l : lines)
+        parts << LineName(l.lineNumber, l.drug, l.batch) + QStringLiteral("的进价") + PriceOf(l.linePrice, l.looseUnit)
+                     + QStringLiteral("在库房中没有库存记录，已从该批号唯一的库存记录（进价") + PriceOf(l.rowPrice, l.looseUnit)
+                     + QStringLiteral("）出库");
+    return parts.join(QStringLiteral("；")) + QStringLiteral("。这些行的进价、进价合计和差价已按所出库存记录的进价计算。");
+}
 
 bool PostImportedStockLine(dao::Database& db, qint16 iPostMode, const QString& sKuFang, const QString& sBianHao,
                            const QString& sPiHao, double dblShuLiang, const ImportedStockLine& rsLine,
-                           const QDate& dtDate, QString* postedKey)
+                           const QDate& dtDate, ImportedLinePosting* posting, int lineNumber)
 {
     try {
         // A batch keeps its prices per loose unit; the file's line states them per its own unit.
@@ -98,6 +152,27 @@ bool PostImportedStockLine(dao::Database& db, qint16 iPostMode, const QString& s
         // does; a row of another price, or one keyed without a price, is never taken for it.
         const double price = looseCost.isNull() ? 0.0 : looseCost.toDouble();
         QString found = FindBatchRowOfPrice(db, sKuFang, sBianHao, sPiHao, price).value_or(QString());
+        QVariant rowCost = looseCost;
+        bool otherPrice = false;
+        if (found.isNull() && iPostMode == PostMode::Subtract) {
+            // A sale took stock that was there: the batch's one row in the room, whatever its
+            // price; with none or several nothing is guessed and the read-in is refused.
+            const QList<std::pair<QString, QVariant>> rows = batchRows(db, sKuFang, sBianHao, sPiHao);
+            if (rows.size() != 1) {
+                QList<double> prices;
+                for (const auto& row : rows)
+                    prices << row.second.toDouble();
+                Alert(ImportedSaleRowRefusalText(lineNumber, sKuFang, sBianHao, sPiHao, drug ? drug->looseUnit : QString(),
+                                                 price, prices),
+                      3000, AlertSound::Stop);
+                if (posting)
+                    posting->refused = true;
+                return false;
+            }
+            found = rows.first().first;
+            rowCost = rows.first().second;
+            otherPrice = true;
+        }
         const QString key = StockBatchKey(sKuFang, sBianHao, sPiHao, price);
         if (found.isNull() && lookUp(db, key, sKuFang, sBianHao, sPiHao) == KeyLookup::OtherBatch) {
             Alert(StockKeyCollisionText(sKuFang, sBianHao, sPiHao), 3000, AlertSound::Stop);
@@ -105,14 +180,19 @@ bool PostImportedStockLine(dao::Database& db, qint16 iPostMode, const QString& s
         }
 
         if (!found.isNull()) {
+            if (!otherPrice)
+                rowCost = db.scalar(QStringLiteral("SELECT \"进价\" FROM \"FCKC\" WHERE \"Index\" = ?"), {found});
             // The engine adds to the stored quantity itself, so no other seat's posting is lost.
             if (iPostMode == -1 || iPostMode == 0)
                 db.execute(QStringLiteral("UPDATE \"FCKC\" SET \"数量\" = coalesce(\"数量\", 0) + ? WHERE \"Index\" = ?"),
                            {iPostMode == -1 ? dblShuLiang : -dblShuLiang, found});
             else
                 db.execute(QStringLiteral("UPDATE \"FCKC\" SET \"数量\" = ? WHERE \"Index\" = ?"), {dblShuLiang, found});
-            if (postedKey)
-                *postedKey = found;
+            if (posting) {
+                posting->key = found;
+                posting->rowCost = rowCost;
+                posting->otherPrice = otherPrice;
+            }
             return true;
         }
 
@@ -146,8 +226,10 @@ bool PostImportedStockLine(dao::Database& db, qint16 iPostMode, const QString& s
         set("单位", looseUnit);
         set("进货日期", dateOrNull(dtDate));
         stock->update();
-        if (postedKey)
-            *postedKey = key;
+        if (posting) {
+            posting->key = key;
+            posting->rowCost = looseCost;
+        }
         return true;
     } catch (...) {
         ShowError(0);
@@ -162,9 +244,10 @@ bool PostImportedStockLine(qint16 iPostMode, const QString& sKuFang, const QStri
     try {
         dao::Database& db = SharedDatabase();
         stock = &SharedRecordset(Shared().StockRs);
-        QString key;
-        if (!PostImportedStockLine(db, iPostMode, sKuFang, sBianHao, sPiHao, dblShuLiang, rsLine, dtDate, &key))
+        ImportedLinePosting posted;
+        if (!PostImportedStockLine(db, iPostMode, sKuFang, sBianHao, sPiHao, dblShuLiang, rsLine, dtDate, &posted))
             return false;
+        const QString& key = posted.key;
         const QString codeIndex = QStringLiteral("编号");
         if (stock->index() != codeIndex)
             stock->setIndex(codeIndex);

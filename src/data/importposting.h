@@ -1,12 +1,17 @@
 // Posting one line of a stock-in or sales document read from an exchange file into the batch
 // stock. Unlike PostStockLine it never asks: it finds the row of the line's own 进价 (per loose
 // unit) the way PostStockLine finds the row of a line that names none (today's key of the price,
-// or an older row whose 进价 is the price) and changes its quantity, or creates the row from the
-// imported line under today's key of its price. A row of another price, or one keyed without a
-// price, is never taken. The document import calls it once per line inside its one transaction.
+// or an older row whose 进价 is the price) and changes its quantity. A stock-in line without
+// such a row creates it from the imported line under today's key of its price. A sales line
+// takes stock that is there: without a row of its price it takes the batch's row when the room
+// holds exactly one row of the batch (a file from an older branch carries its cost to three
+// decimals, 0.513 for a row at 0.51333333), and is refused when the room holds none or several,
+// no nearby price being guessed. The document import calls it once per line inside its one
+// transaction.
 #pragma once
 
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <QVariant>
 
@@ -49,10 +54,31 @@ struct ImportedStockLine {
 bool PostImportedStockLine(qint16 iPostMode, const QString& sKuFang, const QString& sBianHao, const QString& sPiHao,
                            double dblShuLiang, const ImportedStockLine& rsLine, const QDate& dtDate);
 
-// The same on a given data file; moves no shared recordset. postedKey, when given, receives
-// the `Index` of the row posted to.
+// What became of one imported line.
+struct ImportedLinePosting {
+    QString key;             // the `Index` of the row posted to
+    QVariant rowCost;        // that row's 进价, per loose unit
+    bool otherPrice = false; // a sales line that took the batch's one row, of another 进价 than the line's
+    bool refused = false;    // a sales line without a row to take: the refusal is told (false returned)
+};
+
+// The same on a given data file; moves no shared recordset. lineNumber: the line's number in
+// its document, named by the refusal of a sales line (0: none named).
 bool PostImportedStockLine(dao::Database& db, qint16 iPostMode, const QString& sKuFang, const QString& sBianHao,
                            const QString& sPiHao, double dblShuLiang, const ImportedStockLine& rsLine,
-                           const QDate& dtDate, QString* postedKey = nullptr);
+                           const QDate& dtDate, ImportedLinePosting* posting = nullptr, int lineNumber = 0);
+
+// The refusal of a sales line whose batch has no row of its 进价 in the room and not exactly one
+// row: its line, drug, batch, its 进价 and those of the batch's rows there, per loose unit.
+QString ImportedSaleRowRefusalText(int lineNumber, const QString& room, const QString& drug, const QString& batch,
+                                   const QString& looseUnit, double linePrice, const QList<double>& rowPrices);
+// After the commit: the lines (number, drug, batch, the line's 进价 and the row's) that took the
+// batch's one row of another 进价, whose cost amounts follow that row.
+struct OtherPriceLine {
+    int lineNumber = 0;
+    QString drug, batch, looseUnit;
+    double linePrice = 0, rowPrice = 0; // per loose unit
+};
+QString ImportedOtherPriceText(const QList<OtherPriceLine>& lines);
 
 } // namespace qz::data

@@ -94,11 +94,8 @@ double GetStockQty(const QString& sKuFang, const QString& sBianHao, const QStrin
     return total.toDouble();
 }
 
-namespace {
-
-// The key of the row a line names or, without one, of the row of its price.
-std::optional<QString> lineRow(dao::Database& db, const QString& room, const QString& drug, const QString& batch,
-                               const QString& index, double loosePrice)
+std::optional<QString> LineBatchRow(dao::Database& db, const QString& room, const QString& drug, const QString& batch,
+                                    const QString& index, double loosePrice)
 {
     if (!index.isEmpty() && KeyIsOfBatch(index, room, drug, batch)) {
         const QVariant row = db.scalar(QStringLiteral("SELECT \"Index\" FROM \"FCKC\" WHERE \"Index\" = ? AND \"库房\" = ? "
@@ -109,15 +106,13 @@ std::optional<QString> lineRow(dao::Database& db, const QString& room, const QSt
     return FindBatchRowOfPrice(db, room, drug, batch, loosePrice);
 }
 
-} // namespace
-
 bool SeekLineBatch(const QString& sKuFang, const QString& sBianHao, const QString& sPiHao, const QString& sIndex,
                    double loosePrice)
 {
     try {
         dao::Recordset& stock = SharedRecordset(Shared().StockRs);
         useCodeIndex(stock);
-        const std::optional<QString> key = lineRow(SharedDatabase(), sKuFang, sBianHao, sPiHao, sIndex, loosePrice);
+        const std::optional<QString> key = LineBatchRow(SharedDatabase(), sKuFang, sBianHao, sPiHao, sIndex, loosePrice);
         if (key && stock.seek(QStringLiteral("="), *key))
             return true;
         Alert(QStringLiteral("没有找到该批号的库存数据！请确认药品编号或批号是否正确！"), 3000,
@@ -137,7 +132,7 @@ bool SeekStockBatch(const QString& sKuFang, const QString& sBianHao, const QStri
 std::optional<double> BatchLooseQty(dao::Database& db, const QString& room, const QString& drug, const QString& batch,
                                     double keyPrice, const QString& index)
 {
-    const std::optional<QString> key = lineRow(db, room, drug, batch, index, keyPrice);
+    const std::optional<QString> key = LineBatchRow(db, room, drug, batch, index, keyPrice);
     if (!key)
         return std::nullopt;
     return db.scalar(QStringLiteral("SELECT coalesce(\"数量\", 0) FROM \"FCKC\" WHERE \"Index\" = ?"), {*key}).toDouble();

@@ -29,6 +29,12 @@ double GetStockQty(const QString& sKuFang, const QString& sBianHao, const QStrin
 // key leads to but that belongs to another batch does not count. Errors: alert, false.
 bool SeekStockBatch(const QString& sKuFang, const QString& sBianHao, const QString& sPiHao, const QString& sJinJia);
 
+// The key of the row a line takes: index, when it is a key of the room, drug and batch and that
+// row is there; else, for a line that names none, the row of its price per loose unit
+// (FindBatchRowOfPrice). None when the room holds no such row. Database errors are thrown.
+std::optional<QString> LineBatchRow(dao::Database& db, const QString& room, const QString& drug, const QString& batch,
+                                    const QString& index, double loosePrice);
+
 // The same for a line that may name its row: sIndex, when it is a key of the room, drug and
 // batch, is the row looked for; else the row of the price per loose unit.
 bool SeekLineBatch(const QString& sKuFang, const QString& sBianHao, const QString& sPiHao, const QString& sIndex,

@@ -258,7 +258,9 @@ bool fAddToGrd::batchStep()
         return false;
     }
     const data::LineColumns& c = ServedColumns(m);
-    runBatchChooser(*rs, rs->fieldCount(), {c[LineRole::Batch], c[LineRole::Quantity], m == PickerMode::Return ? 8 : 0});
+    runBatchChooser(*rs, rs->fieldCount(),
+                    {c[LineRole::Batch], c[LineRole::Quantity], m == PickerMode::Return ? 8 : 0, c[LineRole::Unit],
+                     c[LineRole::Cost]});
     lblRuKuJia->setText(QStringLiteral("实际进价"));
     lblChuKuJia->setText(QStringLiteral("实际售价"));
     if (BoxValue(txtValue->text()) == 0) {

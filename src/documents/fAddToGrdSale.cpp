@@ -533,8 +533,11 @@ bool fAddToGrdSale::batchStep()
         bInBatchChooser = true;
         const data::LineColumns& c = columnsOf<fCHSalePX>();
         // The retail prices of the batch go to the price list's last two buttons.
-        runBatchChooser(*rs, rs->fieldCount() + 1, {c[LineRole::Batch], c[LineRole::Quantity], 11},
+        runBatchChooser(*rs, rs->fieldCount() + 1, {c[LineRole::Batch], c[LineRole::Quantity], 11, c[LineRole::Unit]},
                         [&](fAddToGrdSel& chooser) {
+                            // A sale's cost stands in the cost grid, row for row with its lines.
+                            chooser.costGrid = w ? w->mfg2() : nullptr;
+                            chooser.iCostIndex = fCHSalePX::CostPrice;
                             chooser.lblZhengSanBi = lblZhenSanBi;
                             chooser.cmdJia4 = cmdJia[4];
                             chooser.cmdJia5 = cmdJia[5];
@@ -613,7 +616,7 @@ void fAddToGrdSale::writeLine()
         if (g2) {
             if (g2->rows() < g->rows())
                 g2->setRows(g->rows());
-            g2->setTextMatrix(r, fCHSalePX::CostPrice, rt::Format(BoxValue(txtRuKuJia->text()), QStringLiteral("0.####")));
+            g2->setTextMatrix(r, fCHSalePX::CostPrice, rt::NumberText(BoxValue(txtRuKuJia->text())));
         }
         w->FindYaoPingZiLiao();
     } catch (...) {

@@ -5,6 +5,7 @@
 #include "data/druglookup.h"
 #include "data/errorreport.h"
 #include "data/shareddata.h"
+#include "data/stockqty.h"
 #include "documents/itempicker.h"
 #include "documents/pickerrules.h"
 #include "platform/runtime/format.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/messagebox.h"
 #include "platform/ui/twips.h"
 #include "widgets/earlykeys.h"
+#include "widgets/gridhelpers.h"
 #include "widgets/inputhelpers.h"
 #include "widgets/windowlook.h"
 #include "shell/core/activedocument.h"
@@ -24,6 +26,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QCheckBox>
+#include <QHash>
+#include <QSet>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -236,25 +240,75 @@ void fAddToGrdSel::done(int result)
     QDialog::done(result);
 }
 
+QString fAddToGrdSel::lineRowKey(int r, const QString& code, const QString& batch)
+{
+    const QString key = widgets::LineBatchKey(*mfG, r, iPiHaoIndex);
+    if (!key.isEmpty() || iCostIndex < 0)
+        return key;
+    const ui::FlexGrid* costs = costGrid ? costGrid.data() : mfG.data();
+    if (r >= costs->rows())
+        return QString();
+    dao::Database& db = database();
+    const double cost = BoxValue(costs->textMatrix(r, iCostIndex));
+    const QString unit = mfG->textMatrix(r, iUnitIndex >= 0 ? iUnitIndex : iValueIndex - 1);
+    const std::optional<data::DrugUnits> drug = data::FindDrug(db, code);
+    const double loose = drug ? data::LooseBatchPrice(cost, unit, *drug) : cost;
+    return data::LineBatchRow(db, sKF, code, batch, QString(), loose).value_or(QString());
+}
+
 double fAddToGrdSel::CheckSameValue()
 {
     try {
         QTreeWidgetItem* item = selected();
         if (!item || !mfG)
             return 0;
+        const QString code = item->text(0);
+        const QString batch = item->text(5);
         QList<GridLine> lines;
-        for (int r = 1; r < mfG->rows(); ++r)
+        for (int r = 1; r < mfG->rows(); ++r) {
+            // Only a line of this drug and batch number can take this row.
+            if (mfG->textMatrix(r, 1).compare(code, Qt::CaseInsensitive) != 0
+                || mfG->textMatrix(r, iPiHaoIndex).compare(batch, Qt::CaseInsensitive) != 0)
+                continue;
             lines.append({mfG->textMatrix(r, 1), mfG->textMatrix(r, iPiHaoIndex), mfG->textMatrix(r, iValueIndex - 1),
-                          BoxValue(mfG->textMatrix(r, iValueIndex))});
+                          BoxValue(mfG->textMatrix(r, iValueIndex)), lineRowKey(r, code, batch)});
+        }
         // The stock-taking grid holds the count before stock-taking before its quantity, not a
         // unit: there the quantities count as they stand (only a sum of 0 matters there).
         const bool plain = iOpration == 8 && iValueIndex == 6 && iPiHaoIndex == 10;
-        return documents::CheckSameValue(lines, item->text(0), item->text(5),
-                                         [&](const QString& code, const QString& unit, double quantity) {
-                                             return plain ? quantity : LooseQuantity(code, unit, quantity, this);
+        return documents::CheckSameValue(lines, item->data(BatchKeyField, Qt::UserRole).toString(),
+                                         [&](const QString& c, const QString& unit, double quantity) {
+                                             return plain ? quantity : LooseQuantity(c, unit, quantity, this);
                                          });
     } catch (...) {
         return 0; // a failing scan counts as no line of the batch
+    }
+}
+
+void fAddToGrdSel::ShowPricesApart()
+{
+    constexpr int Cost = 8;
+    QHash<QString, QList<QTreeWidgetItem*>> alike;
+    for (int i = 0; i < Lvw->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = Lvw->topLevelItem(i);
+        alike[item->text(0) + QChar(0x1f) + item->text(5) + QChar(0x1f) + item->text(Cost)].append(item);
+    }
+    for (const QList<QTreeWidgetItem*>& rows : std::as_const(alike)) {
+        if (rows.size() < 2)
+            continue;
+        // More decimals, one at a time, up to the fifteen significant digits a price is kept to.
+        for (int decimals = rt::PriceDecimals + 1; decimals <= 15; ++decimals) {
+            const QString pattern = QStringLiteral("0.00") + QString(decimals - 2, u'#');
+            const auto text = [&](QTreeWidgetItem* item) { return rt::Format(item->data(Cost, Qt::UserRole).toDouble(), pattern); };
+            QSet<QString> texts;
+            for (QTreeWidgetItem* item : rows)
+                texts.insert(text(item));
+            if (texts.size() == rows.size()) {
+                for (QTreeWidgetItem* item : rows)
+                    item->setText(Cost, text(item));
+                break;
+            }
+        }
     }
 }
 

@@ -54,11 +54,25 @@ public:
     qint16 iPiHaoIndex = 11;
     qint16 iValueIndex = 5;
     qint16 iOpration = 0;
+    // A line of mfG that names no row (one of a document stored before lines kept it) takes the
+    // row of its cost in room sKF, as the save's check finds it: its unit stands in column
+    // iUnitIndex (-1: the column before the quantity), its cost per that unit in column
+    // iCostIndex of costGrid (none: mfG), which keeps row for row with mfG. Without a cost
+    // column such a line takes no row here.
+    QString sKF;
+    qint16 iUnitIndex = -1;
+    qint16 iCostIndex = -1;
+    QPointer<ui::FlexGrid> costGrid;
 
     // The data file it reads: its picker's (ItemPicker::database()).
     dao::Database& database() const;
-    // The quantity of the chosen batch already in mfG, in loose units; 0 on any failure.
+    // The quantity already in mfG of the batch row chosen (not of every row of its batch
+    // number), in loose units; 0 on any failure.
     double CheckSameValue();
+    // Rows of one batch number whose 进价 shows alike (0.513333333333333 and 0.51333333 both
+    // show 0.51333333) show it with as many more decimals as tell them apart. Called once the
+    // list is filled.
+    void ShowPricesApart();
     // Restores the batch list's column widths.
     void doWidth();
 
@@ -83,6 +97,8 @@ protected:
 
 private:
     void activated();
+    // The key of the row line r of mfG takes, or an empty text when none is known.
+    QString lineRowKey(int r, const QString& code, const QString& batch);
     void rowChosen(QTreeWidgetItem* item);
     void ShowReturnHint();
     QTreeWidgetItem* selected() const;

@@ -284,7 +284,8 @@ bool fAddToGrdpd::chooseBatch()
     }
     bChooserOpen = true;
     const data::LineColumns& c = columnsOf<fCHkcpd>();
-    runBatchChooser(*rs, rs->fieldCount(), {c[LineRole::Batch], c[LineRole::Count], 8});
+    runBatchChooser(*rs, rs->fieldCount(),
+                    {c[LineRole::Batch], c[LineRole::Count], 8, c[LineRole::Unit], c[LineRole::Cost]});
     lblRuKuJia->setText(QStringLiteral("实际进价"));
     lblChuKuJia->setText(QStringLiteral("实际售价"));
     if (BoxValue(txtValue->text()) == 0)

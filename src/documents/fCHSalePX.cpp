@@ -13,6 +13,7 @@
 #include "widgets/inputhelpers.h"
 #include "widgets/listfill.h"
 #include "documents/fAddToGrdSale.h"
+#include "documents/salepickerrules.h"
 #include "lists/fCHKc.h"
 #include "platform/print/rawprint.h"
 #include "platform/dao/database.h"
@@ -562,7 +563,7 @@ bool fCHSalePX::belowCostRefused()
     for (int r : lineGrid().RowsInUse()) {
         const double cost = numberOf(m_mfg2->textMatrix(r, CostPrice));
         const double price = cell(r, ColPrice, true).toDouble();
-        if (cost > price) {
+        if (BelowCost(price, cost)) {
             alerts::DisplayAlert(this, BelowCostText(r, price), 3000, alerts::AlertSoundWarning);
             g.setFocus();
             g.setRow(r);

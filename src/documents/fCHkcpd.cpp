@@ -229,13 +229,18 @@ bool fCHkcpd::CheckRoomAndPartner()
 {
     if (!DocumentWindowBase::CheckRoomAndPartner())
         return false;
-    // Two lines naming one batch: the later one is refused at its batch cell (a count can set
-    // a batch only once).
+    // Two lines of one batch row: the later one is refused at its batch cell (a count can set
+    // a row only once). Two rows of one batch number (two prices) are two batches here.
     ui::FlexGrid& g = *mfG();
     QSet<QString> seen;
     for (int r : lineGrid().RowsInUse()) {
-        const QString key = g.textMatrix(r, ColCode) + QChar(0x1f) + g.textMatrix(r, ColBatch) + QChar(0x1f)
-                            + numberText(numberOf(g.textMatrix(r, ColCost)));
+        QString key;
+        try {
+            key = CountedRow(r).toLower();
+        } catch (const std::exception&) {
+            data::ShowError(0);
+            return false;
+        }
         if (seen.contains(key)) {
             alerts::DisplayAlert(this, data::DuplicateBatchText, 3000, alerts::AlertSoundWarning);
             g.setRow(r);
@@ -246,6 +251,23 @@ bool fCHkcpd::CheckRoomAndPartner()
         seen.insert(key);
     }
     return true;
+}
+
+QString fCHkcpd::CountedRow(int row)
+{
+    ui::FlexGrid& g = *mfG();
+    const QString room = cboKF()->currentText();
+    const QString code = g.textMatrix(row, ColCode);
+    const QString batch = g.textMatrix(row, ColBatch);
+    const QString named = widgets::LineBatchKey(g, row, ColBatch);
+    if (!named.isEmpty() && data::KeyIsOfBatch(named, room, code, batch))
+        return named;
+    // A line that names no row counts the row of its cost, or the one the save would build.
+    const double cost = numberOf(g.textMatrix(row, ColCost));
+    const std::optional<data::DrugUnits> drug = data::FindDrug(database(), code);
+    const double loose = drug ? data::LooseBatchPrice(cost, g.textMatrix(row, ColUnit), *drug) : cost;
+    return data::LineBatchRow(database(), room, code, batch, QString(), loose)
+        .value_or(data::StockBatchKey(room, code, batch, loose));
 }
 
 void fCHkcpd::ShowOwn(const data::Document& doc)

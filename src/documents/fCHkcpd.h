@@ -53,6 +53,9 @@ protected:
 
 private:
     void cellEntered();
+    // The key of the batch row line `row` counts: the row it names, else the row of its cost
+    // (the one the save would build when there is none). Database errors are thrown.
+    QString CountedRow(int row);
 
     int m_lastRow = 1;
     int m_lastCol = 1;

@@ -122,6 +122,7 @@ void ItemPicker::runBatchChooser(dao::Recordset& rs, int listColumns, const Batc
     widgets::HiddenColumns() = QList<bool>(listColumns, false);
     widgets::FillListView(rs, chooser->Lvw);
     widgets::HiddenColumns() = QList<bool>(listColumns, false);
+    chooser->ShowPricesApart();
     shell::DocumentWindow* document = servedDocument();
     chooser->txtCtl = txtValue;
     chooser->mfG = document ? document->mfG() : nullptr;
@@ -130,6 +131,9 @@ void ItemPicker::runBatchChooser(dao::Recordset& rs, int listColumns, const Batc
     chooser->iPiHaoIndex = qint16(target.batchColumn);
     chooser->iValueIndex = qint16(target.valueColumn);
     chooser->iOpration = qint16(target.operation);
+    chooser->sKF = room();
+    chooser->iUnitIndex = qint16(target.unitColumn);
+    chooser->iCostIndex = qint16(target.costColumn);
     chooser->lblDanWei->setText(cboDanWei->currentText());
     if (configure)
         configure(*chooser);

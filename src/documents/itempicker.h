@@ -266,6 +266,10 @@ protected:
         int batchColumn = -1;
         int valueColumn = -1;
         int operation = 0;
+        // Where a line that names no row states its unit (-1: before the quantity) and its
+        // cost (-1: nowhere in the grid), for the row it takes (fAddToGrdSel::sKF).
+        int unitColumn = -1;
+        int costColumn = -1;
     };
     // Opens the batch chooser over this picker with rs's batches, writing back into the quantity
     // box (the batch in its tool tip) and the two price boxes, and makes the picker the active

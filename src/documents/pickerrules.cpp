@@ -372,12 +372,13 @@ BoundQuery BatchQuery(const QString& code, const QString& room, bool withStockOn
     return query;
 }
 
-double CheckSameValue(const QList<GridLine>& lines, const QString& code, const QString& batch,
-                      const LooseConverter& toLoose)
+double CheckSameValue(const QList<GridLine>& lines, const QString& rowKey, const LooseConverter& toLoose)
 {
     double sum = 0;
+    if (rowKey.isEmpty())
+        return sum;
     for (const GridLine& line : lines)
-        if (line.code == code && line.batch == batch)
+        if (line.rowKey.compare(rowKey, Qt::CaseInsensitive) == 0)
             sum += toLoose(line.code, line.unit, line.quantity);
     return sum;
 }

@@ -235,15 +235,16 @@ struct GridLine {
     QString batch;
     QString unit;     // the column before the quantity
     double quantity = 0;
+    QString rowKey;   // the batch row the line takes (its `Index`); empty when none is known
 };
 
 // Turns a quantity in a unit into the drug's loose unit.
 using LooseConverter = std::function<double(const QString& code, const QString& unit, double quantity)>;
 
-// `CheckSameValue`: the sum, in loose units, of the lines holding this drug and batch (codes
-// and batches compared exactly, as the grid holds them).
-double CheckSameValue(const QList<GridLine>& lines, const QString& code, const QString& batch,
-                      const LooseConverter& toLoose);
+// `CheckSameValue`: the sum, in loose units, of the lines that take the batch row rowKey (keys
+// compared without regard to ASCII case, as the file compares them). One batch number may
+// have a row per price: a line of another row of the same batch number is another batch here.
+double CheckSameValue(const QList<GridLine>& lines, const QString& rowKey, const LooseConverter& toLoose);
 
 enum class ChooserStep {
     RefuseInGrid,  // "表格中已有该批号药品！"

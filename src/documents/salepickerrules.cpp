@@ -34,7 +34,7 @@ SaleStop NextSaleStop(SaleWalk& w)
         return SaleStop::PriceZero;
     if (w.factorShown && !w.factorVisited)
         return SaleStop::FactorVisit;
-    if (w.cost > w.net)
+    if (BelowCost(w.net, w.cost))
         return SaleStop::BelowCost;
     return SaleStop::WriteLine;
 }
@@ -47,12 +47,18 @@ double FactorOf(const QString& factorText)
 
 QString NetPriceText(const QString& priceText, const QString& factorText)
 {
-    return rt::Format(BoxValue(priceText) * FactorOf(factorText), QStringLiteral("0.000"));
+    return rt::Format(BoxValue(priceText) * FactorOf(factorText), rt::PricePattern(3));
+}
+
+bool BelowCost(double price, double cost)
+{
+    const QString shown = rt::PricePattern(0);
+    return rt::Format(cost, shown).toDouble() > rt::Format(price, shown).toDouble();
 }
 
 QString MarkupText(double price, double percent)
 {
-    return rt::Format(price + price * percent / 100, QStringLiteral("0.00"));
+    return rt::Format(price + price * percent / 100, rt::PricePattern(2));
 }
 
 QString SaleQuantityText(double quantity)

@@ -21,7 +21,7 @@ struct SaleWalk {
     bool factorShown = false;
     bool factorVisited = false;
     double cost = 0;          // the batch's cost
-    double net = 0;           // the net price the line receives
+    double net = 0;           // the net price the line receives (see BelowCost)
 };
 
 enum class SaleStop {
@@ -46,10 +46,18 @@ SaleStop NextSaleStop(SaleWalk& walk);
 // back at its 7 significant digits; 0 (also an empty or non-numeric text) counts as 1.
 double FactorOf(const QString& factorText);
 
-// The net price text: price × factor, "0.000".
+// The net price text: price × factor with the decimals it has (at least three, at most the
+// eight a price shows), so that a loose unit's price is charged as offered, not cut.
 QString NetPriceText(const QString& priceText, const QString& factorText);
 
-// A price-list button: p + p × percent / 100, "0.00" (a negative percent lowers it).
+// Whether a sale's price is below the batch's cost as both show: each to the eight decimals a
+// price shows anywhere. A price typed as the chooser shows the cost (0.14285714 for 1.00 a box
+// of 7) is the cost; one a last decimal lower is below it. The picker and the save ask this one
+// question.
+bool BelowCost(double price, double cost);
+
+// A price-list button: p + p × percent / 100 (a negative percent lowers it), with the decimals it
+// has, at least two: a loose unit's price keeps its own (0.0012346 up 10% is 0.00135806).
 QString MarkupText(double price, double percent);
 
 // The 数量 cell: plain number from 1 up, "0.####" below 1.

@@ -44,12 +44,14 @@ QString s(const char16_t* text)
 
 const QList<StockOutTraits>& allTraits()
 {
+    // Catalogue prices with the decimals they have: at least three, the loss window's two.
     const QString price3 = rt::PricePattern(3);
+    const QString price2 = rt::PricePattern(2);
     // clang-format off
     static const QList<StockOutTraits> rows = {
         // kind                     window         third box               its column   unit from          × 整散比 look-up price  print room    target room box, caption, print caption            widths on refused close
         {DocumentKind::Requisition, s(u"fCHypql"), s(u"txtQingLingRen"), s(u"请领人"), s(u"散量单位"), false, price3,      s(u"请领库房"), {},               {},              {},              false},
-        {DocumentKind::Loss,        s(u"fCHypsh"), s(u"txtShenhe"),      s(u"审核"),   s(u"散量单位"), false, s(u"0.00"),  s(u"报损库房"), {},               {},              {},              true},
+        {DocumentKind::Loss,        s(u"fCHypsh"), s(u"txtShenhe"),      s(u"审核"),   s(u"散量单位"), false, price2,      s(u"报损库房"), {},               {},              {},              true},
         {DocumentKind::Transfer,    s(u"fCHkctb"), s(u"txtJueShouRen"),  s(u"接收人"), s(u"整量单位"), true,  price3,      s(u"调拨库房"), s(u"cboMuBiao"), s(u"目标库房"), s(u"接收库房"), false},
     };
     // clang-format on

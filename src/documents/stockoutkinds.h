@@ -5,6 +5,7 @@
 #pragma once
 
 #include "documents/documentwindowbase.h"
+#include "platform/runtime/moneytext.h"
 
 #include <QPointer>
 
@@ -31,10 +32,11 @@ struct StockOutTraits {
     QString targetPrintCaption = {}; // the print field naming it ("接收库房")
     // The loss window keeps the user's column widths even when it refuses to close.
     bool widthsOnRefusedClose = false;
-    // How a stored line's prices show. Every kind shows the batch price whole, even where the
-    // look-up rounds a catalogue price further (the loss window's "0.00"): the shown price is the
-    // one an edit posts back, and the batch is keyed by it.
-    QString shownPriceFormat = QStringLiteral("0.000");
+    // How a stored line's prices show: with the decimals they have, at least three, whatever
+    // the look-up rounds a catalogue price to (the loss window's "0.00"), so a slip printed from
+    // the lines shows price × quantity = amount (0.01231 a 片, 1.2346 a 件). An edit keeps a
+    // line's stored price while its text is untouched.
+    QString shownPriceFormat = qz::rt::PricePattern(3);
 };
 
 const StockOutTraits& StockOutTraitsOf(DocumentKind kind);

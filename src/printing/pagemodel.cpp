@@ -2,6 +2,7 @@
 
 #include "platform/runtime/format.h"
 #include "platform/runtime/leadingnumber.h"
+#include "platform/runtime/moneytext.h"
 
 #include "platform/print/slipsurface.h"
 
@@ -46,6 +47,7 @@ SlipPage::~SlipPage() = default;
 
 void SlipPage::setFontSize(double points)
 {
+    m_points = points;
     m_surface->setFontSize(points * m_scale);
 }
 
@@ -98,6 +100,32 @@ void SlipPage::textCentred(double x, double y, const QString& text)
 void SlipPage::textCentredOver(double x, double w, double y, const QString& text)
 {
     printAt(x * k() + (w * k() - textWidth(text)) / 2, y * k(), text);
+}
+
+void SlipPage::textRightWithin(double x, double left, double y, const QString& text)
+{
+    const double room = (x - left) * k();
+    const double width = textWidth(text);
+    if (width <= room || room <= 0) {
+        textRight(x, y, text);
+        return;
+    }
+    const double points = m_points;
+    // Half a point at a time from the size that should just fit, so the figure stays as large
+    // as its column allows.
+    double smaller = std::floor(points * room / width * 2) / 2;
+    setFontSize(smaller);
+    while (smaller > 1 && textWidth(text) > room)
+        setFontSize(smaller -= 0.5);
+    // Half the smaller height lower, so the figure stands in the middle of the line it was given
+    // (a point is 20 twips).
+    printAt(x * k() - textWidth(text), y * k() + (points - smaller) * m_scale * 10, text);
+    setFontSize(points);
+}
+
+QString SlipPriceText(const QString& cell, int minDecimals)
+{
+    return rt::Format(cell, rt::PricePattern(minDecimals));
 }
 
 QString SlipPage::cutTo(QString text, double wMm) const

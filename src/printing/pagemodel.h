@@ -48,6 +48,10 @@ public:
     void textRight(double x, double y, const QString& text);
     void textCentred(double x, double y, const QString& text);
     void textCentredOver(double x, double w, double y, const QString& text);
+    // Right edge at x, the left edge no further left than `left` (mm): a figure wider than that
+    // room is drawn in a font small enough to fit, its top where the layout put it, rather than
+    // cut or run into the next column.
+    void textRightWithin(double x, double left, double y, const QString& text);
     QString cutTo(QString text, double wMm) const;
     void lineMm(double x1, double y1, double x2, double y2) { line(x1 * k(), y1 * k(), x2 * k(), y2 * k()); }
     void boxMm(double x1, double y1, double x2, double y2) { box(x1 * k(), y1 * k(), x2 * k(), y2 * k()); }
@@ -59,7 +63,13 @@ private:
     std::unique_ptr<print::SlipSurface> m_own; // made for a painter
     print::SlipSurface* m_surface;
     double m_scale;
+    double m_points = 10; // the layout's size in force
 };
+
+// A unit price as a slip prints it: the cell's price with the decimals it has, at least those of
+// the layout's own pattern ("0.000": 3, "0.00": 2), at most the eight a price shows anywhere
+// (12 prints 12.000, 0.01231 prints 0.01231). A text that is no number prints as it stands.
+QString SlipPriceText(const QString& cell, int minDecimals);
 
 // The two lines of an approval number too wide for its column (first or second line), measured
 // in the page's current font.

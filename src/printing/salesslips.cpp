@@ -122,7 +122,7 @@ void PrintSalesSlip5(const TblPrint& job, const PrintState& s, SlipPage& page)
         page.textLeft(x0 + 61, Y, page.cutTo(makerOrOrigin(cell(Maker), cell(Origin)), 28));
         page.textLeft(x0 + 92, Y - 1, cell(Unit));
         page.textRight(x0 + 108, Y, cell(Qty));
-        page.textRight(x0 + 127, Y, rt::Format(cell(Price), QStringLiteral("0.000")));
+        page.textRightWithin(x0 + 127, x0 + 110.5, Y, SlipPriceText(cell(Price), 3));
         page.textRight(x0 + 144, Y, rt::Format(rt::LeadingNumber(cell(Qty)) * rt::LeadingNumber(cell(Price)),
                                                QStringLiteral("0.00")));
         if (cell(Batch) != QLatin1String(" ")) // one blank: a drug kept without batches
@@ -200,7 +200,7 @@ void PrintSalesRecord(const TblPrint& job, const PrintState& s, SlipPage& page)
         page.textLeft(x0 + 102, up, page.cutTo(makerOrOrigin(cell(Maker), cell(Origin)), 40));
         page.textLeft(x0 + 142, up, cell(Unit));
         page.textRight(x0 + 163, up, cell(Qty));
-        page.textRight(x0 + 175, up, rt::Format(cell(Price), QStringLiteral("0.00")));
+        page.textRightWithin(x0 + 175, x0 + 164.5, up, SlipPriceText(cell(Price), 2));
         page.textRight(x0 + 190, up, rt::Format(rt::LeadingNumber(cell(Qty)) * rt::LeadingNumber(cell(Price)),
                                                 QStringLiteral("0.0")));
         if (cell(Batch) != QLatin1String(" "))
@@ -276,7 +276,7 @@ void PrintRetailSlip(const TblPrint& job, const PrintState& s, SlipPage& page)
         page.textCentred(x0 + 24, y, name);
         page.textLeft(x0 + 38, y, page.cutTo(cell(GuiGe), 13));
         page.textLeft(x0 + 53, y, cell(Unit));
-        page.textRight(x0 + 70, y, rt::Format(cell(Price), QStringLiteral("0.000")));
+        page.textRightWithin(x0 + 70, x0 + 58.5, y, SlipPriceText(cell(Price), 3));
         page.textRight(x0 + 78, y, cell(Qty));
         page.textRight(x0 + 93, y, rt::Format(cell(Amount), QStringLiteral("0.00")));
         // The receipt adds what each line says it costs (its 金额), not quantity × price.

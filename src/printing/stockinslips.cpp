@@ -84,7 +84,7 @@ enum class Fit {
     Left,        // as stored, left at x (cut to width mm when width > 0)
     Right,       // as stored, right edge at x
     Centred,     // as stored, centred on x
-    Price,       // formatted "0.000", right edge at x
+    Price,       // the price with the decimals it has, at least three, right edge at x, left edge not past x2
     Amount,      // Val(quantity) × Val(price) formatted "0.00", right edge at x
     Wrap,        // one line at +2, or two lines at +0.8 and +4.2, width mm a line
     Joined,      // col (first chars1) & "、" & other (first chars2), cut to width, at +dy
@@ -133,7 +133,7 @@ QList<SlipCell> format1Cells(int makerChars, double expiryX)
         {Col::GuiGe, Fit::Joined, 17, 4.2, 70, Col::Maker, 0, 0, 15, makerChars},
         {Col::Unit, Fit::Left, 90},
         {Col::Qty, Fit::Right, 107},
-        {Col::Price, Fit::Price, 124},
+        {Col::Price, Fit::Price, 124, 2, 0, Col::None, 108.5},
         {Col::Qty, Fit::Amount, 142},
         {Col::Batch, Fit::Batch, 153, 2, 0, Col::None, expiryX, 151},
         {Col::Approval, Fit::Approval, 164, 2, 0, Col::None, 166, 164},
@@ -161,7 +161,7 @@ QList<SlipCell> wideCells(const SlipCell& name, const SlipCell& maker, double am
         {Col::GuiGe, Fit::Wrap, 69, 2, 20},
         {Col::Unit, Fit::Left, 104},
         {Col::Qty, Fit::Right, 101},
-        {Col::Price, Fit::Price, 126},
+        {Col::Price, Fit::Price, 126, 2, 0, Col::None, 111.5},
         {Col::Qty, Fit::Amount, amountX},
         {Col::Batch, Fit::Batch, 153, 2, 0, Col::None, expiryX, 152},
     };
@@ -356,7 +356,7 @@ void drawCell(SlipPage& page, const SlipCell& c, double x0, double R, const DocK
         page.textCentred(x, R + c.dy, v);
         break;
     case Fit::Price:
-        page.textRight(x, R + c.dy, rt::Format(v, QStringLiteral("0.000")));
+        page.textRightWithin(x, x0 + c.x2, R + c.dy, SlipPriceText(v, 3));
         break;
     case Fit::Amount:
         page.textRight(x, R + c.dy, rt::Format(rt::LeadingNumber(cell(LineRole::Quantity)) * rt::LeadingNumber(cell(kind.price)),
@@ -552,12 +552,12 @@ void PrintSlip2(int mode, const TblPrint& job, const PrintState& s, SlipPage& pa
         page.textLeft(x0 + 57, y, page.cutTo(cell(LineRole::Spec), 22));
         page.textLeft(x0 + 81, y, cell(LineRole::Unit));
         page.textRight(x0 + 100, y, quantity);
-        page.textRight(x0 + 116, y, rt::Format(price, QStringLiteral("0.000")));
+        page.textRightWithin(x0 + 116, x0 + 101.5, y, SlipPriceText(price, 3));
         page.textRight(x0 + 133, y, rt::Format(rt::LeadingNumber(quantity) * rt::LeadingNumber(price), QStringLiteral("0.00")));
         page.textLeft(x0 + 134, y, kind->originChars ? origin.left(kind->originChars) : origin);
         page.textLeft(x0 + 153, y, cell(LineRole::Batch));
         page.textCentred(x0 + 176, y, rt::Format(cell(LineRole::Expiry), SlipExpiryFormat()));
-        page.textRight(x0 + 199, y, rt::Format(rt::LeadingNumber(cell(LineRole::Retail)), QStringLiteral("0.00")));
+        page.textRightWithin(x0 + 199, x0 + 185.5, y, rt::PriceText(rt::LeadingNumber(cell(LineRole::Retail)), 2));
         pageSum += SlipLineAmount(quantity, price);
     }
 

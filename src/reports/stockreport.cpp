@@ -4,6 +4,7 @@
 #include "platform/dao/readtransaction.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/format.h"
+#include "platform/runtime/moneytext.h"
 #include "platform/runtime/overflowerror.h"
 #include "reports/fHuiZong.h"
 
@@ -63,7 +64,8 @@ QString StockCellText(const QVariant& value, int iXiaoShu)
         bool number = false;
         const double d = value.toDouble(&number);
         if (number)
-            return rt::Format(d, iXiaoShu == 4 ? QStringLiteral("0.000") : QStringLiteral("0.0###"));
+            // A price (4) with the decimals it has, at least three: 0.0123 and 0.01231 print apart.
+            return rt::Format(d, iXiaoShu == 4 ? rt::PricePattern(3) : QStringLiteral("0.0###"));
         return value.toString(); // Format leaves any other text as it is
     }
     switch (value.typeId()) {

@@ -24,8 +24,9 @@ struct StockFilter {
     bool hideZero = false; // cek0: leave out batches whose 数量 is 0
 };
 
-// `AddText`: a cell of a stock row. Null gives ""; iXiaoShu 4 formats "0.000", any other
-// non-zero "0.0###", 0 the value as it is.
+// `AddText`: a cell of a stock row. Null gives ""; iXiaoShu 4 (a unit price) shows the decimals
+// the value has, at least three ("0.000"), at most eight; any other non-zero "0.0###", 0 the
+// value as it is.
 QString StockCellText(const QVariant& value, int iXiaoShu);
 
 // 库存明细: the batch list for the list viewer.

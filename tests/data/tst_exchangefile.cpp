@@ -14,12 +14,15 @@
 //   Dates are "yyyy-MM-dd". A refusal leaves the target file's bytes as they were.
 #include "data/exchangefile.h"
 #include "data/stockkey.h"
+#include "data/documentstore.h"
+#include "data/documentversion.h"
 #include "data/importdocument.h"
 #include "data/passwords.h"
 #include "masterdata/pinyin.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/sqltext.h"
+#include "platform/runtime/moneytext.h"
 #include "support/testhelpers.h"
 
 #include <QDir>
@@ -160,6 +163,8 @@ private slots:
     void earlierProgramFilesAreRead();
     void storeRefusesWhatTheReaderWouldNot();
     void storeTakesTotalsFromLines();
+    void saleTakesARowThatIsThere_data();
+    void saleTakesARowThatIsThere();
 };
 
 void tst_ExchangeFile::golden_data()
@@ -579,6 +584,111 @@ void tst_ExchangeFile::storeTakesTotalsFromLines()
     QCOMPARE(rs->field(2).value().toDouble(), 1.47);
     QCOMPARE(f.db().scalar(QStringLiteral("SELECT SUM(\"进价合计\") FROM \"入库药品\" WHERE \"进价合计\" = 1.01")).toDouble(),
              3.03);
+}
+
+// A sales file's line takes stock that is there, never a row made up for it: the row of its own
+// 进价; without one the batch's one row in the room, whose 进价 the line then carries (its cost
+// amounts and the header's totals follow, and the clerk is told); with several rows the read-in
+// is refused whole, storing nothing. A stored read-in voided leaves every row as before.
+void tst_ExchangeFile::saleTakesARowThatIsThere_data()
+{
+    using Line = QVariantList; // 单位, 数量, 进价, 单价
+    QTest::addColumn<QList<double>>("rowPrices"); // per 片, 24 to the 盒; each row 1,200 片
+    QTest::addColumn<QList<Line>>("lines");
+    QTest::addColumn<QStringList>("alerts");
+    QTest::addColumn<QList<double>>("storedCosts"); // each line's 进价 as stored; empty: refused
+    QTest::addColumn<QList<double>>("totals");      // 进价合计, 售价合计, 差价合计
+    QTest::addColumn<QList<double>>("rowsAfter");   // 数量 of each row after the read-in
+    const double p24 = 12.32 / 24;
+    QTest::newRow("the row of its own price")
+        << QList<double>{0.5125, p24} << QList<Line>{{QStringLiteral("片"), 5, p24, 0.8}} << QStringList{}
+        << QList<double>{p24} << QList<double>{2.57, 4.0, 1.43} << QList<double>{1200, 1195};
+    QTest::newRow("a cost of three decimals between two rows refuses the whole read-in")
+        << QList<double>{0.5125, p24}
+        << QList<Line>{{QStringLiteral("片"), 5, 0.5125, 0.8}, {QStringLiteral("片"), 5, 0.513, 0.8}}
+        << QStringList{QStringLiteral("第2行药品2030011（批号K0508）的进价0.513元/片在库房01中没有库存记录，"
+                                      "该批号在此库房的库存记录进价为0.5125元/片、0.51333333元/片，不能确定从哪一条出库，导入单据不成功！")}
+        << QList<double>{} << QList<double>{} << QList<double>{1200, 1200};
+    QTest::newRow("the batch's one row at 11 a 盒 for a cost of 12.5")
+        << QList<double>{11.0 / 24} << QList<Line>{{QStringLiteral("盒"), 10, 12.5, 15}}
+        << QStringList{QStringLiteral("第1行药品2030011（批号K0508）的进价0.52083333元/片在库房中没有库存记录，"
+                                      "已从该批号唯一的库存记录（进价0.45833333元/片）出库。这些行的进价、进价合计和差价已按所出库存记录的进价计算。")}
+        << QList<double>{11} << QList<double>{110, 150, 40} << QList<double>{960};
+}
+
+void tst_ExchangeFile::saleTakesARowThatIsThere()
+{
+    QFETCH(QList<double>, rowPrices);
+    QFETCH(QList<QVariantList>, lines);
+    QFETCH(QStringList, alerts);
+    QFETCH(QList<double>, storedCosts);
+    QFETCH(QList<double>, totals);
+    QFETCH(QList<double>, rowsAfter);
+    const QString number = QStringLiteral("XS2603100");
+    const QString catalogue = QStringLiteral("INSERT INTO \"药品名录\" (\"编号\", \"名称\", \"整量单位\", \"散量单位\", \"整散比\") "
+                                             "VALUES ('2030011', '复方甘草片', '盒', '片', 24)");
+    test::SharedDataFile target;
+    const QString dj = data::ExchangeFilePath(target.home.path(), number);
+    {
+        auto source = dao::Database::open(target.home.makeDataFile(QString(), QStringLiteral("source.dat")), data::MainPassword());
+        source->execute(catalogue);
+        source->execute(QStringLiteral("INSERT INTO \"药品销售\" (\"单号\", \"日期\", \"客户\", \"库房\") VALUES (?, ?, '客户甲', '01')"),
+                        {number, QDate(2026, 3, 10)});
+        for (int i = 0; i < lines.size(); ++i)
+            source->execute(QStringLiteral("INSERT INTO \"销售药品\" (\"单号\", \"Dindex\", \"编号\", \"名称\", \"单位\", \"数量\", "
+                                           "\"进价\", \"单价\", \"零售价\", \"批号\") VALUES (?, ?, '2030011', '复方甘草片', ?, ?, ?, ?, 1, 'K0508')"),
+                            {number, i + 1, lines[i].at(0), lines[i].at(1), lines[i].at(2), lines[i].at(3)});
+        const data::ExchangeWriteResult w = data::WriteExchangeFile(*source, DocumentKind::Sale, number, dj);
+        QVERIFY2(w.ok, qPrintable(w.message));
+    }
+    dao::Database& db = target.db();
+    db.execute(catalogue);
+    db.execute(QStringLiteral("INSERT INTO \"分销客户\" (\"编号\", \"名称\", \"发生金额\") VALUES ('1', '客户甲', 0)"));
+    QStringList keys;
+    for (double p : rowPrices) {
+        keys << data::StockBatchKey(QStringLiteral("01"), QStringLiteral("2030011"), QStringLiteral("K0508"), p);
+        db.execute(QStringLiteral("INSERT INTO \"FCKC\" (\"Index\", \"库房\", \"编号\", \"名称\", \"批号\", \"数量\", \"进价\", \"单位\") "
+                                  "VALUES (?, '01', '2030011', '复方甘草片', 'K0508', 1200, ?, '片')"),
+                   {keys.last(), p});
+    }
+    const auto rowsAre = [&](const QList<double>& qty) {
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM \"FCKC\"")).toInt(), int(keys.size()));
+        for (int i = 0; i < keys.size(); ++i)
+            QCOMPARE(db.scalar(QStringLiteral("SELECT \"数量\" FROM \"FCKC\" WHERE \"Index\" = ?"), {keys[i]}).toDouble(), qty[i]);
+    };
+
+    const data::ExchangeReadResult file = data::ReadExchangeFile(db, DocumentKind::Sale, dj);
+    QVERIFY2(file.ok, qPrintable(file.message));
+    const data::StoreOutcome out = data::StoreImportedDocument(db, file.document, {}, &masterdata::GetPinYinCode);
+    QCOMPARE(out.alerts, alerts);
+    QCOMPARE(out.stored, !storedCosts.isEmpty());
+    rowsAre(rowsAfter);
+    if (storedCosts.isEmpty()) {
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM \"药品销售\"")).toInt(), 0);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM \"销售药品\"")).toInt(), 0);
+        return;
+    }
+    auto rs = db.openRecordset(QStringLiteral("SELECT \"进价\", \"进价合计\", \"金额\", \"进销差价\", \"库存索引\" FROM \"销售药品\" "
+                                              "ORDER BY \"Dindex\""),
+                               dao::RecordsetType::Snapshot);
+    double costSum = 0;
+    for (int i = 0; i < storedCosts.size(); ++i, rs->moveNext()) {
+        QVERIFY(!rs->eof());
+        QCOMPARE(rs->field(0).toDouble(), storedCosts[i]);
+        const double cost = rt::CentsOf(lines[i].at(1).toDouble() * storedCosts[i]).toDouble();
+        QCOMPARE(rs->field(1).toDouble(), cost);
+        QCOMPARE(rs->field(3).toDouble(), rt::CentsOf(rs->field(2).toDouble() - cost).toDouble());
+        costSum += cost;
+    }
+    auto header = db.openRecordset(QStringLiteral("SELECT \"进价合计\", \"售价合计\", \"差价合计\" FROM \"药品销售\""),
+                                   dao::RecordsetType::Snapshot);
+    QCOMPARE((QList<double>{header->field(0).toDouble(), header->field(1).toDouble(), header->field(2).toDouble()}), totals);
+    QCOMPARE(totals.at(0), costSum);
+
+    const data::StoreOutcome voided =
+        data::VoidDocument(db, DocumentKind::Sale, number, data::StoredDocumentVersion(db, DocumentKind::Sale, number));
+    QVERIFY2(voided.stored, qPrintable(voided.alerts.join(QLatin1Char('|'))));
+    rowsAre(QList<double>(keys.size(), 1200));
 }
 
 QTEST_MAIN(tst_ExchangeFile)

@@ -1,6 +1,7 @@
 // Posting the lines of an imported stock-in or sales document into the batch stock, each into the
 // row of its own price, read from the line tables' own rows.
 #include "data/importposting.h"
+#include "data/stockkey.h"
 #include "platform/ui/messageboxscript.h"
 #include "stockfixture.h"
 
@@ -48,6 +49,8 @@ private slots:
 
     void postImportedLine_data();
     void postImportedLine();
+    void saleWithoutItsRow_data();
+    void saleWithoutItsRow();
     void keyOfAnotherBatchIsRefused();
     void failedRowIsAbandoned();
 };
@@ -80,12 +83,11 @@ void tst_ImportPosting::postImportedLine_data()
         << false << -1 << "K0508" << bare + "12." << "粒" << 30.0 << 30.0 << bare + "12." << 130.0 << 1;
     QTest::newRow("stock-in beside another price's key creates a second row")
         << false << -1 << "K0508" << bare + "11" << "盒" << 3.0 << 30.0 << bare + "1.2000" << 30.0 << 2;
-    QTest::newRow("sale at another price than the batch's one row gets its own row")
-        << true << 0 << "K0508" << bare + "11" << "盒" << 3.0 << 30.0 << bare + "0.1200" << -30.0 << 2;
+    // A sale takes stock that is there: without a row of its price, the batch's one row.
+    QTest::newRow("sale at another price than the batch's one row takes that row")
+        << true << 0 << "K0508" << bare + "11" << "盒" << 3.0 << 30.0 << bare + "11" << 70.0 << 1;
     QTest::newRow("whole unit, ratio 10, creates 20 粒") << false << -1 << "K0508" << QString() << "盒" << 2.0 << 20.0
                                                           << bare + "1.2000" << 20.0 << 1;
-    QTest::newRow("sales of a missing batch goes negative") << true << 0 << "K0508" << QString() << "粒" << 30.0 << 30.0
-                                                            << bare + "1.2000" << -30.0 << 1;
     QTest::newRow("sales of an existing batch may go negative") << true << 0 << "K0508" << bare + "0.1200" << "盒" << 13.0
                                                                 << 130.0 << bare + "0.1200" << -30.0 << 1;
     QTest::newRow("any other mode sets") << false << 3 << "K0508" << bare << "粒" << 7.0 << 7.0 << bare << 7.0 << 1;
@@ -138,6 +140,63 @@ void tst_ImportPosting::postImportedLine()
     QCOMPARE(f.stock(postedKey, QStringLiteral("售价")).toDouble(), (sales ? 1.6 : 15.0) / per);
     QCOMPARE(f.stock(postedKey, QStringLiteral("售价2")).toDouble(), (sales ? 1.6 : 14.0) / per);
     QCOMPARE(f.stock(postedKey, QStringLiteral("零售价")).toDouble(), (sales ? 1.9 : 18.0) / per);
+}
+
+// A sales line whose batch has no row of its 进价 in the room: the batch's one row is taken, and
+// the line learns that row's 进价; with none or several nothing is posted and the line, the
+// batch and the rows' prices are named. No row is made for the sale.
+void tst_ImportPosting::saleWithoutItsRow_data()
+{
+    QTest::addColumn<QList<double>>("rowPrices"); // per 粒, each row 100 粒
+    QTest::addColumn<double>("linePrice");        // 进价 a 粒 as the file carries it
+    QTest::addColumn<int>("taken");               // the row taken, -1: refused
+    QTest::addColumn<bool>("otherPrice");
+    QTest::addColumn<QString>("refusal");
+    const QString head = QStringLiteral("第3行药品2030011（批号K0508）的进价0.513元/粒在库房01中没有库存记录，");
+    QTest::newRow("its own price among two") << QList<double>{0.5125, 12.32 / 24} << 12.32 / 24 << 1 << false << QString();
+    QTest::newRow("three decimals between two rows")
+        << QList<double>{0.5125, 12.32 / 24} << 0.513 << -1 << false
+        << head + QStringLiteral("该批号在此库房的库存记录进价为0.5125元/粒、0.51333333元/粒，不能确定从哪一条出库，导入单据不成功！");
+    QTest::newRow("the batch's one row, of another price") << QList<double>{12.32 / 24} << 0.513 << 0 << true << QString();
+    QTest::newRow("no row of the batch")
+        << QList<double>{} << 0.513 << -1 << false
+        << head + QStringLiteral("该批号在此库房没有库存记录，导入单据不成功！");
+}
+
+void tst_ImportPosting::saleWithoutItsRow()
+{
+    QFETCH(QList<double>, rowPrices);
+    QFETCH(double, linePrice);
+    QFETCH(int, taken);
+    QFETCH(bool, otherPrice);
+    QFETCH(QString, refusal);
+    test::StockFixture f;
+    f.addDrug(Drug);
+    QStringList keys;
+    for (double p : rowPrices) {
+        keys << data::StockBatchKey(Room, Drug, QStringLiteral("K0508"), p);
+        f.addBatch(keys.last(), Room, Drug, QStringLiteral("K0508"), 100, p);
+    }
+    data::ImportedStockLine line = importedLine(f, true, QStringLiteral("K0508"), QStringLiteral("粒"), 5);
+    line.costPrice = linePrice;
+    data::ImportedLinePosting posted;
+    const bool ok = data::PostImportedStockLine(f.db(), 0, Room, Drug, QStringLiteral("K0508"), 5, line, DocDate, &posted, 3);
+    QCOMPARE(f.stockRows(), int(rowPrices.size()));
+    if (taken < 0) {
+        QVERIFY(!ok);
+        QVERIFY(posted.refused);
+        QCOMPARE(f.alertTexts(), QStringList{refusal});
+        for (const QString& key : keys)
+            QCOMPARE(f.stock(key, QStringLiteral("数量")).toDouble(), 100.0);
+        return;
+    }
+    QVERIFY(ok);
+    QVERIFY(f.alertTexts().isEmpty());
+    QCOMPARE(posted.key, keys.at(taken));
+    QCOMPARE(posted.otherPrice, otherPrice);
+    QCOMPARE(posted.rowCost.toDouble(), rowPrices.at(taken));
+    for (int i = 0; i < keys.size(); ++i)
+        QCOMPARE(f.stock(keys.at(i), QStringLiteral("数量")).toDouble(), i == taken ? 95.0 : 100.0);
 }
 
 void tst_ImportPosting::keyOfAnotherBatchIsRefused()

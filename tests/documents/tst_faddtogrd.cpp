@@ -6,6 +6,11 @@
 #include "documents/pickerfixture.h"
 #include "documents/pickermenu.h"
 #include "data/shareddata.h"
+#include "data/stockkey.h"
+#include "widgets/gridhelpers.h"
+#include "platform/dao/database.h"
+#include "platform/ui/flexgrid.h"
+#include "platform/ui/messageboxscript.h"
 #include "platform/settings/settingsstore.h"
 #include "support/testhelpers.h"
 #include "support/shots.h"
@@ -54,9 +59,9 @@ private:
         QWidget* w = m_picker->focusWidget();
         QTest::keyClick(w ? w : m_picker.data(), Qt::Key_Return);
     }
-    void openFor(const QString& caption, int cols = 12)
+    void openFor(const QString& caption, int cols = 12, const QString& room = QStringLiteral("01"))
     {
-        m_doc = std::make_unique<test::PickerDocumentWindow>(caption, cols);
+        m_doc = std::make_unique<test::PickerDocumentWindow>(caption, cols, room);
         m_doc->show();
         shell::SetActiveDocumentForm(*m_doc);
         m_picker = new fAddToGrd;
@@ -170,6 +175,65 @@ private slots:
         QTRY_VERIFY(!m_picker || m_picker->isHidden());
         QTRY_COMPARE(QApplication::activeWindow(), m_doc->window());
         QVERIFY(m_doc->isAncestorOf(QApplication::focusWidget()));
+    }
+
+    // One batch number with a row per price: 10 瓶 of W at 12.32 / 24 and 10 at 0.51333333,
+    // whose costs show alike to eight decimals. The chooser shows them apart, and a line of
+    // one row neither refuses (return) nor shortens (requisition) a line of the other.
+    void oneBatchNumberTwoRows_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("requisition") << QStringLiteral("药品请领");
+        QTest::newRow("return") << QStringLiteral("库存退货");
+    }
+    void oneBatchNumberTwoRows()
+    {
+        QFETCH(QString, caption);
+        const QString room = QStringLiteral("03"), code = QStringLiteral("30000002"), batch = QStringLiteral("W");
+        const double first = 12.32 / 24, second = 0.51333333;
+        m_file->db().execute(QStringLiteral("DELETE FROM \"FCKC\" WHERE \"库房\" = ?"), {room});
+        for (double cost : {first, second})
+            m_file->db().execute(QStringLiteral("INSERT INTO \"FCKC\" (\"Index\",\"库房\",\"编号\",\"批号\",\"数量\",\"单位\",\"进价\",\"售价\") "
+                                                "VALUES (?,?,?,?,10,'瓶',?,1)"),
+                                 {data::StockBatchKey(room, code, batch, cost), room, code, batch, cost});
+        openFor(caption, 12, room);
+        ui::MessageBoxScript boxes;
+        // Takes quantity of the row at cost, listing the chooser's costs.
+        const auto take = [&](double cost, const QString& quantity, QStringList* shown) {
+            whenChooserShown([=](fAddToGrdSel* chooser) {
+                for (int i = 0; i < chooser->Lvw->topLevelItemCount(); ++i) {
+                    QTreeWidgetItem* item = chooser->Lvw->topLevelItem(i);
+                    if (shown)
+                        *shown << item->text(8);
+                    if (item->data(8, Qt::UserRole).toDouble() == cost)
+                        chooser->Lvw->setCurrentItem(item);
+                }
+                chooser->txtKC->setText(quantity);
+                QTest::keyClick(chooser->txtKC, Qt::Key_Return); // arms
+                QTest::keyClick(chooser->txtKC, Qt::Key_Return); // writes back and closes
+                if (chooser->isVisible())
+                    chooser->cancel();
+            });
+            enter(); // no unit stop: the chooser
+            if (m_picker->focusWidget() != m_picker->txtRuKuJia)
+                return false; // nothing taken
+            enter(); // 进价
+            enter(); // 售价: the line
+            return true;
+        };
+        QStringList shown;
+        search(QStringLiteral("wssb50p"));
+        QVERIFY(take(first, QStringLiteral("7"), &shown));
+        QVERIFY2(take(second, QStringLiteral("9"), nullptr), qPrintable(test::alertTexts().join(QLatin1Char('|'))));
+        QVERIFY2(test::alertTexts().isEmpty(), qPrintable(test::alertTexts().join(QLatin1Char('|'))));
+        QVERIFY(boxes.shown().isEmpty());
+        shown.sort();
+        QCOMPARE(shown, (QStringList{QStringLiteral("0.51333333"), QStringLiteral("0.513333333")}));
+        QCOMPARE(m_doc->rowCells(1).at(5), QStringLiteral("7"));
+        QCOMPARE(m_doc->rowCells(2).at(5), QStringLiteral("9"));
+        QCOMPARE(m_doc->rowCells(2).at(11), batch);
+        QCOMPARE(widgets::LineBatchKey(*m_doc->mfG(), 1, 11), data::StockBatchKey(room, code, batch, first));
+        QCOMPARE(widgets::LineBatchKey(*m_doc->mfG(), 2, 11), data::StockBatchKey(room, code, batch, second));
     }
 
     // Enter opens the batch chooser; Enter (arms its quantity box), "5" and Enter (writes

@@ -12,6 +12,7 @@
 #include "documents/pickermenu.h"
 #include "data/document.h"
 #include "data/shareddata.h"
+#include "data/stockkey.h"
 #include "widgets/gridhelpers.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
@@ -439,6 +440,68 @@ private slots:
         QVERIFY(stayed);
         QCOMPARE(test::alertTexts(), QStringList{QStringLiteral("表格中已有该批号药品！")});
         QCOMPARE(grid().textMatrix(12, fCHkcpd::ColCode), QString());
+    }
+
+    // One batch number with a row per price, whose costs show alike to eight decimals (12.32 /
+    // 24 and 0.51333333): the chooser shows them apart, both rows are counted in one document,
+    // and each count sets its own row.
+    void oneBatchNumberTwoRows()
+    {
+        const QString code = QStringLiteral("2030022"), batch = QStringLiteral("W");
+        const double first = 12.32 / 24, second = 0.51333333;
+        for (double cost : {first, second})
+            db().execute(QStringLiteral("INSERT INTO \"FCKC\" (\"Index\",\"库房\",\"编号\",\"批号\",\"数量\",\"单位\",\"进价\",\"售价\") "
+                                        "VALUES (?,'01',?,?,10,'片',?,1)"),
+                         {data::StockBatchKey(QStringLiteral("01"), code, batch, cost), code, batch, cost});
+        open();
+        QStringList shown;
+        const auto count = [&](double cost, const QString& counted) {
+            const bool first = shown.isEmpty();
+            whenChooserShown([&, cost, counted, first](fAddToGrdSel* chooser) {
+                for (int i = 0; i < chooser->Lvw->topLevelItemCount(); ++i) {
+                    QTreeWidgetItem* item = chooser->Lvw->topLevelItem(i);
+                    if (item->text(5) != batch)
+                        continue;
+                    if (first)
+                        shown << item->text(8);
+                    if (item->data(8, Qt::UserRole).toDouble() == cost)
+                        chooser->Lvw->setCurrentItem(item);
+                }
+                chooser->txtKC->setText(counted);
+                chooser->confirm(); // arms
+                chooser->confirm(); // writes back and closes
+                if (chooser->isVisible())
+                    chooser->cancel();
+            });
+            enter(); // the unit
+            QCOMPARE(focus(), static_cast<QWidget*>(m_picker->cboDanWei));
+            enter(); // the chooser
+            QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(m_picker.data()));
+            QCOMPARE(focus(), static_cast<QWidget*>(m_picker->txtNum1));
+            QCOMPARE(m_picker->txtNum1->text(), QStringLiteral("10"));
+            enter();
+            enter();
+        };
+        type(code);
+        count(first, QStringLiteral("4"));
+        count(second, QStringLiteral("6"));
+        QVERIFY2(test::alertTexts().isEmpty(), qPrintable(test::alertTexts().join(QLatin1Char('|'))));
+        shown.sort();
+        QCOMPARE(shown, (QStringList{QStringLiteral("0.51333333"), QStringLiteral("0.513333333")}));
+        QCOMPARE(grid().textMatrix(2, fCHkcpd::ColBatch), batch);
+
+        QTest::keyClick(m_picker->txtEnter, Qt::Key_Escape);
+        QTRY_VERIFY(!m_picker);
+        markSignOffs();
+        QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton);
+        QVERIFY2(m_w->lastOutcome().stored, qPrintable(test::alertTexts().join(QLatin1Char('|'))));
+        QCOMPARE(m_handed->lines.size(), 2);
+        const auto stock = [&](double cost) {
+            return db().scalar(QStringLiteral("SELECT \"数量\" FROM \"FCKC\" WHERE \"Index\"=?"),
+                               {data::StockBatchKey(QStringLiteral("01"), code, batch, cost)}).toDouble();
+        };
+        QCOMPARE(stock(first), 4.0);
+        QCOMPARE(stock(second), 6.0);
     }
 
     // A drug with one unit goes straight to the chooser; a batch without purchase price keeps

@@ -7,8 +7,11 @@
 #include "documents/fCHSalePX.h"
 #include "documents/pickerfixture.h"
 #include "documents/salepickerrules.h"
+#include "data/documenttotals.h"
 #include "data/shareddata.h"
+#include "data/stockkey.h"
 #include "platform/dao/database.h"
+#include "platform/runtime/moneytext.h"
 #include "platform/runtime/dates.h"
 #include "platform/settings/settingsstore.h"
 #include "platform/ui/flexgrid.h"
@@ -107,6 +110,34 @@ private:
             out << m_picker->lstBeiXuan->item(i)->text();
         return out;
     }
+    // Drugs sold by the 片 at pack ratios 24, 7 and 1,000, each one batch whose prices per 片
+    // have more decimals than three: 12.30, 20.00, 21.00 and 25.00 a 盒 of 24; 1.00 and 1.40 a
+    // 盒 of 7; 1.00 and 1.2346 a 件 of 1,000; 1.2346 a 盒 of 24 at cost. cleanup() removes them.
+    void addLooseDrugs()
+    {
+        struct Loose {
+            const char* code;
+            const char* whole;
+            double ratio, cost, sale, sale2, retail;
+        };
+        const Loose loose[] = {{"50000024", "盒", 24, 12.30, 20, 21, 25},
+                               {"50000007", "盒", 7, 1, 1.4, 1.5, 1.6},
+                               {"50001000", "件", 1000, 1, 1.2346, 1.3, 1.5},
+                               {"50000124", "盒", 24, 1.2346, 1.5, 1.6, 1.8}};
+        for (const Loose& l : loose) {
+            const QString code = QString::fromLatin1(l.code);
+            db().execute(QStringLiteral("INSERT INTO \"药品名录\" (\"编号\",\"名称\",\"拼音码\",\"规格\",\"整量单位\",\"散量单位\",\"整散比\","
+                                        "\"进价\",\"售价\",\"售价2\",\"零售价\") VALUES (?,?,?,'0.1g',?,'片',?,?,?,?,?)"),
+                         {code, QStringLiteral("散片") + code, QStringLiteral("sp") + code, QString::fromUtf8(l.whole), l.ratio,
+                          l.cost / l.ratio, l.sale / l.ratio, l.sale2 / l.ratio, l.retail / l.ratio});
+            db().execute(QStringLiteral("INSERT INTO \"FCKC\" (\"Index\",\"库房\",\"编号\",\"批号\",\"数量\",\"单位\",\"进价\",\"售价\",\"售价2\","
+                                        "\"零售价\",\"效期\",\"进货日期\",\"名称\",\"规格\",\"剂型\",\"包装规格\") "
+                                        "VALUES (?,'01',?,'L1',?,'片',?,?,?,?,?,?,?,'0.1g','片剂','24片/盒')"),
+                         {data::StockBatchKey(QStringLiteral("01"), code, QStringLiteral("L1"), l.cost / l.ratio), code,
+                          l.ratio * 100, l.cost / l.ratio, l.sale / l.ratio, l.sale2 / l.ratio, l.retail / l.ratio,
+                          QDate(2027, 6, 30), QDate(2025, 1, 2), QStringLiteral("散片") + code});
+        }
+    }
     void setSystem(const QString& key, const QString& value)
     {
         settings::SaveSetting(data::session().SettingsAppName, QStringLiteral("System"), key, value);
@@ -150,6 +181,8 @@ private slots:
         shell::Options().AllowNonStockInPrices = false;
         setSystem(QStringLiteral("cekZheKou"), QStringLiteral("0"));
         setSystem(QStringLiteral("CekNoSplash0"), QStringLiteral("0"));
+        db().execute(QStringLiteral("DELETE FROM \"FCKC\" WHERE \"编号\" LIKE '500%'"));
+        db().execute(QStringLiteral("DELETE FROM \"药品名录\" WHERE \"编号\" LIKE '500%'"));
     }
     void cleanupTestCase()
     {
@@ -366,6 +399,87 @@ private slots:
         QCOMPARE(m_w->mfg2()->rows(), grid().rows());
     }
 
+    // A line in the loose unit is charged at its price with the decimals it has, typed or from
+    // a price button: its 金额 is the quantity × that price to the cent, and a whole unit's worth
+    // of loose units costs what the whole unit costs. The below-cost check compares the price
+    // with the cost as the chooser shows it (1/7 shows 0.14285714).
+    void looseUnitCharged_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<bool>("retail");
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("price"); // empty: as offered; "cmdJia4": that button; else typed
+        QTest::addColumn<QString>("written"); // the 单价 cell; empty: refused below cost
+        QTest::addColumn<QString>("amount");
+        const QString r24 = QStringLiteral("50000024"), r7 = QStringLiteral("50000007"), r1000 = QStringLiteral("50001000");
+        const QString pian = QStringLiteral("片"), he = QStringLiteral("盒"), jian = QStringLiteral("件");
+        QTest::newRow("24, 片, wholesale, 10 盒's worth") << r24 << pian << false << "240" << "" << "0.83333333" << "200.00";
+        QTest::newRow("24, 盒, wholesale, 10") << r24 << he << false << "10" << "" << "20.000" << "200.00";
+        QTest::newRow("24, 片, retail, a 盒's worth") << r24 << pian << true << "24" << "" << "1.04166667" << "25.00";
+        QTest::newRow("24, 片, retail, 2 盒's worth") << r24 << pian << true << "48" << "" << "1.04166667" << "50.00";
+        QTest::newRow("24, 盒, retail, 1") << r24 << he << true << "1" << "" << "25.000" << "25.00";
+        QTest::newRow("24, 片, wholesale, 零售价 button") << r24 << pian << false << "24" << "cmdJia5" << "1.04166667" << "25.00";
+        QTest::newRow("24, 片, wholesale, 售价2 button") << r24 << pian << false << "24" << "cmdJia4" << "0.875" << "21.00";
+        QTest::newRow("24, 片, retail, typed") << r24 << pian << true << "5" << "0.9" << "0.900" << "4.50";
+        QTest::newRow("24, 片, typed at the batch's own cost")
+            << QStringLiteral("50000124") << pian << false << "24" << "0.05144167" << "0.05144167" << "1.23";
+        QTest::newRow("7, 片, at the cost as shown") << r7 << pian << false << "7" << "0.14285714" << "0.14285714" << "1.00";
+        QTest::newRow("7, 片, a last decimal below") << r7 << pian << false << "7" << "0.14285713" << "" << "";
+        QTest::newRow("1000, 片, a 件's worth") << r1000 << pian << false << "1000" << "" << "0.0012346" << "1.23";
+        QTest::newRow("1000, 片, 7") << r1000 << pian << false << "7" << "" << "0.0012346" << "0.01";
+        QTest::newRow("1000, 件, 1") << r1000 << jian << false << "1" << "" << "1.2346" << "1.23";
+    }
+    void looseUnitCharged()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, unit);
+        QFETCH(bool, retail);
+        QFETCH(QString, quantity);
+        QFETCH(QString, price);
+        QFETCH(QString, written);
+        QFETCH(QString, amount);
+        const QString pian = QStringLiteral("片");
+        addLooseDrugs();
+        shell::Options().ForbidBelowCost = true;
+        open(retail);
+        search(code);
+        enter();
+        QCOMPARE(m_picker->focusWidget(), m_picker->cboDanWei);
+        const int unitIndex = m_picker->cboDanWei->findText(unit);
+        m_picker->cboDanWei->setCurrentIndex(unitIndex);
+        emit m_picker->cboDanWei->activated(unitIndex);
+        QVERIFY(test::EnterAndTakeBatchFromKeyboard(quantity));
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(m_picker.data()));
+        QCOMPARE(QApplication::focusWidget(), m_picker->txtChuKuJia);
+        if (price.isEmpty() && unit == pian && retail)
+            QVERIFY(m_picker->grab().save(qz::test::shotPath(QStringLiteral("faddtogrdsale-loose.png"))));
+        if (price.startsWith(QStringLiteral("cmdJia"))) {
+            QTest::mouseClick(m_picker->cmdJia[size_t(price.right(1).toInt())], Qt::LeftButton);
+        } else {
+            if (!price.isEmpty())
+                QTest::keyClicks(QApplication::focusWidget(), price); // over the offered price, selected
+            test::PressFocused(Qt::Key_Return);
+        }
+        if (written.isEmpty()) {
+            QCOMPARE(test::alertTexts().size(), 1);
+            QVERIFY(test::alertTexts().at(0).startsWith(QStringLiteral("销售实价") + price + QStringLiteral("小于进价！")));
+            QVERIFY(grid().textMatrix(1, fCHSalePX::ColCode).isEmpty());
+            return;
+        }
+        QVERIFY2(test::alertTexts().isEmpty(), qPrintable(test::alertTexts().join(QLatin1Char('|'))));
+        QCOMPARE(grid().textMatrix(1, fCHSalePX::ColUnit), unit);
+        QCOMPARE(grid().textMatrix(1, fCHSalePX::ColPrice), written);
+        QCOMPARE(grid().textMatrix(1, fCHSalePX::ColAmount), amount);
+        QCOMPARE(rt::CentsOf(quantity.toDouble() * written.toDouble()).toDouble(), amount.toDouble());
+        // The store charges what the grid shows.
+        data::Document doc = m_w->DocumentFromControls();
+        data::TakeTotalsFromLines(doc, nullptr);
+        QCOMPARE(doc.lines.size(), 1);
+        QCOMPARE(doc.lines[0].number(QStringLiteral("单价")), written.toDouble());
+        QCOMPARE(doc.lines[0].number(QStringLiteral("金额")), amount.toDouble());
+    }
+
     // The factor of a quoted customer name; a factor left as stored asks nothing; a changed one
     // is stored after Yes.
     void customerDiscount()
@@ -455,8 +569,12 @@ private slots:
         QCOMPARE(NetPriceText(QStringLiteral("10"), QStringLiteral("0.95")), QStringLiteral("9.500"));
         QCOMPARE(NetPriceText(QStringLiteral("10"), QStringLiteral("")), QStringLiteral("10.000"));
         QCOMPARE(NetPriceText(QStringLiteral("10"), QStringLiteral("abc")), QStringLiteral("10.000"));
+        QCOMPARE(NetPriceText(QStringLiteral("0.83333333"), QStringLiteral("1")), QStringLiteral("0.83333333"));
+        QVERIFY(!BelowCost(0.14285714, 1.0 / 7));
+        QVERIFY(BelowCost(0.14285713, 1.0 / 7));
         QCOMPARE(MarkupText(10, -5), QStringLiteral("9.50"));
         QCOMPARE(MarkupText(12, 10), QStringLiteral("13.20"));
+        QCOMPARE(MarkupText(1.2346 / 1000, 10), QStringLiteral("0.00135806"));
         QCOMPARE(SaleQuantityText(0.654321), QStringLiteral("0.6543"));
         QCOMPARE(SaleQuantityText(2.25), QStringLiteral("2.25"));
         QCOMPARE(SaleQuantityText(0.5), QStringLiteral("0.5"));

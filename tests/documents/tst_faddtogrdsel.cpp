@@ -32,7 +32,9 @@ private:
     std::unique_ptr<fAddToGrdSel> m_sel;
     QLineEdit m_qty, m_cost, m_sale;
 
-    // The chooser over the drug's batches in room 01, for a grid with these lines.
+    // The chooser over the drug's batches in room 01, for a grid with these lines (code, unit,
+    // quantity, batch, 进价 per the unit). The lines name no row, as those of a document stored
+    // before lines kept it: each takes the row of its 进价.
     void open(int iOpration, const QString& unit, const QList<QStringList>& lines = {})
     {
         m_doc = std::make_unique<test::PickerDocumentWindow>(QStringLiteral("药品请领"), 12);
@@ -41,6 +43,7 @@ private:
             m_doc->mfG()->setTextMatrix(i + 1, 1, lines[i].at(0));
             m_doc->mfG()->setTextMatrix(i + 1, 4, lines[i].at(1));
             m_doc->mfG()->setTextMatrix(i + 1, 5, lines[i].at(2));
+            m_doc->mfG()->setTextMatrix(i + 1, 6, lines[i].at(4));
             m_doc->mfG()->setTextMatrix(i + 1, 11, lines[i].at(3));
         }
         m_sel = std::make_unique<fAddToGrdSel>();
@@ -53,6 +56,8 @@ private:
         m_sel->txtJingJia = &m_cost;
         m_sel->txtShuJia = &m_sale;
         m_sel->iOpration = qint16(iOpration);
+        m_sel->sKF = QStringLiteral("01");
+        m_sel->iCostIndex = 6;
         m_sel->lblDanWei->setText(unit);
         m_sel->doWidth();
         m_sel->show();
@@ -107,10 +112,12 @@ private slots:
     }
 
     // 25 in stock, 1 box (10) already in the grid: 15 loose units are left. 1.5 boxes pass,
-    // 16 loose units ask; OK goes back to the list, Cancel arms the quantity again.
+    // 16 loose units ask; OK goes back to the list, Cancel arms the quantity again. A line of
+    // B1 at a 进价 of no row of B1 takes no row of it.
     void shortageInLooseUnits()
     {
-        const QList<QStringList> lines = {{"10010502", "盒", "1", "B1"}, {"10010502", "盒", "5", "B2'"}};
+        const QList<QStringList> lines = {{"10010502", "盒", "1", "B1", "1.5"}, {"10010502", "盒", "5", "B2'", "1.6"},
+                                          {"10010502", "盒", "2", "B1", "1.7"}};
         open(0, QStringLiteral("盒"), lines);
         QCOMPARE(m_sel->CheckSameValue(), 10.0);
         m_sel->txtKC->setText(QStringLiteral("1.5"));
@@ -146,13 +153,13 @@ private slots:
     // counts as absent, and no shortage question is asked.
     void returnRefusesBatchInGrid()
     {
-        open(8, QStringLiteral("盒"), {{"10010502", "盒", "1", "B1"}});
+        open(8, QStringLiteral("盒"), {{"10010502", "盒", "1", "B1", "1.5"}});
         QCOMPARE(m_sel->lblTip->text(), QStringLiteral("录入所选批号药品实际库存或退货的数量："));
         enter();
         QCOMPARE(test::alertTexts(), QStringList{QStringLiteral("表格中已有该批号药品！")});
         QVERIFY(m_sel->isVisible());
 
-        open(8, QStringLiteral("盒"), {{"10010502", "盒", "0", "B1"}});
+        open(8, QStringLiteral("盒"), {{"10010502", "盒", "0", "B1", "1.5"}});
         m_sel->txtKC->setText(QStringLiteral("99"));
         ui::MessageBoxScript script;
         enter();

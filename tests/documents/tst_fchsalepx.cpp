@@ -17,6 +17,7 @@
 #include "platform/devices/customerdisplay.h"
 #include "platform/settings/settingsstore.h"
 #include "platform/runtime/dates.h"
+#include "platform/runtime/format.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/messageboxscript.h"
 #include "shell/core/optionglobals.h"
@@ -359,26 +360,31 @@ private slots:
     }
 
     // With 禁止低于进价销售 on, a price below the batch's cost stops the save before the store;
-    // the cost itself passes; with the option off both pass.
+    // the cost itself passes, also as the picker shows a cost of more decimals (1/7 a 片 shows
+    // 0.14285714); with the option off both pass.
     void belowCost_data()
     {
         QTest::addColumn<bool>("forbid");
+        QTest::addColumn<double>("cost");
         QTest::addColumn<QString>("price");
         QTest::addColumn<bool>("saved");
-        QTest::newRow("1.4 below 1.5 refused") << true << QStringLiteral("1.4") << false;
-        QTest::newRow("1.5 equal passes") << true << QStringLiteral("1.5") << true;
-        QTest::newRow("option off") << false << QStringLiteral("1.4") << true;
+        QTest::newRow("1.4 below 1.5 refused") << true << 1.5 << QStringLiteral("1.4") << false;
+        QTest::newRow("1.5 equal passes") << true << 1.5 << QStringLiteral("1.5") << true;
+        QTest::newRow("option off") << false << 1.5 << QStringLiteral("1.4") << true;
+        QTest::newRow("1/7 at its shown cost passes") << true << 1.0 / 7 << QStringLiteral("0.14285714") << true;
+        QTest::newRow("1/7 a last decimal below refused") << true << 1.0 / 7 << QStringLiteral("0.14285713") << false;
     }
     void belowCost()
     {
         QFETCH(bool, forbid);
+        QFETCH(double, cost);
         QFETCH(QString, price);
         QFETCH(bool, saved);
         QJsonObject rows = readJson(QStringLiteral(QZ_FIXTURES) + QStringLiteral("/window-sale-save-edit-void/case.json"))
                                .value(QStringLiteral("file"))
                                .toObject();
         freshFile(rows);
-        db().execute(QStringLiteral("UPDATE \"FCKC\" SET \"进价\" = 1.5"));
+        db().execute(QStringLiteral("UPDATE \"FCKC\" SET \"进价\" = ?"), {cost});
         shell::Options().ForbidBelowCost = forbid;
         openWindow();
         QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton);
@@ -387,13 +393,13 @@ private slots:
                    QJsonObject{{QStringLiteral("1"), QStringLiteral("2030011")}, {QStringLiteral("9"), QStringLiteral("K0508")},
                                {QStringLiteral("6"), QStringLiteral("2")}, {QStringLiteral("7"), price}}}},
                  true);
-        QCOMPARE(m_w->mfg2()->textMatrix(2, fCHSalePX::CostPrice), QStringLiteral("1.5"));
+        QCOMPARE(m_w->mfg2()->textMatrix(2, fCHSalePX::CostPrice), rt::NumberText(cost));
         confirm(m_w->cmdNew());
         QCOMPARE(m_handed.has_value(), saved);
         QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"药品销售\"")).toInt(), saved ? 1 : 0);
         if (!saved) {
             QCOMPARE(m_w->mode(), 1);
-            QVERIFY(test::alertTexts().contains(fCHSalePX::BelowCostText(2, 1.4)));
+            QVERIFY(test::alertTexts().contains(fCHSalePX::BelowCostText(2, price.toDouble())));
             QCOMPARE(grid().row(), 2);
             QCOMPARE(grid().col(), int(fCHSalePX::ColPrice));
         }

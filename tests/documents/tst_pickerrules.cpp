@@ -283,15 +283,19 @@ private slots:
         QCOMPARE(ModeOfCaption(QStringLiteral("采购计划"), own, true), PickerMode::ShowOnly);
     }
 
-    // The same batch in loose units: a line in boxes of 10 and one in loose units add up; other
-    // batches and drugs do not count.
+    // The same batch row in loose units: a line in boxes of 10 and one in loose units add up
+    // (keys without regard to ASCII case); another row of the same batch number, whose price
+    // shows alike, does not count, nor does a line that takes no known row.
     void checkSameValue()
     {
-        const QList<GridLine> lines = {{"A", "B1", "盒", 2},  {"A", "B1", "粒", 5}, {"A", "B2", "盒", 1},
-                                       {"C", "B1", "盒", 7},  {"A", "b1", "盒", 1}};
+        const QString a = QStringLiteral("01AW0.513333333333333"), b = QStringLiteral("01AW0.51333333");
+        const QList<GridLine> lines = {{"A", "W", "盒", 2, a}, {"A", "W", "粒", 5, a.toLower()}, {"A", "W", "盒", 1, b},
+                                       {"A", "W", "盒", 7, QString()}};
         const LooseConverter toLoose = [](const QString&, const QString& unit, double q) { return unit == "盒" ? q * 10 : q; };
-        QCOMPARE(CheckSameValue(lines, "A", "B1", toLoose), 25.0);
-        QCOMPARE(CheckSameValue(lines, "A", "B9", toLoose), 0.0);
+        QCOMPARE(CheckSameValue(lines, a, toLoose), 25.0);
+        QCOMPARE(CheckSameValue(lines, b, toLoose), 10.0);
+        QCOMPARE(CheckSameValue(lines, QStringLiteral("01AW0.5125"), toLoose), 0.0);
+        QCOMPARE(CheckSameValue(lines, QString(), toLoose), 0.0);
     }
 
     void chooserConfirm_data()

@@ -244,6 +244,26 @@ inline const Word* find(const QList<Word>& ws, const QString& text)
     return nullptr;
 }
 
+// The tokens of a PDF's text read back (pdftotext -layout), blanks dropped.
+inline QStringList tokens(const QString& pdf)
+{
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    return qz::print::PrintScript::pdfText(pdf).split(blanks, Qt::SkipEmptyParts);
+}
+
+// A unit price printed whole: the token `printed` with `amount` among the few tokens around it
+// (the line's amount), its left edge right of the column's rule at `left` mm from the slip's
+// corner (x0 is 1 mm). Fails the calling test otherwise.
+inline void checkPrintedPrice(const QString& pdf, const QString& printed, const QString& amount, double left)
+{
+    const QStringList t = tokens(pdf);
+    const qsizetype at = t.indexOf(printed);
+    QVERIFY2(at > 0, qPrintable(printed + QStringLiteral(" not in ") + t.join(QLatin1Char(' '))));
+    QVERIFY2(t.mid(at - 1, 5).contains(amount), qPrintable(amount + QStringLiteral(" not beside ") + printed));
+    const Word* w = find(words(pdf), printed);
+    QVERIFY2(w && w->xMin > 1 + left, qPrintable(QStringLiteral("%1 at %2").arg(printed).arg(w ? w->xMin : -1)));
+}
+
 // Prints the case through the print job to PDF and reads its page back: every left-anchored
 // one-word text of expected.txt stands within 0.5 mm of its place on the printable area.
 inline void checkPdf(const QString& dir)

@@ -13,6 +13,7 @@
 #include "printing/tblprint.h"
 #include "shell/core/optionglobals.h"
 #include "slipgolden.h"
+#include "support/shots.h"
 #include "support/testhelpers.h"
 
 #include <QtTest>
@@ -177,6 +178,56 @@ private slots:
         QVERIFY(customer && trade);
         s.CustomerRs.reset();
         s.DrugCatalogRs.reset();
+    }
+
+    // The unit price with the decimals it has, at least the layout's ("0.000" for format 5 and the
+    // receipt, "0.00" for the sales record), whole inside its column; the amounts keep their
+    // own formats (the sales record's one decimal).
+    void unitPriceDecimals_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("qty");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("amountCell"); // the receipt prints the line's 金额
+        QTest::addColumn<QString>("printed");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<double>("left"); // the price column's left rule, mm from the slip's corner
+        QTest::newRow("format 5") << 14 << "240" << "0.83333333" << "" << "0.83333333" << "200.00" << 110.0;
+        QTest::newRow("format 5, a whole price") << 14 << "2" << "12" << "" << "12.000" << "24.00" << 110.0;
+        QTest::newRow("sales record") << 15 << "24" << "1.04166667" << "" << "1.04166667" << "25.0" << 164.0;
+        QTest::newRow("sales record, two decimals at least") << 15 << "2" << "12.5" << "" << "12.50" << "25.0" << 164.0;
+        QTest::newRow("retail receipt") << 20 << "48" << "1.04166667" << "50.00" << "1.04166667" << "50.00" << 58.0;
+    }
+    void unitPriceDecimals()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, qty);
+        QFETCH(QString, price);
+        QFETCH(QString, amountCell);
+        QFETCH(QString, printed);
+        QFETCH(QString, amount);
+        QFETCH(double, left);
+        ui::FlexGrid grid;
+        grid.setCols(16);
+        grid.setRows(3);
+        TblPrint job;
+        job.iPrintMode = mode;
+        job.oGrd = &grid;
+        job.columns = golden::columnsOfMode(mode);
+        const auto put = [&](data::LineRole role, const QString& text) { grid.setTextMatrix(1, job.columns[role], text); };
+        grid.setTextMatrix(1, 0, QStringLiteral("1"));
+        put(data::LineRole::Code, QStringLiteral("2030011"));
+        put(data::LineRole::Name, QStringLiteral("复方甘草片"));
+        put(data::LineRole::Unit, QStringLiteral("片"));
+        put(data::LineRole::Quantity, qty);
+        put(data::LineRole::Sale, price);
+        put(data::LineRole::SaleAmount, amountCell);
+        QTemporaryDir out;
+        print::PrintScript script(out.path());
+        QVERIFY(job.doPrint());
+        golden::checkPrintedPrice(script.files().first(), printed, amount, left);
+        if (price == QStringLiteral("1.04166667"))
+            QFile::copy(script.files().first(), qz::test::shotPath(QStringLiteral("slip-price-%1.pdf").arg(mode)));
     }
 };
 

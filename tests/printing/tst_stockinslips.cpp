@@ -12,6 +12,7 @@
 #include "shell/core/optionglobals.h"
 #include "shell/core/settingkeys.h"
 #include "slipgolden.h"
+#include "support/shots.h"
 
 #include <QDate>
 #include <QProcess>
@@ -277,6 +278,55 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("广东省广州")) && !text.contains(QStringLiteral("广州市")));
         QVERIFY2(QString(text).remove(QLatin1Char(' ')).contains(QStringLiteral("售价")) && text.contains(QStringLiteral("陆元整")), qPrintable(text));
     }
+    // A unit price prints with the decimals it has, at least the layout's (12 prints 12.000), so
+    // the printed price × quantity is the printed amount; a figure wider than its column is set
+    // smaller and stays whole inside it, the next column's figures where they were.
+    void unitPriceDecimals_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("qty");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("printed");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<double>("left"); // the price column's left rule, mm from the slip's corner
+        QTest::newRow("stock-in 1, ratio 1000, a 片") << 1 << "7" << "0.01231" << "0.01231" << "0.09" << 108.0;
+        QTest::newRow("stock-in 1, a 件 at 1.2346") << 1 << "1" << "1.2346" << "1.2346" << "1.23" << 108.0;
+        QTest::newRow("stock-in 1, a whole price") << 1 << "2" << "12" << "12.000" << "24.00" << 108.0;
+        QTest::newRow("stock-in 2") << 2 << "1" << "1.2346" << "1.2346" << "1.23" << 101.0;
+        QTest::newRow("stock-in 3, eight decimals") << 3 << "240" << "0.83333333" << "0.83333333" << "200.00" << 111.0;
+        QTest::newRow("stock-in 4") << 4 << "24" << "1.04166667" << "1.04166667" << "25.00" << 111.0;
+        QTest::newRow("sales 1") << 10 << "240" << "0.83333333" << "0.83333333" << "200.00" << 108.0;
+        QTest::newRow("sales 2") << 11 << "48" << "1.04166667" << "1.04166667" << "50.00" << 101.0;
+        QTest::newRow("sales 3") << 12 << "24" << "1.04166667" << "1.04166667" << "25.00" << 111.0;
+        QTest::newRow("sales 4") << 13 << "7" << "0.01231" << "0.01231" << "0.09" << 111.0;
+    }
+    void unitPriceDecimals()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, qty);
+        QFETCH(QString, price);
+        QFETCH(QString, printed);
+        QFETCH(QString, amount);
+        QFETCH(double, left);
+        TblPrint job = stockInJob(mode);
+        const auto put = [&](data::LineRole role, const QString& text) { m_grid.setTextMatrix(1, job.columns[role], text); };
+        put(data::LineRole::Code, QStringLiteral("2030011"));
+        put(data::LineRole::Name, QStringLiteral("复方甘草片"));
+        put(data::LineRole::Unit, QStringLiteral("片"));
+        put(data::LineRole::Quantity, qty);
+        put(mode < 10 ? data::LineRole::Cost : data::LineRole::Sale, price);
+        put(data::LineRole::Retail, QStringLiteral("1.04166667")); // format 2 prints it: 25.00 a 盒 of 24
+        QTemporaryDir out;
+        print::PrintScript script(out.path());
+        QVERIFY(job.doPrint());
+        golden::checkPrintedPrice(script.files().first(), printed, amount, left);
+        // Format 2 prints the 零售价 too, with its decimals.
+        QCOMPARE(golden::tokens(script.files().first()).contains(QStringLiteral("1.04166667")),
+                 mode == 2 || mode == 11 || printed == QStringLiteral("1.04166667"));
+        if (mode == 3 || mode == 2)
+            QFile::copy(script.files().first(), qz::test::shotPath(QStringLiteral("slip-price-%1.pdf").arg(mode)));
+    }
+
     void acceptanceRecord()
     {
         shell::SaveSetting(shell::keys::Rows, QStringLiteral("2")); // not read: five drugs a page

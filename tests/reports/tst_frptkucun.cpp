@@ -17,6 +17,7 @@
 #include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
@@ -191,8 +192,14 @@ private slots:
         QTest::addColumn<int>("iXiaoShu");
         QTest::addColumn<QString>("text");
         QTest::newRow("null") << QVariant() << 4 << "";
-        QTest::newRow("price") << QVariant(0.50124) << 4 << "0.501";
-        QTest::newRow("price half") << QVariant(2.0005) << 4 << "2.001";
+        // A price shows the decimals it has, at least three, at most eight.
+        QTest::newRow("price") << QVariant(0.50124) << 4 << "0.50124";
+        QTest::newRow("price of four decimals") << QVariant(2.0005) << 4 << "2.0005";
+        QTest::newRow("price whole") << QVariant(12.0) << 4 << "12.000";
+        QTest::newRow("price 0.0123") << QVariant(0.0123) << 4 << "0.0123";
+        QTest::newRow("price 0.01231") << QVariant(0.01231) << 4 << "0.01231";
+        QTest::newRow("price 1.2346 a 件 of 1,000") << QVariant(1.2346 / 1000) << 4 << "0.0012346";
+        QTest::newRow("price 12.32 a 盒 of 24") << QVariant(12.32 / 24) << 4 << "0.51333333";
         QTest::newRow("other code") << QVariant(1.5) << 2 << "1.5";
         QTest::newRow("other code whole") << QVariant(3.0) << 1 << "3.0";
         QTest::newRow("as is number") << QVariant(12.5) << 0 << "12.5";
@@ -209,6 +216,45 @@ private slots:
         window.CellValues.clear();
         window.AddText(value, iXiaoShu);
         QCOMPARE(window.CellValues, QStringList{text});
+    }
+
+    // 药品库存表 on paper: each price with the decimals it has, whole in its column; the values
+    // keep their "0.000".
+    void tablePricesWithTheirDecimals()
+    {
+        test::SharedDataFile f;
+        LoadStock(f.db());
+        const double prices[] = {0.0123, 0.01231, 1.2346 / 1000, 12.32 / 24};
+        int i = 0;
+        for (double p : prices) {
+            ++i;
+            f.db().execute(QStringLiteral("INSERT INTO \"FCKC\" (\"Index\",\"库房\",\"编号\",\"名称\",\"单位\",\"数量\","
+                                          "\"进价\",\"售价\",\"批号\",\"进货日期\") VALUES (?,'03','A001','阿莫西林胶囊','片',1000,?,?,?,"
+                                          "'2024-05-01 00:00:00')"),
+                           {QStringLiteral("d%1").arg(i), p, p * 1.3, QStringLiteral("D%1").arg(i)});
+        }
+        QTemporaryDir out;
+        print::PrintScript script(out.path());
+        fRptKuCun window;
+        window.show();
+        window.cbo->setEditText(QStringLiteral("03"));
+        window.dtpTimeStart->setDateTime(Minute(QStringLiteral("2024-05-01 00:00")));
+        window.dtpEnd->setDateTime(Minute(QStringLiteral("2024-05-02 00:00")));
+        QTest::mouseClick(window.cmdRptKuCun, Qt::LeftButton);
+        QCOMPARE(script.previewTitles(), QStringList{QStringLiteral("药品库存表")});
+        QCOMPARE(script.files().size(), 1);
+        QFile::copy(script.files().first(), qz::test::shotPath(QStringLiteral("stock-table-prices.pdf")));
+        const QString text = print::PrintScript::pdfText(script.files().first());
+        static const QRegularExpression blanks(QStringLiteral("\\s+"));
+        const QStringList tokens = text.split(blanks, Qt::SkipEmptyParts);
+        // 进价, 售价, then the two values of each batch
+        for (const QStringList& row : {QStringList{"0.0123", "0.01599", "12.300", "15.990"},
+                                       QStringList{"0.01231", "0.016003", "12.310", "16.003"},
+                                       QStringList{"0.0012346", "0.00160498", "1.235", "1.605"},
+                                       QStringList{"0.51333333", "0.66733333", "513.333", "667.333"}}) {
+            const qsizetype at = tokens.indexOf(row.first());
+            QVERIFY2(at >= 0 && tokens.mid(at, 4) == row, qPrintable(row.join(QLatin1Char(' ')) + QStringLiteral("\n") + text));
+        }
     }
 
     // Esc runs the class summary, Enter the stock table, also from the room box; typed

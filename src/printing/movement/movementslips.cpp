@@ -31,7 +31,8 @@ enum class Place { Left, Centre, Right };
 // What a line cell prints.
 enum class Value {
     Text,     // the grid cell as it stands
-    Price,    // the grid cell under format; empty stays empty, a text that is no number as typed
+    Price,    // the grid cell's price with the decimals it has, at least format's; empty stays empty, a
+              // text that is no number as typed; its left edge not past x2
     Amount,   // Val(col), or Val(col) × Val(times), under format; an empty cell gives 0
     NameLine, // the first 17 characters of col, "、", the dosage form
     SpecLine, // the first 10 characters of col, "、", the catalogue's maker cut to makerChars
@@ -48,7 +49,7 @@ struct CellSpec {
     double x;           // Approval: x of the first of two lines
     double dy;
     double size;
-    double x2 = 0;      // Approval: x of the second line and of a single line
+    double x2 = 0;      // Approval: x of the second line and of a single line; Price: the column's left edge
 };
 
 struct Label {
@@ -98,8 +99,8 @@ std::vector<CellSpec> quantityCells(double amountsX, double marginX, std::initia
         {Value::SpecLine, 3, 0, nullptr, Place::Left, 17, Lower, 10},
         {Value::Text, 4, 0, nullptr, Place::Left, 90, Middle, 10},
         {Value::Text, 5, 0, nullptr, Place::Right, 107, Middle, 10},
-        {Value::Price, 6, 0, "0.000", Place::Right, 124, Upper, 10},
-        {Value::Price, 7, 0, "0.000", Place::Right, 124, Lower, 10},
+        {Value::Price, 6, 0, "0.000", Place::Right, 124, Upper, 10, 108.5},
+        {Value::Price, 7, 0, "0.000", Place::Right, 124, Lower, 10, 108.5},
         {Value::Amount, 8, 0, "0.00", Place::Right, amountsX, Upper, 10},
         {Value::Amount, 9, 0, "0.00", Place::Right, amountsX, Lower, 10},
         {Value::Amount, 10, 0, "0.00", Place::Right, marginX, Middle, 10},
@@ -163,7 +164,7 @@ const std::vector<MovementSlip>& Slips()
           {Value::NameLine, 2, 0, nullptr, Place::Left, 17, Upper, 10},
           {Value::SpecLine, 3, 0, nullptr, Place::Left, 17, Lower, 10},
           {Value::Text, 4, 0, nullptr, Place::Left, 90, Middle, 10},
-          {Value::Price, 8, 0, "0.00", Place::Right, 108, Middle, 10},
+          {Value::Price, 8, 0, "0.00", Place::Right, 108, Middle, 10, 96.5},
           {Value::Text, 5, 0, nullptr, Place::Right, 124, Upper, 10},
           {Value::Text, 6, 0, nullptr, Place::Right, 124, Lower, 10},
           {Value::Amount, 5, 8, "0.0", Place::Right, 143, Upper, 10},
@@ -212,6 +213,14 @@ double amountOf(const ui::FlexGrid& grid, int row, int col, int times)
     if (times)
         v *= rt::LeadingNumber(grid.textMatrix(row, times));
     return v;
+}
+
+// The decimals a number pattern always shows: "0.000" 3, "0.00" 2.
+int decimalsOf(const char* pattern)
+{
+    const QString p = text(pattern);
+    const qsizetype point = p.indexOf(QLatin1Char('.'));
+    return point < 0 ? 0 : int(p.size() - point - 1);
 }
 
 void place(SlipPage& page, Place where, double x, double y, const QString& s)
@@ -319,7 +328,7 @@ void PrintMovementSlip(int mode, const TblPrint& job, const PrintState& s, SlipP
                 place(page, c.place, x, y, cell(c.col));
                 break;
             case Value::Price:
-                place(page, c.place, x, y, rt::Format(cell(c.col), text(c.format)));
+                page.textRightWithin(x, x0 + c.x2, y, SlipPriceText(cell(c.col), decimalsOf(c.format)));
                 break;
             case Value::Amount:
                 place(page, c.place, x, y, rt::Format(amountOf(*grid, row, c.col, c.times), text(c.format)));

@@ -163,7 +163,7 @@ void PrintReturnSlip(const TblPrint& job, const PrintState& s, SlipPage& page)
         page.textLeft(L + 113, Y + 0.4, cell(Unit));
         page.textLeft(L + 111, Y + 4.4, QStringLiteral("退货原因："));
         page.textRight(L + 130, Y + 0.3, QLatin1Char('-') + cell(Qty));
-        page.textRight(L + 148, Y + 0.3, rt::Format(cell(v.priceColumn), QStringLiteral("0.000")));
+        page.textRightWithin(L + 148, L + 131.5, Y + 0.3, SlipPriceText(cell(v.priceColumn), 3));
         // A line without an amount prints the bare sign, not an amount of 0.00 it never had.
         const QString amountText = cell(v.amountColumn);
         const double amount = rt::LeadingNumber(amountText);

@@ -5,6 +5,11 @@
 #include "platform/print/printscript.h"
 #include "platform/settings/settingsstore.h"
 #include "printing/movement/movementslips.h"
+#include "widgets/documentlookup.h"
+#include "data/stockkey.h"
+#include "support/shots.h"
+
+#include <QRegularExpression>
 
 #include <QTemporaryDir>
 
@@ -74,6 +79,85 @@ private slots:
         static const QRegularExpression target(QStringLiteral("拔入库房：\\s+02\\s"));
         QVERIFY2(t.contains(target), qPrintable(t)); // the target room the window hands over
         QVERIFY2(test::alertTexts().isEmpty(), qPrintable(test::alertTexts().join(QLatin1Char('|'))));
+    }
+
+    // A requisition at a pack ratio of 1,000 shows and prints each unit price with the decimals it
+    // has, so price × quantity is the printed amount (0.01231 × 7 = 0.09, 1.2346 × 1 = 1.23); an
+    // edit of a line's quantity keeps its stored 进价, also one of more decimals than it shows.
+    void requisitionPricesWithTheirDecimals()
+    {
+        const QString code = QStringLiteral("2030099");
+        f.db().execute(QStringLiteral("INSERT INTO \"药品名录\"(\"编号\",\"名称\",\"规格\",\"整量单位\",\"散量单位\",\"整散比\",\"进价\",\"售价\") "
+                                      "VALUES(?,'维生素B1片','10mg','件','片',1000,0.001,0.002)"),
+                       {code});
+        struct Line {
+            const char* unit;
+            double qty, cost, sale; // per the line's unit
+            const char* batch;
+            double loose;           // the row's 进价 a 片
+        };
+        const Line lines[] = {{"片", 7, 0.01231, 0.015, "Q1", 0.01231},
+                              {"件", 1, 1.2346, 2, "Q2", 0.0012346},
+                              {"片", 3, 12.32 / 24, 0.6, "Q3", 12.32 / 24}};
+        data::Document doc;
+        doc.kind = data::DocumentKind::Requisition;
+        doc.header = {{QStringLiteral("单号"), QStringLiteral("QL2603090")}, {QStringLiteral("日期"), QDate(2026, 3, 9)},
+                      {QStringLiteral("库房"), QStringLiteral("01")}};
+        int i = 0;
+        for (const Line& l : lines) {
+            const QString batch = QString::fromLatin1(l.batch);
+            f.db().execute(QStringLiteral("INSERT INTO \"FCKC\"(\"Index\",\"库房\",\"编号\",\"名称\",\"批号\",\"数量\",\"单位\",\"进价\",\"售价\") "
+                                          "VALUES(?,'01',?,'维生素B1片',?,1000,'片',?,0.002)"),
+                           {data::StockBatchKey(QStringLiteral("01"), code, batch, l.loose), code, batch, l.loose});
+            data::DocumentLine line;
+            line.dindex = ++i;
+            line.cells = {{QStringLiteral("Dindex"), i},
+                          {QStringLiteral("编号"), code},
+                          {QStringLiteral("名称"), QStringLiteral("维生素B1片")},
+                          {QStringLiteral("单位"), QString::fromUtf8(l.unit)},
+                          {QStringLiteral("请领数量"), l.qty},
+                          {QStringLiteral("进价"), l.cost},
+                          {QStringLiteral("售价"), l.sale},
+                          {QStringLiteral("批号"), batch},
+                          {data::LineBatchKeyColumn, data::StockBatchKey(QStringLiteral("01"), code, batch, l.loose)}};
+            doc.lines << line;
+        }
+        const data::StoreOutcome saved = data::SaveNewDocument(f.db(), doc);
+        QVERIFY2(saved.stored, qPrintable(saved.alerts.join(QLatin1Char('|'))));
+
+        f.w = std::make_unique<fCHypql>(f.db());
+        f.w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.w.get()));
+        QVERIFY(widgets::FindDocument(*f.w, QStringLiteral("QL2603090")));
+        QStringList shown;
+        for (int r = 1; r <= 3; ++r)
+            shown << f.grid().textMatrix(r, StockOutWindow::ColCost) + QLatin1Char('/') + f.grid().textMatrix(r, StockOutWindow::ColSale);
+        QCOMPARE(shown, (QStringList{QStringLiteral("0.01231/0.015"), QStringLiteral("1.2346/2.000"), QStringLiteral("0.51333333/0.600")}));
+
+        QTemporaryDir out;
+        print::PrintScript script(out.path());
+        f.w->OnPrint(false);
+        QCOMPARE(script.files().size(), 1);
+        QVERIFY(script.files().first().endsWith(QStringLiteral(".pdf")));
+        QFile::copy(script.files().first(), qz::test::shotPath(QStringLiteral("requisition-decimals.pdf")));
+        const QString t = print::PrintScript::pdfText(script.files().first());
+        static const QRegularExpression row1(QStringLiteral("片\\s+7\\s+0\\.01231\\s+0\\.09\\s"));
+        static const QRegularExpression row2(QStringLiteral("件\\s+1\\s+1\\.2346\\s+1\\.23\\s"));
+        static const QRegularExpression row3(QStringLiteral("片\\s+3\\s+0\\.51333333\\s+1\\.54\\s"));
+        for (const QRegularExpression* re : {&row1, &row2, &row3})
+            QVERIFY2(t.contains(*re), qPrintable(re->pattern() + QStringLiteral("\n") + t));
+
+        // An edit of the third line's quantity: its 进价 stays the stored one, not the text shown.
+        QTest::mouseClick(f.w->cmdEdit(), Qt::LeftButton);
+        QCOMPARE(f.w->mode(), 2);
+        f.enter(3, StockOutWindow::ColQty);
+        f.w->lineGrid().txtMoney()->selectAll();
+        QTest::keyClicks(f.w->lineGrid().txtMoney(), QStringLiteral("4"));
+        QTest::mouseClick(f.w->cmdEdit(), Qt::LeftButton);
+        QVERIFY2(f.w->lastOutcome().stored, qPrintable(test::alertTexts().join(QLatin1Char('|'))));
+        QCOMPARE(f.db().scalar(QStringLiteral("SELECT \"进价\" FROM \"请领药品\" WHERE \"Dindex\" = 3")).toDouble(), 12.32 / 24);
+        QCOMPARE(f.db().scalar(QStringLiteral("SELECT \"进价\" FROM \"请领药品\" WHERE \"Dindex\" = 2")).toDouble(), 1.2346);
+        QCOMPARE(f.db().scalar(QStringLiteral("SELECT \"数量\" FROM \"FCKC\" WHERE \"批号\" = 'Q3'")).toDouble(), 996.0);
     }
 
     void lossWindow()

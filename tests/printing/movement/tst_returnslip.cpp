@@ -5,6 +5,8 @@
 #include "platform/dao/database.h"
 #include "platform/print/printscript.h"
 #include "platform/print/sharedprinter.h"
+#include "platform/runtime/format.h"
+#include "platform/runtime/moneytext.h"
 #include "platform/settings/settingsstore.h"
 #include "platform/ui/flexgrid.h"
 #include "printing/movement/returnslip.h"
@@ -15,6 +17,7 @@
 #include "slipfixture.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -53,11 +56,15 @@ class tst_ReturnSlip : public QObject {
     }
 
     // A one-line return of code/batch in room 01; returns the text of the page.
-    QString printOne(const QString& code, const QString& batch, const QString& amount, bool* printed = nullptr)
+    // clear: false keeps the cells a test set before.
+    QString printOne(const QString& code, const QString& batch, const QString& amount, bool* printed = nullptr,
+                     bool clear = true)
     {
-        m_grid.clear();
-        m_grid.setCols(12);
-        m_grid.setRows(5);
+        if (clear) {
+            m_grid.clear();
+            m_grid.setCols(12);
+            m_grid.setRows(5);
+        }
         m_grid.setTextMatrix(1, 1, code);
         m_grid.setTextMatrix(1, 2, QStringLiteral("阿莫西林胶囊"));
         m_grid.setTextMatrix(1, 8, amount);
@@ -181,6 +188,31 @@ private slots:
         QCOMPARE(text.count(QStringLiteral("-0.00")), 1);
         const QString withAmount = printOne(QStringLiteral("9"), QStringLiteral("B1"), QStringLiteral("3.5"));
         QCOMPARE(withAmount.count(QStringLiteral("-3.50")), 2);
+    }
+
+    // The unit price prints with the decimals it has, at least three, so the printed price ×
+    // quantity is the printed amount.
+    void unitPriceWithItsDecimals_data()
+    {
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("printed");
+        QTest::newRow("eight decimals") << QStringLiteral("0.51333333") << QStringLiteral("0.51333333");
+        QTest::newRow("a whole price") << QStringLiteral("12") << QStringLiteral("12.000");
+    }
+    void unitPriceWithItsDecimals()
+    {
+        QFETCH(QString, price);
+        QFETCH(QString, printed);
+        m_grid.clear();
+        m_grid.setCols(12);
+        m_grid.setRows(3);
+        m_grid.setTextMatrix(1, 5, QStringLiteral("7"));
+        m_grid.setTextMatrix(1, 6, price);
+        m_grid.setTextMatrix(1, 4, QStringLiteral("片"));
+        const QString amount = rt::Format(rt::CentsOf(7 * price.toDouble()).toDouble(), QStringLiteral("0.00"));
+        const QString text = printOne(QStringLiteral("9"), QStringLiteral("B1"), amount, nullptr, false);
+        static const QRegularExpression line(QStringLiteral("-7\\s+%1\\s+-%2\\s"));
+        QVERIFY2(text.contains(QRegularExpression(line.pattern().arg(QRegularExpression::escape(printed), amount))), qPrintable(text));
     }
 
     // A name line wider than 70 mm loses characters from its end until it fits.
