@@ -15,6 +15,7 @@
 #include "platform/runtime/moneytext.h"
 #include "platform/runtime/leadingnumber.h"
 #include "platform/runtime/rounding.h"
+#include "platform/ui/freedmemory.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/twips.h"
 #include "shell/core/fmenu.h"
@@ -336,7 +337,12 @@ fPView::fPView(QWidget* parent)
     widgets::GiveOwnAccessKeys(this);
 }
 
-fPView::~fPView() = default;
+fPView::~fPView()
+{
+    // The row keys a long list kept (a year of sales lines: megabytes) go back to the system.
+    m_source.reset();
+    ui::GiveBackFreedMemory();
+}
 
 QWidget* fPView::frameWindow() const
 {
