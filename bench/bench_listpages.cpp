@@ -23,6 +23,8 @@
 
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QDir>
+#include <QPixmap>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -70,12 +72,22 @@ QWidget* viewerWindow()
     return w;
 }
 
+// QZ_BENCH_SHOTS=<folder>: the viewer as each page left it, to look at (untimed).
+void shot()
+{
+    static int n = 0;
+    if (qEnvironmentVariableIsSet("QZ_BENCH_SHOTS"))
+        viewerWindow()->grab().save(QDir(qEnvironmentVariable("QZ_BENCH_SHOTS")).filePath(QStringLiteral("page-%1.png").arg(++n)));
+}
+
 double paintedAfter(QPushButton* button)
 {
     const double start = bench::cpuMs();
     bench::Click(button);
     bench::Paint(viewerWindow());
-    return bench::cpuMs() - start;
+    const double ms = bench::cpuMs() - start;
+    shot();
+    return ms;
 }
 
 // 下一页 from page 1, 上一页 back, then both deep in the list; each checked where it landed.
@@ -146,12 +158,18 @@ void stockValueList(bench::ProgramSession& s, const std::string& when)
     bench::ProgramSession::settle();
 }
 
+// QZ_BENCH_LIST=sales or =stock: that list alone; QZ_BENCH_ROUNDS=n rounds (for a profiler).
 void sequence(bench::ProgramSession& s)
 {
-    for (int round = 0; round < Rounds; ++round) {
+    const QString only = qEnvironmentVariable("QZ_BENCH_LIST");
+    const int rounds = qEnvironmentVariableIntValue("QZ_BENCH_ROUNDS") > 0 ? qEnvironmentVariableIntValue("QZ_BENCH_ROUNDS")
+                                                                            : Rounds;
+    for (int round = 0; round < rounds; ++round) {
         const std::string when = round == 0 ? "first time in the process" : "later times";
-        salesRecords(s, when);
-        stockValueList(s, when);
+        if (only.isEmpty() || only == QLatin1String("sales"))
+            salesRecords(s, when);
+        if (only.isEmpty() || only == QLatin1String("stock"))
+            stockValueList(s, when);
     }
 }
 

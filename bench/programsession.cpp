@@ -150,9 +150,8 @@ sqlite3* ProgramSession::plainConnection() const
 {
     if (!m_plain) {
         const QByteArray file = QFile::encodeName(m_dataFile);
-        const QByteArray key = data::MainPassword().toUtf8();
         if (sqlite3_open_v2(file.constData(), &m_plain, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK
-            || sqlite3_key(m_plain, key.constData(), int(key.size())) != SQLITE_OK
+            || KeyAsTheProgram(m_plain, m_dataFile) != SQLITE_OK
             || sqlite3_exec(m_plain, "PRAGMA cache_size=-32768; SELECT count(*) FROM sqlite_schema", nullptr, nullptr,
                             nullptr)
                    != SQLITE_OK)
@@ -180,8 +179,14 @@ void Figure(const std::string& name, double ms)
 
 void Paint(QWidget* w)
 {
-    if (w->grab().isNull())
-        fail("nothing painted");
+    if (!w->isVisible())
+        fail("the window is not shown");
+    // The event loop's turn after the click, as the program gets it: the window system's expose
+    // of a window just shown, and the update requests that paint what changed into the window's
+    // backing store and put it on the screen. (grab() would paint the whole window once more,
+    // and leave what changed still to be painted at the next turn.)
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
 }
 
 double RunPlain(sqlite3* db, const QString& sql, const QVariantList& values)

@@ -72,7 +72,8 @@ double RunPlain(sqlite3* db, const QString& sql, const QVariantList& values = {}
 // One figure of this process's sequence (ms), handed to the parent process.
 void Figure(const std::string& name, double ms);
 
-// The window painted as the screen shows it, every child drawn: the end of a timed step.
+// What changed in the window painted and on the screen, as the event loop does it after a
+// click: the end of a timed step.
 void Paint(QWidget* w);
 
 // A click on button as the clerk's mouse gives it; the ms of processor time until what it does

@@ -577,11 +577,22 @@ void fPView::widenColumns()
                 needed[c] = std::max(needed[c], w + margin);
         }
     }
-    for (int c = 0; c < columns; ++c) {
-        const int width = std::min(needed[c], widest);
-        if (width > Lvw->columnWidth(c))
-            Lvw->setColumnWidth(c, width);
+    // The page's rows are new: the whole list is painted once anyway. Told of each resized
+    // column, the view would paint those columns again at the next turn of the event loop, the
+    // same page twice (half a page's time in a maximised window); it lays out once instead.
+    bool widened = false;
+    {
+        const QSignalBlocker quiet(Lvw->header());
+        for (int c = 0; c < columns; ++c) {
+            const int width = std::min(needed[c], widest);
+            if (width > Lvw->columnWidth(c)) {
+                Lvw->setColumnWidth(c, width);
+                widened = true;
+            }
+        }
     }
+    if (widened)
+        Lvw->doItemsLayout();
 }
 
 void fPView::showPageAt(qint64 offset)
