@@ -29,8 +29,6 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 using namespace qz;
@@ -40,12 +38,6 @@ namespace {
 constexpr int Processes = 3;
 constexpr int Rounds = 4;
 constexpr qint64 Depth = 100000;
-
-void stop(const std::string& what)
-{
-    std::fprintf(stderr, "%s\n", what.c_str());
-    std::_Exit(2);
-}
 
 // The statement's page at offset by the plain engine.
 double plainPage(sqlite3* db, const QString& sql, const QVariantList& values, qint64 offset)
@@ -58,7 +50,7 @@ lists::fPView* viewer()
 {
     lists::fPView* v = lists::fPView::loaded();
     if (!v)
-        stop("no list viewer");
+        bench::Fail("no list viewer");
     return v;
 }
 
@@ -96,7 +88,7 @@ void pages(const std::string& list, const std::string& when, sqlite3* db)
     lists::fPView* v = viewer();
     const auto check = [&](qint64 start, const char* what) {
         if (v->pageStart() != start || v->Lvw->topLevelItemCount() != 100)
-            stop(list + " " + what + ": the viewer shows " + std::to_string(v->pageStart()));
+            bench::Fail(list + " " + what + ": the viewer shows " + std::to_string(v->pageStart()));
     };
     bench::Figure(list + ", 下一页 from page 1, " + when, paintedAfter(v->cmdNext));
     check(100, "下一页");
@@ -132,7 +124,7 @@ void salesRecords(bench::ProgramSession& s, const std::string& when)
     w->dtpEnd->setDateTime(QDateTime(QDate(2025, 12, 31), QTime(23, 59)));
     w->cboOrderBy->setCurrentIndex(w->cboOrderBy->findText(QStringLiteral("客户")));
     if (w->cboOrderBy->currentText() != QStringLiteral("客户"))
-        stop("no order by 客户");
+        bench::Fail("no order by 客户");
     bench::Paint(w);
     bench::Figure(list + " first page (2025, by 客户), " + when, paintedAfter(w->cmdFind));
     const reports::BuiltQuery q = reports::BuildRecordQuery(reports::SalesRecords(), w->input());

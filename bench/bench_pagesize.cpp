@@ -62,11 +62,15 @@ void makeSmallPagesFile(const QString& from)
     const QString part = to + QStringLiteral(".writing");
     QFile::remove(part);
     sqlite3* db = openKeyed(from);
+    int version = 0;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        version = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
     const QByteArray key = data::MainPassword().toUtf8();
     const QByteArray sql = "ATTACH DATABASE '" + QFile::encodeName(part) + "' AS small KEY '" + key
                            + "'; PRAGMA small.cipher_page_size = 1024; SELECT sqlcipher_export('small');"
-                             " PRAGMA small.user_version = (SELECT user_version FROM pragma_user_version);"
-                             " DETACH DATABASE small;";
+                             " PRAGMA small.user_version = " + QByteArray::number(version) + "; DETACH DATABASE small;";
     char* error = nullptr;
     if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, &error) != SQLITE_OK) {
         std::fprintf(stderr, "the file of 1 KiB pages: %s\n", error);

@@ -113,7 +113,6 @@ struct Step {
 
 int main(int argc, char** argv)
 {
-    // Never torn down: the process ends as the program's windows stand, with nothing asked.
     auto* session = new bench::ProgramSession(argc, argv);
     bench::ProgramSession& s = *session;
     std::printf("logged in, the main window shown: %.1f MB (the engine %.1f MB), load %s\n", rss(), engineMb(),
@@ -155,6 +154,5 @@ int main(int argc, char** argv)
     }
     std::printf("\nthe day's peak %.1f MB, target <= 150 MB: %s; load %s\n", dayPeak, dayPeak <= 150 ? "met" : "MISSED",
                 bench::LoadAverages().c_str());
-    std::fflush(stdout);
-    std::_Exit(0);
+    s.end();
 }

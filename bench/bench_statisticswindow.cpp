@@ -17,8 +17,6 @@
 
 #include <QPushButton>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 using namespace qz;
@@ -69,10 +67,8 @@ void sequence(bench::ProgramSession& s)
             bench::Paint(w);
             bench::Figure(figure(id, round == 0 ? "查询, first time in the process" : "查询, later times"),
                           bench::cpuMs() - start);
-            if (w->result().rows.isEmpty()) {
-                std::fprintf(stderr, "%s: nothing found\n", figure(id, "").c_str());
-                std::_Exit(2);
-            }
+            if (w->result().rows.isEmpty())
+                bench::Fail(figure(id, ": nothing found"));
             bench::Figure(figure(id, "plain, rows and total"),
                           plain(s.plainConnection(), reports::BuildStatisticsStatement(w->kind(), w->currentQuery())));
             w->close();

@@ -18,8 +18,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
-#include <cstdio>
-#include <cstdlib>
 
 using namespace qz;
 
@@ -66,10 +64,8 @@ void stockInWindow(bench::ProgramSession& s)
     const double start = bench::cpuMs();
     s.chooseMenuItem("mnuCHruKu");
     QMdiSubWindow* sub = s.mainWindow().mdiArea()->activeSubWindow();
-    if (!sub) {
-        std::fprintf(stderr, "the stock-in window did not open\n");
-        std::_Exit(2);
-    }
+    if (!sub)
+        bench::Fail("the stock-in window did not open");
     bench::Paint(sub);
     bench::Figure(StockIn, bench::cpuMs() - start);
     sub->close();

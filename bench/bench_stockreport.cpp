@@ -32,7 +32,6 @@
 #include <QSet>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 using namespace qz;
@@ -107,10 +106,8 @@ void sequence(bench::ProgramSession& s)
         const char* when = round == 0 ? "window, first time in the process" : "window, later times";
         s.chooseMenuItem("mnuRptKuCun");
         reports::fRptKuCun* w = reports::fRptKuCun::loaded();
-        if (!w) {
-            std::fprintf(stderr, "no report window\n");
-            std::_Exit(2);
-        }
+        if (!w)
+            bench::Fail("no report window");
         bench::ProgramSession::settle();
         for (const Case& c : Cases) {
             w->cbo->setCurrentIndex(c.item);
@@ -119,10 +116,8 @@ void sequence(bench::ProgramSession& s)
             const double ms = bench::ClickToModal(w->cmdRptKuCun, [&](QDialog*) {
                 rowsPerPage = lists::TheListReport().geometry().rowsPerPage;
             });
-            if (ms < 0) {
-                std::fprintf(stderr, "%s: no preview\n", c.name);
-                std::_Exit(2);
-            }
+            if (ms < 0)
+                bench::Fail(std::string(c.name) + ": no preview");
             bench::Figure(figure(c, when), ms);
 
             const QDateTime now = QDateTime::currentDateTime().addDays(1);

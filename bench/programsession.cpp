@@ -20,6 +20,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QLineEdit>
 #include <QPixmap>
@@ -40,12 +42,11 @@ namespace qz::bench {
 namespace {
 
 bool g_child = false;
+QTemporaryDir* g_home = nullptr; // the session's folder, removed however the process ends
 
 void fail(const char* what)
 {
-    std::fprintf(stderr, "%s\n", what);
-    std::fflush(stderr);
-    std::_Exit(2);
+    Fail(what);
 }
 
 // The screen the clerk's program had: Xvfb's default size, unless the caller chose a platform.
@@ -91,8 +92,10 @@ void answerLogin()
 } // namespace
 
 ProgramSession::ProgramSession(int& argc, char** argv)
-    : m_home(std::make_unique<QTemporaryDir>())
+    : m_home(std::make_unique<QTemporaryDir>(QDir::temp().filePath(QFileInfo(QString::fromLocal8Bit(argv[0])).fileName()
+                                                                   + QStringLiteral("-XXXXXX"))))
 {
+    g_home = m_home.get();
     chooseScreen(*m_home);
     m_app = std::make_unique<QApplication>(argc, argv);
     shell::SetUpApplication(*m_app);
@@ -158,6 +161,26 @@ sqlite3* ProgramSession::plainConnection() const
             fail("the plain connection did not open");
     }
     return m_plain;
+}
+
+void Fail(const std::string& what)
+{
+    std::fprintf(stderr, "%s\n", what.c_str());
+    std::fflush(stdout);
+    std::fflush(stderr);
+    if (g_home)
+        g_home->remove();
+    std::_Exit(2);
+}
+
+void ProgramSession::end(int code)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    if (m_plain)
+        sqlite3_close(m_plain);
+    m_home->remove(); // an open file goes when the process does
+    std::_Exit(code);
 }
 
 void ProgramSession::settle()
@@ -260,12 +283,9 @@ int RunInProcesses(int argc, char** argv, int processes, const std::function<voi
     const bool alone = qEnvironmentVariableIntValue("QZ_BENCH_ALONE") != 0;
     if (alone || (argc >= 2 && QByteArray(argv[1]) == "--child")) {
         g_child = !alone;
-        // Never torn down: the process ends as the program's windows stand, with nothing asked.
         auto* session = new ProgramSession(argc, argv);
         sequence(*session);
-        std::fflush(stdout);
-        std::fflush(stderr);
-        std::_Exit(0);
+        session->end();
     }
 
     QCoreApplication app(argc, argv);

@@ -56,6 +56,10 @@ public:
     // Runs what is posted (deferred deletes included) until nothing is left.
     static void settle();
 
+    // Ends the process where it stands (the program's windows as they are, nothing asked),
+    // its folder and the copy of the data file removed.
+    [[noreturn]] void end(int code = 0);
+
 private:
     std::unique_ptr<QTemporaryDir> m_home;
     std::unique_ptr<QApplication> m_app;
@@ -68,6 +72,9 @@ private:
 // binds it, whole numbers as integers, the rest as text), every row stepped with every column
 // read as text, finalized. The ms of processor time it took.
 double RunPlain(sqlite3* db, const QString& sql, const QVariantList& values = {});
+
+// Says what went wrong and ends the process (its session's folder removed).
+[[noreturn]] void Fail(const std::string& what);
 
 // One figure of this process's sequence (ms), handed to the parent process.
 void Figure(const std::string& name, double ms);
