@@ -21,6 +21,7 @@
 
 #include "data/counters.h"
 #include "data/documentstore.h"
+#include "data/documentversion.h"
 #include "data/passwords.h"
 #include "data/reporter.h"
 #include "data/shareddata.h"
@@ -603,16 +604,18 @@ Ms storeOnce(const KindCase& c, Op op, const QString& kept)
     if (op == Op::Void)
         check(data::SaveNewDocument(db, makeDocument(c.kind, number)), "save");
     Document doc = op == Op::Void ? Document() : makeDocument(c.kind, number);
+    // Read when the window showed the document, before the clerk pressed anything.
+    const QByteArray shown = op == Op::Save ? QByteArray() : data::StoredDocumentVersion(db, c.kind, number);
     const Start start(db.connection().db);
     switch (op) {
     case Op::Save:
         check(data::SaveNewDocument(db, std::move(doc)), "save");
         break;
     case Op::Replace:
-        check(data::ReplaceDocument(db, std::move(doc)), "replace");
+        check(data::ReplaceDocument(db, std::move(doc), shown), "replace");
         break;
     case Op::Void:
-        check(data::VoidDocument(db, c.kind, number), "void");
+        check(data::VoidDocument(db, c.kind, number, shown), "void");
         break;
     }
     return start.elapsed();

@@ -5,6 +5,7 @@
 //   bench_seatwait [seats] [operations per seat]      (8 and 2000 by default)
 // A seat is this program again: bench_seatwait --seat <file> <operations> <seat> <engine|layer>.
 #include "data/documentstore.h"
+#include "data/documentversion.h"
 #include "data/passwords.h"
 #include "data/reporter.h"
 #include "data/schema.h"
@@ -97,12 +98,14 @@ int runSeat(const QString& path, int operations, int seat, bool engineTimeout)
                 data::Document d = document(data::DocumentKind::Sale);
                 d.header.insert(QStringLiteral("单号"), stored.back());
                 d.lines.first().cells.insert(data::KindInfo(d.kind).quantityColumn, 2.0);
-                ok = data::ReplaceDocument(*db, d).stored;
+                ok = data::ReplaceDocument(*db, d, data::StoredDocumentVersion(*db, d.kind, stored.back())).stored;
             }
             break;
         default:
             if (!stored.empty()) {
-                ok = data::VoidDocument(*db, data::DocumentKind::Sale, stored.back()).stored;
+                ok = data::VoidDocument(*db, data::DocumentKind::Sale, stored.back(),
+                                        data::StoredDocumentVersion(*db, data::DocumentKind::Sale, stored.back()))
+                         .stored;
                 stored.pop_back();
             }
             break;

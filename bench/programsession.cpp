@@ -8,6 +8,7 @@
 #include "platform/os/programfolder.h"
 #include "platform/settings/settingsstore.h"
 #include "platform/ui/freedmemory.h"
+#include "shell/core/programapplication.h"
 #include "shell/core/settingkeys.h"
 #include "shell/top/applicationsetup.h"
 #include "shell/top/fEnter.h"
@@ -97,7 +98,7 @@ ProgramSession::ProgramSession(int& argc, char** argv)
 {
     g_home = m_home.get();
     chooseScreen(*m_home);
-    m_app = std::make_unique<QApplication>(argc, argv);
+    m_app = std::make_unique<shell::ProgramApplication>(argc, argv);
     shell::SetUpApplication(*m_app);
 
     // The program folder holds the settings and the data file, as a clerk's installation does;

@@ -1,9 +1,9 @@
 // Benchmarks of windows as the clerk meets them: the program started as it starts (its own
-// application set-up, an offscreen screen of 1280×1024 unless QT_QPA_PLATFORM says otherwise),
-// the large data file in a folder of its own with the program's settings beside it, logged in
-// as admin through the login window, the main window shown; then the clerk's sequence of
-// windows, timed in processor time of the whole process (all its threads) from the click until
-// the window has painted.
+// application object and set-up, an offscreen screen of 1280×1024 unless QT_QPA_PLATFORM says
+// otherwise), the large data file in a folder of its own with the program's settings beside it,
+// logged in as admin through the login window, the main window shown; then the clerk's sequence
+// of windows, timed in processor time of the whole process (all its threads) from the click
+// until the window has painted.
 //
 // A benchmark runs its sequence in a few fresh processes, one after another, after an untimed
 // first one that warms the disk cache: the first open of a window in a process and its later

@@ -1,12 +1,11 @@
 // qzgsp: the program. The splash window is its first window; everything else follows from it.
+#include "shell/core/programapplication.h"
 #include "shell/top/applicationsetup.h"
 #include "shell/top/fSplash.h"
 
-#include <QApplication>
-
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
+    qz::shell::ProgramApplication app(argc, argv);
     qz::shell::SetUpApplication(app);
     qz::shell::fSplash splash;
     if (!splash.Form_Load())

@@ -67,6 +67,47 @@ QDate fromDay(const QString& text)
     return day;
 }
 
+bool hasLineKey(dao::Database& db, const QString& table)
+{
+    for (const dao::FieldInfo& f : db.columns(table))
+        if (f.name.compare(LineBatchKeyColumn, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QString marks(qsizetype count)
+{
+    QStringList m;
+    for (qsizetype i = 0; i < count; ++i)
+        m << QStringLiteral("?");
+    return m.join(QStringLiteral(", "));
+}
+
+// The lines of one table that name one of rows follow it: its new key and batch, whatever their
+// date or 批号. One statement, so that a new key equal to another row's old key is never
+// followed twice. Returns the lines changed.
+int followRows(dao::Database& db, const QString& table, const QStringList& drugCodes, const QString& batch,
+               const QList<RowKeyChange>& rows)
+{
+    QVariantList params{batch};
+    QString cases;
+    QVariantList olds;
+    for (const RowKeyChange& r : rows) {
+        cases += QStringLiteral(" WHEN ? THEN ?");
+        params << r.from << r.to;
+        olds << r.from;
+    }
+    for (const QString& code : drugCodes)
+        params << code;
+    params += olds;
+    // 编号 leads: the line tables are indexed on it, the key column is not.
+    db.execute(QStringLiteral("UPDATE \"%1\" SET \"批号\" = ?, \"%2\" = CASE \"%2\"%3 END "
+                              "WHERE \"编号\" IN (%4) AND \"%2\" IN (%5)")
+                   .arg(table, LineBatchKeyColumn, cases, marks(drugCodes.size()), marks(olds.size())),
+               params);
+    return db.recordsAffected();
+}
+
 } // namespace
 
 int ReKeyBatchLines(dao::Database& db, const QStringList& drugCodes, const QString& sBatch, const QString& sOldKey,
@@ -75,40 +116,31 @@ int ReKeyBatchLines(dao::Database& db, const QStringList& drugCodes, const QStri
     if (sOldKey == sNewKey || drugCodes.isEmpty())
         return 0;
     int changed = 0;
-    QStringList marks;
-    for (qsizetype i = 0; i < drugCodes.size(); ++i)
-        marks << QStringLiteral("?");
     for (const LineTable& t : RenamedTables) {
         const QString table = QString::fromUtf8(t.lines);
-        bool hasKey = false;
-        for (const dao::FieldInfo& f : db.columns(table))
-            hasKey = hasKey || f.name.compare(LineBatchKeyColumn, Qt::CaseInsensitive) == 0;
-        if (!hasKey)
-            continue;
-        // 编号 leads: the line tables are indexed on it, the key column is not.
-        QVariantList params{sNewKey};
-        for (const QString& code : drugCodes)
-            params << code;
-        params << sOldKey << sBatch;
-        db.execute(QStringLiteral("UPDATE \"%1\" SET \"%2\" = ? WHERE \"编号\" IN (%3) AND \"%2\" = ? AND \"批号\" = ?")
-                       .arg(table, LineBatchKeyColumn, marks.join(QStringLiteral(", "))),
-                   params);
-        changed += db.recordsAffected();
+        if (hasLineKey(db, table))
+            changed += followRows(db, table, drugCodes, sBatch, {{sOldKey, sNewKey}});
     }
     return changed;
 }
 
 QList<int> RenameBatchLines(dao::Database& db, const QString& sBianHao, const QString& sOldBatch,
-                            const QString& sNewBatch, const QDate& fromDay)
+                            const QString& sNewBatch, const QDate& fromDay, const QList<RowKeyChange>& rows)
 {
     QList<int> counts;
     dao::Transaction tx(db);
     for (const LineTable& t : RenamedTables) {
-        const QString sql = QStringLiteral("UPDATE \"%1\" SET \"批号\" = ? WHERE \"批号\" = ? AND \"编号\" = ? AND \"单号\" IN "
-                                           "(SELECT \"单号\" FROM \"%2\" WHERE \"日期\" >= ?)")
-                                .arg(QString::fromUtf8(t.lines), QString::fromUtf8(t.header));
-        db.execute(sql, {sNewBatch, sOldBatch, sBianHao, fromDay});
-        counts << db.recordsAffected();
+        const QString table = QString::fromUtf8(t.lines);
+        const bool keyed = hasLineKey(db, table);
+        int changed = keyed && !rows.isEmpty() ? followRows(db, table, {sBianHao}, sNewBatch, rows) : 0;
+        // A line that names no row cannot tell which delivery it moved: the batch's day decides.
+        const QString unnamed = keyed ? QStringLiteral(" AND coalesce(\"%1\", '') = ''").arg(LineBatchKeyColumn) : QString();
+        db.execute(QStringLiteral("UPDATE \"%1\" SET \"批号\" = ? WHERE \"批号\" = ? AND \"编号\" = ?%3 AND \"单号\" IN "
+                                  "(SELECT \"单号\" FROM \"%2\" WHERE \"日期\" >= ?)")
+                       .arg(table, QString::fromUtf8(t.header), unnamed),
+                   {sNewBatch, sOldBatch, sBianHao, fromDay});
+        changed += db.recordsAffected();
+        counts << changed;
     }
     tx.commit();
     return counts;

@@ -232,7 +232,9 @@ QString CounterDayNotice(dao::Database& db)
 {
     const QDate carried = counterDay(db);
     const QDate today = rt::Today();
-    if (!carried.isValid() || carried == today)
+    // Counters a day or more behind are no fault of the clock: nobody has started a document
+    // today yet (a document begun before midnight and saved after it).
+    if (!carried.isValid() || carried <= today)
         return {};
     const QString format = QStringLiteral("YYYY年MM月DD日");
     return QStringLiteral("本机日期是'") + rt::Format(today, format) + QStringLiteral("'，而数据文件中的单号日期是'")
@@ -267,18 +269,8 @@ QString RetryDocumentNumber(dao::Database& db, const QString& counterColumn, int
     return numberFrom(prefix, counterValue(db, counterColumn));
 }
 
-bool SaveNewDocument(DocumentKind kind, const std::function<void(const QString&)>& writeDocument, QString* numberShown)
-{
-    try {
-        return SaveNewDocument(SharedDatabase(), kind, writeDocument, numberShown);
-    } catch (...) {
-        ShowError(0);
-        return false;
-    }
-}
-
-bool SaveNewDocument(dao::Database& db, DocumentKind kind, const std::function<void(const QString&)>& writeDocument,
-                     QString* numberShown)
+bool StoreUnderFreeNumber(dao::Database& db, DocumentKind kind, const std::function<void(const QString&)>& writeDocument,
+                          QString* numberShown)
 {
     const DocumentKindInfo& info = KindInfo(kind);
     QString number = numberShown ? *numberShown : QString();

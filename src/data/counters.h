@@ -1,7 +1,8 @@
 // The daily document counters in `AutoNum` and the document numbers drawn from them: the day
 // check that restarts the counters, the number a new document shows, and the save protocol
 // that stores a new document in one transaction and answers a number taken by another seat.
-// Document windows call DocumentNumber when they start a document and SaveNewDocument to store it.
+// Document windows call DocumentNumber when they start a document; the document store stores a
+// new one through StoreUnderFreeNumber.
 #pragma once
 
 #include "data/documentkinds.h"
@@ -34,9 +35,9 @@ inline const QString IssuedNumbersTable = QStringLiteral("已发单号");
 // creating the table in a file that lacks it. Inside the caller's transaction.
 void RecordIssuedNumber(dao::Database& db, const QString& number);
 
-// What the clerk is told before a save when this computer's day differs from the day the
-// file's counters carry (a clock a day out, or the first save past midnight); empty when they
-// agree or the file carries no day.
+// What the clerk is told before a save when this computer's day is behind the day the file's
+// counters carry (its clock is late: another seat already numbered a later day); empty when it
+// is that day or later, or the file carries no day.
 QString CounterDayNotice(dao::Database& db);
 
 // Adds 1 to one `AutoNum` column. Throws the engine's error; inside a transaction it is part of it.
@@ -57,7 +58,8 @@ public:
     const char* what() const noexcept override { return "save abandoned"; }
 };
 
-// Stores a new document of `kind` in one transaction (BEGIN IMMEDIATE): writeDocument(number)
+// Numbers and stores a new document of `kind` in one transaction (BEGIN IMMEDIATE), retrying on
+// a number another seat took: writeDocument(number)
 // writes the header, lines and postings, then the counter is raised and all is committed.
 // Each attempt takes *numberShown when it holds a number, else the counter's number, and checks
 // it under the write lock against the header table and the issued numbers: a number another
@@ -71,10 +73,8 @@ public:
 // beyond the busy timeout is waited for and the transaction run again (writeretry.h). SaveAbandoned rolls back silently. Any other error rolls back
 // and is reported with ShowError(0) at once. True when stored; *numberShown then holds the
 // stored number.
-bool SaveNewDocument(DocumentKind kind, const std::function<void(const QString& number)>& writeDocument,
-                     QString* numberShown);
-bool SaveNewDocument(dao::Database& db, DocumentKind kind,
-                     const std::function<void(const QString& number)>& writeDocument, QString* numberShown);
+bool StoreUnderFreeNumber(dao::Database& db, DocumentKind kind,
+                          const std::function<void(const QString& number)>& writeDocument, QString* numberShown);
 
 // How many attempts a save makes before it gives up on duplicates that never clear
 // (e.g. a duplicate in a table other than the header).

@@ -714,13 +714,21 @@ Document readOrRefuse(dao::Database& db, DocumentKind kind, const QString& numbe
 void refuseIfChangedMeanwhile(dao::Database& db, DocumentKind kind, const QString& number,
                               const QByteArray& shownVersion, StoreAction action, StoreOutcome& out)
 {
-    if (shownVersion.isEmpty())
-        return;
     const QByteArray now = StoredDocumentVersion(db, kind, number);
     if (now == shownVersion)
         return;
     out.changedMeanwhile = true;
-    refuse(DocumentChangedText(action, now.isEmpty()));
+    refuse(DocumentChangedText(action, now.isEmpty(), kind));
+}
+
+// Without the version of the document as shown the store cannot tell whether the clerk saw what
+// is stored: refused before any transaction. True when refused (told).
+bool refusedUnshown(const QByteArray& shownVersion, StoreAction action)
+{
+    if (!shownVersion.isEmpty())
+        return false;
+    Alert(UnshownDocumentText(action), 3000, AlertSound::Warning);
+    return true;
 }
 
 // One run of an operation in its own transaction: false when it stopped (told, or a question).
@@ -771,7 +779,7 @@ StoreOutcome SaveNewDocument(dao::Database& db, Document doc)
         return out;
     }
     out.stored = RunWithQuestions(db, [&](PostingAnswers& answers) {
-        return SaveNewDocument(
+        return StoreUnderFreeNumber(
             db, doc.kind,
             [&](const QString& n) {
                 Document attempt = doc;
@@ -796,7 +804,7 @@ StoreOutcome ReplaceDocument(dao::Database& db, Document doc, const QByteArray& 
     AlertCapture capture;
     StoreOutcome out;
     out.number = doc.number();
-    if (!passesDoor(db, doc)) {
+    if (refusedUnshown(shownVersion, StoreAction::Edit) || !passesDoor(db, doc)) {
         out.alerts = capture.texts;
         return out;
     }
@@ -828,6 +836,10 @@ StoreOutcome VoidDocument(dao::Database& db, DocumentKind kind, const QString& n
         out.alerts = capture.texts;
         return out;
     }
+    if (refusedUnshown(shownVersion, StoreAction::Void)) {
+        out.alerts = capture.texts;
+        return out;
+    }
     out.stored = RunWithQuestions(db, [&](PostingAnswers& answers) {
         return runOnce(db, [&] {
             refuseIfChangedMeanwhile(db, kind, number, shownVersion, StoreAction::Void, out);
@@ -846,6 +858,10 @@ StoreOutcome DeletePlan(dao::Database& db, const QString& number, const QByteArr
     AlertCapture capture;
     StoreOutcome out;
     out.number = number;
+    if (refusedUnshown(shownVersion, StoreAction::Delete)) {
+        out.alerts = capture.texts;
+        return out;
+    }
     out.stored = runOnce(db, [&] {
         refuseIfChangedMeanwhile(db, DocumentKind::PurchasePlan, number, shownVersion, StoreAction::Delete, out);
         readOrRefuse(db, DocumentKind::PurchasePlan, number);
@@ -879,25 +895,40 @@ QString PartnerMissingText(DocumentKind kind, const QString& name)
     return QStringLiteral("找不到供应商 '") + name + QStringLiteral("'不能更新供应商应付金额！ ");
 }
 
-QString DocumentChangedText(StoreAction action, bool gone)
+namespace {
+
+QString actionEnding(StoreAction action)
 {
-    QString text = gone ? QStringLiteral("其他用户已") + (action == StoreAction::Delete ? QStringLiteral("删除") : QStringLiteral("冲销"))
-                              + QStringLiteral("了此单据，")
-                        : QStringLiteral("其他用户已修改了此单据，");
     switch (action) {
     case StoreAction::Edit:
-        text += QStringLiteral("您的修改没有保存。");
-        break;
+        return QStringLiteral("您的修改没有保存。");
     case StoreAction::Void:
-        text += QStringLiteral("此单没有冲销。");
-        break;
+        return QStringLiteral("此单没有冲销。");
     case StoreAction::Delete:
-        text += QStringLiteral("此单没有删除。");
-        break;
+        return QStringLiteral("此单没有删除。");
+    case StoreAction::BeginEdit:
+        return QStringLiteral("此单不能修改。");
     }
-    if (!gone)
-        text += QStringLiteral("请查看重新显示的单据后再操作。");
-    return text;
+    return {};
+}
+
+} // namespace
+
+QString DocumentChangedText(StoreAction action, bool gone, DocumentKind kind)
+{
+    if (!gone) {
+        // Before anything was typed there is nothing the refusal undid: only the look at it.
+        return QStringLiteral("其他用户已修改了此单据，") + (action == StoreAction::BeginEdit ? QString() : actionEnding(action))
+            + QStringLiteral("请查看重新显示的单据后再操作。");
+    }
+    const bool deleted = action == StoreAction::Delete || kind == DocumentKind::PurchasePlan;
+    return QStringLiteral("其他用户已") + (deleted ? QStringLiteral("删除") : QStringLiteral("冲销")) + QStringLiteral("了此单据，")
+        + actionEnding(action);
+}
+
+QString UnshownDocumentText(StoreAction action)
+{
+    return QStringLiteral("没有显示此单据，") + actionEnding(action);
 }
 
 } // namespace qz::data

@@ -42,24 +42,28 @@ StoreOutcome SaveNewDocument(dao::Database& db, Document doc);
 // the same number. A take-back that fails refuses the edit with "更新库房 '…' 库存失败".
 // shownVersion (documentversion.h): the document as the window showed it; when the stored one
 // differs or is gone, another seat changed or voided it meanwhile, and the edit is refused
-// with DocumentChangedText, nothing written. Empty: no such check (no window showed it).
-StoreOutcome ReplaceDocument(dao::Database& db, Document doc, const QByteArray& shownVersion = {});
+// with DocumentChangedText, nothing written. Without a version nobody can say what the clerk
+// saw: the edit is refused (UnshownDocumentText).
+StoreOutcome ReplaceDocument(dao::Database& db, Document doc, const QByteArray& shownVersion);
 
 // The void (冲销): takes the stored document back and deletes it; shownVersion as for the edit.
-StoreOutcome VoidDocument(dao::Database& db, DocumentKind kind, const QString& number,
-                          const QByteArray& shownVersion = {});
+StoreOutcome VoidDocument(dao::Database& db, DocumentKind kind, const QString& number, const QByteArray& shownVersion);
 
 // Deletes a purchase plan, which holds no stock; shownVersion as for the edit.
-StoreOutcome DeletePlan(dao::Database& db, const QString& number, const QByteArray& shownVersion = {});
+StoreOutcome DeletePlan(dao::Database& db, const QString& number, const QByteArray& shownVersion);
 
 // The alert texts the store shows, for windows and tests.
 QString EditStockFailedText(const QString& room, const QString& drugName);
 QString VoidRefusedText(DocumentKind kind);
 QString PartnerMissingText(DocumentKind kind, const QString& name);
-// The refusal of an edit, void or delete whose document another seat changed (gone: voided or
-// deleted) since the window showed it.
-enum class StoreAction { Edit, Void, Delete };
-QString DocumentChangedText(StoreAction action, bool gone);
+// What the clerk was doing when the store found the document changed: saving an edit, voiding,
+// deleting (the plan), or the first press of 修改, before anything was typed.
+enum class StoreAction { Edit, Void, Delete, BeginEdit };
+// The refusal when another seat changed the document (gone: voided, or deleted for the plan)
+// since the window showed it.
+QString DocumentChangedText(StoreAction action, bool gone, DocumentKind kind = DocumentKind::StockIn);
+// The refusal of an edit, void or delete handed no version of the document as shown.
+QString UnshownDocumentText(StoreAction action);
 inline const QString DuplicateBatchText = QStringLiteral("表格中已有该批号药品！");
 
 } // namespace qz::data

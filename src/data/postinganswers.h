@@ -2,7 +2,7 @@
 // meets a question it has no answer for stops with the question; the caller's save rolls back;
 // RunWithQuestions asks it (outside any transaction), records the answer and runs the whole
 // save again, this time with the answer known. Use it around every save, void or edit that
-// posts stock; inside SaveNewDocument the writer stops on a posting that did not post (or needs
+// posts stock; inside StoreUnderFreeNumber the writer stops on a posting that did not post (or needs
 // an answer) by throwing SaveAbandoned (counters.h).
 #pragma once
 

@@ -7,7 +7,6 @@
 #include "widgets/codenamecombo.h"
 #include "data/counters.h"
 #include "data/documentcheck.h"
-#include "data/documentversion.h"
 #include "data/errorreport.h"
 #include "data/mainframe.h"
 #include "data/shareddata.h"
@@ -719,7 +718,7 @@ void DocumentWindowBase::SetEditMode(int mode)
             DoClear();
         ClearTag();
         applyButtonModes(0, hasDocs);
-        m_editNumber.clear();
+        m_editing.reset();
         if (isVisible())
             m_cmdNew->setFocus();
     } else if (m_mode == 1) {
@@ -781,7 +780,6 @@ void DocumentWindowBase::ClearDocument()
     m_lines->DoClear(MinGridRows());
     m_grid->setRows(MinGridRows());
     m_lines->SetFistColNum(MinGridRows());
-    m_shownOk = false;
 }
 
 // --- browsing --------------------------------------------------------------------------------
@@ -833,7 +831,8 @@ void DocumentWindowBase::OnReposition()
             return;
         }
         widgets::SetDataCaption(*m_dta, m_sDataCaption);
-        if (plain(m_list->field(QStringLiteral("单号")).value()) != m_txtDanHao->text() || !m_shownOk)
+        const QString number = plain(m_list->field(QStringLiteral("单号")).value());
+        if (!m_shown || number != m_shown->number())
             DoSplash();
     } catch (const std::exception&) {
         // The navigator's moves never stop the window; the next move tries again.
@@ -878,9 +877,7 @@ bool DocumentWindowBase::AllowsLookup()
 
 void DocumentWindowBase::DoSplash()
 {
-    ClearDocument();
-    // Whatever happens below, the lines of another document are never kept as this one's.
-    m_rLines.clear();
+    ClearDocument(); // whatever happens below, another document is never kept as this one
     auto refuseEditing = [this] {
         m_cmdEdit->setEnabled(false);
         if (QWidget* remove = control(m_ui->removeButton))
@@ -943,21 +940,19 @@ void DocumentWindowBase::present(const data::Document& doc)
     } catch (const std::exception&) {
         data::ShowError(0);
     }
-    m_shown = doc;
-    m_rLines = doc.lines;
-    m_shownOk = true;
+    m_shown.emplace(doc);
 }
 
 bool DocumentWindowBase::ShowStoredDocument(const QString& number)
 {
-    m_rLines.clear();
+    // Until it is read back, what the window shows is no stored document.
+    m_shown.reset();
     try {
         std::optional<data::Document> stored = data::ReadStoredDocument(m_db, m_ui->kind, number);
         if (!stored)
             return false;
         // The grids go; what the kind keeps of the sale just made (the till) stays.
         DoClear();
-        m_shown.reset();
         present(*stored);
         return true;
     } catch (const std::exception&) {
@@ -1027,8 +1022,8 @@ QVariant DocumentWindowBase::headerValue(const QWidget* box, const QString& colu
                                          const QString& format) const
 {
     const QString text = textOf(box);
-    if (m_shown && m_shown->header.contains(column)) {
-        const QVariant stored = m_shown->header.value(column);
+    if (m_shown && m_shown->document().header.contains(column)) {
+        const QVariant stored = m_shown->document().header.value(column);
         if (text == ShownText(stored, kind, format))
             return stored;
     }
@@ -1067,9 +1062,15 @@ void DocumentWindowBase::ClearOwn() {}
 
 const data::DocumentLine* DocumentWindowBase::shownLine(int r) const
 {
-    if (m_shown && r >= 1 && r - 1 < m_shown->lines.size() && m_lines->StoredValue(r, m_lines->layout().codeColumn))
-        return &m_shown->lines.at(r - 1);
+    if (m_shown && r >= 1 && r - 1 < m_shown->document().lines.size() && m_lines->StoredValue(r, m_lines->layout().codeColumn))
+        return &m_shown->document().lines.at(r - 1);
     return nullptr;
+}
+
+const QList<data::DocumentLine>& DocumentWindowBase::rLines() const
+{
+    static const QList<data::DocumentLine> none;
+    return m_shown ? m_shown->document().lines : none;
 }
 
 data::DocumentLine DocumentWindowBase::lineOfRow(int r) const
@@ -1117,9 +1118,9 @@ data::Document DocumentWindowBase::BuildDocument()
     for (const HeaderField& f : totalFields(m_fields) + m_fields.header)
         if (const QWidget* w = control(f.control))
             doc.header.insert(f.column, headerValue(w, f.column, f.kind, f.format));
-    doc.header.insert(QStringLiteral("单号"), m_mode == 2 ? m_editNumber : m_txtDanHao->text());
+    doc.header.insert(QStringLiteral("单号"), m_mode == 2 ? editNumber() : m_txtDanHao->text());
     // A stored date keeps its time of day while the box shows its day.
-    const QVariant storedDay = m_shown ? m_shown->header.value(QStringLiteral("日期")) : QVariant();
+    const QVariant storedDay = m_shown ? m_shown->document().header.value(QStringLiteral("日期")) : QVariant();
     doc.header.insert(QStringLiteral("日期"), storedDay.toDate() == m_dtpDate->date() && storedDay.isValid()
                                                   ? storedDay
                                                   : QVariant(m_dtpDate->date()));
@@ -1288,8 +1289,9 @@ bool DocumentWindowBase::SaveHeader(bool bReplace)
         ui::BusyGuard busy(this);
         if (StoreObserver())
             StoreObserver()(doc);
-        m_lastOutcome = bReplace ? data::ReplaceDocument(m_db, doc, shownVersion(m_editNumber))
-                                 : data::SaveNewDocument(m_db, doc);
+        if (bReplace && !m_editing)
+            return false; // no edit began: nothing to replace
+        m_lastOutcome = bReplace ? m_editing->Replace(m_db, doc) : data::SaveNewDocument(m_db, doc);
     }
     ShowOutcome(m_lastOutcome);
     if (!m_lastOutcome.stored)
@@ -1304,7 +1306,6 @@ bool DocumentWindowBase::SaveHeader(bool bReplace)
     } catch (const std::exception&) {
         data::ShowError(0);
     }
-    m_shownOk = true;
     emit documentChanged(m_lastOutcome.number);
     return true;
 }
@@ -1319,18 +1320,18 @@ void DocumentWindowBase::ShowOutcome(const data::StoreOutcome& outcome)
 void DocumentWindowBase::OnEdit()
 {
     if (m_mode != 2) {
-        if (!m_list || m_list->bof() || m_list->eof() || !m_shownOk)
+        // The document being changed is the one on screen as the file still holds it: whatever
+        // happens to the boxes or the list while editing, this is the one the store replaces.
+        if (!m_shown || !StillAsShown(data::StoreAction::BeginEdit))
             return;
-        // The number of the stored document being changed: whatever happens to the boxes or
-        // the list while editing, this is the one the store replaces.
-        m_editNumber = plain(m_list->field(QStringLiteral("单号")).value());
+        m_editing = m_shown;
         SetEditMode(2);
         return;
     }
+    const QString number = editNumber();
     try {
         if (!CheckEnabled() || !CheckRoomAndPartner())
             return;
-        const QString number = m_editNumber;
         if (SaveHeader(true)) {
             HidePicker();
             SetEditMode(0);
@@ -1344,16 +1345,25 @@ void DocumentWindowBase::OnEdit()
         reloadAndLocate(number);
     } catch (const std::exception&) {
         data::ShowError(0);
-        reloadAndLocate(m_editNumber);
+        reloadAndLocate(number);
     }
 }
 
-QByteArray DocumentWindowBase::shownVersion(const QString& number) const
+bool DocumentWindowBase::StillAsShown(data::StoreAction action)
 {
-    // Only the document on screen can say what the clerk saw; without it nothing is compared.
-    if (!m_shown || !m_shownOk || m_shown->number() != number)
-        return {};
-    return data::DocumentVersion(*m_shown);
+    if (!m_shown)
+        return false;
+    const QString number = m_shown->number();
+    try {
+        const std::optional<QString> changed = m_shown->ChangedSince(m_db, action);
+        if (!changed)
+            return true;
+        alerts::DisplayAlert(this, *changed, 3000, alerts::AlertSoundWarning);
+    } catch (const std::exception&) {
+        data::ShowError(0);
+    }
+    showStoredAgain(number);
+    return false;
 }
 
 void DocumentWindowBase::showStoredAgain(const QString& number)
@@ -1361,7 +1371,7 @@ void DocumentWindowBase::showStoredAgain(const QString& number)
     HidePicker();
     try {
         SetEditMode(0);
-        m_shownOk = false; // the same number, another content: shown afresh
+        m_shown.reset(); // the same number, another content: shown afresh
         if (m_list) {
             const int at = std::max(0, m_list->absolutePosition());
             m_dta->setRecordset(nullptr);
@@ -1382,7 +1392,7 @@ void DocumentWindowBase::AbandonEdit()
 {
     // Nothing was written while editing: what the clerk changed is dropped by showing the stored
     // document again, read from the file rather than from what the window last showed.
-    const QString number = m_editNumber;
+    const QString number = editNumber();
     m_closeEditPending = false;
     HidePicker();
     SetEditMode(0);
@@ -1409,33 +1419,38 @@ void DocumentWindowBase::OnRemove()
 
 bool DocumentWindowBase::Del(const QString& sMsg)
 {
-    if (!m_list || m_list->bof() || m_list->eof())
+    const bool voiding = m_ui->remove == RemoveStyle::Void;
+    // Only a document the window shows as stored is voided, and only as it was shown.
+    if (!m_shown || !StillAsShown(voiding ? data::StoreAction::Void : data::StoreAction::Delete))
         return false;
+    const ShownDocument shown = *m_shown;
+    const QString number = shown.number();
     try {
-        const QString number = plain(m_list->field(QStringLiteral("单号")).value());
         const ui::Answer a = ui::MsgBox(sMsg + number + QLatin1Char('\''),
                                         ui::YesNo | ui::Exclamation | ui::DefaultButton2, QString(), this);
         if (a != ui::Answer::Yes)
             return false;
         {
             ui::BusyGuard busy(this);
-            const QByteArray version = shownVersion(number);
-            m_lastOutcome = m_ui->remove == RemoveStyle::Void ? data::VoidDocument(m_db, m_ui->kind, number, version)
-                                                              : data::DeletePlan(m_db, number, version);
+            m_lastOutcome = voiding ? shown.Void(m_db) : shown.Delete(m_db);
         }
         ShowOutcome(m_lastOutcome);
         if (m_lastOutcome.changedMeanwhile)
             showStoredAgain(number);
         if (!m_lastOutcome.stored)
             return false;
-        const int at = std::max(0, m_list->absolutePosition());
-        m_dta->setRecordset(nullptr);
-        m_list->requery();
-        const int count = m_list->recordCount();
-        if (count > 0)
-            m_list->setAbsolutePosition(at < count ? at : 0);
+        int count = 0;
+        if (m_list) {
+            const int at = std::max(0, m_list->absolutePosition());
+            m_dta->setRecordset(nullptr);
+            m_list->requery();
+            count = m_list->recordCount();
+            if (count > 0)
+                m_list->setAbsolutePosition(at < count ? at : 0);
+        }
         SetEditMode(0);
-        m_dta->setRecordset(m_list.get());
+        if (m_list)
+            m_dta->setRecordset(m_list.get());
         if (count == 0)
             ClearDocument();
         emit documentChanged(number);
@@ -1625,11 +1640,6 @@ void DocumentWindowBase::FindPartner(QComboBox* box, bool suppliers)
         // The search is a convenience: a failure leaves the typed partner as it was.
         data::ShowError(0);
     }
-}
-
-dao::Database& DocumentWindowBase::SharedDatabase()
-{
-    return data::SharedDatabase();
 }
 
 void DocumentWindowBase::PrepareNewDocument()

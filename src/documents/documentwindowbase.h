@@ -3,6 +3,12 @@
 // anything itself: it turns its controls into a data::Document and the base hands that to the
 // document store (documentstore.h), then shows the store's outcome.
 //
+// The data file: one route. A window reaches it only through database(), the file it was made
+// on: the program's open file (data::SharedDatabase()), which OneWindow hands every window the
+// program makes (a test hands its own). Every rule the window calls gets that database from it,
+// and the pickers and their batch chooser read the file of the window they serve
+// (ItemPicker::database()); nothing of a document window names the program's file itself.
+//
 // The life cycle, each step with the function that performs it:
 //
 //  1. Open.           The kind's constructor builds its header (AddHeaderCombo, AddFindKeHu),
@@ -11,7 +17,8 @@
 //                     `Dta`, the buttons, then 全部.
 //  2. Browse.         OnAll() loads the list (the kind's landing row: newest or oldest);
 //                     every move of `Dta` runs OnReposition(), which shows the row's document
-//                     with DoSplash() → ReadStoredDocument → the declared fields, then ShowOwn().
+//                     with DoSplash() → ReadStoredDocument → the declared fields, then ShowOwn();
+//                     what was read becomes the ShownDocument (showndocument.h).
 //                     OnFind() (过滤, fFind) and OnFindBanHao() (定位, FindDocument) move it too.
 //  3. browse → new.   OnNew() first press: CheckDocumentDay, SetEditMode(1), ClearDocument(),
 //                     the hook PrepareNewDocument(), the next DocumentNumber into txtDanHao.
@@ -23,21 +30,23 @@
 //                     read back and shown (ShowStoredDocument), "Reminder.w".
 //  5. new → browse.   OnCancel() → DoCancelUpdate(): the kind's cancel style (re-run the list
 //                     and land on its first row, or show the current row again).
-//  6. browse → edit.  OnEdit() first press: the shown document's number is captured
-//                     (editNumber()), SetEditMode(2).
+//  6. browse → edit.  OnEdit() first press: StillAsShown() — changed or voided by another seat
+//                     since it was shown, the clerk is told so and the window stays in browse
+//                     on the list as the file has it — then the ShownDocument becomes the
+//                     document being edited (editNumber()), SetEditMode(2). Nothing shown
+//                     (a display that failed): nothing happens.
 //  6a. edit → browse. OnCancel() → AbandonEdit(): the stored document read back and shown.
 //  7. edit → save.    OnEdit() second press: CheckEnabled() (no sign-off visits),
-//                     CheckRoomAndPartner(), SaveHeader(true): BuildDocument() under the captured
-//                     number → data::ReplaceDocument with the version of the document as shown
-//                     (shownVersion); stored: shown as read back. A box or cell
-//                     still showing its stored value gives that value back, so an edit that
-//                     changes nothing stores nothing different. Changed or voided by another
-//                     seat since it was shown: refused, the stored state shown (showStoredAgain).
-//                     Refused otherwise: 全部 again, FindDocument on the number,
-//                     "数据表已被重新打开！".
-//  8. browse → void.  OnRemove() → Del(): the question, then data::VoidDocument (or
-//                     data::DeletePlan for the plan) with the shown version; a refusal shows the
-//                     kind's refusal text (changed meanwhile: the stored state shown again).
+//                     CheckRoomAndPartner(), SaveHeader(true): BuildDocument() →
+//                     ShownDocument::Replace (under its number, with its version); stored:
+//                     shown as read back. A box or cell still showing its stored value gives that
+//                     value back, so an edit that changes nothing stores nothing different.
+//                     Changed or voided by another seat since it was shown: refused, the stored
+//                     state shown (showStoredAgain). Refused otherwise: 全部 again, FindDocument
+//                     on the number, "数据表已被重新打开！".
+//  8. browse → void.  OnRemove() → Del(): StillAsShown() as in 6, the question, then
+//                     ShownDocument::Void (or Delete for the plan); a refusal shows the kind's
+//                     refusal text (changed meanwhile: the stored state shown again).
 //  9. List.           OnList() (列表: the viewer gets its own copy of the loaded list),
 //                     OnDetail() (明细: the lines of the loaded documents).
 // 10. Print.          OnPrint(preview): the kind's GeShi → PrintRoute; 0 → BuildPrintFields()
@@ -54,9 +63,11 @@
 
 #include "data/document.h"
 #include "data/documentstore.h"
+#include "data/shareddata.h"
 #include "documents/documentfields.h"
 #include "documents/documentkindui.h"
 #include "documents/linegrid.h"
+#include "documents/showndocument.h"
 #include "shell/core/activedocument.h"
 
 #include <QList>
@@ -106,6 +117,7 @@ public:
     ~DocumentWindowBase() override;
 
     const DocumentKindUi& kindUi() const { return *m_ui; }
+    // The data file the window reads and writes (see above).
     dao::Database& database() const { return m_db; }
 
     // --- the active-document contract ---
@@ -139,9 +151,10 @@ public:
     bool bLoaded() const { return m_bLoaded; }
     int iLineCount() const { return m_iLineCount; }
     // The stored lines of the document on screen (empty when none is shown or it failed).
-    const QList<data::DocumentLine>& rLines() const { return m_rLines; }
-    // The number captured by the first press of 修改 (empty outside an edit).
-    const QString& editNumber() const { return m_editNumber; }
+    const QList<data::DocumentLine>& rLines() const;
+    // The number of the document being edited, captured by the first press of 修改 (empty
+    // outside an edit).
+    QString editNumber() const { return m_editing ? m_editing->number() : QString(); }
     LineGrid& lineGrid() { return *m_lines; }
     // A cell as the document takes it (LineGrid::CellValue).
     QVariant cell(int row, int col, bool number) const { return m_lines->CellValue(row, col, number); }
@@ -239,13 +252,12 @@ public:
     static W* OneWindow(Slot& slot, bool create)
     {
         if (!slot && create) {
-            W* w = new W(SharedDatabase());
+            W* w = new W(data::SharedDatabase());
             slot = w;
             PlaceInWorkArea(w);
         }
         return static_cast<W*>(slot.data());
     }
-    static dao::Database& SharedDatabase();
     // Brings it up as the menu opens it: maximised in the work area, raised and focused.
     static void ShowInWorkArea(DocumentWindowBase* w);
 
@@ -369,17 +381,19 @@ private:
     // Shows a document read from the file: header, cells, the kind's own parts, rLines.
     void present(const data::Document& doc);
     // Reads the stored document of number back and shows it (after a save or an edit, so the
-    // window and a slip printed at once show what the store stored). False when it is gone.
+    // window and a slip printed at once show what the store stored). False when it is gone or
+    // could not be read: the window then shows no stored document.
     bool ShowStoredDocument(const QString& number);
+    // Before an edit or a void begins: true while the file holds the document on screen as it was
+    // shown. Otherwise (changed or voided by another seat, none shown, or the file unreadable)
+    // the clerk is told why and the window is back in browse mode on the list as the file has it.
+    bool StillAsShown(data::StoreAction action);
     // 取消 in 修改 mode: back to browsing with the stored document shown again.
     void AbandonEdit();
     void buildControls();
     void applyButtonModes(int mode, bool hasDocs);
     void reloadAndLocate(const QString& number);
-    // The version (documentversion.h) of the document on screen when it is number's; empty
-    // otherwise. An edit or void hands it to the store, which refuses when the stored one differs.
-    QByteArray shownVersion(const QString& number) const;
-    // After such a refusal: browse mode, the list read again and the stored document shown (or,
+    // After a refusal because another seat changed or voided the document: browse mode, the list read again and the stored document shown (or,
     // voided meanwhile, the row in its place), without another word.
     void showStoredAgain(const QString& number);
     bool loadList(bool land);
@@ -391,10 +405,12 @@ private:
     std::unique_ptr<LineGrid> m_lines;
     std::unique_ptr<dao::Recordset> m_list;
     std::unique_ptr<dao::Recordset> m_listCopy; // what the list viewer pages through
-    QList<data::DocumentLine> m_rLines;
     DocumentFields m_fields;
-    // The stored document on screen, whose values a box or cell gives back while it shows them.
-    std::optional<data::Document> m_shown;
+    // The stored document on screen, whose values a box or cell gives back while it shows them;
+    // none when the window shows no stored document (a new one, or a display that failed).
+    std::optional<ShownDocument> m_shown;
+    // The document being edited, taken from m_shown at the first press of 修改.
+    std::optional<ShownDocument> m_editing;
     data::StoreOutcome m_lastOutcome;
 
     int m_mode = 0;
@@ -402,11 +418,9 @@ private:
     bool m_bLoaded = false;
     int m_iLineCount = 0;
     QString m_sDataCaption;
-    QString m_editNumber;
     bool m_asking = false;
     bool m_active = false;
     bool m_closeEditPending = false; // a refused close left the list's row "in edit"
-    bool m_shownOk = false;          // the document on screen was read whole
 
     QWidget* m_headerPanel = nullptr;
     QWidget* m_belowGrid = nullptr;

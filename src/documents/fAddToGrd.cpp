@@ -115,7 +115,7 @@ std::optional<QString> fAddToGrd::zeroStockRoom()
 
 bool fAddToGrd::FindYp(const QString& sField, const QString& sFind)
 {
-    std::optional<CatalogDrug> drug = FindDrugBy(data::SharedDatabase(), sField, sFind);
+    std::optional<CatalogDrug> drug = FindDrugBy(database(), sField, sFind);
     if (!drug) {
         showPanel(false);
         bFound = false;

@@ -292,7 +292,7 @@ QVariantList fAddToGrdSale::customerRow()
     if (!w || !w->cboKeHu())
         return {};
     QVariantList found;
-    data::SharedDatabase().forEachRow(
+    database().forEachRow(
         QStringLiteral("SELECT \"折扣系数\",\"电话\",\"联系人\",\"地址\",\"备注\" FROM \"分销客户\" WHERE \"名称\" = ? LIMIT 1"),
         {w->cboKeHu()->currentText()}, [&](const QVariantList& row) {
             found = row;
@@ -324,7 +324,7 @@ bool fAddToGrdSale::FindYp(const QString& sField, const QString& sFind)
 {
     std::optional<CatalogDrug> drug;
     try {
-        drug = FindDrugBy(data::SharedDatabase(), sField, sFind);
+        drug = FindDrugBy(database(), sField, sFind);
     } catch (...) {
         data::ShowError(0);
     }
@@ -639,7 +639,7 @@ void fAddToGrdSale::writeLine()
 
 void fAddToGrdSale::AskUpdateSalePrice()
 {
-    dao::Database& db = data::SharedDatabase();
+    dao::Database& db = database();
     const QString code = lblBianMa->text();
     std::optional<CatalogDrug> drug = FindDrugBy(db, QStringLiteral("编号"), code);
     if (!drug)
@@ -692,7 +692,7 @@ void fAddToGrdSale::AskUpdateCustomerDiscount()
                                  + QStringLiteral(" ，是否更改其默认的折扣系数？");
         if (ui::MsgBox(question, ui::YesNo | ui::Question | ui::DefaultButton2, QString(), this) != ui::Answer::Yes)
             return;
-        data::SharedDatabase().execute(QStringLiteral("UPDATE \"分销客户\" SET \"折扣系数\" = ? WHERE \"名称\" = ?"),
+        database().execute(QStringLiteral("UPDATE \"分销客户\" SET \"折扣系数\" = ? WHERE \"名称\" = ?"),
                                        {rt::Format(BoxValue(txtZheKou->text()), QStringLiteral("0.00##")).toDouble(), customer});
     } catch (...) {
         data::ShowError(0);

@@ -5,6 +5,7 @@
 #include "data/druglookup.h"
 #include "data/errorreport.h"
 #include "data/shareddata.h"
+#include "documents/itempicker.h"
 #include "documents/pickerrules.h"
 #include "platform/runtime/format.h"
 #include "platform/runtime/moneytext.h"
@@ -50,9 +51,9 @@ QString WidthSection()
 
 // The quantity in the drug's loose unit, read from the catalogue without moving its shared
 // cursor; a drug the catalogue lacks is alerted and counts 0.
-double LooseQuantity(const QString& code, const QString& unit, double quantity, QWidget* owner)
+double LooseQuantity(const QString& code, const QString& unit, double quantity, fAddToGrdSel* owner)
 {
-    const std::optional<data::DrugUnits> drug = data::FindDrug(data::SharedDatabase(), code);
+    const std::optional<data::DrugUnits> drug = data::FindDrug(owner->database(), code);
     if (!drug) {
         alerts::DisplayAlert(owner, data::MissingDrugText(), 3000, alerts::AlertSoundWarning);
         return 0;
@@ -329,7 +330,7 @@ void fAddToGrdSel::confirm()
             txtCtl->setToolTip(item->text(5));
             txtCtl->setProperty(BatchKeyProperty, item->data(BatchKeyField, Qt::UserRole).toString());
         }
-        const std::optional<data::DrugUnits> drug = data::FindDrug(data::SharedDatabase(), code);
+        const std::optional<data::DrugUnits> drug = data::FindDrug(database(), code);
         const auto price = [&](int column) { return PriceInEnteredUnit(item, column, drug, lblDanWei->text()); };
         if (txtJingJia)
             txtJingJia->setText(price(8));
@@ -354,6 +355,13 @@ void fAddToGrdSel::confirm()
     }
 }
 
+dao::Database& fAddToGrdSel::database() const
+{
+    if (auto* picker = qobject_cast<const ItemPicker*>(parent()))
+        return picker->database();
+    return data::SharedDatabase(); // no picker: a look only
+}
+
 void fAddToGrdSel::cancel()
 {
     if (txtCtl) {
@@ -373,7 +381,7 @@ void fAddToGrdSel::ShowReturnHint()
         shell::DocumentWindow* w = active.document();
         const QString partner = w && w->cboGYS() ? w->cboGYS()->currentText() : QString();
         const bool saleReturn = w && w->cboLeiXing() && w->cboLeiXing()->currentText() == QStringLiteral("销售退货");
-        const ReturnHint hint = FindReturnHint(data::SharedDatabase(), saleReturn, partner, sub(0), sub(5));
+        const ReturnHint hint = FindReturnHint(database(), saleReturn, partner, sub(0), sub(5));
         lbltuihuoTip->setStyleSheet(hint.found ? QStringLiteral("color: #0000FF;") : QStringLiteral("color: #FF0000;"));
         lbltuihuoTip->setText(hint.text);
     } catch (...) {

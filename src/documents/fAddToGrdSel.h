@@ -23,6 +23,7 @@ class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
+namespace qz::dao { class Database; }
 namespace qz::ui { class FlexGrid; }
 
 namespace qz::documents {
@@ -54,6 +55,8 @@ public:
     qint16 iValueIndex = 5;
     qint16 iOpration = 0;
 
+    // The data file it reads: its picker's (ItemPicker::database()).
+    dao::Database& database() const;
     // The quantity of the chosen batch already in mfG, in loose units; 0 on any failure.
     double CheckSameValue();
     // Restores the batch list's column widths.

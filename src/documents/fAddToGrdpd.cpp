@@ -120,7 +120,7 @@ bool fAddToGrdpd::FindYp(const QString& sField, const QString& sFind)
 {
     std::optional<CatalogDrug> drug;
     try {
-        drug = FindDrugBy(data::SharedDatabase(), sField, sFind);
+        drug = FindDrugBy(database(), sField, sFind);
     } catch (...) {
         // A failing look-up shows no drug, as a miss does; typing on tries again.
     }

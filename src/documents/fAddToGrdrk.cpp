@@ -108,7 +108,7 @@ fAddToGrdrk::~fAddToGrdrk()
 
 bool fAddToGrdrk::FindYp(const QString& sField, const QString& sFind)
 {
-    std::optional<CatalogDrug> drug = FindDrugBy(data::SharedDatabase(), sField, sFind);
+    std::optional<CatalogDrug> drug = FindDrugBy(database(), sField, sFind);
     if (!drug) {
         showPanel(false);
         bFound = false;

@@ -7,6 +7,7 @@
 #include "data/stockqty.h"
 #include "widgets/gridhelpers.h"
 #include "widgets/listfill.h"
+#include "documents/documentwindowbase.h"
 #include "documents/fAddToGrdSel.h"
 #include "platform/dao/recordset.h"
 #include "widgets/inputhelpers.h"
@@ -108,7 +109,7 @@ void ItemPicker::showPicker(ItemPicker* picker, QWidget* modalOwner, bool modal)
 std::unique_ptr<dao::Recordset> ItemPicker::openBatches(bool withStockOnly)
 {
     const BoundQuery query = BatchQuery(lblBianMa->text(), room(), withStockOnly);
-    return data::SharedDatabase().openRecordset(query.sql, dao::RecordsetType::Snapshot, query.values);
+    return database().openRecordset(query.sql, dao::RecordsetType::Snapshot, query.values);
 }
 
 void ItemPicker::runBatchChooser(dao::Recordset& rs, int listColumns, const BatchTarget& target,
@@ -143,6 +144,13 @@ void ItemPicker::runBatchChooser(dao::Recordset& rs, int listColumns, const Batc
 shell::DocumentWindow* ItemPicker::servedDocument() const
 {
     return m_servedWindow ? m_served : nullptr;
+}
+
+dao::Database& ItemPicker::database() const
+{
+    if (auto* window = dynamic_cast<DocumentWindowBase*>(servedDocument()))
+        return window->database();
+    return data::SharedDatabase(); // a look at the catalogue, for no document
 }
 
 void ItemPicker::serve(shell::DocumentWindow* window)
@@ -588,7 +596,7 @@ void ItemPicker::DoSearch()
     beforeFill();
     SearchResult found;
     try {
-        found = SearchCatalogue(data::SharedDatabase(), t, zeroStockRoom());
+        found = SearchCatalogue(database(), t, zeroStockRoom());
     } catch (...) {
         // The search ends with no candidates; the window comes back as it was.
         data::ShowError(0);

@@ -48,7 +48,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 
-namespace qz::dao { class Recordset; }
+namespace qz::dao { class Database; class Recordset; }
 namespace qz::shell { class DocumentWindow; }
 namespace qz::ui { class FlexGrid; }
 
@@ -152,6 +152,9 @@ public:
     // The document window the picker writes into; null when there is none (the drug search) and
     // once its window is gone. By default the window the picker was last opened for (serve).
     virtual shell::DocumentWindow* servedDocument() const;
+    // The data file the picker reads: the one of the document window it serves (its
+    // database()), and the program's open file while it serves none.
+    dao::Database& database() const;
 
     QLabel* lblEnter = nullptr;
     QLineEdit* txtEnter = nullptr;

@@ -226,7 +226,7 @@ StockCorrectionResult SaveStockCorrection(dao::Database& db, const StockRowEdit&
                        values);
         }
 
-        QList<std::pair<QString, QString>> keys; // old, new
+        QList<data::RowKeyChange> keys;
         if (reKeyed)
             keys.append({oldIndex, newIndex});
         for (const Other& o : others) {
@@ -236,11 +236,13 @@ StockCorrectionResult SaveStockCorrection(dao::Database& db, const StockRowEdit&
             keys.append({o.index, index});
             ++result.otherRows;
         }
+        // The lines that posted to a renamed or re-keyed row follow it, whatever their date, so
+        // that their edit or void finds it; lines of another row stay.
         if (result.renamed)
-            result.lineCounts = data::RenameBatchLines(db, edit.drug, edit.batchAtEdit, edit.batch, fromDay);
-        // The lines that posted to a re-keyed row follow it, so that their edit or void finds it.
-        for (const auto& [from, to] : keys)
-            data::ReKeyBatchLines(db, {edit.drug}, edit.batch, from, to);
+            result.lineCounts = data::RenameBatchLines(db, edit.drug, edit.batchAtEdit, edit.batch, fromDay, keys);
+        else
+            for (const data::RowKeyChange& k : keys)
+                data::ReKeyBatchLines(db, {edit.drug}, edit.batch, k.from, k.to);
     } catch (const dao::EngineError& e) {
         if (e.number() != dao::ErrorNumber::DuplicateKey)
             throw;

@@ -7,7 +7,6 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -435,15 +434,14 @@ void tst_fPopTip::noticeLeavesTheKeyboardToTheModalWindow()
     QTRY_COMPARE(QApplication::activeWindow(), &dialog);
     QTest::mouseClick(box, Qt::LeftButton);
 
-    QElapsedTimer took;
-    took.start();
     QCOMPARE(cMsg::instance().DisplayNotice(&dialog, QStringLiteral("已打印到文件：/x/单据.pdf"), 3000, AlertSoundNotice),
              QString());
-    // Well short of the notice's own 3 s, with room for a loaded machine.
-    QVERIFY2(took.elapsed() < 2500, qPrintable(QString::number(took.elapsed())));
     QCOMPARE(AlertRecord::entries().size(), 1);
     QCOMPARE(liveToasts().size(), 1);
     QVERIFY((*liveToasts().begin())->isVisible());
+    // The call came back while the notice's own 3 s still run: it did not wait them out, however
+    // slow the machine.
+    QVERIFY((*liveToasts().begin())->tmrAlert->isActive());
     QCOMPARE(QApplication::activeModalWidget(), &dialog);
     QTRY_COMPARE(QApplication::activeWindow(), &dialog);
     QCOMPARE(QApplication::focusWidget(), box);

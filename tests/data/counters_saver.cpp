@@ -31,7 +31,7 @@ int main(int argc, char** argv)
     // is drawn from the counter then, and the other seat may take it before the save.
     QString number = data::DocumentNumber(*db, data::DocumentKind::Sale);
     for (int i = 0; i < documents; ++i) {
-        const bool saved = data::SaveNewDocument(*db, data::DocumentKind::Sale, [&](const QString& n) {
+        const bool saved = data::StoreUnderFreeNumber(*db, data::DocumentKind::Sale, [&](const QString& n) {
             ++attempts;
             db->execute(QStringLiteral("INSERT INTO \"药品销售\" (\"单号\", \"日期\", \"行数\") VALUES (?, ?, 1)"),
                         {n, QDate::currentDate()});

@@ -14,6 +14,7 @@
 // with its clock on that day, signing on as a login does (the day check of the counters).
 #include "data/counters.h"
 #include "data/documentstore.h"
+#include "data/documentversion.h"
 #include "data/passwords.h"
 #include "data/reporter.h"
 #include "data/stockposting.h"
@@ -80,8 +81,11 @@ int changeOrVoid(dao::Database& db, const QStringList& args)
     const auto kind = static_cast<data::DocumentKind>(args[3].toInt());
     const QString number = args[4];
     data::StoreOutcome o;
+    // The window of this seat shows the document as it is stored now.
+    const QByteArray shown = data::StoredDocumentVersion(db, kind, number);
     if (args[2] == QLatin1String("void")) {
-        o = kind == data::DocumentKind::PurchasePlan ? data::DeletePlan(db, number) : data::VoidDocument(db, kind, number);
+        o = kind == data::DocumentKind::PurchasePlan ? data::DeletePlan(db, number, shown)
+                                                     : data::VoidDocument(db, kind, number, shown);
     } else {
         std::optional<data::Document> d = data::ReadStoredDocument(db, kind, number);
         if (!d)
@@ -89,7 +93,7 @@ int changeOrVoid(dao::Database& db, const QStringList& args)
         d->header.insert(QStringLiteral("备注"), QStringLiteral("seat2"));
         if (args.size() > 5)
             d->lines[0].set(data::KindInfo(kind).quantityColumn, args[5].toDouble());
-        o = data::ReplaceDocument(db, *d);
+        o = data::ReplaceDocument(db, *d, shown);
     }
     if (!o.stored)
         QTextStream(stderr) << o.alerts.join(QLatin1Char('\n')) << '\n';
@@ -163,7 +167,7 @@ int main(int argc, char** argv)
         }
         out << o.number << '\n';
         if ((window && i % 2 == 1) || storeVoid)
-            failed += data::VoidDocument(*db, d.kind, o.number).stored ? 0 : 1;
+            failed += data::VoidDocument(*db, d.kind, o.number, data::StoredDocumentVersion(*db, d.kind, o.number)).stored ? 0 : 1;
     }
     out.flush();
     if (!reporter.alerts.isEmpty())

@@ -6,6 +6,7 @@
 #include "data/batchprice.h"
 #include "data/documentkinds.h"
 #include "data/documentstore.h"
+#include "data/documentversion.h"
 #include "data/importdocument.h"
 #include "data/stockkey.h"
 #include "data/stockqty.h"
@@ -362,7 +363,8 @@ private slots:
                               {QStringLiteral("单价"), 2}, {data::LineBatchKeyColumn, key}}});
         save(sale);
         QCOMPARE(batch(QStringLiteral("01"), QStringLiteral("数量")).toDouble(), 30.0);
-        const data::StoreOutcome o = data::VoidDocument(db(), DocumentKind::Sale, sale.number());
+        const data::StoreOutcome o = data::VoidDocument(db(), DocumentKind::Sale, sale.number(),
+                                                      data::StoredDocumentVersion(db(), DocumentKind::Sale, sale.number()));
         QVERIFY2(o.stored, qPrintable(o.alerts.join(QLatin1Char('\n'))));
         QCOMPARE(batch(QStringLiteral("01"), QStringLiteral("数量")).toDouble(), 40.0);
         QCOMPARE(m_f->stockRows(), 1);
@@ -462,12 +464,12 @@ private slots:
         QVERIFY(stored);
         QCOMPARE(stored->lines.at(0).text(data::LineBatchKeyColumn), keyA);
         stored->lines[0].set(data::KindInfo(d.kind).quantityColumn, 5);
-        const data::StoreOutcome edited = data::ReplaceDocument(db(), *stored);
+        const data::StoreOutcome edited = data::ReplaceDocument(db(), *stored, data::StoredDocumentVersion(db(), d.kind, d.number()));
         QVERIFY2(edited.stored, qPrintable(edited.alerts.join(QLatin1Char('\n'))));
         expectAfter(5);
         checkRows(qty, price, "edited");
 
-        const data::StoreOutcome voided = data::VoidDocument(db(), d.kind, d.number());
+        const data::StoreOutcome voided = data::VoidDocument(db(), d.kind, d.number(), data::StoredDocumentVersion(db(), d.kind, d.number()));
         QVERIFY2(voided.stored, qPrintable(voided.alerts.join(QLatin1Char('\n'))));
         qty[keyA] = 10 * ratio;
         if (kind == QStringLiteral("transfer"))
@@ -505,11 +507,12 @@ private slots:
         // The untouched edit takes back and posts again on that row, and from now on names it.
         std::optional<Document> stored = data::ReadStoredDocument(db(), DocumentKind::Loss, QStringLiteral("SH1"));
         QVERIFY(stored);
-        const data::StoreOutcome edited = data::ReplaceDocument(db(), *stored);
+        const data::StoreOutcome edited = data::ReplaceDocument(db(), *stored, data::DocumentVersion(*stored));
         QVERIFY2(edited.stored, qPrintable(edited.alerts.join(QLatin1Char('\n'))));
         QCOMPARE(m_f->stock(bare + QStringLiteral("0.513"), QStringLiteral("数量")).toDouble(), 234.0);
         QCOMPARE(db().scalar(QStringLiteral("SELECT \"库存索引\" FROM \"损耗药品\"")).toString(), bare + QStringLiteral("0.513"));
-        const data::StoreOutcome voided = data::VoidDocument(db(), DocumentKind::Loss, QStringLiteral("SH1"));
+        const data::StoreOutcome voided = data::VoidDocument(db(), DocumentKind::Loss, QStringLiteral("SH1"),
+                                                           data::StoredDocumentVersion(db(), DocumentKind::Loss, QStringLiteral("SH1")));
         QVERIFY2(voided.stored, qPrintable(voided.alerts.join(QLatin1Char('\n'))));
         QCOMPARE(m_f->stock(bare + QStringLiteral("0.513"), QStringLiteral("数量")).toDouble(), 240.0);
         QCOMPARE(m_f->stock(data::StockBatchKey(room, Drug, Batch, 0.513), QStringLiteral("数量")).toDouble(), 240.0);

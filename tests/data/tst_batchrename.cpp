@@ -1,6 +1,9 @@
 // A corrected batch number carried into the lines of the documents that moved the batch.
 #include "alerts/cMsg.h"
 #include "data/batchrename.h"
+#include "data/documentstore.h"
+#include "data/documentversion.h"
+#include "data/stockkey.h"
 #include "platform/ui/messageboxscript.h"
 #include "stockfixture.h"
 
@@ -63,6 +66,9 @@ private slots:
     void invalidDayRenamesNothing_data();
     void invalidDayRenamesNothing();
     void setBatchInQuery();
+    void linesFollowTheirRow_data();
+    void linesFollowTheirRow();
+    void backDatedSaleVoidedAfterTheRename();
 };
 
 void tst_BatchRename::renameBatchInDocuments_data()
@@ -157,6 +163,111 @@ void tst_BatchRename::setBatchInQuery()
     QCOMPARE(data::SetBatchInQuery(QStringLiteral("SELECT * FROM \"没有此表\""), {}, NewBatch), 0.0f);
     QCOMPARE(f.alertTexts().size(), 1);
     QVERIFY(f.alertTexts().at(0).startsWith(QStringLiteral("错误号：")));
+}
+
+void tst_BatchRename::linesFollowTheirRow_data()
+{
+    // Room 01's row of the batch came in on 2026-03-01 at 5; it is renamed (batch and key) or
+    // re-keyed (a price corrected to 6). Lines name rows by their 库存索引.
+    QTest::addColumn<bool>("rename");
+    QTest::addColumn<int>("kind");       // index into Kinds
+    QTest::addColumn<QDate>("day");      // the document's date
+    QTest::addColumn<QString>("room");   // of the row the line names; empty: a line naming none
+    QTest::addColumn<double>("price");   // of that row
+    QTest::addColumn<bool>("follows");
+    for (bool rename : {true, false}) {
+        const char* op = rename ? "rename" : "re-key";
+        QTest::addRow("%s: a back-dated sale of this row", op) << rename << 6 << QDate(2026, 2, 20) << "01" << 5.0 << true;
+        QTest::addRow("%s: a transfer of this row", op) << rename << 4 << QDate(2026, 3, 5) << "01" << 5.0 << true;
+        QTest::addRow("%s: an earlier delivery of the batch at another price", op)
+            << rename << 0 << QDate(2026, 2, 1) << "01" << 4.0 << false;
+        QTest::addRow("%s: a later sale from another row's key", op) << rename << 6 << QDate(2026, 3, 5) << "01" << 4.0 << false;
+        QTest::addRow("%s: the same batch in another room", op) << rename << 6 << QDate(2026, 3, 5) << "02" << 5.0 << false;
+    }
+    // Lines stored before lines named their row go by the batch's day, as they always did.
+    QTest::newRow("rename: a line naming no row, dated on the day") << true << 6 << QDate(2026, 3, 1) << "" << 0.0 << true;
+    QTest::newRow("rename: a line naming no row, dated before the day") << true << 6 << QDate(2026, 2, 28) << "" << 0.0 << false;
+    QTest::newRow("re-key: a line naming no row") << false << 6 << QDate(2026, 3, 5) << "" << 0.0 << false;
+}
+
+void tst_BatchRename::linesFollowTheirRow()
+{
+    QFETCH(bool, rename);
+    QFETCH(int, kind);
+    QFETCH(QDate, day);
+    QFETCH(QString, room);
+    QFETCH(double, price);
+    QFETCH(bool, follows);
+    test::StockFixture f;
+    f.addDrug(Drug);
+    const QString key = room.isEmpty() ? QString() : data::StockBatchKey(room, Drug, OldBatch, price);
+    addLine(f, kind, day, Drug, OldBatch);
+    f.db().execute(QStringLiteral("UPDATE \"%1\" SET \"库存索引\" = ?").arg(QString::fromUtf8(Kinds[kind].lines)),
+                   {key.isEmpty() ? QVariant() : QVariant(key)});
+
+    const QString rowKey = data::StockBatchKey(QStringLiteral("01"), Drug, OldBatch, 5);
+    const QString batch = rename ? NewBatch : OldBatch;
+    const QString newKey = data::StockBatchKey(QStringLiteral("01"), Drug, batch, rename ? 5 : 6);
+    if (rename)
+        QCOMPARE(data::RenameBatchLines(f.db(), Drug, OldBatch, NewBatch, QDate(2026, 3, 1), {{rowKey, newKey}}).value(kind),
+                 follows ? 1 : 0);
+    else
+        QCOMPARE(data::ReKeyBatchLines(f.db(), {Drug}, OldBatch, rowKey, newKey), follows ? 1 : 0);
+
+    const QVariantList line = [&] {
+        QVariantList row;
+        f.db().forEachRow(QStringLiteral("SELECT \"批号\", \"库存索引\" FROM \"%1\"").arg(QString::fromUtf8(Kinds[kind].lines)),
+                          {}, [&](const QVariantList& r) {
+                              row = r;
+                              return false;
+                          });
+        return row;
+    }();
+    QCOMPARE(line.value(0).toString(), follows ? batch : OldBatch);
+    QCOMPARE(line.value(1).toString(), follows && !key.isEmpty() ? newKey : key);
+}
+
+// A sale dated before the batch came in (entered late) posted to the batch's row; the row is
+// renamed. The sale's line follows its row, so voiding the sale gives the quantity back to it.
+void tst_BatchRename::backDatedSaleVoidedAfterTheRename()
+{
+    test::StockFixture f;
+    ui::MessageBoxScript script;
+    f.addDrug(Drug);
+    f.db().execute(QStringLiteral("INSERT INTO \"库房资料\" (\"编号\", \"名称\") VALUES ('01', '药库')"));
+    f.db().execute(QStringLiteral("INSERT INTO \"分销客户\" (\"编号\", \"名称\", \"发生金额\") VALUES ('1', '客户甲', 0)"));
+    const QString rowKey = data::StockBatchKey(QStringLiteral("01"), Drug, OldBatch, 0.5);
+    f.addBatch(rowKey, QStringLiteral("01"), Drug, OldBatch, 100, 0.5);
+    f.db().execute(QStringLiteral("UPDATE \"FCKC\" SET \"进货日期\" = ?"), {QDate(2026, 3, 1)});
+
+    data::Document sale;
+    sale.kind = data::DocumentKind::Sale;
+    sale.header = {{QStringLiteral("单号"), QStringLiteral("XS2602200")}, {QStringLiteral("日期"), QDate(2026, 2, 20)},
+                   {QStringLiteral("库房"), QStringLiteral("01")}, {QStringLiteral("客户"), QStringLiteral("客户甲")},
+                   {QStringLiteral("行数"), 1}};
+    data::DocumentLine l;
+    l.dindex = 1;
+    l.cells = {{QStringLiteral("Dindex"), 1}, {QStringLiteral("编号"), Drug}, {QStringLiteral("名称"), QStringLiteral("阿莫西林胶囊")},
+               {QStringLiteral("单位"), QStringLiteral("粒")}, {QStringLiteral("数量"), 30}, {QStringLiteral("进价"), 0.5},
+               {QStringLiteral("单价"), 1}, {QStringLiteral("批号"), OldBatch}, {data::LineBatchKeyColumn, rowKey}};
+    sale.lines << l;
+    const data::StoreOutcome saved = data::SaveNewDocument(f.db(), sale);
+    QVERIFY2(saved.stored, qPrintable(saved.alerts.join(QLatin1Char('|'))));
+    QCOMPARE(f.stock(rowKey, QStringLiteral("数量")).toDouble(), 70.0);
+
+    // The stock window's correction of the row's batch number: the row, then its lines.
+    const QString newKey = data::StockBatchKey(QStringLiteral("01"), Drug, NewBatch, 0.5);
+    f.db().execute(QStringLiteral("UPDATE \"FCKC\" SET \"批号\" = ?, \"Index\" = ?"), {NewBatch, newKey});
+    QCOMPARE(data::RenameBatchLines(f.db(), Drug, OldBatch, NewBatch, QDate(2026, 3, 1), {{rowKey, newKey}}),
+             (QList<int>{0, 0, 0, 0, 0, 0, 1}));
+
+    f.clearAlerts();
+    const data::StoreOutcome voided = data::VoidDocument(f.db(), data::DocumentKind::Sale, saved.number,
+                                                         data::StoredDocumentVersion(f.db(), data::DocumentKind::Sale, saved.number));
+    QVERIFY2(voided.stored, qPrintable(voided.alerts.join(QLatin1Char('|'))));
+    QCOMPARE(f.stock(newKey, QStringLiteral("数量")).toDouble(), 100.0);
+    QCOMPARE(f.stockRows(), 1);
+    QVERIFY(script.shown().isEmpty());
 }
 
 QTEST_MAIN(tst_BatchRename)

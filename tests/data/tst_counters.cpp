@@ -113,7 +113,7 @@ private slots:
 
         QString shown = data::DocumentNumber(*m_db, kind);
         QCOMPARE(shown, prefix + QStringLiteral("2603090"));
-        QVERIFY2(data::SaveNewDocument(*m_db, kind, writer(*m_db, header), &shown), qPrintable(alertTexts().join('|')));
+        QVERIFY2(data::StoreUnderFreeNumber(*m_db, kind, writer(*m_db, header), &shown), qPrintable(alertTexts().join('|')));
         QCOMPARE(shown, prefix + QStringLiteral("2603090"));
         QCOMPARE(counter(*m_db, header), 1);
         QCOMPARE(data::DocumentNumber(*m_db, kind), prefix + QStringLiteral("2603091"));
@@ -123,7 +123,7 @@ private slots:
 
         for (int i = 1; i < 10; ++i) {
             shown = data::DocumentNumber(*m_db, kind);
-            QVERIFY(data::SaveNewDocument(*m_db, kind, writer(*m_db, header), &shown));
+            QVERIFY(data::StoreUnderFreeNumber(*m_db, kind, writer(*m_db, header), &shown));
         }
         QCOMPARE(data::DocumentNumber(*m_db, kind), prefix + QStringLiteral("26030910"));
         QVERIFY(AlertRecord::entries().isEmpty());
@@ -135,13 +135,13 @@ private slots:
     {
         m_db->execute(QStringLiteral("DROP TABLE IF EXISTS \"%1\"").arg(data::IssuedNumbersTable));
         QString shown = data::DocumentNumber(*m_db, DocumentKind::PurchasePlan);
-        QVERIFY2(data::SaveNewDocument(*m_db, DocumentKind::PurchasePlan, writer(*m_db, QStringLiteral("采购计划")), &shown),
+        QVERIFY2(data::StoreUnderFreeNumber(*m_db, DocumentKind::PurchasePlan, writer(*m_db, QStringLiteral("采购计划")), &shown),
                  qPrintable(alertTexts().join('|')));
         QCOMPARE(m_db->scalar(QStringLiteral("SELECT \"单号\" FROM \"%1\"").arg(data::IssuedNumbersTable)).toString(), shown);
         m_db->execute(QStringLiteral("DELETE FROM \"采购计划\""));
         m_db->execute(QStringLiteral("UPDATE \"AutoNum\" SET \"采购计划\" = 0"));
         QString next = data::DocumentNumber(*m_db, DocumentKind::PurchasePlan);
-        QVERIFY(data::SaveNewDocument(*m_db, DocumentKind::PurchasePlan, writer(*m_db, QStringLiteral("采购计划")), &next));
+        QVERIFY(data::StoreUnderFreeNumber(*m_db, DocumentKind::PurchasePlan, writer(*m_db, QStringLiteral("采购计划")), &next));
         QVERIFY2(next != shown, qPrintable(next));
     }
 
@@ -182,6 +182,31 @@ private slots:
         QCOMPARE(counter(*m_db, QStringLiteral("入库资料")), 4);
         QCOMPARE(m_db->scalar(QStringLiteral("SELECT \"Date\" FROM \"AutoNum\"")).toDateTime().date(), Today.addDays(-1));
         QCOMPARE(data::session().LoginDay, Today.addDays(1));
+    }
+
+    // The clerk hears about the computer's date only when it is behind the counters' day: a
+    // document begun before midnight and saved after it finds yesterday's counters, and the
+    // clock is right.
+    void counterDayNotice_data()
+    {
+        QTest::addColumn<int>("counterDay"); // days from the computer's date at the save
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("begun before midnight, saved after") << -1 << QString();
+        QTest::newRow("counters of a week ago") << -7 << QString();
+        QTest::newRow("same day") << 0 << QString();
+        QTest::newRow("counters a day ahead of the computer")
+            << 1 << QStringLiteral("本机日期是'2026年03月10日'，而数据文件中的单号日期是'2026年03月11日'，请核对本机日期！单号将按本机日期编排。");
+    }
+    void counterDayNotice()
+    {
+        QFETCH(int, counterDay);
+        QFETCH(QString, notice);
+        const QDate saved = Today.addDays(1);
+        m_db->execute(QStringLiteral("UPDATE \"AutoNum\" SET \"Date\" = ?"), {saved.addDays(counterDay)});
+        QString shown = data::DocumentNumber(*m_db, DocumentKind::StockIn); // drawn on the day before
+        rt::SetTodayForTesting(saved);
+        QVERIFY(data::StoreUnderFreeNumber(*m_db, DocumentKind::StockIn, writer(*m_db, QStringLiteral("入库资料")), &shown));
+        QCOMPARE(alertTexts(), notice.isEmpty() ? QStringList() : QStringList{notice});
     }
 
     void emptyAutoNum()
@@ -251,10 +276,10 @@ private slots:
         QString mine = data::DocumentNumber(*m_db, DocumentKind::Sale);
         QString theirs = data::DocumentNumber(*other, DocumentKind::Sale);
         QCOMPARE(mine, theirs);
-        QVERIFY(data::SaveNewDocument(*other, DocumentKind::Sale, writer(*other, QStringLiteral("药品销售")), &theirs));
+        QVERIFY(data::StoreUnderFreeNumber(*other, DocumentKind::Sale, writer(*other, QStringLiteral("药品销售")), &theirs));
 
         int calls = 0;
-        QVERIFY(data::SaveNewDocument(*m_db, DocumentKind::Sale, writer(*m_db, QStringLiteral("药品销售"), &calls), &mine));
+        QVERIFY(data::StoreUnderFreeNumber(*m_db, DocumentKind::Sale, writer(*m_db, QStringLiteral("药品销售"), &calls), &mine));
         QCOMPARE(calls, 1);
         QCOMPARE(mine, QStringLiteral("XS2603091"));
         QCOMPARE(counter(*m_db, QStringLiteral("药品销售")), 2);
@@ -274,7 +299,7 @@ private slots:
         int runs = 0;
         const bool saved = data::RunWithQuestions(*m_db, [&](data::PostingAnswers& answers) {
             ++runs;
-            return data::SaveNewDocument(*m_db, DocumentKind::StockIn, [&](const QString& number) {
+            return data::StoreUnderFreeNumber(*m_db, DocumentKind::StockIn, [&](const QString& number) {
                 writer(*m_db, QStringLiteral("入库资料"))(number);
                 if (!answers.ask(*m_db, {QStringLiteral("q"), QStringLiteral("是否自动向库存记录表新增此批号的一条记录?")}))
                     throw data::SaveAbandoned();
@@ -289,7 +314,7 @@ private slots:
         QCOMPARE(counter(*other, QStringLiteral("入库资料")), 1);
 
         // Stopped for good: nothing stored, nothing said.
-        QVERIFY(!data::SaveNewDocument(*m_db, DocumentKind::StockIn, [&](const QString& number) {
+        QVERIFY(!data::StoreUnderFreeNumber(*m_db, DocumentKind::StockIn, [&](const QString& number) {
             writer(*m_db, QStringLiteral("入库资料"))(number);
             throw data::SaveAbandoned();
         }, &shown));
@@ -309,7 +334,7 @@ private slots:
 
         int calls = 0;
         QString shown = data::DocumentNumber(*m_db, DocumentKind::StockIn);
-        QVERIFY(data::SaveNewDocument(*m_db, DocumentKind::StockIn, writer(*m_db, QStringLiteral("入库资料"), &calls), &shown));
+        QVERIFY(data::StoreUnderFreeNumber(*m_db, DocumentKind::StockIn, writer(*m_db, QStringLiteral("入库资料"), &calls), &shown));
         QCOMPARE(shown, QStringLiteral("RK2603093"));
         QCOMPARE(calls, 1);
         QCOMPARE(counter(*m_db, QStringLiteral("入库资料")), 4);
@@ -321,7 +346,7 @@ private slots:
     {
         int calls = 0;
         QString shown = data::DocumentNumber(*m_db, DocumentKind::StockIn);
-        const bool saved = data::SaveNewDocument(*m_db, DocumentKind::StockIn, [&](const QString& number) {
+        const bool saved = data::StoreUnderFreeNumber(*m_db, DocumentKind::StockIn, [&](const QString& number) {
             ++calls;
             writer(*m_db, QStringLiteral("入库资料"))(number);
             m_db->execute(QStringLiteral("INSERT INTO \"入库药品\" (\"单号\", \"Dindex\", \"编号\") VALUES (?, 1, 'NODRUG')"),
@@ -343,7 +368,7 @@ private slots:
         m_db->execute(QStringLiteral("INSERT INTO \"药品名录\" (\"编号\", \"名称\") VALUES ('0000001', 'A')"));
         int calls = 0;
         QString shown;
-        const bool saved = data::SaveNewDocument(*m_db, DocumentKind::StockIn, [&](const QString& number) {
+        const bool saved = data::StoreUnderFreeNumber(*m_db, DocumentKind::StockIn, [&](const QString& number) {
             ++calls;
             writer(*m_db, QStringLiteral("入库资料"))(number);
             m_db->execute(QStringLiteral("INSERT INTO \"药品名录\" (\"编号\", \"名称\") VALUES ('0000001', 'B')"));

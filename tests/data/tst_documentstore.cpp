@@ -22,6 +22,7 @@
 #include "data/document.h"
 #include "data/documentcheck.h"
 #include "data/documentstore.h"
+#include "data/documentversion.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/sqltext.h"
@@ -330,6 +331,8 @@ private slots:
     void storedLinesComeInDindexOrder();
     void badDocumentRefusedWhole_data();
     void badDocumentRefusedWhole();
+    void withoutShownVersionRefused_data();
+    void withoutShownVersionRefused();
     void eventWaitsUntilTheSaveHasEnded();
     void totalsAreSumsOfRoundedLines_data();
     void totalsAreSumsOfRoundedLines();
@@ -366,6 +369,15 @@ void tst_DocumentStore::golden()
 
     QStringList faults;
     int n = 0;
+    // An edit, void or delete comes from a window that showed the document: the version it had
+    // when a step last found it stored (none for a number never stored).
+    QHash<QString, QByteArray> shown;
+    auto shownVersion = [&](DocumentKind kind, const QString& number) {
+        const QByteArray now = data::StoredDocumentVersion(f.db(), kind, number);
+        if (!now.isEmpty())
+            shown.insert(number, now);
+        return shown.value(number);
+    };
     for (const QJsonValue& sv : steps.toArray()) {
         const QJsonObject s = sv.toObject();
         const QString op = s.value(QStringLiteral("op")).toString();
@@ -383,16 +395,20 @@ void tst_DocumentStore::golden()
 
         alerts::AlertRecord::clear();
         data::StoreOutcome out;
-        if (op == QStringLiteral("save"))
+        if (op == QStringLiteral("save")) {
             out = data::SaveNewDocument(f.db(), g.document(*kind, s.value(QStringLiteral("document")).toObject()));
-        else if (op == QStringLiteral("replace"))
-            out = data::ReplaceDocument(f.db(), g.document(*kind, s.value(QStringLiteral("document")).toObject()));
-        else if (op == QStringLiteral("void"))
-            out = data::VoidDocument(f.db(), *kind, s.value(QStringLiteral("number")).toString());
-        else if (op == QStringLiteral("deletePlan"))
-            out = data::DeletePlan(f.db(), s.value(QStringLiteral("number")).toString());
-        else
+        } else if (op == QStringLiteral("replace")) {
+            const Document d = g.document(*kind, s.value(QStringLiteral("document")).toObject());
+            out = data::ReplaceDocument(f.db(), d, shownVersion(*kind, d.number()));
+        } else if (op == QStringLiteral("void")) {
+            const QString number = s.value(QStringLiteral("number")).toString();
+            out = data::VoidDocument(f.db(), *kind, number, shownVersion(*kind, number));
+        } else if (op == QStringLiteral("deletePlan")) {
+            const QString number = s.value(QStringLiteral("number")).toString();
+            out = data::DeletePlan(f.db(), number, shownVersion(DocumentKind::PurchasePlan, number));
+        } else {
             QFAIL(qPrintable(where + QStringLiteral(": unknown op")));
+        }
 
         const bool expectStored = s.value(QStringLiteral("expectStored")).toBool(true);
         if (out.stored != expectStored)
@@ -647,23 +663,61 @@ void tst_DocumentStore::badDocumentRefusedWhole()
     addBadDocumentFixture(f);
     ui::MessageBoxScript script;
     Document d = goodDocument(data::IsKnownKind(kind) ? kind : DocumentKind::Sale);
+    QByteArray shown;
     if (edit) {
         const data::StoreOutcome stored = data::SaveNewDocument(f.db(), d);
         QVERIFY2(stored.stored, qPrintable(stored.alerts.join(QLatin1Char('|'))));
         d.header.insert(QStringLiteral("单号"), stored.number);
+        shown = data::StoredDocumentVersion(f.db(), d.kind, stored.number);
     }
     d.kind = kind;
     if (change)
         change(d);
     const QByteArray before = test::fileHash(f.path());
 
-    const data::StoreOutcome out = edit ? data::ReplaceDocument(f.db(), d) : data::SaveNewDocument(f.db(), d);
+    const data::StoreOutcome out = edit ? data::ReplaceDocument(f.db(), d, shown) : data::SaveNewDocument(f.db(), d);
     QVERIFY(!out.stored);
     QCOMPARE(out.alerts, QStringList{alert});
-    if (!data::IsKnownKind(kind))
-        QCOMPARE(data::VoidDocument(f.db(), kind, QStringLiteral("XS1")).alerts, QStringList{alert});
+    if (!data::IsKnownKind(kind)) // the kind is refused before any version is looked at
+        QCOMPARE(data::VoidDocument(f.db(), kind, QStringLiteral("XS1"), QByteArrayLiteral("shown")).alerts, QStringList{alert});
     QVERIFY(script.shown().isEmpty());
     QCOMPARE(test::fileHash(f.path()), before);
+}
+
+// An edit, void or delete handed no version of the document as shown is refused: nobody can
+// tell whether another seat changed what the clerk saw, and nothing is written.
+void tst_DocumentStore::withoutShownVersionRefused_data()
+{
+    QTest::addColumn<DocumentKind>("kind");
+    QTest::addColumn<int>("action");
+    QTest::newRow("edit") << DocumentKind::StockIn << int(data::StoreAction::Edit);
+    QTest::newRow("void") << DocumentKind::Sale << int(data::StoreAction::Void);
+    QTest::newRow("delete a plan") << DocumentKind::PurchasePlan << int(data::StoreAction::Delete);
+}
+
+void tst_DocumentStore::withoutShownVersionRefused()
+{
+    QFETCH(DocumentKind, kind);
+    QFETCH(int, action);
+    test::StockFixture f;
+    addBadDocumentFixture(f);
+    ui::MessageBoxScript script;
+    Document d = goodDocument(kind);
+    const data::StoreOutcome stored = data::SaveNewDocument(f.db(), d);
+    QVERIFY2(stored.stored, qPrintable(stored.alerts.join(QLatin1Char('|'))));
+    d.header.insert(QStringLiteral("单号"), stored.number);
+    d.lines[0].set(data::KindInfo(kind).quantityColumn, 1.0);
+    const QByteArray before = test::fileHash(f.path());
+
+    const auto a = data::StoreAction(action);
+    const data::StoreOutcome out = a == data::StoreAction::Edit ? data::ReplaceDocument(f.db(), d, {})
+        : a == data::StoreAction::Void                          ? data::VoidDocument(f.db(), kind, stored.number, {})
+                                                                : data::DeletePlan(f.db(), stored.number, {});
+    QVERIFY(!out.stored);
+    QVERIFY(!out.changedMeanwhile);
+    QCOMPARE(out.alerts, QStringList{data::UnshownDocumentText(a)});
+    QCOMPARE(test::fileHash(f.path()), before);
+    QCOMPARE(f.db().transactionLevel(), 0);
 }
 
 // What the store tells the user during a save is shown after the save's transaction has ended:
@@ -812,7 +866,7 @@ void tst_DocumentStore::totalsAreSumsOfRoundedLines()
         QCOMPARE(partnerAmount(f, kind), stored->headerNumber(amountColumn));
 
     // The void takes back what was stored.
-    QVERIFY(data::VoidDocument(f.db(), kind, out.number).stored);
+    QVERIFY(data::VoidDocument(f.db(), kind, out.number, data::StoredDocumentVersion(f.db(), kind, out.number)).stored);
     QCOMPARE(partnerAmount(f, kind), 0.0);
 }
 
@@ -832,7 +886,7 @@ void tst_DocumentStore::editOfStoredLinesKeepsStoredFigures()
 
     d.header.insert(QStringLiteral("单号"), out.number);
     d.header.insert(QStringLiteral("售价合计"), 999999.0);
-    out = data::ReplaceDocument(f.db(), d);
+    out = data::ReplaceDocument(f.db(), d, data::StoredDocumentVersion(f.db(), DocumentKind::Sale, out.number));
     QVERIFY2(out.stored, qPrintable(out.alerts.join(QLatin1Char('|'))));
     std::optional<Document> stored = data::ReadStoredDocument(f.db(), DocumentKind::Sale, out.number);
     QCOMPARE(stored->headerNumber(QStringLiteral("进价合计")), 3.02);
@@ -842,7 +896,7 @@ void tst_DocumentStore::editOfStoredLinesKeepsStoredFigures()
     QCOMPARE(partnerAmount(f, DocumentKind::Sale), 100.0);
 
     d.lines[2].set(QStringLiteral("数量"), 2.0);
-    out = data::ReplaceDocument(f.db(), d);
+    out = data::ReplaceDocument(f.db(), d, data::StoredDocumentVersion(f.db(), DocumentKind::Sale, out.number));
     QVERIFY2(out.stored, qPrintable(out.alerts.join(QLatin1Char('|'))));
     stored = data::ReadStoredDocument(f.db(), DocumentKind::Sale, out.number);
     QCOMPARE(stored->headerNumber(QStringLiteral("进价合计")), 4.03); // 1.01 + 1.01 + 2.01

@@ -2,6 +2,7 @@
 // refused, and that a refusal or failure leaves every file as it was.
 
 #include "data/documentstore.h"
+#include "data/documentversion.h"
 #include "data/filemaintenance.h"
 #include "data/passwords.h"
 #include "data/seats.h"
@@ -618,7 +619,8 @@ void TestFileMaintenance::earlierProgramFiles()
         QVERIFY(db->integrityCheck().isEmpty());
         addUnits(dataFile, 0, 1); // a plain write beside the documents
         if (hasDocuments) {
-            const data::StoreOutcome voided = data::VoidDocument(*db, data::DocumentKind::Sale, QStringLiteral("XS2612130"));
+            const data::StoreOutcome voided = data::VoidDocument(*db, data::DocumentKind::Sale, QStringLiteral("XS2612130"),
+                                                                   data::StoredDocumentVersion(*db, data::DocumentKind::Sale, QStringLiteral("XS2612130")));
             QVERIFY2(voided.stored, qPrintable(voided.message()));
             QCOMPARE(db->scalar(QStringLiteral("SELECT sum(\"数量\") FROM \"FCKC\"")).toDouble(), 100.0);
         }

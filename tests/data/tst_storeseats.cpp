@@ -278,7 +278,7 @@ private slots:
         const data::StoreAction action = !voiding ? data::StoreAction::Edit
             : kind == data::DocumentKind::PurchasePlan ? data::StoreAction::Delete
                                                         : data::StoreAction::Void;
-        QCOMPARE(o.alerts, QStringList{data::DocumentChangedText(action, !stored)});
+        QCOMPARE(o.alerts, QStringList{data::DocumentChangedText(action, !stored, kind)});
         QCOMPARE(data::StoredDocumentVersion(*db, kind, number), stored ? data::DocumentVersion(*stored) : QByteArray());
         QCOMPARE(db->scalar(QStringLiteral("SELECT \"数量\" FROM \"FCKC\" WHERE \"库房\" = '01'")).toDouble(), stock);
 
@@ -294,9 +294,9 @@ private slots:
     }
 
     // A window drew its number before midnight; another seat stored and voided that number;
-    // the save comes after midnight. The number stays given: today's first number is taken,
-    // the clerk hears that the computer's day is not the counters' day, and the day before
-    // keeps its counter.
+    // the save comes after midnight. The number stays given: today's first number is taken
+    // without a word about the computer's date (it is right: the counters still carry the day
+    // before), and the day before keeps its counter.
     void voidedNumberIsNotGivenAgainAfterMidnight()
     {
         const QDate day1(2026, 3, 13), day2(2026, 3, 14);
@@ -316,8 +316,7 @@ private slots:
         const data::StoreOutcome o = data::SaveNewDocument(*db, sale(shown, day2));
         QVERIFY2(o.stored, qPrintable(o.alerts.join(QLatin1Char('|'))));
         QCOMPARE(o.number, QStringLiteral("XS2603140"));
-        QCOMPARE(o.alerts, QStringList{QStringLiteral("本机日期是'2026年03月14日'，而数据文件中的单号日期是'2026年03月13日'，"
-                                                      "请核对本机日期！单号将按本机日期编排。")});
+        QCOMPARE(o.alerts, QStringList());
         QCOMPARE(db->scalar(QStringLiteral("SELECT \"药品销售\" FROM \"AutoNum\"")).toInt(), 1);
     }
 
@@ -340,7 +339,9 @@ private slots:
             mine << o.number;
         }
         QCOMPARE(mine.last(), QStringLiteral("XS2603133"));
-        QVERIFY(data::VoidDocument(*db, data::DocumentKind::Sale, mine.last()).stored);
+        QVERIFY(data::VoidDocument(*db, data::DocumentKind::Sale, mine.last(),
+                                   data::StoredDocumentVersion(*db, data::DocumentKind::Sale, mine.last()))
+                    .stored);
 
         QByteArray errors;
         const QStringList ahead = runSeats(path, 1, 3, QStringLiteral("window"), errors, day2);

@@ -14,6 +14,7 @@
 #include "widgets/gridhelpers.h"
 #include "data/document.h"
 #include "data/documentstore.h"
+#include "data/passwords.h"
 #include "data/shareddata.h"
 #include "widgets/documentlookup.h"
 #include "lists/fPView.h"
@@ -70,6 +71,24 @@ data::Document stockIn(const QString& number, const QDate& day, const QString& b
                {QStringLiteral("数量"), 2},             {QStringLiteral("进价"), 12},
                {QStringLiteral("售价"), 15},            {QStringLiteral("批号"), batch},
                {QStringLiteral("效期"), QDate(2027, 6, 30)}, {QStringLiteral("进价合计"), 24}};
+    d.lines << l;
+    return d;
+}
+
+// A sale of 1 粒 from the stock-in's batch K1 (1.2 a 粒) to 客户甲.
+data::Document sale(const QString& number, const QDate& day)
+{
+    data::Document d;
+    d.kind = data::DocumentKind::Sale;
+    d.header = {{QStringLiteral("单号"), number},        {QStringLiteral("日期"), day},
+                {QStringLiteral("库房"), QStringLiteral("01")}, {QStringLiteral("客户"), QStringLiteral("客户甲")},
+                {QStringLiteral("行数"), 1}};
+    data::DocumentLine l;
+    l.dindex = 1;
+    l.cells = {{QStringLiteral("Dindex"), 1},          {QStringLiteral("编号"), QStringLiteral("2030011")},
+               {QStringLiteral("名称"), QStringLiteral("阿莫西林胶囊")}, {QStringLiteral("单位"), QStringLiteral("粒")},
+               {QStringLiteral("数量"), 1},             {QStringLiteral("进价"), 1.2},
+               {QStringLiteral("单价"), 1.5},           {QStringLiteral("批号"), QStringLiteral("K1")}};
     d.lines << l;
     return d;
 }
@@ -729,8 +748,8 @@ private slots:
     }
 
     // Another seat (a real second process) corrects the stock-in this window shows to 数量 5,
-    // or voids it: this window's edit (only 备注 changed) or void is refused with the reason,
-    // nothing is written, and the window shows what is stored now.
+    // or voids it: this window's edit (only 备注 changed) or void is refused with the reason (a
+    // void before its question), nothing is written, and the window shows what is stored now.
     void changedByAnotherSeatMeanwhile_data()
     {
         QTest::addColumn<QString>("theirs");
@@ -763,9 +782,8 @@ private slots:
         test::clearAlerts();
         if (voiding) {
             ui::MessageBoxScript script;
-            script.answer(ui::Answer::Yes);
             QTest::mouseClick(m_w->cmdChongXiao(), Qt::LeftButton);
-            QCOMPARE(script.pending(), 0);
+            QVERIFY2(script.shown().isEmpty(), "told before the question"); // nothing to ask about
         } else {
             QTest::mouseClick(m_w->txtBeiZhu(), Qt::LeftButton);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
@@ -802,6 +820,117 @@ private slots:
         QVERIFY(!m_w->cmdEdit()->isEnabled());
         QVERIFY(!m_w->cmdChongXiao()->isEnabled());
         QVERIFY(m_w->rLines().isEmpty());
+    }
+
+    // Two seats run real windows of one kind on one file, both showing the newest document; seat
+    // 2 voids it; seat 1, still showing it, presses 修改 or 冲销 (a click, its access key, Enter
+    // on the button; the sales window's 修改 is its own). Seat 1 lives, says another seat voided
+    // it (before anything was typed, or before the question), stays in browse mode on the list as
+    // the file has it, and its next click works.
+    void anotherSeatsVoidIsTold_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("ours");
+        QTest::addColumn<int>("action");
+        const int edit = int(data::StoreAction::BeginEdit), voiding = int(data::StoreAction::Void);
+        QTest::newRow("stock-in 修改 clicked") << "stockin" << "edit click" << edit;
+        QTest::newRow("stock-in 修改 by its access key") << "stockin" << "edit key" << edit;
+        QTest::newRow("stock-in 修改 by Enter") << "stockin" << "edit enter" << edit;
+        QTest::newRow("stock-in 冲销 clicked") << "stockin" << "void click" << voiding;
+        QTest::newRow("stock-in 冲销 by its access key") << "stockin" << "void key" << voiding;
+        QTest::newRow("stock-in 冲销 by Enter") << "stockin" << "void enter" << voiding;
+        QTest::newRow("sales 修改 clicked") << "sale" << "edit click" << edit;
+        QTest::newRow("sales 冲销 clicked") << "sale" << "void click" << voiding;
+    }
+    void anotherSeatsVoidIsTold()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, ours);
+        QFETCH(int, action);
+        store(stockIn(QStringLiteral("RK2603010"), QDate(2026, 3, 1), QStringLiteral("K1")));
+        store(stockIn(QStringLiteral("RK2603011"), QDate(2026, 3, 2), QStringLiteral("K2")));
+        const bool sales = kind == QLatin1String("sale");
+        if (sales) {
+            db().execute(QStringLiteral("INSERT INTO \"分销客户\" (\"编号\", \"名称\", \"发生金额\") VALUES ('1', '客户甲', 0)"));
+            store(sale(QStringLiteral("XS2603010"), QDate(2026, 3, 3)));
+            store(sale(QStringLiteral("XS2603011"), QDate(2026, 3, 4)));
+        }
+        const QString older = sales ? QStringLiteral("XS2603010") : QStringLiteral("RK2603010");
+        const QString newest = sales ? QStringLiteral("XS2603011") : QStringLiteral("RK2603011");
+        const QString header = sales ? QStringLiteral("药品销售") : QStringLiteral("入库资料");
+
+        struct Seat {
+            QProcess p;
+            ~Seat()
+            {
+                if (p.state() != QProcess::NotRunning) {
+                    p.kill();
+                    p.waitForFinished(30000);
+                }
+            }
+            QByteArray line()
+            {
+                while (!p.canReadLine())
+                    if (!p.waitForReadyRead(60000))
+                        return "(no answer: " + QByteArray::number(int(p.state())) + " exit " + QByteArray::number(p.exitCode())
+                            + " " + p.readAllStandardError() + ")";
+                return p.readLine().trimmed();
+            }
+            QString say(const QByteArray& command)
+            {
+                p.write(command + '\n');
+                return QString::fromUtf8(line());
+            }
+        };
+        Seat one, two;
+        for (Seat* seat : {&one, &two}) {
+            seat->p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/document_seat"), {m_file->path(), kind});
+            QCOMPARE(seat->line(), "ready " + newest.toUtf8());
+        }
+        QCOMPARE(two.say("void"), QStringLiteral("0|%1|1|").arg(older));
+        QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(header)).toInt(), 1);
+
+        const QString told = data::DocumentChangedText(data::StoreAction(action), true);
+        QCOMPARE(one.say(ours.toUtf8()), QStringLiteral("0|%1|0|").arg(older) + told);
+        QCOMPARE(one.say("edit"), QStringLiteral("2|%1|0|").arg(older)); // the next click works
+        for (Seat* seat : {&one, &two}) {
+            seat->p.write("quit\n");
+            QVERIFY2(seat->p.waitForFinished(60000), seat->p.readAllStandardError().constData());
+            QCOMPARE(seat->p.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(seat->p.exitCode(), 0);
+        }
+        QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(header)).toInt(), 1);
+    }
+
+    // The document saved is stored, but reading it back fails (another seat holds the file):
+    // the window shows no stored document, and 冲销 voids nothing, unchecked or not.
+    void failedReadBackDoesNotVoid()
+    {
+        fCHyprk* w = typeStockInUpToSave();
+        auto other = dao::Database::open(m_file->path(), data::MainPassword());
+        // Once stored, before it is read back: another seat takes the file for itself.
+        connect(w, &DocumentWindowBase::documentChanged, this, [&] { other->execute(QStringLiteral("BEGIN EXCLUSIVE")); },
+                Qt::SingleShotConnection);
+        {
+            test::WaitScript quick(std::chrono::milliseconds(50), std::chrono::milliseconds(100), {});
+            QTest::mouseClick(w->cmdNew(), Qt::LeftButton);
+        }
+        other->execute(QStringLiteral("COMMIT"));
+        QVERIFY2(test::alertTexts().join(QLatin1Char('|')).contains(QStringLiteral("错误号：")),
+                 qPrintable(test::alertTexts().join(QLatin1Char('|'))));
+        QVERIFY(w->lastOutcome().stored);
+        QCOMPARE(w->mode(), 0);
+        QVERIFY(w->rLines().isEmpty());
+        const QString number = w->lastOutcome().number;
+        QVERIFY(data::ReadStoredDocument(db(), data::DocumentKind::StockIn, number));
+
+        QVERIFY(w->cmdChongXiao()->isEnabled()); // the list stands on it
+
+        ui::MessageBoxScript script;
+        script.answer(ui::Answer::Yes);
+        QTest::mouseClick(w->cmdChongXiao(), Qt::LeftButton);
+        QVERIFY(data::ReadStoredDocument(db(), data::DocumentKind::StockIn, number));
+        QVERIFY(script.shown().isEmpty()); // not even asked
     }
 
     // GeShi → path and mode, per kind.

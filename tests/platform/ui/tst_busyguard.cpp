@@ -7,15 +7,18 @@
 #include "platform/ui/waitnotice.h"
 #include "support/otherseatwait.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
-#include <QThread>
 #include <QVBoxLayout>
 #include <QtTest>
+
+#include <xcb/xcb.h>
+#include <xcb/xproto.h>
 
 using namespace qz;
 
@@ -124,8 +127,46 @@ void tst_BusyGuard::inputQueuedDuringAWaitIsDropped()
     QCOMPARE(clicks, 1);
 }
 
+namespace {
+
+// Sees the X server's events as the program reads them, before any of its filters: notes the
+// change of a window's name (WM_NAME) that the test makes its sentinel.
+class NameChangeSeen : public QAbstractNativeEventFilter {
+public:
+    explicit NameChangeSeen(WId window)
+        : m_window(xcb_window_t(window))
+    {
+        qApp->installNativeEventFilter(this);
+    }
+    ~NameChangeSeen() override { qApp->removeNativeEventFilter(this); }
+    bool seen() const { return m_seen; }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & ~0x80) == XCB_PROPERTY_NOTIFY) {
+            const auto* property = static_cast<const xcb_property_notify_event_t*>(message);
+            m_seen = m_seen || (property->window == m_window && property->atom == XCB_ATOM_WM_NAME);
+        }
+        return false;
+    }
+
+private:
+    xcb_window_t m_window;
+    bool m_seen = false;
+};
+
+} // namespace
+
 // The same with a person's input through a real window system: the clicks and the key reach
-// the X server while the save waits, are read by the program after it, and start nothing.
+// the X server while the save waits, are read by the program after it, and start nothing. The
+// event loop never runs inside the wait (the guard's own filter would eat the clicks there, and a
+// broken drain would pass). The input is followed by a sentinel, a new name for another window of
+// the program, given once the X server has handled the input and sent it on. After the guard the
+// test waits for the sentinel, by which time every click and key before it has been read, and
+// dropped or delivered.
 void tst_BusyGuard::realInputDuringAWaitIsDropped()
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
@@ -140,6 +181,13 @@ void tst_BusyGuard::realInputDuringAWaitIsDropped()
     auto other = dao::Database::open(path, QString());
     other->beginTrans();
     other->execute(QStringLiteral("INSERT INTO t VALUES (1)"));
+
+    QWidget sentinel;
+    sentinel.setWindowTitle(QStringLiteral("sentinel"));
+    sentinel.resize(120, 60);
+    sentinel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&sentinel));
+    const QString sentinelId = QString::number(sentinel.winId());
 
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
@@ -157,14 +205,18 @@ void tst_BusyGuard::realInputDuringAWaitIsDropped()
     const QStringList click{QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
                             QStringLiteral("click"), QStringLiteral("1")};
 
+    NameChangeSeen sentinelSeen(sentinel.winId());
     bool sent = false;
     const dao::WaitHook before = dao::SetWaitHook([&](std::chrono::milliseconds) {
         if (sent)
             return;
         sent = true;
+        // Each xdotool ends with a round trip to the X server (it closes its display), so the
+        // server has handled the clicks and the typing before it handles the sentinel.
         QProcess::execute(xdotool, click + QStringList{QStringLiteral("click"), QStringLiteral("1")});
         QProcess::execute(xdotool, {QStringLiteral("type"), QStringLiteral("12")});
-        QThread::msleep(200); // the X server passes them on to this program meanwhile
+        QProcess::execute(xdotool, {QStringLiteral("set_window"), QStringLiteral("--name"), QStringLiteral("sentinel seen"),
+                                    sentinelId});
         other->rollback();
     });
     {
@@ -173,7 +225,7 @@ void tst_BusyGuard::realInputDuringAWaitIsDropped()
     }
     dao::SetWaitHook(before);
     QVERIFY(sent);
-    QTest::qWait(500);
+    QTRY_VERIFY_WITH_TIMEOUT(sentinelSeen.seen(), 30000);
     QCOMPARE(clicks, 0);
     QCOMPARE(box->text(), QString());
 
