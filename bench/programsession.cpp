@@ -25,7 +25,6 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QLineEdit>
-#include <QPixmap>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -36,7 +35,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <stdexcept>
 
 namespace qz::bench {
 
@@ -45,24 +43,19 @@ namespace {
 bool g_child = false;
 QTemporaryDir* g_home = nullptr; // the session's folder, removed however the process ends
 
-void fail(const char* what)
-{
-    Fail(what);
-}
-
 // The screen the clerk's program had: Xvfb's default size, unless the caller chose a platform.
 void chooseScreen(const QTemporaryDir& home)
 {
     if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         return;
-    QString size = qEnvironmentVariable("QZ_BENCH_SCREEN", QStringLiteral("1280x1024"));
+    const QString size = qEnvironmentVariable("QZ_BENCH_SCREEN", QStringLiteral("1280x1024"));
     const QStringList wh = size.split(u'x');
     if (wh.size() != 2)
-        fail("QZ_BENCH_SCREEN: WIDTHxHEIGHT");
+        Fail("QZ_BENCH_SCREEN: WIDTHxHEIGHT");
     const QString config = home.filePath(QStringLiteral("screen.json"));
     QFile f(config);
     if (!f.open(QIODevice::WriteOnly))
-        fail("cannot write the screen's configuration");
+        Fail("cannot write the screen's configuration");
     f.write(QStringLiteral(R"({ "screens": [ { "name": "bench", "x": 0, "y": 0, "width": %1, "height": %2,)"
                            R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1 } ] })")
                 .arg(wh[0], wh[1])
@@ -121,12 +114,12 @@ ProgramSession::ProgramSession(int& argc, char** argv)
     // login window over it.
     m_splash = std::make_unique<shell::fSplash>();
     if (!m_splash->Form_Load())
-        fail("the splash window did not load");
+        Fail("the splash window did not load");
     answerLogin();
     shell::fMain::Load();
     shell::fMain* main = shell::fMain::loaded();
     if (!main || !main->bEnter || !data::Shared().MainDatabase)
-        fail("the login did not open the data file");
+        Fail("the login did not open the data file");
     settle();
     Paint(main);
 }
@@ -146,7 +139,7 @@ void ProgramSession::chooseMenuItem(const char* name) const
 {
     QAction* action = mainWindow().menuAction(QString::fromLatin1(name));
     if (!action)
-        fail(name);
+        Fail(name);
     action->trigger();
 }
 
@@ -159,7 +152,7 @@ sqlite3* ProgramSession::plainConnection() const
             || sqlite3_exec(m_plain, "PRAGMA cache_size=-32768; SELECT count(*) FROM sqlite_schema", nullptr, nullptr,
                             nullptr)
                    != SQLITE_OK)
-            fail("the plain connection did not open");
+            Fail("the plain connection did not open");
     }
     return m_plain;
 }
@@ -204,7 +197,7 @@ void Figure(const std::string& name, double ms)
 void Paint(QWidget* w)
 {
     if (!w->isVisible())
-        fail("the window is not shown");
+        Fail("the window is not shown");
     // The event loop's turn after the click, as the program gets it: the window system's expose
     // of a window just shown, and the update requests that paint what changed into the window's
     // backing store and put it on the screen. (grab() would paint the whole window once more,
@@ -219,7 +212,7 @@ double RunPlain(sqlite3* db, const QString& sql, const QVariantList& values)
     const double start = cpuMs();
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK)
-        fail(sqlite3_errmsg(db));
+        Fail(sqlite3_errmsg(db));
     for (int i = 0; i < values.size(); ++i) {
         const QVariant& v = values.at(i);
         if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int) {
