@@ -209,6 +209,16 @@ function(qz_test_on_screens name)
   endforeach()
 endfunction()
 
+# qz_test_under_wm(<unit> FUNCTIONS <function...>): runs the named test functions of test <unit>
+# once more on an X server of its own with a window manager (tests/support/underwm.sh): keys
+# go to the window that really has the keyboard, as on a clerk's desktop.
+function(qz_test_under_wm name)
+  cmake_parse_arguments(ARG "" "" "FUNCTIONS" ${ARGN})
+  add_test(NAME ${name}_x COMMAND bash ${PROJECT_SOURCE_DIR}/tests/support/underwm.sh $<TARGET_FILE:tst_${name}>
+           ${ARG_FUNCTIONS})
+  set_tests_properties(${name}_x PROPERTIES ENVIRONMENT "LANG=C.UTF-8")
+endfunction()
+
 # qz_subdirs(<dir...>): adds the listed sub-folders that have a CMakeLists.txt.
 macro(qz_subdirs)
   foreach(_d ${ARGN})

@@ -7,6 +7,8 @@
 #include "platform/ui/messagebox.h"
 
 #include <QDir>
+#include <QHash>
+#include <QPointer>
 
 namespace qz::alerts {
 
@@ -36,10 +38,18 @@ void InstallAlertReporter()
         cMsg::instance().DisplayNotice(data::fMain(), QStringLiteral("已打印到文件：") + QDir::toNativeSeparators(path),
                                        3000, AlertSoundNotice);
     });
-    // A paused printer holds what it was given and prints it when resumed: the clerk must know
-    // before printing again, so the notice stays until it is closed (and never takes the keyboard).
-    print::SetPrinterNotice([](const QString& text) {
-        cMsg::instance().DisplayNotice(data::fMain(), text, 0, AlertSoundWarning);
+    // A paused printer (or one that does not answer) holds what it was given and prints it when
+    // it is back: the clerk must know before printing again, so the notice stays (and never
+    // takes the keyboard) until the clerk closes it or the printer has printed what it held.
+    print::SetPrinterNotice([](const QString& printer, const QString& text) {
+        static QHash<QString, QPointer<fPopTip>> shown;
+        if (text.isEmpty()) {
+            if (const QPointer<fPopTip> tip = shown.take(printer))
+                tip->dismiss();
+            return;
+        }
+        if (const QPointer<fPopTip> tip = cMsg::instance().ShowNotice(data::fMain(), text, 0, AlertSoundWarning))
+            shown.insert(printer, tip);
     });
 }
 

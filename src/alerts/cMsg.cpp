@@ -35,7 +35,15 @@ QString cMsg::DisplayNotice(QObject* FormX, const QString& MessageText, int Dura
     return showTip(FormX, MessageText, Duration, Sound, true);
 }
 
-QString cMsg::showTip(QObject* FormX, const QString& MessageText, int Duration, int Sound, bool notice)
+QPointer<fPopTip> cMsg::ShowNotice(QObject* FormX, const QString& MessageText, int Duration, int Sound)
+{
+    QPointer<fPopTip> shown;
+    showTip(FormX, MessageText, Duration, Sound, true, &shown);
+    return shown;
+}
+
+QString cMsg::showTip(QObject* FormX, const QString& MessageText, int Duration, int Sound, bool notice,
+                      QPointer<fPopTip>* shown)
 {
     try {
         // The toast owns itself: it goes when it slides away (or at once when dropped).
@@ -43,6 +51,8 @@ QString cMsg::showTip(QObject* FormX, const QString& MessageText, int Duration, 
         tip->Display(MessageText, Duration, Sound, notice ? fPopTip::Modal::Never : fPopTip::Modal::IfModalOpen);
         if (tip)
             tip->objHost = FormX;
+        if (shown && tip && tip->isVisible())
+            *shown = tip;
         return QString();
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "alerts/fPop.h"
+#include "alerts/fPopTip.h"
 
 #include <QPointer>
 #include <QString>
@@ -30,6 +31,10 @@ public:
     // The same toast for a notice that asks nothing: it never turns modal, so the keyboard
     // stays with the window the clerk works in, modal or not.
     QString DisplayNotice(QObject* FormX, const QString& MessageText, int Duration, int Sound);
+    // DisplayNotice for a notice the program takes away itself when what it tells is over (a
+    // printer that held a job has printed it): the toast shown, to close, or null when none
+    // was shown (the same text still up, or the toast could not be made).
+    QPointer<fPopTip> ShowNotice(QObject* FormX, const QString& MessageText, int Duration, int Sound);
 
     // The main window owns the toasts shown while a modal window is open. Set by the main
     // window when it is built; until then such a toast has no owner.
@@ -54,7 +59,8 @@ public:
 
 private:
     cMsg() = default;
-    QString showTip(QObject* FormX, const QString& MessageText, int Duration, int Sound, bool notice);
+    QString showTip(QObject* FormX, const QString& MessageText, int Duration, int Sound, bool notice,
+                    QPointer<fPopTip>* shown = nullptr);
     static QPointer<QWidget> s_mainWindow;
 };
 

@@ -39,6 +39,9 @@ public:
     // modally over the main window and blocks until it is hidden or gone.
     void ModalShow();
 
+    // Takes the toast away as its close glyph does: for a notice whose news is over.
+    void dismiss() { closeByUser(); }
+
     // The window that asked for the alert; kept, not used.
     QPointer<QObject> objHost;
 

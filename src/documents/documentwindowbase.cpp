@@ -10,6 +10,7 @@
 #include "data/errorreport.h"
 #include "data/mainframe.h"
 #include "data/shareddata.h"
+#include "widgets/datebox.h"
 #include "widgets/gridhelpers.h"
 #include "widgets/inputhelpers.h"
 #include "widgets/listfill.h"
@@ -297,9 +298,8 @@ void DocumentWindowBase::buildControls()
     m_headerPanel = new QWidget(this);
     auto* hl = new QGridLayout(m_headerPanel);
     hl->setContentsMargins(0, 0, 0, 0);
-    m_dtpDate = new QDateEdit(m_headerPanel);
+    m_dtpDate = new widgets::DateBox(QStringLiteral("yyyy-MM-dd"), m_headerPanel);
     m_dtpDate->setObjectName(QStringLiteral("dtpDate"));
-    m_dtpDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     m_dtpDate->setCalendarPopup(true);
     m_dtpDate->setDate(DateNotSet);
     m_txtDanHao = new QLineEdit(m_headerPanel);
@@ -1794,6 +1794,15 @@ void DocumentWindowBase::closeEvent(QCloseEvent* event)
     }
     m_lines->SaveGridColWidths();
     event->accept();
+}
+
+bool DocumentWindowBase::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    // Known only here, after every kind's closeEvent had its say.
+    if (event->type() == QEvent::Close && event->isAccepted() && testAttribute(Qt::WA_DeleteOnClose))
+        m_closed = true;
+    return handled;
 }
 
 void DocumentWindowBase::ShowGridMenu(const QPoint& at)

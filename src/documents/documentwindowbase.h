@@ -251,6 +251,10 @@ public:
     template <class W, class Slot>
     static W* OneWindow(Slot& slot, bool create)
     {
+        // A window whose close went through is on its way out (deleted once the event loop
+        // runs): the menu opening it right after gets a new one, not the one that goes.
+        if (slot && static_cast<DocumentWindowBase*>(slot.data())->m_closed)
+            slot = nullptr;
         if (!slot && create) {
             W* w = new W(data::SharedDatabase());
             slot = w;
@@ -361,6 +365,7 @@ protected:
 
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -420,6 +425,7 @@ private:
     QString m_sDataCaption;
     bool m_asking = false;
     bool m_active = false;
+    bool m_closed = false; // a close went through: the window goes
     bool m_closeEditPending = false; // a refused close left the list's row "in edit"
 
     QWidget* m_headerPanel = nullptr;

@@ -13,6 +13,7 @@
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/twips.h"
+#include "widgets/earlykeys.h"
 #include "widgets/inputhelpers.h"
 #include "widgets/windowlook.h"
 #include "shell/core/activedocument.h"
@@ -403,7 +404,9 @@ bool fAddToGrdSel::event(QEvent* event)
     }
     if (event->type() == QEvent::Show) {
         // A tool window is not always given the keyboard when it shows; the quantity must be
-        // typed here, not into the picker or the document underneath. Asked once it is up.
+        // typed here, not into the picker or the document underneath. Asked once it is up;
+        // what is typed before it has the keyboard comes here all the same.
+        widgets::PassKeysUntilActive(this);
         QMetaObject::invokeMethod(this, [this] { activateWindow(); }, Qt::QueuedConnection);
     }
     return QDialog::event(event);

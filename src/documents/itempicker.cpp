@@ -5,6 +5,7 @@
 #include "data/mainframe.h"
 #include "data/shareddata.h"
 #include "data/stockqty.h"
+#include "widgets/datebox.h"
 #include "widgets/gridhelpers.h"
 #include "widgets/listfill.h"
 #include "documents/documentwindowbase.h"
@@ -365,9 +366,8 @@ void ItemPicker::build(const PickerDesign& d)
             w = box(b.name, b.at.left, b.at.top, b.at.width, b.at.height, b.kind == PickerBox::Number);
             break;
         case PickerBox::Date: {
-            auto* date = new QDateEdit(this);
+            auto* date = new widgets::DateBox(QStringLiteral("yyyy-MM"), this);
             date->setObjectName(QString::fromLatin1(b.name));
-            date->setDisplayFormat(QStringLiteral("yyyy-MM"));
             place(date, b.at);
             w = date;
             break;

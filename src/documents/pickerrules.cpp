@@ -365,6 +365,9 @@ BoundQuery BatchQuery(const QString& code, const QString& room, bool withStockOn
                          q(QStringLiteral("库房")));
     if (withStockOnly)
         query.sql += QStringLiteral(" AND %1 <> 0").arg(q(QStringLiteral("数量")));
+    // The batch that expires first on top, where the chooser starts: the clerk who only presses
+    // Enter sells it first. Batches without an expiry come last; equal ones in stored order.
+    query.sql += QStringLiteral(" ORDER BY coalesce(%1, '') = '', %1, rowid").arg(q(QStringLiteral("效期")));
     query.values = {code, room};
     return query;
 }

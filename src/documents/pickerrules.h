@@ -223,7 +223,7 @@ bool ModeTakesBatch(PickerMode mode);
 
 // The chooser's batch list of a drug in a room: the sixteen fields in the chooser's order, then
 // the row's key (`Index`, BatchKeyField), which the chooser keeps out of sight and hands back so
-// that the line posts to the very row chosen.
+// that the line posts to the very row chosen. The batch that expires first comes first.
 BoundQuery BatchQuery(const QString& code, const QString& room, bool withStockOnly);
 inline constexpr int BatchKeyField = 16;
 

@@ -267,12 +267,15 @@ void sBeiFen::doBackup()
             return;
     }
     const data::MaintenanceResult r = data::BackupDataFile(dataFile, target);
+    // This window closes at once: the main window owns what is said of the backup, so that it
+    // is still there to be read when this window is gone.
+    QWidget* main = data::fMain() ? data::fMain() : static_cast<QWidget*>(this);
     if (r.ok) {
-        alerts::DisplayAlert(this, QStringLiteral("备份数据到'") + target + QStringLiteral("'成功!"), 3000,
+        alerts::DisplayAlert(main, QStringLiteral("备份数据到'") + target + QStringLiteral("'成功!"), 3000,
                              alerts::AlertSoundNotice);
         close();
     } else if (r.sourceFailed) {
-        alerts::DisplayAlert(this, QStringLiteral("取消备份操作到") + target, 3000, alerts::AlertSoundWarning);
+        alerts::DisplayAlert(main, QStringLiteral("取消备份操作到") + target, 3000, alerts::AlertSoundWarning);
         close();
     } else {
         alerts::DisplayAlert(this, r.message + ErrorSuffix, 3000, alerts::AlertSoundStop);

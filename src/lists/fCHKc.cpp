@@ -5,6 +5,7 @@
 #include "data/errorreport.h"
 #include "data/mainframe.h"
 #include "data/shareddata.h"
+#include "widgets/datebox.h"
 #include "widgets/gridhelpers.h"
 #include "widgets/inputhelpers.h"
 #include "lists/listrouting.h"
@@ -57,9 +58,8 @@ QLabel* boxLabel(const char* name)
 
 QDateEdit* datePicker(const char* name)
 {
-    auto* d = new QDateEdit;
+    auto* d = new widgets::DateBox(QStringLiteral("yyyy-MM-dd"));
     d->setObjectName(QString::fromLatin1(name));
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     d->setCalendarPopup(true);
     return d;
 }

@@ -70,12 +70,16 @@ void usePaintFont(QPainter& p, const QFont& base, bool bold, double points)
     p.setFont(f);
 }
 
-QString pageText(qint64 count, int rowsPerPage, qint64 page)
+qint64 pageCount(qint64 count, int rowsPerPage)
 {
     // The totals row follows the last record: where the records fill their last page, it has
     // a page of its own, which counts.
-    const qint64 n = rowsPerPage > 0 && count > 0 ? count / rowsPerPage + 1 : 0;
-    return QStringLiteral("共%1页;第%2页").arg(n).arg(page);
+    return rowsPerPage > 0 && count > 0 ? count / rowsPerPage + 1 : 0;
+}
+
+QString pageText(qint64 count, int rowsPerPage, qint64 page)
+{
+    return QStringLiteral("共%1页;第%2页").arg(pageCount(count, rowsPerPage)).arg(page);
 }
 
 } // namespace
@@ -732,7 +736,10 @@ void fRsDesen::PrintPages()
     Bi = 1;
     // A printer takes each page as a job of its own; a PDF file (the set-up's, or the one named
     // because no printer is installed) takes the whole run, asked for once.
+    const qint64 firstPage = PageNumber;
     std::unique_ptr<print::PrintJob> job;
+    int failed = 0;
+    QString failure;
     try {
         try {
             do {
@@ -757,15 +764,32 @@ void fRsDesen::PrintPages()
             throw;
         }
     } catch (const dao::EngineError& e) {
-        if (e.number() != 482)
-            showError(e.number(), e.text(), QStringLiteral("Print"));
+        failed = e.number();
+        failure = e.text();
     } catch (const std::exception& e) {
-        showError(dao::ErrorNumber::GenericEngine, QString::fromLocal8Bit(e.what()), QStringLiteral("Print"));
+        failed = dao::ErrorNumber::GenericEngine;
+        failure = QString::fromLocal8Bit(e.what());
+    }
+    Bi = keptBi;
+    bDraw = true;
+    if (failed != 0) {
+        // The run stopped: the designer stands on the first page that did not print, so that
+        // 打印所有 (which prints from the page shown on) prints the rest and nothing twice.
+        const int sent = job ? job->pagesSent() : 0;
+        const qint64 last = bPrintCur ? firstPage : pageCount(Res->count(), M->RowsPerPage);
+        PageNumber = firstPage + sent;
+        Draw();
+        if (failed == 482) {
+            // The printer's refusal is told with the pages that went out: a clerk who is not
+            // told takes the run for printed.
+            alerts::DisplayAlert(this, print::PagesOutText(int(firstPage), int(qMax(last, firstPage)), sent) + QStringLiteral("：") + failure,
+                                 3000, alerts::AlertSoundStop);
+        } else {
+            showError(failed, failure, QStringLiteral("Print"));
+        }
     }
     cmdNext->setEnabled(!M->FinalPage());
     cmdPrevious->setEnabled(PageNumber > 1);
-    Bi = keptBi;
-    bDraw = true;
     bPrintCur = false;
 }
 

@@ -272,13 +272,16 @@ void fPrint::paintDesk(QPainter& p)
 
 void fPrint::cmdPrint_Click()
 {
+    QString failure;
     try {
         PrintJobPages(m_job, &m_state);
     } catch (const dao::EngineError& e) {
-        alerts::DisplayAlert(this, e.text(), 3000, alerts::AlertSoundStop);
+        failure = e.text();
     } catch (const std::exception& e) {
-        alerts::DisplayAlert(this, QString::fromLocal8Bit(e.what()), 3000, alerts::AlertSoundStop);
+        failure = QString::fromLocal8Bit(e.what());
     }
+    if (!failure.isEmpty())
+        ReportSlipFailure(this, failure, [this](const QString& file) { PrintJobPages(m_job, &m_state, file); });
 }
 
 void fPrint::cmdSetup_Click()

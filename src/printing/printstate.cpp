@@ -1,5 +1,6 @@
 #include "printing/printstate.h"
 
+#include "platform/dao/engineerror.h"
 #include "platform/print/printjob.h"
 #include "platform/print/slipsurface.h"
 #include "platform/runtime/leadingnumber.h"
@@ -191,7 +192,7 @@ PrintState ForJob(const TblPrint& job)
     return state;
 }
 
-int PrintJobPages(const TblPrint& job, const PrintState* setUp)
+int PrintJobPages(const TblPrint& job, const PrintState* setUp, const QString& file)
 {
     const PageEntry* entry = findEntry(job.iPrintMode);
     if (!entry)
@@ -209,28 +210,37 @@ int PrintJobPages(const TblPrint& job, const PrintState* setUp)
     const QString title = QStringLiteral("单据打印");
     std::unique_ptr<print::PrintJob> out;
     std::unique_ptr<print::PainterSurface> surface;
+    const int pageCount = state.PageCount;
     try {
-        runPages(job, state, layout, [&](int p) -> print::SlipSurface& {
+        try {
+            runPages(job, state, layout, [&](int p) -> print::SlipSurface& {
+                surface.reset();
+                if (p == 1)
+                    out = print::PrintJob::beginFormPages(title, paper, file); // a refusal ends the run here
+                else
+                    out->nextPage(); // a job of its own, or the next page of the one file
+                surface = std::make_unique<print::PainterSurface>(out->painter(), SlipPage::FaceName(), [&, p] {
+                    if (p == state.PageCount)
+                        out->end();
+                });
+                surface->setUnitsPerPixel(print::PainterSurface::PdfUnitsPerPixel(out->device())); // every job draws a PDF
+                return *surface;
+            }, false);
+        } catch (...) {
+            // The page that failed is withdrawn, not printed blank or half-drawn; the pages
+            // before it go out (a refusal of theirs comes first). One file of many pages is
+            // kept whole with what it holds.
             surface.reset();
-            if (p == 1)
-                out = print::PrintJob::beginFormPages(title, paper); // a refusal ends the run here
-            else
-                out->nextPage(); // a job of its own, or the next page of the one file
-            surface = std::make_unique<print::PainterSurface>(out->painter(), SlipPage::FaceName(), [&, p] {
-                if (p == state.PageCount)
-                    out->end();
-            });
-            if (!out->pdfPath().isEmpty() || out->toPrinterFile())
-                surface->setUnitsPerPixel(print::PainterSurface::PdfUnitsPerPixel(out->device()));
-            return *surface;
-        }, false);
-    } catch (...) {
-        // The page that failed is withdrawn, not printed blank or half-drawn; the pages before it
-        // go out. One file of many pages is kept whole with what it holds.
-        surface.reset();
-        if (out)
-            out->withdrawPage();
-        throw;
+            if (out)
+                out->withdrawPage();
+            throw;
+        }
+    } catch (const dao::EngineError& e) {
+        // Which pages went out, where some did: the clerk reprints the rest, not them.
+        const int sent = out ? out->pagesSent() : 0;
+        if (sent <= 0 || pageCount <= 1)
+            throw;
+        throw dao::EngineError(e.number(), e.text() + QStringLiteral("；") + print::PagesOutText(1, pageCount, sent) + QStringLiteral("。"));
     }
     return out ? out->pagesSent() : 0;
 }

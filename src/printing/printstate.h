@@ -101,9 +101,12 @@ int RunSlipPages(const TblPrint& job, PrintState& state, print::SlipSurface& sur
 // Prints job with its registered page layout on the form of its mode: one printer job per
 // page, or one file of all pages when the printer writes to a file; no job at all when there
 // is no page. A job the printer refuses throws (dao::EngineError 482) and ends the run; the
-// pages sent before it stay sent. setUp, when given, supplies the offsets and overlay flag (the
-// preview window's, not yet stored). Returns the pages sent.
-int PrintJobPages(const TblPrint& job, const PrintState* setUp = nullptr);
+// pages sent before it stay sent, and are named after the error's own text, so that a reprint
+// does not print them twice. setUp, when given, supplies the offsets
+// and overlay flag (the preview window's, not yet stored). file, when given, takes the run
+// instead of the set-up's choice (the next free name, as the set-up's file). Returns the pages
+// sent.
+int PrintJobPages(const TblPrint& job, const PrintState* setUp = nullptr, const QString& file = {});
 // Page 1 of job with its registered layout at state's scale on a painter already begun.
 void PaintSlipPreview(const TblPrint& job, PrintState& state, QPainter& painter);
 

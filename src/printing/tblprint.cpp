@@ -4,8 +4,12 @@
 #include "data/mainframe.h"
 #include "platform/dao/engineerror.h"
 #include "platform/print/printjob.h"
+#include "platform/print/printscript.h"
+#include "platform/print/printsetup.h"
+#include "platform/print/spooler.h"
 #include "printing/printstate.h"
 #include "platform/ui/flexgrid.h"
+#include "platform/ui/messagebox.h"
 
 #include <QMap>
 
@@ -71,9 +75,9 @@ void alertNoLayout()
                          alerts::AlertSoundNotice);
 }
 
-void alertRefused(const QString& description)
+void alertRefused(const QString& description, QWidget* owner = data::fMain())
 {
-    alerts::DisplayAlert(data::fMain(), description, 3000, alerts::AlertSoundStop);
+    alerts::DisplayAlert(owner, description, 3000, alerts::AlertSoundStop);
 }
 
 } // namespace
@@ -84,8 +88,10 @@ bool TblPrint::doPrint()
         alertNoLayout();
         m_last = Result::NoLayout;
     } else {
+        const bool pages = HasSlipPageLayout(iPrintMode);
+        QString failure;
         try {
-            if (HasSlipPageLayout(iPrintMode)) {
+            if (pages) {
                 PrintJobPages(*this);
             } else {
                 auto job = print::PrintJob::beginForm(QStringLiteral("单据打印"), PaperForMode(iPrintMode));
@@ -95,15 +101,45 @@ bool TblPrint::doPrint()
             m_last = Result::Printed;
         } catch (const dao::EngineError& e) {
             // The printer refused a job: the run stops, the pages already sent stay sent.
-            alertRefused(e.text());
-            m_last = Result::Failed;
+            failure = e.text();
         } catch (const std::exception& e) {
-            alertRefused(QString::fromLocal8Bit(e.what()));
-            m_last = Result::Failed;
+            failure = QString::fromLocal8Bit(e.what());
+        }
+        if (!failure.isEmpty()) {
+            std::function<void(const QString&)> toFile;
+            if (pages)
+                toFile = [this](const QString& file) { PrintJobPages(*this, nullptr, file); };
+            m_last = ReportSlipFailure(data::fMain(), failure, toFile) ? Result::Printed : Result::Failed;
         }
     }
     Runs().append({iPrintMode, false, m_last});
     return m_last == Result::Printed;
+}
+
+bool ReportSlipFailure(QWidget* owner, const QString& text, const std::function<void(const QString& file)>& toFile)
+{
+    // Only a run for a printer can have failed for the service: a file run, or the pages a
+    // test's script takes in the printer's place, failed for a reason of their own.
+    if (!toFile || print::PrintScript::active() || print::ChosenDestination().toFile() || print::CurrentSpooler().running()) {
+        alertRefused(text, owner);
+        return false;
+    }
+    const QString question = text + QStringLiteral("\n\n不能使用打印机。要打印到PDF文件吗？");
+    if (ui::MsgBox(question, ui::YesNo | ui::Exclamation, QStringLiteral("打印"), owner) != ui::Answer::Yes)
+        return false;
+    const QString file = print::AskPdfFile(QString(), owner);
+    if (file.isEmpty())
+        return false;
+    print::RememberPrintFolder(file);
+    try {
+        toFile(file);
+        return true;
+    } catch (const dao::EngineError& e) {
+        alertRefused(e.text(), owner);
+    } catch (const std::exception& e) {
+        alertRefused(QString::fromLocal8Bit(e.what()), owner);
+    }
+    return false;
 }
 
 bool TblPrint::doSetup()

@@ -12,6 +12,8 @@
 
 #include <functional>
 
+class QWidget;
+
 namespace qz::ui { class FlexGrid; }
 namespace qz::print { class PrintJob; }
 
@@ -46,7 +48,8 @@ public:
     QList<int> usedRows() const;
 
     // Prints the job on the form of its mode; true when a layout drew it. A job the printer
-    // refuses stops the run with an alert of its description (pages sent stay sent).
+    // refuses stops the run with an alert of its description (pages sent stay sent, and named);
+    // with the print service stopped, the message offers to print to a PDF file instead.
     bool doPrint();
     // The set-up and preview window (modal); true when it was shown with a layout. Errors are
     // reported as doPrint reports them.
@@ -71,5 +74,11 @@ public:
 private:
     Result m_last = Result::NotRun;
 };
+
+// Tells the clerk, over owner, that a slip run failed with `text`. Where the run was for a
+// printer and the print service is not running, no printer can be used at all: the message
+// then offers 打印到PDF文件 (the save box 打印设置 offers) and, when the clerk names a file,
+// runs toFile(file), whose own failure is told. True when the slip went to a file so.
+bool ReportSlipFailure(QWidget* owner, const QString& text, const std::function<void(const QString& file)>& toFile);
 
 } // namespace qz::printing

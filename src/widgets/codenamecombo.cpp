@@ -46,7 +46,10 @@ protected:
             // Tab's release arrives in the box the focus went to: it typed nothing there, and
             // completing would put the first room into an empty box for the typing to append to.
             const bool moved = key == Qt::Key_Tab || key == Qt::Key_Backtab;
-            if (!skip && !moved && !k->text().isEmpty())
+            // Nor does the Enter that brought the walk to an empty box: nothing typed, nothing
+            // proposed (it put the first room, the source, into a transfer's target).
+            const bool empty = m_combo->currentText().isEmpty();
+            if (!skip && !moved && !empty && !k->text().isEmpty())
                 AutoCompleteCombo(m_combo);
         } else if (event->type() == QEvent::FocusOut && watched == m_combo) {
             if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)

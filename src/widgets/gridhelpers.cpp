@@ -31,6 +31,25 @@ std::function<void(int)>& PickerOpener()
 }
 
 const char* const TagProperty = "Tag";
+// Set when the clerk changes a box's text (typing, pasting, choosing from its list) after its
+// tag was last emptied; a proposal never goes over it.
+const char* const TypedProperty = "qzTypedSinceTag";
+const char* const WatchedProperty = "qzTypingWatched";
+
+void WatchTyping(QWidget* control)
+{
+    if (control->property(WatchedProperty).toBool())
+        return;
+    control->setProperty(WatchedProperty, true);
+    auto typed = [control] { control->setProperty(TypedProperty, true); };
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+        QObject::connect(edit, &QLineEdit::textEdited, control, typed);
+    } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
+        QObject::connect(combo, &QComboBox::activated, control, typed);
+        if (combo->lineEdit())
+            QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, control, typed);
+    }
+}
 
 QString UnitMessage(int r)
 {
@@ -232,8 +251,14 @@ QString ControlTag(const QWidget* control)
 
 void SetControlTag(QWidget* control, const QString& tag)
 {
-    if (control)
-        control->setProperty(TagProperty, tag);
+    if (!control)
+        return;
+    control->setProperty(TagProperty, tag);
+    if (tag.isEmpty()) {
+        // A walk starts over for this box: from here on what the clerk types is watched.
+        WatchTyping(control);
+        control->setProperty(TypedProperty, false);
+    }
 }
 
 bool FocusIfZero(QWidget* control, const QString& proposed)
@@ -256,7 +281,8 @@ bool FocusIfNoTag(QWidget* control, const QString& proposed)
 {
     if (!control || !ControlTag(control).isEmpty())
         return false;
-    Attend(control, proposed);
+    // The proposal stands in for a value nobody gave: what the clerk typed stays.
+    Attend(control, control->property(TypedProperty).toBool() ? QString() : proposed);
     SetControlTag(control, QStringLiteral("T"));
     return true;
 }

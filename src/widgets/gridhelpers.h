@@ -51,6 +51,8 @@ void SetControlTag(QWidget* control, const QString& tag);
 // Header box checks for QLineEdit and QComboBox: when the box needs attention (its number is
 // 0 / its tag is empty / its text is empty) the proposed value, if any, is filled in, the text
 // selected and the box focused; FocusIfNoTag then marks it "T". True when it needed attention.
+// FocusIfNoTag proposes only into a box the clerk has not typed in (nor chosen from its list)
+// since its tag was emptied: a typed box is visited with its text as typed.
 bool FocusIfZero(QWidget* control, const QString& proposed);
 bool FocusIfNoTag(QWidget* control, const QString& proposed);
 bool FocusIfEmpty(QWidget* control, const QString& proposed);

@@ -8,6 +8,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QTimer>
 #include <QVariantList>
@@ -47,6 +50,38 @@ inline bool EnterAndTakeBatchFromKeyboard(const QString& q)
     PressFocused(Qt::Key_Return);
     return hadKeyboard;
 }
+
+// Keys typed on the X server's keyboard, one right after the other with no pause, as a quick
+// clerk types them: they go to whichever window has the keyboard at that moment, as the window
+// manager decides. False when there is no X server with xdotool to type them.
+inline bool TypeAtOnce(const QStringList& keys)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return false;
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (xdotool.isEmpty())
+        return false;
+    return QProcess::execute(xdotool, QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("0")} + keys) == 0;
+}
+
+// A batch chooser still open when keys meant for it went elsewhere would wait for good: while
+// one lives, a chooser (any modal window) still open after a few seconds is closed, and the test
+// reports instead of hanging.
+class CloseStuckChooser {
+public:
+    CloseStuckChooser()
+    {
+        m_timer.setSingleShot(true);
+        QObject::connect(&m_timer, &QTimer::timeout, [] {
+            if (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+        m_timer.start(5000);
+    }
+
+private:
+    QTimer m_timer;
+};
 
 struct PickerDrug {
     const char* code;
@@ -91,12 +126,12 @@ inline void FillPickerCatalogue(dao::Database& db)
 
 // One batch row: quantity in the loose unit.
 inline void AddBatch(dao::Database& db, const QString& room, const QString& code, const QString& batch, double qty,
-                     const QString& unit, double cost, double sale)
+                     const QString& unit, double cost, double sale, const QDate& expiry = QDate(2027, 6, 30))
 {
     db.execute(QStringLiteral("INSERT INTO \"FCKC\" (\"Index\",\"库房\",\"编号\",\"批号\",\"数量\",\"单位\",\"进价\",\"售价\",\"售价2\",\"零售价\","
                               "\"效期\",\"进货日期\") VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"),
                {room + code + batch + QString::number(cost), room, code, batch, qty, unit, cost, sale, sale * 1.1, sale * 1.2,
-                QDate(2027, 6, 30), QDate(2025, 1, 2)});
+                expiry, QDate(2025, 1, 2)});
 }
 
 // A document window of any caption with the stock-in grid's 18 columns and a room box.

@@ -513,6 +513,104 @@ private slots:
         QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"入库资料\"")).toInt(), 1);
     }
 
+    // The document's day as the clerk types it into the date box (2000-01-01 in a new
+    // document), from wherever the caret stands, then 确定 from the keyboard until it is
+    // stored: the day typed is the day stored. A text that is no day is named, and the box
+    // keeps the day it held (the first 确定 then puts in today).
+    void typedDay_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("ok"); // how 确定 is pressed: Alt+O or Enter
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("Home, Alt+O") << "home" << "2026-03-05" << "alt" << "2026-03-05";
+        QTest::newRow("select all, Enter") << "selectall" << "20260305" << "enter" << "2026-03-05";
+        QTest::newRow("Shift+Tab back in, Alt+O") << "backtab" << "2026-3-5" << "alt" << "2026-03-05";
+        QTest::newRow("clicked into, Enter") << "" << "2026-03-05" << "enter" << "2026-03-05";
+        QTest::newRow("no such day, Alt+O") << "home" << "2026-02-30" << "alt" << "2026-03-09";
+    }
+    void typedDay()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, text);
+        QFETCH(QString, ok);
+        QFETCH(QString, stored);
+        open(data::DocumentKind::StockIn);
+        m_w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
+        auto* w = static_cast<fCHyprk*>(m_w.get());
+        typeStockIn(w);
+        for (const SignOffBox& b : m_w->kindUi().signOffBoxes)
+            widgets::SetControlTag(m_w->control(b.box), QStringLiteral("T")); // the day is the matter here
+        QDateEdit* box = m_w->dtpDate();
+        QCOMPARE(box->date(), QDate(2000, 1, 1));
+        // A click lands on the text of the box, as a clerk's does.
+        QWidget* start = how == QLatin1String("backtab") ? static_cast<QWidget*>(m_w->txtDanHao()) : box->findChild<QLineEdit*>();
+        QTest::mouseClick(start, Qt::LeftButton);
+        auto key = [](int k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(QApplication::focusWidget(), Qt::Key(k), m); };
+        if (how == QLatin1String("backtab"))
+            key(Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), box);
+        if (how == QLatin1String("home"))
+            key(Qt::Key_Home);
+        else if (how == QLatin1String("selectall"))
+            QTest::keySequence(QApplication::focusWidget(), QKeySequence::SelectAll);
+        QTest::keyClicks(QApplication::focusWidget(), text);
+        for (int press = 0; press < 3 && m_w->mode() == 1; ++press) {
+            if (!m_w->isActiveWindow()) { // offscreen an alert's window takes the activation with it
+                m_w->activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
+            }
+            QWidget* focus = QApplication::focusWidget();
+            if (ok == QLatin1String("alt"))
+                QTest::keyClick(focus, Qt::Key_O, Qt::AltModifier);
+            else
+                QTest::keyClick(focus, Qt::Key_Return);
+        }
+        QCOMPARE(m_w->mode(), 0);
+        QCOMPARE(db().scalar(QStringLiteral("SELECT substr(\"日期\", 1, 10) FROM \"入库资料\"")).toString(), stored);
+        if (stored == QLatin1String("2026-03-09"))
+            QCOMPARE(test::alertTexts().value(0), QStringLiteral("“2026-02-30”不是日期，请按2027-09-30的样式填写。"));
+    }
+
+    // The sign-off boxes the clerk typed before 确定 keep what was typed: the walk still stops
+    // at each once, but puts the operator's name only into a box nobody typed in.
+    void typedSignOffsKept_data()
+    {
+        QTest::addColumn<QString>("accountant"); // typed into 药品会计; empty: not typed
+        QTest::addColumn<QString>("keeper");     // typed into 仓管员
+        QTest::newRow("both typed") << "张会计" << "李仓管";
+        QTest::newRow("仓管员 typed") << "" << "李仓管";
+        QTest::newRow("none typed") << "" << "";
+    }
+    void typedSignOffsKept()
+    {
+        QFETCH(QString, accountant);
+        QFETCH(QString, keeper);
+        open(data::DocumentKind::StockIn);
+        m_w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
+        auto* w = static_cast<fCHyprk*>(m_w.get());
+        typeStockIn(w);
+        auto typeInto = [](QLineEdit* box, const QString& text) {
+            QTest::mouseClick(box, Qt::LeftButton);
+            QCOMPARE(QApplication::focusWidget(), box);
+            for (QChar c : text)
+                QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+        };
+        if (!accountant.isEmpty())
+            typeInto(w->txtYaoPingKaiJi(), accountant);
+        if (!keeper.isEmpty())
+            typeInto(w->txtCangGuanYuan(), keeper);
+        for (int press = 0; press < 6 && m_w->mode() == 1; ++press)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::AltModifier);
+        QCOMPARE(m_w->mode(), 0);
+        const QString op = data::session().CurrentOperator;
+        QCOMPARE(db().scalar(QStringLiteral("SELECT \"药品会计\" FROM \"入库资料\"")).toString(),
+                 accountant.isEmpty() ? op : accountant);
+        QCOMPARE(db().scalar(QStringLiteral("SELECT \"仓管员\" FROM \"入库资料\"")).toString(), keeper.isEmpty() ? op : keeper);
+    }
+
     // Another seat (a real second process) holds a long read of the file while 确定 saves a
     // stock-in: the first wait gives up and the save runs again whole, stored once the read ends.
     // The clerk presses 确定 and clicks 新增 again meanwhile (posted while the save waits, as the

@@ -83,6 +83,12 @@ private slots:
         test::AddBatch(m_file->db(), QStringLiteral("01"), QStringLiteral("10010502"), QStringLiteral("B1"), 25, QStringLiteral("粒"), 0.15, 0.2);
         test::AddBatch(m_file->db(), QStringLiteral("01"), QStringLiteral("10010503"), QStringLiteral("B0"), 0, QStringLiteral("片"), 0.5, 0.6);
         test::AddBatch(m_file->db(), QStringLiteral("02"), QStringLiteral("10010503"), QStringLiteral("B7"), 40, QStringLiteral("片"), 0.5, 0.6);
+        test::AddBatch(m_file->db(), QStringLiteral("01"), QStringLiteral("20010001"), QStringLiteral("T1"), 20, QStringLiteral("瓶"), 8, 10);
+        // The later expiry stored first.
+        test::AddBatch(m_file->db(), QStringLiteral("01"), QStringLiteral("30000002"), QStringLiteral("A2502"), 10, QStringLiteral("瓶"), 3, 4,
+                       QDate(2028, 9, 30));
+        test::AddBatch(m_file->db(), QStringLiteral("01"), QStringLiteral("30000002"), QStringLiteral("A2501"), 10, QStringLiteral("瓶"), 3, 4,
+                       QDate(2027, 6, 30));
     }
     void cleanup()
     {
@@ -164,6 +170,58 @@ private slots:
         QTRY_VERIFY(!m_picker || m_picker->isHidden());
         QTRY_COMPARE(QApplication::activeWindow(), m_doc->window());
         QVERIFY(m_doc->isAncestorOf(QApplication::focusWidget()));
+    }
+
+    // Enter opens the batch chooser; Enter (arms its quantity box), "5" and Enter (writes
+    // back) typed right after it, before the window manager has given the chooser the
+    // keyboard, all reach the chooser: the line holds 5.
+    void keysTypedWhileTheChooserOpens()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("keys through a window manager: run under tests/support/underwm.sh");
+        openFor(QStringLiteral("药品请领"));
+        using test::PressFocused;
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("tbab"));
+        PressFocused(Qt::Key_Return); // search
+        QCOMPARE(QApplication::focusWidget(), m_picker->lstBeiXuan);
+        test::CloseStuckChooser guard;
+        if (!test::TypeAtOnce({QStringLiteral("Return"), QStringLiteral("Return"), QStringLiteral("5"), QStringLiteral("Return")}))
+            QSKIP("xdotool is not installed");
+        QTRY_COMPARE(QApplication::focusWidget(), m_picker->txtRuKuJia);
+        QCOMPARE(m_picker->txtValue->text(), QStringLiteral("5"));
+        PressFocused(Qt::Key_Return);
+        PressFocused(Qt::Key_Return);
+        QCOMPARE(m_doc->rowCells(1).at(1), QStringLiteral("20010001"));
+        QCOMPARE(m_doc->rowCells(1).at(5), QStringLiteral("5"));
+        QCOMPARE(m_doc->rowCells(1).at(11), QStringLiteral("T1"));
+    }
+
+    // The chooser lists the batch that expires first at the top and starts on it: Enter, the
+    // quantity, Enter takes A2501 (2027-06) before A2502 (2028-09), whatever order the batches
+    // were stored in.
+    void firstToExpireFirst()
+    {
+        openFor(QStringLiteral("药品请领"));
+        using test::PressFocused;
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("wssb50p"));
+        PressFocused(Qt::Key_Return); // search
+        QStringList listed;
+        QString current;
+        QTimer::singleShot(0, this, [&] {
+            if (auto* chooser = qobject_cast<fAddToGrdSel*>(QApplication::activeModalWidget())) {
+                for (int i = 0; i < chooser->Lvw->topLevelItemCount(); ++i)
+                    listed << chooser->Lvw->topLevelItem(i)->text(5);
+                current = chooser->Lvw->currentItem() ? chooser->Lvw->currentItem()->text(5) : QString();
+            }
+        });
+        QVERIFY(test::EnterAndTakeBatchFromKeyboard(QStringLiteral("1")));
+        QCOMPARE(listed, (QStringList{QStringLiteral("A2501"), QStringLiteral("A2502")}));
+        QCOMPARE(current, QStringLiteral("A2501"));
+        QTRY_COMPARE(QApplication::focusWidget(), m_picker->txtRuKuJia);
+        PressFocused(Qt::Key_Return);
+        PressFocused(Qt::Key_Return);
+        QCOMPARE(m_doc->rowCells(1).at(1), QStringLiteral("30000002"));
+        QCOMPARE(m_doc->rowCells(1).at(11), QStringLiteral("A2501"));
     }
 
     void stockRefusals()

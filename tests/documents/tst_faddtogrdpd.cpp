@@ -346,6 +346,53 @@ private slots:
         QCOMPARE(stock(QStringLiteral("P4")), 4.0);
     }
 
+    // The batch from the keyboard, under a window manager: Enter on the chooser's list arms its
+    // quantity box, the count is typed there and Enter writes it back; the picker goes on at
+    // the before-count box, and the line holds the count. Once with the chooser already
+    // holding the keyboard, once typed straight on from the Enter that opens it.
+    void chooserFromTheKeyboard_data()
+    {
+        QTest::addColumn<bool>("atOnce");
+        QTest::newRow("chooser active") << false;
+        QTest::newRow("typed at once") << true;
+    }
+    void chooserFromTheKeyboard()
+    {
+        QFETCH(bool, atOnce);
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("keys through a window manager: run under tests/support/underwm.sh");
+        open();
+        auto press = [](int key) { QTest::keyClick(QApplication::focusWidget(), Qt::Key(key)); };
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2030022"));
+        press(Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(m_picker->cboDanWei));
+        test::CloseStuckChooser guard;
+        if (atOnce) {
+            if (!test::TypeAtOnce({QStringLiteral("Return"), QStringLiteral("Return"), QStringLiteral("4"), QStringLiteral("Return")}))
+                QSKIP("xdotool is not installed");
+        } else {
+            QTimer::singleShot(0, this, [] {
+                QVERIFY(QTest::qWaitFor([] {
+                    QWidget* w = QApplication::activeWindow();
+                    return w && w->objectName() == QLatin1String("fAddToGrdSel");
+                }));
+                QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Lvw"));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // arms
+                QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("txtKC"));
+                QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("4"));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // writes back
+            });
+            press(Qt::Key_Return);
+        }
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(m_picker->txtNum1));
+        QCOMPARE(m_picker->txtValue->text(), QStringLiteral("4"));
+        QCOMPARE(m_picker->txtEnter->text(), QStringLiteral("2030022"));
+        press(Qt::Key_Return);
+        press(Qt::Key_Return);
+        QCOMPARE(grid().textMatrix(1, fCHkcpd::ColAfter), QStringLiteral("4"));
+        QVERIFY(!grid().textMatrix(1, fCHkcpd::ColBatch).isEmpty());
+    }
+
     // A cancelled chooser and a count of 0 write nothing; with rows 1 to 10 of the 11 in use
     // the line goes into a new row 11 and the grid ends with 13; the same batch again is
     // refused by the chooser.

@@ -152,6 +152,67 @@ private slots:
         QCOMPARE(m_doc->rowCells(1).at(13), QStringLiteral("2028-06-30"));
     }
 
+    // The expiry as the clerk types it over the walk's proposal (2026-02), from wherever the
+    // caret stands: what is typed is the month stored; a text that is no month is named and
+    // the proposal stays.
+    void typedExpiry_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("over the proposal") << "" << "2027-09" << "2027-09-30";
+        QTest::newRow("Home") << "home" << "2027-09" << "2027-09-30";
+        QTest::newRow("Shift+Tab back in") << "backtab" << "2027-09" << "2027-09-30";
+        QTest::newRow("select all") << "selectall" << "2027-09" << "2027-09-30";
+        QTest::newRow("six digits after Home") << "home" << "202709" << "2027-09-30";
+        QTest::newRow("one-digit month, Shift+Tab") << "backtab" << "2027-9" << "2027-09-30";
+        QTest::newRow("no month") << "home" << "2027-13" << "2026-02-28";
+    }
+    void typedExpiry()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, text);
+        QFETCH(QString, stored);
+        test::clearAlerts();
+        m_picker->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_picker.data()));
+        // Offscreen the alert's window takes the activation with it when it goes; under a
+        // window manager the keyboard stays with the picker.
+        auto focused = [this] { return QApplication::focusWidget() ? QApplication::focusWidget() : m_picker->focusWidget(); };
+        auto key = [&](int k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(focused(), Qt::Key(k), m); };
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("tbab"));
+        for (int i = 0; i < 8 && QApplication::focusWidget() != m_picker->txtNum; ++i)
+            key(Qt::Key_Return);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("3"));
+        key(Qt::Key_Return);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("B7"));
+        key(Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), m_picker->dtpXiaoQi);
+        QCOMPARE(m_picker->dtpXiaoQi->date(), QDate(2026, 2, 28)); // the proposal, selected
+        if (how == QLatin1String("backtab")) {
+            key(Qt::Key_Return); // on to the packing box, then back
+            QCOMPARE(QApplication::focusWidget(), m_picker->txtBaoZhang);
+            key(Qt::Key_Backtab, Qt::ShiftModifier);
+            QCOMPARE(QApplication::focusWidget(), m_picker->dtpXiaoQi);
+        } else if (how == QLatin1String("home")) {
+            key(Qt::Key_Home);
+        } else if (how == QLatin1String("selectall")) {
+            QTest::keySequence(QApplication::focusWidget(), QKeySequence::SelectAll);
+        }
+        QTest::keyClicks(QApplication::focusWidget(), text);
+        key(Qt::Key_Return);
+        if (stored == QLatin1String("2026-02-28")) {
+            QCOMPARE(test::alertTexts(), QStringList{QStringLiteral("“2027-13”不是日期，请按2027-09的样式填写。")});
+            QCOMPARE(focused(), m_picker->dtpXiaoQi);
+            QCOMPARE(m_picker->dtpXiaoQi->text(), QStringLiteral("2026-02"));
+            key(Qt::Key_Return);
+            test::clearAlerts();
+        }
+        for (int i = 0; i < 4 && m_doc->found.isEmpty(); ++i)
+            key(Qt::Key_Return);
+        QCOMPARE(m_doc->rowCells(1).at(13), stored);
+    }
+
     // Units that differ stop at the unit box first; a drug without expiry gets the batch " ",
     // an empty expiry cell and the packing stop.
     void unitsAndNoExpiry()

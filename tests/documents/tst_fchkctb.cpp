@@ -136,6 +136,39 @@ private slots:
         QCOMPARE(f.w->cboMuBiao()->currentText(), QStringLiteral("02"));
     }
 
+    // A new transfer from the keyboard: the target room starts empty and the walk stops there
+    // with nothing proposed, with or without a default room for the source.
+    void targetStartsEmpty_data()
+    {
+        QTest::addColumn<QString>("defaultRoom");
+        QTest::newRow("no default room") << "";
+        QTest::newRow("default room 01") << "01";
+    }
+    void targetStartsEmpty()
+    {
+        QFETCH(QString, defaultRoom);
+        shell::Options().DefaultStoreRoom = defaultRoom;
+        openWindow();
+        f.w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.w.get()));
+        for (int round = 0; round < 2; ++round) { // the second new transfer as the first
+            QTest::mouseClick(f.w->cmdNew(), Qt::LeftButton);
+            QVERIFY(f.w->cboMuBiao()->currentText().isEmpty());
+            if (defaultRoom.isEmpty()) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                QCOMPARE(QApplication::focusWidget(), f.w->cboKF());
+                QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("01"));
+            }
+            for (int press = 0; press < 3 && QApplication::focusWidget() != f.w->cboMuBiao(); ++press)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QCOMPARE(QApplication::focusWidget(), f.w->cboMuBiao());
+            QCOMPARE(f.w->cboMuBiao()->currentText(), QString());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // nothing typed: it stays empty
+            QCOMPARE(f.w->cboMuBiao()->currentText(), QString());
+            QTest::mouseClick(f.w->cmdCancel(), Qt::LeftButton);
+        }
+    }
+
     // Equal rooms are refused at the first press, before the sign-off boxes are walked.
     void equalRoomsBeforeSignOff()
     {

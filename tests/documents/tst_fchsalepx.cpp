@@ -14,6 +14,8 @@
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/sqltext.h"
+#include "platform/devices/customerdisplay.h"
+#include "platform/settings/settingsstore.h"
 #include "platform/runtime/dates.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/messageboxscript.h"
@@ -40,9 +42,16 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
 #include <QAction>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QSerialPort>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <stdexcept>
@@ -158,6 +167,18 @@ private:
                 QVERIFY2(m_w->FindYaoPingZiLiao(), qPrintable(r.key()));
         }
         m_w->CeckMoney();
+    }
+
+    // A new retail sale of 5 of 2030011 (batch K0508) from room 01 to 王'氏药房, 7.50 in all.
+    void startRetailSale()
+    {
+        m_w->SetRetail(true);
+        QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton);
+        setHeader({{QStringLiteral("cboKF"), QStringLiteral("01")}, {QStringLiteral("cboKeHu"), QStringLiteral("王'氏药房")}});
+        typeRows({{QStringLiteral("1"), QJsonObject{{QStringLiteral("1"), QStringLiteral("2030011")},
+                                                     {QStringLiteral("9"), QStringLiteral("K0508")},
+                                                     {QStringLiteral("6"), QStringLiteral("5")}}}},
+                 true);
     }
 
     void checkDocument(const data::Document& got, const QJsonObject& want)
@@ -561,6 +582,49 @@ private slots:
         fAddToGrdSale::Unload();
     }
 
+    // A sale at the till from the keyboard: the customer box starts empty and the walk stops
+    // there with nothing proposed (the first customer on the list was put in), wholesale or
+    // retail, for the first sale and the next.
+    void customerStartsEmpty_data()
+    {
+        QTest::addColumn<bool>("retail");
+        QTest::addColumn<QString>("defaultRoom");
+        QTest::newRow("retail") << true << "";
+        QTest::newRow("wholesale") << false << "";
+        QTest::newRow("retail, default room") << true << "01";
+    }
+    void customerStartsEmpty()
+    {
+        QFETCH(bool, retail);
+        QFETCH(QString, defaultRoom);
+        shell::Options().DefaultStoreRoom = defaultRoom;
+        freshFile(QJsonDocument::fromJson(R"({"分销客户": [{"编号": "101", "名称": "批发客户", "发生金额": 0},
+                                                           {"编号": "102", "名称": "人民医院", "发生金额": 0}]})")
+                      .object());
+        openWindow();
+        m_w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
+        m_w->SetRetail(retail);
+        for (int round = 0; round < 2; ++round) {
+            QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton);
+            QCOMPARE(m_w->cboKeHu()->currentText(), QString());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            if (defaultRoom.isEmpty()) {
+                QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(m_w->cboKF()));
+                QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("01"));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            }
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(m_w->cboKeHu()));
+            QCOMPARE(m_w->cboKeHu()->currentText(), QString());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // nothing typed: it stays empty
+            QCOMPARE(m_w->cboKeHu()->currentText(), QString());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); // and back in with Tab
+            QCOMPARE(m_w->cboKeHu()->currentText(), QString());
+            QTest::mouseClick(m_w->cmdCancel(), Qt::LeftButton);
+        }
+    }
+
     // 药品零售 from the menu leaves the keyboard on 新增, as browse mode does: Enter starts a sale.
     void menuLeavesKeyboardOnNew()
     {
@@ -762,13 +826,7 @@ private slots:
         openWindow();
         QList<QPair<QByteArray, QString>> sent;
         fCHSalePX::CustomerDisplay() = [&](const QByteArray& sel, const QString& n) { sent << qMakePair(sel, n); };
-        m_w->SetRetail(true);
-        QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton);
-        setHeader({{QStringLiteral("cboKF"), QStringLiteral("01")}, {QStringLiteral("cboKeHu"), QStringLiteral("王'氏药房")}});
-        typeRows({{QStringLiteral("1"), QJsonObject{{QStringLiteral("1"), QStringLiteral("2030011")},
-                                                     {QStringLiteral("9"), QStringLiteral("K0508")},
-                                                     {QStringLiteral("6"), QStringLiteral("5")}}}},
-                 true);
+        startRetailSale();
         QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton); // the Enter walk: to the next row
         QCOMPARE(grid().row(), 2);
         QCOMPARE(grid().col(), int(fCHSalePX::ColName));
@@ -802,6 +860,76 @@ private slots:
         // the save works the amounts out once: the total goes to the display once
         QCOMPARE(sent.count(qMakePair(QByteArray("\x1bs2"), QStringLiteral("7.50"))), 1);
         fCHSalePX::CustomerDisplay() = nullptr;
+    }
+
+    // The till through its real port, a pseudo-terminal pair as the display's line: a retail
+    // sale confirmed with Enter from the keyboard, 10 tendered for 7.50, the print question
+    // answered from the keyboard too. Whatever the window does after the save (the question
+    // going, the keyboard coming back), the last message on the line is the change.
+    void displayEndsWithTheChange()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("the print question for real: run under tests/support/underwm.sh");
+        QTemporaryDir dir;
+        const QString a = dir.filePath(QStringLiteral("A"));
+        const QString b = dir.filePath(QStringLiteral("B"));
+        QProcess socat;
+        socat.start(QStringLiteral("socat"), {QStringLiteral("-d"), QStringLiteral("-d"), QStringLiteral("pty,raw,echo=0,link=") + a,
+                                              QStringLiteral("pty,raw,echo=0,link=") + b});
+        QVERIFY2(socat.waitForStarted(), "socat is needed (scripts/setup installs it)");
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(a) && QFile::exists(b), 10000);
+        auto stopSocat = qScopeGuard([&] {
+            socat.terminate();
+            socat.waitForFinished(5000);
+        });
+        QSerialPort far;
+        far.setPortName(QFileInfo(b).symLinkTarget());
+        QVERIFY2(far.open(QIODevice::ReadOnly), qPrintable(far.errorString()));
+
+        freshFile(readJson(QStringLiteral(QZ_FIXTURES) + QStringLiteral("/window-sale-save-edit-void/case.json"))
+                      .value(QStringLiteral("file"))
+                      .toObject());
+        QVERIFY(settings::SaveSetting(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName(),
+                                      QStringLiteral("Devices"), QStringLiteral("CustomerDisplay"), a));
+        // The program's own sink: each message opens the port, writes and closes it.
+        fCHSalePX::CustomerDisplay() = [](const QByteArray& sel, const QString& n) { devices::SendDisplayMessage(sel, n); };
+        auto noDisplay = qScopeGuard([] { fCHSalePX::CustomerDisplay() = nullptr; });
+        openWindow();
+        m_w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
+        startRetailSale();
+        // The print question for real, answered No from the keyboard: the window gets the
+        // keyboard back from it as on a desktop.
+        ui::MessageBoxScript::setNonBlocking(false);
+        auto blocking = qScopeGuard([] { ui::MessageBoxScript::setNonBlocking(true); });
+        bool asked = false;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, this, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); box && box->isActiveWindow()) {
+                asked = true;
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); // No: no slip
+            }
+        });
+        answer.start(20);
+        for (int press = 0; press < 8 && m_w->mode() == 1; ++press) {
+            QWidget* focus = QApplication::focusWidget();
+            QVERIFY(focus);
+            if (focus == m_w->txtJiaoLai()) {
+                QTest::keySequence(focus, QKeySequence::SelectAll);
+                QTest::keyClicks(focus, QStringLiteral("10"));
+            }
+            QTest::keyClick(focus, Qt::Key_Return);
+        }
+        QCOMPARE(m_w->mode(), 0);
+        QVERIFY(asked);
+        QTRY_COMPARE(QApplication::activeWindow(), m_w.get());
+
+        QByteArray got = far.readAll();
+        while (far.waitForReadyRead(300))
+            got += far.readAll();
+        const QByteArray change = QByteArray("\x1bs4") + devices::DisplayNumberBytes(QStringLiteral("2.5"));
+        const QByteArray shown = got.toHex(' ');
+        QVERIFY2(got.endsWith(change), shown.constData());
     }
 
     // A quantity beyond any number typed into the quantity cell: no bare overflow error while

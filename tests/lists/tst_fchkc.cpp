@@ -88,6 +88,8 @@ private slots:
     void locateMissStays();
     void browseFromTheKeyboard();
     void documentLineLoadsTheDrug();
+    void typedDates_data();
+    void typedDates();
     void handOver_data();
     void handOver();
     void grab();
@@ -269,6 +271,59 @@ void tst_fCHKc::browseFromTheKeyboard()
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QVERIFY(QApplication::focusWidget() != w.Dta);
     }
+}
+
+void tst_fCHKc::typedDates_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("stored"); // empty: the column keeps what it held
+    QTest::newRow("效期, Home") << "dtpXiaoQi" << "home" << "2027-09-30" << "2027-09-30";
+    QTest::newRow("效期, select all") << "dtpXiaoQi" << "selectall" << "20270930" << "2027-09-30";
+    QTest::newRow("效期, Shift+Tab back in") << "dtpXiaoQi" << "backtab" << "2027-9-30" << "2027-09-30";
+    QTest::newRow("进货日期, Home") << "dtpJingHuRiQi" << "home" << "2024-03-15" << "2024-03-15";
+    QTest::newRow("效期, no such day") << "dtpXiaoQi" << "home" << "2027-02-30" << "";
+}
+
+// 修改, Tab to the date box, the date typed as the clerk types it, Tab on, 确定: the row holds
+// what was typed; a text that is no date is named and the column keeps what it held.
+void tst_fCHKc::typedDates()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, how);
+    QFETCH(QString, text);
+    QFETCH(QString, stored);
+    StockWindowFixture f;
+    const QString column = box == QLatin1String("dtpXiaoQi") ? QStringLiteral("效期") : QStringLiteral("进货日期");
+    const QString sql = QStringLiteral("SELECT substr(\"%1\", 1, 10) FROM \"FCKC\" WHERE \"进价\" = 5").arg(column);
+    const QVariant before = f.db().scalar(sql);
+    fCHKc w;
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QWidget* target = w.findChild<QWidget*>(box);
+    QTest::mouseClick(w.cmdEdit, Qt::LeftButton);
+    auto key = [](int k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(QApplication::focusWidget(), Qt::Key(k), m); };
+    for (int i = 0; i < 40 && QApplication::focusWidget() != target; ++i)
+        key(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), target);
+    if (how == QLatin1String("backtab")) {
+        key(Qt::Key_Tab);
+        key(Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), target);
+    } else if (how == QLatin1String("home")) {
+        key(Qt::Key_Home);
+    } else {
+        QTest::keySequence(QApplication::focusWidget(), QKeySequence::SelectAll);
+    }
+    QTest::keyClicks(QApplication::focusWidget(), text);
+    key(Qt::Key_Tab);
+    if (stored.isEmpty())
+        QCOMPARE(test::alertTexts(), QStringList{QStringLiteral("“%1”不是日期，请按2027-09-30的样式填写。").arg(text)});
+    QTest::mouseClick(w.cmdEdit, Qt::LeftButton); // 确定
+    QCOMPARE(w.cmdEdit->text(), QStringLiteral("修改 &E"));
+    QCOMPARE(f.db().scalar(sql), stored.isEmpty() ? before : QVariant(stored));
 }
 
 void tst_fCHKc::documentLineLoadsTheDrug()

@@ -173,6 +173,57 @@ private slots:
         prv->close();
     }
 
+    // The queue refuses from page 21 of 31: the clerk hears which pages printed and which did
+    // not, and the designer stands on page 21, so that 打印所有 prints the rest, once, when the
+    // queue takes jobs again; pressed while it still refuses, it says so again.
+    void stoppedRunSaysWhereAndPrintsTheRest()
+    {
+        test::TestHome home;
+        fRsPrv* probe = fRsPrv::PrintAll(records(100), QStringLiteral("药品清单"), nullptr, nullptr);
+        QVERIFY(probe);
+        const int perPage = probe->designer()->M->RowsPerPage;
+        probe->close();
+        const print::PrintChoice kept = print::CurrentChoice();
+        print::SpoolerScript spooler({QStringLiteral("LISTQ")});
+        QVERIFY(print::UsePrinter(QStringLiteral("LISTQ")));
+        spooler.refuse(0x0506, QStringLiteral("Destination \"LISTQ\" is not accepting jobs."), 21);
+        fRsPrv* prv = fRsPrv::PrintAll(records(30 * perPage + 5), QStringLiteral("药品清单"), nullptr, nullptr);
+        fRsDesen* d = prv->designer();
+        QCOMPARE(d->windowTitle(), QStringLiteral("打印记录集-设计  共31页;第1页"));
+        d->cmdPrintAll->click();
+        QCOMPARE(spooler.jobs().size(), 20);
+        const QString refused = QStringLiteral("打印机错误：打印机暂不接受打印作业");
+        QCOMPARE(test::alertTexts(), QStringList{QStringLiteral("第1–20页已打印，第21–31页没有打印：") + refused});
+        QCOMPARE(d->PageNumber, qint64(21));
+        QCOMPARE(d->windowTitle(), QStringLiteral("打印记录集-设计  共31页;第21页"));
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->inherits("qz::alerts::fPopTip") && w->isVisible())
+                w->grab().save(qz::test::shotPath(QStringLiteral("rsprint-stopped.png")));
+
+        test::clearAlerts();
+        d->cmdPrintAll->click(); // still refusing
+        QCOMPARE(spooler.jobs().size(), 20);
+        QCOMPARE(test::alertTexts(), QStringList{QStringLiteral("第21–31页没有打印：") + refused});
+        QCOMPARE(d->PageNumber, qint64(21));
+
+        test::clearAlerts();
+        spooler.refuse(0, QString()); // the queue takes jobs again
+        d->cmdPrintAll->click();
+        QCOMPARE(spooler.jobs().size(), 31);
+        QVERIFY(test::alertTexts().isEmpty());
+        QTemporaryDir dir;
+        for (int page : {1, 20, 21, 31}) {
+            QFile pdf(dir.filePath(QStringLiteral("p%1.pdf").arg(page)));
+            QVERIFY(pdf.open(QIODevice::WriteOnly));
+            pdf.write(spooler.jobs().at(page - 1).data);
+            pdf.close();
+            const QString text = print::PrintScript::pdfText(pdf.fileName());
+            QVERIFY2(text.contains(QStringLiteral("共31页;第%1页").arg(page)), qPrintable(text));
+        }
+        prv->close();
+        print::SetChoice(kept);
+    }
+
     // No printer installed: the run goes to the one PDF file the clerk names, asked once.
     void noPrinterRunGoesToOneNamedFile()
     {

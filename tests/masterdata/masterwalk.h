@@ -5,6 +5,7 @@
 
 #include "lists/recordwindow.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -49,6 +50,34 @@ inline void typeText(QWidget* widget, const QString& text)
         else
             QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
     }
+}
+
+// 新增, then each box reached with Tab from wherever the focus stands and typed into, key by
+// key, as a clerk fills a new record; then Enter on whatever has the focus until the window
+// saves. Returns the first box Tab did not reach, or "still adding" with the box Enter stays
+// at; empty when the record was saved.
+inline QString fillWithTabAndSave(lists::RecordWindow& w, const QList<QPair<QString, QString>>& typed)
+{
+    QTest::mouseClick(w.cmdNew, Qt::LeftButton);
+    for (const auto& [name, text] : typed) {
+        QWidget* box = w.findChild<QWidget*>(name);
+        // A combo's line edit counts as its combo.
+        auto at = [box] {
+            QWidget* f = QApplication::focusWidget();
+            return f && (f == box || f->parentWidget() == box);
+        };
+        for (int i = 0; i < 80 && box && !at(); ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (!box || !at())
+            return QStringLiteral("Tab did not reach ") + name;
+        QTest::keySequence(QApplication::focusWidget(), QKeySequence::SelectAll);
+        typeText(QApplication::focusWidget(), text);
+    }
+    for (int i = 0; i < 40 && w.mode() == lists::RecordWindow::Adding; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    if (w.mode() != lists::RecordWindow::Browse)
+        return QStringLiteral("still adding at ") + (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString());
+    return {};
 }
 
 inline void pressEnter(QWidget& w)

@@ -52,6 +52,8 @@ private slots:
     void walk_data();
     void walk();
     void factorShownWithExample();
+    void tabFilledFactorKept_data();
+    void tabFilledFactorKept();
     void numberKeysOnly();
     void codeEditableDuplicateQuestion();
     void summaryThroughHook();
@@ -98,6 +100,33 @@ void tst_fZLKeHu::walk()
     QCOMPARE(customer(f.db(), code, QStringLiteral("联系人")).toString(), contact);
     QCOMPARE(w.Dta->caption(), QStringLiteral("共有:1 条记录; 第 1 条"));
     QCOMPARE(w.focusWidget(), w.cmdNew); // browse mode gives 新增 the focus
+}
+
+void tst_fZLKeHu::tabFilledFactorKept_data()
+{
+    QTest::addColumn<QString>("factor"); // typed into 折扣系数 with Tab; empty: not typed
+    QTest::addColumn<double>("stored");
+    QTest::newRow("typed 0.9") << "0.9" << 0.9;
+    QTest::newRow("typed 1.05") << "1.05" << 1.05;
+    QTest::newRow("not typed") << "" << 1.0;
+}
+
+// The boxes filled with Tab, then Enter until saved: a typed factor is stored, the walk's "1"
+// goes only into a factor nobody typed.
+void tst_fZLKeHu::tabFilledFactorKept()
+{
+    QFETCH(QString, factor);
+    QFETCH(double, stored);
+    test::SharedDataFile file;
+    fZLKeHu w;
+    QVERIFY(test::showActive(w));
+    QList<QPair<QString, QString>> typed{{QStringLiteral("txtBanHao"), QStringLiteral("301")},
+                                         {QStringLiteral("txtMingCheng"), QStringLiteral("康宁药房")}};
+    if (!factor.isEmpty())
+        typed.append({QStringLiteral("txtYouHui"), factor});
+    const QString failed = test::fillWithTabAndSave(w, typed);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    QCOMPARE(float(customer(file.db(), QStringLiteral("301"), QStringLiteral("折扣系数")).toDouble()), float(stored));
 }
 
 void tst_fZLKeHu::factorShownWithExample()

@@ -179,6 +179,8 @@ private slots:
     void locateLiteral();
     void menuAndRoute();
     void keyboardWalkStoresWhatWasTyped();
+    void tabFilledBoxesKept_data();
+    void tabFilledBoxesKept();
     void grab();
     void fitsTheScreen();
 };
@@ -675,6 +677,40 @@ void tst_fZLMingLu::keyboardWalkStoresWhatWasTyped()
     QCOMPARE(f.drug(code, QStringLiteral("中包装")).toDouble(), 5.0);
     QCOMPARE(f.drug(code, QStringLiteral("进价")).toDouble(), 7.0);
     QCOMPARE(f.drug(code, QStringLiteral("售价")).toDouble(), 9.0);
+}
+
+void tst_fZLMingLu::tabFilledBoxesKept_data()
+{
+    QTest::addColumn<QStringList>("typed"); // box=text, each reached with Tab
+    QTest::addColumn<QStringList>("stored"); // column=value
+    const QStringList required{"txtMingCheng=盒装药", "txtSPM=hzy", "txtGuiGe=10mg", "txtQiYe=珠海制药厂有限公司",
+                               "cboZhengLiang=盒"};
+    QTest::newRow("包装规格 and 产地") << required + QStringList{"cboGuiGe=盒", "txtChanDi=珠海"}
+                                   << QStringList{"包装规格=盒", "产地=珠海", "上限=2000", "下限=0"};
+    QTest::newRow("上限 and 下限") << required + QStringList{"txtShangXian=500", "txtXiaXian=10"}
+                                 << QStringList{"包装规格=1*100", "产地=珠海制药厂有", "上限=500", "下限=10"};
+    QTest::newRow("nothing typed there") << required << QStringList{"包装规格=1*100", "产地=珠海制药厂有", "上限=2000", "下限=0"};
+}
+
+// Every box the clerk fills is reached with Tab, then Enter is pressed until the drug is
+// saved: the walk's proposals (1*100, the maker's first characters, 2000 and 0) go only into
+// boxes nobody typed in.
+void tst_fZLMingLu::tabFilledBoxesKept()
+{
+    QFETCH(QStringList, typed);
+    QFETCH(QStringList, stored);
+    CatalogueWindowFixture f;
+    fZLMingLu w;
+    showActive(w);
+    QList<QPair<QString, QString>> boxes;
+    for (const QString& t : typed)
+        boxes.append({t.section(QLatin1Char('='), 0, 0), t.section(QLatin1Char('='), 1)});
+    const QString failed = test::fillWithTabAndSave(w, boxes);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    const QString code = w.txtBanHao->text();
+    QCOMPARE(f.drug(code, QStringLiteral("名称")).toString(), QStringLiteral("盒装药"));
+    for (const QString& s : stored)
+        QCOMPARE(f.drug(code, s.section(QLatin1Char('='), 0, 0)).toString(), s.section(QLatin1Char('='), 1));
 }
 
 void tst_fZLMingLu::grab()

@@ -3,18 +3,21 @@
 // job the printer refuses stops the run with its alert and the pages sent stay.
 #include "alerts/AlertRecord.h"
 #include "alerts/alertreporter.h"
+#include "alerts/fPopTip.h"
 #include "documents/fCHyprk.h"
 #include "printing/pagemodel.h"
 #include "printing/printstate.h"
 #include "printing/stockinslips.h"
 #include "platform/print/slipsurface.h"
 #include "printing/tblprint.h"
+#include "platform/print/jobwatch.h"
 #include "platform/print/printjob.h"
 #include "platform/print/printscript.h"
 #include "platform/print/sharedprinter.h"
 #include "platform/print/spooler.h"
 #include "platform/ui/commondialogscript.h"
 #include "platform/ui/flexgrid.h"
+#include "platform/ui/messageboxscript.h"
 #include "support/testhelpers.h"
 
 #include <QDir>
@@ -24,6 +27,56 @@
 #include <QtTest>
 
 using namespace qz;
+
+namespace {
+
+// Two lines: a slip of two pages in mode 15 (one line a page).
+void fillTwoLines(ui::FlexGrid& grid)
+{
+    grid.setCols(3);
+    grid.setRows(4);
+    for (int r = 1; r <= 2; ++r)
+        grid.setTextMatrix(r, 1, QStringLiteral("C%1").arg(r));
+}
+
+// Mode 15 prints "第n页" on page n.
+void registerNumberedPages()
+{
+    printing::RegisterSlipPageLayout(15, [](const printing::TblPrint&, const printing::PrintState& s, printing::SlipPage& page) {
+        page.textLeft(10, 10, QStringLiteral("第%1页").arg(s.CurrentPage));
+    });
+}
+
+QString pdfTextOf(const QByteArray& pdf)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("job.pdf")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size())
+        return {};
+    file.close();
+    return print::PrintScript::pdfText(file.fileName());
+}
+
+QStringList shownAlerts()
+{
+    QStringList shown;
+    for (const alerts::AlertRecord& r : alerts::AlertRecord::entries())
+        if (r.outcome == alerts::AlertRecord::Outcome::Shown)
+            shown << r.text;
+    return shown;
+}
+
+// The toasts up now that show text.
+int visibleToasts(const QString& text)
+{
+    int n = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* tip = qobject_cast<alerts::fPopTip*>(w); tip && tip->isVisible() && tip->lblAlert->text().trimmed() == text)
+            ++n;
+    return n;
+}
+
+} // namespace
 
 class tst_TblPrint : public QObject {
     Q_OBJECT
@@ -61,8 +114,8 @@ private slots:
         printing::TblPrint::RegisterPreview(nullptr);
     }
 
-    // The printer refuses the second page's job: the run stops there with the printer's error,
-    // page 1 stays printed, page 3 is never drawn.
+    // The printer refuses the second page's job: the run stops there with the printer's error
+    // and the pages that went out, page 1 stays printed, page 3 is never drawn.
     void refusedJobStopsTheRun()
     {
         ui::FlexGrid grid;
@@ -89,7 +142,7 @@ private slots:
         QCOMPARE(drawn, QList<int>{1});
         const auto alerts = alerts::AlertRecord::entries();
         QCOMPARE(alerts.size(), 1);
-        QCOMPARE(alerts.first().text, QStringLiteral("无法写入文件“%1”：文件夹“%2”不存在")
+        QCOMPARE(alerts.first().text, QStringLiteral("无法写入文件“%1”：文件夹“%2”不存在；第1页已打印，第2–6页没有打印。")
                                           .arg(QDir(folder).filePath(QStringLiteral("job2.pdf")), folder));
         QCOMPARE(alerts.first().sound, 101);
         QCOMPARE(alerts.first().duration, 3000);
@@ -105,32 +158,39 @@ private slots:
     }
 
     // A slip for a real printer: each page a PDF job of its own handed to the spooler; a queue
-    // that refuses (or a spooler that is not running) is told, in Chinese, not lost in silence.
+    // that refuses (or a spooler that is not running) is told, in Chinese, not lost in silence,
+    // and a refusal part-way names the pages that went out.
     void spoolerDecidesTheSlip_data()
     {
         QTest::addColumn<int>("status");
+        QTest::addColumn<int>("fromJob");
         QTest::addColumn<QString>("alert");
         QTest::addColumn<int>("jobs");
-        QTest::newRow("taken") << 0 << QString() << 2;
-        QTest::newRow("queue refuses") << 0x0506 << QStringLiteral("打印机错误：打印机暂不接受打印作业") << 0;
-        QTest::newRow("spooler stopped") << 0x0502 << QStringLiteral("打印机错误：打印服务没有运行") << 0;
+        QTest::newRow("taken") << 0 << 0 << QString() << 3;
+        QTest::newRow("queue refuses") << 0x0506 << 0 << QStringLiteral("打印机错误：打印机暂不接受打印作业") << 0;
+        QTest::newRow("spooler stopped") << 0x0502 << 0 << QStringLiteral("打印机错误：打印服务没有运行") << 0;
+        QTest::newRow("refuses from the second page")
+            << 0x0506 << 2 << QStringLiteral("打印机错误：打印机暂不接受打印作业；第1页已打印，第2–3页没有打印。") << 1;
+        QTest::newRow("refuses the last page")
+            << 0x0506 << 3 << QStringLiteral("打印机错误：打印机暂不接受打印作业；第1–2页已打印，第3页没有打印。") << 2;
     }
 
     void spoolerDecidesTheSlip()
     {
         QFETCH(int, status);
+        QFETCH(int, fromJob);
         QFETCH(QString, alert);
         QFETCH(int, jobs);
         ui::FlexGrid grid;
         grid.setCols(3);
-        grid.setRows(4);
-        for (int r = 1; r <= 2; ++r)
+        grid.setRows(5);
+        for (int r = 1; r <= 3; ++r)
             grid.setTextMatrix(r, 1, QStringLiteral("C%1").arg(r));
         printing::RegisterSlipPageLayout(15, [](const printing::TblPrint&, const printing::PrintState& s, printing::SlipPage& page) {
             page.textLeft(10, 10, QStringLiteral("第%1页").arg(s.CurrentPage));
         });
         print::SpoolerScript spooler({QStringLiteral("SLIPS")});
-        spooler.refuse(status, QStringLiteral("Destination \"SLIPS\" is not accepting jobs."));
+        spooler.refuse(status, QStringLiteral("Destination \"SLIPS\" is not accepting jobs."), fromJob);
         QVERIFY(print::UsePrinter(QStringLiteral("SLIPS")));
         printing::TblPrint job;
         job.iPrintMode = 15;
@@ -140,57 +200,103 @@ private slots:
         QCOMPARE(int(spooler.jobs().size()), jobs);
         for (const auto& sent : spooler.jobs())
             QVERIFY(sent.data.startsWith("%PDF") && sent.printer == QStringLiteral("SLIPS"));
+        for (int k = 0; k < jobs; ++k) // in order, each page once
+            QVERIFY(pdfTextOf(spooler.jobs().at(k).data).contains(QStringLiteral("第%1页").arg(k + 1)));
         printing::RegisterSlipPageLayout(15, nullptr);
     }
 
-    // A paused queue takes the slip's pages and prints them when it resumes: the clerk is told
-    // so, once, and the print counts as done. With the print service stopped the clerk hears
-    // exactly that: no file dialog as if no printer were installed, and nothing is sent.
-    void printerStateOfTheSlip_data()
+    // A queue that holds the slip's pages (paused, or a printer that does not answer, which the
+    // print system tells only once it has tried) prints them when it is back: the clerk is told
+    // so, once, the print counts as done, and the notice goes once the pages have printed.
+    void heldSlipIsToldUntilPrinted_data()
     {
-        QTest::addColumn<bool>("paused");
-        QTest::addColumn<bool>("running");
-        QTest::addColumn<bool>("printed");
-        QTest::addColumn<QString>("alert");
-        QTest::addColumn<int>("jobs");
-        QTest::newRow("paused") << true << true << true
-                                << QStringLiteral("打印机“SLIPS”已暂停，这次打印将在打印机恢复后打出，请不要重复打印。") << 2;
-        QTest::newRow("service not running") << false << false << false << QStringLiteral("打印机错误：打印服务没有运行") << 0;
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("paused") << int(print::PrinterState::Paused)
+                                << QStringLiteral("打印机“SLIPS”已暂停，这次打印将在打印机恢复后打出，请不要重复打印。");
+        QTest::newRow("not answering") << int(print::PrinterState::Unreachable)
+                                       << QStringLiteral("打印机“SLIPS”没有响应，这次打印将在打印机恢复后打出，请不要重复打印。");
     }
 
-    void printerStateOfTheSlip()
+    void heldSlipIsToldUntilPrinted()
     {
-        QFETCH(bool, paused);
-        QFETCH(bool, running);
-        QFETCH(bool, printed);
-        QFETCH(QString, alert);
-        QFETCH(int, jobs);
+        QFETCH(int, state);
+        QFETCH(QString, notice);
         alerts::InstallAlertReporter();
+        print::JobWatch::instance().clear();
         ui::FlexGrid grid;
-        grid.setCols(3);
-        grid.setRows(4);
-        for (int r = 1; r <= 2; ++r)
-            grid.setTextMatrix(r, 1, QStringLiteral("C%1").arg(r));
-        printing::RegisterSlipPageLayout(15, [](const printing::TblPrint&, const printing::PrintState& s, printing::SlipPage& page) {
-            page.textLeft(10, 10, QStringLiteral("第%1页").arg(s.CurrentPage));
-        });
+        fillTwoLines(grid);
+        registerNumberedPages();
         print::SpoolerScript spooler({QStringLiteral("SLIPS")});
         QVERIFY(print::UsePrinter(QStringLiteral("SLIPS")));
-        if (paused)
-            spooler.setState(QStringLiteral("SLIPS"), print::PrinterState::Paused);
-        spooler.setRunning(running);
+        spooler.setState(QStringLiteral("SLIPS"), print::PrinterState(state));
         ui::CommonDialogScript dialogs;
         printing::TblPrint job;
         job.iPrintMode = 15;
         job.oGrd = &grid;
-        QCOMPARE(job.doPrint(), printed);
-        QStringList shown;
-        for (const alerts::AlertRecord& r : alerts::AlertRecord::entries())
-            if (r.outcome == alerts::AlertRecord::Outcome::Shown)
-                shown << r.text;
-        QCOMPARE(shown, QStringList{alert});
-        QCOMPARE(int(spooler.jobs().size()), jobs);
+        QVERIFY(job.doPrint());
+        QCOMPARE(int(spooler.jobs().size()), 2);
         QVERIFY(dialogs.shown().isEmpty());
+        // The look a moment after the hand-over, and one later while the printer still holds them.
+        QVERIFY(print::JobWatch::instance().lookNow());
+        QVERIFY(print::JobWatch::instance().lookNow());
+        QCOMPARE(shownAlerts(), QStringList{notice});
+        QCOMPARE(visibleToasts(notice), 1);
+
+        spooler.setState(QStringLiteral("SLIPS"), print::PrinterState::Ready); // back, and prints them
+        QVERIFY(print::JobWatch::instance().lookNow());
+        QCOMPARE(visibleToasts(notice), 0);
+        QVERIFY(!print::JobWatch::instance().lookNow()); // nothing more to follow
+        QCOMPARE(shownAlerts(), QStringList{notice});
+        printing::RegisterSlipPageLayout(15, nullptr);
+    }
+
+    // With the print service stopped no printer can be used: the slip's message says so and
+    // offers to print to a PDF file, in the save box 打印设置 offers; no file dialog comes
+    // unasked (as if no printer were installed), and nothing is sent.
+    void serviceDownOffersPdfFile_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("to a file") << true;
+        QTest::newRow("declined") << false;
+    }
+
+    void serviceDownOffersPdfFile()
+    {
+        QFETCH(bool, accept);
+        alerts::InstallAlertReporter();
+        ui::FlexGrid grid;
+        fillTwoLines(grid);
+        registerNumberedPages();
+        print::SpoolerScript spooler({QStringLiteral("SLIPS")});
+        QVERIFY(print::UsePrinter(QStringLiteral("SLIPS")));
+        spooler.setRunning(false);
+        QTemporaryDir dir;
+        const QString named = dir.filePath(QStringLiteral("零售单.pdf"));
+        ui::MessageBoxScript boxes;
+        boxes.answer(accept ? ui::Answer::Yes : ui::Answer::No);
+        ui::CommonDialogScript dialogs;
+        dialogs.choose(named);
+        printing::TblPrint job;
+        job.iPrintMode = 15;
+        job.oGrd = &grid;
+        QCOMPARE(job.doPrint(), accept);
+        QCOMPARE(boxes.shown().size(), 1);
+        QCOMPARE(boxes.shown().first().text, QStringLiteral("打印机错误：打印服务没有运行\n\n不能使用打印机。要打印到PDF文件吗？"));
+        QCOMPARE(boxes.shown().first().buttons, ui::YesNo);
+        QCOMPARE(int(spooler.jobs().size()), 0);
+        if (accept) {
+            QCOMPARE(dialogs.shown().size(), 1);
+            QCOMPARE(dialogs.shown().first().title, QStringLiteral("打印到PDF文件"));
+            const QString text = print::PrintScript::pdfText(named);
+            QCOMPARE(text.count(QLatin1Char('\f')), 2);
+            QVERIFY2(text.contains(QStringLiteral("第2页")), qPrintable(text));
+            QCOMPARE(test::alertTexts(), QStringList{QStringLiteral("已打印到文件：") + named});
+        } else {
+            QVERIFY(dialogs.shown().isEmpty());
+            QVERIFY(test::alertTexts().isEmpty());
+            QVERIFY(!QFileInfo::exists(named));
+        }
         printing::RegisterSlipPageLayout(15, nullptr);
     }
 
@@ -250,6 +356,10 @@ private slots:
     void noPrinterPrintsToANamedFile()
     {
         alerts::InstallAlertReporter();
+        const print::PrintChoice kept = print::CurrentChoice();
+        print::PrintChoice never = kept;
+        never.printer.clear();
+        print::SetChoice(never);
         print::SpoolerScript none({});
         ui::FlexGrid grid;
         grid.setCols(3);
@@ -280,6 +390,7 @@ private slots:
         QCOMPARE(test::alertTexts(), QStringList{QStringLiteral("打印机错误：没有安装打印机")});
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("销售记录.pdf")});
         printing::RegisterSlipPageLayout(15, nullptr);
+        print::SetChoice(kept);
     }
 
     // One stock-in slip drawn on a recording: the whole page goes through the surface, in

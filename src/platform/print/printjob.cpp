@@ -4,6 +4,7 @@
 #include "platform/print/pdfpages.h"
 #include "platform/print/printscript.h"
 #include "platform/print/spooler.h"
+#include "platform/print/stagedfile.h"
 #include "platform/ui/commondialog.h"
 
 #include <QBuffer>
@@ -12,8 +13,10 @@
 #include <QFileInfo>
 #include <QPageSize>
 #include <QPdfWriter>
+#include <QLoggingCategory>
 #include <QStandardPaths>
-#include <QTemporaryDir>
+
+Q_LOGGING_CATEGORY(lcPrintJob, "qz.print.job")
 
 namespace qz::print {
 
@@ -45,12 +48,6 @@ int& lastJob()
 FileNotice& fileNotice()
 {
     static FileNotice notice;
-    return notice;
-}
-
-PrinterNotice& printerNotice()
-{
-    static PrinterNotice notice;
     return notice;
 }
 
@@ -146,16 +143,28 @@ QPageLayout formLayout(const QSizeF& paperMm)
     return QPageLayout(paper, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
+// A job for a printer goes nowhere else: a chosen printer that is gone, or a raw queue that
+// would put a PDF's source on the paper, is refused with what to do, before anything is drawn.
+void checkPrinter(const QString& printer)
+{
+    Spooler& spooler = CurrentSpooler();
+    switch (spooler.printerState(printer)) {
+    case PrinterState::ServiceDown:
+        throwPrinterError(StateReason(PrinterState::ServiceDown));
+    case PrinterState::Missing:
+        throw dao::EngineError(PrinterError, PrinterGoneText(printer));
+    default:
+        break;
+    }
+    if (!TakesPages(spooler, printer))
+        throw dao::EngineError(PrinterError, RawQueueText(printer));
+}
+
 } // namespace
 
 void SetFileNotice(FileNotice notice)
 {
     fileNotice() = std::move(notice);
-}
-
-void SetPrinterNotice(PrinterNotice notice)
-{
-    printerNotice() = std::move(notice);
 }
 
 QString ProposedPrintFolder()
@@ -191,6 +200,20 @@ QString FileWriteProblem(const QString& path)
     if (!info.exists() && !folder.isWritable())
         return QStringLiteral("没有在文件夹“%1”中写入的权限").arg(QDir::toNativeSeparators(folder.absoluteFilePath()));
     return {};
+}
+
+QString PagesOutText(int first, int last, int sent)
+{
+    const auto range = [](int a, int b) {
+        return a == b ? QStringLiteral("第%1页").arg(a) : QStringLiteral("第%1–%2页").arg(a).arg(b);
+    };
+    const int lastSent = first + qMax(0, sent) - 1;
+    QStringList parts;
+    if (lastSent >= first)
+        parts << range(first, qMin(lastSent, last)) + QStringLiteral("已打印");
+    if (lastSent < last)
+        parts << range(qMax(first, lastSent + 1), last) + QStringLiteral("没有打印");
+    return parts.join(QStringLiteral("，"));
 }
 
 int PrintJob::lastSpoolerJob()
@@ -237,9 +260,14 @@ std::unique_ptr<PrintJob> PrintJob::beginPages(const QString& title, const QPage
     return open(title, d, QSizeF(), true);
 }
 
-std::unique_ptr<PrintJob> PrintJob::beginFormPages(const QString& title, const QSizeF& paperMm)
+std::unique_ptr<PrintJob> PrintJob::beginFormPages(const QString& title, const QSizeF& paperMm, const QString& file)
 {
     Destination d = ChosenDestination();
+    if (!file.isEmpty()) {
+        d.file = file;
+        d.replace = false;
+        d.printer.clear();
+    }
     d.layout = formLayout(paperMm);
     return open(title, d, paperMm, true);
 }
@@ -282,14 +310,11 @@ std::unique_ptr<PrintJob> PrintJob::open(const QString& title, const Destination
         job->m_pdfPath = script->nextJobFile(title);
         job->m_ownFile = true;
     } else if (script || !destination.printer.isEmpty()) {
-        if (!script)
+        if (!script) {
+            checkPrinter(destination.printer);
             job->m_printer = destination.printer;
+        }
         job->m_pageJobs = pageJobs;
-        job->m_spoolDir = std::make_unique<QTemporaryDir>();
-        if (!job->m_spoolDir->isValid())
-            throwPrinterError();
-        job->m_pdfPath = job->m_spoolDir->filePath(pageJobs ? QStringLiteral("pages.pdf") : QStringLiteral("job.pdf"));
-        job->m_ownFile = true;
         if (pageJobs)
             job->claimPage();
     } else if (!CurrentSpooler().running()) {
@@ -315,29 +340,74 @@ std::unique_ptr<PrintJob> PrintJob::open(const QString& title, const Destination
 
 void PrintJob::start()
 {
-    // The PDF engine does not say why it cannot open its file: the reason is looked for first.
-    if (const QString why = FileWriteProblem(m_pdfPath); !why.isEmpty())
-        throwFileError(m_pdfPath, why);
+    std::unique_ptr<QIODevice> out;
+    if (m_pdfPath.isEmpty()) {
+        // A printer's document: whole in memory until it is handed over, so that nothing
+        // handed over can have been cut short on its way through a file.
+        auto buffer = std::make_unique<QBuffer>();
+        buffer->open(QIODevice::WriteOnly);
+        out = std::move(buffer);
+    } else {
+        // The PDF engine does not say why it cannot write its file: the reason is looked for
+        // first, and every write is checked by the file itself.
+        if (const QString why = FileWriteProblem(m_pdfPath); !why.isEmpty())
+            throwFileError(m_pdfPath, why);
+        auto file = std::make_unique<StagedFile>(m_pdfPath);
+        if (!file->create())
+            throwFileError(m_pdfPath, file->why());
+        out = std::move(file);
+    }
+    auto pdf = std::make_unique<QPdfWriter>(out.get());
+    pdf->setTitle(m_title);
     if (m_formMm.isValid()) {
-        auto pdf = std::make_unique<QPdfWriter>(m_pdfPath);
         pdf->setResolution(1440);
-        pdf->setTitle(m_title);
         QPageLayout form = m_layout;
         form.setMode(QPageLayout::StandardMode); // the printable area's origin, as the forms are set up
         pdf->setPageLayout(form);
-        m_device = std::move(pdf);
     } else {
-        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setPageLayout(m_layout);
-        printer->setDocName(m_title);
-        printer->setOutputFileName(m_pdfPath);
-        m_device = std::move(printer);
+        pdf->setResolution(1200); // a high-resolution printer's, as pages were always drawn
+        pdf->setPageLayout(m_layout);
     }
+    m_out = std::move(out);
+    m_device = std::move(pdf);
     if (!m_painter.begin(m_device.get())) {
         m_device.reset();
+        m_out.reset();
+        if (m_pdfPath.isEmpty())
+            throwPrinterError();
         throwFileError(m_pdfPath, QStringLiteral("无法创建文件"));
     }
+}
+
+QByteArray PrintJob::finishDocument()
+{
+    const bool ended = !m_painter.isActive() || m_painter.end();
+    m_device.reset();
+    QByteArray document;
+    if (auto* buffer = qobject_cast<QBuffer*>(m_out.get()))
+        document = buffer->data();
+    m_out.reset();
+    if (!ended)
+        throwPrinterError();
+    return document;
+}
+
+void PrintJob::finishFile()
+{
+    const bool ended = !m_painter.isActive() || m_painter.end();
+    m_device.reset();
+    auto* file = dynamic_cast<StagedFile*>(m_out.get());
+    if (!file)
+        return;
+    if (ended && file->commit()) {
+        m_out.reset();
+        return;
+    }
+    const QString why = ended ? file->why() : QStringLiteral("无法创建文件");
+    m_out.reset(); // the file beside the target goes; the target is as it was
+    if (m_ownFile)
+        QFile::remove(m_pdfPath); // the empty file this run made to hold the name
+    throwFileError(m_pdfPath, why);
 }
 
 PrintJob::~PrintJob()
@@ -349,8 +419,13 @@ PrintJob::~PrintJob()
         return;
     }
     m_ended = true;
-    if (m_painter.isActive())
-        m_painter.end();
+    // A file is finished with what it holds (the pages before a failure); the failure itself
+    // is what the clerk hears, so one of the file now can only be logged.
+    try {
+        finishFile();
+    } catch (const dao::EngineError& e) {
+        qCWarning(lcPrintJob) << "print file not kept:" << e.text();
+    }
 }
 
 QPagedPaintDevice& PrintJob::device()
@@ -360,8 +435,6 @@ QPagedPaintDevice& PrintJob::device()
 
 QRectF PrintJob::pageRect(QPrinter::Unit unit) const
 {
-    if (auto* printer = dynamic_cast<QPrinter*>(m_device.get()))
-        return printer->pageRect(unit);
     const QPageLayout layout = m_device->pageLayout();
     if (unit == QPrinter::DevicePixel)
         return QRectF(layout.paintRectPixels(m_device->logicalDpiX()));
@@ -425,16 +498,12 @@ void PrintJob::sendPages(qsizetype complete)
     };
     QByteArray document;
     if (m_device) {
-        const bool ended = !m_painter.isActive() || m_painter.end();
-        m_device.reset();
-        QFile file(m_pdfPath);
-        if (!ended || !file.open(QIODevice::ReadOnly)) {
+        try {
+            document = finishDocument();
+        } catch (...) {
             withdrawFrom(0);
-            throwPrinterError();
+            throw;
         }
-        document = file.readAll();
-        file.close();
-        file.remove();
     }
     if (complete <= 0) {
         withdrawFrom(0); // the page being drawn, when it failed
@@ -449,13 +518,14 @@ void PrintJob::sendPages(qsizetype complete)
     }
     for (qsizetype k = 0; k < complete; ++k) {
         if (QFile* file = claimed[size_t(k)].get()) {
-            if (file->write(pages[k]) != pages[k].size() || !file->flush()) {
+            const bool written = file->write(pages[k]) == pages[k].size() && file->flush();
+            file->close();
+            if (!written || file->error() != QFileDevice::NoError) {
                 const QString path = file->fileName();
                 const QString why = file->errorString();
                 withdrawFrom(size_t(k));
                 throwFileError(path, why);
             }
-            file->close();
         } else {
             spool(pages[k]);
         }
@@ -483,29 +553,20 @@ void PrintJob::end()
     m_ended = true;
     if (m_pageJobs) {
         sendPages(qsizetype(m_claimed.size()));
-        m_spoolDir.reset();
         return;
     }
-    if (m_painter.isActive() && !m_painter.end())
-        throwPrinterError();
-    m_device.reset(); // the file is complete once its device is gone
     if (!m_printer.isEmpty()) {
-        QFile file(m_pdfPath);
-        if (!file.open(QIODevice::ReadOnly))
-            throwPrinterError();
-        const QByteArray document = file.readAll();
-        file.close();
-        m_spoolDir.reset();
-        spool(document);
-    } else if (m_chosenFile && fileNotice()) {
-        fileNotice()(m_pdfPath);
+        spool(finishDocument());
+    } else {
+        finishFile();
+        if (m_chosenFile && fileNotice())
+            fileNotice()(m_pdfPath);
     }
     m_sent = m_pages;
 }
 
 void PrintJob::spool(const QByteArray& document)
 {
-
     SpoolOptions options;
     if (m_formMm.isValid())
         options.append({"media", QStringLiteral("Custom.%1x%2mm").arg(m_formMm.width()).arg(m_formMm.height()).toLatin1()});
@@ -525,9 +586,12 @@ void PrintJob::spool(const QByteArray& document)
     if (fate == JobFate::Aborted || fate == JobFate::Cancelled)
         throwPrinterError(FateReason(fate));
     // A paused queue keeps the job and prints it by itself when resumed: a clerk who is not
-    // told prints again and gets it twice.
-    if (spooler.printerState(m_printer) == PrinterState::Paused && printerNotice())
-        printerNotice()(QStringLiteral("打印机“%1”已暂停，这次打印将在打印机恢复后打出，请不要重复打印。").arg(m_printer));
+    // told prints again and gets it twice. The watch takes the notice away once it printed,
+    // and tells of a printer that turns out not to answer.
+    const bool paused = spooler.printerState(m_printer) == PrinterState::Paused;
+    if (paused)
+        TellPrinterNotice(m_printer, JobWatch::HeldText(m_printer, JobWatch::Kind::Pages, true));
+    JobWatch::instance().follow(m_printer, answer.job, JobWatch::Kind::Pages, paused);
 }
 
 void PrintJob::abort()
@@ -538,11 +602,11 @@ void PrintJob::abort()
     if (m_painter.isActive())
         m_painter.end();
     m_device.reset();
+    m_out.reset(); // a file beside the target goes with it
     for (const auto& claimed : m_claimed)
         if (claimed)
             claimed->remove();
     m_claimed.clear();
-    m_spoolDir.reset();
     if (m_ownFile && !m_pdfPath.isEmpty())
         QFile::remove(m_pdfPath);
 }

@@ -4,7 +4,14 @@
 // 482 ("打印机错误", with the reason in the clerk's words where there is one; for a file that
 // cannot be written, the file and why); nothing of a failed run stays set for the next. A print
 // service that is not running is said so; a paused printer takes the job and the clerk is told
-// it comes out when the printer resumes.
+// it comes out when the printer resumes (the JobWatch tells of a printer that does not answer).
+// A job for a chosen printer that is gone, or for a raw queue that cannot print pages, is
+// refused before anything is drawn, and goes to no other printer.
+//
+// What a printer gets is drawn in memory and handed over whole. A file is drawn beside its
+// name and put in its place only once every byte of it was written (StagedFile): a run that
+// cannot write it all (a full disk, a folder it may not write) leaves no half file and a file
+// of that name as it was, and says why.
 //
 // A run to a file never destroys an earlier one: a file that is there already is kept and the
 // run goes to the next free name beside it (单据.pdf, 单据-2.pdf, …), unless the job's own
@@ -13,6 +20,7 @@
 // run that ends in such a file is told to the file notice (where the file went).
 #pragma once
 
+#include "platform/print/jobwatch.h"
 #include "platform/print/sharedprinter.h"
 
 #include <QPainter>
@@ -26,8 +34,8 @@
 #include <vector>
 
 class QFile;
+class QIODevice;
 class QPagedPaintDevice;
-class QTemporaryDir;
 
 namespace qz::print {
 
@@ -37,11 +45,6 @@ namespace qz::print {
 using FileNotice = std::function<void(const QString& path)>;
 void SetFileNotice(FileNotice notice);
 
-// Told what the clerk should know of a printer that took a job it will not print yet (a paused
-// queue). Installed as FileNotice is.
-using PrinterNotice = std::function<void(const QString& text)>;
-void SetPrinterNotice(PrinterNotice notice);
-
 // The folder a print to a file is proposed in: the last one printed into, else the documents
 // folder, else home; always one that is there.
 QString ProposedPrintFolder();
@@ -50,6 +53,11 @@ void RememberPrintFolder(const QString& file);
 // Why a PDF could not be written at `path`, in the clerk's words; empty when nothing is seen
 // in the way.
 QString FileWriteProblem(const QString& path);
+
+// Which pages of a run of pages first … last went out when it stopped after `sent` of them, for
+// a clerk who prints the rest: "第1–20页已打印，第21–31页没有打印" (a part with no page is left
+// out).
+QString PagesOutText(int first, int last, int sent);
 
 class PrintJob
 {
@@ -73,8 +81,11 @@ public:
     // page, which was most of a long run's time. To the file the printer set-up chose (or a
     // file the clerk names when no printer is installed) the run is one job of many pages.
     // beginPages on layout (or the chosen paper), beginFormPages on a form as beginForm's.
+    // A file given to beginFormPages takes the run instead of the set-up's choice, as the
+    // set-up's file does (an existing file is kept: the run goes to the next free name).
     static std::unique_ptr<PrintJob> beginPages(const QString& title, const QPageLayout* layout = nullptr);
-    static std::unique_ptr<PrintJob> beginFormPages(const QString& title, const QSizeF& paperMm);
+    static std::unique_ptr<PrintJob> beginFormPages(const QString& title, const QSizeF& paperMm,
+                                                    const QString& file = {});
 
     PrintJob(const PrintJob&) = delete;
     PrintJob& operator=(const PrintJob&) = delete;
@@ -97,8 +108,9 @@ public:
     void withdrawPage();
     // Pages handed over so far (all pages of one file, once it is complete).
     int pagesSent() const { return m_sent; }
-    // Finishes the document; to a printer, hands it over as one job and asks what became of it.
-    // Throws dao::EngineError(482) when the spooler refused or aborted it.
+    // Finishes the document; to a printer, hands it over as one job and asks what became of it;
+    // to a file, puts the file in its place. Throws dao::EngineError(482) when the spooler
+    // refused or aborted it, or the file could not be written whole.
     void end();
     // Withdraws the job: nothing reaches the printer and a PDF of its own is not kept, so a page
     // that failed half-drawn never comes out.
@@ -107,7 +119,7 @@ public:
     // than to a printer: a run puts all its pages into that one file.
     bool toPrinterFile() const { return m_chosenFile; }
 
-    // The PDF this job draws on (for a printer, the document it hands over).
+    // The PDF file this job makes; empty for a printer's job, which is drawn in memory.
     QString pdfPath() const { return m_pdfPath; }
 
     // The spooler job of the last run handed to a printer (0: none), for a caller that reports it.
@@ -118,16 +130,18 @@ private:
     static std::unique_ptr<PrintJob> open(const QString& title, const Destination& destination,
                                           const QSizeF& formMm, bool pageJobs = false);
     void start();
+    QByteArray finishDocument();
+    void finishFile();
     void spool(const QByteArray& document);
     void claimPage();
     void sendPages(qsizetype complete);
 
-    std::unique_ptr<QPagedPaintDevice> m_device;
-    std::unique_ptr<QTemporaryDir> m_spoolDir; // the document a printer gets, until handed over
+    std::unique_ptr<QIODevice> m_out; // what the PDF is written into: a StagedFile, or memory
+    std::unique_ptr<QPagedPaintDevice> m_device; // the PDF writer on m_out
     QPageLayout m_layout;
     QPainter m_painter;
     QString m_title;
-    QString m_pdfPath;
+    QString m_pdfPath;      // the file made; empty: drawn in memory
     QString m_printer;      // the spooler's printer; empty for a file
     QSizeF m_formMm;        // a form job's paper
     int m_copies = 1;

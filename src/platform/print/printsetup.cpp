@@ -99,6 +99,12 @@ PrintSetupDialog::PrintSetupDialog(QWidget* parent)
         cboPrinter->addItem(name, name);
     cboPrinter->addItem(QStringLiteral("打印到PDF文件"));
     m_shownPrinter = printers.isEmpty() ? QString() : ChosenPrinterName();
+    if (!m_shownPrinter.isEmpty() && !printers.contains(m_shownPrinter)) {
+        // The chosen printer is gone: shown as what is chosen, and as gone, never another
+        // printer in its place (jobs are refused until another is chosen).
+        cboPrinter->insertItem(0, QStringLiteral("%1（已不存在）").arg(m_shownPrinter), m_shownPrinter);
+        m_gone = m_shownPrinter;
+    }
     const int printerIndex = cboPrinter->findData(m_shownPrinter);
     cboPrinter->setCurrentIndex(m_shown.toFile() || printerIndex < 0 ? cboPrinter->count() - 1 : printerIndex);
     txtFile->setText(QDir::toNativeSeparators(m_shown.file));
@@ -140,17 +146,23 @@ void PrintSetupDialog::printerChanged()
         state = QStringLiteral("打印服务没有运行，不能使用打印机；可以打印到PDF文件。");
     else if (cboPrinter->count() == 1)
         state = QStringLiteral("没有安装打印机：打印时询问PDF文件名。");
+    else if (!file && !m_gone.isEmpty() && cboPrinter->currentData().toString() == m_gone)
+        state = QStringLiteral("打印机“%1”已不存在：单据、列表和报表都不会打印，请另选打印机。").arg(m_gone);
     else if (!file) {
-        switch (spooler.printerState(cboPrinter->currentData().toString())) {
+        const QString printer = cboPrinter->currentData().toString();
+        const PrinterState printerState = spooler.printerState(printer);
+        switch (printerState) {
         case PrinterState::Paused:
             state = QStringLiteral("打印机已暂停：打印的内容要等打印机恢复后才打出。");
             break;
         case PrinterState::Ready:
             break;
         default:
-            state = StateReason(spooler.printerState(cboPrinter->currentData().toString())) + QStringLiteral("。");
+            state = StateReason(printerState) + QStringLiteral("。");
             break;
         }
+        if (printerState != PrinterState::Missing && !TakesPages(spooler, printer))
+            state += QStringLiteral("这是只接受原始数据的打印机（如开钱箱），单据、列表和报表不能在它上面打印。");
     }
     lblState->setText(state);
     lblState->setVisible(!state.isEmpty());
@@ -158,20 +170,25 @@ void PrintSetupDialog::printerChanged()
 
 void PrintSetupDialog::browse()
 {
+    const QString file = AskPdfFile(QDir::fromNativeSeparators(txtFile->text().trimmed()), this);
+    if (!file.isEmpty())
+        txtFile->setText(QDir::toNativeSeparators(file));
+}
+
+QString AskPdfFile(const QString& proposed, QWidget* parent)
+{
     ui::CommonDialog dialog;
     dialog.DialogTitle = QStringLiteral("打印到PDF文件");
     dialog.Filter = QStringLiteral("PDF文件(*.pdf)|*.pdf");
     dialog.DefaultExt = QStringLiteral("pdf");
     dialog.Flags = ui::OFNHideReadOnly; // a print never writes over a file: it takes the next free name
-    const QString typed = QDir::fromNativeSeparators(txtFile->text().trimmed());
-    const QString folder = !typed.isEmpty() && QFileInfo(QFileInfo(typed).absolutePath()).isDir()
-                               ? QFileInfo(typed).absolutePath()
+    const QString folder = !proposed.isEmpty() && QFileInfo(QFileInfo(proposed).absolutePath()).isDir()
+                               ? QFileInfo(proposed).absolutePath()
                                : ProposedPrintFolder();
     dialog.InitDir = folder;
-    dialog.FileName = QDir(folder).filePath(typed.isEmpty() ? QStringLiteral("打印.pdf") : QFileInfo(typed).fileName());
-    dialog.ShowSave(this);
-    if (!dialog.FileName.isEmpty())
-        txtFile->setText(QDir::toNativeSeparators(dialog.FileName));
+    dialog.FileName = QDir(folder).filePath(proposed.isEmpty() ? QStringLiteral("打印.pdf") : QFileInfo(proposed).fileName());
+    dialog.ShowSave(parent);
+    return dialog.FileName;
 }
 
 PrintChoice PrintSetupDialog::choice() const

@@ -1,6 +1,7 @@
 // The printer set-up (打印设置): shows the choice in force — the printer or the PDF file, the
-// paper and the orientation — and the state of the printer chosen, and changes the choice only
-// when the clerk presses 确定 having changed something. 取消, Esc and closing change nothing.
+// paper and the orientation — and the state of the printer chosen (gone, paused, not
+// answering, a raw queue that prints no pages), and changes the choice only when the clerk
+// presses 确定 having changed something. 取消, Esc and closing change nothing.
 // The printers and their states come from the spooler, so a test drives it through a
 // SpoolerScript.
 #pragma once
@@ -51,9 +52,14 @@ private:
     PrintChoice m_shown;     // the choice in force when the dialog opened
     QString m_shownPrinter;  // the printer it stood on then
     int m_shownPaper = -1;   // and the paper
+    QString m_gone;          // the chosen printer, when the spooler no longer knows it
     bool m_proposeFile = false; // a switch to the file entry proposes a file (not the opening)
     bool m_changed = false;
 };
+
+// The save box 打印设置 offers for printing to a PDF file, on `proposed` (a file name, or empty:
+// 打印.pdf in the folder last printed into); the file named, or empty when the clerk cancels.
+QString AskPdfFile(const QString& proposed, QWidget* parent = nullptr);
 
 // 打印设置 of the main menu and of the slip preview: the dialog, modal over parent; the choice
 // changes only by its 确定. True when it changed.

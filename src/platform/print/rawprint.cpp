@@ -1,7 +1,7 @@
 #include "platform/print/rawprint.h"
 
+#include "platform/print/jobwatch.h"
 #include "platform/print/sharedprinter.h"
-
 #include "platform/print/spooler.h"
 
 #include <QDir>
@@ -66,6 +66,11 @@ QString SendRawJob(const QString& printer, const QByteArray& data)
         return portError(StateReason(PrinterState::ServiceDown)); // not a printer gone: none can be reached
     if (name.isEmpty() || !printers.contains(name))
         return invalidPrinter();
+    JobWatch& watch = JobWatch::instance();
+    // A pulse still waiting opens the drawer when the printer comes back: a second one would
+    // open it twice.
+    if (watch.drawerWaiting(name))
+        return JobWatch::HeldText(name, JobWatch::Kind::Drawer, spooler.printerState(name) == PrinterState::Paused);
     const SpoolAnswer answer = spooler.submit(name, RawJobTitle(), "application/vnd.cups-raw", data, {});
     if (!answer.accepted())
         return portError(RefusalReason(answer));
@@ -74,9 +79,11 @@ QString SendRawJob(const QString& printer, const QByteArray& data)
     if (fate == JobFate::Aborted || fate == JobFate::Cancelled)
         return portError(FateReason(fate));
     // A paused queue opens the drawer when it is resumed: the cashier who presses F4 again
-    // then opens it twice.
-    if (spooler.printerState(name) == PrinterState::Paused)
-        return QStringLiteral("打印机“%1”已暂停，钱箱将在打印机恢复后打开。").arg(name);
+    // then opens it twice. A printer that does not answer is found out a moment later.
+    const bool paused = spooler.printerState(name) == PrinterState::Paused;
+    watch.follow(name, answer.job, JobWatch::Kind::Drawer, paused);
+    if (paused)
+        return JobWatch::HeldText(name, JobWatch::Kind::Drawer, true);
     return {};
 }
 

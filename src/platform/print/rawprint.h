@@ -21,10 +21,13 @@ QString RawJobTitle();
 // of the spooler (a print service that is not running included) as its reason in the clerk's
 // words followed by ",打开端口出错。" (the port error alone where the spooler gives no reason
 // worth telling). A paused printer takes the job: what is returned then tells the clerk it
-// acts when the printer resumes.
+// acts when the printer resumes; while an earlier job of this kind still waits at the printer
+// nothing is sent and the clerk is told the same. A printer that does not answer is told a
+// moment later through the printer notice (JobWatch).
 QString SendRawJob(const QString& printer, const QByteArray& data);
 
-// F4: the pulse (or other bytes) to the printer the program prints on. Same results as SendRawJob.
+// F4: the pulse (or other bytes) to the printer the program prints on, the chosen one even when
+// it is gone ("打印机无效", nothing sent). Same results as SendRawJob.
 QString OpenCashDrawer(const QByteArray& bytes = CashDrawerPulse);
 
 // Takes the spooler's place in tests: while one lives, the printers are the names given, and

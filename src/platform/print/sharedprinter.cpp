@@ -63,12 +63,23 @@ bool UsePrinter(const QString& name)
 
 QString ChosenPrinterName()
 {
-    // Only a printer the spooler knows now: one chosen earlier may have been removed since.
-    const QStringList known = CurrentSpooler().printers();
+    // The chosen one even when it is gone: a job for it is refused, and the clerk told, rather
+    // than sent to whatever printer the spooler happens to list first.
     const QString& chosen = CurrentChoice().printer;
-    if (!chosen.isEmpty() && known.contains(chosen))
+    if (!chosen.isEmpty())
         return chosen;
-    return known.isEmpty() ? QString() : known.first();
+    return CurrentSpooler().printers().value(0);
+}
+
+QString PrinterGoneText(const QString& name)
+{
+    return QStringLiteral("打印机“%1”已不存在，没有打印。请在【系统】→打印设置中另选打印机。").arg(name);
+}
+
+QString RawQueueText(const QString& name)
+{
+    return QStringLiteral("打印机“%1”只接受原始数据（如开钱箱的指令），不能打印单据、列表和报表，没有打印。请在【系统】→打印设置中另选打印机。")
+        .arg(name);
 }
 
 Destination ChosenDestination()

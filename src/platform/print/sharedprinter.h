@@ -34,9 +34,16 @@ QStringList InstalledPrinters();
 // Makes the named printer the chosen one (keeping the paper; a file choice ends); false, with
 // nothing changed, when the spooler knows no printer of that name.
 bool UsePrinter(const QString& name);
-// The printer jobs go to when they do not go to a file: the chosen one while the spooler still
-// knows it, else the spooler's default; empty when no printer is installed.
+// The printer jobs go to when they do not go to a file: the chosen one, whether or not the
+// spooler still knows it (a job for a chosen printer that is gone is refused with
+// PrinterGoneText, never sent to another printer); where none was ever chosen, the system's
+// default; empty when there is none.
 QString ChosenPrinterName();
+// What the clerk is told of a chosen printer that is gone, with where to choose another.
+QString PrinterGoneText(const QString& name);
+// What the clerk is told of a raw queue (it prints raw bytes only, such as the drawer pulse)
+// that a slip, list or sheet was to go to.
+QString RawQueueText(const QString& name);
 
 // Where one print run goes and on what paper.
 struct Destination {

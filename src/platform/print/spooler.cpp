@@ -2,16 +2,26 @@
 
 #include <cups/cups.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace qz::print {
 
 namespace {
 
-struct DestsDeleter {
-    int count = 0;
-    void operator()(cups_dest_t* dests) const { cupsFreeDests(count, dests); }
-};
+// Whether a reason the print system gives for a printer's state keeps it from printing what it
+// was given: its faults (…-error, or a reason without a level, such as offline or
+// media-jam) and offline-report, the way a switched-off device is reported. Supplies running low
+// (…-warning, other …-report) do not, nor does the scheduler's own bookkeeping (cups-…), nor
+// paused, which the printer's state tells.
+bool holdsJobs(const QByteArray& reason)
+{
+    if (reason.isEmpty() || reason == "none" || reason == "paused" || reason.startsWith("cups-"))
+        return false;
+    if (reason.startsWith("offline"))
+        return true;
+    return !reason.endsWith("-warning") && !reason.endsWith("-report");
+}
 
 class CupsSpooler : public Spooler
 {
@@ -36,13 +46,44 @@ public:
                                                                            : PrinterState::Missing;
         const char* accepting = cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
         const char* state = cupsGetOption("printer-state", dest->num_options, dest->options);
+        const QList<QByteArray> reasons =
+            QByteArray(cupsGetOption("printer-state-reasons", dest->num_options, dest->options)).split(',');
         PrinterState result = PrinterState::Ready;
         if (accepting && qstrcmp(accepting, "false") == 0)
             result = PrinterState::Refusing;
         else if (state && QByteArray(state).toInt() == IPP_PSTATE_STOPPED)
             result = PrinterState::Paused; // cupsdisable, or stopped by its own error: jobs wait
+        else if (std::any_of(reasons.cbegin(), reasons.cend(), [](const QByteArray& r) { return holdsJobs(r.trimmed()); }))
+            result = PrinterState::Unreachable;
         cupsFreeDests(1, dest);
         return result;
+    }
+
+    QList<QByteArray> documentFormats(const QString& printer) override
+    {
+        char uri[HTTP_MAX_URI];
+        httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof(uri), "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
+                         printer.toUtf8().constData());
+        ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+        static const char* const wanted[] = {"document-format-supported", "printer-make-and-model"};
+        ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, wanted);
+        ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+        QList<QByteArray> formats;
+        if (!response)
+            return formats;
+        // A raw queue (no driver) announces every type the scheduler knows, as it lets each of
+        // them through to the device untouched; the device prints none of them but raw bytes.
+        // The scheduler names such a queue's make and model so.
+        ipp_attribute_t* model = ippFindAttribute(response, "printer-make-and-model", IPP_TAG_TEXT);
+        if (model && qstrcmp(ippGetString(model, 0, nullptr), "Local Raw Printer") == 0) {
+            formats << QByteArrayLiteral("application/vnd.cups-raw");
+        } else if (ipp_attribute_t* supported = ippFindAttribute(response, "document-format-supported", IPP_TAG_MIMETYPE)) {
+            for (int i = 0; i < ippGetCount(supported); ++i)
+                formats << QByteArray(ippGetString(supported, i, nullptr));
+        }
+        ippDelete(response);
+        return formats;
     }
 
     QStringList printers() override
@@ -106,8 +147,10 @@ public:
             switch (jobs[i].state) {
             case IPP_JSTATE_PENDING:
             case IPP_JSTATE_HELD:
-            case IPP_JSTATE_PROCESSING:
                 result = JobFate::Queued;
+                break;
+            case IPP_JSTATE_PROCESSING:
+                result = JobFate::Printing;
                 break;
             case IPP_JSTATE_STOPPED:
                 result = JobFate::Stopped;
@@ -145,6 +188,14 @@ Spooler& CurrentSpooler()
         return *script;
     static CupsSpooler cups;
     return cups;
+}
+
+bool TakesPages(Spooler& spooler, const QString& printer)
+{
+    // A printer the print system says nothing about is not taken for a raw one: handed a PDF
+    // it cannot print, it refuses it with its own error, which the clerk hears.
+    const QList<QByteArray> formats = spooler.documentFormats(printer);
+    return formats.isEmpty() || formats.contains(QByteArrayLiteral("application/pdf"));
 }
 
 QString RefusalReason(const SpoolAnswer& answer)
@@ -187,6 +238,8 @@ QString StateReason(PrinterState state)
     switch (state) {
     case PrinterState::Paused:
         return QStringLiteral("打印机已暂停");
+    case PrinterState::Unreachable:
+        return QStringLiteral("打印机没有响应");
     case PrinterState::Refusing:
         return QStringLiteral("打印机暂不接受打印作业");
     case PrinterState::Missing:
@@ -204,10 +257,28 @@ SpoolerScript::SpoolerScript(const QStringList& printers)
 {
 }
 
-void SpoolerScript::refuse(int status, const QString& text)
+void SpoolerScript::refuse(int status, const QString& text, int fromJob)
 {
     m_status = status;
     m_text = text;
+    m_refuseFrom = fromJob;
+}
+
+void SpoolerScript::setState(const QString& printer, PrinterState state)
+{
+    m_states.insert(printer, state);
+    if (state != PrinterState::Ready)
+        return;
+    for (qsizetype k = 0; k < m_jobs.size(); ++k)
+        if (m_jobs.at(k).printer == printer)
+            m_held[k] = false; // printed now that the printer is back
+}
+
+QList<QByteArray> SpoolerScript::documentFormats(const QString& printer)
+{
+    if (!m_running || !m_printers.contains(printer))
+        return {};
+    return m_formats.value(printer, {QByteArrayLiteral("application/pdf"), QByteArrayLiteral("application/vnd.cups-raw")});
 }
 
 SpoolAnswer SpoolerScript::submit(const QString& printer, const QString& title, const QByteArray& format,
@@ -219,7 +290,8 @@ SpoolAnswer SpoolerScript::submit(const QString& printer, const QString& title, 
         answer.text = QStringLiteral("Connection refused");
         return answer;
     }
-    if (m_status != 0) {
+    ++m_handed;
+    if (m_status != 0 && m_handed >= m_refuseFrom) {
         answer.status = m_status;
         answer.text = m_text;
         return answer;
@@ -235,6 +307,8 @@ SpoolAnswer SpoolerScript::submit(const QString& printer, const QString& title, 
         return answer;
     }
     m_jobs.append({printer, title, format, data, options});
+    const PrinterState state = m_states.value(printer, PrinterState::Ready);
+    m_held.append(state == PrinterState::Paused || state == PrinterState::Unreachable);
     answer.job = int(m_jobs.size());
     return answer;
 }
@@ -245,13 +319,24 @@ PrinterState SpoolerScript::printerState(const QString& printer)
         return PrinterState::ServiceDown;
     if (!m_printers.contains(printer))
         return PrinterState::Missing;
-    return m_states.value(printer, PrinterState::Ready);
+    const PrinterState state = m_states.value(printer, PrinterState::Ready);
+    if (state == PrinterState::Unreachable) {
+        // Told only once a job has been handed to it, as the print system tells it.
+        const bool handed = std::any_of(m_jobs.cbegin(), m_jobs.cend(), [&](const Job& j) { return j.printer == printer; });
+        return handed ? state : PrinterState::Ready;
+    }
+    return state;
 }
 
 JobFate SpoolerScript::fate(const QString& printer, int job)
 {
-    Q_UNUSED(printer);
-    return job > 0 && job <= m_jobs.size() ? m_fate : JobFate::Unknown;
+    if (job <= 0 || job > m_jobs.size() || m_jobs.at(job - 1).printer != printer)
+        return JobFate::Unknown;
+    if (m_fate)
+        return *m_fate;
+    if (!m_held.at(job - 1))
+        return JobFate::Printed;
+    return m_states.value(printer) == PrinterState::Unreachable ? JobFate::Printing : JobFate::Queued;
 }
 
 } // namespace qz::print

@@ -1,7 +1,7 @@
 // The print spooler (CUPS) behind every printed page and raw job: whether it runs, the printers
-// it knows and the state each is in, a document handed to a printer as one job, and what became
-// of that job. A SpoolerScript stands in for it in tests (a spooler that refuses, a paused
-// queue, or a spooler that is not running).
+// it knows, the state each is in and what each can print, a document handed to a printer as one
+// job, and what became of that job. A SpoolerScript stands in for it in tests (a spooler that
+// refuses, a paused or unreachable queue, a raw queue, or a spooler that is not running).
 #pragma once
 
 #include "platform/ui/scriptstack.h"
@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace qz::print {
 
 // What the spooler answered: a job number, or 0 with the print system's status and own text.
@@ -23,13 +25,18 @@ struct SpoolAnswer {
     bool accepted() const { return job > 0; }
 };
 
-// The fate of a job just handed over, as far as it is known at once.
-enum class JobFate { Queued, Printed, Stopped, Cancelled, Aborted, Unknown };
+// The fate of a job handed over, as far as it is known when asked: waiting its turn, being
+// printed (the printer is working on it, or trying to reach its device), or finished one way or
+// another.
+enum class JobFate { Queued, Printing, Printed, Stopped, Cancelled, Aborted, Unknown };
 
 // What a printer's queue does with a job handed to it now.
 enum class PrinterState {
     Ready,       // prints it (idle, or busy with earlier jobs)
     Paused,      // takes it and holds it until the queue is resumed
+    Unreachable, // takes it, but reports that it cannot print now (offline, out of paper, a
+                 // device it cannot reach …): it waits until the printer is back. The print
+                 // system says so only once it has tried a job.
     Refusing,    // does not take it
     Missing,     // the spooler knows no printer of that name
     ServiceDown, // the print service does not answer
@@ -46,6 +53,11 @@ public:
     // The printers it knows, its default first (none while it is not running).
     virtual QStringList printers() = 0;
     virtual PrinterState printerState(const QString& printer) = 0;
+    // The document formats (MIME types) the printer prints as what they are; empty where the
+    // print system does not say. A raw queue passes whatever it is given to its device
+    // untouched and so prints only raw bytes (application/vnd.cups-raw): a PDF sent there comes
+    // out as its source text, if at all.
+    virtual QList<QByteArray> documentFormats(const QString& printer) = 0;
     // Hands `data` to `printer` as one job in `format` (a MIME type: application/pdf,
     // application/vnd.cups-raw).
     virtual SpoolAnswer submit(const QString& printer, const QString& title, const QByteArray& format,
@@ -55,6 +67,10 @@ public:
 
 // The spooler of this computer, or the innermost SpoolerScript alive.
 Spooler& CurrentSpooler();
+
+// Whether the printer prints pages (a PDF), as every slip, list and sheet is sent: false only
+// where the print system says it prints other formats alone (a raw queue).
+bool TakesPages(Spooler& spooler, const QString& printer);
 
 // The reason of a refusal in the clerk's words; empty where the print system's reason has none
 // worth telling (its English text is never shown).
@@ -73,14 +89,21 @@ public:
 
     static SpoolerScript* active() { return current(); }
 
-    // Every later job is refused with status and text (e.g. 0x0506 and
-    // "Destination \"RAWQ\" is not accepting jobs."); status 0 accepts again.
-    void refuse(int status, const QString& text);
-    // Jobs are taken, then found in this state when asked.
+    // Jobs are refused with status and text (e.g. 0x0506 and
+    // "Destination \"RAWQ\" is not accepting jobs."): every later one, or, from the fromJob-th
+    // job handed to this script on (counting every job, taken or refused, from 1), that one and
+    // every one after it. Status 0 accepts again.
+    void refuse(int status, const QString& text, int fromJob = 0);
+    // Jobs are taken, then found in this state when asked (by default: printed, or waiting while
+    // their printer holds them).
     void setFate(JobFate fate) { m_fate = fate; }
-    // The named printer's queue in this state (Paused: its jobs are taken and held; Refusing:
-    // refused as a queue that does not accept jobs).
-    void setState(const QString& printer, PrinterState state) { m_states.insert(printer, state); }
+    // The named printer's queue in this state. Paused: its jobs are taken and held (Queued).
+    // Unreachable: its jobs are taken and wait (Printing), and the state is told only once a
+    // job has been handed to it, as the print system does. Refusing: refused as a queue that
+    // does not accept jobs. Back to Ready, it prints what it held.
+    void setState(const QString& printer, PrinterState state);
+    // What the named printer prints (by default PDF and raw bytes alike; a raw queue: raw only).
+    void setFormats(const QString& printer, const QList<QByteArray>& formats) { m_formats.insert(printer, formats); }
     // The print service stops answering: no printers, every job refused as the real one is
     // when it cannot be reached; true starts it again.
     void setRunning(bool running) { m_running = running; }
@@ -97,6 +120,7 @@ public:
     bool running() override { return m_running; }
     QStringList printers() override { return m_running ? m_printers : QStringList(); }
     PrinterState printerState(const QString& printer) override;
+    QList<QByteArray> documentFormats(const QString& printer) override;
     SpoolAnswer submit(const QString& printer, const QString& title, const QByteArray& format, const QByteArray& data,
                        const SpoolOptions& options) override;
     JobFate fate(const QString& printer, int job) override;
@@ -104,10 +128,14 @@ public:
 private:
     QStringList m_printers;
     QList<Job> m_jobs;
+    QList<bool> m_held; // per job taken: still waiting on its printer
+    int m_handed = 0;   // jobs handed to this script, taken or refused
     int m_status = 0;
     QString m_text;
-    JobFate m_fate = JobFate::Queued;
+    int m_refuseFrom = 0;
+    std::optional<JobFate> m_fate;
     QHash<QString, PrinterState> m_states;
+    QHash<QString, QList<QByteArray>> m_formats;
     bool m_running = true;
 };
 

@@ -106,4 +106,31 @@ std::optional<QDate> ParseExpiryText(const QString &text)
     return date;
 }
 
+std::optional<QDate> ParseMonthText(const QString &text)
+{
+    static const QRegularExpression separated(QStringLiteral("^([0-9]{4}|[0-9]{2})[-/.]([0-9]{1,2})$"));
+    static const QRegularExpression compact(QStringLiteral("^([0-9]{4})([0-9]{2})$"));
+    static const QRegularExpression chinese(QStringLiteral("^([0-9]{4}|[0-9]{2})年([0-9]{1,2})月$"));
+
+    const QString s = text.trimmed();
+    QRegularExpressionMatch m = separated.match(s);
+    if (!m.hasMatch())
+        m = compact.match(s);
+    if (!m.hasMatch())
+        m = chinese.match(s);
+    if (!m.hasMatch()) {
+        const std::optional<QDate> day = ParseExpiryText(s);
+        if (!day)
+            return std::nullopt;
+        return QDate(day->year(), day->month(), 1);
+    }
+    int y = m.captured(1).toInt();
+    if (m.captured(1).size() == 2)
+        y += 2000;
+    const QDate month(y, m.captured(2).toInt(), 1);
+    if (!month.isValid())
+        return std::nullopt;
+    return month;
+}
+
 } // namespace qz::rt

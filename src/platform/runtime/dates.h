@@ -53,4 +53,11 @@ QString ShortDateText(const QDate &date);
 // Example: ParseExpiryText("2026/1/5") == QDate(2026, 1, 5).
 std::optional<QDate> ParseExpiryText(const QString &text);
 
+// A typed month: "2027-09", "2027/9", "2027.09", "202709" (six digits), "2027年9月", and a
+// two-digit year in the separated and 年月 forms ("27-09", 20yy as above). A whole date that
+// ParseExpiryText reads also names its month. The result is the first of the month; a month
+// that does not exist (2027-13) and every other text give nothing.
+// Example: ParseMonthText("202709") == QDate(2027, 9, 1).
+std::optional<QDate> ParseMonthText(const QString &text);
+
 } // namespace qz::rt

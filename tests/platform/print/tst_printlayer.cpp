@@ -2,6 +2,7 @@
 #include "platform/print/printjob.h"
 #include "platform/print/printpreview.h"
 #include "platform/print/printscript.h"
+#include "platform/print/rawprint.h"
 #include "platform/print/sharedprinter.h"
 #include "platform/print/spooler.h"
 #include "platform/ui/commondialogscript.h"
@@ -21,6 +22,11 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace qz::print;
 
@@ -256,7 +262,7 @@ private slots:
         spooler.setState(QStringLiteral("SLIPS"), PrinterState(state));
         spooler.setRunning(running);
         QStringList told;
-        SetPrinterNotice([&told](const QString& text) { told << text; });
+        SetPrinterNotice([&told](const QString&, const QString& text) { told << text; });
         qz::ui::CommonDialogScript dialogs;
         QString got;
         try {
@@ -271,6 +277,154 @@ private slots:
         QCOMPARE(told, notice.isEmpty() ? QStringList() : QStringList{notice});
         QCOMPARE(int(spooler.jobs().size()), jobs);
         QVERIFY(dialogs.shown().isEmpty());
+    }
+
+    // A file that cannot be written whole is not printed: the run says why, naming the file; no
+    // half file is left, nor the file it was written beside, and a file of that name is kept
+    // as it was. A printer's job is drawn in memory and handed over whole. The disk fills up
+    // in a child process whose files may not grow past 8 KiB (the system's limit on a file's
+    // size: no root needed), far less than a page with its Chinese font.
+    void fileCutShortIsNotPrinted_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("earlier"); // a file of that name is there before
+        QTest::addColumn<QString>("result"); // %1: the test's folder
+        QTest::newRow("set-up file") << "set-up" << false << "无法写入文件“%1/零售单.pdf”：文件超过了允许的大小";
+        // The run went to the next free name beside the earlier print.
+        QTest::newRow("set-up file, earlier print kept") << "set-up" << true
+                                                         << "无法写入文件“%1/零售单-2.pdf”：文件超过了允许的大小";
+        QTest::newRow("the caller's file replaced") << "own" << true << "无法写入文件“%1/零售单.pdf”：文件超过了允许的大小";
+        QTest::newRow("a printer") << "printer" << false << "handed over whole";
+    }
+
+    void fileCutShortIsNotPrinted()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, earlier);
+        QFETCH(QString, result);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("零售单.pdf"));
+        const QByteArray before("%PDF-1.4 an earlier print\n");
+        if (earlier) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(before);
+        }
+        const PrintChoice kept = CurrentChoice();
+        PrintChoice choice = kept;
+        choice.printer = QStringLiteral("SLIPS");
+        choice.file = how == QLatin1String("set-up") ? path : QString();
+        SetChoice(choice);
+        SpoolerScript spooler({QStringLiteral("SLIPS")});
+
+        int channel[2];
+        QVERIFY(::pipe(channel) == 0);
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            ::close(channel[0]);
+            ::signal(SIGXFSZ, SIG_IGN); // a write past the limit then fails (EFBIG) instead of killing
+            const rlimit limit{8 * 1024, RLIM_INFINITY};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            QString said;
+            try {
+                auto job = how == QLatin1String("own") ? PrintJob::beginPdf(QStringLiteral("零售单"), path)
+                                                       : PrintJob::beginForm(QStringLiteral("零售单"), QSizeF(100, 55));
+                QFont font(QStringLiteral("WenQuanYi Micro Hei"));
+                font.setPixelSize(120);
+                job->painter().setFont(font);
+                job->painter().drawText(QRectF(0, 0, 5000, 3000), Qt::TextWordWrap,
+                                        QStringLiteral("瑞禾远达医药零售单 阿莫西林胶囊 头孢克肟分散片 布洛芬缓释胶囊 复方甘草片 板蓝根颗粒 "
+                                                       "维生素C咀嚼片 感冒灵颗粒 藿香正气水 六味地黄丸 金银花露 合计金额 收款员"));
+                job->end();
+                const QByteArray handed = spooler.jobs().isEmpty() ? QByteArray() : spooler.jobs().last().data;
+                said = handed.size() > 8 * 1024 && handed.trimmed().endsWith("%%EOF") ? QStringLiteral("handed over whole")
+                                                                                       : QStringLiteral("printed");
+            } catch (const qz::dao::EngineError& e) {
+                said = e.text();
+            }
+            const QByteArray bytes = said.toUtf8();
+            (void)!::write(channel[1], bytes.constData(), size_t(bytes.size()));
+            ::_exit(0);
+        }
+        ::close(channel[1]);
+        QByteArray heard;
+        char buffer[512];
+        for (ssize_t n; (n = ::read(channel[0], buffer, sizeof(buffer))) != 0;)
+            if (n > 0)
+                heard.append(buffer, n);
+            else if (errno != EINTR)
+                break;
+        ::close(channel[0]);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        SetChoice(kept);
+        QCOMPARE(QString::fromUtf8(heard), result.arg(dir.path()));
+        // Nothing is left beside it; an earlier file is as it was.
+        const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(left, earlier ? QStringList{QStringLiteral("零售单.pdf")} : QStringList());
+        if (earlier) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), before);
+        }
+    }
+
+    // A job goes to the printer in force or nowhere: the chosen one, or, where none was ever
+    // chosen, the system's default. A chosen printer that is gone (or a name the print system
+    // never knew) gets a message and nothing, never another printer: a slip or page run is told
+    // where to choose another, F4 "打印机无效". A raw queue prints no page: a slip is refused
+    // with why, while the drawer pulse still goes.
+    void jobGoesToThePrinterInForceOrNowhere_data()
+    {
+        QTest::addColumn<QStringList>("installed");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("slipError");
+        QTest::addColumn<QString>("drawer");
+        QTest::addColumn<QStringList>("jobs"); // printer and format of each job, in order
+        const QStringList both{QStringLiteral("HCPDF"), QStringLiteral("RAWQ")};
+        QTest::newRow("never chosen: the default") << both << QString() << QString() << QString()
+                                                   << QStringList{"HCPDF application/pdf", "HCPDF application/vnd.cups-raw"};
+        QTest::newRow("chosen raw queue deleted") << QStringList{"HCPDF"} << "RAWQ" << PrinterGoneText("RAWQ")
+                                                  << "打印机无效" << QStringList();
+        QTest::newRow("chosen PDF queue deleted, raw left") << QStringList{"RAWQ"} << "HCPDF" << PrinterGoneText("HCPDF")
+                                                            << "打印机无效" << QStringList();
+        QTest::newRow("a name never known") << both << "NOSUCH" << PrinterGoneText("NOSUCH") << "打印机无效" << QStringList();
+        QTest::newRow("raw queue chosen") << both << "RAWQ" << RawQueueText("RAWQ") << QString()
+                                          << QStringList{"RAWQ application/vnd.cups-raw"};
+    }
+
+    void jobGoesToThePrinterInForceOrNowhere()
+    {
+        QFETCH(QStringList, installed);
+        QFETCH(QString, chosen);
+        QFETCH(QString, slipError);
+        QFETCH(QString, drawer);
+        QFETCH(QStringList, jobs);
+        const PrintChoice kept = CurrentChoice();
+        PrintChoice choice = kept;
+        choice.file.clear();
+        choice.printer = chosen; // chosen in 打印设置 while it was there
+        SetChoice(choice);
+        SpoolerScript spooler(installed);
+        spooler.setFormats(QStringLiteral("RAWQ"), {QByteArrayLiteral("application/vnd.cups-raw")});
+        JobWatch::instance().clear();
+        QString got;
+        try {
+            auto job = PrintJob::beginFormPages(QStringLiteral("单据打印"), QSizeF(100, 55));
+            job->painter().drawText(QPointF(500, 500), QStringLiteral("零售单"));
+            job->end();
+        } catch (const qz::dao::EngineError& e) {
+            QCOMPARE(e.number(), 482);
+            got = e.text();
+        }
+        QCOMPARE(got, slipError);
+        QCOMPARE(OpenCashDrawer(), drawer);
+        QStringList sent;
+        for (const SpoolerScript::Job& job : spooler.jobs())
+            sent << job.printer + QLatin1Char(' ') + QString::fromLatin1(job.format);
+        QCOMPARE(sent, jobs);
+        SetChoice(kept);
     }
 
     void previewUnderScriptIsRecordedAsPdf()
@@ -338,6 +492,9 @@ private slots:
     // print to a file works: a failure leaves nothing set.
     void failedStartLeavesNothingBehind()
     {
+        PrintChoice never = CurrentChoice();
+        never.printer.clear(); // a desk whose set-up was never used
+        SetChoice(never);
         SpoolerScript none({});
         qz::ui::CommonDialogScript dialogs;
         dialogs.cancel(); // no printer: the clerk is asked for a file and names none

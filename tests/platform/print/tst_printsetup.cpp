@@ -170,6 +170,52 @@ private slots:
         QVERIFY(!d.changed());
     }
 
+    // A chosen printer that is gone is shown as chosen and as gone, never another printer in its
+    // place, and 确定 keeps it; a raw queue is said to print no slips. Picking another printer
+    // shows that one's state.
+    void goneAndRawQueuesShown_data()
+    {
+        QTest::addColumn<QStringList>("installed");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("shownPrinter");
+        QTest::addColumn<QString>("shownState");
+        QTest::newRow("chosen one gone") << QStringList{"HCPDF"} << "RAWQ" << "RAWQ（已不存在）"
+                                         << "打印机“RAWQ”已不存在：单据、列表和报表都不会打印，请另选打印机。";
+        QTest::newRow("raw queue chosen") << QStringList{"HCPDF", "RAWQ"} << "RAWQ" << "RAWQ"
+                                          << "这是只接受原始数据的打印机（如开钱箱），单据、列表和报表不能在它上面打印。";
+        QTest::newRow("page printer chosen") << QStringList{"HCPDF", "RAWQ"} << "HCPDF" << "HCPDF" << QString();
+    }
+
+    void goneAndRawQueuesShown()
+    {
+        QFETCH(QStringList, installed);
+        QFETCH(QString, chosen);
+        QFETCH(QString, shownPrinter);
+        QFETCH(QString, shownState);
+        SpoolerScript spooler(installed);
+        spooler.setFormats(QStringLiteral("RAWQ"), {QByteArrayLiteral("application/vnd.cups-raw")});
+        PrintChoice choice = unusual();
+        choice.printer = chosen;
+        SetChoice(choice);
+        {
+            PrintSetupDialog d;
+            d.show();
+            QCOMPARE(d.cboPrinter->currentText(), shownPrinter);
+            QCOMPARE(d.lblState->text(), shownState);
+            QCOMPARE(d.lblState->isVisible(), !shownState.isEmpty());
+            if (const QString grabs = qEnvironmentVariable("QZ_GRABS"); !grabs.isEmpty()) // to look at
+                d.grab().save(QDir(grabs).filePath(QStringLiteral("printsetup-%1.png").arg(QTest::currentDataTag())));
+            d.cmdOK->click();
+            QVERIFY(!d.changed());
+        }
+        QVERIFY(same(CurrentChoice(), choice));
+        PrintSetupDialog d;
+        d.cboPrinter->setCurrentIndex(d.cboPrinter->findText(QStringLiteral("HCPDF")));
+        QVERIFY(d.lblState->text().isEmpty());
+        d.cmdOK->click();
+        QCOMPARE(CurrentChoice().printer, QStringLiteral("HCPDF"));
+    }
+
     // A file whose folder is not there is named, with why, and the choice stays as it was.
     void unwritableFileRefused()
     {

@@ -1,5 +1,6 @@
 // The cash drawer's raw job: what reaches the printer, which printer, and what F4 tells the
 // cashier when it cannot.
+#include "platform/print/jobwatch.h"
 #include "platform/print/rawprint.h"
 #include "platform/print/sharedprinter.h"
 #include "platform/print/spooler.h"
@@ -21,6 +22,8 @@ private slots:
     void spoolerRefuses();
     void printerStates_data();
     void printerStates();
+    void waitingPulseNotSentAgain_data();
+    void waitingPulseNotSentAgain();
 };
 
 static QByteArray readFile(const QString& path)
@@ -138,6 +141,49 @@ void tst_RawPrint::printerStates()
     spooler.setRunning(running);
     QCOMPARE(OpenCashDrawer(), shown);
     QCOMPARE(int(spooler.jobs().size()), jobs);
+}
+
+// A pulse the printer holds (paused, or a printer that does not answer, which the print system
+// tells only once it has tried) opens the drawer when the printer is back: the cashier is told
+// so, and F4 again while it waits sends nothing, so the drawer opens once. Once it has opened,
+// the notice goes and F4 sends again.
+void tst_RawPrint::waitingPulseNotSentAgain_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("first");  // what F4 says at once
+    QTest::addColumn<QString>("notice"); // what the look a moment later tells
+    const QString paused = QStringLiteral("打印机“RAWQ”已暂停，钱箱将在打印机恢复后打开。");
+    const QString silent = QStringLiteral("打印机“RAWQ”没有响应，钱箱将在打印机恢复后打开，请不要重复开钱箱。");
+    QTest::newRow("paused") << int(PrinterState::Paused) << paused << QString();
+    QTest::newRow("not answering") << int(PrinterState::Unreachable) << QString() << silent;
+}
+
+void tst_RawPrint::waitingPulseNotSentAgain()
+{
+    QFETCH(int, state);
+    QFETCH(QString, first);
+    QFETCH(QString, notice);
+    JobWatch::instance().clear();
+    QStringList told;
+    SetPrinterNotice([&told](const QString& printer, const QString& text) { told << printer + QLatin1Char('|') + text; });
+    SpoolerScript spooler({QStringLiteral("RAWQ")});
+    QVERIFY(UsePrinter(QStringLiteral("RAWQ")));
+    spooler.setState(QStringLiteral("RAWQ"), PrinterState(state));
+    QCOMPARE(OpenCashDrawer(), first);
+    QVERIFY(JobWatch::instance().lookNow()); // the moment after the hand-over
+    QCOMPARE(told, notice.isEmpty() ? QStringList() : QStringList{QStringLiteral("RAWQ|") + notice});
+    const QString again = first.isEmpty() ? notice : first;
+    QCOMPARE(OpenCashDrawer(), again);
+    QCOMPARE(OpenCashDrawer(), again);
+    QCOMPARE(spooler.jobs().size(), 1);
+
+    told.clear();
+    spooler.setState(QStringLiteral("RAWQ"), PrinterState::Ready); // back: the drawer opens, once
+    QVERIFY(JobWatch::instance().lookNow());
+    QCOMPARE(told, QStringList{QStringLiteral("RAWQ|")}); // the notice goes
+    QCOMPARE(OpenCashDrawer(), QString());
+    QCOMPARE(spooler.jobs().size(), 2);
+    SetPrinterNotice(nullptr);
 }
 
 QTEST_MAIN(tst_RawPrint)

@@ -12,6 +12,8 @@ private slots:
     void cleanup();
     void expiryText_data();
     void expiryText();
+    void monthText_data();
+    void monthText();
     void todayCanBeSetAndReset();
     void shortDate();
 };
@@ -65,6 +67,36 @@ void tst_Dates::expiryText()
     QFETCH(QString, text);
     QFETCH(QDate, expected);
     const auto got = ParseExpiryText(text);
+    QCOMPARE(got.has_value(), expected.isValid());
+    if (got)
+        QCOMPARE(*got, expected);
+}
+
+void tst_Dates::monthText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDate>("expected"); // null: not a month
+
+    QTest::newRow("dash") << "2027-09" << QDate(2027, 9, 1);
+    QTest::newRow("six digits") << "202709" << QDate(2027, 9, 1);
+    QTest::newRow("one-digit month") << "2027/9" << QDate(2027, 9, 1);
+    QTest::newRow("dot, blanks") << " 2027.09 " << QDate(2027, 9, 1);
+    QTest::newRow("年月") << QStringLiteral("2027年9月") << QDate(2027, 9, 1);
+    QTest::newRow("two-digit year") << "27-09" << QDate(2027, 9, 1);
+    QTest::newRow("a whole date") << "2027-09-30" << QDate(2027, 9, 1);
+    QTest::newRow("month 13") << "2027-13" << QDate();
+    QTest::newRow("month 0") << "202700" << QDate();
+    QTest::newRow("half a month") << "2027-0" << QDate(); // month 0: nothing is taken
+    QTest::newRow("five digits") << "20279" << QDate();
+    QTest::newRow("year alone") << "2027" << QDate();
+    QTest::newRow("empty") << "" << QDate();
+}
+
+void tst_Dates::monthText()
+{
+    QFETCH(QString, text);
+    QFETCH(QDate, expected);
+    const auto got = ParseMonthText(text);
     QCOMPARE(got.has_value(), expected.isValid());
     if (got)
         QCOMPARE(*got, expected);

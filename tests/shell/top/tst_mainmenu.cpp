@@ -9,7 +9,9 @@
 #include "data/opendatafile.h"
 #include "data/passwords.h"
 #include "data/shareddata.h"
+#include "documents/fCHSalePX.h"
 #include "documents/fCHyprk.h"
+#include "documents/salesmenu.h"
 #include "exchange/operators.h"
 #include "exchange/sBeiFen.h"
 #include "exchange/sCngCZY.h"
@@ -38,6 +40,7 @@
 #include "support/testhome.h"
 #include "support/shots.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QTemporaryDir>
@@ -444,6 +447,47 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
+    // 数据备份 from the menu, the folder chosen, 备份 clicked: the backup window closes at once
+    // and the alert that the backup is done stays on the screen after it, with the main window
+    // as its owner; so does the one of a backup that did not start.
+    void backupSaysItIsDone_data()
+    {
+        QTest::addColumn<bool>("sourceGone");
+        QTest::newRow("done") << false;
+        QTest::newRow("cancelled") << true;
+    }
+    void backupSaysItIsDone()
+    {
+        QFETCH(bool, sourceGone);
+        alerts::fPopTip::setInstantSlides(false); // the toast stays up as long as a clerk sees it
+        auto instant = qScopeGuard([] { alerts::fPopTip::setInstantSlides(true); });
+        QTemporaryDir target;
+        main().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&main()));
+        main().mnuSysBeiFen->trigger();
+        QPointer<exchange::sBeiFen> backup = main().backupWindow();
+        QVERIFY(backup);
+        QTRY_COMPARE(QApplication::activeWindow(), backup.data());
+        backup->setFolder(target.path());
+        if (sourceGone)
+            data::session().DataFilePath = m_home->filePath(QStringLiteral("gone.dat"));
+        QTest::mouseClick(backup->CmdAdd, Qt::LeftButton);
+        QTRY_VERIFY(!backup);
+        const QString file = QDir(target.path()).filePath(QStringLiteral("qzBackUp.dat"));
+        const QString text = sourceGone ? QStringLiteral("取消备份操作到") + file
+                                        : QStringLiteral("备份数据到'") + file + QStringLiteral("'成功!");
+        QCOMPARE(alertTexts(), QStringList{text});
+        // The window that asked for it is gone; the alert is still there to be read.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        alerts::fPopTip* shown = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* tip = qobject_cast<alerts::fPopTip*>(w); tip && tip->isVisible() && tip->lblAlert->text().trimmed() == text)
+                shown = tip;
+        QVERIFY(shown);
+        QCOMPARE(shown->objHost.data(), static_cast<QObject*>(&main()));
+        delete shown;
+    }
+
     // 打印设置 from the menu: print to a file chosen there, print once, and the set-up opens on
     // that file again; 取消 there leaves every later run going into it.
     void printerSetup()
@@ -682,6 +726,54 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::ControlModifier);
             QCOMPARE(m_ran, QStringList{"mnuDiaoBoTongJi_Click"});
         }
+    }
+
+    // 药品零售 from its key, Ctrl+W closes it, 药品批销 from its key at once: the window comes
+    // up in the wholesale mode (no till, wholesale prices), as the menu says each time it
+    // opens it; and the other way round.
+    void salesModeEachOpening_data()
+    {
+        QTest::addColumn<QKeySequence>("first");
+        QTest::addColumn<QKeySequence>("second");
+        QTest::addColumn<bool>("retail");
+        QTest::newRow("零售, then 批销") << QKeySequence(QStringLiteral("Shift+F12")) << QKeySequence(QStringLiteral("Shift+F11")) << false;
+        QTest::newRow("批销, then 零售") << QKeySequence(QStringLiteral("Shift+F11")) << QKeySequence(QStringLiteral("Shift+F12")) << true;
+    }
+    void salesModeEachOpening()
+    {
+        QFETCH(QKeySequence, first);
+        QFETCH(QKeySequence, second);
+        QFETCH(bool, retail);
+        shell::MenuCommandHooks::instance().salesWindow = nullptr;
+        documents::RegisterSalesWindow([](std::function<void(bool)> open) {
+            shell::MenuCommandHooks::instance().salesWindow = std::move(open);
+        });
+        auto closeSales = qScopeGuard([] {
+            if (auto* w = documents::fCHSalePX::instance(false)) {
+                w->bEdit() = false;
+                QWidget* frame = w->parentWidget() ? w->parentWidget() : w;
+                delete frame;
+            }
+        });
+        main().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&main()));
+        QTest::keySequence(QApplication::focusWidget() ? QApplication::focusWidget() : &main(), first);
+        QPointer<documents::fCHSalePX> sales = documents::fCHSalePX::instance(false);
+        QVERIFY(sales);
+        QTRY_VERIFY(sales->isAncestorOf(QApplication::focusWidget()));
+        QCOMPARE(sales->Cek()->isChecked(), !retail);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_W, Qt::ControlModifier);
+        QTest::keySequence(QApplication::focusWidget() ? QApplication::focusWidget() : &main(), second);
+        // The window the clerk has now, once the closing has run its course.
+        QTRY_VERIFY((sales = documents::fCHSalePX::instance(false)) && sales->isVisible()
+                    && sales->isAncestorOf(QApplication::focusWidget()));
+        QTest::qWait(0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        sales = documents::fCHSalePX::instance(false);
+        QVERIFY(sales && sales->isVisible());
+        QCOMPARE(sales->Cek()->isChecked(), retail);
+        QCOMPARE(sales->txtJiaoLai()->isVisible(), retail);
+        QCOMPARE(sales->txtZhaoShu()->isVisible(), retail);
     }
 
     void calculator()

@@ -1,0 +1,58 @@
+// The box every stored date is typed into (an expiry, a batch's stock-in day, a document's day):
+// one typing rule wherever a clerk types a date. Use it in place of a plain QDateEdit.
+//
+// A sectioned date box takes a typed key into whichever section is selected, so "2027-09" typed
+// after Home, or after Shift+Tab put the month section under the caret, kept the old year or
+// landed the year in the month. Here the first character typed (wherever the caret stands,
+// whatever is selected) starts a text of its own, edited like any text box: "2027-09",
+// "202709", "2027/9" for a month box, "2027-09-30", "20270930" for a day box. The box holds
+// the date as soon as the text reads as one, and shows it in its own format when the typing
+// ends (Enter, Tab, leaving the box, a shortcut key). A text that does not read as a date is
+// named in an alert and none of it is taken: the box shows the date it held before.
+// Up and Down still step the section under the caret; Tab leaves the box.
+#pragma once
+
+#include <QDateEdit>
+
+#include <optional>
+
+namespace qz::widgets {
+
+class DateBox : public QDateEdit {
+public:
+    // displayFormat "yyyy-MM" makes a month box, any format with "d" a day box.
+    explicit DateBox(const QString& displayFormat, QWidget* parent = nullptr);
+
+    // Whether a typed text is being edited (not yet read into the box's format).
+    bool isTyping() const { return m_typing; }
+    // Ends the typing: a readable text becomes the date; one that cannot be read is named and
+    // the box shows the date it held. False in that case only.
+    bool commitTyping();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    void stepBy(int steps) override;
+    QValidator::State validate(QString& input, int& pos) const override;
+    void fixup(QString& input) const override;
+
+private:
+    class Gate;
+    friend class Gate;
+
+    // Enter, Tab and shortcuts end the typing before anyone else sees them.
+    bool gateKey(QKeyEvent* event);
+    void startTyping(bool fresh);
+    void endTyping();
+    void editTyped(QKeyEvent* event);
+    std::optional<QDate> readTyped() const;
+
+    Gate* m_gate = nullptr;
+    bool m_typing = false;
+    QString m_typed; // the text as the clerk left it, to tell it from one a caller put in
+    QDate m_before;  // the date held when the typing started
+};
+
+} // namespace qz::widgets
