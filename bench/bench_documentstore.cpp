@@ -369,8 +369,9 @@ struct Plain {
         readHeader = prepare(QStringLiteral("SELECT %1, %2, %3, %4 FROM %5 WHERE \"单号\" = ?")
                                  .arg(room, target, partnerName, amount, q(info.headerTable)));
         const QString extra = kind == DocumentKind::StockTaking ? QStringLiteral("\"盘点前库存数\"") : QStringLiteral("NULL");
-        readLines = prepare(QStringLiteral("SELECT \"编号\", \"批号\", \"进价\", %1, %2 FROM %3 WHERE \"单号\" = ? ORDER BY \"Dindex\"")
-                                .arg(q(info.quantityColumn), extra, q(info.lineTable)));
+        const QString batch = info.linesCarryBatch ? QStringLiteral("\"批号\"") : QStringLiteral("NULL"); // a plan's lines have none
+        readLines = prepare(QStringLiteral("SELECT \"编号\", %1, \"进价\", %2, %3 FROM %4 WHERE \"单号\" = ? ORDER BY \"Dindex\"")
+                                .arg(batch, q(info.quantityColumn), extra, q(info.lineTable)));
     }
     ~Plain()
     {

@@ -59,7 +59,7 @@ struct Env {
             const QString code = bench::LargeDataDrugCode(drug);
             const auto unit = [&](const char* column) {
                 return shared.MainDatabase
-                    ->scalar(QStringLiteral("SELECT \"%1\" FROM \"药品名录\" WHERE \"编号\" = ?").arg(QLatin1String(column)),
+                    ->scalar(QStringLiteral("SELECT \"%1\" FROM \"药品名录\" WHERE \"编号\" = ?").arg(QString::fromUtf8(column)),
                              {code})
                     .toString();
             };

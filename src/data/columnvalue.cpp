@@ -1,9 +1,12 @@
 #include "data/columnvalue.h"
 
+#include "platform/dao/database.h"
 #include "platform/dao/sqltext.h"
 #include "platform/runtime/dates.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -43,7 +46,100 @@ std::optional<double> numberOf(const QVariant& v)
     return std::nullopt;
 }
 
+// The columns whose texts keep a role's rules. Every table names a column alike wherever it
+// holds the same thing, so the name tells the role.
+const QHash<QString, TextRole>& roles()
+{
+    static const QHash<QString, TextRole> all = [] {
+        QHash<QString, TextRole> r;
+        for (const char* c : {"编号", "单号", "批号", "库房", "源库房", "目标库房", "盘点库房", "Dept_No", "Prod_Type"})
+            r.insert(QString::fromUtf8(c), TextRole::Code);
+        for (const char* c : {"名称", "姓名", "商品名", "供货商", "客户", "退货单位", "药品会计", "仓管员", "采购员", "请领人",
+                              "审核", "接收人", "监督人", "制单人", "发货人", "签收人", "负责人", "联系人", "连锁店名",
+                              "上级店名", "UserName"})
+            r.insert(QString::fromUtf8(c), TextRole::Name);
+        return r;
+    }();
+    return all;
+}
+
+// Where a column of that name is looked up: the table and column its texts come from.
+struct Home {
+    const char* table;
+    const char* column;
+};
+QList<Home> homesOf(const QString& column)
+{
+    static const QHash<QString, QList<Home>> all = [] {
+        QHash<QString, QList<Home>> h;
+        const auto add = [&h](const char* column, QList<Home> homes) { h.insert(QString::fromUtf8(column), homes); };
+        add("编号", {{"药品名录", "编号"}});
+        add("名称", {{"药品名录", "名称"}});
+        add("批号", {{"FCKC", "批号"}});
+        for (const char* room : {"库房", "源库房", "目标库房", "盘点库房"})
+            add(room, {{"库房资料", "编号"}});
+        add("供货商", {{"供货单位", "名称"}});
+        add("客户", {{"分销客户", "名称"}});
+        add("退货单位", {{"供货单位", "名称"}, {"分销客户", "名称"}});
+        for (const char* person : {"药品会计", "仓管员", "采购员", "请领人", "审核", "接收人", "监督人", "制单人", "发货人", "签收人",
+                                   "负责人"})
+            add(person, {{"Users", "姓名"}});
+        add("Dept_No", {{"Prod_Dept", "编号"}});
+        add("Prod_Type", {{"Prod_Type", "编号"}});
+        return h;
+    }();
+    return all.value(column);
+}
+
+// The batch number of a drug kept without batch numbers, as every window writes it.
+const QString NoBatch = QStringLiteral(" ");
+
+// Why a text of column breaks the rules of its role; empty when it keeps them.
+QString textRuleBroken(const QString& column, const QString& text)
+{
+    // Nearly every text keeps every rule: only one that might not asks its column's role.
+    const bool suspect = std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c.unicode() < 0x20 || c.unicode() == 0x7F || c.isSurrogate();
+    });
+    if (!suspect && (text.isEmpty() || !(text.front().isSpace() || text.back().isSpace())))
+        return {};
+    const TextRole role = TextRoleOf(column);
+    if (role == TextRole::Free)
+        return {};
+    if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; }))
+        return QStringLiteral("不能含有控制字符");
+    if (role != TextRole::Code || (text == NoBatch && column == QStringLiteral("批号")))
+        return {};
+    if (!text.isEmpty() && (text.front().isSpace() || text.back().isSpace()))
+        return QStringLiteral("前后不能有空格");
+    // An unpaired surrogate cannot be written as it is: the stored text would not be the text
+    // given, and nothing would find it by this one.
+    if (!QStringView(text).isValidUtf16())
+        return QStringLiteral("不能含有无效字符");
+    return {};
+}
+
 } // namespace
+
+TextRole TextRoleOf(const QString& column)
+{
+    return roles().value(column, TextRole::Free);
+}
+
+std::function<bool(const QString&, const QString&)> StoredTextLookup(dao::Database& db, const QString& table)
+{
+    return [&db, table](const QString& column, const QString& text) {
+        const auto holds = [&](const QString& t, const QString& c) {
+            return !db.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? LIMIT 1").arg(dao::quoteIdentifier(t), dao::quoteIdentifier(c)),
+                              {text})
+                        .isNull();
+        };
+        for (const Home& home : homesOf(column))
+            if (holds(QString::fromUtf8(home.table), QString::fromUtf8(home.column)))
+                return true;
+        return holds(table, column);
+    };
+}
 
 bool IsNumberColumn(FieldType type)
 {
@@ -128,6 +224,9 @@ std::optional<QVariant> ValueForColumn(const QVariant& v, const dao::FieldInfo& 
         const QString text = v.typeId() == QMetaType::QDateTime ? dao::dateTimeText(v.toDateTime()) : v.toString();
         if (live.type == FieldType::Text && live.size > 0 && text.size() > live.size)
             return refuse(QStringLiteral("超过%1个字符").arg(live.size));
+        const QString broken = textRuleBroken(live.name, text);
+        if (!broken.isEmpty() && !(door.storedAlready && door.storedAlready(live.name, text)))
+            return refuse(broken);
         return text;
     }
     return v;

@@ -8,9 +8,22 @@
 
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <optional>
 
+namespace qz::dao { class Database; }
+
 namespace qz::data {
+
+// What a text column holds, by its name, for the rules its texts keep:
+// - Code: a code, a document number or a batch number (编号, 单号, 批号, a store room's code,
+//   a class's code), found again by comparing it: no blank at either end, no control character
+//   (below U+0020, DEL) and no invalid Unicode (an unpaired surrogate); the batch number " ",
+//   which marks a drug kept without batch numbers, passes;
+// - Name: the name of a drug, partner or person: no control character;
+// - Free: anything else (备注, an address, a specification).
+enum class TextRole { Free, Code, Name };
+TextRole TextRoleOf(const QString& column);
 
 // What a door takes beyond the column's own type.
 struct ValueDoor {
@@ -20,7 +33,16 @@ struct ValueDoor {
     // A line's expiry as the grid holds it: an empty text or one of the grid's date forms
     // ("2027/6/30"), which the store turns into a date as it writes the line.
     bool expiryTexts = false;
+    // Whether the data file already holds a text (of a column of that name) that its role
+    // refuses: such a text was stored before the rules and still passes, so that what names it
+    // can be stored. Empty: every text the rules refuse is refused.
+    std::function<bool(const QString& column, const QString& text)> storedAlready;
 };
+
+// For ValueDoor::storedAlready at a door into table of db: the text is stored in that column of
+// table, or where a column of that name is looked up (a line's 编号 and 名称 in the catalogue, a
+// batch number in FCKC, a room in 库房资料, a partner or a person by name). Engine errors throw.
+std::function<bool(const QString& column, const QString& text)> StoredTextLookup(dao::Database& db, const QString& table);
 
 // True for the columns that hold a number. A yes/no column does not: it holds one of two values.
 bool IsNumberColumn(dao::FieldType type);
@@ -33,7 +55,8 @@ bool IsNumberColumn(dao::FieldType type);
 // - a yes/no column: yes or no only — a yes/no value (the engine reads any yes/no cell of a file
 //   as one), or exactly 1 or 0 as a number or text, the two values the engine stores; it takes
 //   1 or 0. Anything else (2, 0.5, "是", a date) is refused with "不是是/否值";
-// - a text column: any value but bytes, at most the column's size in characters.
+// - a text column: any value but bytes, at most the column's size in characters, keeping the
+//   rules of its role (TextRoleOf): "前后不能有空格", "不能含有控制字符", "不能含有无效字符".
 std::optional<QVariant> ValueForColumn(const QVariant& value, const dao::FieldInfo& live, QString* why,
                                        const ValueDoor& door = {});
 

@@ -49,6 +49,16 @@ QDate counterDay(dao::Database& db)
     return stored.isNull() ? QDate() : stored.toDateTime().date();
 }
 
+} // namespace
+
+QString IssuedNumbersStatement()
+{
+    return QStringLiteral("CREATE TABLE %1 (\"单号\" TEXT(20) COLLATE NOCASE PRIMARY KEY)")
+        .arg(dao::quoteIdentifier(IssuedNumbersTable));
+}
+
+namespace {
+
 bool hasCounterRow(dao::Database& db)
 {
     return db.scalar(QStringLiteral("SELECT count(*) FROM \"AutoNum\"")).toLongLong() > 0;
@@ -61,8 +71,9 @@ bool hasCounterRow(dao::Database& db)
 // schema it holds, without reading the file's table of tables.
 void ensureIssuedNumbers(dao::Database& db)
 {
-    db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\"单号\" TEXT(20) COLLATE NOCASE PRIMARY KEY)")
-                   .arg(dao::quoteIdentifier(IssuedNumbersTable)));
+    static const QString statement =
+        IssuedNumbersStatement().replace(QStringLiteral("CREATE TABLE "), QStringLiteral("CREATE TABLE IF NOT EXISTS "));
+    db.execute(statement);
 }
 
 bool isTakenOrIssued(dao::Database& db, const QString& headerTable, const QString& number)

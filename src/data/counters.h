@@ -31,6 +31,9 @@ QString DocumentNumber(dao::Database& db, DocumentKind kind);
 // deleted, so that no number is ever given twice. Programs of earlier versions ignore it.
 inline const QString IssuedNumbersTable = QStringLiteral("已发单号");
 
+// The statement that makes that table, as the first save of a file without it runs it.
+QString IssuedNumbersStatement();
+
 // Notes number as given (a document stored by an earlier version being voided or deleted),
 // creating the table in a file that lacks it. Inside the caller's transaction.
 void RecordIssuedNumber(dao::Database& db, const QString& number);

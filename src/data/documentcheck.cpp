@@ -34,12 +34,19 @@ bool blank(const QVariant& v)
     return v.isNull() || v.toString().trimmed().isEmpty();
 }
 
-// Why the value does not fit the column, or an empty text when it does. A line's expiry may
-// still be in the grid's own form; every number stays within what a document may carry.
-QString misfit(const QVariant& value, const FieldInfo& column, bool line)
+// The door of a header (line false) or line table of db: a line's expiry may still be in the
+// grid's own form; every number stays within what a document may carry; a text the file already
+// holds where it is looked up passes.
+ValueDoor documentDoor(dao::Database& db, const QString& table, bool line)
+{
+    return ValueDoor{MaxDocumentNumber, line, StoredTextLookup(db, table)};
+}
+
+// Why the value does not fit the column, or an empty text when it does.
+QString misfit(const QVariant& value, const FieldInfo& column, const ValueDoor& door)
 {
     QString why;
-    if (!ValueForColumn(value, column, &why, ValueDoor{MaxDocumentNumber, line}))
+    if (!ValueForColumn(value, column, &why, door))
         return why;
     return {};
 }
@@ -79,11 +86,12 @@ std::optional<QString> DocumentRefusal(dao::Database& db, const Document& doc, D
         return EmptyColumnText(QStringLiteral("日期"), origin);
 
     const QHash<QString, FieldInfo> headerColumns = liveColumns(db, info.headerTable);
+    const ValueDoor headerDoor = documentDoor(db, info.headerTable, false);
     for (auto it = doc.header.cbegin(); it != doc.header.cend(); ++it) {
         const auto column = headerColumns.constFind(it.key());
         if (column == headerColumns.constEnd())
             continue; // not stored: a column an older file lacks
-        const QString why = misfit(it.value(), *column, false);
+        const QString why = misfit(it.value(), *column, headerDoor);
         if (!why.isEmpty())
             return QStringLiteral("'%1'%2").arg(it.key(), why) + end;
     }
@@ -92,6 +100,7 @@ std::optional<QString> DocumentRefusal(dao::Database& db, const Document& doc, D
     if (doc.lines.isEmpty())
         return QStringLiteral("单据中没有药品") + end;
     const QHash<QString, FieldInfo> lineColumns = liveColumns(db, info.lineTable);
+    const ValueDoor lineDoor = documentDoor(db, info.lineTable, true);
     for (qsizetype i = 0; i < doc.lines.size(); ++i) {
         const DocumentLine& line = doc.lines.at(i);
         const auto where = [i] { return QStringLiteral("第%1行药品的").arg(i + 1); };
@@ -113,7 +122,7 @@ std::optional<QString> DocumentRefusal(dao::Database& db, const Document& doc, D
             const auto column = lineColumns.constFind(name);
             if (column == lineColumns.constEnd())
                 return true;
-            const QString why = misfit(value, *column, true);
+            const QString why = misfit(value, *column, lineDoor);
             if (why.isEmpty())
                 return true;
             refused = where() + QStringLiteral("'%1'%2").arg(name, why) + end;

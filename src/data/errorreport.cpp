@@ -36,6 +36,11 @@ ErrorInfo CurrentError()
     }
 }
 
+QString NotStandardText()
+{
+    return QStringLiteral("此数据库不是本系统标准数据库，请升级为最新的数据库。如有问题，请与技术支持商联系！");
+}
+
 QString ErrorText(const ErrorInfo& error)
 {
     switch (error.number) {
@@ -49,8 +54,10 @@ QString ErrorText(const ErrorInfo& error)
         return QStringLiteral("重复的记录,请检查编号或名称等!");
     case 3078:
     case 3126:
+        return NotStandardText();
     case 3265:
-        return QStringLiteral("此数据库不是本系统标准数据库，请升级为最新的数据库。如有问题，请与技术支持商联系！");
+        // What is missing follows, with its table and file where they are known.
+        return error.description.isEmpty() ? NotStandardText() : NotStandardText() + QLatin1Char('\n') + error.description;
     case 3421:
         return QStringLiteral("由于数据类型不同或转换错误，导致更新数据失败!");
     default:

@@ -27,8 +27,12 @@ int ShowError(int ask, const ErrorInfo& error);
 // Edit, quietly, then reports the error being handled as ShowError(0) does.
 void CancelEditAndShowError(dao::Recordset* rs);
 
-// The fixed text for a number, or the description when it has none.
+// The fixed text for a number, or the description when it has none. For 3265 (an item not found)
+// the fixed text is followed by the description, which names the item, its table and its file.
 QString ErrorText(const ErrorInfo& error);
+
+// The fixed text of 3078, 3126 and 3265: the file is not a standard data file of the system.
+QString NotStandardText();
 
 // The damaged-file stop: tells the user, asks the next login to repair, forces the shutdown.
 void StopForRepair();

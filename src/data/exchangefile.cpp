@@ -7,6 +7,7 @@
 #include "data/passwords.h"
 #include "data/stockkey.h"
 #include "platform/dao/database.h"
+#include "platform/dao/presence.h"
 #include "platform/dao/engineerror.h"
 #include "platform/dao/sqltext.h"
 #include "platform/dao/transaction.h"
@@ -123,10 +124,10 @@ struct Refusal {
 };
 
 // The value of one cell as the live column takes it; throws a Refusal naming the place.
-QVariant convertCell(const QVariant& v, const FieldInfo& live, const QString& table, int row)
+QVariant convertCell(const QVariant& v, const FieldInfo& live, const QString& table, int row, const ValueDoor& door)
 {
     QString why;
-    const std::optional<QVariant> converted = ValueForColumn(v, live, &why);
+    const std::optional<QVariant> converted = ValueForColumn(v, live, &why, door);
     if (!converted)
         throw Refusal{QStringLiteral("单据文件中表'%1'第%2行的列'%3'%4，不能读入").arg(table).arg(row).arg(live.name, why)};
     return *converted;
@@ -148,13 +149,17 @@ TableRead readTable(Database& file, Database& live, const QString& table, int ma
     for (const FieldInfo& f : file.columns(table)) {
         const auto it = liveColumns.constFind(f.name);
         if (it == liveColumns.constEnd())
-            throw Refusal{engineMessage(Err::ItemNotFound, QString())}; // the system's report of the column
+            // The system's report of the column, and where it was found.
+            throw Refusal{engineMessage(Err::ItemNotFound, dao::ItemNotFoundText(f.name, table, file.name()))};
         out.columns << f.name;
         targets << *it;
     }
     QStringList quoted;
     for (const QString& c : out.columns)
         quoted << dao::quoteIdentifier(c);
+    // A code or name the data file already holds passes, as it would from a window.
+    ValueDoor door;
+    door.storedAlready = StoredTextLookup(live, table);
     int row = 0;
     std::optional<Refusal> refused; // kept until the statement has finished
     file.forEachRow(QStringLiteral("SELECT %1 FROM %2").arg(quoted.join(QStringLiteral(", ")), dao::quoteIdentifier(table)),
@@ -165,7 +170,7 @@ TableRead readTable(Database& file, Database& live, const QString& table, int ma
                         QVariantMap m;
                         try {
                             for (int i = 0; i < values.size() && i < targets.size(); ++i)
-                                m.insert(targets[i].name, convertCell(values[i], targets[i], table, row));
+                                m.insert(targets[i].name, convertCell(values[i], targets[i], table, row, door));
                         } catch (const Refusal& r) {
                             refused = r;
                             return false;
@@ -189,10 +194,9 @@ void requireColumns(const TableRead& t, const QString& table, const QStringList&
 
 bool looksLikeJet(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray head = f.read(32);
+    // Through the program's own descriptor when the file chosen is one it has open (the data
+    // file itself): a second one, closed, would drop the program's locks on it.
+    const QByteArray head = dao::ReadFileStart(path, 32).bytes;
     return head.contains("Standard Jet DB") || head.contains("Standard ACE DB");
 }
 
@@ -302,11 +306,9 @@ ExchangeReadResult ReadExchangeFile(dao::Database& db, DocumentKind kind, const 
         // Another shop's file is checked whole before any of its rows is read.
         const QStringList damage = file->quickCheck();
         if (!damage.isEmpty())
-            return ExchangeReadFailure(QStringLiteral("单据文件'") + path + QStringLiteral("'已损坏，不能读入（")
-                                       + damage.first() + QStringLiteral("）"));
+            return ExchangeReadFailure(DamagedFileText(path, QStringLiteral("单据文件"), damage) + QStringLiteral("，不能读入"));
     } catch (const EngineError& e) {
-        return ExchangeReadFailure(QStringLiteral("'") + path + QStringLiteral("'不是本系统导出的单据文件，不能读入（")
-                                   + e.text() + QStringLiteral("）"));
+        return ExchangeReadFailure(UnreadableFileText(path, e, QStringLiteral("单据文件")) + QStringLiteral("，不能读入"));
     }
 
     ExchangeReadResult result;

@@ -12,10 +12,16 @@
 #include "platform/runtime/leadingnumber.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMap>
+#include <QRegularExpression>
+#include <QSet>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -43,12 +49,16 @@ std::function<void()>& heldHook()
 
 MaintenanceResult refused(const QString& message)
 {
-    return {false, message, false};
+    MaintenanceResult r;
+    r.message = message;
+    return r;
 }
 
 MaintenanceResult done()
 {
-    return {true, QString(), false};
+    MaintenanceResult r;
+    r.ok = true;
+    return r;
 }
 
 // The name a new file takes beside its destination until it is known good.
@@ -83,6 +93,22 @@ QString seatsRefusal(const QStringList& seats)
            + QStringLiteral("。请他们退出系统后再试，数据文件未改动");
 }
 
+// Removes what maintenance runs that were cut off (a killed program, a power cut) left beside
+// the data file: staging files made from its own name, "<file>.<n>.new" and
+// "<file>.<n>.compacting", one inside the other, and their journals. Only while this program
+// holds the file alone: no other run can be writing one of them then. Never another file's,
+// nor a damaged original a repair kept (its name is of another form).
+void removeLeftovers(const QString& dataFile)
+{
+    const QFileInfo fi(dataFile);
+    const QRegularExpression staging(QStringLiteral("^") + QRegularExpression::escape(fi.fileName())
+                                     + QStringLiteral("(\\.[0-9]+\\.(new|compacting))+(-journal)?$"));
+    QDir folder = fi.absoluteDir();
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (staging.match(name).hasMatch())
+            folder.remove(name);
+}
+
 // Locks the live file and makes sure no other computer's seat is logged in. An empty text
 // means this connection now holds the file alone.
 QString takeOver(Database& live, const QStringList& clearSeats)
@@ -113,29 +139,39 @@ QString takeOver(Database& live, const QStringList& clearSeats)
     }
     if (!seats.isEmpty())
         return seatsRefusal(seats);
+    removeLeftovers(live.name());
     if (const std::function<void()>& held = heldHook())
         held();
     return QString();
 }
 
-// The object of a file from elsewhere that the program does not make; a file too damaged to
-// list its objects names that instead.
-QString foreignObjectOf(Database& db)
+// How the objects of a file from elsewhere stand against the program's own; a file too damaged
+// to list its objects names that as its one foreign object.
+SchemaComparison comparisonOf(Database& db)
 {
     try {
-        return ForeignObject(db);
+        return CompareWithOwnSchema(db);
     } catch (const EngineError& e) {
-        return e.text();
+        SchemaComparison damaged;
+        damaged.foreign << e.text();
+        return damaged;
     }
 }
 
-// The quick check's findings; a file too damaged to be checked gives the engine's failure.
+QString listed(const QStringList& items)
+{
+    return items.join(QStringLiteral("；"));
+}
+
+// The quick check's findings; a file too damaged to be checked (a page that fails its checksum
+// stops the check) gives that as its one finding, the engine's words to standard error.
 QStringList damageOf(Database& db)
 {
     try {
         return db.quickCheck();
     } catch (const EngineError& e) {
-        return {e.text()};
+        std::fprintf(stderr, "qzgsp: %s: %s\n", QFile::encodeName(db.name()).constData(), e.text().toUtf8().constData());
+        return {QStringLiteral("有数据页不能读出")};
     }
 }
 
@@ -179,87 +215,247 @@ QString renameOver(const QString& from, const QString& to)
     return QString();
 }
 
-// The second way to rebuild a file, for a damaged one or when the engine's export stops at a
-// damaged page: the tables are created bare, their rows read without any index, and only then
-// are the indexes built from those rows, so that a damaged index is never read. Damaged rows
-// still stop it.
-void rebuildTo(Database& live, const QString& staging)
-{
-    struct Object {
-        QString type, name, sql;
-    };
-    QList<Object> objects;
+// What a file's tables hold, counted through each table itself (read without an index, as
+// a rebuild reads it) and through each of its indexes. A table page that lost cells behind a
+// valid checksum reads short; its indexes still count the rows.
+struct TableCount {
+    QString table;
+    qint64 rows = 0;
+    QList<QPair<QString, qint64>> indexes; // the indexes that could be read, with their counts
+    bool unreadableIndex = false;          // one could not be read (damaged): the rebuild mends it
+
+    // Each index holds what the table holds, and each could be read.
+    bool agrees() const
     {
-        auto rs = live.openRecordset(QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE sql IS NOT NULL "
-                                                    "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid"),
-                                     dao::RecordsetType::Snapshot);
-        for (; !rs->eof(); rs->moveNext())
-            objects.append({rs->field(0).toString(), rs->field(1).toString(), rs->field(2).toString()});
+        return !unreadableIndex && std::all_of(indexes.begin(), indexes.end(), [&](const auto& i) { return i.second == rows; });
     }
-    const qint64 version = live.scalar(QStringLiteral("PRAGMA main.user_version")).toLongLong();
+};
+
+// Rows of one table that its indexes hold and its own pages no longer do.
+struct LostRows {
+    QString table;
+    qint64 count = 0;
+    QStringList rows; // each as far as the indexes describe it
+};
+
+constexpr int LostRowsShown = 8;       // in the message, per table
+constexpr int LostRowsListed = 100000; // in the list beside the kept original
+
+// Whether a connection still reads: a page that failed its checksum leaves the connection that
+// read it failing every later statement.
+bool stillReads(Database& db)
+{
+    try {
+        db.scalar(QStringLiteral("PRAGMA user_version"));
+        return true;
+    } catch (const EngineError&) {
+        return false;
+    }
+}
+
+QStringList indexesOf(Database& db, const QString& table)
+{
+    QStringList names;
+    db.forEachRow(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = ? ORDER BY rowid"),
+                  {table}, [&](const QVariantList& r) {
+                      names << r.value(0).toString();
+                      return true;
+                  });
+    return names;
+}
+
+// Counts the tables to be copied. An index that cannot be read is left out (the rebuild mends
+// it); a connection it leaves failing is opened again through reopen, which returns why not.
+// A table that cannot be read throws: the rebuild could not read it either.
+QList<TableCount> countRows(std::unique_ptr<Database>& db, const std::function<QString()>& reopen,
+                            const QList<QPair<QString, QStringList>>& copies, QString* why)
+{
+    QList<TableCount> out;
+    for (const auto& copy : copies) {
+        TableCount c;
+        c.table = copy.first;
+        const QString t = dao::quoteIdentifier(c.table);
+        c.rows = db->scalar(QStringLiteral("SELECT count(*) FROM main.%1 NOT INDEXED").arg(t)).toLongLong();
+        for (const QString& index : indexesOf(*db, c.table)) {
+            try {
+                c.indexes.append({index, db->scalar(QStringLiteral("SELECT count(*) FROM main.%1 INDEXED BY %2")
+                                                        .arg(t, dao::quoteIdentifier(index)))
+                                             .toLongLong()});
+            } catch (const EngineError&) {
+                c.unreadableIndex = true;
+                if (!stillReads(*db)) {
+                    *why = reopen();
+                    if (!why->isEmpty())
+                        return {};
+                }
+            }
+        }
+        out << c;
+    }
+    return out;
+}
+
+// How many of the tables counted hold, in the file at path, the rows they held in the source.
+int rowsOf(const QString& path, const QList<TableCount>& counts)
+{
+    auto db = Database::open(path, MainPassword(), true);
+    int same = 0;
+    for (const TableCount& c : counts)
+        same += db->scalar(QStringLiteral("SELECT count(*) FROM main.%1 NOT INDEXED").arg(dao::quoteIdentifier(c.table)))
+                    .toLongLong()
+                == c.rows;
+    return same;
+}
+
+QString cellText(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QDateTime) {
+        const QDateTime d = v.toDateTime();
+        return d.time() == QTime(0, 0) ? d.date().toString(QStringLiteral("yyyy-MM-dd"))
+                                       : d.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    if (v.typeId() == QMetaType::Double)
+        return QString::number(v.toDouble(), 'g', 15);
+    return v.toString();
+}
+
+// The rows each short table lost, as its indexes describe them: by their columns in the table's
+// order. Nothing of them is written anywhere.
+QList<LostRows> lostRows(Database& db, const QList<TableCount>& counts, const QHash<QString, qint64>& copied,
+                         const QList<QPair<QString, QStringList>>& copies)
+{
+    QList<LostRows> out;
+    for (const TableCount& c : counts) {
+        qint64 held = c.rows;
+        for (const auto& [index, n] : c.indexes)
+            held = std::max(held, n);
+        const qint64 written = copied.value(c.table, c.rows);
+        if (held <= written)
+            continue;
+        LostRows lost;
+        lost.table = c.table;
+        const QString t = dao::quoteIdentifier(c.table);
+        QSet<qint64> present;
+        db.forEachRow(QStringLiteral("SELECT rowid FROM main.%1 NOT INDEXED").arg(t), {}, [&](const QVariantList& r) {
+            present.insert(r.value(0).toLongLong());
+            return true;
+        });
+        QMap<qint64, QHash<QString, QVariant>> found;
+        for (const auto& [index, n] : c.indexes) {
+            if (n <= c.rows)
+                continue;
+            QStringList columns;
+            db.forEachRow(QStringLiteral("PRAGMA main.index_info(%1)").arg(dao::quoteIdentifier(index)), {},
+                          [&](const QVariantList& r) {
+                              if (!r.value(2).isNull())
+                                  columns << r.value(2).toString();
+                              return true;
+                          });
+            QStringList quoted{QStringLiteral("rowid")};
+            for (const QString& col : columns)
+                quoted << dao::quoteIdentifier(col);
+            try {
+                // Read from the index alone: the table's pages no longer lead to these rows.
+                db.forEachRow(QStringLiteral("SELECT %1 FROM main.%2 INDEXED BY %3")
+                                  .arg(quoted.join(QStringLiteral(", ")), t, dao::quoteIdentifier(index)),
+                              {}, [&](const QVariantList& r) {
+                                  const qint64 rowid = r.value(0).toLongLong();
+                                  if (present.contains(rowid))
+                                      return true;
+                                  QHash<QString, QVariant>& row = found[rowid];
+                                  for (int i = 0; i < columns.size(); ++i)
+                                      row.insert(columns.at(i), r.value(i + 1));
+                                  return true;
+                              });
+            } catch (const EngineError&) {
+                // The index counted but does not read whole now: the others still name rows.
+            }
+        }
+        lost.count = std::max<qint64>(held - written, found.size());
+        QStringList order;
+        for (const auto& copy : copies)
+            if (copy.first == c.table)
+                order = copy.second;
+        for (auto it = found.constBegin(); it != found.constEnd() && lost.rows.size() < LostRowsListed; ++it) {
+            QStringList cells;
+            for (const QString& col : order)
+                if (!it->value(col).isNull())
+                    cells << col + QLatin1Char('=') + cellText(it->value(col));
+            lost.rows << cells.join(QStringLiteral("，"));
+        }
+        out << lost;
+    }
+    return out;
+}
+
+// Gives the rows of source the program's own schema in a new file at staging: the tables bare,
+// their rows copied column by column (and row id) read without any index, so a damaged index is
+// never read, and only then the indexes built from those rows. Returns the rows written per table.
+QHash<QString, qint64> rebuildOwn(Database& source, const QString& staging, const OwnSchema& own)
+{
+    const qint64 version = source.scalar(QStringLiteral("PRAGMA main.user_version")).toLongLong();
     {
         auto fresh = Database::create(staging, MainPassword());
-        for (const Object& o : objects)
-            if (o.type == QLatin1String("table"))
-                fresh->execute(o.sql);
+        fresh->beginTrans();
+        for (const QString& s : own.tables)
+            fresh->execute(s);
+        fresh->commitTrans();
     }
-    live.execute(QStringLiteral("ATTACH DATABASE ? AS qz_rebuild KEY ?"), {staging, MainPassword()});
-    live.execute(QStringLiteral("PRAGMA foreign_keys = OFF")); // rows arrive table by table
+    QHash<QString, qint64> copied;
+    source.execute(QStringLiteral("ATTACH DATABASE ? AS qz_rebuild KEY ?"), {staging, MainPassword()});
+    source.execute(QStringLiteral("PRAGMA foreign_keys = OFF")); // rows arrive table by table
     try {
-        live.execute(QStringLiteral("BEGIN"));
-        for (const Object& o : objects)
-            if (o.type == QLatin1String("table"))
-                live.execute(QStringLiteral("INSERT INTO qz_rebuild.") + dao::quoteIdentifier(o.name)
-                             + QStringLiteral(" SELECT * FROM main.") + dao::quoteIdentifier(o.name)
-                             + QStringLiteral(" NOT INDEXED"));
-        live.execute(QStringLiteral("COMMIT"));
+        source.execute(QStringLiteral("BEGIN"));
+        for (const auto& [table, columns] : own.copies) {
+            QStringList quoted{QStringLiteral("rowid")};
+            for (const QString& c : columns)
+                quoted << dao::quoteIdentifier(c);
+            const QString list = quoted.join(QStringLiteral(", "));
+            source.execute(QStringLiteral("INSERT INTO qz_rebuild.%1 (%2) SELECT %2 FROM main.%1 NOT INDEXED")
+                               .arg(dao::quoteIdentifier(table), list));
+            copied.insert(table, source.recordsAffected());
+        }
+        source.execute(QStringLiteral("COMMIT"));
     } catch (...) {
         try {
-            live.execute(QStringLiteral("ROLLBACK"));
+            source.execute(QStringLiteral("ROLLBACK"));
         } catch (const EngineError&) {
             // The engine may have ended the transaction itself; the copy's own error goes on up.
         }
         try {
-            live.execute(QStringLiteral("DETACH DATABASE qz_rebuild"));
+            source.execute(QStringLiteral("DETACH DATABASE qz_rebuild"));
         } catch (const EngineError&) {
             // Closing the connection detaches it anyway; the copy's own error goes on up.
         }
         throw;
     }
-    live.execute(QStringLiteral("DETACH DATABASE qz_rebuild"));
+    source.execute(QStringLiteral("DETACH DATABASE qz_rebuild"));
     auto fresh = Database::open(staging, MainPassword());
     fresh->beginTrans();
-    for (const Object& o : objects)
-        if (o.type != QLatin1String("table"))
-            fresh->execute(o.sql);
+    for (const QString& s : own.indexes)
+        fresh->execute(s);
     fresh->execute(QStringLiteral("PRAGMA user_version = %1").arg(version));
     fresh->commitTrans();
+    return copied;
 }
 
 // Opens a file to compact or repair (which may come from anywhere: untrusted) and takes it
-// over, refusing one that holds an object the program does not make. Empty when *live holds
-// the file alone; otherwise why not, for the refusal.
+// over. Empty when *live holds the file alone; otherwise why not, for the refusal.
 QString takeOverUntrusted(const QString& dataFile, std::unique_ptr<Database>* live,
                           const QStringList& clearSeats = {})
 {
     try {
         *live = OpenUntrustedWithDataKey(dataFile, false);
     } catch (const EngineError& e) {
-        return QStringLiteral("不能打开数据文件'") + dataFile + QStringLiteral("'：") + e.text();
+        if (e.number() == Err::Locked || e.number() == Err::FileInUse)
+            return InUseText;
+        return UnreadableFileText(dataFile, e, QStringLiteral("数据文件")) + QStringLiteral("，数据文件未改动");
     }
     try {
-        const QString why = takeOver(**live, clearSeats);
-        if (!why.isEmpty())
-            return why;
-        const QString foreign = foreignObjectOf(**live);
-        if (!foreign.isEmpty())
-            return QStringLiteral("数据文件'") + dataFile + QStringLiteral("'中有不属于本系统的对象（") + foreign
-                   + QStringLiteral("），数据文件未改动");
-        QFile::remove(stagingPathFor(dataFile)); // left by a run that was cut off
+        return takeOver(**live, clearSeats);
     } catch (const EngineError& e) {
         return QStringLiteral("压缩数据失败，数据文件未改动：") + e.text();
     }
-    return QString();
 }
 
 // Checks a staged data file and puts it in place of dataFile; removes it on any failure.
@@ -268,7 +464,7 @@ MaintenanceResult installStaged(const QString& staging, const QString& dataFile,
     const QStringList problems = problemsOfNewFile(staging);
     if (!problems.isEmpty()) {
         QFile::remove(staging);
-        return refused(failurePrefix + QStringLiteral("新数据未通过检查（") + problems.first()
+        return refused(failurePrefix + QStringLiteral("新数据未通过检查（") + ReadableFindings(problems).value(0)
                        + QStringLiteral("），数据文件未改动"));
     }
     const QString error = renameOver(staging, dataFile);
@@ -280,39 +476,120 @@ MaintenanceResult installStaged(const QString& staging, const QString& dataFile,
     return done();
 }
 
+// What the user is told of a file given the program's own schema: the definitions replaced,
+// the objects left out. Empty when there was nothing of the kind.
+QString ownSchemaNotice(const QString& what, const SchemaComparison& found, const QStringList& dropped)
+{
+    QStringList parts;
+    if (!found.differing.isEmpty())
+        parts << what + QStringLiteral("中以下表的定义与本系统不同，已按本系统的定义重建：") + listed(found.differing);
+    if (!dropped.isEmpty())
+        parts << QStringLiteral("已去掉不属于本系统的对象：") + listed(dropped);
+    return parts.join(QStringLiteral("。\n"));
+}
+
+// The name the damaged original of a repair is kept under, beside the data file: one that no
+// run's staging file has, so no later maintenance removes it.
+QString keptOriginalPath(const QString& dataFile)
+{
+    const QFileInfo fi(dataFile);
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString suffix = fi.suffix().isEmpty() ? QString() : QLatin1Char('.') + fi.suffix();
+    QString path = fi.absoluteDir().filePath(fi.completeBaseName() + QStringLiteral("-损坏原件-") + stamp + suffix);
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = fi.absoluteDir().filePath(fi.completeBaseName() + QStringLiteral("-损坏原件-%1-%2").arg(stamp).arg(n)
+                                         + suffix);
+    return path;
+}
+
+// Keeps the file at dataFile under kept as well: a second name for the same file, or a copy
+// where the file system has no second names. Empty on success, else why not. The copy opens
+// and closes a descriptor of the file the engine holds, which drops the engine's locks on it:
+// harmless here, as the presence lock (held alone, and not dropped with another descriptor)
+// keeps every other program out until the new file is in place.
+QString keepOriginal(const QString& dataFile, const QString& kept)
+{
+    if (::link(QFile::encodeName(dataFile).constData(), QFile::encodeName(kept).constData()) == 0) {
+        syncFolderOf(kept);
+        return QString();
+    }
+    if (QFile::copy(dataFile, kept)) {
+        syncFolderOf(kept);
+        return QString();
+    }
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// Where the full list of a repair's lost rows is written: beside the kept original.
+QString lostRowsListPath(const QString& kept)
+{
+    const QFileInfo fi(kept);
+    return fi.absoluteDir().filePath(fi.completeBaseName() + QStringLiteral("-丢失的行.txt"));
+}
+
+// Writes every lost row to the list; empty on success, else why not.
+QString writeLostRowsList(const QString& path, const QList<LostRows>& lost)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return f.errorString();
+    for (const LostRows& l : lost) {
+        f.write(QStringLiteral("表'%1'少了%2行：\n").arg(l.table).arg(l.count).toUtf8());
+        for (const QString& row : l.rows)
+            f.write((row + QLatin1Char('\n')).toUtf8());
+    }
+    return f.error() == QFileDevice::NoError ? QString() : f.errorString();
+}
+
+QString lostRowsMessage(const QString& dataFile, const QString& kept, const QString& list, const QList<LostRows>& lost)
+{
+    QStringList lines;
+    lines << QStringLiteral("数据文件'%1'已重建，但原文件已损坏，以下数据未能找回：").arg(dataFile);
+    for (const LostRows& l : lost) {
+        lines << QStringLiteral("表'%1'少了%2行").arg(l.table).arg(l.count)
+                     + (l.rows.isEmpty() ? QString() : QStringLiteral("，据索引为："));
+        for (const QString& row : l.rows.mid(0, LostRowsShown))
+            lines << QStringLiteral("  ") + row;
+        if (l.count > LostRowsShown && !l.rows.isEmpty())
+            lines << QStringLiteral("  ……");
+    }
+    lines << QStringLiteral("这些行只在索引中留有部分内容，没有写回数据文件，请按原始单据核对后重新录入。");
+    if (!list.isEmpty())
+        lines << QStringLiteral("全部未能找回的行列在'%1'。").arg(list);
+    lines << QStringLiteral("损坏的原数据文件已保存为'%1'。").arg(kept);
+    return lines.join(QLatin1Char('\n'));
+}
+
 // The checks of a backup before it may become the data file.
 MaintenanceResult checkBackup(const QString& backupFile, std::unique_ptr<Database>* keep)
 {
     std::unique_ptr<Database> backup;
     try {
-        // Writable: the engine's export into the new data file runs through this connection.
+        // Writable: the copy into the new data file runs through this connection.
         backup = Database::openUntrusted(backupFile, MainPassword(), false);
     } catch (const EngineError& e) {
-        switch (e.number()) {
-        case Err::FileNotFound:
+        if (e.number() == Err::FileNotFound)
             return refused(QStringLiteral("找不到备份数据'") + backupFile + QStringLiteral("'"));
-        case Err::WrongPassword:
-            return refused(QStringLiteral("备份数据'") + backupFile + QStringLiteral("'不能用本系统的密码打开，不能恢复"));
-        case Err::UnrecognizedFormat:
-            return refused(QStringLiteral("'") + backupFile + QStringLiteral("'不是本系统的数据文件，不能恢复"));
-        default:
-            return refused(QStringLiteral("不能打开备份数据'") + backupFile + QStringLiteral("'：") + e.text());
-        }
+        return refused(UnreadableFileText(backupFile, e, QStringLiteral("备份数据")) + QStringLiteral("，不能恢复"));
     }
     const QString why = UntrustedFileRefusal(*backup, backupFile, QStringLiteral("不能恢复"));
     if (!why.isEmpty())
         return refused(QStringLiteral("备份数据") + why);
+    // A column the program's table has no place for: copying the table would drop it.
+    if (const SchemaComparison found = comparisonOf(*backup); !found.unplaceable.isEmpty())
+        return refused(QStringLiteral("备份数据'") + backupFile + QStringLiteral("'中有本系统没有的列（")
+                       + listed(found.unplaceable) + QStringLiteral("），不能恢复"));
     try {
         const QString ver = readVersion(*backup);
         if (!IsKnownDataVersion(ver))
             return refused(QStringLiteral("备份数据的版本'") + ver + QStringLiteral("'本系统不能识别，不能恢复"));
         const QStringList problems = backup->integrityCheck();
         if (!problems.isEmpty())
-            return refused(QStringLiteral("备份数据已损坏，不能恢复：") + problems.first());
+            return refused(DamagedFileText(backupFile, QStringLiteral("备份数据"), problems) + QStringLiteral("，不能恢复"));
     } catch (const EngineError& e) {
         if (e.number() == Err::TableNotFound || e.number() == Err::ItemNotFound)
             return refused(QStringLiteral("'") + backupFile + QStringLiteral("'不是本系统的数据文件，不能恢复"));
-        return refused(QStringLiteral("备份数据已损坏，不能恢复：") + e.text());
+        return refused(DamagedFileText(backupFile, QStringLiteral("备份数据"), {e.text()}) + QStringLiteral("，不能恢复"));
     }
     if (keep)
         *keep = std::move(backup);
@@ -332,8 +609,11 @@ MaintenanceResult takeOverForRestore(const QString& dataFile, std::unique_ptr<Da
     } catch (const EngineError& e) {
         if (e.number() == Err::WrongPassword || e.number() == Err::UnrecognizedFormat)
             return done();
-        if (e.number() == Err::Locked)
+        if (e.number() == Err::Locked || e.number() == Err::FileInUse)
             return refused(InUseText);
+        // Damaged where the opening reads (its table of objects): no seat can be working on it.
+        if (e.number() != Err::FileNotFound && Database::firstPageOpens(dataFile, MainPassword()))
+            return done();
         return refused(QStringLiteral("不能打开数据文件'") + dataFile + QStringLiteral("'：") + e.text());
     }
     try {
@@ -346,6 +626,11 @@ MaintenanceResult takeOverForRestore(const QString& dataFile, std::unique_ptr<Da
     return done();
 }
 
+QString roleNoun(const QString& role)
+{
+    return role == QStringLiteral("单据文件") ? role : QStringLiteral("数据文件");
+}
+
 } // namespace
 
 std::unique_ptr<dao::Database> OpenUntrustedWithDataKey(const QString& path, bool readOnly)
@@ -355,14 +640,76 @@ std::unique_ptr<dao::Database> OpenUntrustedWithDataKey(const QString& path, boo
 
 QString UntrustedFileRefusal(dao::Database& db, const QString& path, const QString& outcome)
 {
-    const QString foreign = foreignObjectOf(db);
-    if (!foreign.isEmpty())
-        return QStringLiteral("'") + path + QStringLiteral("'中有不属于本系统的对象（") + foreign + QStringLiteral("），")
-               + outcome;
+    const SchemaComparison found = comparisonOf(db);
+    if (!found.foreign.isEmpty())
+        return QStringLiteral("'") + path + QStringLiteral("'中有不属于本系统的对象（") + listed(found.foreign)
+               + QStringLiteral("），") + outcome;
     const QStringList damage = damageOf(db);
     if (!damage.isEmpty())
-        return QStringLiteral("'") + path + QStringLiteral("'已损坏（") + damage.first() + QStringLiteral("），") + outcome;
+        return QStringLiteral("'") + path + QStringLiteral("'已损坏（") + ReadableFindings(damage).value(0)
+               + QStringLiteral("），") + outcome + QStringLiteral("，请另取一份副本");
     return QString();
+}
+
+QString UnreadableFileText(const QString& path, const dao::EngineError& e, const QString& role)
+{
+    std::fprintf(stderr, "qzgsp: %s: %d %s\n", QFile::encodeName(path).constData(), e.number(), e.text().toUtf8().constData());
+    if (e.number() == Err::FileNotFound)
+        return QStringLiteral("找不到") + role + QStringLiteral("'") + path + QStringLiteral("'");
+    if (Database::firstPageOpens(path, MainPassword()) || Database::firstPageOpens(path, FallbackPassword()))
+        return role + QStringLiteral("'") + path + QStringLiteral("'已损坏，请另取一份副本");
+    return QStringLiteral("'") + path + QStringLiteral("'不是本系统的") + roleNoun(role)
+           + QStringLiteral("，或是用其他密码加密的，或文件开头已损坏");
+}
+
+QString DamagedFileText(const QString& path, const QString& role, const QStringList& findings)
+{
+    return role + QStringLiteral("'") + path + QStringLiteral("'已损坏（") + ReadableFindings(findings).value(0)
+           + QStringLiteral("），请另取一份副本");
+}
+
+QStringList ReadableFindings(const QStringList& findings)
+{
+    static const QRegularExpression rowMissing(QStringLiteral("^row ([0-9]+) missing from index (.+)$"));
+    static const QRegularExpression wrongCount(QStringLiteral("^wrong # of entries in index (.+)$"));
+    static const QRegularExpression notUnique(QStringLiteral("^non-unique entry in index (.+)$"));
+    static const QRegularExpression nullValue(QStringLiteral("^NULL value in ([^.]+)\\.(.+)$"));
+    static const QRegularExpression check(QStringLiteral("^CHECK constraint failed in (.+)$"));
+    static const QRegularExpression relation(QStringLiteral("^(.+) rowid ([0-9]+): no row in (.+)$"));
+    static const QRegularExpression page(QStringLiteral("[Pp]age ([0-9]+)"));
+    QStringList out;
+    const auto add = [&](const QString& line) {
+        if (!out.contains(line))
+            out << line;
+    };
+    for (const QString& finding : findings) {
+        for (const QString& raw : finding.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const QString line = raw.trimmed();
+            std::fprintf(stderr, "qzgsp: %s\n", line.toUtf8().constData());
+            if (line.startsWith(QLatin1String("***")))
+                continue; // names the schema the lines below are about
+            QRegularExpressionMatch m;
+            if ((m = rowMissing.match(line)).hasMatch())
+                add(QStringLiteral("索引'%1'中缺少第%2行").arg(m.captured(2), m.captured(1)));
+            else if ((m = wrongCount.match(line)).hasMatch())
+                add(QStringLiteral("索引'%1'的条目数与表不符").arg(m.captured(1)));
+            else if ((m = notUnique.match(line)).hasMatch())
+                add(QStringLiteral("索引'%1'中有重复的条目").arg(m.captured(1)));
+            else if ((m = nullValue.match(line)).hasMatch())
+                add(QStringLiteral("表'%1'的列'%2'中有空值").arg(m.captured(1), m.captured(2)));
+            else if ((m = check.match(line)).hasMatch())
+                add(QStringLiteral("表'%1'中有不符合检查约束的行").arg(m.captured(1)));
+            else if ((m = relation.match(line)).hasMatch())
+                add(QStringLiteral("表'%1'第%2行所引用的记录在表'%3'中不存在").arg(m.captured(1), m.captured(2), m.captured(3)));
+            else if ((m = page.match(line)).hasMatch())
+                add(QStringLiteral("第%1页已损坏").arg(m.captured(1)));
+            else if (!line.isEmpty() && line.at(0).unicode() < 0x80)
+                add(QStringLiteral("数据文件的结构已损坏"));
+            else
+                add(line); // already in the system's words
+        }
+    }
+    return out;
 }
 
 void SetMaintenanceHeldHook(std::function<void()> hook)
@@ -401,7 +748,9 @@ MaintenanceResult BackupDataFile(const QString& dataFile, const QString& target)
     try {
         source = OpenWithDataKey(dataFile); // the engine's export reads it in one consistent view
     } catch (const EngineError& e) {
-        return {false, QStringLiteral("不能读取数据文件'") + dataFile + QStringLiteral("'：") + e.text(), true};
+        MaintenanceResult r = refused(QStringLiteral("不能读取") + UnreadableFileText(dataFile, e, QStringLiteral("数据文件")));
+        r.sourceFailed = true;
+        return r;
     }
     try {
         source->compactTo(target, MainPassword());
@@ -412,47 +761,135 @@ MaintenanceResult BackupDataFile(const QString& dataFile, const QString& target)
     return done();
 }
 
-MaintenanceResult CompactDataFileInPlace(const QString& dataFile, const QStringList& clearSeats)
+MaintenanceResult CompactDataFileInPlace(const QString& dataFile, const QStringList& clearSeats,
+                                         const QStringList& dropObjects)
 {
-    // Damage is what a repair is for: it only chooses the way the file is rebuilt. The check
-    // has a connection of its own, since a page that fails its check leaves the connection
-    // that read it failing every later statement.
-    QStringList damage;
-    try {
-        auto check = OpenUntrustedWithDataKey(dataFile);
-        damage = damageOf(*check);
-    } catch (const EngineError& e) {
-        return refused(QStringLiteral("不能打开数据文件'") + dataFile + QStringLiteral("'：") + e.text());
-    }
-    const QString staging = stagingPathFor(dataFile);
+    const QString failed = QStringLiteral("压缩数据失败，数据文件未改动：");
     std::unique_ptr<Database> live;
     QString why = takeOverUntrusted(dataFile, &live, clearSeats);
     if (!why.isEmpty())
         return refused(why);
-    QString exportError;
-    if (damage.isEmpty()) {
-        try {
-            live->compactTo(staging, MainPassword());
-        } catch (const EngineError& e) {
-            exportError = e.text();
-            QFile::remove(staging);
-            // The same reason: the rebuild reads through a connection the failure has not touched.
-            live.reset();
-            why = takeOverUntrusted(dataFile, &live, clearSeats);
-            if (!why.isEmpty())
-                return refused(why);
+    // The counts read every index: a page of one that fails its checksum leaves the connection
+    // failing every later statement, and only a new one goes on.
+    const auto reopen = [&] {
+        live.reset();
+        return takeOverUntrusted(dataFile, &live, clearSeats);
+    };
+
+    const QString staging = stagingPathFor(dataFile);
+    SchemaComparison found;
+    QList<TableCount> counts;
+    OwnSchema own;
+    QHash<QString, qint64> copied;
+    QList<LostRows> lost;
+    try {
+        const QString version = readVersion(*live);
+        if (!IsKnownDataVersion(version))
+            return refused(QStringLiteral("数据文件的版本'") + version + QStringLiteral("'本系统不能识别，数据文件未改动"));
+        found = comparisonOf(*live);
+        if (!found.unplaceable.isEmpty())
+            return refused(QStringLiteral("数据文件'") + dataFile + QStringLiteral("'中有本系统没有的列（")
+                           + listed(found.unplaceable) + QStringLiteral("），不能按本系统的结构重建，数据文件未改动"));
+        QStringList left = found.foreign;
+        for (const QString& agreed : dropObjects)
+            left.removeAll(agreed);
+        if (!left.isEmpty()) {
+            MaintenanceResult r = refused(QStringLiteral("数据文件'") + dataFile + QStringLiteral("'中有不属于本系统的对象（")
+                                          + listed(left) + QStringLiteral("），数据文件未改动"));
+            r.objects = found.foreign + found.differing;
+            return r;
         }
-    }
-    if (!damage.isEmpty() || !exportError.isEmpty()) {
-        try {
-            rebuildTo(*live, staging);
-        } catch (const EngineError& e) {
-            QFile::remove(staging);
-            return refused(QStringLiteral("压缩数据失败，数据文件未改动：")
-                           + (exportError.isEmpty() ? e.text() : exportError));
+        own = OwnSchemaFor(*live, version);
+        counts = countRows(live, reopen, own.copies, &why);
+        if (!why.isEmpty())
+            return refused(why);
+        QFile::remove(staging);
+        // A sound file of the program's own makes is copied whole by the engine's export,
+        // which copies each index as it stands instead of building it again (a fifth of the
+        // time); the copy holds what the tables held. Anything else is rebuilt.
+        const bool sound = std::all_of(counts.begin(), counts.end(), [](const TableCount& c) { return c.agrees(); });
+        bool exported = false;
+        if (found.isOwn() && !found.statistics && !found.earlierIndexes && sound) {
+            try {
+                live->compactTo(staging, MainPassword());
+                exported = rowsOf(staging, counts) == counts.size();
+            } catch (const EngineError&) {
+                // A page the export stops at: the rebuild reads around damaged indexes, through
+                // a connection the failure has not touched.
+                live.reset();
+                why = takeOverUntrusted(dataFile, &live, clearSeats);
+                if (!why.isEmpty()) {
+                    QFile::remove(staging);
+                    return refused(why);
+                }
+            }
+            if (!exported)
+                QFile::remove(staging);
         }
+        if (!exported) {
+            copied = rebuildOwn(*live, staging, own);
+            lost = lostRows(*live, counts, copied, own.copies);
+        }
+    } catch (const EngineError& e) {
+        QFile::remove(staging);
+        return refused(failed + (e.number() == Err::UnrecognizedFormat || e.number() == Err::GenericEngine
+                                     ? DamagedFileText(dataFile, QStringLiteral("数据文件"), {e.text()})
+                                     : e.text()));
     }
-    return installStaged(staging, dataFile, QStringLiteral("压缩数据失败："));
+    if (lost.isEmpty()) {
+        MaintenanceResult r = installStaged(staging, dataFile, QStringLiteral("压缩数据失败："));
+        if (r.ok)
+            r.notice = ownSchemaNotice(QStringLiteral("数据文件"), found, found.foreign);
+        return r;
+    }
+    // Rows are short: the new file still beats the damaged one for work, but the damaged one
+    // stays beside it for the user to put back.
+    const QString kept = keptOriginalPath(dataFile);
+    const QString error = keepOriginal(dataFile, kept);
+    if (!error.isEmpty()) {
+        QFile::remove(staging);
+        return refused(failed + QStringLiteral("有数据未能找回，而原文件不能另存为'") + kept + QStringLiteral("'（") + error
+                       + QStringLiteral("）"));
+    }
+    MaintenanceResult r = installStaged(staging, dataFile, QStringLiteral("压缩数据失败："));
+    if (!r.ok) {
+        QFile::remove(kept);
+        return r;
+    }
+    r.ok = false;
+    QString list = lostRowsListPath(kept);
+    if (!writeLostRowsList(list, lost).isEmpty())
+        list.clear(); // the message names the rows it can
+    r.message = lostRowsMessage(dataFile, kept, list, lost);
+    r.keptOriginal = kept;
+    r.notice = ownSchemaNotice(QStringLiteral("数据文件"), found, found.foreign);
+    return r;
+}
+
+MaintenanceResult PutBackOriginal(const QString& dataFile, const QString& keptOriginal)
+{
+    if (!QFileInfo(keptOriginal).isFile())
+        return refused(QStringLiteral("找不到原数据文件'") + keptOriginal + QStringLiteral("'，数据文件未改动"));
+    std::unique_ptr<Database> live;
+    const MaintenanceResult r = takeOverForRestore(dataFile, &live, {});
+    if (!r.ok)
+        return r;
+    const QString error = renameOver(keptOriginal, dataFile);
+    if (!error.isEmpty())
+        return refused(QStringLiteral("不能放回原数据文件'") + keptOriginal + QStringLiteral("'（") + error
+                       + QStringLiteral("），数据文件未改动"));
+    return done();
+}
+
+QStringList ObjectsNotOwn(const QString& path)
+{
+    try {
+        auto db = OpenUntrustedWithDataKey(path);
+        const SchemaComparison found = CompareWithOwnSchema(*db);
+        return found.all();
+    } catch (const EngineError&) {
+        return {}; // the maintenance itself says what is wrong with the file
+    }
 }
 
 MaintenanceResult CheckRestore(const QString& backupFile, const QString& dataFile, const QStringList& clearSeats)
@@ -479,9 +916,16 @@ MaintenanceResult RestoreDataFile(const QString& backupFile, const QString& data
     if (!r.ok)
         return r;
     const QString staging = stagingPathFor(dataFile);
+    SchemaComparison found;
     try {
         QFile::remove(staging);
-        backup->compactTo(staging, MainPassword());
+        found = CompareWithOwnSchema(*backup);
+        // A backup the program made is copied whole by the engine's export; one whose
+        // definitions are not the program's own gets them, its rows copied by column.
+        if (found.isOwn() && !found.statistics && !found.earlierIndexes)
+            backup->compactTo(staging, MainPassword());
+        else
+            rebuildOwn(*backup, staging, OwnSchemaFor(*backup, readVersion(*backup)));
         backup.reset();
         // Nobody is logged in to the file that is about to be the data file.
         auto restored = Database::open(staging, MainPassword());
@@ -490,7 +934,10 @@ MaintenanceResult RestoreDataFile(const QString& backupFile, const QString& data
         QFile::remove(staging);
         return refused(QStringLiteral("恢复数据失败，数据文件未改动：") + e.text());
     }
-    return installStaged(staging, dataFile, QStringLiteral("恢复数据失败："));
+    r = installStaged(staging, dataFile, QStringLiteral("恢复数据失败："));
+    if (r.ok)
+        r.notice = ownSchemaNotice(QStringLiteral("备份数据"), found, {});
+    return r;
 }
 
 QStringList StaleSeatsOf(const QString& dataFile)
@@ -507,9 +954,9 @@ QStringList CheckDataFile(const QString& dataFile)
 {
     try {
         auto db = OpenWithDataKey(dataFile, true);
-        return db->integrityCheck();
+        return ReadableFindings(db->integrityCheck());
     } catch (const EngineError& e) {
-        return {e.text()};
+        return {UnreadableFileText(dataFile, e, QStringLiteral("数据文件"))};
     }
 }
 

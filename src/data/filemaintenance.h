@@ -13,6 +13,18 @@
 //    the file meanwhile waits for the new one, or is told the file is being maintained. The new file must also pass the
 //    engine's integrity check before the rename.
 // 3. A refusal or failure leaves the destination as it was and says why in `message`.
+// 4. What takes the place of the data file (a compaction, repair or restore) gets the program's
+//    own schema for the file's version (SchemaStatements), its rows copied column by column,
+//    each table read without its indexes; objects the program does not make are refused, or
+//    left out only when the user agreed to each by name. A definition of the program's tables
+//    that differs from its own is replaced by the program's and said in `notice`.
+// 5. A rebuild counts each table's rows through the table and through each of its indexes.
+//    When the table holds fewer, the rows found only in the indexes are named (never written
+//    back: an index holds part of a row), the damaged original is kept beside the new data
+//    file, and the outcome is not a success: the user keeps the new file or puts the original
+//    back (PutBackOriginal).
+// 6. Once a maintenance holds the data file alone it removes the staging files earlier runs
+//    that were cut off left beside it (made from this data file's name only).
 //
 // The file being replaced keeps living for any connection still open on it (Linux keeps the
 // old file for open descriptors): callers release their own shared data objects before a
@@ -35,8 +47,15 @@ namespace qz::data {
 
 struct MaintenanceResult {
     bool ok = false;
-    QString message;           // why it was refused or failed, in Chinese, for an alert; empty on success
+    QString message;           // why it was refused or failed, or what a repair lost, in Chinese; empty on success
     bool sourceFailed = false; // the source could not be read at all (a backup's copy step); nothing was written
+    QString notice;            // on success, what the user should know of the result; else empty
+    // A repair that lost rows: the new file is the data file, the damaged original lies here;
+    // message names the rows lost. Empty otherwise.
+    QString keptOriginal;
+    // Refused for objects the program does not make (and definitions not its own): each, for
+    // a question whether to rebuild the file without them.
+    QStringList objects;
 };
 
 // Run once a compaction, repair or restore holds the live file alone, before its work: lets
@@ -67,8 +86,23 @@ std::unique_ptr<dao::Database> OpenUntrustedWithDataKey(const QString& path, boo
 
 // Why a file from elsewhere, opened with OpenUntrustedWithDataKey, may not be read: the engine's
 // quick check finds it damaged, or it holds an object the program does not make (a view, a
-// trigger …). The text names the file and ends in outcome ("不能恢复" …); empty when it may be read.
+// trigger …) or a column the program's tables lack. The text names the file and ends in
+// outcome ("不能恢复" …); empty when it may be read.
 QString UntrustedFileRefusal(dao::Database& db, const QString& path, const QString& outcome);
+
+// What the user is told of a file that would not open or be read (e, the engine's failure, goes
+// to standard error): role ("数据文件", "备份数据" …) and path, then "damaged, take another copy"
+// when its first page opens with a key of the program and a later one fails, else "not a file of
+// this program, of another password, or damaged at its start".
+QString UnreadableFileText(const QString& path, const dao::EngineError& e, const QString& role);
+
+// What the user is told of a file the engine's checks found damaged; the engine's own findings
+// go to standard error.
+QString DamagedFileText(const QString& path, const QString& role, const QStringList& findings);
+
+// The engine's findings of its integrity and relation checks in the system's words, one line
+// each (the same page named once); the engine's own lines go to standard error.
+QStringList ReadableFindings(const QStringList& findings);
 
 // Whether two paths name one file: the same file reached through links or "..", or, when
 // either does not exist yet, the same cleaned absolute path. Letter case counts, as on the
@@ -84,7 +118,18 @@ MaintenanceResult BackupDataFile(const QString& dataFile, const QString& target)
 // rebuilds every table and index, which is also its repair.
 // clearSeats: other computers' seats the user agreed to clear (StaleSeatsOf, asked before),
 // cleared under the lock when they are still all that is listed and still nobody has the file.
-MaintenanceResult CompactDataFileInPlace(const QString& dataFile, const QStringList& clearSeats = {});
+// dropObjects: objects the program does not make (as MaintenanceResult::objects names them) that
+// the user agreed to leave out; any other such object refuses the compaction.
+MaintenanceResult CompactDataFileInPlace(const QString& dataFile, const QStringList& clearSeats = {},
+                                         const QStringList& dropObjects = {});
+
+// After a repair that lost rows: puts the damaged original kept at keptOriginal back in the place
+// of dataFile, under the same conditions as a compaction (nobody else has the file).
+MaintenanceResult PutBackOriginal(const QString& dataFile, const QString& keptOriginal);
+
+// The objects of the data file at path that are not the program's own (CompareWithOwnSchema's
+// findings, foreign objects first); empty when it does not open.
+QStringList ObjectsNotOwn(const QString& path);
 
 // The checks a restore makes before anything is touched: the backup opens with the main key,
 // is sound and holds a known `System`.`Ver`; the data file is not in use by another seat.
@@ -99,8 +144,9 @@ MaintenanceResult RestoreDataFile(const QString& backupFile, const QString& data
 // with StaleSeatsQuestion before the maintenance, and pass a Yes on as its clearSeats.
 QStringList StaleSeatsOf(const QString& dataFile);
 
-// The engine's findings on dataFile (integrity and relations); empty when sound. A file that
-// does not open gives the reason as its one finding.
+// The engine's findings on dataFile (integrity and relations) in the system's words
+// (ReadableFindings); empty when sound. A file that does not open gives the reason as its one
+// finding.
 QStringList CheckDataFile(const QString& dataFile);
 
 // Whether a `System`.`Ver` is one this program opens: "4.0", "4.3", "4.6", "4.7", or a number

@@ -132,8 +132,7 @@ MasterImportCheck CheckMasterImport(dao::Database& live, const QString& dataFile
         src = OpenUntrustedWithDataKey(source);
         src->scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
     } catch (const EngineError& e) {
-        return refused(QStringLiteral("'") + source + QStringLiteral("'不能作为本系统的数据文件打开（") + e.text()
-                       + QStringLiteral("），不能导入"));
+        return refused(UnreadableFileText(source, e, QStringLiteral("数据文件")) + QStringLiteral("，不能导入"));
     }
     if (const QString why = UntrustedFileRefusal(*src, source, QStringLiteral("不能导入")); !why.isEmpty())
         return refused(why);
@@ -152,7 +151,8 @@ MasterImportCheck CheckMasterImport(dao::Database& live, const QString& dataFile
             for (const dao::FieldInfo& f : src->columns(table)) {
                 const auto it = liveColumns.constFind(f.name);
                 if (it == liveColumns.constEnd())
-                    return refused(engineMessage(dao::ErrorNumber::ItemNotFound, QString()));
+                    return refused(engineMessage(dao::ErrorNumber::ItemNotFound,
+                                                 dao::ItemNotFoundText(f.name, table, source)));
                 t.columns << f.name;
                 t.targets << *it;
             }

@@ -15,6 +15,8 @@
 #include "platform/runtime/leadingnumber.h"
 #include "platform/settings/settingsstore.h"
 
+#include <QStringList>
+
 #include <utility>
 
 namespace qz::data {
@@ -96,12 +98,37 @@ bool clockCheck()
     return !AskYesNo(QStringLiteral("退出吗？"));
 }
 
+// The objects of a file that keep it from being opened as the program's own.
+struct NotOwnObjects {
+    QStringList objects;
+};
+
 void openAll(DataObjects& objects, const QString& path)
 {
     objects.MainWorkspace = std::make_unique<dao::Workspace>(QStringLiteral("Ws"), QStringLiteral("admin"));
-    objects.MainDatabase =
-        OpenWithEitherKey([&](const QString& key) { return &objects.MainWorkspace->openDatabase(path, key); });
+    try {
+        objects.MainDatabase =
+            OpenWithEitherKey([&](const QString& key) { return &objects.MainWorkspace->openDatabase(path, key); });
+    } catch (const dao::EngineError& e) {
+        switch (e.number()) {
+        case dao::ErrorNumber::WrongPassword:
+        case dao::ErrorNumber::UnrecognizedFormat:
+        case dao::ErrorNumber::GenericEngine:
+            // The engine's own answer ("not a valid password") would send the user after a
+            // password when the file is another program's, or damaged.
+            throw dao::EngineError(e.number(), UnreadableFileText(path, e, QStringLiteral("数据文件")));
+        default:
+            throw;
+        }
+    }
     dao::Database& db = *objects.MainDatabase;
+
+    // Before anything writes: a trigger of the file would run with the day's stamp, a save's
+    // rows, the upgrade; a reference or default of its own would change what a delete or an
+    // insert does.
+    const SchemaComparison found = CompareWithOwnSchema(db);
+    if (!found.isOwn())
+        throw NotOwnObjects{found.all()};
 
     objects.SystemRs = db.openRecordset(QStringLiteral("System"), dao::RecordsetType::Table);
     upgrade(objects);
@@ -148,6 +175,12 @@ OpenResult OpenDataFile(const QString& path)
         if (!clockCheck())
             return OpenResult::QuitRequested;
         openAll(fresh, path);
+    } catch (const NotOwnObjects& refusal) {
+        fresh.release();
+        Alert(QStringLiteral("数据文件'%1'中有不属于本系统的对象或定义（%2），为免它们改动数据，本系统不打开此文件。")
+                  .arg(path, refusal.objects.join(QStringLiteral("；"))),
+              3000, AlertSound::Stop);
+        return OpenResult::Refused;
     } catch (...) {
         ShowError(0);
         fresh.release();

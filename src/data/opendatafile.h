@@ -12,6 +12,10 @@ enum class OpenResult {
     Opened,        // the shared data objects are open on the file
     Failed,        // an error was reported; the previous shared objects are untouched
     QuitRequested, // the clock was set back and the user chose to quit: the caller ends the program
+    // The file holds objects the program does not make (a trigger, a view, another table or
+    // index) or definitions of its tables that are not the program's: named in an alert,
+    // nothing of the file read or written further. The login offers to rebuild it.
+    Refused,
 };
 
 // Opens session().DataFilePath.

@@ -10,9 +10,13 @@
 #include "platform/dao/sqltext.h"
 #include "platform/dao/transaction.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QVariantList>
+
+#include <algorithm>
+#include <functional>
 
 namespace qz::data {
 
@@ -366,25 +370,45 @@ QString createIndexStatement(const QString& table, const Index& i, const QString
 
 } // namespace
 
-QStringList SchemaStatements(const QString& version)
+namespace {
+
+struct Statements {
+    QStringList tables;
+    QStringList indexes;
+    QStringList interleaved; // each table followed by its indexes
+};
+
+// The statements of `version`, with the columns of later versions that keep() asks for. Indexes
+// hold no version: every version has them all, numbered the same way.
+Statements statementsFor(const QString& version, const std::function<bool(const Table&, const Column&)>& keep = {})
 {
-    QStringList out;
+    Statements out;
     int speed = 0;
     for (const Table& t : tables()) {
         QStringList cols;
         for (const Column& c : t.columns)
-            if (columnInVersion(c, version))
+            if (columnInVersion(c, version) || (keep && keep(t, c)))
                 cols << dao::quoteIdentifier(c.name) + QLatin1Char(' ') + c.type;
-        out << QStringLiteral("CREATE TABLE %1 (%2)")
-                   .arg(dao::quoteIdentifier(t.name), cols.join(QStringLiteral(", ")));
+        const QString table =
+            QStringLiteral("CREATE TABLE %1 (%2)").arg(dao::quoteIdentifier(t.name), cols.join(QStringLiteral(", ")));
+        out.tables << table;
+        out.interleaved << table;
         for (const Index& i : t.indexes) {
             const QString name = !i.sqlName.isEmpty() ? i.sqlName
                                : i.name.isEmpty()     ? QStringLiteral("ix%1_%2").arg(++speed).arg(t.name)
                                                       : NamedIndex(t.name, i.name);
-            out << createIndexStatement(t.name, i, name, false);
+            out.indexes << createIndexStatement(t.name, i, name, false);
+            out.interleaved << out.indexes.last();
         }
     }
     return out;
+}
+
+} // namespace
+
+QStringList SchemaStatements(const QString& version)
+{
+    return statementsFor(version).interleaved;
 }
 
 void AddMissingColumns(dao::Database& db)
@@ -431,42 +455,346 @@ void AddMissingIndexes(dao::Database& db)
     }
 }
 
-QString ForeignObject(dao::Database& db)
+namespace {
+
+// What the engine tells of a table's columns and references, and of an index, in one text each,
+// so that two files' objects compare as texts.
+struct TableShape {
+    QList<QPair<QString, QString>> columns; // name, "type|not null|default|key|hidden"
+    QStringList references;                 // "from|table|to|on update|on delete|match", sorted
+};
+
+QString shapeValue(const QVariant& v)
 {
-    QSet<QString> ownTables, ownIndexes;
-    for (const Table& t : tables()) {
-        ownTables.insert(t.name);
-        for (const Index& i : t.indexes) {
-            ownIndexes.insert(i.sqlName);
-            if (!i.name.isEmpty())
-                ownIndexes.insert(NamedIndex(t.name, i.name));
-        }
-    }
-    // Made by the first save that numbers a document, not by the schema: files without it are older.
-    ownTables.insert(IssuedNumbersTable);
-    // The engine's own: keys of unique columns, AUTOINCREMENT counters, the planner's statistics.
-    static const QRegularExpression engineOwn(QStringLiteral("^sqlite_(autoindex_.+|sequence|stat[1-4])$"));
-    // Indexes only queries use are numbered through the schema, so files of earlier versions
-    // may carry other numbers on the same tables.
-    static const QRegularExpression numbered(QStringLiteral("^ix[0-9]+_(.+)$"));
-    QString foreign;
-    db.forEachRow(QStringLiteral("SELECT type, name, tbl_name FROM sqlite_master ORDER BY rowid"), {},
-                  [&](const QVariantList& row) {
-                      const QString type = row.value(0).toString(), name = row.value(1).toString();
-                      const QString table = row.value(2).toString();
-                      bool own = false;
-                      if (type == QLatin1String("table"))
-                          own = ownTables.contains(name) || engineOwn.match(name).hasMatch();
-                      else if (type == QLatin1String("index") && ownTables.contains(table)) {
-                          const QRegularExpressionMatch m = numbered.match(name);
-                          own = ownIndexes.contains(name) || engineOwn.match(name).hasMatch()
-                                || (m.hasMatch() && m.captured(1) == table);
-                      }
-                      if (!own)
-                          foreign = type + QLatin1Char(' ') + name;
-                      return own;
+    return v.isNull() ? QStringLiteral("<null>") : v.toString();
+}
+
+TableShape readTableShape(dao::Database& db, const QString& schema, const QString& table)
+{
+    TableShape shape;
+    const QString t = dao::quoteIdentifier(table);
+    db.forEachRow(QStringLiteral("PRAGMA %1.table_xinfo(%2)").arg(schema, t), {}, [&](const QVariantList& r) {
+        shape.columns.append({r.value(1).toString(),
+                              QStringList{r.value(2).toString().simplified().toUpper(), shapeValue(r.value(3)),
+                                          shapeValue(r.value(4)), shapeValue(r.value(5)), shapeValue(r.value(6))}
+                                  .join(QLatin1Char('|'))});
+        return true;
+    });
+    db.forEachRow(QStringLiteral("PRAGMA %1.foreign_key_list(%2)").arg(schema, t), {}, [&](const QVariantList& r) {
+        shape.references << QStringList{r.value(3).toString().toLower(), r.value(2).toString().toLower(),
+                                        r.value(4).toString().toLower(), shapeValue(r.value(5)), shapeValue(r.value(6)),
+                                        shapeValue(r.value(7))}
+                                .join(QLatin1Char('|'));
+        return true;
+    });
+    shape.references.sort();
+    return shape;
+}
+
+struct IndexShape {
+    QString table;
+    QString shape;            // "unique|origin|partial|key columns"
+    bool plain = true;        // not unique, not partial, from CREATE INDEX, plain ascending columns
+    QStringList keyColumns;   // empty names for expressions
+};
+
+// The indexes of a table by name.
+QHash<QString, IndexShape> readIndexShapes(dao::Database& db, const QString& schema, const QString& table)
+{
+    QHash<QString, IndexShape> out;
+    QList<QPair<QString, QString>> listed; // name, "unique|origin|partial"
+    db.forEachRow(QStringLiteral("PRAGMA %1.index_list(%2)").arg(schema, dao::quoteIdentifier(table)), {},
+                  [&](const QVariantList& r) {
+                      listed.append({r.value(1).toString(), QStringList{shapeValue(r.value(2)), shapeValue(r.value(3)),
+                                                                        shapeValue(r.value(4))}
+                                                                .join(QLatin1Char('|'))});
+                      return true;
                   });
-    return foreign;
+    for (const auto& [name, head] : listed) {
+        IndexShape s;
+        s.table = table;
+        s.plain = head == QLatin1String("0|c|0");
+        QStringList keys;
+        db.forEachRow(QStringLiteral("PRAGMA %1.index_xinfo(%2)").arg(schema, dao::quoteIdentifier(name)), {},
+                      [&](const QVariantList& r) {
+                          if (r.value(5).toInt() == 0)
+                              return true; // the row's own key, not a key column
+                          const bool column = r.value(1).toInt() >= 0;
+                          const QString coll = r.value(4).toString().toUpper();
+                          s.keyColumns << (column ? r.value(2).toString() : QString());
+                          s.plain = s.plain && column && r.value(3).toInt() == 0
+                                    && (coll == QLatin1String("BINARY") || coll == QLatin1String("NOCASE"));
+                          keys << QStringList{shapeValue(r.value(2)).toLower(), shapeValue(r.value(3)), coll}.join(
+                              QLatin1Char('/'));
+                          return true;
+                      });
+        s.shape = head + QLatin1Char('|') + keys.join(QLatin1Char(','));
+        out.insert(name, s);
+    }
+    return out;
+}
+
+struct OwnShapes {
+    QHash<QString, TableShape> tables;  // by table name
+    QHash<QString, IndexShape> indexes; // by index name, the constraints' own ones included
+};
+
+// The program's own tables and indexes as the engine makes them, read once a process from an
+// empty database in memory that today's statements are run in: what every file is compared to.
+const OwnShapes& ownShapes()
+{
+    static const OwnShapes shapes = [] {
+        OwnShapes out;
+        auto scratch = dao::Database::createInMemory();
+        for (const QString& s : SchemaStatements())
+            scratch->execute(s);
+        scratch->execute(IssuedNumbersStatement());
+        QStringList names;
+        for (const Table& t : tables())
+            names << t.name;
+        names << IssuedNumbersTable;
+        const QString schema = QStringLiteral("main");
+        for (const QString& t : names) {
+            out.tables.insert(t, readTableShape(*scratch, schema, t));
+            out.indexes.insert(readIndexShapes(*scratch, schema, t));
+        }
+        return out;
+    }();
+    return shapes;
+}
+
+// How the engine keeps a statement's text: without IF NOT EXISTS.
+QString storedText(QString statement)
+{
+    return statement.replace(QStringLiteral(" IF NOT EXISTS "), QStringLiteral(" "));
+}
+
+// The texts the program's own statements leave in a file's table of objects, in every version.
+const QSet<QString>& ownTexts()
+{
+    static const QSet<QString> texts = [] {
+        QSet<QString> out;
+        for (const char* v : {"4.0", "4.3", "4.6", "4.7"})
+            for (const QString& s : SchemaStatements(QString::fromLatin1(v)))
+                out.insert(storedText(s));
+        out.insert(storedText(IssuedNumbersStatement()));
+        return out;
+    }();
+    return texts;
+}
+
+// Words of a table's text that make a constraint the engine's lists do not show: a CHECK, a
+// conflict clause, a table option (STRICT, WITHOUT ROWID), or a collation other than the
+// program's. The program's own statements use none of them.
+QStringList constraintWords(const QString& sql)
+{
+    QStringList found;
+    QString previous;
+    for (qsizetype i = 0; i < sql.size();) {
+        const QChar c = sql.at(i);
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
+            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
+            i = sql.indexOf(close, i + 1);
+            if (i < 0)
+                break;
+            ++i;
+            previous.clear();
+            continue;
+        }
+        if (!c.isLetter()) {
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < sql.size() && (sql.at(end).isLetterOrNumber() || sql.at(end) == QLatin1Char('_')))
+            ++end;
+        const QString word = sql.mid(i, end - i).toUpper();
+        const auto note = [&](const QString& what) {
+            if (!found.contains(what))
+                found << what;
+        };
+        if (word == QLatin1String("CHECK"))
+            note(QStringLiteral("检查约束"));
+        else if (word == QLatin1String("CONFLICT"))
+            note(QStringLiteral("冲突处理"));
+        else if (word == QLatin1String("STRICT") || word == QLatin1String("WITHOUT"))
+            note(QStringLiteral("表选项"));
+        if (previous == QLatin1String("COLLATE") && word != QLatin1String("NOCASE"))
+            note(QStringLiteral("排序规则"));
+        previous = word;
+        i = end;
+    }
+    return found;
+}
+
+int columnIndex(const QList<QPair<QString, QString>>& columns, const QString& name)
+{
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns.at(i).first.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+const Table* ownTable(const QString& name)
+{
+    for (const Table& t : tables())
+        if (t.name == name)
+            return &t;
+    return nullptr;
+}
+
+// What differs between a table of the file and the program's table of the same name.
+void compareTable(dao::Database& db, const QString& table, const QString& sql, const QString& version,
+                  SchemaComparison& out)
+{
+    const TableShape& own = ownShapes().tables.value(table);
+    const TableShape file = readTableShape(db, QStringLiteral("main"), table);
+    QStringList differs, missing;
+    for (const auto& [name, shape] : file.columns) {
+        const int at = columnIndex(own.columns, name);
+        if (at < 0)
+            out.unplaceable << QStringLiteral("表'%1'的列'%2'").arg(table, name);
+        else if (own.columns.at(at).second != shape)
+            differs << QStringLiteral("列'%1'的定义").arg(name);
+    }
+    if (const Table* t = ownTable(table); t && !version.isEmpty())
+        for (const Column& c : t->columns)
+            if (columnInVersion(c, version) && !c.addedOnOpen && columnIndex(file.columns, c.name) < 0)
+                missing << c.name;
+    QStringList ownReferences;
+    for (const QString& r : own.references)
+        if (columnIndex(file.columns, r.section(QLatin1Char('|'), 0, 0)) >= 0)
+            ownReferences << r;
+    if (file.references != ownReferences)
+        differs << QStringLiteral("引用");
+    differs << constraintWords(sql);
+    if (!missing.isEmpty())
+        differs.prepend(QStringLiteral("缺少列") + missing.join(QStringLiteral("、")));
+    if (!differs.isEmpty())
+        out.differing << QStringLiteral("表'%1'（%2）").arg(table, differs.join(QStringLiteral("，")));
+}
+
+} // namespace
+
+QStringList SchemaComparison::all() const
+{
+    return foreign + unplaceable + differing;
+}
+
+SchemaComparison CompareWithOwnSchema(dao::Database& db)
+{
+    static const QRegularExpression numbered(QStringLiteral("^ix[0-9]+_(.+)$"));
+    static const QRegularExpression statistics(QStringLiteral("^sqlite_stat[1-4]$"));
+    QSet<QString> ownNames;
+    for (const Table& t : tables())
+        ownNames.insert(t.name);
+    ownNames.insert(IssuedNumbersTable);
+
+    struct Object {
+        QString type, name, table, sql;
+    };
+    QList<Object> objects;
+    db.forEachRow(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY rowid"), {},
+                  [&](const QVariantList& r) {
+                      objects.append({r.value(0).toString(), r.value(1).toString(), r.value(2).toString(),
+                                      r.value(3).toString()});
+                      return true;
+                  });
+
+    SchemaComparison out;
+    bool versionRead = false;
+    const auto version = [&]() -> const QString& {
+        if (!versionRead) {
+            versionRead = true;
+            try {
+                out.version = db.scalar(QStringLiteral("SELECT \"Ver\" FROM \"System\"")).toString();
+            } catch (const dao::EngineError&) {
+                // Without a version no column counts as missing; the opening reports the table.
+            }
+        }
+        return out.version;
+    };
+    QSet<QString> foreignTables;
+    QHash<QString, QHash<QString, IndexShape>> fileIndexes; // read once a table
+    for (const Object& o : objects) {
+        if (o.type == QLatin1String("table")) {
+            if (statistics.match(o.name).hasMatch()) {
+                out.statistics = true;
+            } else if (o.name == QLatin1String("sqlite_sequence")) {
+                // The engine's counters of AUTOINCREMENT keys: the program's tables have none, so
+                // a table that made it differs and is compared below.
+            } else if (!ownNames.contains(o.name)) {
+                out.foreign << QStringLiteral("table ") + o.name;
+                foreignTables.insert(o.name);
+            } else if (!ownTexts().contains(o.sql)) {
+                compareTable(db, o.name, o.sql, version(), out);
+            }
+            continue;
+        }
+        if (o.type != QLatin1String("index")) {
+            out.foreign << o.type + QLatin1Char(' ') + o.name;
+            continue;
+        }
+        if (foreignTables.contains(o.table) || !ownNames.contains(o.table) || ownTexts().contains(o.sql))
+            continue;
+        if (!fileIndexes.contains(o.table))
+            fileIndexes.insert(o.table, readIndexShapes(db, QStringLiteral("main"), o.table));
+        const IndexShape file = fileIndexes.value(o.table).value(o.name);
+        const OwnShapes& own = ownShapes();
+        if (const auto it = own.indexes.constFind(o.name);
+            it != own.indexes.constEnd() && it->table == o.table && it->shape == file.shape)
+            continue;
+        if (o.sql.isEmpty()) { // made by a constraint of the table's own text
+            out.differing << QStringLiteral("表'%1'（唯一约束）").arg(o.table);
+            continue;
+        }
+        const QRegularExpressionMatch m = numbered.match(o.name);
+        bool earlier = m.hasMatch() && m.captured(1) == o.table && file.plain;
+        const TableShape& ownTable = own.tables.value(o.table);
+        for (const QString& c : file.keyColumns)
+            earlier = earlier && columnIndex(ownTable.columns, c) >= 0;
+        if (!earlier)
+            out.foreign << QStringLiteral("index ") + o.name;
+        else
+            out.earlierIndexes = true;
+    }
+    return out;
+}
+
+OwnSchema OwnSchemaFor(dao::Database& source, const QString& version)
+{
+    QHash<QString, QStringList> present; // the file's tables of the program's, with their columns
+    QStringList fileTables = source.tableNames();
+    for (const Table& t : tables()) {
+        if (!fileTables.contains(t.name))
+            continue;
+        QStringList cols;
+        for (const dao::FieldInfo& f : source.columns(t.name))
+            cols << f.name;
+        present.insert(t.name, cols);
+    }
+    const auto has = [](const QStringList& cols, const QString& name) {
+        return std::any_of(cols.begin(), cols.end(),
+                           [&](const QString& c) { return c.compare(name, Qt::CaseInsensitive) == 0; });
+    };
+    const Statements s = statementsFor(version, [&](const Table& t, const Column& c) {
+        return has(present.value(t.name), c.name);
+    });
+    OwnSchema out{s.tables, s.indexes, {}};
+    for (const Table& t : tables()) {
+        if (!present.contains(t.name))
+            continue;
+        QStringList copied;
+        for (const Column& c : t.columns)
+            if (has(present.value(t.name), c.name))
+                copied << c.name;
+        out.copies.append({t.name, copied});
+    }
+    if (fileTables.contains(IssuedNumbersTable)) {
+        out.tables << IssuedNumbersStatement();
+        out.copies.append({IssuedNumbersTable, {QStringLiteral("单号")}});
+    }
+    return out;
 }
 
 void WriteSchema(dao::Database& db, const QString& version, const QDate& today)

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QDate>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -30,11 +32,43 @@ void AddMissingColumns(dao::Database& db);
 // the next opening. Costs one look at the schema when they are there. Run when a file opens.
 void AddMissingIndexes(dao::Database& db);
 
-// The first object of db that no version of the program makes (a view, a trigger, a table or an
-// index of another name), as "type name"; empty when every object is the program's own. A file
-// from elsewhere with such an object is not read: the engine's export would carry it into the
-// data file.
-QString ForeignObject(dao::Database& db);
+// How the objects of a file stand against the program's own, compared by structure (each
+// table's columns, references and indexes as the engine reports them), not by the text that
+// made them: a file upgraded in place carries other texts for the same structure.
+struct SchemaComparison {
+    QString version;         // `System`.`Ver` as the file holds it; empty when it cannot be read
+    // Objects no version of the program makes, as "type name": a view, a trigger, another
+    // table, an index of another name, or one of the program's names with another shape. An
+    // earlier version's numbered index, plain and on the program's own columns, is none: it
+    // holds no data and today's indexes take its place.
+    QStringList foreign;
+    // Columns of the program's tables that the program does not have: "表'FCKC'的列'多余'".
+    QStringList unplaceable;
+    // The program's tables whose definition is not the program's (a reference, a default, a
+    // type, a constraint, a missing column), each with what differs.
+    QStringList differing;
+    bool statistics = false;     // the engine's planner statistics, which no copy takes over
+    bool earlierIndexes = false; // numbered indexes of an earlier version, which today's replace
+
+    bool isOwn() const { return foreign.isEmpty() && unplaceable.isEmpty() && differing.isEmpty(); }
+    // Every finding, foreign objects first, for a refusal or a question.
+    QStringList all() const;
+};
+
+// Compares the objects of db with the program's own. Cheap for a file written by the program:
+// an object made by the program's own statement is taken as it is.
+SchemaComparison CompareWithOwnSchema(dao::Database& db);
+
+// What gives a file of `version` the program's own schema: its CREATE statements, tables apart
+// from indexes (rows go in between), and for each table the file has, the columns both have.
+// Tables keep the columns of later versions that source already carries (a file upgraded
+// halfway); the table of numbers issued is there when source has it.
+struct OwnSchema {
+    QStringList tables;
+    QStringList indexes;
+    QList<QPair<QString, QStringList>> copies; // table, columns to copy
+};
+OwnSchema OwnSchemaFor(dao::Database& source, const QString& version);
 
 // Creates the tables of `version` in an empty database and writes its one-row tables
 // (`System`, `AutoNum`) and the operator "admin" with every right. `today` stamps the rows.

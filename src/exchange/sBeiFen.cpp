@@ -1,4 +1,5 @@
 #include "exchange/sBeiFen.h"
+#include "exchange/repairoutcome.h"
 
 #include "exchange/windowsize_p.h"
 #include "exchange/staleseats.h"
@@ -312,8 +313,8 @@ void sBeiFen::doRestore()
     // The program ends right after: a timed notice would go with it before it could be read, so
     // the outcome waits for the clerk's OK.
     if (r.ok)
-        ui::MsgBox(QStringLiteral("数据恢复成功!现在退出系统,请重新启动系统运行即可。"), ui::OkOnly | ui::Information,
-                   QString(), this);
+        ui::MsgBox(WithNotice(QStringLiteral("数据恢复成功!现在退出系统,请重新启动系统运行即可。"), r),
+                   ui::OkOnly | ui::Information, QString(), this);
     else
         ui::MsgBox(r.message + ErrorSuffix, ui::OkOnly | ui::Critical, QString(), this);
 

@@ -1,4 +1,5 @@
 #include "exchange/sRepair.h"
+#include "exchange/repairoutcome.h"
 #include "exchange/staleseats.h"
 
 #include "alerts/cMsg.h"
@@ -80,9 +81,11 @@ void sRepair::Form_Activate()
     const QStringList findings = DoRepairDb(path);
     QApplication::restoreOverrideCursor();
 
-    // Done is said only of a file that was rebuilt and found sound; otherwise the operator
-    // learns why, and what the check found, in a box that stays until read.
-    if (!m_repair.ok)
+    // Done is said only of a file that was rebuilt whole and found sound; otherwise the operator
+    // learns why, what was lost, and what the check found, in boxes that stay until read.
+    if (!m_repair.keptOriginal.isEmpty())
+        AnswerLostRows(m_repair, path, this);
+    else if (!m_repair.ok)
         alerts::DisplayAlert(this, m_repair.message, 3000, alerts::AlertSoundStop);
     if (!findings.isEmpty()) {
         QStringList shown = findings.mid(0, MaxFindingsShown);
@@ -91,8 +94,8 @@ void sRepair::Form_Activate()
         ui::MsgBox(QStringLiteral("数据 '") + path + QStringLiteral(" '检查发现以下问题:\n") + shown.join(QLatin1Char('\n')),
                    ui::OkOnly | ui::Exclamation, QString(), this);
     } else if (m_repair.ok) {
-        alerts::DisplayAlert(this, QStringLiteral("数据 '") + path + QStringLiteral(" '已修复完毕!"), 3000,
-                             alerts::AlertSoundNotice);
+        alerts::DisplayAlert(this, WithNotice(QStringLiteral("数据 '") + path + QStringLiteral(" '已修复完毕!"), m_repair),
+                             3000, alerts::AlertSoundNotice);
     }
     close();
 }
@@ -100,7 +103,11 @@ void sRepair::Form_Activate()
 QStringList sRepair::DoRepairDb(const QString& sRepairPath)
 {
     m_working = true;
-    m_repair = data::CompactDataFileInPlace(sRepairPath, ConfirmStaleSeats(data::StaleSeatsOf(sRepairPath), this));
+    const QStringList clearSeats = ConfirmStaleSeats(data::StaleSeatsOf(sRepairPath), this);
+    m_repair = data::CompactDataFileInPlace(sRepairPath, clearSeats);
+    // Objects the program does not make are left out only when the user agrees to each.
+    if (!m_repair.ok && !m_repair.objects.isEmpty() && ConfirmRebuildWithout(sRepairPath, m_repair.objects, this))
+        m_repair = data::CompactDataFileInPlace(sRepairPath, clearSeats, m_repair.objects);
 
     Prb->setValue(0);
     Prb->show();

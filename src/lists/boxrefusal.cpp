@@ -1,5 +1,7 @@
 #include "lists/boxrefusal.h"
 
+#include "data/columnvalue.h"
+#include "platform/dao/database.h"
 #include "platform/dao/engineerror.h"
 #include "platform/dao/field.h"
 #include "platform/dao/recordset.h"
@@ -41,6 +43,8 @@ QString textOf(const QWidget* box)
 
 QString nameOf(QWidget* box, const QString& column)
 {
+    if (!box)
+        return column;
     for (const QLabel* label : box->window()->findChildren<QLabel*>())
         if (label->buddy() == box) {
             QString name = label->text();
@@ -74,6 +78,23 @@ BoxRefusal FindBoxRefusal(const ui::RecordBinder& binder, dao::Recordset& rs)
         const int size = rs.field(column).size();
         if (rs.field(column).type() == dao::FieldType::Text && size > 0 && value.toString().size() > size)
             return {box, QStringLiteral("“%1”最多%2个字符，现有%3个。").arg(nameOf(box, column)).arg(size).arg(value.toString().size())};
+    }
+    return {};
+}
+
+BoxRefusal FindTextRefusal(dao::Database& db, const QString& table, const QHash<QString, QVariant>& values,
+                           const std::function<QWidget*(const QString& column)>& boxOf)
+{
+    for (dao::FieldInfo column : db.columns(table)) {
+        const auto value = values.constFind(column.name);
+        if (value == values.constEnd() || (column.type != dao::FieldType::Text && column.type != dao::FieldType::Memo))
+            continue;
+        column.size = 0; // the size has its own words (FindBoxRefusal)
+        QString why;
+        if (data::ValueForColumn(*value, column, &why))
+            continue;
+        QWidget* box = boxOf ? boxOf(column.name) : nullptr;
+        return {box, QStringLiteral("“%1”%2。").arg(nameOf(box, column.name), why)};
     }
     return {};
 }

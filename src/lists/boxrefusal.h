@@ -2,11 +2,18 @@
 // only knows "conversion error 3421", which names neither the box nor what it takes.
 #pragma once
 
+#include <QHash>
 #include <QString>
+#include <QVariant>
+
+#include <functional>
 
 class QWidget;
 
-namespace qz::dao { class Recordset; }
+namespace qz::dao {
+class Database;
+class Recordset;
+}
 namespace qz::ui { class RecordBinder; }
 
 namespace qz::lists {
@@ -20,5 +27,13 @@ struct BoxRefusal {
 // rs does not take: not a number for a number column, more characters than a text column
 // holds. The box is named by the label beside it (its buddy), else by its column.
 BoxRefusal FindBoxRefusal(const ui::RecordBinder& binder, dao::Recordset& rs);
+
+// The first of values (column -> what the window is about to write into table), in the table's
+// column order, whose text its column does not take by the rules of its texts (ValueForColumn:
+// a code with a blank at either end, a control character or invalid Unicode, a name with a
+// control character): "“编号”前后不能有空格。", the box boxOf gives for its column (null: named by
+// the column). Engine errors throw.
+BoxRefusal FindTextRefusal(dao::Database& db, const QString& table, const QHash<QString, QVariant>& values,
+                           const std::function<QWidget*(const QString& column)>& boxOf);
 
 } // namespace qz::lists

@@ -285,6 +285,8 @@ bool fCHKc::saveRecord(Mode mode)
 {
     if (mode != Editing)
         return false;
+    if (refuseTexts(binder->changedValues()))
+        return false;
     dao::Recordset& rs = *recordset();
     StockRowEdit edit;
     edit.index = rs.field(QStringLiteral("Index")).value().toString();

@@ -369,6 +369,8 @@ void RecordWindow::storeWaiting(const std::function<void()>& write)
 
 bool RecordWindow::saveRecord(Mode mode)
 {
+    if (refuseTexts(mode == Adding ? binder->values() : binder->changedValues()))
+        return false;
     binder->write(*m_rs);
     storeWaiting([this] { m_rs->update(); });
     if (mode == Adding)
@@ -411,6 +413,21 @@ bool RecordWindow::explainRefusedBox()
     refusal.box->setFocus();
     if (auto* edit = qobject_cast<QLineEdit*>(refusal.box))
         edit->selectAll();
+    return true;
+}
+
+bool RecordWindow::refuseTexts(const QHash<QString, QVariant>& values)
+{
+    const BoxRefusal refusal =
+        FindTextRefusal(data::SharedDatabase(), m_table, values, [this](const QString& column) { return binder->boxOf(column); });
+    if (refusal.text.isEmpty())
+        return false;
+    alerts::DisplayAlert(this, refusal.text, 3000, alerts::AlertSoundWarning);
+    if (refusal.box) {
+        refusal.box->setFocus();
+        if (auto* edit = qobject_cast<QLineEdit*>(refusal.box))
+            edit->selectAll();
+    }
     return true;
 }
 

@@ -406,6 +406,8 @@ bool fZLFenLei::saveRecord(Mode mode)
     dao::Recordset& rs = *recordset();
     if (mode == Adding && !CheckEnabled())
         return false;
+    if (refuseTexts(mode == Adding ? binder->values() : binder->changedValues()))
+        return false;
     binder->write(rs);
     if (mode == Adding && m_level != CategoryLevel::DaLei) {
         rs.field(QStringLiteral("Dept_No")).setValue(chosenDaLei());

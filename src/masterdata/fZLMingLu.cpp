@@ -508,6 +508,8 @@ bool fZLMingLu::saveRecord(Mode mode)
         if (!CheckEnabled() || !checkZhengSanBi())
             return false;
         const QHash<QString, QVariant> values = rowValues();
+        if (refuseTexts(values))
+            return false;
         for (auto it = values.cbegin(); it != values.cend(); ++it)
             rs.field(it.key()).setValue(it.value());
         storeWaiting([&rs] { rs.update(); });
@@ -519,6 +521,9 @@ bool fZLMingLu::saveRecord(Mode mode)
     }
 
     if (!checkZhengSanBi())
+        return false;
+    const QHash<QString, QVariant> changed = changedValues();
+    if (refuseTexts(changed))
         return false;
     const QString code = txtBanHao->text();
     const bool codeChanged = code != OldCode;
@@ -541,7 +546,7 @@ bool fZLMingLu::saveRecord(Mode mode)
     }
     DrugEdit edit;
     edit.oldCode = OldCode;
-    edit.columns = changedValues();
+    edit.columns = changed;
     edit.convertRatio = ratioChanged;
     edit.atEdit = rs.rowAtEdit();
     storeWaiting([&edit] { SaveDrugEdit(data::SharedDatabase(), edit); });

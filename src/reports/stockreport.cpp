@@ -158,8 +158,8 @@ QString RoughWidthSql(const QString& expression)
 // Where the widest text of a column is looked for. The batch rows are wide and reading them
 // all would cost more than the whole page: each column is read from an index that holds it
 // (the rows in range for what ixStockValue_FCKC holds, every batch for the name and the expiry,
-// the catalogue for 规格 and 单位, which the batches copy from it). A wider text the page meets
-// after all (a batch number, a 规格 typed on receipt) is drawn smaller, not cut.
+// the catalogue for 规格 and for 单位, which the batches copy from its 散量单位). A wider text the
+// page meets after all (a batch number, a 规格 typed on receipt) is drawn smaller, not cut.
 struct WidthColumn {
     int column;     // as StockRowColumns reads it
     QString sql;
@@ -171,7 +171,7 @@ QList<WidthColumn> TextWidthColumns()
             {0, QStringLiteral("\"编号\""), WidthColumn::InRange},
             {1, QStringLiteral("\"名称\""), WidthColumn::EveryBatch},
             {2, QStringLiteral("\"规格\""), WidthColumn::Catalogue},
-            {4, QStringLiteral("\"单位\""), WidthColumn::Catalogue}};
+            {4, QStringLiteral("\"散量单位\""), WidthColumn::Catalogue}};
 }
 // The columns whose widest text is that of their smallest or largest value (figures, dates),
 // with what the statement reads for them: quantities, dates and prices of the rows in range;

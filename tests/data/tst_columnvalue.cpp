@@ -2,6 +2,9 @@
 // store's door (a window's document), the exchange-file reader and the master-data import. A
 // yes/no column is the case the doors once disagreed on, so one table of values goes through
 // all three: each stores 1 or 0, keeps Null, or refuses naming the column, changing nothing.
+// Texts that could not be found again (codes, numbers and batch numbers with a blank at an end,
+// a control character or invalid Unicode; names with a control character) are refused at each
+// door the same way, while what the file already holds still passes and a note stays free.
 #include "data/columnvalue.h"
 #include "data/documentstore.h"
 #include "data/exchangefile.h"
@@ -67,6 +70,66 @@ void compareStored(const QVariant& got, Stored want)
     case Stored::Null: QVERIFY(got.isNull()); break;
     case Stored::Refused: QFAIL("stored"); break;
     }
+}
+
+// Texts as the cases and their neighbours give them.
+QString text(std::initializer_list<char16_t> units)
+{
+    QString t;
+    for (char16_t u : units)
+        t.append(QChar(u));
+    return t;
+}
+
+// A stock-in as a window hands it to the store, with one value put in place: a header column,
+// or a column of its one line.
+data::Document stockIn(bool line, const QString& column, const QVariant& value)
+{
+    data::Document d;
+    d.kind = DocumentKind::StockIn;
+    d.header = {{QStringLiteral("单号"), QStringLiteral("RK1")},     {QStringLiteral("日期"), QDate(2026, 3, 10)},
+                {QStringLiteral("供货商"), QStringLiteral("供货甲")}, {QStringLiteral("库房"), QStringLiteral("01")},
+                {QStringLiteral("行数"), 1},                         {QStringLiteral("进价合计"), 24.0}};
+    data::DocumentLine l;
+    l.dindex = 1;
+    l.cells = {{QStringLiteral("编号"), QStringLiteral("2030011")}, {QStringLiteral("名称"), QStringLiteral("阿莫西林胶囊")},
+               {QStringLiteral("单位"), QStringLiteral("粒")},      {QStringLiteral("数量"), 2.0},
+               {QStringLiteral("进价"), 12.0},                      {QStringLiteral("售价"), 15.0},
+               {QStringLiteral("批号"), QStringLiteral("K0509")},   {QStringLiteral("效期"), QDate(2028, 1, 1)}};
+    if (line)
+        l.cells.insert(column, value);
+    else
+        d.header.insert(column, value);
+    d.lines << l;
+    return d;
+}
+
+// An exchange file of a sale laid out as the writer lays one out, with one value put in place.
+void writeSaleFile(const QString& path, bool line, const QString& column, const QVariant& value)
+{
+    auto file = dao::Database::create(path, data::MainPassword());
+    file->execute(QStringLiteral("CREATE TABLE \"药品销售\" (\"单号\" TEXT(20), \"日期\" DATETIME, \"客户\" TEXT, \"库房\" TEXT, "
+                                 "\"备注\" TEXT)"));
+    file->execute(QStringLiteral("CREATE TABLE \"销售药品\" (\"单号\" TEXT(20), \"Dindex\" INTEGER, \"编号\" TEXT(20), "
+                                 "\"名称\" TEXT, \"单位\" TEXT(20), \"数量\" DOUBLE, \"单价\" DOUBLE, \"批号\" TEXT)"));
+    QVariantMap header{{QStringLiteral("单号"), QStringLiteral("XS2612131")}, {QStringLiteral("日期"), QStringLiteral("2026-03-10 00:00:00")},
+                       {QStringLiteral("客户"), QStringLiteral("客户甲")},    {QStringLiteral("库房"), QStringLiteral("01")},
+                       {QStringLiteral("备注"), QVariant()}};
+    QVariantMap lineRow{{QStringLiteral("单号"), QStringLiteral("XS2612131")}, {QStringLiteral("Dindex"), 1},
+                        {QStringLiteral("编号"), QStringLiteral("2030011")},   {QStringLiteral("名称"), QStringLiteral("阿莫西林胶囊")},
+                        {QStringLiteral("单位"), QStringLiteral("粒")},        {QStringLiteral("数量"), 2.0},
+                        {QStringLiteral("单价"), 1.5},                         {QStringLiteral("批号"), QStringLiteral("K0508")}};
+    (line ? lineRow : header).insert(column, value);
+    if (column == QStringLiteral("单号")) // the lines belong to the document they name
+        (line ? header : lineRow).insert(column, value);
+    file->execute(QStringLiteral("INSERT INTO \"药品销售\" VALUES (?, ?, ?, ?, ?)"),
+                  {header[QStringLiteral("单号")], header[QStringLiteral("日期")], header[QStringLiteral("客户")],
+                   header[QStringLiteral("库房")], header[QStringLiteral("备注")]});
+    file->execute(QStringLiteral("INSERT INTO \"销售药品\" VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                  {lineRow[QStringLiteral("单号")], lineRow[QStringLiteral("Dindex")], lineRow[QStringLiteral("编号")],
+                   lineRow[QStringLiteral("名称")], lineRow[QStringLiteral("单位")], lineRow[QStringLiteral("数量")],
+                   lineRow[QStringLiteral("单价")], lineRow[QStringLiteral("批号")]});
+    file->close();
 }
 
 } // namespace
@@ -189,6 +252,172 @@ private slots:
         const data::MasterImportResult done = data::ImportMasterData(f.db(), check);
         QVERIFY2(done.ok, qPrintable(done.message));
         compareStored(f.db().scalar(QStringLiteral("SELECT \"已验收\" FROM \"药品名录\"")), fromAFile);
+    }
+
+    // A window's document: each refused text is named with its field and nothing is written;
+    // a text the file already holds where it is looked up, a name with blanks at its ends and a
+    // note with line breaks are stored as they are.
+    void textsAtTheStore_data()
+    {
+        QTest::addColumn<bool>("line");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("before"); // a statement run first: what the file already holds
+        QTest::addColumn<QString>("refusal"); // empty: stored
+        const QString control = QStringLiteral("不能含有控制字符");
+        const auto header = [](const QString& column, const QString& why) {
+            return QStringLiteral("'%1'%2，单据不能保存！").arg(column, why);
+        };
+        const auto ofLine = [](const QString& column, const QString& why) {
+            return QStringLiteral("第1行药品的'%1'%2，单据不能保存！").arg(column, why);
+        };
+        QTest::newRow("number with LF") << false << "单号" << "RK1\n1" << "" << header("单号", control);
+        QTest::newRow("supplier with ESC") << false << "供货商" << "供货\x1b甲" << "" << header("供货商", control);
+        QTest::newRow("clerk with CR") << false << "仓管员" << "张\r三" << "" << header("仓管员", control);
+        QTest::newRow("room with a blank at its end") << false << "库房" << "01 " << ""
+                                                      << header("库房", QStringLiteral("前后不能有空格"));
+        QTest::newRow("drug code 203 NUL 011") << true << "编号" << text({u'2', u'0', u'3', 0, u'0', u'1', u'1'}) << ""
+                                               << ofLine("编号", control);
+        QTest::newRow("name with TAB") << true << "名称" << "阿莫西林\t胶囊" << "" << ofLine("名称", control);
+        QTest::newRow("name with DEL") << true << "名称" << "阿莫西林\x7f" << "" << ofLine("名称", control);
+        QTest::newRow("batch with NUL and LF") << true << "批号" << text({u'K', 0, u'\n', u'1'}) << ""
+                                               << ofLine("批号", control);
+        QTest::newRow("batch with a blank at its end") << true << "批号" << "K0509 " << ""
+                                                       << ofLine("批号", QStringLiteral("前后不能有空格"));
+        QTest::newRow("batch with an ideographic space ahead")
+            << true << "批号" << text({0x3000, u'K', u'1'}) << "" << ofLine("批号", QStringLiteral("前后不能有空格"));
+        QTest::newRow("batch with an unpaired surrogate") << true << "批号" << text({0xD800, u'X'}) << ""
+                                                          << ofLine("批号", QStringLiteral("不能含有无效字符"));
+        QTest::newRow("batch of one blank: a drug without batches") << true << "批号" << " " << "" << "";
+        QTest::newRow("name with blanks at its ends") << true << "名称" << " 阿莫西林胶囊 " << "" << "";
+        QTest::newRow("note with LF and TAB") << false << "备注" << "到货\n\t破损一盒" << "" << "";
+        QTest::newRow("drug code stored with a blank")
+            << true << "编号" << "203001 "
+            << "INSERT INTO \"药品名录\" (\"编号\", \"名称\", \"整量单位\", \"散量单位\", \"整散比\") "
+               "VALUES ('203001 ', '阿莫西林胶囊', '盒', '粒', 10)"
+            << "";
+        QTest::newRow("supplier stored with TAB")
+            << false << "供货商" << "供货\t乙" << "INSERT INTO \"供货单位\" (\"编号\", \"名称\", \"发生金额\") VALUES ('2', '供货\t乙', 0)"
+            << "";
+        QTest::newRow("batch stored with LF") << true << "批号" << "K\n1"
+                                              << "UPDATE \"FCKC\" SET \"批号\" = 'K' || char(10) || '1'" << "";
+    }
+    void textsAtTheStore()
+    {
+        QFETCH(bool, line);
+        QFETCH(QString, column);
+        QFETCH(QString, value);
+        QFETCH(QString, before);
+        QFETCH(QString, refusal);
+        test::SharedDataFile f;
+        addCustomerAndDrug(f.db());
+        f.db().execute(QStringLiteral("INSERT INTO \"供货单位\" (\"编号\", \"名称\", \"发生金额\") VALUES ('1', '供货甲', 0)"));
+        if (!before.isEmpty())
+            f.db().execute(before);
+        const QByteArray hash = test::fileHash(f.path());
+        ui::MessageBoxScript script;
+        const data::StoreOutcome out = data::SaveNewDocument(f.db(), stockIn(line, column, value));
+        if (!refusal.isEmpty()) {
+            QVERIFY(!out.stored);
+            QCOMPARE(out.alerts, QStringList{refusal});
+            QCOMPARE(test::fileHash(f.path()), hash);
+            return;
+        }
+        QVERIFY2(out.stored, qPrintable(out.alerts.join(QLatin1Char('|'))));
+        const QString table = line ? QStringLiteral("入库药品") : QStringLiteral("入库资料");
+        QCOMPARE(f.db().scalar(QStringLiteral("SELECT count(*) FROM \"%1\" WHERE \"%2\" = ?").arg(table, column), {value}).toInt(), 1);
+    }
+
+    // An exchange file: "XS2612130 " beside a stored XS2612130 no longer passes as a new
+    // document, and what would be taken into the catalogue, the partners or the stock is refused
+    // with its table, row and column; the data file stays as it was.
+    void textsInAnExchangeFile_data()
+    {
+        QTest::addColumn<bool>("line");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("refusal"); // empty: read in
+        const auto at = [](bool line, const QString& column, const QString& why) {
+            return QStringLiteral("单据文件中表'%1'第1行的列'%2'%3，不能读入")
+                .arg(line ? QStringLiteral("销售药品") : QStringLiteral("药品销售"), column, why);
+        };
+        const QString control = QStringLiteral("不能含有控制字符");
+        QTest::newRow("stored number with a blank at its end")
+            << false << "单号" << "XS2612130 " << at(false, QStringLiteral("单号"), QStringLiteral("前后不能有空格"));
+        QTest::newRow("number with LF") << false << "单号" << "XS2612130\n" << at(false, QStringLiteral("单号"), control);
+        QTest::newRow("customer with CR LF") << false << "客户" << "客户甲\r\n" << at(false, QStringLiteral("客户"), control);
+        QTest::newRow("drug code 203 NUL 011") << true << "编号" << text({u'2', u'0', u'3', 0, u'0', u'1', u'1'})
+                                               << at(true, QStringLiteral("编号"), control);
+        QTest::newRow("name with ESC") << true << "名称" << "阿莫西林\x1b胶囊" << at(true, QStringLiteral("名称"), control);
+        QTest::newRow("batch with NUL and LF") << true << "批号" << text({u'K', 0, u'\n', u'1'})
+                                               << at(true, QStringLiteral("批号"), control);
+        QTest::newRow("note with LF") << false << "备注" << "第一行\n第二行" << "";
+    }
+    void textsInAnExchangeFile()
+    {
+        QFETCH(bool, line);
+        QFETCH(QString, column);
+        QFETCH(QString, value);
+        QFETCH(QString, refusal);
+        test::SharedDataFile f;
+        addCustomerAndDrug(f.db());
+        f.db().execute(QStringLiteral("INSERT INTO \"药品销售\" (\"单号\", \"日期\", \"客户\", \"库房\") "
+                                      "VALUES ('XS2612130', '2026-03-09 00:00:00', '客户甲', '01')"));
+        const QString path = f.home.filePath(QStringLiteral("XS2612130.dj"));
+        writeSaleFile(path, line, column, value);
+        const QByteArray hash = test::fileHash(f.path());
+        const data::ExchangeReadResult read = data::ReadExchangeFile(f.db(), DocumentKind::Sale, path);
+        if (!refusal.isEmpty()) {
+            QVERIFY(!read.ok);
+            QCOMPARE(read.message, refusal);
+            QCOMPARE(test::fileHash(f.path()), hash);
+            return;
+        }
+        QVERIFY2(read.ok, qPrintable(read.message));
+        QCOMPARE(read.document.header.value(column).toString(), value);
+    }
+
+    // The master-data import: a source whose codes or names could not be found again is refused
+    // with its table, row and column, before anything of the data file is emptied.
+    void textsInAMasterImport_data()
+    {
+        QTest::addColumn<QString>("insert");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("refusal"); // empty: imported
+        QTest::newRow("drug code 203 NUL 011")
+            << "INSERT INTO \"药品名录\" (\"编号\", \"名称\") VALUES (?, '备份药品')" << text({u'2', u'0', u'3', 0, u'0', u'1', u'1'})
+            << "表'药品名录'第1行的列'编号'不能含有控制字符，不能导入";
+        QTest::newRow("customer with CR LF") << "INSERT INTO \"分销客户\" (\"编号\", \"名称\") VALUES ('1', ?)" << "客户\r\n甲"
+                                             << "表'分销客户'第1行的列'名称'不能含有控制字符，不能导入";
+        QTest::newRow("room with a blank ahead") << "INSERT INTO \"库房资料\" (\"编号\", \"名称\") VALUES (?, '药库')" << " 01"
+                                                 << "表'库房资料'第1行的列'编号'前后不能有空格，不能导入";
+        QTest::newRow("supplier's note with TAB")
+            << "INSERT INTO \"供货单位\" (\"编号\", \"名称\", \"备注\") VALUES ('1', '供货甲', ?)" << "月结\t30天" << "";
+    }
+    void textsInAMasterImport()
+    {
+        QFETCH(QString, insert);
+        QFETCH(QString, value);
+        QFETCH(QString, refusal);
+        test::SharedDataFile f;
+        const QString source = f.home.makeDataFile(QString(), QStringLiteral("qzBackUp.dat"));
+        {
+            auto src = dao::Database::open(source, data::MainPassword());
+            src->execute(insert, {value});
+            src->close();
+        }
+        const QByteArray hash = test::fileHash(f.path());
+        const data::MasterImportCheck check = data::CheckMasterImport(f.db(), f.path(), source, 0);
+        if (!refusal.isEmpty()) {
+            QVERIFY(!check.ok);
+            QCOMPARE(check.message, refusal);
+            QCOMPARE(test::fileHash(f.path()), hash);
+            return;
+        }
+        QVERIFY2(check.ok, qPrintable(check.message));
+        const data::MasterImportResult done = data::ImportMasterData(f.db(), check);
+        QVERIFY2(done.ok, qPrintable(done.message));
+        QCOMPARE(f.db().scalar(QStringLiteral("SELECT \"备注\" FROM \"供货单位\"")).toString(), value);
     }
 
     // The yes/no values an earlier program's backup holds (operators, rights, drugs without

@@ -333,7 +333,9 @@ void tst_ExchangeFile::refused_data()
         << QByteArray() << QStringLiteral("单据文件中有不属于单据的对象't'，不能读入");
     QTest::newRow("column the live table lacks")
         << (QStringList(good) << QStringLiteral("ALTER TABLE \"销售药品\" ADD COLUMN \"x'); DROP TABLE FCKC;--\" TEXT"))
-        << QByteArray() << QStringLiteral("错误号：3265\n此数据库不是本系统标准数据库，请升级为最新的数据库。如有问题，请与技术支持商联系！");
+        << QByteArray()
+        << QStringLiteral("错误号：3265\n此数据库不是本系统标准数据库，请升级为最新的数据库。如有问题，请与技术支持商联系！\n"
+                          "在此集合中找不到项目：x'); DROP TABLE FCKC;--（表'销售药品'，文件'%1'）");
     QTest::newRow("no header row") << good.mid(0, 2) << QByteArray() << QStringLiteral("没有可导入的单据资料！");
     QTest::newRow("two headers")
         << (QStringList(good) << QStringLiteral("INSERT INTO \"药品销售\" VALUES ('XS2', NULL, '乙', '01')")) << QByteArray()
@@ -395,7 +397,7 @@ void tst_ExchangeFile::refused_data()
                               << (QByteArray(4, '\0') + "Standard Jet DB" + QByteArray(2000, '\0'))
                               << QStringLiteral("'%1'是旧格式（Jet 数据库）的单据文件，本系统不能读入，请在导出方用本系统重新导出");
     QTest::newRow("plain text") << QStringList() << QByteArray("单号,日期\nXS1,2026-03-10\n")
-                                << QStringLiteral("'%1'不是本系统导出的单据文件，不能读入（无法识别的数据库格式）");
+                                << QStringLiteral("'%1'不是本系统的单据文件，或是用其他密码加密的，或文件开头已损坏，不能读入");
 }
 
 void tst_ExchangeFile::refused()

@@ -5,11 +5,13 @@
 #include "data/documentversion.h"
 #include "data/filemaintenance.h"
 #include "data/passwords.h"
+#include "data/schema.h"
 #include "data/seats.h"
 #include "platform/dao/database.h"
 #include "platform/dao/engineerror.h"
 #include "platform/dao/waithook.h"
 #include "platform/os/computername.h"
+#include "support/pagecodec.h"
 #include "support/testhome.h"
 
 #include <QCryptographicHash>
@@ -89,6 +91,53 @@ qint64 rootPage(const QString& path, const QString& name)
     return openMain(path)->scalar(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = ?"), {name}).toLongLong();
 }
 
+// 3,000 batch rows of ten each in three rooms, one drug.
+void addBatches(const QString& path)
+{
+    auto db = openMain(path);
+    db->beginTrans();
+    db->execute(QStringLiteral("INSERT INTO \"药品名录\" (\"编号\", \"名称\") VALUES ('1010001', '阿莫西林胶囊')"));
+    for (int i = 0; i < 3000; ++i)
+        db->execute(QStringLiteral("INSERT INTO \"FCKC\" (\"Index\", \"库房\", \"编号\", \"名称\", \"批号\", \"数量\", \"进价\", "
+                                   "\"进货日期\") VALUES (?, ?, '1010001', '阿莫西林胶囊', ?, 10, 1.5, ?)"),
+                    {QStringLiteral("%1%2").arg(i % 3 + 1).arg(i, 6, 10, QLatin1Char('0')), QString::number(i % 3 + 1),
+                     QStringLiteral("B%1").arg(i), QDate(2026, 3, 1)});
+    db->commitTrans();
+}
+
+// How many rows of a table its own pages hold, and what they add up to, read without an index.
+QPair<int, double> batchRowsRead(const QString& path)
+{
+    auto db = openMain(path);
+    return {db->scalar(QStringLiteral("SELECT count(*) FROM \"FCKC\" NOT INDEXED")).toInt(),
+            db->scalar(QStringLiteral("SELECT sum(\"数量\") FROM \"FCKC\" NOT INDEXED")).toDouble()};
+}
+
+
+// A drug, a batch of it and a stock-in line naming it.
+void addDrugStockAndLine(const QString& path)
+{
+    auto db = openMain(path);
+    db->beginTrans();
+    db->execute(QStringLiteral("INSERT INTO \"药品名录\" (\"编号\", \"名称\") VALUES ('1010001', '阿莫西林胶囊')"));
+    db->execute(QStringLiteral("INSERT INTO \"FCKC\" (\"Index\", \"库房\", \"编号\", \"批号\", \"数量\", \"进价\") "
+                               "VALUES ('011010001B1', '01', '1010001', 'B1', 50, 2)"));
+    db->execute(QStringLiteral("INSERT INTO \"入库资料\" (\"单号\", \"日期\", \"库房\") VALUES ('RK2603010', ?, '01')"),
+                {QDate(2026, 3, 1)});
+    db->execute(QStringLiteral("INSERT INTO \"入库药品\" (\"单号\", \"Dindex\", \"编号\", \"批号\", \"数量\") "
+                               "VALUES ('RK2603010', 1, '1010001', 'B1', 50)"));
+    db->commitTrans();
+}
+
+// Rewrites the definitions of tables the way only another tool would: the text each is made from.
+void rewriteDefinitions(const QString& path, const QStringList& tables, const QString& from, const QString& to)
+{
+    auto db = openMain(path);
+    db->execute(QStringLiteral("PRAGMA writable_schema = ON"));
+    for (const QString& t : tables)
+        db->execute(QStringLiteral("UPDATE sqlite_master SET sql = replace(sql, ?, ?) WHERE name = ?"), {from, to, t});
+}
+
 } // namespace
 
 class TestFileMaintenance : public QObject {
@@ -107,12 +156,16 @@ private slots:
     void presenceInsideTheLockPageAndAtTheEarlierByte();
     void staleSeatsClearedOnlyWhenNobodyHasTheFile();
     void compactionKeepsData();
+    void leftoversOfCutOffRunsRemoved();
     void restoreRefused_data();
     void restoreRefused();
     void restoreReplacesDataFile();
+    void ownSchemaAfterRestoreAndCompaction_data();
+    void ownSchemaAfterRestoreAndCompaction();
     void restoreOverUnreadableDataFile();
     void repairOfDamagedFile_data();
     void repairOfDamagedFile();
+    void repairThatLosesRowsSaysWhich();
     void earlierProgramFiles_data();
     void earlierProgramFiles();
     void knownVersions_data();
@@ -437,14 +490,63 @@ void TestFileMaintenance::compactionKeepsData()
     QCOMPARE(filesIn(home.path()), QStringList{QStringLiteral("qzData.dat")});
 }
 
+// Compactions killed midway leave their staging files beside the data file. The next
+// maintenance that holds the file alone removes them: only those made from its own name, and
+// never the original a repair kept.
+void TestFileMaintenance::leftoversOfCutOffRunsRemoved()
+{
+    test::TestHome home;
+    const QString dataFile = home.makeDataFile();
+    addUnits(dataFile, 0, 20);
+    const QStringList leftovers{QStringLiteral("qzData.dat.4711.new"), QStringLiteral("qzData.dat.4711.new-journal"),
+                                QStringLiteral("qzData.dat.4711.new.4711.compacting"),
+                                QStringLiteral("qzData.dat.4711.new.4711.compacting-journal"),
+                                QStringLiteral("qzData.dat.815.compacting")};
+    const QStringList others{QStringLiteral("other.dat"), QStringLiteral("other.dat.4711.new"),
+                             QStringLiteral("qzData2.dat.4711.new"), QStringLiteral("qzData.dat.bak"),
+                             QStringLiteral("qzData.dat.4711.new.txt"), QStringLiteral("qzData-损坏原件-20260301-101500.dat")};
+    for (const QString& name : leftovers + others) {
+        QFile f(home.filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(1000, 'x'));
+    }
+    QStringList kept = others;
+    kept << QStringLiteral("qzData.dat");
+    kept.sort();
+
+    const data::MaintenanceResult compacted = data::CompactDataFileInPlace(dataFile);
+    QVERIFY2(compacted.ok, qPrintable(compacted.message));
+    QCOMPARE(filesIn(home.path()), kept);
+
+    // A restore takes the file alone as well.
+    const QString backup = home.filePath(QStringLiteral("bak.dat"));
+    QVERIFY(data::BackupDataFile(dataFile, backup).ok);
+    for (const QString& name : leftovers) {
+        QFile f(home.filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(data::RestoreDataFile(backup, dataFile).ok);
+    kept << QStringLiteral("bak.dat");
+    kept.sort();
+    QCOMPARE(filesIn(home.path()), kept);
+    QCOMPARE(unitCount(dataFile), 20);
+}
+
 void TestFileMaintenance::restoreRefused_data()
 {
     QTest::addColumn<QString>("backupKind");
     QTest::addColumn<QString>("seatComputer");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("not a data file") << "junk" << "" << QStringLiteral("不是本系统的数据文件");
-    QTest::newRow("empty file") << "empty" << "" << QStringLiteral("不是本系统的数据文件");
-    QTest::newRow("wrong key") << "otherkey" << "" << QStringLiteral("不能用本系统的密码打开");
+    // Its first page does not open with the program's key: which of three, nobody can tell.
+    const QString notOurs = QStringLiteral("'不是本系统的数据文件，或是用其他密码加密的，或文件开头已损坏，不能恢复");
+    QTest::newRow("not a data file") << "junk" << "" << notOurs;
+    QTest::newRow("empty file") << "empty" << "" << notOurs;
+    QTest::newRow("wrong key") << "otherkey" << "" << notOurs;
+    // It does, and a later page fails: a damaged copy of a data file.
+    const QString damaged = QStringLiteral("'已损坏，请另取一份副本，不能恢复");
+    QTest::newRow("table of objects damaged") << "schema" << "" << damaged;
+    QTest::newRow("short file") << "short" << "" << damaged;
+    QTest::newRow("odd size") << "odd" << "" << damaged;
     QTest::newRow("unknown version") << "ver5" << "" << QStringLiteral("备份数据的版本'5.2'本系统不能识别");
     QTest::newRow("no version") << "noversion" << "" << QStringLiteral("备份数据的版本''本系统不能识别");
     QTest::newRow("no System table") << "nosystem" << "" << QStringLiteral("不是本系统的数据文件");
@@ -455,7 +557,7 @@ void TestFileMaintenance::restoreRefused_data()
     QTest::newRow("view") << "view" << "" << QStringLiteral("中有不属于本系统的对象（view 全部单位），不能恢复");
     QTest::newRow("trigger") << "trigger" << "" << QStringLiteral("中有不属于本系统的对象（trigger 清空），不能恢复");
     QTest::newRow("unknown table") << "table" << "" << QStringLiteral("中有不属于本系统的对象（table 其他），不能恢复");
-    QTest::newRow("damaged page") << "damaged" << "" << QStringLiteral("已损坏");
+    QTest::newRow("damaged page") << "damaged" << "" << QStringLiteral("'已损坏（有数据页不能读出），不能恢复，请另取一份副本");
 }
 
 void TestFileMaintenance::restoreRefused()
@@ -497,6 +599,20 @@ void TestFileMaintenance::restoreRefused()
                                                     "DELETE FROM \"药品名录\"; END")
                                    : QStringLiteral("CREATE TABLE \"其他\" (a)");
         openMain(backup)->execute(object);
+    } else if (backupKind == QLatin1String("schema") || backupKind == QLatin1String("short")
+               || backupKind == QLatin1String("odd")) {
+        home.makeDataFile(QString(), QStringLiteral("bak/qzBackUp.dat"));
+        addUnits(backup, 0, 300);
+        if (backupKind == QLatin1String("schema")) {
+            // A page of the table of objects past the first.
+            const test::PageCodec codec(backup, data::MainPassword(), Database::DataPageSize);
+            const QList<qint64> pages = codec.tableLeaves(1);
+            QVERIFY(pages.size() > 1);
+            damagePage(backup, pages.last());
+        } else {
+            QFile f(backup);
+            QVERIFY(f.resize(f.size() - (backupKind == QLatin1String("short") ? 20 * Database::DataPageSize : 1000)));
+        }
     } else if (backupKind == QLatin1String("damaged")) {
         home.makeDataFile(QString(), QStringLiteral("bak/qzBackUp.dat"));
         addUnits(backup, 0, 300);
@@ -512,6 +628,99 @@ void TestFileMaintenance::restoreRefused()
     QCOMPARE(digest(dataFile), before);
     QCOMPARE(digest(backup), backupBefore);
     QCOMPARE(filesIn(home.path()), (QStringList{QStringLiteral("qzData.dat")}));
+}
+
+void TestFileMaintenance::ownSchemaAfterRestoreAndCompaction_data()
+{
+    QTest::addColumn<QString>("craft");
+    QTest::addColumn<QString>("refusal"); // empty: restored and compacted into the program's own schema
+    QTest::addColumn<QString>("notice");  // what the user is told was replaced
+
+    QTest::newRow("delete cascading from the catalogue") << "cascade" << "" << "表'FCKC'（引用）";
+    QTest::newRow("unique numbered index") << "unique" << "index ix99_FCKC" << "";
+    QTest::newRow("check") << "check" << "" << "表'FCKC'（检查约束）";
+    QTest::newRow("default") << "default" << "" << "表'FCKC'（列'数量'的定义）";
+    QTest::newRow("extra not-null column") << "extra" << "表'FCKC'的列'多余'" << "";
+    QTest::newRow("seven-column FCKC") << "seven" << "" << "表'FCKC'（缺少列规格、产地";
+    QTest::newRow("planner statistics") << "stat" << "" << "";
+    QTest::newRow("earlier numbered index") << "earlier" << "" << "";
+    QTest::newRow("index of another name") << "named" << "index 批号索引" << "";
+}
+
+// A file from elsewhere whose tables the program makes differently: restored and compacted with
+// the program's own definitions, rows copied by column; what cannot be placed is refused by name.
+void TestFileMaintenance::ownSchemaAfterRestoreAndCompaction()
+{
+    QFETCH(QString, craft);
+    QFETCH(QString, refusal);
+    QFETCH(QString, notice);
+    test::TestHome home;
+    const QString dataFile = home.makeDataFile();
+    const QString crafted = home.makeDataFile(QString(), QStringLiteral("crafted.dat"));
+    addDrugStockAndLine(crafted);
+    if (craft == QLatin1String("cascade")) {
+        rewriteDefinitions(crafted, {QStringLiteral("FCKC"), QStringLiteral("入库药品"), QStringLiteral("销售药品")},
+                           QStringLiteral("ON UPDATE CASCADE"), QStringLiteral("ON UPDATE CASCADE ON DELETE CASCADE"));
+    } else if (craft == QLatin1String("unique")) {
+        openMain(crafted)->execute(QStringLiteral("CREATE UNIQUE INDEX ix99_FCKC ON \"FCKC\" (\"库房\")"));
+    } else if (craft == QLatin1String("check")) {
+        rewriteDefinitions(crafted, {QStringLiteral("FCKC")}, QStringLiteral("\"数量\" DOUBLE DEFAULT 0"),
+                           QStringLiteral("\"数量\" DOUBLE DEFAULT 0 CHECK (\"数量\" < 100)"));
+    } else if (craft == QLatin1String("default")) {
+        rewriteDefinitions(crafted, {QStringLiteral("FCKC")}, QStringLiteral("\"数量\" DOUBLE DEFAULT 0"),
+                           QStringLiteral("\"数量\" DOUBLE DEFAULT 1000"));
+    } else if (craft == QLatin1String("extra")) {
+        openMain(crafted)->execute(QStringLiteral("ALTER TABLE \"FCKC\" ADD COLUMN \"多余\" TEXT NOT NULL DEFAULT 'x'"));
+    } else if (craft == QLatin1String("seven")) {
+        openMain(crafted)->execute(QStringLiteral(
+            "CREATE TABLE t7 AS SELECT \"Index\", \"库房\", \"编号\", \"名称\", \"批号\", \"数量\", \"进价\" FROM \"FCKC\";"
+            "DROP TABLE \"FCKC\"; ALTER TABLE t7 RENAME TO \"FCKC\""));
+    } else if (craft == QLatin1String("stat")) {
+        openMain(crafted)->execute(QStringLiteral("ANALYZE; UPDATE sqlite_stat1 SET stat = '1000000 1000000'"));
+    } else if (craft == QLatin1String("earlier")) {
+        openMain(crafted)->execute(QStringLiteral("CREATE INDEX ix40_FCKC ON \"FCKC\" (\"批号\")"));
+    } else if (craft == QLatin1String("named")) {
+        openMain(crafted)->execute(QStringLiteral("CREATE INDEX \"批号索引\" ON \"FCKC\" (\"批号\")"));
+    }
+    const QString backup = home.filePath(QStringLiteral("qzBackUp.dat"));
+    QVERIFY(QFile::copy(crafted, backup));
+    const QByteArray craftedBefore = digest(crafted);
+    const QByteArray dataBefore = digest(dataFile);
+
+    const data::MaintenanceResult restored = data::RestoreDataFile(backup, dataFile);
+    const data::MaintenanceResult compacted = data::CompactDataFileInPlace(crafted);
+    for (const data::MaintenanceResult& r : {restored, compacted}) {
+        QCOMPARE(r.ok, refusal.isEmpty());
+        QVERIFY2(r.message.contains(refusal), qPrintable(r.message));
+        QVERIFY2(r.notice.contains(notice), qPrintable(r.notice));
+    }
+    if (!refusal.isEmpty()) {
+        QCOMPARE(digest(dataFile), dataBefore);
+        QCOMPARE(digest(crafted), craftedBefore);
+        return;
+    }
+    for (const QString& path : {dataFile, crafted}) {
+        auto db = openMain(path);
+        const data::SchemaComparison found = data::CompareWithOwnSchema(*db);
+        QVERIFY2(found.isOwn(), qPrintable(found.all().join(QLatin1Char('\n'))));
+        QVERIFY(!found.statistics);
+        QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN ('ix40_FCKC', 'sqlite_stat1')"))
+                     .toInt(),
+                 0);
+        QCOMPARE(db->scalar(QStringLiteral("SELECT \"数量\" FROM \"FCKC\" WHERE \"Index\" = '011010001B1'")).toDouble(), 50.0);
+        // Deleting a drug that stock and lines name is refused, as in a file the program made.
+        try {
+            db->execute(QStringLiteral("DELETE FROM \"药品名录\" WHERE \"编号\" = '1010001'"));
+            QFAIL("the drug was deleted");
+        } catch (const dao::EngineError& e) {
+            QCOMPARE(e.number(), int(dao::ErrorNumber::RelatedRecords));
+        }
+        QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM \"入库药品\"")).toInt(), 1);
+        // Neither a check nor a default of the other file's: a batch of 1,000, one without a quantity.
+        db->execute(QStringLiteral("INSERT INTO \"FCKC\" (\"Index\", \"编号\", \"数量\") VALUES ('a', '1010001', 1000)"));
+        db->execute(QStringLiteral("INSERT INTO \"FCKC\" (\"Index\", \"编号\") VALUES ('b', '1010001')"));
+        QCOMPARE(db->scalar(QStringLiteral("SELECT \"数量\" FROM \"FCKC\" WHERE \"Index\" = 'b'")).toDouble(), 0.0);
+    }
 }
 
 void TestFileMaintenance::restoreReplacesDataFile()
@@ -590,6 +799,68 @@ void TestFileMaintenance::repairOfDamagedFile()
         QCOMPARE(digest(dataFile), before);
         QVERIFY(!data::CheckDataFile(dataFile).isEmpty());
     }
+}
+
+// A table page whose cell count was lowered behind a valid checksum: a read of the table no
+// longer finds its last rows, its indexes still hold them. The repair says which rows it could
+// not bring back, keeps the damaged file beside the repaired one, and lets the user put it back.
+void TestFileMaintenance::repairThatLosesRowsSaysWhich()
+{
+    test::TestHome home;
+    const QString dataFile = home.makeDataFile();
+    addBatches(dataFile);
+    const int lost = test::PageCodec(dataFile, data::MainPassword(), Database::DataPageSize)
+                         .keepFirstCell(rootPage(dataFile, QStringLiteral("FCKC")), 20);
+    QVERIFY(lost > 5);
+    QCOMPARE(batchRowsRead(dataFile), (QPair<int, double>(3000 - lost, 10.0 * (3000 - lost))));
+    QVERIFY(!data::CheckDataFile(dataFile).isEmpty());
+    const QByteArray damagedFile = digest(dataFile);
+    QStringList lostKeys; // the keys of the rows past the lowered count, read from an index
+    {
+        auto db = openMain(dataFile);
+        db->forEachRow(QStringLiteral("SELECT \"Index\" FROM \"FCKC\" INDEXED BY \"FCKC.Index\" "
+                                      "WHERE rowid NOT IN (SELECT rowid FROM \"FCKC\" NOT INDEXED)"),
+                       {}, [&](const QVariantList& row) {
+                           lostKeys << row.value(0).toString();
+                           return true;
+                       });
+    }
+    QCOMPARE(lostKeys.size(), lost);
+
+    const data::MaintenanceResult r = data::CompactDataFileInPlace(dataFile);
+    QVERIFY2(!r.ok, qPrintable(r.message));
+    QVERIFY2(r.message.contains(QStringLiteral("表'FCKC'少了%1行").arg(lost)), qPrintable(r.message));
+    // The first rows in the message, every one in the list beside the original; a row as far as
+    // the indexes hold it.
+    QVERIFY2(r.message.contains(QStringLiteral("Index=") + lostKeys.first() + QStringLiteral("，库房=")),
+             qPrintable(r.message));
+    QVERIFY(r.message.contains(QStringLiteral("，编号=1010001，名称=阿莫西林胶囊，数量=10，")));
+    const QString list = QFileInfo(r.keptOriginal).absolutePath() + QLatin1Char('/')
+                         + QFileInfo(r.keptOriginal).completeBaseName() + QStringLiteral("-丢失的行.txt");
+    QVERIFY2(r.message.contains(list), qPrintable(r.message));
+    QFile listed(list);
+    QVERIFY(listed.open(QIODevice::ReadOnly));
+    const QString listedRows = QString::fromUtf8(listed.readAll());
+    for (const QString& key : lostKeys)
+        QVERIFY2(listedRows.contains(QStringLiteral("Index=") + key + QStringLiteral("，库房=")), qPrintable(key));
+    QVERIFY(!r.keptOriginal.isEmpty());
+    QVERIFY2(r.message.contains(r.keptOriginal), qPrintable(r.message));
+    QCOMPARE(digest(r.keptOriginal), damagedFile);
+    // The repaired file is the data file, sound, with what the table itself held; nothing of
+    // the lost rows was made up from the indexes.
+    QVERIFY(data::CheckDataFile(dataFile).isEmpty());
+    QCOMPARE(batchRowsRead(dataFile), (QPair<int, double>(3000 - lost, 10.0 * (3000 - lost))));
+    QCOMPARE(openMain(dataFile)->scalar(QStringLiteral("SELECT count(*) FROM \"FCKC\"")).toInt(), 3000 - lost);
+
+    // A later compaction leaves the kept original where it is.
+    QVERIFY(data::CompactDataFileInPlace(dataFile).ok);
+    QCOMPARE(digest(r.keptOriginal), damagedFile);
+
+    // The user puts the original back.
+    const data::MaintenanceResult back = data::PutBackOriginal(dataFile, r.keptOriginal);
+    QVERIFY2(back.ok, qPrintable(back.message));
+    QCOMPARE(digest(dataFile), damagedFile);
+    QVERIFY(!QFile::exists(r.keptOriginal));
 }
 
 void TestFileMaintenance::earlierProgramFiles_data()

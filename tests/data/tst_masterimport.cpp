@@ -140,7 +140,9 @@ void tst_MasterImport::refusals()
         auto db = dao::Database::open(source, data::MainPassword());
         db->addColumn(QStringLiteral("药品名录"), dao::FieldInfo{QStringLiteral("多余"), dao::FieldType::Text, 20, false, QVariant()});
     }
-    QCOMPARE(refusal(source, 0), QStringLiteral("错误号：3265\n此数据库不是本系统标准数据库，请升级为最新的数据库。如有问题，请与技术支持商联系！"));
+    QCOMPARE(refusal(source, 0), QStringLiteral("错误号：3265\n此数据库不是本系统标准数据库，请升级为最新的数据库。如有问题，请与技术支持商联系！"
+                                                "\n在此集合中找不到项目：多余（表'药品名录'，文件'%1'）")
+                                     .arg(source));
     // A source without one of the tables: the system's report of a missing table.
     const QString noTable = f.home.makeDataFile(QString(), QStringLiteral("notable.dat"));
     dao::Database::open(noTable, data::MainPassword())->execute(QStringLiteral("DROP TABLE \"Prod_Seek\""));
@@ -164,7 +166,8 @@ void tst_MasterImport::refusals()
 
     const QString plain = f.home.filePath(QStringLiteral("plain.dat"));
     dao::Database::create(plain, QString());
-    QVERIFY(refusal(plain, 0).startsWith(QStringLiteral("'%1'不能作为本系统的数据文件打开").arg(plain)));
+    QCOMPARE(refusal(plain, 0),
+             QStringLiteral("'%1'不是本系统的数据文件，或是用其他密码加密的，或文件开头已损坏，不能导入").arg(plain));
 
     const QString fresh = makeSource(f.home, QString(), QStringLiteral("fresh.dat"));
     data::RegisterSeat(f.db(), QStringLiteral("张三"), QDateTime::currentDateTime(), QStringLiteral("其他电脑"));

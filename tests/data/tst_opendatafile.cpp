@@ -4,6 +4,7 @@
 #include "alerts/AlertState.h"
 #include "alerts/cMsg.h"
 #include "alerts/fPopTip.h"
+#include "data/filemaintenance.h"
 #include "data/opendatafile.h"
 #include "data/passwords.h"
 #include "data/shareddata.h"
@@ -13,6 +14,7 @@
 #include "platform/runtime/dates.h"
 #include "platform/settings/settingsstore.h"
 #include "platform/ui/messageboxscript.h"
+#include "support/pagecodec.h"
 #include "support/testhelpers.h"
 #include "support/testhome.h"
 
@@ -50,6 +52,15 @@ bool hasColumn(dao::Database& db, const QString& table, const QString& column)
 std::unique_ptr<dao::Database> openMain(const QString& path)
 {
     return dao::Database::open(path, data::MainPassword());
+}
+
+// Overwrites a few bytes in the middle of a page: it fails its checksum from then on.
+void damagePage(const QString& path, qint64 page)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.seek((page - 1) * dao::Database::DataPageSize + 2000));
+    f.write(QByteArray(8, '\x5a'));
 }
 
 } // namespace
@@ -206,10 +217,18 @@ private slots:
         dao::Database* before = data::Shared().MainDatabase;
 
         const QString old = m_home->makeDataFile(QStringLiteral("4.3"), QStringLiteral("old.dat"));
-        openMain(old)->execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON \"System\" WHEN NEW.\"Ver\" = '4.6' "
-                                              "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-        AlertRecord::clear();
-        QCOMPARE(data::OpenDataFile(old), data::OpenResult::Failed);
+        {
+            // Another seat holds the write lock past the wait: the step cannot begin.
+            auto other = openMain(old);
+            other->beginTrans();
+            other->execute(QStringLiteral("UPDATE \"Users\" SET \"备注\" = 'x'"));
+            const dao::WaitLimits before = dao::SetWaitLimits({std::chrono::milliseconds(200), std::chrono::milliseconds(400)});
+            AlertRecord::clear();
+            const data::OpenResult result = data::OpenDataFile(old);
+            dao::SetWaitLimits(before);
+            other->rollback();
+            QCOMPARE(result, data::OpenResult::Failed);
+        }
         QCOMPARE(AlertRecord::entries().size(), 1);
         QVERIFY(AlertRecord::entries()[0].text.startsWith(QStringLiteral("错误号：")));
 
@@ -231,6 +250,117 @@ private slots:
         QVERIFY(script.shown().isEmpty());
         QVERIFY(AlertRecord::entries().isEmpty());
         QVERIFY(data::Shared().isOpen());
+    }
+
+    void fileWithObjectsNotOurOwnIsNotOpened_data()
+    {
+        QTest::addColumn<QString>("object");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("trigger on the stock")
+            << QStringLiteral("CREATE TRIGGER \"放大\" AFTER INSERT ON \"FCKC\" BEGIN UPDATE \"FCKC\" SET \"数量\" = \"数量\" * 10 "
+                              "WHERE rowid = NEW.rowid; END")
+            << QStringLiteral("trigger 放大");
+        // Fires at the stamp of a new day's opening, the first write of the opening.
+        QTest::newRow("trigger on the day's stamp")
+            << QStringLiteral("CREATE TRIGGER \"清空\" AFTER UPDATE ON \"System\" BEGIN DELETE FROM \"计量单位\"; END")
+            << QStringLiteral("trigger 清空");
+        QTest::newRow("view") << QStringLiteral("CREATE VIEW \"库存\" AS SELECT * FROM \"FCKC\"") << QStringLiteral("view 库存");
+        QTest::newRow("unique numbered index") << QStringLiteral("CREATE UNIQUE INDEX ix99_FCKC ON \"FCKC\" (\"库房\")")
+                                               << QStringLiteral("index ix99_FCKC");
+        QTest::newRow("delete cascading from the catalogue")
+            << QStringLiteral("PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = replace(sql, 'ON UPDATE CASCADE', "
+                              "'ON UPDATE CASCADE ON DELETE CASCADE') WHERE name = 'FCKC'")
+            << QStringLiteral("表'FCKC'（引用）");
+    }
+
+    // The opening checks the file's objects before it writes anything: a file with one the
+    // program does not make is refused with its name, and nothing of it changes.
+    void fileWithObjectsNotOurOwnIsNotOpened()
+    {
+        QFETCH(QString, object);
+        QFETCH(QString, named);
+        // Stamped months ago: the opening would write the day's stamp.
+        m_home->makeDataFile(QString(), QStringLiteral("qzData.dat"), QString(), QDate(2025, 12, 1));
+        {
+            auto db = openMain(m_home->dataFilePath());
+            db->execute(QStringLiteral("INSERT INTO \"计量单位\" (\"名称\") VALUES ('盒')"));
+            db->execute(object);
+        }
+        const QByteArray before = test::fileHash(m_home->dataFilePath());
+        QCOMPARE(data::OpenDataFile(), data::OpenResult::Refused);
+        QCOMPARE(alertTexts().size(), 1);
+        QVERIFY2(alertTexts().first().contains(named), qPrintable(alertTexts().first()));
+        QVERIFY(alertTexts().first().contains(m_home->dataFilePath()));
+        QVERIFY(!data::Shared().isOpen());
+        QCOMPARE(test::fileHash(m_home->dataFilePath()), before);
+    }
+
+    void earlierAndUpgradedFilesOpen_data()
+    {
+        QTest::addColumn<QString>("file");
+        for (const char* f : {"data.dat", "fallback.dat", "backup.dat", "branch.dat"})
+            QTest::newRow(f) << QString::fromLatin1(f);
+        QTest::newRow("upgraded from 4.0") << QString();
+    }
+
+    // Files of earlier versions, and one the opening upgraded in place (its tables' texts are
+    // not the program's statements), open again and again.
+    void earlierAndUpgradedFilesOpen()
+    {
+        QFETCH(QString, file);
+        if (file.isEmpty()) {
+            m_home->makeDataFile(QStringLiteral("4.0"));
+        } else {
+            QVERIFY(QFile::copy(QString::fromUtf8(QZ_EARLIER "/") + file, m_home->dataFilePath()));
+            QVERIFY(QFile::setPermissions(m_home->dataFilePath(), QFile::ReadOwner | QFile::WriteOwner));
+        }
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(data::OpenDataFile(), data::OpenResult::Opened);
+            data::Shared().release();
+        }
+        // Compacted, it is the program's own, and nothing of it is reported as different.
+        const data::MaintenanceResult compacted = data::CompactDataFileInPlace(m_home->dataFilePath());
+        QVERIFY2(compacted.ok, qPrintable(compacted.message));
+        QVERIFY2(compacted.notice.isEmpty(), qPrintable(compacted.notice));
+        QCOMPARE(data::OpenDataFile(), data::OpenResult::Opened);
+    }
+
+    void unreadableFileNamed_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("text");
+        const QString notOurs = QStringLiteral("'%1'不是本系统的数据文件，或是用其他密码加密的，或文件开头已损坏");
+        const QString damaged = QStringLiteral("数据文件'%1'已损坏，请另取一份副本");
+        QTest::newRow("another key") << "key" << notOurs;
+        QTest::newRow("first page damaged") << "first" << notOurs;
+        QTest::newRow("table of objects damaged") << "schema" << damaged;
+        QTest::newRow("short file") << "short" << damaged;
+    }
+
+    // Whether the first page opens with the program's key tells a damaged data file (take
+    // another copy) from one that is not the program's, of another password, or damaged at its
+    // start; never the engine's "not a valid password" alone.
+    void unreadableFileNamed()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, text);
+        const QString path = m_home->dataFilePath();
+        m_home->makeDataFile(QString(), QStringLiteral("qzData.dat"),
+                             kind == QLatin1String("key") ? QStringLiteral("another key") : QString());
+        if (kind == QLatin1String("first")) {
+            damagePage(path, 1);
+        } else if (kind == QLatin1String("schema")) {
+            const test::PageCodec codec(path, data::MainPassword(), dao::Database::DataPageSize);
+            const QList<qint64> pages = codec.tableLeaves(1);
+            QVERIFY(pages.size() > 1);
+            damagePage(path, pages.last());
+        } else if (kind == QLatin1String("short")) {
+            QFile f(path);
+            QVERIFY(f.resize(f.size() - 10 * dao::Database::DataPageSize));
+        }
+        QCOMPARE(data::OpenDataFile(), data::OpenResult::Failed);
+        QCOMPARE(alertTexts().size(), 1);
+        QVERIFY2(alertTexts().first().endsWith(QLatin1Char('\n') + text.arg(path)), qPrintable(alertTexts().first()));
     }
 
     void notAStandardFile()

@@ -9,10 +9,12 @@
 #include "exchange/sRepair.h"
 #include "platform/dao/database.h"
 #include "platform/ui/messageboxscript.h"
+#include "support/pagecodec.h"
 #include "support/testhelpers.h"
 #include "support/testhome.h"
 #include "support/shots.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
@@ -54,6 +56,25 @@ void damageTable(const QString& path, const QString& table)
     f.write(QByteArray(8, '\x5a'));
 }
 
+// 600 batch rows; then the cell count of one of the table's pages lowered behind a valid
+// checksum: the table reads short, its indexes still hold every row. Returns the rows lost.
+int batchesWithLostRows(const QString& path)
+{
+    {
+        auto db = openMain(path);
+        db->beginTrans();
+        db->execute(QStringLiteral("INSERT INTO \"药品名录\" (\"编号\", \"名称\") VALUES ('1010001', '阿莫西林胶囊')"));
+        for (int i = 0; i < 600; ++i)
+            db->execute(QStringLiteral("INSERT INTO \"FCKC\" (\"Index\", \"库房\", \"编号\", \"名称\", \"批号\", \"数量\") "
+                                       "VALUES (?, '01', '1010001', '阿莫西林胶囊', ?, 10)"),
+                        {QStringLiteral("01%1").arg(i, 6, 10, QLatin1Char('0')), QStringLiteral("B%1").arg(i)});
+        db->commitTrans();
+    }
+    const qint64 root =
+        openMain(path)->scalar(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'FCKC'")).toLongLong();
+    return test::PageCodec(path, data::MainPassword(), dao::Database::DataPageSize).keepFirstCell(root, 2);
+}
+
 using test::alertTexts;
 
 // Shows the window as the login window does and lets it run to its end.
@@ -93,6 +114,8 @@ private slots:
     void otherSeatOnlineIsNotDone();
     void damagedFileShowsFindings();
     void walkFillsTheBar();
+    void lostRowsAreNoSuccess_data();
+    void lostRowsAreNoSuccess();
 };
 
 void TestSRepair::soundFileIsDone()
@@ -132,6 +155,48 @@ void TestSRepair::damagedFileShowsFindings()
     QVERIFY(script.shown().first().text.startsWith(QStringLiteral("数据 '") + path + QStringLiteral(" '检查发现以下问题:\n")));
     QVERIFY(!alertTexts().contains(QStringLiteral("数据 '") + path + QStringLiteral(" '已修复完毕!")));
     QVERIFY(QFile::exists(path)); // never deleted for want of a replacement
+    // The findings in the system's words; the engine's own went to standard error.
+    const QString shown = script.shown().first().text;
+    for (const char* english : {"***", "Tree", "page", "error"})
+        QVERIFY2(!shown.contains(QLatin1String(english)), qPrintable(shown));
+}
+
+void TestSRepair::lostRowsAreNoSuccess_data()
+{
+    QTest::addColumn<bool>("keep");
+    QTest::newRow("keep the repaired file") << true;
+    QTest::newRow("put the original back") << false;
+}
+
+// The repair cannot bring back the rows of a damaged table page: it never says it is done. It
+// names the rows lost and where the original was kept, and the answer decides which file stays.
+void TestSRepair::lostRowsAreNoSuccess()
+{
+    QFETCH(bool, keep);
+    const QString path = data::session().DataFilePath;
+    const int lost = batchesWithLostRows(path);
+    const QByteArray damaged = test::fileHash(path);
+    ui::MessageBoxScript script;
+    script.answer(keep ? ui::Answer::Yes : ui::Answer::No);
+    runWindow();
+    QVERIFY(script.unexpected().isEmpty());
+    QCOMPARE(script.shown().size(), 1);
+    const QString asked = script.shown().first().text;
+    QVERIFY2(asked.contains(QStringLiteral("表'FCKC'少了%1行").arg(lost)), qPrintable(asked));
+    QVERIFY(asked.contains(QStringLiteral("保留重建后的数据文件吗？")));
+    for (const QString& a : alertTexts())
+        QVERIFY2(!a.contains(QStringLiteral("已修复完毕")), qPrintable(a));
+    const QStringList kept = QDir(m_home->path()).entryList({QStringLiteral("qzData-损坏原件-*.dat")}, QDir::Files);
+    if (keep) {
+        QCOMPARE(kept.size(), 1);
+        QVERIFY(asked.contains(m_home->filePath(kept.first())));
+        QCOMPARE(test::fileHash(m_home->filePath(kept.first())), damaged);
+        QCOMPARE(openMain(path)->scalar(QStringLiteral("SELECT count(*) FROM \"FCKC\"")).toInt(), 600 - lost);
+        QVERIFY(data::CheckDataFile(path).isEmpty());
+    } else {
+        QVERIFY(kept.isEmpty());
+        QCOMPARE(test::fileHash(path), damaged);
+    }
 }
 
 void TestSRepair::walkFillsTheBar()

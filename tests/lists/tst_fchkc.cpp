@@ -81,6 +81,9 @@ private slots:
     void opensOnAllRowsLastCurrent();
     void priceChangeReKeys();
     void duplicateRefusedStillEditing();
+    void batchThatCannotBeFoundRefused_data();
+    void batchThatCannotBeFoundRefused();
+    void storedBatchPassesAnEdit();
     void renameAlertsCountsAfterCommit();
     void closeRefusedWhileEditingWhateverDeactivateDid();
     void zeroStockDate();
@@ -156,6 +159,57 @@ void tst_fCHKc::duplicateRefusedStillEditing()
     QCOMPARE(w.cmdEdit->text(), QStringLiteral("修改 &E"));
     QCOMPARE(w.txtRuKuJia->text(), QStringLiteral("5.000"));
     QCOMPARE(w.txtShuLiang->text(), QStringLiteral("10"));
+}
+
+// A batch number that could not be found again (a blank typed after it, a control character or
+// invalid Unicode pasted in): refused with the box named, still editing, the stock unchanged.
+void tst_fCHKc::batchThatCannotBeFoundRefused_data()
+{
+    QTest::addColumn<QString>("pasted"); // empty: a blank typed after the shown batch
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("blank typed at its end") << "" << "“批号”前后不能有空格。";
+    QTest::newRow("NUL and LF pasted") << QStringLiteral("A") + QChar(0) + QStringLiteral("\n1") << "“批号”不能含有控制字符。";
+    QTest::newRow("unpaired surrogate pasted") << QString(QChar(0xD800)) + QStringLiteral("A1") << "“批号”不能含有无效字符。";
+}
+
+void tst_fCHKc::batchThatCannotBeFoundRefused()
+{
+    QFETCH(QString, pasted);
+    QFETCH(QString, refusal);
+    StockWindowFixture f;
+    const QByteArray before = test::fileHash(f.path());
+    fCHKc w;
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.cmdEdit->click();
+    w.txtPiHao->setFocus();
+    if (pasted.isEmpty()) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    } else {
+        w.txtPiHao->setText(pasted);
+    }
+    w.cmdEdit->click();
+    QCOMPARE(test::alertTexts(), QStringList{refusal});
+    QVERIFY(w.bEdit);
+    QCOMPARE(w.focusWidget(), w.txtPiHao);
+    QCOMPARE(test::fileHash(f.path()), before);
+}
+
+// A batch stored with a blank after it, before the rule: an edit of its quantity is stored.
+void tst_fCHKc::storedBatchPassesAnEdit()
+{
+    StockWindowFixture f;
+    f.db().execute(QStringLiteral("UPDATE \"FCKC\" SET \"批号\" = 'A1 ' WHERE \"进价\" = 5"));
+    fCHKc w;
+    QCOMPARE(w.txtPiHao->text(), QStringLiteral("A1 "));
+    w.cmdEdit->click();
+    w.txtShuLiang->setText(QStringLiteral("12"));
+    w.cmdEdit->click();
+    QVERIFY2(test::alertTexts().isEmpty(), qPrintable(test::alertTexts().join(QLatin1Char('|'))));
+    QVERIFY(!w.bEdit);
+    QCOMPARE(f.db().scalar(QStringLiteral("SELECT \"数量\" FROM \"FCKC\" WHERE \"批号\" = 'A1 '")).toDouble(), 12.0);
 }
 
 void tst_fCHKc::renameAlertsCountsAfterCommit()

@@ -56,6 +56,9 @@ private slots:
     void tabFilledFactorKept();
     void numberKeysOnly();
     void codeEditableDuplicateQuestion();
+    void textsThatCannotBeFoundRefused_data();
+    void textsThatCannotBeFoundRefused();
+    void storedTextsPassAnEdit();
     void summaryThroughHook();
     void menuAndRoute();
     void grab();
@@ -203,6 +206,64 @@ void tst_fZLKeHu::codeEditableDuplicateQuestion()
     w.cmdDelete->click();
     QCOMPARE(script.shown().value(1).text, QStringLiteral("是否真的删除 '201'"));
     QCOMPARE(script.shown().value(1).defaultAnswer, ui::Answer::No);
+}
+
+// A code typed with a blank at its end, a name pasted with a tab: the save is refused with the
+// box named, the box focused with its text selected, nothing stored; a note stays free.
+void tst_fZLKeHu::textsThatCannotBeFoundRefused_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("refusal"); // empty: saved
+    const QStringList walk{"@txtTel", "@txtMony=0", "@txtYouHui=1", "@txtConnec", "@txtAddress"};
+    QTest::newRow("code typed with a blank at its end")
+        << QStringList{"txtMingCheng=仁和大药房", "txtBanHao=", "type:101 "} + walk + QStringList{"@txtBanHao"}
+        << "“编号”前后不能有空格。";
+    QTest::newRow("name pasted with a tab") << QStringList{"txtBanHao=101", "txtMingCheng=仁和\t大药房"} + walk
+                                                   + QStringList{"@txtMingCheng"}
+                                            << "“名称”不能含有控制字符。";
+    QTest::newRow("contact pasted with a line feed") << QStringList{"txtBanHao=101", "txtMingCheng=仁和大药房",
+                                                                    "txtConnec=张三\n"} + walk + QStringList{"@txtConnec"}
+                                                     << "“联系人”不能含有控制字符。";
+    QTest::newRow("note with a tab") << QStringList{"txtBanHao=101", "txtMingCheng=仁和大药房", "txtBeiZhu=月结\t30天"} + walk
+                                            + QStringList{"@saved"}
+                                     << "";
+}
+
+void tst_fZLKeHu::textsThatCannotBeFoundRefused()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, refusal);
+    test::SharedDataFile f;
+    fZLKeHu w;
+    QVERIFY(test::showActive(w));
+    const QString diff = test::runWalk(w, steps);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    const int rows = f.db().scalar(QStringLiteral("SELECT count(*) FROM \"分销客户\"")).toInt();
+    if (refusal.isEmpty()) {
+        QCOMPARE(rows, 1);
+        QVERIFY(test::alertTexts().isEmpty());
+        return;
+    }
+    QCOMPARE(rows, 0);
+    QCOMPARE(test::alertTexts(), QStringList{refusal});
+    QCOMPARE(w.mode(), lists::RecordWindow::Adding);
+}
+
+// A customer stored before with a blank after its code and a tab in its name: an edit of its
+// telephone writes only that box and is stored.
+void tst_fZLKeHu::storedTextsPassAnEdit()
+{
+    test::SharedDataFile f;
+    addCustomer(f.db(), QStringLiteral("101 "), QStringLiteral("仁和\t大药房"));
+    fZLKeHu w;
+    QVERIFY(test::showActive(w));
+    w.cmdEdit->click();
+    w.txtTel->setFocus();
+    test::typeText(QApplication::focusWidget(), QStringLiteral("0571"));
+    w.cmdEdit->click();
+    QVERIFY(test::alertTexts().isEmpty());
+    QCOMPARE(w.mode(), lists::RecordWindow::Browse);
+    QCOMPARE(customer(f.db(), QStringLiteral("101 "), QStringLiteral("电话")).toString(), QStringLiteral("0571"));
 }
 
 void tst_fZLKeHu::summaryThroughHook()

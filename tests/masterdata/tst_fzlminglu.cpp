@@ -171,6 +171,8 @@ private slots:
     void noToEitherQuestionStoresNothing_data();
     void noToEitherQuestionStoresNothing();
     void duplicateCodeOnEdit();
+    void textsThatCannotBeFoundRefused_data();
+    void textsThatCannotBeFoundRefused();
     void deleteRefusedWhileReferenced();
     void deleteLastRowShowsFirst();
     void pickerCode();
@@ -495,6 +497,46 @@ void tst_fZLMingLu::duplicateCodeOnEdit()
     w.cmdEdit->click();
     QCOMPARE(w.mode(), lists::RecordWindow::Browse);
     QCOMPARE(w.txtBanHao->text(), Drug);
+    QCOMPARE(f.catalogueDump(), before);
+}
+
+// An edit that would store a code or a name with a control character (pasted from elsewhere) is
+// refused with the box named and focused, nothing stored, still editing; a specification is
+// free text.
+void tst_fZLMingLu::textsThatCannotBeFoundRefused_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("refusal"); // empty: stored
+    QTest::newRow("name with CR LF") << "txtMingCheng" << "六味地黄丸\r\n" << "“名称”不能含有控制字符。";
+    QTest::newRow("trade name with ESC") << "txtSPM" << "六\x1b味" << "“商品名”不能含有控制字符。";
+    QTest::newRow("code with NUL") << "txtBanHao" << QStringLiteral("1101") + QChar(0) + QStringLiteral("001")
+                                   << "“编号”不能含有控制字符。";
+    QTest::newRow("specification with TAB") << "txtGuiGe" << "10丸\t大蜜丸" << "";
+}
+
+void tst_fZLMingLu::textsThatCannotBeFoundRefused()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, value);
+    QFETCH(QString, refusal);
+    CatalogueWindowFixture f;
+    const QString before = f.catalogueDump();
+    fZLMingLu w;
+    showActive(w);
+    ui::MessageBoxScript script;
+    script.answer(ui::Answer::Yes);
+    auto* edit = w.findChild<QLineEdit*>(box);
+    QVERIFY(edit);
+    editAndConfirm(w, [&] { edit->setText(value); });
+    if (refusal.isEmpty()) {
+        QCOMPARE(w.mode(), lists::RecordWindow::Browse);
+        QCOMPARE(f.drug(Drug, QStringLiteral("规格")).toString(), value);
+        return;
+    }
+    QCOMPARE(f.alertTexts(), QStringList{refusal});
+    QCOMPARE(w.mode(), lists::RecordWindow::Editing);
+    QCOMPARE(w.focusWidget(), edit);
     QCOMPARE(f.catalogueDump(), before);
 }
 

@@ -123,11 +123,15 @@ private slots:
     // The table read a page at a time, as the preview reads it: every batch once and in the
     // report's order, whichever end a page is read from (rows of equal date, code and quantity,
     // a Null quantity among them, included); a page past the end is short or empty; the totals
-    // are the engine's sums of the rows' amounts; a name met only mid-table sizes its column.
+    // are the engine's sums of the rows' amounts; a name met only mid-table sizes its column, and
+    // the widest loose unit of the catalogue the unit column.
     void pagedTable()
     {
         test::SharedDataFile f;
         LoadStock(f.db());
+        const QString wideUnit = QStringLiteral("瓶(500毫升装)");
+        f.db().execute(QStringLiteral("INSERT INTO \"药品名录\" (\"编号\", \"名称\", \"散量单位\") VALUES ('9000001', '输液', ?)"),
+                       {wideUnit});
         const QString wide = QStringLiteral("复方氨酚烷胺胶囊(感康)加长名称");
         const int n = 45;
         const QStringList codes{QStringLiteral("A001"), QStringLiteral("A002"), QStringLiteral("B001"), QStringLiteral("X001")};
@@ -172,6 +176,7 @@ private slots:
         const QList<QStringList> widest = rows.widestTexts();
         QCOMPARE(widest.size(), 12);
         QVERIFY2(widest.at(1).contains(wide), qPrintable(widest.at(1).join(QLatin1Char('|'))));
+        QVERIFY2(widest.at(4).contains(wideUnit), qPrintable(widest.at(4).join(QLatin1Char('|'))));
         // A figure's widest is its largest or its smallest: the smallest sales value is negative.
         const qint64 least = f.db()
                                  .scalar(QStringLiteral("SELECT min(qz_cur(\"售价\"*\"数量\")) FROM \"FCKC\" WHERE \"库房\" = '03'"))

@@ -1,4 +1,6 @@
 #include "connection_p.h"
+
+#include <cstdio>
 #include "waithook.h"
 
 #include "sqltext.h"
@@ -10,7 +12,9 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QStringEncoder>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -201,14 +205,8 @@ QString describe(int number, int ext, const QString &text)
         return QStringLiteral("找不到或不能打开数据文件。");
     case ErrorNumber::TableNotFound:
         return QStringLiteral("找不到表 '%1'。").arg(namedObject(text, QLatin1String("no such table:")));
-    case ErrorNumber::ItemNotFound: {
-        QString what = namedObject(text, QLatin1String("no such column:"));
-        if (what.isEmpty())
-            what = namedObject(text, QLatin1String("no such index:"));
-        if (what.isEmpty() && text.contains(QLatin1String("has no column named")))
-            what = namedObject(text, QLatin1String("has no column named"));
-        return QStringLiteral("在此集合中找不到项目：") + what;
-    }
+    case ErrorNumber::ItemNotFound:
+        break; // named by engineError, which knows the statement and the file
     case ErrorNumber::SyntaxError:
         return QStringLiteral("查询语句有语法错误。");
     default:
@@ -220,7 +218,8 @@ QString describe(int number, int ext, const QString &text)
     case SQLITE_IOERR:
         return QStringLiteral("读写数据文件出错（磁盘或网络故障），数据没有保存。");
     case SQLITE_NOMEM:
-        return QStringLiteral("内存不足。");
+        // What the engine also answers when a page of the file fails its checksum.
+        return QStringLiteral("数据文件中有数据页不能读出（已损坏），或内存不足。");
     case SQLITE_PERM:
     case SQLITE_AUTH:
         return QStringLiteral("没有访问数据文件的权限。");
@@ -241,6 +240,46 @@ QString describe(int number, int ext, const QString &text)
     default:
         return QStringLiteral("数据库引擎出错（%1）。").arg(ext);
     }
+}
+
+// The table a statement works on: the first name after FROM, INTO or UPDATE.
+QString statementTable(const char *sql)
+{
+    if (!sql)
+        return {};
+    const QString s = QString::fromUtf8(sql);
+    int pos = 0;
+    while (pos < s.size()) {
+        const QString word = readIdentifier(s, pos).toUpper();
+        if (word.isEmpty()) {
+            ++pos;
+            continue;
+        }
+        if (word == QLatin1String("FROM") || word == QLatin1String("INTO") || word == QLatin1String("UPDATE"))
+            return readIdentifier(s, pos);
+    }
+    return {};
+}
+
+// Error 3265 with what was not found, in which table and file.
+QString itemNotFound(sqlite3 *db, const QString &text, const char *sql)
+{
+    QString item = namedObject(text, QLatin1String("no such column:"));
+    QString table;
+    if (item.isEmpty())
+        item = namedObject(text, QLatin1String("no such index:"));
+    if (item.isEmpty() && text.contains(QLatin1String("has no column named"))) {
+        item = namedObject(text, QLatin1String("has no column named"));
+        table = namedObject(text.left(text.indexOf(QLatin1String(" has no column named"))), QLatin1String("table"));
+    }
+    if (table.isEmpty() && item.contains(QLatin1Char('.'))) {
+        table = item.section(QLatin1Char('.'), 0, 0);
+        item = item.section(QLatin1Char('.'), 1);
+    }
+    if (table.isEmpty())
+        table = statementTable(sql);
+    const char *file = db ? sqlite3_db_filename(db, "main") : nullptr;
+    return ItemNotFoundText(item, table, file ? QString::fromUtf8(file) : QString());
 }
 
 } // namespace
@@ -298,12 +337,20 @@ EngineError engineError(sqlite3 *db, int rc, const char *sql)
             number = ErrorNumber::ItemNotFound; // an older file lacks a column the program names
         else if (text.contains(QLatin1String("syntax error")))
             number = ErrorNumber::SyntaxError;
-        else
-            return EngineError(number, QStringLiteral("数据库引擎出错：") + text); // a fault of the program's own statement
+        else if (!text.isEmpty() && text.at(0).unicode() > 0x7f)
+            return EngineError(number, QStringLiteral("数据库引擎出错：") + text); // the words of the program's own functions
+        else {
+            // A fault of the program's own statement, or a file the engine cannot go on with:
+            // its words are for whoever looks into it, not for the clerk.
+            std::fprintf(stderr, "qzgsp: engine: %s%s%s\n", text.toUtf8().constData(), sql ? " in: " : "", sql ? sql : "");
+            return EngineError(number, QStringLiteral("数据库引擎不能执行此操作（%1）。").arg(ext));
+        }
         break;
     default:
         break;
     }
+    if (number == ErrorNumber::ItemNotFound)
+        return EngineError(number, itemNotFound(db, text, sql));
     return EngineError(number, describe(number, ext, text));
 }
 
@@ -371,7 +418,7 @@ StatementCache::Entry *StatementCache::take(const QString &sql, sqlite3_stmt **u
     const int rc = sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()) + 1, &st, &tail);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(st);
-        throwEngine(m_db, rc, nullptr);
+        throwEngine(m_db, rc, utf8.constData()); // names the table of a column it lacks
     }
     if (!st) // only blanks or comments
         throwError(ErrorNumber::SyntaxError, QStringLiteral("查询语句是空的。"));
@@ -570,16 +617,28 @@ void bindValue(sqlite3_stmt *st, int index, const QVariant &value)
         return;
     }
     case QMetaType::QString: {
-        const QByteArray t = value.toString().toUtf8();
+        const QByteArray t = engineText(*static_cast<const QString *>(value.constData()));
         sqlite3_bind_text(st, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
         return;
     }
     default: {
-        const QByteArray t = value.toString().toUtf8();
+        const QByteArray t = engineText(value.toString());
         sqlite3_bind_text(st, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
         return;
     }
     }
+}
+
+QByteArray engineText(QStringView text)
+{
+    QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    return utf8.encode(text);
+}
+
+char *appendEngineText(char *out, QStringView text)
+{
+    QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    return utf8.appendToBuffer(out, text);
 }
 
 void variantToCell(const QVariant &value, Cell &cell)
@@ -623,7 +682,7 @@ void variantToCell(const QVariant &value, Cell &cell)
         return;
     default:
         cell.type = SQLITE_TEXT;
-        cell.bytes = value.toString().toUtf8();
+        cell.bytes = engineText(value.toString());
         return;
     }
 }

@@ -142,6 +142,13 @@ private:
     bool m_writes = false;
 };
 
+// The one conversion of a text into the engine's UTF-8, for every text bound or kept as a
+// cell: a text and a key made of it must store alike. Each text on its own; an unpaired
+// surrogate becomes U+FFFD wherever it is written.
+QByteArray engineText(QStringView text);
+// The same into a buffer with room for three bytes a UTF-16 unit; returns the end.
+char *appendEngineText(char *out, QStringView text);
+
 void bindValue(sqlite3_stmt *st, int index, const QVariant &value);
 
 // The engine form of a value as a bound parameter would have it (dates as text, bool 1/0).

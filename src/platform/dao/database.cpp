@@ -41,14 +41,10 @@ const QString BadFormatText = QStringLiteral("无法识别的数据库格式");
 // A wrong key and a file that is no database look the same to the engine; the file tells.
 bool looksLikeEncryptedDatabase(const QString &path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    const FileStart start = ReadFileStart(path, 16);
+    if (start.size < SmallestPage || start.size % 512 != 0) // any page size is a multiple of 512
         return false;
-    const qint64 size = f.size();
-    if (size < SmallestPage || size % 512 != 0) // any page size is a multiple of 512
-        return false;
-    const QByteArray head = f.read(16);
-    return head != QByteArray("SQLite format 3\0", 16);
+    return start.bytes != QByteArray("SQLite format 3\0", 16);
 }
 
 void checkExisting(const QString &path)
@@ -87,10 +83,7 @@ QByteArray derivedKey(const QString &path, const QByteArray &pass)
     }();
     if (rounds <= 0)
         return {};
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray salt = f.read(16);
+    const QByteArray salt = ReadFileStart(path, 16).bytes;
     if (salt.size() != 16)
         return {};
     unsigned char key[32];
@@ -150,7 +143,8 @@ struct Presence
     int users = 0;
     bool earlier = false; // also holds the earlier version's byte
     bool locked = false;  // the system took the lock: other programs can see it
-    bool alone = false;   // held for this program alone until the descriptor closes
+    bool alone = false;   // held for this program alone until the holder closes
+    const Database *holder = nullptr;
 };
 
 using FileKey = QPair<quint64, quint64>; // device, inode
@@ -389,7 +383,7 @@ void Database::attachPresence()
             fd = ::open(file.constData(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
             return; // the file is open in the engine all the same; it only goes unseen
-        Presence p{fd, 0, false, false, false};
+        Presence p{fd, 0, false, false, false, nullptr};
         p.locked = lockByte(fd, PresenceByte, F_RDLCK);
         if (!p.locked && heldByAnother()) {
             ::close(fd);
@@ -409,7 +403,17 @@ void Database::detachPresence()
         return;
     auto it = presences().find(*m_presence);
     m_presence.reset();
-    if (it == presences().end() || --it->users > 0)
+    if (it == presences().end())
+        return;
+    if (it->holder == this) {
+        // The maintenance is over: other connections of this program (the shared data objects
+        // a refused maintenance leaves open) keep the file as a seat does, not held alone.
+        it->holder = nullptr;
+        it->alone = false;
+        if (it->users > 1)
+            shareAgain(*it);
+    }
+    if (--it->users > 0)
         return;
     ::close(it->fd);
     presences().erase(it);
@@ -428,6 +432,7 @@ bool HoldAlone(Database &db)
     if (!alone)
         shareAgain(*it);
     it->alone = alone;
+    it->holder = alone ? &db : nullptr;
     return alone;
 }
 
@@ -501,6 +506,39 @@ bool PresenceReachesOthers(Database &db)
     if (::fstatfs(it->fd, &fs) != 0)
         return false;
     return !isShared(long(fs.f_type)) || shareLocksReachServer(db.name());
+}
+
+FileStart ReadFileStart(const QString &path, int n)
+{
+    FileStart out;
+    const QByteArray file = QFile::encodeName(path);
+    struct stat st = {};
+    if (::stat(file.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return out;
+    // Every connection of this process registers its file before the engine opens it, so a file
+    // without a descriptor here is open in no connection, and one of its own harms no lock.
+    const auto held = presences().constFind(FileKey(quint64(st.st_dev), quint64(st.st_ino)));
+    const bool own = held == presences().constEnd();
+    const int fd = own ? ::open(file.constData(), O_RDONLY | O_CLOEXEC) : held->fd;
+    if (fd < 0)
+        return out;
+    if (::fstat(fd, &st) == 0) {
+        out.size = st.st_size;
+        out.bytes.resize(n);
+        qsizetype got = 0;
+        while (got < n) {
+            const ssize_t r = ::pread(fd, out.bytes.data() + got, size_t(n - got), off_t(got));
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r <= 0)
+                break;
+            got += r;
+        }
+        out.bytes.truncate(got);
+    }
+    if (own)
+        ::close(fd);
+    return out;
 }
 
 bool FileReplaced(Database &db)

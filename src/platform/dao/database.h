@@ -53,6 +53,12 @@ public:
     static constexpr int DataPageSize = 4096;
     static constexpr int OlderPageSize = 1024;
     static std::unique_ptr<Database> create(const QString &path, const QString &key, int pageSize = DataPageSize);
+    // An empty database in memory, for comparing a file's objects with statements run in it.
+    static std::unique_ptr<Database> createInMemory();
+    // Whether the first page of the file at path opens with key (at either page size), read on
+    // its own: tells a damaged file of this program (its first page opens, a later one fails)
+    // from a file of another program, of another key, or damaged at its start.
+    static bool firstPageOpens(const QString &path, const QString &key);
 
     ~Database();
     Database(const Database &) = delete;

@@ -41,6 +41,10 @@ constexpr int ObjectInvalid = 3420;          // closed database or recordset
 constexpr int ConversionError = 3421;        // a value the column refuses
 }
 
+// The text of error 3265 for an item (a column, field or index) that is not there, with the
+// table and the file it was looked for in where they are known.
+QString ItemNotFoundText(const QString &item, const QString &table = QString(), const QString &file = QString());
+
 class EngineError : public std::exception
 {
 public:

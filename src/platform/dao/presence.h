@@ -3,6 +3,9 @@
 // a byte of it (Database), and the maintenance takes that byte exclusively for its whole run.
 #pragma once
 
+#include <QByteArray>
+#include <QString>
+
 namespace qz::dao {
 
 class Database;
@@ -23,5 +26,16 @@ bool PresenceReachesOthers(Database &db);
 // Whether db's path now names another file than the one db has open (or none): the file was
 // replaced under this program, and every write to the old one fails (3027).
 bool FileReplaced(Database &db);
+
+// The first n bytes of the file at path (fewer when it is shorter, none when it cannot be read)
+// and its size (-1 then). Closing any descriptor of a file drops all of the process's locks
+// on it, the engine's included, so a file this program has open is read through the one
+// descriptor it already holds for it; any other file through one opened for the read.
+struct FileStart
+{
+    QByteArray bytes;
+    qint64 size = -1;
+};
+FileStart ReadFileStart(const QString &path, int n);
 
 } // namespace qz::dao

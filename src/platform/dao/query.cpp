@@ -49,7 +49,7 @@ void Query::bind(int index, const QString &text)
 {
     startRun();
     // As Database binds a text: a null QString is an empty text, not Null.
-    const QByteArray utf8 = text.toUtf8();
+    const QByteArray utf8 = engineText(text);
     sqlite3_bind_text(d->stmt.get(), index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
 }
 

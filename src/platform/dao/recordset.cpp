@@ -5,7 +5,6 @@
 #include "sqltext.h"
 
 #include <QHash>
-#include <QStringEncoder>
 #include <algorithm>
 #include <bit>
 #include <chrono>
@@ -1246,7 +1245,7 @@ void Recordset::setIndex(const QString &name)
             return i.sqlName.compare(name, Qt::CaseInsensitive) == 0;
         });
         if (it2 == indexes.end())
-            throwError(ErrorNumber::ItemNotFound, QStringLiteral("在此集合中找不到项目：") + name);
+            throwError(ErrorNumber::ItemNotFound, ItemNotFoundText(name, d->table, m_db->name()));
         Stmt st(m_db->connection(), QStringLiteral("PRAGMA index_xinfo(") + quoteIdentifier(it2->sqlName) + QLatin1Char(')'));
         while (st.step()) {
             if (sqlite3_column_int(st.get(), 5) == 0 || sqlite3_column_int(st.get(), 1) < 0)
@@ -1255,7 +1254,7 @@ void Recordset::setIndex(const QString &name)
             const QString coll = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.get(), 4)));
             const int f = fieldIndex(col);
             if (f < 0)
-                throwError(ErrorNumber::ItemNotFound, QStringLiteral("在此集合中找不到项目：") + col);
+                throwError(ErrorNumber::ItemNotFound, ItemNotFoundText(col, d->table, m_db->name()));
             keys.push_back({f, quoteIdentifier(col) + QStringLiteral(" COLLATE ") + coll});
             d->used[size_t(f)] = 1;
         }
@@ -1355,7 +1354,7 @@ std::vector<Cond> compileCriteria(const Recordset &rs, const std::vector<FieldDe
     for (const Criterion &c : criteria) {
         const int f = rs.fieldIndex(c.field);
         if (f < 0)
-            throwError(ErrorNumber::ItemNotFound, QStringLiteral("在此集合中找不到项目：") + c.field);
+            throwError(ErrorNumber::ItemNotFound, ItemNotFoundText(c.field, QString(), rs.database() ? rs.database()->name() : QString()));
         const FieldDef &def = fields[size_t(f)];
         used[size_t(f)] = 1;
         Cond cond;
@@ -1367,7 +1366,7 @@ std::vector<Cond> compileCriteria(const Recordset &rs, const std::vector<FieldDe
         if (cond.nullTest) {
         } else if (c.op == CompareOp::BeginsWith || c.op == CompareOp::Contains) {
             cond.value.type = SQLITE_TEXT;
-            cond.value.bytes = c.value.toString().toUtf8();
+            cond.value.bytes = engineText(c.value.toString());
         } else if (!def.typed) {
             variantToCell(c.value, cond.value);
         } else {
@@ -1673,7 +1672,7 @@ Field Recordset::field(const QString &name)
     ensureOpen();
     const int i = fieldIndex(name);
     if (i < 0)
-        throwError(ErrorNumber::ItemNotFound, QStringLiteral("在此集合中找不到项目：") + name);
+        throwError(ErrorNumber::ItemNotFound, ItemNotFoundText(name, d->table, m_db ? m_db->name() : QString()));
     return Field(this, i);
 }
 
@@ -1863,11 +1862,10 @@ void Recordset::update()
         }
         // The texts are encoded into one buffer sized first, so that no text moves once bound;
         // the buffer outlives the statement, whose bindings are cleared when it is given back.
-        QStringEncoder utf8(QStringEncoder::Utf8);
         qsizetype room = 0;
         for (size_t i = 0; i < n; ++i)
             if (d->dirty[i] && d->buffer[i].typeId() == QMetaType::QString)
-                room += utf8.requiredSpace(static_cast<const QString *>(d->buffer[i].constData())->size());
+                room += 3 * static_cast<const QString *>(d->buffer[i].constData())->size();
         if (d->insertText.size() < room)
             d->insertText.resize(room);
         char *at = d->insertText.data();
@@ -1878,7 +1876,7 @@ void Recordset::update()
                 continue;
             const QVariant &v = d->buffer[i];
             if (v.typeId() == QMetaType::QString && !v.isNull()) {
-                char *end = utf8.appendToBuffer(at, *static_cast<const QString *>(v.constData()));
+                char *end = appendEngineText(at, *static_cast<const QString *>(v.constData()));
                 sqlite3_bind_text(st.get(), b++, at, int(end - at), SQLITE_STATIC);
                 at = end;
             } else {

@@ -245,6 +245,12 @@ void fEnter::Form_Load()
                 endProgram();
                 return;
             }
+            // A file with objects the program does not make: rebuilt, if the user agrees, and
+            // opened again.
+            if (result == data::OpenResult::Refused && RebuildRefusedDataFile(path, this)) {
+                candidate = path;
+                continue;
+            }
             if (result == data::OpenResult::Opened) {
                 saveDataPath(path);
                 fillOperators();
@@ -310,6 +316,10 @@ bool fEnter::reopenDataFile()
     case data::OpenResult::QuitRequested:
         endProgram();
         return false;
+    case data::OpenResult::Refused:
+        if (RebuildRefusedDataFile(data::session().DataFilePath, this))
+            return reopenDataFile();
+        break;
     case data::OpenResult::Failed:
         break;
     }
@@ -532,7 +542,9 @@ void fEnter::cmdPath_Click()
             return;
         // Only a file that opened becomes the one in use; a failed one leaves the current file
         // (and its shared objects) as they were.
-        const data::OpenResult result = data::OpenDataFile(Dlg.FileName);
+        data::OpenResult result = data::OpenDataFile(Dlg.FileName);
+        if (result == data::OpenResult::Refused && RebuildRefusedDataFile(Dlg.FileName, this))
+            result = data::OpenDataFile(Dlg.FileName);
         if (result == data::OpenResult::QuitRequested) {
             endProgram();
             return;

@@ -14,6 +14,7 @@
 #include "exchange/sBeiFen.h"
 #include "exchange/sCngCZY.h"
 #include "exchange/sUser.h"
+#include "exchange/repairoutcome.h"
 #include "exchange/staleseats.h"
 #include "platform/dao/engineerror.h"
 #include "platform/os/programfolder.h"
@@ -404,8 +405,22 @@ void fMain::BackUp(bool bCompar)
     } catch (...) {
         data::ShowError(0);
     }
+    // A repair that could not bring back every row is no success: the user keeps the new file
+    // or puts the original back, and the program stops as after a compaction.
+    if (!result.keptOriginal.isEmpty()) {
+        exchange::AnswerLostRows(result, path, this);
+        try {
+            data::SignOffSeat(*data::OpenWithDataKey(path), data::session().seatOperator());
+        } catch (...) {
+            // The row only names a seat that is gone; the next maintenance offers to clear it.
+        }
+        bUnload = true;
+        close();
+        return;
+    }
     if (result.ok) {
-        alerts::DisplayAlert(this, QStringLiteral("成功压缩数据!"), 3000, alerts::AlertSoundNotice);
+        alerts::DisplayAlert(this, exchange::WithNotice(QStringLiteral("成功压缩数据!"), result), 3000,
+                             alerts::AlertSoundNotice);
         try {
             data::SignOffSeat(*data::OpenWithDataKey(path), data::session().seatOperator());
         } catch (...) {

@@ -4,12 +4,37 @@
 #include "data/filemaintenance.h"
 #include "data/mainframe.h"
 #include "data/shareddata.h"
+#include "exchange/repairoutcome.h"
 #include "exchange/staleseats.h"
 #include "platform/runtime/readtext.h"
 #include "platform/ui/messagebox.h"
 #include "shell/core/settingkeys.h"
 
 namespace qz::shell {
+
+namespace {
+
+// Tells the outcome of a repair; a repair that lost rows says which and asks whether to keep it.
+// True when a rebuilt file is the data file now.
+bool reportRepair(const data::MaintenanceResult& result, const QString& path, QWidget* owner)
+{
+    if (!result.keptOriginal.isEmpty()) {
+        // Never a success, but the damaged file was repaired or put back: either way the flag
+        // that asked for the repair has been answered.
+        SaveSetting(keys::Repair, QStringLiteral("1"));
+        return exchange::AnswerLostRows(result, path, owner);
+    }
+    if (!result.ok) {
+        alerts::DisplayAlert(data::fMain(), result.message, 3000, alerts::AlertSoundStop);
+        return false;
+    }
+    alerts::DisplayAlert(data::fMain(), exchange::WithNotice(QStringLiteral("修复压缩数据成功!：") + path, result), 3000,
+                         alerts::AlertSoundNotice);
+    SaveSetting(keys::Repair, QStringLiteral("1"));
+    return true;
+}
+
+} // namespace
 
 QString RepairQuestion(bool repairFlag)
 {
@@ -36,14 +61,20 @@ LoginRepairResult RunLoginRepair(QWidget* owner)
     // This seat lets go of the file first: the engine must hold it alone to replace it.
     data::Shared().release();
 
-    const data::MaintenanceResult result = data::CompactDataFileInPlace(path, clearSeats);
-    if (!result.ok) {
-        alerts::DisplayAlert(data::fMain(), result.message, 3000, alerts::AlertSoundStop);
-        return LoginRepairResult::Failed;
-    }
-    alerts::DisplayAlert(data::fMain(), QStringLiteral("修复压缩数据成功!：") + path, 3000, alerts::AlertSoundNotice);
-    SaveSetting(keys::Repair, QStringLiteral("1"));
-    return LoginRepairResult::Repaired;
+    data::MaintenanceResult result = data::CompactDataFileInPlace(path, clearSeats);
+    if (!result.ok && !result.objects.isEmpty() && exchange::ConfirmRebuildWithout(path, result.objects, owner))
+        result = data::CompactDataFileInPlace(path, clearSeats, result.objects);
+    reportRepair(result, path, owner);
+    return result.ok ? LoginRepairResult::Repaired : LoginRepairResult::Failed;
+}
+
+bool RebuildRefusedDataFile(const QString& path, QWidget* owner)
+{
+    const QStringList objects = data::ObjectsNotOwn(path);
+    if (!exchange::ConfirmRebuildWithout(path, objects, owner))
+        return false;
+    const QStringList clearSeats = exchange::ConfirmStaleSeats(data::StaleSeatsOf(path), owner);
+    return reportRepair(data::CompactDataFileInPlace(path, clearSeats, objects), path, owner);
 }
 
 } // namespace qz::shell

@@ -28,6 +28,14 @@ enum class LoginRepairResult {
 // (they stay closed: the next use meets error 3420 and reopens the file), compacts the data
 // file in place and reports the outcome as an alert. Only a repair that succeeded sets
 // `Options`/`Repair` to "1", so a refused one is asked again at the next login.
+// Objects the program does not make refuse the repair unless the user, asked with their names,
+// agrees to rebuild the file without them. A repair that lost rows names them and asks whether
+// to keep the repaired file or put the original back (Failed either way: not a success).
 LoginRepairResult RunLoginRepair(QWidget* owner);
+
+// For a data file the opening refused (OpenResult::Refused): asks, naming the objects and
+// definitions that are not the program's own, whether to rebuild the file from the program's
+// statements without them, and does so on Yes. True when the rebuilt file took its place.
+bool RebuildRefusedDataFile(const QString& path, QWidget* owner);
 
 } // namespace qz::shell

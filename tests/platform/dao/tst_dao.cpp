@@ -188,7 +188,13 @@ void tst_Dao::engineErrorsInChinese_data()
     QTest::newRow("read-only file") << true << "DELETE FROM \"入库资料\"" << 3027
                                     << "数据文件是只读的或已被其他程序替换，不能写入。请关闭本程序后重新打开。";
     QTest::newRow("no table") << false << "SELECT * FROM \"无此表\"" << 3078 << "找不到表 '无此表'。";
-    QTest::newRow("no column") << false << "INSERT INTO \"入库资料\"(\"无此列\") VALUES(1)" << 3265 << "在此集合中找不到项目：无此列";
+    // What is missing, in which table of which file.
+    QTest::newRow("no column") << false << "INSERT INTO \"入库资料\"(\"无此列\") VALUES(1)" << 3265
+                               << "在此集合中找不到项目：无此列（表'入库资料'，文件'%1'）";
+    QTest::newRow("no column in a query") << false << "SELECT [编号x] FROM \"入库资料\" WHERE 1" << 3265
+                                          << "在此集合中找不到项目：编号x（表'入库资料'，文件'%1'）";
+    // The engine's own words ("no such database") go to standard error, not to the clerk.
+    QTest::newRow("engine's words") << false << "DETACH DATABASE \"无此库\"" << 3000 << "数据库引擎不能执行此操作（1）。";
 }
 
 void tst_Dao::engineErrorsInChinese()
@@ -205,7 +211,7 @@ void tst_Dao::engineErrorsInChinese()
         QFAIL("no error");
     } catch (const EngineError &e) {
         QCOMPARE(e.number(), number);
-        QCOMPARE(e.text(), text);
+        QCOMPARE(e.text(), text.contains(QLatin1String("%1")) ? text.arg(f.path) : text);
         QVERIFY(QString::fromUtf8(e.what()).contains(QString::number(number)));
     }
     f.db->close();

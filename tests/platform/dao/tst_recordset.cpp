@@ -87,6 +87,7 @@ private slots:
     void editOverAnotherWriter();
     void fieldTypesAndValues();
     void addNewStoresEachTextAsGiven();
+    void addNewWritesTextsAsStatementsDo();
     void columnAddedAfterAnEarlierOpen_data();
     void columnAddedAfterAnEarlierOpen();
     void errors_data();
@@ -838,6 +839,26 @@ void tst_Recordset::errors()
 // Rows added one after another, each with texts of other lengths than the last (long, short,
 // empty, Null, Chinese, a text in a memo, a number in a text column): every row stores its own
 // texts, byte for byte, an empty text stays empty and a Null stays Null.
+// A text UTF-8 cannot carry as it is (an unpaired surrogate) is written by an added row as a
+// bound statement writes it, each text on its own: a key made of a batch number and the batch
+// number itself always name the same row, and no text spills into the next column.
+void tst_Recordset::addNewWritesTextsAsStatementsDo()
+{
+    Fixture f;
+    const QString code = QStringLiteral("T9") + QChar(0xD800);
+    const QString note = QChar(0xDC00) + QStringLiteral("Z");
+    auto rs = f.db->openRecordset(QStringLiteral("药品名录"), RecordsetType::Table);
+    rs->addNew();
+    rs->field(QStringLiteral("编号")).setValue(code);
+    rs->field(QStringLiteral("名称")).setValue(QStringLiteral("Y"));
+    rs->field(QStringLiteral("备注")).setValue(note);
+    rs->update();
+    f.db->execute(QStringLiteral("INSERT INTO \"药品名录\" (\"编号\", \"备注\") VALUES ('T8', ?)"), {note});
+    QCOMPARE(f.db->scalar(QStringLiteral("SELECT \"名称\" FROM \"药品名录\" WHERE \"编号\" = ?"), {code}).toString(),
+             QStringLiteral("Y"));
+    QCOMPARE(f.db->scalar(QStringLiteral("SELECT count(*) FROM \"药品名录\" WHERE \"备注\" = ?"), {note}).toInt(), 2);
+}
+
 void tst_Recordset::addNewStoresEachTextAsGiven()
 {
     Fixture f;

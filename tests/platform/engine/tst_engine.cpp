@@ -27,6 +27,9 @@ private slots:
     void versions();
     void defaultsKeepTheEarlierFormatWithLargerPages();
     void programLoadsNoSystemEngine();
+    void misspeltColumnIsAnError_data();
+    void misspeltColumnIsAnError();
+    void storedSchemaWithQuotedTextLoads();
 };
 
 void tst_Engine::versions()
@@ -68,6 +71,50 @@ void tst_Engine::programLoadsNoSystemEngine()
         QVERIFY2(!libraries.contains(QLatin1String("libsqlcipher")), qPrintable(libraries));
         QVERIFY2(!libraries.contains(QLatin1String("libsqlite3")), qPrintable(libraries));
     }
+}
+
+// A double-quoted word names a column and nothing else: misspelt, it is an error, never a text
+// that compares true for every row or an update that silently changes nothing.
+void tst_Engine::misspeltColumnIsAnError_data()
+{
+    QTest::addColumn<QByteArray>("sql");
+    QTest::newRow("where") << QByteArray("SELECT count(*) FROM t WHERE \"编号x\" = '编号x'");
+    QTest::newRow("update") << QByteArray("UPDATE t SET \"名称\" = 'b' WHERE \"编号x\" = ?");
+    QTest::newRow("delete") << QByteArray("DELETE FROM t WHERE \"编号x\" = 'a'");
+    QTest::newRow("result column") << QByteArray("SELECT \"单位\" FROM t");
+}
+
+void tst_Engine::misspeltColumnIsAnError()
+{
+    QFETCH(QByteArray, sql);
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(db, "CREATE TABLE t (\"编号\" TEXT, \"名称\" TEXT); INSERT INTO t VALUES ('a', 'a')", nullptr, nullptr,
+                          nullptr),
+             SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    QCOMPARE(sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr), SQLITE_ERROR);
+    QVERIFY2(QByteArray(sqlite3_errmsg(db)).contains("no such column"), sqlite3_errmsg(db));
+    sqlite3_finalize(st);
+    QCOMPARE(scalar(db, "SELECT \"名称\" FROM t"), QStringLiteral("a"));
+    sqlite3_close(db);
+}
+
+// A file whose schema an older engine wrote with a double-quoted text in it still opens and
+// works: only new statements are held to names.
+void tst_Engine::storedSchemaWithQuotedTextLoads()
+{
+    QTemporaryDir dir;
+    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("older.db")));
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr), SQLITE_OK);
+    QCOMPARE(sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 1, nullptr), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(db, "CREATE TABLE s (a TEXT DEFAULT \"x\", b INTEGER)", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    QCOMPARE(sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(db, "INSERT INTO s (b) VALUES (1)", nullptr, nullptr, nullptr), SQLITE_OK);
+    QCOMPARE(scalar(db, "SELECT a FROM s"), QStringLiteral("x"));
+    sqlite3_close(db);
 }
 
 QTEST_GUILESS_MAIN(tst_Engine)

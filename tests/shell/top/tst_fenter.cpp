@@ -376,6 +376,49 @@ private slots:
         QCOMPARE(boxes.shown().first().text, Terminate);
     }
 
+    // A data file with a trigger of another program's: the opening refuses it and names it;
+    // the question that names it too offers to rebuild the file from the program's statements
+    // without it. Yes rebuilds and logs in to the file, rows and all; No drops nothing.
+    void fileWithObjectsNotOurOwn_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("Yes rebuilds") << int(Answer::Yes);
+        QTest::newRow("No keeps the file") << int(Answer::No);
+    }
+
+    void fileWithObjectsNotOurOwn()
+    {
+        QFETCH(int, answer);
+        const bool yes = Answer(answer) == Answer::Yes;
+        make();
+        addOperator(m_path, QStringLiteral("张三"), QStringLiteral("1"));
+        exec(m_path, QStringLiteral("CREATE TRIGGER \"放大\" AFTER INSERT ON \"FCKC\" BEGIN UPDATE \"FCKC\" "
+                                    "SET \"数量\" = \"数量\" * 10 WHERE rowid = NEW.rowid; END"));
+        saveSetting(os::ProgramFolder(), QStringLiteral("DataPath"), m_path);
+        const QByteArray before = fileHash(m_path);
+        ui::MessageBoxScript boxes;
+        boxes.answer(Answer(answer)); // rebuild without it?
+        if (!yes)
+            boxes.answer(Answer::Yes); // end the program
+        FakeHost host;
+        fEnter w(host);
+        QVERIFY(boxes.unexpected().isEmpty());
+        QVERIFY(!alertTexts().isEmpty() && !boxes.shown().isEmpty());
+        QVERIFY(alertTexts().first().contains(QStringLiteral("trigger 放大")));
+        QVERIFY(boxes.shown().first().text.contains(QStringLiteral("trigger 放大")));
+        QVERIFY(boxes.shown().first().text.contains(m_path));
+        QCOMPARE(w.programEnded(), !yes);
+        if (!yes) {
+            QCOMPARE(boxes.shown().at(1).text, Terminate);
+            QCOMPARE(fileHash(m_path), before);
+            return;
+        }
+        QVERIFY(data::Shared().isOpen());
+        QCOMPARE(w.cboCZY->count(), 2);
+        QCOMPARE(scalar(m_path, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'trigger'")).toInt(), 0);
+        QCOMPARE(scalar(m_path, QStringLiteral("SELECT count(*) FROM \"Users\"")).toInt(), 2);
+    }
+
     // The clock set back: the opening asks "退出吗？"; No opens the file, Yes ends the program.
     void clockSetBack_data()
     {

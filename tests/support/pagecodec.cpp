@@ -1,0 +1,170 @@
+#include "support/pagecodec.h"
+
+#include <QFile>
+
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+
+namespace qz::test {
+
+namespace {
+
+constexpr int SaltSize = 16;   // the file's first bytes, in the clear
+constexpr int KeySize = 32;
+constexpr int IvSize = 16;
+constexpr int HmacSize = 20;
+constexpr int Reserve = 48;    // IV and HMAC at the end of each page, rounded up to whole AES blocks
+constexpr int KdfRounds = 64000;
+constexpr int HmacKdfRounds = 2;
+constexpr unsigned char HmacSaltMask = 0x3a;
+const QByteArray FileHeader("SQLite format 3\0", 16);
+
+QByteArray pbkdf2(const QByteArray& pass, const QByteArray& salt, int rounds)
+{
+    QByteArray out(KeySize, '\0');
+    PKCS5_PBKDF2_HMAC_SHA1(pass.constData(), int(pass.size()), reinterpret_cast<const unsigned char*>(salt.constData()),
+                           int(salt.size()), rounds, KeySize, reinterpret_cast<unsigned char*>(out.data()));
+    return out;
+}
+
+QByteArray aes(const QByteArray& in, const QByteArray& key, const QByteArray& iv, bool encrypt)
+{
+    QByteArray out(in.size() + 32, '\0');
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    EVP_CipherInit_ex(ctx, EVP_aes_256_cbc(), nullptr, reinterpret_cast<const unsigned char*>(key.constData()),
+                      reinterpret_cast<const unsigned char*>(iv.constData()), encrypt ? 1 : 0);
+    EVP_CIPHER_CTX_set_padding(ctx, 0);
+    int n = 0, tail = 0;
+    EVP_CipherUpdate(ctx, reinterpret_cast<unsigned char*>(out.data()), &n,
+                     reinterpret_cast<const unsigned char*>(in.constData()), int(in.size()));
+    EVP_CipherFinal_ex(ctx, reinterpret_cast<unsigned char*>(out.data()) + n, &tail);
+    EVP_CIPHER_CTX_free(ctx);
+    out.resize(n + tail);
+    return out;
+}
+
+quint32 big32(const QByteArray& b, int at)
+{
+    return (quint32(quint8(b[at])) << 24) | (quint32(quint8(b[at + 1])) << 16) | (quint32(quint8(b[at + 2])) << 8)
+           | quint32(quint8(b[at + 3]));
+}
+
+int big16(const QByteArray& b, int at)
+{
+    return (int(quint8(b[at])) << 8) | int(quint8(b[at + 1]));
+}
+
+// Where the b-tree header starts: page 1 carries the file header before it.
+int headerOffset(qint64 page)
+{
+    return page == 1 ? 100 : 0;
+}
+
+} // namespace
+
+PageCodec::PageCodec(const QString& path, const QString& passphrase, int pageSize)
+    : m_path(path)
+    , m_pageSize(pageSize)
+{
+    QFile f(path);
+    if (f.open(QIODevice::ReadOnly))
+        m_salt = f.read(SaltSize);
+    m_key = pbkdf2(passphrase.toUtf8(), m_salt, KdfRounds);
+    QByteArray hmacSalt = m_salt;
+    for (char& c : hmacSalt)
+        c = char(quint8(c) ^ HmacSaltMask);
+    m_hmacKey = pbkdf2(m_key, hmacSalt, HmacKdfRounds);
+}
+
+QByteArray PageCodec::raw(qint64 page) const
+{
+    QFile f(m_path);
+    if (!f.open(QIODevice::ReadOnly) || !f.seek((page - 1) * m_pageSize))
+        return {};
+    const QByteArray bytes = f.read(m_pageSize);
+    return bytes.size() == m_pageSize ? bytes : QByteArray();
+}
+
+QByteArray PageCodec::checksum(const QByteArray& encrypted, const QByteArray& iv, qint64 page) const
+{
+    const unsigned char pgno[4] = {quint8(page), quint8(page >> 8), quint8(page >> 16), quint8(page >> 24)};
+    QByteArray in = encrypted + iv + QByteArray(reinterpret_cast<const char*>(pgno), 4);
+    QByteArray out(HmacSize, '\0');
+    unsigned int n = 0;
+    HMAC(EVP_sha1(), m_hmacKey.constData(), int(m_hmacKey.size()), reinterpret_cast<const unsigned char*>(in.constData()),
+         std::size_t(in.size()), reinterpret_cast<unsigned char*>(out.data()), &n);
+    return out;
+}
+
+QByteArray PageCodec::read(qint64 page) const
+{
+    const QByteArray bytes = raw(page);
+    if (bytes.isEmpty())
+        return {};
+    const int offset = page == 1 ? SaltSize : 0;
+    const int size = m_pageSize - offset - Reserve;
+    const QByteArray encrypted = bytes.mid(offset, size);
+    const QByteArray iv = bytes.mid(m_pageSize - Reserve, IvSize);
+    if (checksum(encrypted, iv, page) != bytes.mid(m_pageSize - Reserve + IvSize, HmacSize))
+        return {};
+    return (page == 1 ? FileHeader : QByteArray()) + aes(encrypted, m_key, iv, false) + bytes.right(Reserve);
+}
+
+void PageCodec::write(qint64 page, const QByteArray& plain) const
+{
+    QByteArray bytes = raw(page);
+    const int offset = page == 1 ? SaltSize : 0;
+    const int size = m_pageSize - offset - Reserve;
+    const QByteArray iv = bytes.mid(m_pageSize - Reserve, IvSize);
+    const QByteArray encrypted = aes(plain.mid(offset, size), m_key, iv, true);
+    bytes.replace(offset, size, encrypted);
+    bytes.replace(m_pageSize - Reserve + IvSize, HmacSize, checksum(encrypted, iv, page));
+    QFile f(m_path);
+    if (f.open(QIODevice::ReadWrite) && f.seek((page - 1) * m_pageSize))
+        f.write(bytes);
+}
+
+QList<qint64> PageCodec::tableLeaves(qint64 rootPage) const
+{
+    const QByteArray p = read(rootPage);
+    if (p.isEmpty())
+        return {};
+    const int h = headerOffset(rootPage);
+    if (quint8(p[h]) == 0x0d) // a leaf of a table
+        return {rootPage};
+    if (quint8(p[h]) != 0x05) // not a table's interior page
+        return {};
+    QList<qint64> leaves;
+    const int cells = big16(p, h + 3);
+    for (int i = 0; i < cells; ++i)
+        leaves << tableLeaves(big32(p, big16(p, h + 12 + 2 * i)));
+    leaves << tableLeaves(big32(p, h + 8));
+    return leaves;
+}
+
+int PageCodec::cellCount(qint64 page) const
+{
+    const QByteArray p = read(page);
+    return p.isEmpty() ? -1 : big16(p, headerOffset(page) + 3);
+}
+
+void PageCodec::setCellCount(qint64 page, int count) const
+{
+    QByteArray p = read(page);
+    const int h = headerOffset(page);
+    p[h + 3] = char(quint8(count >> 8));
+    p[h + 4] = char(quint8(count));
+    write(page, p);
+}
+
+int PageCodec::keepFirstCell(qint64 rootPage, int leaf) const
+{
+    const QList<qint64> leaves = tableLeaves(rootPage);
+    if (leaf < 0 || leaf >= leaves.size())
+        return -1;
+    const int cells = cellCount(leaves.at(leaf));
+    setCellCount(leaves.at(leaf), 1);
+    return cells - 1;
+}
+
+} // namespace qz::test

@@ -1,0 +1,48 @@
+// Reads and rewrites single pages of an encrypted data file the way the engine writes files of
+// its earlier format (the key derived with PBKDF2-HMAC-SHA1, 64,000 rounds over the file's salt;
+// each page AES-256-CBC under its own IV, then HMAC-SHA1 over the encrypted page, the IV and
+// the page number). Tests use it to damage what a page holds behind a valid checksum, which
+// the engine itself never writes and cannot be asked to.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace qz::test {
+
+class PageCodec {
+public:
+    PageCodec(const QString& path, const QString& passphrase, int pageSize);
+
+    // The page's plaintext, pageSize bytes (page 1 starts with the engine's file header, as the
+    // engine sees it); empty when the page fails its checksum or lies past the end of the file.
+    QByteArray read(qint64 page) const;
+    // Encrypts plain (pageSize bytes, as read() gave it) under the page's IV and writes it with
+    // a checksum that passes.
+    void write(qint64 page, const QByteArray& plain) const;
+
+    // The leaf pages of the table whose tree starts at rootPage, left to right.
+    QList<qint64> tableLeaves(qint64 rootPage) const;
+    // The number of cells on a b-tree page.
+    int cellCount(qint64 page) const;
+    // Writes a smaller cell count into a page's header and nothing else: the cells past it are
+    // still on the page, but no reader of the table finds them.
+    void setCellCount(qint64 page, int count) const;
+    // Lowers to one the cell count of the table's leaf at position leaf (from the left; an
+    // empty page beside others would read as damaged). Returns how many rows a read of the
+    // table no longer finds, -1 when the table has no such leaf.
+    int keepFirstCell(qint64 rootPage, int leaf) const;
+
+private:
+    QByteArray raw(qint64 page) const;
+    QByteArray checksum(const QByteArray& encrypted, const QByteArray& iv, qint64 page) const;
+
+    QString m_path;
+    int m_pageSize;
+    QByteArray m_salt;
+    QByteArray m_key;
+    QByteArray m_hmacKey;
+};
+
+} // namespace qz::test
