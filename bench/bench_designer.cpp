@@ -75,10 +75,12 @@ struct Env {
 
 Env* env = nullptr;
 std::map<std::string, std::pair<double, int>> best; // fastest run in ms, rows found
+std::map<std::string, double> first;                // the first run in ms: the pages read from the file
 
 void record(const std::string& name, std::chrono::steady_clock::time_point start, int rows)
 {
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    first.emplace(name, ms);
     auto it = best.find(name);
     if (it == best.end() || ms < it->second.first)
         best[name] = {ms, rows};
@@ -194,14 +196,13 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    std::printf("\nfastest run of each (ms, rows):\n");
+    std::printf("\nfastest run of each (ms, rows), and the first run (cold: its pages read from the file):\n");
     for (const auto& [name, result] : best) {
         const bool targeted = name.find("plain") == std::string::npos && name.find("no index") == std::string::npos;
+        std::printf("  %-36s %9.3f %7d  first %9.3f", name.c_str(), result.first, result.second, first[name]);
         if (targeted)
-            std::printf("  %-36s %9.3f %7d  (target 50: %s)\n", name.c_str(), result.first, result.second,
-                        result.first <= 50 ? "met" : "MISSED");
-        else
-            std::printf("  %-36s %9.3f %7d\n", name.c_str(), result.first, result.second);
+            std::printf("  (target 50: %s)", result.first <= 50 ? "met" : "MISSED");
+        std::printf("\n");
     }
     env = nullptr;
     return 0;

@@ -6,9 +6,12 @@
 // its number was never given and keeps it among the given numbers, as any save must that never
 // gives a number twice, voided documents' numbers included). The lines name
 // batches that exist and carry the catalogue's prices, so no question is asked and no batch is
-// built. The file is copied to a temporary directory per run, so runs never accumulate.
+// built. The file is copied to a temporary directory per run, so runs never accumulate, one
+// copy for each side (each keeps its page cache from one save to the next, as a seat does).
 // Prints store/plain per operation and kind, in wall time and in CPU time (steadier on a loaded
-// machine); each must stay within 1.3. Store and plain alternate run by run (at most 15 runs
+// machine), and the pages the engine read from the file and wrote to it (through the rollback
+// journal) in the last run of each side; each ratio must stay within 1.3. QZ_BENCH_LARGE_FILE
+// names another copy of the large file to run on (of other pages). Store and plain alternate run by run (at most 15 runs
 // each, after an untimed pair), and each side's fastest single run counts: a mean over a long
 // stretch measured whatever else the machine did meanwhile, and did not repeat.
 // QZ_BENCH_SYNC=1 keeps the file's own durability (synchronous=FULL); by default the disk is not
@@ -23,6 +26,7 @@
 #include "data/reporter.h"
 #include "data/shareddata.h"
 #include "data/stockkey.h"
+#include "platform/dao/connection_p.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/workspace.h"
@@ -102,18 +106,34 @@ struct Env {
         }
         supplier = db->scalar(QStringLiteral("SELECT \"名称\" FROM \"供货单位\" ORDER BY \"编号\" LIMIT 1")).toString();
         customer = db->scalar(QStringLiteral("SELECT \"名称\" FROM \"分销客户\" ORDER BY \"编号\" LIMIT 1")).toString();
+        syncAs(db->connection().db);
+    }
 
-        const QByteArray file = QFile::encodeName(path);
-        const QByteArray key = data::MainPassword().toUtf8();
+    // The plain side's connection, once the store has made the file ready for both (the
+    // transfers' target batches, the table of given numbers). Each side writes a file of its
+    // own, as a seat's program keeps its page cache from one save to the next: on one file each
+    // side's commit would empty the other's cache, and every save would read and decrypt its
+    // pages again. QZ_BENCH_ONE_FILE=1 puts both on one file.
+    void openPlain()
+    {
+        QString plainPath = path;
+        if (qEnvironmentVariableIntValue("QZ_BENCH_ONE_FILE") == 0) {
+            plainPath = dir.filePath(QStringLiteral("qzDataPlain.dat"));
+            QFile::copy(path, plainPath);
+        }
+        const QByteArray file = QFile::encodeName(plainPath);
         sqlite3_open_v2(file.constData(), &plain, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_key(plain, key.constData(), int(key.size()));
+        bench::KeyAsTheProgram(plain, plainPath);
         sqlite3_busy_timeout(plain, 15000);
         sqlite3_exec(plain, "PRAGMA foreign_keys=ON; PRAGMA journal_mode=DELETE; PRAGMA cache_size=-32768;", nullptr, nullptr,
                      nullptr);
+        syncAs(plain);
+    }
+
+    static void syncAs(sqlite3* handle)
+    {
         const bool sync = qEnvironmentVariableIntValue("QZ_BENCH_SYNC") != 0;
-        const char* sql = sync ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=OFF";
-        db->execute(QString::fromLatin1(sql));
-        sqlite3_exec(plain, sql, nullptr, nullptr, nullptr);
+        sqlite3_exec(handle, sync ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
     }
     ~Env()
     {
@@ -526,27 +546,46 @@ double threadCpuSeconds()
 }
 
 // Milliseconds of one run, wall and CPU (this thread's, the engine's writes into the file
-// included: it holds still when other programs load the machine).
+// included: it holds still when other programs load the machine), and the engine's own count
+// of the pages the run read from the file and wrote to it (each written page is first put in
+// the rollback journal as it was).
 struct Ms {
     double wall = 0, cpu = 0;
+    int pagesRead = 0, pagesWritten = 0;
 };
 
+int engineCount(sqlite3* db, int what)
+{
+    int current = 0, highest = 0;
+    sqlite3_db_status(db, what, &current, &highest, 1);
+    return current;
+}
+
 struct Start {
+    explicit Start(sqlite3* db)
+        : db(db)
+    {
+        engineCount(db, SQLITE_DBSTATUS_CACHE_MISS);
+        engineCount(db, SQLITE_DBSTATUS_CACHE_WRITE);
+    }
+    sqlite3* db;
     std::chrono::steady_clock::time_point wall = std::chrono::steady_clock::now();
     double cpu = threadCpuSeconds();
     Ms elapsed() const
     {
         return {std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall).count(),
-                (threadCpuSeconds() - cpu) * 1000};
+                (threadCpuSeconds() - cpu) * 1000, engineCount(db, SQLITE_DBSTATUS_CACHE_MISS),
+                engineCount(db, SQLITE_DBSTATUS_CACHE_WRITE)};
     }
 };
 
-// The fastest and the slowest run of one side.
+// The fastest and the slowest run of one side, and the pages of the last.
 struct Spread {
-    Ms fastest{1e300, 1e300}, slowest;
+    Ms fastest{1e300, 1e300}, slowest, last;
     int runs = 0;
     void add(const Ms& m)
     {
+        last = m;
         fastest.wall = std::min(fastest.wall, m.wall);
         fastest.cpu = std::min(fastest.cpu, m.cpu);
         slowest.wall = std::max(slowest.wall, m.wall);
@@ -568,7 +607,7 @@ Ms storeOnce(const KindCase& c, Op op, const QString& kept)
     Document doc = op == Op::Void ? Document() : makeDocument(c.kind, number);
     // Read when the window showed the document, before the clerk pressed anything.
     const QByteArray shown = op == Op::Save ? QByteArray() : data::StoredDocumentVersion(db, c.kind, number);
-    const Start start;
+    const Start start(db.connection().db);
     switch (op) {
     case Op::Save:
         check(data::SaveNewDocument(db, std::move(doc)), "save");
@@ -589,7 +628,7 @@ Ms plainOnce(Plain& p, const KindCase& c, Op op, const QString& kept)
     if (op == Op::Void)
         p.save(makeDocument(c.kind, number));
     Document doc = op == Op::Void ? Document() : makeDocument(c.kind, number);
-    const Start start;
+    const Start start(env->plain);
     switch (op) {
     case Op::Save:
         p.save(std::move(doc));
@@ -619,6 +658,7 @@ int main(int argc, char** argv)
         check(data::SaveNewDocument(*env->db,
                                     makeDocument(DocumentKind::Transfer, numberOf(DocumentKind::Transfer, ++serial, false))),
               "transfer warm-up");
+        env->openPlain();
 
         // QZ_BENCH_RUNS=n (at most 15) timed runs of each side; 15 by default. The two sides
         // alternate run by run (which goes first alternates too), after one untimed pair, so
@@ -662,8 +702,10 @@ int main(int argc, char** argv)
                 std::printf("%-14s %-8s %10.2f %10.2f %7.2f %10.2f %10.2f %7.2f%s\n", c.label, OpNames[int(op)],
                             store.fastest.wall, plain.fastest.wall, wall, store.fastest.cpu, plain.fastest.cpu, cpu,
                             wall <= 1.3 && cpu <= 1.3 ? "" : "  OVER 1.3");
-                std::printf("%-14s %-8s slowest run: store %.2f, plain %.2f ms cpu\n", "", "", store.slowest.cpu,
-                            plain.slowest.cpu);
+                std::printf("%-14s %-8s slowest run: store %.2f, plain %.2f ms cpu; pages read/written: store %d/%d,"
+                            " plain %d/%d\n",
+                            "", "", store.slowest.cpu, plain.slowest.cpu, store.last.pagesRead, store.last.pagesWritten,
+                            plain.last.pagesRead, plain.last.pagesWritten);
                 std::fflush(stdout);
             }
         std::printf("(the fastest of %d interleaved runs of each side)\n", runs);

@@ -1,22 +1,22 @@
-// The program's resident memory through a session on the large data file, each window opened,
-// looked at and closed again, as a clerk goes: the data file open and the main window shown
-// (it stays, as in the program, so the first window after it does not count the pages of the
-// libraries and fonts that painting the main window reads in), the stock window, a sales
-// list, 药品库存表 of one room and of every room (page 1 of the preview painted), then the three
-// statistics windows with every header of the file found. Prints the resident memory (VmRSS of
-// /proc/self/status) before, while shown and after each close, and the peak (VmHWM) while each
-// window was open. Targets: never above 150 MB; after each close within 10 MB of before it opened.
+// The program's resident memory through a clerk's day on the large data file, in the program
+// started as it starts (programsession.h): logged in through the login window with the main
+// window shown, then the windows of the day opened, looked at and closed again, three times
+// over: the stock window, the stock-in window, a sales list, 药品库存表 of one room and of every
+// room (page 1 of the preview painted), the three statistics windows' 查询, 药品销售记录查询 of a
+// year with a page deep in it. Prints the resident memory (VmRSS of /proc/self/status) before,
+// while shown and after each step, what the engine holds, and the peak of the whole day so far
+// (VmHWM). Target: the day's peak <= 150 MB. What a closed window leaves behind is not a
+// target: the engine keeps the pages it read (up to 32 MB a connection) for the next window.
 
-#include "largedata.h"
+#include "programsession.h"
 
-#include "data/opendatafile.h"
-#include "data/shareddata.h"
 #include "lists/fCHKc.h"
+#include "lists/fPView.h"
 #include "lists/queryview.h"
-#include "platform/ui/freedmemory.h"
+#include "platform/ui/messagebox.h"
 #include "reports/fRptKuCun.h"
+#include "reports/recordquery.h"
 #include "reports/statisticswindow.h"
-#include "platform/settings/settingsstore.h"
 #include "shell/top/fMain.h"
 
 #include <sqlite3.h>
@@ -26,20 +26,22 @@
 #include <QDateTimeEdit>
 #include <QDialog>
 #include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
-#include <QTemporaryDir>
-#include <QTimer>
+#include <QTest>
 
-#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
-#include <map>
 
 using namespace qz;
 
 namespace {
 
-// A line of /proc/self/status in MB (VmRSS now, VmHWM the peak since the last reset).
+constexpr int Days = 3; // the day's windows, three times over
+
+// A line of /proc/self/status in MB (VmRSS now, VmHWM the peak of the process).
 double statusMb(const char* key)
 {
     QFile f(QStringLiteral("/proc/self/status"));
@@ -53,178 +55,104 @@ double statusMb(const char* key)
 }
 
 double rss() { return statusMb("VmRSS"); }
-// Of it: the process's own memory, and pages of mapped files (fonts, their caches, the program).
-double rssAnon() { return statusMb("RssAnon"); }
-double rssFile() { return statusMb("RssFile"); }
+double peak() { return statusMb("VmHWM"); }
 // What the engine holds (its page caches, up to the cache size of each connection).
 double engineMb() { return double(sqlite3_memory_used()) / (1024.0 * 1024.0); }
-double peak() { return statusMb("VmHWM"); }
 
-// Resident kB per mapped file (and "[anon]" for the rest), from /proc/self/smaps.
-std::map<QByteArray, double> residentByMapping()
+double shownMb = 0; // resident memory with the window shown
+
+void closeWorkArea(bench::ProgramSession& s)
 {
-    std::map<QByteArray, double> out;
-    QFile f(QStringLiteral("/proc/self/smaps"));
-    if (!f.open(QIODevice::ReadOnly))
-        return out;
-    QByteArray name;
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        if (line.isEmpty())
-            continue;
-        if (!line.contains(':') || (line.at(0) >= '0' && line.at(0) <= '9') || (line.at(0) >= 'a' && line.at(0) <= 'f')) {
-            const QList<QByteArray> parts = line.simplified().split(' ');
-            name = parts.size() >= 6 ? parts.mid(5).join(' ') : QByteArray("[anon]");
-        } else if (line.startsWith("Rss:")) {
-            out[name] += line.mid(4).trimmed().split(' ').first().toDouble();
-        }
-    }
-    return out;
+    s.mainWindow().mdiArea()->closeAllSubWindows();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w != &s.mainWindow())
+            w->close();
+    bench::ProgramSession::settle();
 }
 
-// With QZ_MEMORY_DETAIL set: the mappings that grew by 256 kB or more over a step.
-void printGrowth(const std::map<QByteArray, double>& before)
+// 药品库存表 of the room at item of the room box: page 1 painted, the preview closed.
+void stockReport(bench::ProgramSession& s, int item)
 {
-    for (const auto& [name, kb] : residentByMapping()) {
-        const auto it = before.find(name);
-        const double grew = kb - (it == before.end() ? 0 : it->second);
-        if (grew >= 256)
-            std::printf("      %+7.1f MB  %s\n", grew / 1024, name.constData());
-    }
+    s.chooseMenuItem("mnuRptKuCun");
+    reports::fRptKuCun* w = reports::fRptKuCun::loaded();
+    w->cbo->setCurrentIndex(item);
+    bench::ProgramSession::settle();
+    if (bench::ClickToModal(w->cmdRptKuCun, [](QDialog*) { shownMb = rss(); }) < 0)
+        std::printf("  no preview shown\n");
 }
 
-void resetPeak()
+void statistics(bench::ProgramSession& s, const char* item, reports::StatisticsKindId kind)
 {
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
+    s.chooseMenuItem(item);
+    reports::StatisticsWindow* w = reports::StatisticsWindow::instance(kind);
+    bench::ProgramSession::settle();
+    bench::Click(w->cmdFind);
+    bench::Paint(w);
 }
 
-void settle()
+void salesRecords(bench::ProgramSession& s)
 {
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
+    s.chooseMenuItem("mnuZLJiLuSale");
+    reports::RecordQueryWindow* w = reports::fCHKCSaleJiLu();
+    w->dtpTimeStart->setDateTime(QDateTime(QDate(2025, 1, 1), QTime(0, 0)));
+    w->dtpEnd->setDateTime(QDateTime(QDate(2025, 12, 31), QTime(23, 59)));
+    w->cboOrderBy->setCurrentIndex(w->cboOrderBy->findText(QStringLiteral("客户")));
+    bench::Click(w->cmdFind);
+    if (lists::fPView* v = lists::fPView::loaded()) {
+        v->showPageAt(100000);
+        bench::Paint(v);
     }
 }
 
 struct Step {
     const char* name;
-    std::function<void()> open;  // leaves the window shown (a modal preview measures itself)
-    std::function<void()> close;
+    std::function<void(bench::ProgramSession&)> open; // leaves the window shown (a preview measures itself)
 };
-
-double shownMb = 0; // resident memory with the window shown
-
-// 药品库存表 of the room at item of the room box: page 1 painted, the preview closed.
-void stockReport(int item)
-{
-    reports::fRptKuCun* w = reports::fRptKuCun::showWindow(nullptr);
-    w->cbo->setCurrentIndex(item);
-    settle();
-    QTimer::singleShot(0, qApp, [] {
-        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            dialog->grab();
-            shownMb = rss();
-            dialog->reject();
-        } else {
-            std::printf("  no preview shown\n");
-        }
-    });
-    w->cmdRptKuCun->click();
-}
-
-void statistics(reports::StatisticsKindId kind)
-{
-    reports::StatisticsWindow::ShowFromMenu(kind);
-    reports::StatisticsWindow* w = reports::StatisticsWindow::instance(kind);
-    w->dtpTimeStart->setDateTime(QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
-    w->dtpEnd->setDateTime(QDateTime::currentDateTime().addDays(1));
-    w->cmdFind->click();
-    w->grab();
-    std::printf("  %s: %lld headers\n", qPrintable(w->windowTitle()), qint64(w->result().rows.size()));
-}
-
-// The program's main window, signed on without the login dialog.
-class MainWindow : public shell::fMain {
-protected:
-    void runLogin() override
-    {
-        data::session().CurrentOperator = QStringLiteral("admin");
-        setOperatorPanel(QStringLiteral("admin"));
-        setEnter(true);
-    }
-};
-std::unique_ptr<MainWindow> mainWindow;
-
-void closeAll()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w != mainWindow.get())
-            w->close();
-}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ui::GiveBackMemoryOfClosedWindows(app); // as the program does
-    QTemporaryDir dir;
-    settings::SetSettingsFilePath(dir.filePath(QStringLiteral("settings.ini")));
-    const QString path = dir.filePath(QStringLiteral("qzData.dat"));
-    bench::MakeLargeDataFile(path);
-    settle();
-    ui::GiveBackFreedMemory(); // what making the file took is no part of the session
-    std::printf("before the data file: %.1f MB\n", rss());
+    auto* session = new bench::ProgramSession(argc, argv);
+    bench::ProgramSession& s = *session;
+    std::printf("logged in, the main window shown: %.1f MB (the engine %.1f MB), load %s\n", rss(), engineMb(),
+                bench::LoadAverages().c_str());
 
     const Step steps[] = {
-        {"data file, main window",
-         [&] {
-             data::OpenDataFile(path);
-             mainWindow = std::make_unique<MainWindow>();
-             mainWindow->showMaximized();
-             mainWindow->grab();
-         },
-         [] {}},
-        {"stock window", [] { lists::fCHKc::ShowFromMenu(); }, closeAll},
-        {"sales list", [] { lists::ShowQueryView(QStringLiteral("SELECT * FROM \"药品销售\""), QStringLiteral("药品销售")); },
-         closeAll},
-        {"药品库存表, one room", [] { stockReport(1); }, closeAll},
-        {"药品库存表, every room", [] { stockReport(0); }, closeAll},
-        {"入库统计", [] { statistics(reports::StatisticsKindId::RuKu); }, closeAll},
-        {"销售统计", [] { statistics(reports::StatisticsKindId::Sale); }, closeAll},
-        {"调拨统计", [] { statistics(reports::StatisticsKindId::DiaoBo); }, closeAll},
+        {"stock window", [](bench::ProgramSession& s) { s.chooseMenuItem("mnuCHkc"); bench::Paint(lists::fCHKc::instance()); }},
+        {"stock-in window", [](bench::ProgramSession& s) { s.chooseMenuItem("mnuCHruKu"); }},
+        {"sales list",
+         [](bench::ProgramSession&) {
+             lists::ShowQueryView(QStringLiteral("SELECT * FROM \"药品销售\""), QStringLiteral("药品销售"));
+         }},
+        {"药品库存表, one room", [](bench::ProgramSession& s) { stockReport(s, 1); }},
+        {"药品库存表, every room", [](bench::ProgramSession& s) { stockReport(s, 0); }},
+        {"入库统计单 查询", [](bench::ProgramSession& s) { statistics(s, "mnuTongJiRuKu", reports::StatisticsKindId::RuKu); }},
+        {"销售统计单 查询", [](bench::ProgramSession& s) { statistics(s, "mnuSaleShouKuan", reports::StatisticsKindId::Sale); }},
+        {"调拔统计单 查询",
+         [](bench::ProgramSession& s) { statistics(s, "mnuDiaoBoTongJi", reports::StatisticsKindId::DiaoBo); }},
+        {"药品销售记录查询, deep page", salesRecords},
     };
 
-    std::printf("\nresident memory (MB)      before    shown     peak    after   after-before  (the engine's share after)"
-                "  [after-before: own, mapped files]\n");
-    bool peakMet = true, givenBack = true;
-    for (const Step& s : steps) {
-        const bool detail = !qEnvironmentVariableIsEmpty("QZ_MEMORY_DETAIL");
-        const std::map<QByteArray, double> mappings = detail ? residentByMapping() : std::map<QByteArray, double>();
-        const double before = rss(), anonBefore = rssAnon(), fileBefore = rssFile();
-        resetPeak();
-        shownMb = 0;
-        s.open();
-        settle();
-        const double shown = shownMb > 0 ? shownMb : rss();
-        s.close();
-        settle();
-        const double after = rss();
-        const double top = peak();
-        const bool kept = std::fabs(after - before) <= 10 || std::string(s.name) == "data file, main window";
-        peakMet = peakMet && top <= 150;
-        givenBack = givenBack && kept;
-        std::printf("  %-26s %7.1f  %7.1f  %7.1f  %7.1f  %+7.1f  (%5.1f)  [%+5.1f, %+5.1f]%s%s\n", s.name, before, shown, top,
-                    after, after - before, engineMb(), rssAnon() - anonBefore, rssFile() - fileBefore,
-                    top <= 150 ? "" : " PEAK OVER", kept ? "" : " KEPT");
-        if (detail)
-            printGrowth(mappings);
+    std::printf("\nresident memory (MB)            before    shown    after  (the engine after)   the day's peak\n");
+    double dayPeak = 0;
+    for (int day = 1; day <= Days; ++day) {
+        std::printf("round %d\n", day);
+        for (const Step& step : steps) {
+            const double before = rss();
+            shownMb = 0;
+            step.open(s);
+            bench::ProgramSession::settle();
+            const double shown = shownMb > 0 ? shownMb : rss();
+            closeWorkArea(s);
+            const double after = rss();
+            dayPeak = peak();
+            std::printf("  %-30s %7.1f  %7.1f  %7.1f  (%5.1f)  %15.1f%s\n", step.name, before, shown, after, engineMb(),
+                        dayPeak, dayPeak <= 150 ? "" : "  PEAK OVER");
+            std::fflush(stdout);
+        }
     }
-    std::printf("\npeak <= 150 MB at every step: %s; each close within 10 MB of before it opened: %s\n",
-                peakMet ? "met" : "MISSED", givenBack ? "met" : "MISSED");
-    mainWindow.reset();
-    return 0;
+    std::printf("\nthe day's peak %.1f MB, target <= 150 MB: %s; load %s\n", dayPeak, dayPeak <= 150 ? "met" : "MISSED",
+                bench::LoadAverages().c_str());
+    s.end();
 }

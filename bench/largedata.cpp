@@ -313,6 +313,9 @@ bool holdsTheShape(const QString& path)
 
 QString cachePath()
 {
+    // QZ_BENCH_LARGE_FILE: another copy of the same rows to measure on (one of other pages, say).
+    if (const QString other = qEnvironmentVariable("QZ_BENCH_LARGE_FILE"); !other.isEmpty())
+        return other;
     // Named by engine and page size: builds on another engine keep a file of their own.
     return QDir::temp().filePath(QStringLiteral("qzgsp-bench-large-v2-sqlite%1-%2k.dat")
                                      .arg(QLatin1String(SQLITE_VERSION))
@@ -356,6 +359,15 @@ LargeDataBatch LargeDataBatchOf(int drug, int j)
     // Prices as people type them: at most three decimals.
     b.price = QString::number(d.cost + (j % 4) * 0.125 + (j % 3 == 0 ? 0.0 : 0.001), 'f', 3).toDouble();
     return b;
+}
+
+int KeyAsTheProgram(sqlite3* db, const QString& path)
+{
+    const QByteArray key = data::MainPassword().toUtf8();
+    int rc = sqlite3_key(db, key.constData(), int(key.size()));
+    if (rc == SQLITE_OK && QFileInfo(path).size() % dao::Database::DataPageSize != 0)
+        rc = sqlite3_exec(db, "PRAGMA cipher_page_size = 1024", nullptr, nullptr, nullptr);
+    return rc;
 }
 
 double MakeLargeDataFile(const QString& path)

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+struct sqlite3;
+
 namespace qz::bench {
 
 struct LargeDataShape {
@@ -28,6 +30,10 @@ struct LargeDataBatch {
     double price;
 };
 LargeDataBatch LargeDataBatchOf(int drug, int j);
+
+// Keys a plain engine connection on a data file as the dao layer opens it: the main password,
+// and for a file of 1 KiB pages (its size no multiple of 4 KiB) that page size. Before any read.
+int KeyAsTheProgram(sqlite3* db, const QString& path);
 
 // Writes the large data file at path (the cached copy when there is one). Returns the seconds
 // it took to write the cache, 0 when the cache was reused.

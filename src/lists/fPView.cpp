@@ -15,6 +15,7 @@
 #include "platform/runtime/moneytext.h"
 #include "platform/runtime/leadingnumber.h"
 #include "platform/runtime/rounding.h"
+#include "platform/ui/freedmemory.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/twips.h"
 #include "shell/core/fmenu.h"
@@ -336,7 +337,12 @@ fPView::fPView(QWidget* parent)
     widgets::GiveOwnAccessKeys(this);
 }
 
-fPView::~fPView() = default;
+fPView::~fPView()
+{
+    // The row keys a long list kept (a year of sales lines: megabytes) go back to the system.
+    m_source.reset();
+    ui::GiveBackFreedMemory();
+}
 
 QWidget* fPView::frameWindow() const
 {
@@ -571,11 +577,22 @@ void fPView::widenColumns()
                 needed[c] = std::max(needed[c], w + margin);
         }
     }
-    for (int c = 0; c < columns; ++c) {
-        const int width = std::min(needed[c], widest);
-        if (width > Lvw->columnWidth(c))
-            Lvw->setColumnWidth(c, width);
+    // The page's rows are new: the whole list is painted once anyway. Told of each resized
+    // column, the view would paint those columns again at the next turn of the event loop, the
+    // same page twice (half a page's time in a maximised window); it lays out once instead.
+    bool widened = false;
+    {
+        const QSignalBlocker quiet(Lvw->header());
+        for (int c = 0; c < columns; ++c) {
+            const int width = std::min(needed[c], widest);
+            if (width > Lvw->columnWidth(c)) {
+                Lvw->setColumnWidth(c, width);
+                widened = true;
+            }
+        }
     }
+    if (widened)
+        Lvw->doItemsLayout();
 }
 
 void fPView::showPageAt(qint64 offset)

@@ -10,7 +10,6 @@
 #include "lists/listprinting.h"
 #include "lists/queryview.h"
 #include "platform/runtime/dates.h"
-#include "platform/ui/freedmemory.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/twips.h"
 
@@ -205,7 +204,6 @@ void fRptKuCun::cmdRptKuCunClick()
     QApplication::restoreOverrideCursor();
     const QStringList columns = rows->columns();
     lists::PrintCollectionRows(true, columns, std::move(rows), QStringLiteral("药品库存表"), 4);
-    ui::GiveBackFreedMemory();
 }
 
 void fRptKuCun::KuCunTongJi()

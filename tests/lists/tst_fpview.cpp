@@ -21,9 +21,11 @@
 #include "shell/top/mainmenu.h"
 #include "support/testhelpers.h"
 
+#include <QHeaderView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -34,6 +36,17 @@ using ui::Answer;
 using ui::MessageBoxScript;
 
 namespace {
+
+// The paint events a widget gets while it lives.
+struct PaintCount : QObject {
+    explicit PaintCount(QWidget* w) { w->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        count += e->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+    int count = 0;
+};
 
 void addRooms(dao::Database& db, int n, int from = 1)
 {
@@ -204,7 +217,16 @@ private slots:
             }
             return QString();
         };
+        // The wider page is drawn once, its columns already widened, and the view takes in its
+        // new width. (The click itself may paint what its focus moved.)
+        PaintCount paints(v->Lvw->viewport());
         QTest::mouseClick(v->cmdNext, Qt::LeftButton);
+        paints.count = 0;
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        QCOMPARE(paints.count, 1);
+        QCOMPARE(v->Lvw->horizontalScrollBar()->maximum(),
+                 std::max(0, v->Lvw->header()->length() - v->Lvw->viewport()->width()));
         QVERIFY(v->Lvw->topLevelItem(0)->text(1).startsWith(QStringLiteral("2429174684")));
         QCOMPARE(whole(), QString());
         QVERIFY(v->Lvw->columnWidth(1) > firstWidth);

@@ -1,5 +1,4 @@
 #include "database.h"
-#include "cachememory.h"
 
 #include "connection_p.h"
 #include "recordset.h"
@@ -14,7 +13,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <chrono>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -39,10 +37,6 @@ constexpr qint64 SmallestPage = Database::OlderPageSize; // of the files this pr
 const QString NotFoundText = QStringLiteral("找不到文件");
 const QString WrongKeyText = QStringLiteral("不是有效的密码。");
 const QString BadFormatText = QStringLiteral("无法识别的数据库格式");
-
-// The connections open in this process, for ReleaseCacheMemory.
-std::mutex openHandlesMutex;
-std::vector<sqlite3 *> openHandles;
 
 // A wrong key and a file that is no database look the same to the engine; the file tells.
 bool looksLikeEncryptedDatabase(const QString &path)
@@ -370,10 +364,6 @@ void Database::openConnection(const QString &path, const QString &key, bool crea
         throw;
     }
     m_conn->db = handle;
-    {
-        const std::lock_guard lock(openHandlesMutex);
-        openHandles.push_back(handle);
-    }
     m_conn->path = path;
     m_conn->readOnly = readOnly;
     m_conn->cache = std::make_unique<StatementCache>(handle, StatementCacheSize);
@@ -615,10 +605,6 @@ void Database::close()
         sqlite3_exec(m_conn->db, "ROLLBACK", nullptr, nullptr, nullptr);
     m_level = 0;
     m_conn->cache.reset();
-    {
-        const std::lock_guard lock(openHandlesMutex);
-        std::erase(openHandles, m_conn->db);
-    }
     sqlite3_close_v2(m_conn->db);
     m_conn->db = nullptr;
     m_conn->presence.reset();
@@ -945,13 +931,6 @@ QStringList Database::integrityCheck()
         }
     }
     return problems;
-}
-
-void ReleaseCacheMemory()
-{
-    const std::lock_guard lock(openHandlesMutex);
-    for (sqlite3 *handle : openHandles)
-        sqlite3_db_release_memory(handle);
 }
 
 } // namespace qz::dao

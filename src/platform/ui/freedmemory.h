@@ -1,18 +1,13 @@
-// Gives the memory a closed window held back to the system. The allocator keeps freed blocks
-// for reuse, so a long list's window (a stock table of 40,000 batches, its preview) would leave
-// the program tens of megabytes larger after it closed; this hands them back.
+// Gives memory that something large held, and is done with, back to the system: the allocator
+// keeps freed blocks for reuse, so the cells of a closed preview (a stock table of 40,000
+// batches) or the kept row keys of a closed list would leave the program tens of megabytes
+// larger. The engine's page caches are not touched: they are bounded (32 MB a connection), and
+// a page read again after they were emptied is read and decrypted again.
 #pragma once
-
-class QCoreApplication;
 
 namespace qz::ui {
 
-// Returns freed memory to the system now, the engine's page caches first (glibc; elsewhere
-// only the caches).
+// Returns the allocator's free memory to the system now (glibc; elsewhere nothing).
 void GiveBackFreedMemory();
-
-// From now on, once a window deleted on close is gone (a top-level window or an MDI child),
-// the memory it held is given back.
-void GiveBackMemoryOfClosedWindows(QCoreApplication& app);
 
 } // namespace qz::ui

@@ -1,0 +1,342 @@
+#include "programsession.h"
+
+#include "fastestrun.h"
+#include "largedata.h"
+
+#include "data/passwords.h"
+#include "data/shareddata.h"
+#include "platform/os/programfolder.h"
+#include "platform/settings/settingsstore.h"
+#include "platform/ui/freedmemory.h"
+#include "shell/core/programapplication.h"
+#include "shell/core/settingkeys.h"
+#include "shell/top/applicationsetup.h"
+#include "shell/top/fEnter.h"
+#include "shell/top/fMain.h"
+#include "shell/top/fSplash.h"
+
+#include <sqlite3.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+
+namespace qz::bench {
+
+namespace {
+
+bool g_child = false;
+QTemporaryDir* g_home = nullptr; // the session's folder, removed however the process ends
+
+// The screen the clerk's program had: Xvfb's default size, unless the caller chose a platform.
+void chooseScreen(const QTemporaryDir& home)
+{
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        return;
+    const QString size = qEnvironmentVariable("QZ_BENCH_SCREEN", QStringLiteral("1280x1024"));
+    const QStringList wh = size.split(u'x');
+    if (wh.size() != 2)
+        Fail("QZ_BENCH_SCREEN: WIDTHxHEIGHT");
+    const QString config = home.filePath(QStringLiteral("screen.json"));
+    QFile f(config);
+    if (!f.open(QIODevice::WriteOnly))
+        Fail("cannot write the screen's configuration");
+    f.write(QStringLiteral(R"({ "screens": [ { "name": "bench", "x": 0, "y": 0, "width": %1, "height": %2,)"
+                           R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1 } ] })")
+                .arg(wh[0], wh[1])
+                .toUtf8());
+    f.close();
+    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toUtf8());
+}
+
+// Answers the login window as the clerk does: admin chosen, the password typed, 确定 clicked.
+void answerLogin()
+{
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer] {
+        auto* login = qobject_cast<shell::fEnter*>(QApplication::activeModalWidget());
+        if (!login)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        login->cboCZY->setCurrentIndex(login->cboCZY->findText(QStringLiteral("admin")));
+        login->cboCZY_Click();
+        login->txtId->setText(QString::fromLatin1(data::InitialAdminPassword));
+        QTest::mouseClick(login->cmdOk, Qt::LeftButton);
+    });
+    timer->start();
+}
+
+} // namespace
+
+ProgramSession::ProgramSession(int& argc, char** argv)
+    : m_home(std::make_unique<QTemporaryDir>(QDir::temp().filePath(QFileInfo(QString::fromLocal8Bit(argv[0])).fileName()
+                                                                   + QStringLiteral("-XXXXXX"))))
+{
+    g_home = m_home.get();
+    chooseScreen(*m_home);
+    m_app = std::make_unique<shell::ProgramApplication>(argc, argv);
+    shell::SetUpApplication(*m_app);
+
+    // The program folder holds the settings and the data file, as a clerk's installation does;
+    // the data file is the one the login window opened last time.
+    settings::SetSettingsFilePath(m_home->filePath(QStringLiteral("settings.ini")));
+    os::SetProgramFolder(m_home->path());
+    m_dataFile = m_home->filePath(QStringLiteral("qzData.dat"));
+    MakeLargeDataFile(m_dataFile);
+    // What making the file took (checking the cached copy read it) is no part of the program:
+    // given back, and the process's peak counted from here.
+    ui::GiveBackFreedMemory();
+    QFile peak(QStringLiteral("/proc/self/clear_refs"));
+    if (peak.open(QIODevice::WriteOnly))
+        peak.write("5");
+    const QString appName = shell::MakeSettingsAppName(m_home->path());
+    settings::SaveSetting(appName, m_home->path(), QStringLiteral("DataPath"), m_dataFile);
+    settings::SaveSetting(appName, QStringLiteral("System"), QStringLiteral("Title"), QStringLiteral("城东医药公司"));
+
+    // The splash first, then the main window as the splash's first tick loads it, with the
+    // login window over it.
+    m_splash = std::make_unique<shell::fSplash>();
+    if (!m_splash->Form_Load())
+        Fail("the splash window did not load");
+    answerLogin();
+    shell::fMain::Load();
+    shell::fMain* main = shell::fMain::loaded();
+    if (!main || !main->bEnter || !data::Shared().MainDatabase)
+        Fail("the login did not open the data file");
+    settle();
+    Paint(main);
+}
+
+ProgramSession::~ProgramSession()
+{
+    if (m_plain)
+        sqlite3_close(m_plain);
+}
+
+shell::fMain& ProgramSession::mainWindow() const
+{
+    return *shell::fMain::loaded();
+}
+
+void ProgramSession::chooseMenuItem(const char* name) const
+{
+    QAction* action = mainWindow().menuAction(QString::fromLatin1(name));
+    if (!action)
+        Fail(name);
+    action->trigger();
+}
+
+sqlite3* ProgramSession::plainConnection() const
+{
+    if (!m_plain) {
+        const QByteArray file = QFile::encodeName(m_dataFile);
+        if (sqlite3_open_v2(file.constData(), &m_plain, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK
+            || KeyAsTheProgram(m_plain, m_dataFile) != SQLITE_OK
+            || sqlite3_exec(m_plain, "PRAGMA cache_size=-32768; SELECT count(*) FROM sqlite_schema", nullptr, nullptr,
+                            nullptr)
+                   != SQLITE_OK)
+            Fail("the plain connection did not open");
+    }
+    return m_plain;
+}
+
+void Fail(const std::string& what)
+{
+    std::fprintf(stderr, "%s\n", what.c_str());
+    std::fflush(stdout);
+    std::fflush(stderr);
+    if (g_home)
+        g_home->remove();
+    std::_Exit(2);
+}
+
+void ProgramSession::end(int code)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    if (m_plain)
+        sqlite3_close(m_plain);
+    m_home->remove(); // an open file goes when the process does
+    std::_Exit(code);
+}
+
+void ProgramSession::settle()
+{
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
+void Figure(const std::string& name, double ms)
+{
+    if (g_child)
+        std::printf("figure\t%s\t%.3f\n", name.c_str(), ms);
+    else
+        std::printf("  %-60s %9.2f ms\n", name.c_str(), ms);
+    std::fflush(stdout);
+}
+
+void Paint(QWidget* w)
+{
+    if (!w->isVisible())
+        Fail("the window is not shown");
+    // The event loop's turn after the click, as the program gets it: the window system's expose
+    // of a window just shown, and the update requests that paint what changed into the window's
+    // backing store and put it on the screen. (grab() would paint the whole window once more,
+    // and leave what changed still to be painted at the next turn.)
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+}
+
+double RunPlain(sqlite3* db, const QString& sql, const QVariantList& values)
+{
+    const QByteArray text = sql.toUtf8();
+    const double start = cpuMs();
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK)
+        Fail(sqlite3_errmsg(db));
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant& v = values.at(i);
+        if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int) {
+            sqlite3_bind_int64(st, i + 1, v.toLongLong());
+            continue;
+        }
+        const QByteArray t = v.typeId() == QMetaType::QDateTime
+                                 ? v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8()
+                                 : v.toString().toUtf8();
+        sqlite3_bind_text(st, i + 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+    }
+    while (sqlite3_step(st) == SQLITE_ROW)
+        for (int c = 0; c < sqlite3_column_count(st); ++c)
+            sqlite3_column_text(st, c);
+    sqlite3_finalize(st);
+    return cpuMs() - start;
+}
+
+double Click(QAbstractButton* button)
+{
+    const double start = cpuMs();
+    QTest::mouseClick(button, Qt::LeftButton);
+    return cpuMs() - start;
+}
+
+double ClickToModal(QAbstractButton* button, const std::function<void(QDialog*)>& shown)
+{
+    double start = 0, painted = -1;
+    auto* watch = new QTimer(qApp);
+    watch->setInterval(0);
+    QObject::connect(watch, &QTimer::timeout, watch, [&, watch] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        watch->stop();
+        Paint(dialog);
+        painted = cpuMs() - start;
+        if (shown)
+            shown(dialog);
+        dialog->reject();
+    });
+    watch->start();
+    start = cpuMs();
+    QTest::mouseClick(button, Qt::LeftButton);
+    delete watch;
+    ProgramSession::settle();
+    return painted;
+}
+
+std::string LoadAverages()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly))
+        return "?";
+    const QList<QByteArray> parts = f.readAll().split(' ');
+    return parts.size() >= 3 ? (parts[0] + ' ' + parts[1] + ' ' + parts[2]).toStdString() : "?";
+}
+
+int RunInProcesses(int argc, char** argv, int processes, const std::function<void(ProgramSession&)>& sequence,
+                   const std::vector<Line>& lines)
+{
+    const bool alone = qEnvironmentVariableIntValue("QZ_BENCH_ALONE") != 0;
+    if (alone || (argc >= 2 && QByteArray(argv[1]) == "--child")) {
+        g_child = !alone;
+        auto* session = new ProgramSession(argc, argv);
+        sequence(*session);
+        session->end();
+    }
+
+    QCoreApplication app(argc, argv);
+    if (const int n = qEnvironmentVariableIntValue("QZ_BENCH_PROCESSES"); n > 0)
+        processes = n;
+    struct Spread {
+        double fastest = 1e300, slowest = 0;
+        int runs = 0;
+    };
+    std::vector<std::string> order;
+    std::map<std::string, Spread> figures;
+    const std::string loadBefore = LoadAverages();
+    for (int run = 0; run <= processes; ++run) {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child")});
+        if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+            std::fprintf(stderr, "process %d failed\n", run);
+            return 1;
+        }
+        int count = 0;
+        for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
+            const QList<QByteArray> parts = line.split('\t');
+            if (parts.size() != 3 || parts[0] != "figure")
+                continue;
+            ++count;
+            if (run == 0)
+                continue; // warms the disk cache
+            const std::string name = parts[1].toStdString();
+            const double ms = parts[2].toDouble();
+            if (!figures.count(name))
+                order.push_back(name);
+            Spread& s = figures[name];
+            s.fastest = std::min(s.fastest, ms);
+            s.slowest = std::max(s.slowest, ms);
+            ++s.runs;
+        }
+        std::printf("process %d: %d figures, load %s%s\n", run, count, LoadAverages().c_str(),
+                    run == 0 ? " (warm-up, not counted)" : "");
+        std::fflush(stdout);
+    }
+    std::printf("\nfastest (slowest) over %d processes, ms of processor time; load before %s, after %s:\n", processes,
+                loadBefore.c_str(), LoadAverages().c_str());
+    for (const std::string& name : order) {
+        const Spread& s = figures[name];
+        std::printf("  %-64s %9.2f (%9.2f) ×%-3d", name.c_str(), s.fastest, s.slowest, s.runs);
+        for (const Line& l : lines) {
+            if (l.name != name)
+                continue;
+            if (!l.beside.empty() && figures.count(l.beside) && figures[l.beside].fastest > 0)
+                std::printf("  %5.2fx %s", s.fastest / figures[l.beside].fastest, l.beside.c_str());
+            if (l.target > 0)
+                std::printf("  target %g: %s", l.target, s.fastest <= l.target ? "met" : "MISSED");
+        }
+        std::printf("\n");
+    }
+    return 0;
+}
+
+} // namespace qz::bench

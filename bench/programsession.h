@@ -1,0 +1,114 @@
+// Benchmarks of windows as the clerk meets them: the program started as it starts (its own
+// application object and set-up, an offscreen screen of 1280×1024 unless QT_QPA_PLATFORM says
+// otherwise), the large data file in a folder of its own with the program's settings beside it,
+// logged in as admin through the login window, the main window shown; then the clerk's sequence
+// of windows, timed in processor time of the whole process (all its threads) from the click
+// until the window has painted.
+//
+// A benchmark runs its sequence in a few fresh processes, one after another, after an untimed
+// first one that warms the disk cache: the first open of a window in a process and its later
+// opens are reported apart, each the fastest (and the slowest) over the runs, beside the plain
+// statement of what the window reads on a connection of its own (nothing but the window reads
+// on the window's connection), with the machine's load before and after.
+#pragma once
+
+#include <QString>
+#include <QVariantList>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAbstractButton;
+class QApplication;
+class QDialog;
+class QTemporaryDir;
+class QWidget;
+struct sqlite3;
+
+namespace qz::shell {
+class fMain;
+class fSplash;
+}
+
+namespace qz::bench {
+
+class ProgramSession {
+public:
+    // Starts the program on a copy of the large data file and logs in as admin. argc and argv
+    // must live as long as the session (QApplication keeps them).
+    ProgramSession(int& argc, char** argv);
+    ~ProgramSession();
+    ProgramSession(const ProgramSession&) = delete;
+    ProgramSession& operator=(const ProgramSession&) = delete;
+
+    QString dataFile() const { return m_dataFile; }
+    shell::fMain& mainWindow() const;
+
+    // The main menu's item (by name, "mnuCHkc") chosen as the clerk's click chooses it.
+    void chooseMenuItem(const char* name) const;
+
+    // A read-only connection of its own on the data file, keyed and with the page cache the
+    // program's connections have, for the plain statements.
+    sqlite3* plainConnection() const;
+
+    // Runs what is posted (deferred deletes included) until nothing is left.
+    static void settle();
+
+    // Ends the process where it stands (the program's windows as they are, nothing asked),
+    // its folder and the copy of the data file removed.
+    [[noreturn]] void end(int code = 0);
+
+private:
+    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<QApplication> m_app;
+    std::unique_ptr<shell::fSplash> m_splash;
+    QString m_dataFile;
+    mutable sqlite3* m_plain = nullptr;
+};
+
+// The plain engine on db: the statement prepared, values bound (a date and time as the dao layer
+// binds it, whole numbers as integers, the rest as text), every row stepped with every column
+// read as text, finalized. The ms of processor time it took.
+double RunPlain(sqlite3* db, const QString& sql, const QVariantList& values = {});
+
+// Says what went wrong and ends the process (its session's folder removed).
+[[noreturn]] void Fail(const std::string& what);
+
+// One figure of this process's sequence (ms), handed to the parent process.
+void Figure(const std::string& name, double ms);
+
+// What changed in the window painted and on the screen, as the event loop does it after a
+// click: the end of a timed step.
+void Paint(QWidget* w);
+
+// A click on button as the clerk's mouse gives it; the ms of processor time until what it does
+// is done.
+double Click(QAbstractButton* button);
+
+// A click on button that opens a modal window (a preview): the ms of processor time from the
+// click until that window has painted. While it is shown, shown() runs (untimed); then the
+// window is closed. -1 when no modal window came.
+double ClickToModal(QAbstractButton* button, const std::function<void(QDialog*)>& shown = {});
+
+// How a figure is reported: its target (ms, 0 for none) and the figure its ratio is taken to.
+struct Line {
+    std::string name;
+    double target = 0;
+    std::string beside;
+};
+
+// main() of a window benchmark. In a child process (argv[1] "--child") it starts the program
+// and runs sequence once, which reports its figures with Figure(). In the parent it runs one
+// untimed child and then `processes` timed ones (QZ_BENCH_PROCESSES overrides), one after
+// another, and prints for every figure its fastest and slowest run, the target met or missed
+// and the ratio, with the load before and after. QZ_BENCH_ALONE=1 runs the sequence once in
+// this process, printing each figure as it comes (for a profiler).
+int RunInProcesses(int argc, char** argv, int processes, const std::function<void(ProgramSession&)>& sequence,
+                   const std::vector<Line>& lines);
+
+// The machine's load averages as /proc/loadavg gives them ("1.02 0.88 0.71").
+std::string LoadAverages();
+
+} // namespace qz::bench

@@ -1,0 +1,20 @@
+#include "shell/top/applicationsetup.h"
+
+#include "alerts/alertreporter.h"
+#include "platform/ui/windowbuttons.h"
+#include "shell/top/qttranslations.h"
+#include "widgets/accesskeys.h"
+
+#include <QApplication>
+
+namespace qz::shell {
+
+void SetUpApplication(QApplication& app)
+{
+    alerts::InstallAlertReporter();
+    ui::KeepWindowsAsDrawn(app);
+    widgets::InstallAccessKeyRules();
+    LoadQtTranslations();
+}
+
+} // namespace qz::shell
