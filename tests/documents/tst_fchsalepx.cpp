@@ -1033,13 +1033,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
         QList<QPair<QByteArray, QString>> sent;
         fCHSalePX::CustomerDisplay() = [&](const QByteArray& sel, const QString& n) { sent << qMakePair(sel, n); };
-        m_w->SetRetail(true);
-        QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton);
-        setHeader({{QStringLiteral("cboKF"), QStringLiteral("01")}, {QStringLiteral("cboKeHu"), QStringLiteral("王'氏药房")}});
-        typeRows({{QStringLiteral("1"), QJsonObject{{QStringLiteral("1"), QStringLiteral("2030011")},
-                                                     {QStringLiteral("9"), QStringLiteral("K0508")},
-                                                     {QStringLiteral("6"), QStringLiteral("5")}}}},
-                 true);
+        startRetailSale();
         QTest::mouseClick(m_w->txtJiaoLai(), Qt::LeftButton);
         QCOMPARE(QApplication::focusWidget(), m_w->txtJiaoLai());
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("20"));
