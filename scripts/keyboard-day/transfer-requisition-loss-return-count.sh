@@ -40,9 +40,9 @@ k F3; sleep 2.5
 ak n 1.5; ak o 1.2
 ty 01; k Tab; ty 101; k Return; sleep 1.2
 ty 0000001; k Return; sleep 0.5; k Return; k Return; k Return; k Return; k Return
-ty 20; k Return; ty B001; k Return; ty 2028; k Return; k Return; k Return; sleep 0.8
+ty 20; k Return; ty B001; k Return; ty 2028-06; k Return; k Return; k Return; sleep 0.8
 ty 0000002; k Return; sleep 0.5; k Return; k Return; k Return; k Return; k Return
-ty 10; k Return; k ctrl+a; ty V001; k Return; ty 2029; k Return; k Return; k Return; sleep 0.8
+ty 10; k Return; k ctrl+a; ty V001; k Return; ty 2029-06; k Return; k Return; k Return; sleep 0.8
 shot stockin-lines
 k Escape; sleep 0.5
 confirm 5
@@ -80,8 +80,8 @@ k Escape; sleep 0.5
 confirm 3; ty 王五; ak o 1.5
 shot loss-saved
 ak e 1.2
-# From 确定: room, three sign-offs, the date's three parts, the number, the grid.
-for i in $(seq 9); do k Tab; done
+# From 确定: room, three sign-offs, the date (one stop: Tab leaves it), the number, the grid.
+for i in $(seq 7); do k Tab; done
 k Right; k Right          # the name, then the quantity
 ty 12
 shot loss-edit
@@ -123,9 +123,9 @@ expect_stock "$DAYDIR/after-documents.txt" 02 0000002 V001 150 7.50
 k F6; sleep 2
 ak e 1.2
 shot transfer-edit-start
-# From 确定: both rooms, three sign-offs, the date's three parts, the number, the grid, which
-# stands on the last line written.
-for i in $(seq 10); do k Tab; done
+# From 确定: both rooms, three sign-offs, the date (one stop: Tab leaves it), the number, the
+# grid, which stands on the last line written.
+for i in $(seq 8); do k Tab; done
 k Right; k Right          # the name, then the quantity
 ty 120
 shot transfer-edit
