@@ -21,7 +21,7 @@ namespace qz::data {
 //   (below U+0020, DEL) and no invalid Unicode (an unpaired surrogate); the batch number " ",
 //   which marks a drug kept without batch numbers, passes;
 // - Name: the name of a drug, partner or person: no control character;
-// - Free: anything else (备注, an address, a specification).
+// - Free: anything else (备注, an address, a drug's 规格).
 enum class TextRole { Free, Code, Name };
 TextRole TextRoleOf(const QString& column);
 

@@ -501,7 +501,7 @@ void tst_fZLMingLu::duplicateCodeOnEdit()
 }
 
 // An edit that would store a code or a name with a control character (pasted from elsewhere) is
-// refused with the box named and focused, nothing stored, still editing; a specification is
+// refused with the box named and focused, nothing stored, still editing; the 规格 (pack size) is
 // free text.
 void tst_fZLMingLu::textsThatCannotBeFoundRefused_data()
 {
@@ -512,7 +512,7 @@ void tst_fZLMingLu::textsThatCannotBeFoundRefused_data()
     QTest::newRow("trade name with ESC") << "txtSPM" << "六\x1b味" << "“商品名”不能含有控制字符。";
     QTest::newRow("code with NUL") << "txtBanHao" << QStringLiteral("1101") + QChar(0) + QStringLiteral("001")
                                    << "“编号”不能含有控制字符。";
-    QTest::newRow("specification with TAB") << "txtGuiGe" << "10丸\t大蜜丸" << "";
+    QTest::newRow("规格 with TAB") << "txtGuiGe" << "10丸\t大蜜丸" << "";
 }
 
 void tst_fZLMingLu::textsThatCannotBeFoundRefused()
