@@ -732,10 +732,9 @@ bool IsSameFile(const QString& a, const QString& b)
 
 bool IsKnownDataVersion(const QString& ver)
 {
-    static const QStringList known = {QStringLiteral("4.0"), QStringLiteral("4.3"), QStringLiteral("4.6"),
-                                      QStringLiteral("4.7")};
-    if (known.contains(ver))
-        return true;
+    for (const char* known : SchemaVersions)
+        if (ver == QLatin1String(known))
+            return true;
     const double n = rt::LeadingNumber(ver);
     return n > 0 && n <= 4;
 }
@@ -748,7 +747,7 @@ MaintenanceResult BackupDataFile(const QString& dataFile, const QString& target)
     try {
         source = OpenWithDataKey(dataFile); // the engine's export reads it in one consistent view
     } catch (const EngineError& e) {
-        MaintenanceResult r = refused(QStringLiteral("不能读取") + UnreadableFileText(dataFile, e, QStringLiteral("数据文件")));
+        MaintenanceResult r = refused(UnreadableFileText(dataFile, e, QStringLiteral("数据文件")) + QStringLiteral("，不能备份"));
         r.sourceFailed = true;
         return r;
     }

@@ -574,7 +574,7 @@ const QSet<QString>& ownTexts()
 {
     static const QSet<QString> texts = [] {
         QSet<QString> out;
-        for (const char* v : {"4.0", "4.3", "4.6", "4.7"})
+        for (const char* v : SchemaVersions)
             for (const QString& s : SchemaStatements(QString::fromLatin1(v)))
                 out.insert(storedText(s));
         out.insert(storedText(IssuedNumbersStatement()));

@@ -13,7 +13,8 @@ namespace qz::dao { class Database; }
 namespace qz::data {
 
 inline constexpr const char* CurrentSchemaVersion = "4.7";
-
+// Every version a data file of the program carries, oldest first; the last is the current one.
+inline constexpr const char* SchemaVersions[] = {"4.0", "4.3", "4.6", CurrentSchemaVersion};
 
 // Names the dao layer resolves a table recordset's named index to ("药品名录" + "编号" -> "药品名录.编号").
 QString NamedIndex(const QString& table, const QString& indexName);

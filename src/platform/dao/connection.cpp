@@ -1,6 +1,4 @@
 #include "connection_p.h"
-
-#include <cstdio>
 #include "waithook.h"
 
 #include "sqltext.h"

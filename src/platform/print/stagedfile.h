@@ -2,7 +2,8 @@
 // flush to disk and the close went through: a print to a file on a full disk, or into a folder
 // it may not write, leaves no half file behind and a file of that name as it was. Draw a PDF on
 // it as on any device, then commit(); until then, and whenever it fails, the target is
-// untouched, and the file beside it is removed when it fails or is dropped.
+// untouched, and the file beside it is removed when it fails or is dropped. (QSaveFile does the
+// same but keeps only its own kind of error, and the clerk is told why: the disk is full, …)
 #pragma once
 
 #include <QByteArray>
