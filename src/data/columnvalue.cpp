@@ -1,6 +1,7 @@
 #include "data/columnvalue.h"
 
 #include "platform/dao/database.h"
+#include "platform/dao/recordset.h"
 #include "platform/dao/sqltext.h"
 #include "platform/runtime/dates.h"
 
@@ -94,20 +95,39 @@ QList<Home> homesOf(const QString& column)
 // The batch number of a drug kept without batch numbers, as every window writes it.
 const QString NoBatch = QStringLiteral(" ");
 
-// Why a text of column breaks the rules of its role; empty when it keeps them.
-QString textRuleBroken(const QString& column, const QString& text)
+bool isFullWidthForm(char16_t u)
 {
-    // Nearly every text keeps every rule: only one that might not asks its column's role.
-    const bool suspect = std::any_of(text.cbegin(), text.cend(), [](QChar c) {
-        return c.unicode() < 0x20 || c.unicode() == 0x7F || c.isSurrogate();
-    });
-    if (!suspect && (text.isEmpty() || !(text.front().isSpace() || text.back().isSpace())))
-        return {};
-    const TextRole role = TextRoleOf(column);
-    if (role == TextRole::Free)
-        return {};
-    if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; }))
+    return (u >= 0xFF01 && u <= 0xFF5E) || u == 0x3000;
+}
+
+// Whether a UTF-16 unit may need its text's role looked at: a character some role refuses or a
+// code folds. Plain ASCII and Chinese texts hold none.
+bool unusual(char16_t u)
+{
+    if (u < 0x80)
+        return u < 0x20 || u == 0x7F;
+    return u <= 0x9F || QChar::isSurrogate(u) || u == 0x2028 || u == 0x2029 || isFullWidthForm(u)
+           || QChar::category(char32_t(u)) == QChar::Other_Format;
+}
+
+bool isControl(char32_t c, TextRole role)
+{
+    // A line or paragraph separator breaks a code over two lines as a line feed does.
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || (role == TextRole::Code && (c == 0x2028 || c == 0x2029));
+}
+
+// Why a text of column, of role (not Free), breaks the rules of its role; empty when it keeps them.
+QString textRuleBroken(TextRole role, const QString& column, const QString& text)
+{
+    // Code points, not units: a format character beyond the first plane (a tag character) is
+    // as invisible as one within it.
+    const QList<uint> points = text.toUcs4();
+    if (std::any_of(points.cbegin(), points.cend(), [role](uint c) { return isControl(c, role); }))
         return QStringLiteral("不能含有控制字符");
+    // A zero-width space or a direction mark shows nothing: two codes that look the same would
+    // be two codes, and the one typed would find neither.
+    if (std::any_of(points.cbegin(), points.cend(), [](uint c) { return QChar::category(char32_t(c)) == QChar::Other_Format; }))
+        return QStringLiteral("不能含有不可见字符");
     if (role != TextRole::Code || (text == NoBatch && column == QStringLiteral("批号")))
         return {};
     if (!text.isEmpty() && (text.front().isSpace() || text.back().isSpace()))
@@ -119,11 +139,70 @@ QString textRuleBroken(const QString& column, const QString& text)
     return {};
 }
 
+// The text of column as a door writes it, or none with why set.
+std::optional<QString> textAsWritten(const QString& column, const QString& text, const ValueDoor& door, QString* why)
+{
+    // Nearly every text keeps every rule and folds to itself: only one that might not asks its
+    // column's role.
+    if (std::none_of(text.cbegin(), text.cend(), [](QChar c) { return unusual(c.unicode()); })
+        && (text.isEmpty() || !(text.front().isSpace() || text.back().isSpace())))
+        return text;
+    const TextRole role = TextRoleOf(column);
+    if (role == TextRole::Free)
+        return text;
+    const QString folded = role == TextRole::Code && !door.keepForms ? HalfWidth(text) : text;
+    const QString broken = textRuleBroken(role, column, folded);
+    if (broken.isEmpty() && folded == text)
+        return text;
+    // What the file already holds is written as it is, so that what names it still finds it.
+    if (door.storedAlready && door.storedAlready(column, text))
+        return text;
+    if (!broken.isEmpty()) {
+        *why = broken;
+        return std::nullopt;
+    }
+    return folded;
+}
+
 } // namespace
 
 TextRole TextRoleOf(const QString& column)
 {
     return roles().value(column, TextRole::Free);
+}
+
+QString HalfWidth(const QString& text)
+{
+    if (std::none_of(text.cbegin(), text.cend(), [](QChar c) { return isFullWidthForm(c.unicode()); }))
+        return text;
+    QString out = text;
+    for (QChar& c : out) {
+        const char16_t u = c.unicode();
+        if (u == 0x3000)
+            c = QLatin1Char(' ');
+        else if (isFullWidthForm(u))
+            c = QChar(char16_t(u - 0xFF01 + 0x21));
+    }
+    return out;
+}
+
+QString FoldedText(const QString& column, const QString& text)
+{
+    return TextRoleOf(column) == TextRole::Code ? HalfWidth(text) : text;
+}
+
+QStringList LookUpTexts(const QString& column, const QString& text)
+{
+    const QString folded = FoldedText(column, text);
+    return folded == text ? QStringList{text} : QStringList{text, folded};
+}
+
+bool FindTyped(dao::Recordset& rs, const QString& column, const QString& typed)
+{
+    for (const QString& text : LookUpTexts(column, typed))
+        if (rs.findFirst({{column, dao::CompareOp::Equal, text}}))
+            return true;
+    return false;
 }
 
 std::function<bool(const QString&, const QString&)> StoredTextLookup(dao::Database& db, const QString& table)
@@ -224,10 +303,11 @@ std::optional<QVariant> ValueForColumn(const QVariant& v, const dao::FieldInfo& 
         const QString text = v.typeId() == QMetaType::QDateTime ? dao::dateTimeText(v.toDateTime()) : v.toString();
         if (live.type == FieldType::Text && live.size > 0 && text.size() > live.size)
             return refuse(QStringLiteral("超过%1个字符").arg(live.size));
-        const QString broken = textRuleBroken(live.name, text);
-        if (!broken.isEmpty() && !(door.storedAlready && door.storedAlready(live.name, text)))
-            return refuse(broken);
-        return text;
+        QString why;
+        const std::optional<QString> written = textAsWritten(live.name, text, door, &why);
+        if (!written)
+            return refuse(why);
+        return *written;
     }
     return v;
 }

@@ -1,29 +1,56 @@
 // A value that comes from outside the data file's own rules, checked against the live column it
 // goes into: the one check of the store's door (documentcheck.h), the exchange-file reader
-// (exchangefile.h) and the master-data import (masterimport.h). Use ValueForColumn wherever a
-// value of a window, a file or another data file is about to be written into a column.
+// (exchangefile.h), the master-data import (masterimport.h) and the record windows
+// (lists/boxrefusal.h). Use ValueForColumn wherever a value of a window, a file or another data
+// file is about to be written into a column, and LookUpTexts wherever a typed code is sought.
 #pragma once
 
 #include "platform/dao/fieldinfo.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <optional>
 
-namespace qz::dao { class Database; }
+namespace qz::dao {
+class Database;
+class Recordset;
+}
 
 namespace qz::data {
 
 // What a text column holds, by its name, for the rules its texts keep:
 // - Code: a code, a document number or a batch number (编号, 单号, 批号, a store room's code,
 //   a class's code), found again by comparing it: no blank at either end, no control character
-//   (below U+0020, DEL) and no invalid Unicode (an unpaired surrogate); the batch number " ",
-//   which marks a drug kept without batch numbers, passes;
-// - Name: the name of a drug, partner or person: no control character;
+//   (below U+0020, DEL, U+0080..U+009F, the line and paragraph separators), no invisible format
+//   character (Unicode category Cf: zero-width spaces and joiners, direction marks, the
+//   byte-order mark …) and no invalid Unicode (an unpaired surrogate); a new one is written with
+//   its full-width forms folded (FoldedText), so that a code typed in an input method's
+//   full-width mode is the code it looks like; the batch number " ", which marks a drug kept
+//   without batch numbers, passes;
+// - Name: the name of a drug, partner or person: no control character (below U+0020, DEL,
+//   U+0080..U+009F) and no invisible format character; kept as typed;
 // - Free: anything else (备注, an address, a drug's 规格).
 enum class TextRole { Free, Code, Name };
 TextRole TextRoleOf(const QString& column);
+
+// Full-width ASCII forms (U+FF01..U+FF5E) as their ASCII characters and the ideographic space
+// (U+3000) as a blank.
+QString HalfWidth(const QString& text);
+
+// A new text of column as the data file keeps it: a code half-width (HalfWidth), any other text
+// as it is.
+QString FoldedText(const QString& column, const QString& text);
+
+// The texts that find what a clerk typed into a look-up of column, in the order to try them:
+// the text as typed (a code stored before codes were folded is found as it is), then its fold
+// when that differs.
+QStringList LookUpTexts(const QString& column, const QString& text);
+
+// Makes current the first row of rs whose column equals what a clerk typed (LookUpTexts, in
+// order); false when none does.
+bool FindTyped(dao::Recordset& rs, const QString& column, const QString& typed);
 
 // What a door takes beyond the column's own type.
 struct ValueDoor {
@@ -34,9 +61,13 @@ struct ValueDoor {
     // ("2027/6/30"), which the store turns into a date as it writes the line.
     bool expiryTexts = false;
     // Whether the data file already holds a text (of a column of that name) that its role
-    // refuses: such a text was stored before the rules and still passes, so that what names it
-    // can be stored. Empty: every text the rules refuse is refused.
+    // refuses or would fold: such a text was stored before the rules and is kept as it is, so
+    // that what names it can be stored and still finds it. Empty: every text the rules refuse is
+    // refused, every code folded.
     std::function<bool(const QString& column, const QString& text)> storedAlready;
+    // The texts of another data file of this system copied whole (the master-data import): kept
+    // as that file holds them, never folded; its rules still refuse.
+    bool keepForms = false;
 };
 
 // For ValueDoor::storedAlready at a door into table of db: the text is stored in that column of
@@ -56,7 +87,9 @@ bool IsNumberColumn(dao::FieldType type);
 //   as one), or exactly 1 or 0 as a number or text, the two values the engine stores; it takes
 //   1 or 0. Anything else (2, 0.5, "是", a date) is refused with "不是是/否值";
 // - a text column: any value but bytes, at most the column's size in characters, keeping the
-//   rules of its role (TextRoleOf): "前后不能有空格", "不能含有控制字符", "不能含有无效字符".
+//   rules of its role (TextRoleOf): "前后不能有空格", "不能含有控制字符", "不能含有不可见字符",
+//   "不能含有无效字符"; a new code comes back folded (FoldedText), one door.storedAlready
+//   finds comes back as it is.
 std::optional<QVariant> ValueForColumn(const QVariant& value, const dao::FieldInfo& live, QString* why,
                                        const ValueDoor& door = {});
 

@@ -42,14 +42,22 @@ ValueDoor documentDoor(dao::Database& db, const QString& table, bool line)
     return ValueDoor{MaxDocumentNumber, line, StoredTextLookup(db, table)};
 }
 
-// Why the value does not fit the column, or an empty text when it does.
-QString misfit(const QVariant& value, const FieldInfo& column, const ValueDoor& door)
+// Why the value does not fit the column, or an empty text when it does. A text the door writes
+// otherwise than given (a new code folded) goes into *written, when given.
+QString misfit(const QVariant& value, const FieldInfo& column, const ValueDoor& door, QVariant* written)
 {
     QString why;
-    if (!ValueForColumn(value, column, &why, door))
+    const std::optional<QVariant> v = ValueForColumn(value, column, &why, door);
+    if (!v)
         return why;
+    if (written && value.typeId() == QMetaType::QString && v->typeId() == QMetaType::QString
+        && v->toString() != value.toString())
+        *written = *v;
     return {};
 }
+
+// DocumentRefusal; with admitted given (a copy of doc), its texts become what the store writes.
+std::optional<QString> refusal(dao::Database& db, const Document& doc, DocumentOrigin origin, Document* admitted);
 
 } // namespace
 
@@ -69,6 +77,20 @@ QString EmptyColumnText(const QString& column, DocumentOrigin origin)
 }
 
 std::optional<QString> DocumentRefusal(dao::Database& db, const Document& doc, DocumentOrigin origin)
+{
+    return refusal(db, doc, origin, nullptr);
+}
+
+std::optional<QString> AdmitDocument(dao::Database& db, Document& doc, DocumentOrigin origin)
+{
+    // Read from a copy that shares doc's values until one is written.
+    const Document given = doc;
+    return refusal(db, given, origin, &doc);
+}
+
+namespace {
+
+std::optional<QString> refusal(dao::Database& db, const Document& doc, DocumentOrigin origin, Document* admitted)
 {
     if (!IsKnownKind(doc.kind))
         return UnknownKindText();
@@ -91,9 +113,12 @@ std::optional<QString> DocumentRefusal(dao::Database& db, const Document& doc, D
         const auto column = headerColumns.constFind(it.key());
         if (column == headerColumns.constEnd())
             continue; // not stored: a column an older file lacks
-        const QString why = misfit(it.value(), *column, headerDoor);
+        QVariant written;
+        const QString why = misfit(it.value(), *column, headerDoor, admitted ? &written : nullptr);
         if (!why.isEmpty())
             return QStringLiteral("'%1'%2").arg(it.key(), why) + end;
+        if (written.isValid())
+            admitted->header.insert(it.key(), written);
     }
 
     // A stored document without lines can be neither shown, edited nor voided.
@@ -122,7 +147,10 @@ std::optional<QString> DocumentRefusal(dao::Database& db, const Document& doc, D
             const auto column = lineColumns.constFind(name);
             if (column == lineColumns.constEnd())
                 return true;
-            const QString why = misfit(value, *column, lineDoor);
+            QVariant written;
+            const QString why = misfit(value, *column, lineDoor, admitted ? &written : nullptr);
+            if (written.isValid())
+                admitted->lines[i].cells.insert(name, written);
             if (why.isEmpty())
                 return true;
             refused = where() + QStringLiteral("'%1'%2").arg(name, why) + end;
@@ -150,6 +178,8 @@ std::optional<QString> DocumentRefusal(dao::Database& db, const Document& doc, D
     }
     return std::nullopt;
 }
+
+} // namespace
 
 std::optional<QString> MissingRoomRefusal(dao::Database& db, const Document& doc)
 {

@@ -31,6 +31,11 @@ bool IsKnownKind(DocumentKind kind);
 // (documenttotals.h) fit as well. Reads only the live columns. Engine errors throw.
 std::optional<QString> DocumentRefusal(dao::Database& db, const Document& doc, DocumentOrigin origin);
 
+// DocumentRefusal, and doc's texts put as the store writes them (ValueForColumn): a new code,
+// number or batch number typed in full-width forms is the code it looks like, and one the file
+// already holds stays as it is. The store passes every document through it before writing.
+std::optional<QString> AdmitDocument(dao::Database& db, Document& doc, DocumentOrigin origin);
+
 // Inside the store's transaction, before anything is written: the rooms a window's document
 // names exist in 库房资料. Why not, or nothing.
 std::optional<QString> MissingRoomRefusal(dao::Database& db, const Document& doc);

@@ -751,11 +751,12 @@ bool runOnce(dao::Database& db, const std::function<void()>& body)
     }
 }
 
-// The door: a document that cannot be stored as it is told so before any transaction begins.
-bool passesDoor(dao::Database& db, const Document& doc)
+// The door: a document that cannot be stored as it is told so before any transaction begins;
+// one that can has its texts as they are written.
+bool passesDoor(dao::Database& db, Document& doc)
 {
     try {
-        if (const std::optional<QString> why = DocumentRefusal(db, doc, DocumentOrigin::Window)) {
+        if (const std::optional<QString> why = AdmitDocument(db, doc, DocumentOrigin::Window)) {
             Alert(*why, 3000, AlertSound::Warning);
             return false;
         }
@@ -772,8 +773,9 @@ StoreOutcome SaveNewDocument(dao::Database& db, Document doc)
 {
     AlertCapture capture;
     StoreOutcome out;
+    const bool admitted = passesDoor(db, doc);
     QString number = doc.number();
-    if (!passesDoor(db, doc)) {
+    if (!admitted) {
         out.number = number;
         out.alerts = capture.texts;
         return out;

@@ -51,6 +51,9 @@ QString streamRows(dao::Database& src, const MasterTableRows& t, const std::func
         quoted << dao::quoteIdentifier(c);
     QString problem;
     int n = 0;
+    // The source is a data file of this system: its codes are the codes, as it stores them.
+    ValueDoor door;
+    door.keepForms = true;
     src.forEachRow(QStringLiteral("SELECT %1 FROM %2").arg(quoted.join(QStringLiteral(", ")), dao::quoteIdentifier(t.table)),
                    {}, [&](const QVariantList& values) {
                        ++n;
@@ -58,7 +61,7 @@ QString streamRows(dao::Database& src, const MasterTableRows& t, const std::func
                        converted.reserve(values.size());
                        for (int i = 0; i < values.size() && i < t.targets.size(); ++i) {
                            QString why;
-                           const std::optional<QVariant> v = ValueForColumn(values[i], t.targets[i], &why);
+                           const std::optional<QVariant> v = ValueForColumn(values[i], t.targets[i], &why, door);
                            if (!v) {
                                problem = QStringLiteral("表'%1'第%2行的列'%3'%4，不能导入")
                                              .arg(t.table).arg(n).arg(t.targets[i].name, why);

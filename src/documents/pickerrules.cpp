@@ -1,5 +1,6 @@
 #include "documents/pickerrules.h"
 
+#include "data/columnvalue.h"
 #include "platform/dao/database.h"
 #include "platform/dao/sqltext.h"
 #include "platform/runtime/dates.h"
@@ -13,6 +14,8 @@
 #include <exception>
 
 namespace qz::documents {
+
+using data::HalfWidth;
 
 namespace {
 
@@ -114,19 +117,6 @@ void AddContains(QStringList& where, QVariantList& values, const QString& column
 
 } // namespace
 
-QString HalfWidth(const QString& text)
-{
-    QString out = text;
-    for (QChar& c : out) {
-        const char16_t u = c.unicode();
-        if (u >= 0xFF01 && u <= 0xFF5E)
-            c = QChar(char16_t(u - 0xFF01 + 0x21));
-        else if (u == 0x3000)
-            c = QLatin1Char(' ');
-    }
-    return out;
-}
-
 std::optional<CatalogDrug> FindDrugBy(dao::Database& db, const QString& field, const QString& value)
 {
     if (value.isEmpty() || !DrugColumns().contains(field))
@@ -134,15 +124,22 @@ std::optional<CatalogDrug> FindDrugBy(dao::Database& db, const QString& field, c
     QStringList cols;
     for (const QString& c : DrugColumns())
         cols << q(c);
-    // The name is matched as typed; codes and initials also in their half-width form.
-    const QString key = field == QStringLiteral("名称") ? value : HalfWidth(value);
+    // The name is matched as typed; codes and initials as typed (a code stored in full-width
+    // forms is found as it is), then in their half-width form.
+    QStringList keys = data::LookUpTexts(field, value);
+    if (field == QStringLiteral("拼音码") && HalfWidth(value) != value)
+        keys << HalfWidth(value);
     const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %3, rowid LIMIT 1")
                             .arg(cols.join(QLatin1Char(',')), q(Catalogue), q(field));
     std::optional<CatalogDrug> found;
-    db.forEachRow(sql, {key}, [&](const QVariantList& row) {
-        found = DrugOfRow(row);
-        return false;
-    });
+    for (const QString& key : keys) {
+        db.forEachRow(sql, {key}, [&](const QVariantList& row) {
+            found = DrugOfRow(row);
+            return false;
+        });
+        if (found)
+            break;
+    }
     return found;
 }
 

@@ -55,11 +55,10 @@ struct CatalogDrug {
     }
 };
 
-// Full-width ASCII forms (U+FF01..U+FF5E) and the ideographic space as their ASCII characters.
-QString HalfWidth(const QString& text);
-
 // The drug whose column field ("编号", "拼音码" or "名称") equals text (without regard to ASCII
-// case), the first in that index's order; none for an empty text or no match. One index seek.
+// case), the first in that index's order; none for an empty text or no match. A code or
+// initials typed in full-width forms that match nothing as typed are sought half-width too
+// (data::HalfWidth): one index seek each.
 std::optional<CatalogDrug> FindDrugBy(dao::Database& db, const QString& field, const QString& text);
 
 // The look-up while typing: 拼音码, then 编号, then 名称, the first hit wins.

@@ -82,17 +82,23 @@ BoxRefusal FindBoxRefusal(const ui::RecordBinder& binder, dao::Recordset& rs)
     return {};
 }
 
-BoxRefusal FindTextRefusal(dao::Database& db, const QString& table, const QHash<QString, QVariant>& values,
+BoxRefusal FindTextRefusal(dao::Database& db, const QString& table, QHash<QString, QVariant>& values,
                            const std::function<QWidget*(const QString& column)>& boxOf)
 {
+    // A text the file already holds where it is looked up is written as it is, as at the store.
+    data::ValueDoor door;
+    door.storedAlready = data::StoredTextLookup(db, table);
     for (dao::FieldInfo column : db.columns(table)) {
-        const auto value = values.constFind(column.name);
-        if (value == values.constEnd() || (column.type != dao::FieldType::Text && column.type != dao::FieldType::Memo))
+        const auto value = values.find(column.name);
+        if (value == values.end() || (column.type != dao::FieldType::Text && column.type != dao::FieldType::Memo))
             continue;
         column.size = 0; // the size has its own words (FindBoxRefusal)
         QString why;
-        if (data::ValueForColumn(*value, column, &why))
+        if (const std::optional<QVariant> written = data::ValueForColumn(*value, column, &why, door)) {
+            if (value->typeId() == QMetaType::QString)
+                *value = *written;
             continue;
+        }
         QWidget* box = boxOf ? boxOf(column.name) : nullptr;
         return {box, QStringLiteral("“%1”%2。").arg(nameOf(box, column.name), why)};
     }

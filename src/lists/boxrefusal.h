@@ -30,10 +30,11 @@ BoxRefusal FindBoxRefusal(const ui::RecordBinder& binder, dao::Recordset& rs);
 
 // The first of values (column -> what the window is about to write into table), in the table's
 // column order, whose text its column does not take by the rules of its texts (ValueForColumn:
-// a code with a blank at either end, a control character or invalid Unicode, a name with a
-// control character): "“编号”前后不能有空格。", the box boxOf gives for its column (null: named by
-// the column). Engine errors throw.
-BoxRefusal FindTextRefusal(dao::Database& db, const QString& table, const QHash<QString, QVariant>& values,
+// a code with a blank at either end, a control, invisible or invalid character, a name with a
+// control or invisible character): "“编号”前后不能有空格。", the box boxOf gives for its column
+// (null: named by the column). The texts before it become what is written (a new code
+// half-width; one the file already holds where it is looked up as it is). Engine errors throw.
+BoxRefusal FindTextRefusal(dao::Database& db, const QString& table, QHash<QString, QVariant>& values,
                            const std::function<QWidget*(const QString& column)>& boxOf);
 
 } // namespace qz::lists

@@ -285,7 +285,8 @@ bool fCHKc::saveRecord(Mode mode)
 {
     if (mode != Editing)
         return false;
-    if (refuseTexts(binder->changedValues()))
+    QHash<QString, QVariant> texts = binder->changedValues();
+    if (refuseTexts(texts))
         return false;
     dao::Recordset& rs = *recordset();
     StockRowEdit edit;

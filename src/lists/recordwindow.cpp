@@ -1,6 +1,7 @@
 #include "lists/recordwindow.h"
 
 #include "alerts/cMsg.h"
+#include "data/columnvalue.h"
 #include "data/errorreport.h"
 #include "data/mainframe.h"
 #include "data/shareddata.h"
@@ -369,7 +370,8 @@ void RecordWindow::storeWaiting(const std::function<void()>& write)
 
 bool RecordWindow::saveRecord(Mode mode)
 {
-    if (refuseTexts(mode == Adding ? binder->values() : binder->changedValues()))
+    QHash<QString, QVariant> values = mode == Adding ? binder->values() : binder->changedValues();
+    if (refuseTexts(values))
         return false;
     binder->write(*m_rs);
     storeWaiting([this] { m_rs->update(); });
@@ -416,12 +418,18 @@ bool RecordWindow::explainRefusedBox()
     return true;
 }
 
-bool RecordWindow::refuseTexts(const QHash<QString, QVariant>& values)
+bool RecordWindow::refuseTexts(QHash<QString, QVariant>& values)
 {
+    const QHash<QString, QVariant> typed = values;
     const BoxRefusal refusal =
         FindTextRefusal(data::SharedDatabase(), m_table, values, [this](const QString& column) { return binder->boxOf(column); });
-    if (refusal.text.isEmpty())
+    if (refusal.text.isEmpty()) {
+        // The boxes show what is written, and a window that writes from its boxes writes that.
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            if (it.value() != typed.value(it.key()))
+                binder->retype(it.key(), it.value().toString());
         return false;
+    }
     alerts::DisplayAlert(this, refusal.text, 3000, alerts::AlertSoundWarning);
     if (refusal.box) {
         refusal.box->setFocus();
@@ -540,7 +548,7 @@ void RecordWindow::cmdFindClick()
 
 bool RecordWindow::locateRow(const QString& sFind)
 {
-    if (m_rs->findFirst({{QStringLiteral("编号"), dao::CompareOp::Equal, sFind}}))
+    if (data::FindTyped(*m_rs, QStringLiteral("编号"), sFind))
         return true;
     return m_rs->findFirst({{QStringLiteral("名称"), dao::CompareOp::Contains, sFind}});
 }

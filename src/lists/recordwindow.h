@@ -155,9 +155,11 @@ protected:
     bool explainRefusedBox();
     // Before a save writes values (column -> value: every box of a new row, the boxes changed in
     // an edit): a text its column does not take (a code with a blank at either end or a control
-    // character, a name with a control character) is said with its box's name, the box focused,
-    // and the save refused (true). What the row already held is not written again, so it passes.
-    bool refuseTexts(const QHash<QString, QVariant>& values);
+    // or invisible character, a name with a control or invisible character) is said with its
+    // box's name, the box focused, and the save refused (true). What the row already held is not
+    // written again, so it passes. Otherwise values, and their boxes, become what is written: a
+    // new code typed in full-width forms half-width (FindTextRefusal).
+    bool refuseTexts(QHash<QString, QVariant>& values);
     // The record to make current for FindBanHao; true when found.
     virtual bool locateRow(const QString& sFind);
     virtual QString deleteQuestion() const;

@@ -1,6 +1,7 @@
 #include "lists/stockrules.h"
 
 #include "data/batchrename.h"
+#include "data/columnvalue.h"
 #include "data/stockkey.h"
 #include "platform/dao/database.h"
 #include "platform/dao/engineerror.h"
@@ -349,8 +350,9 @@ QString LocateStockRow(dao::Database& db, const BoundQuery& source, const QStrin
         return index.isNull() ? QString() : index.toString();
     };
     QString index = first(QStringLiteral("\"Index\" = ?"), sFind, false);
-    if (index.isEmpty())
-        index = first(QStringLiteral("\"编号\" = ?"), sFind, false);
+    for (const QString& code : data::LookUpTexts(QStringLiteral("编号"), sFind))
+        if (index.isEmpty())
+            index = first(QStringLiteral("\"编号\" = ?"), code, false);
     if (index.isEmpty() && batches)
         index = first(QStringLiteral("\"Index\" IN (SELECT \"Index\" FROM \"FCKC\" WHERE \"名称\"") + Like
                           + QLatin1Char(')'),

@@ -406,7 +406,8 @@ bool fZLFenLei::saveRecord(Mode mode)
     dao::Recordset& rs = *recordset();
     if (mode == Adding && !CheckEnabled())
         return false;
-    if (refuseTexts(mode == Adding ? binder->values() : binder->changedValues()))
+    QHash<QString, QVariant> values = mode == Adding ? binder->values() : binder->changedValues();
+    if (refuseTexts(values))
         return false;
     binder->write(rs);
     if (mode == Adding && m_level != CategoryLevel::DaLei) {

@@ -507,7 +507,7 @@ bool fZLMingLu::saveRecord(Mode mode)
     if (mode == Adding) {
         if (!CheckEnabled() || !checkZhengSanBi())
             return false;
-        const QHash<QString, QVariant> values = rowValues();
+        QHash<QString, QVariant> values = rowValues();
         if (refuseTexts(values))
             return false;
         for (auto it = values.cbegin(); it != values.cend(); ++it)
@@ -522,7 +522,7 @@ bool fZLMingLu::saveRecord(Mode mode)
 
     if (!checkZhengSanBi())
         return false;
-    const QHash<QString, QVariant> changed = changedValues();
+    QHash<QString, QVariant> changed = changedValues();
     if (refuseTexts(changed))
         return false;
     const QString code = txtBanHao->text();

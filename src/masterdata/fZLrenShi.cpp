@@ -1,6 +1,7 @@
 #include "masterdata/fZLrenShi.h"
 
 #include "alerts/cMsg.h"
+#include "data/columnvalue.h"
 #include "data/errorreport.h"
 #include "platform/dao/recordset.h"
 #include "platform/ui/datacontrol.h"
@@ -115,7 +116,7 @@ void fZLrenShi::cmdDeleteClick()
 
 bool fZLrenShi::locateRow(const QString& sFind)
 {
-    if (recordset()->findFirst({{QStringLiteral("编号"), dao::CompareOp::Equal, sFind}}))
+    if (data::FindTyped(*recordset(), QStringLiteral("编号"), sFind))
         return true;
     return recordset()->findFirst({{QStringLiteral("姓名"), dao::CompareOp::Contains, sFind}});
 }

@@ -1,6 +1,7 @@
 #include "widgets/documentlookup.h"
 
 #include "alerts/cMsg.h"
+#include "data/columnvalue.h"
 #include "data/errorreport.h"
 #include "data/mainframe.h"
 #include "platform/dao/engineerror.h"
@@ -30,7 +31,7 @@ bool FindDocument(DocumentBrowser& window, QString number)
             throw dao::EngineError(dao::ErrorNumber::NoCurrentRecord, QStringLiteral("没有当前记录。"));
         window.bEdit() = true;
         const dao::Bookmark before = list->bookmark();
-        if (list->findFirst({{QStringLiteral("单号"), dao::CompareOp::Equal, number}})) {
+        if (FindTyped(*list, QStringLiteral("单号"), number)) {
             window.dataControl().setCaption(QStringLiteral("已找到'") + number + QLatin1Char('\''));
             found = true;
         } else {

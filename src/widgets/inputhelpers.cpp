@@ -1,6 +1,7 @@
 #include "widgets/inputhelpers.h"
 #include "platform/dao/recordset.h"
 #include "widgets/listfill.h"
+#include "data/columnvalue.h"
 #include "data/shareddata.h"
 #include "data/errorreport.h"
 
@@ -152,7 +153,7 @@ bool CheckStoreRoom(QComboBox* combo)
     try {
         SplitCodeName(combo, 0);
         dao::Recordset& rooms = SharedRecordset(Shared().StoreRoomRs);
-        if (rooms.findFirst({{QStringLiteral("编号"), dao::CompareOp::Equal, combo->currentText()}}))
+        if (FindTyped(rooms, QStringLiteral("编号"), combo->currentText()))
             return true;
         combo->setEnabled(true);
         combo->setFocus();

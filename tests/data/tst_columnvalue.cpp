@@ -3,8 +3,10 @@
 // yes/no column is the case the doors once disagreed on, so one table of values goes through
 // all three: each stores 1 or 0, keeps Null, or refuses naming the column, changing nothing.
 // Texts that could not be found again (codes, numbers and batch numbers with a blank at an end,
-// a control character or invalid Unicode; names with a control character) are refused at each
-// door the same way, while what the file already holds still passes and a note stays free.
+// a control character, an invisible one or invalid Unicode; names with a control or invisible
+// character) are refused at each door the same way, while what the file already holds still
+// passes and a note stays free. A new code typed in full-width forms is the code it looks like;
+// one the file holds in those forms stays as it is.
 #include "data/columnvalue.h"
 #include "data/documentstore.h"
 #include "data/exchangefile.h"
@@ -256,7 +258,8 @@ private slots:
 
     // A window's document: each refused text is named with its field and nothing is written;
     // a text the file already holds where it is looked up, a name with blanks at its ends and a
-    // note with line breaks are stored as they are.
+    // note with line breaks are stored as they are; a new code, number or batch number typed in
+    // full-width forms is stored half-width.
     void textsAtTheStore_data()
     {
         QTest::addColumn<bool>("line");
@@ -264,43 +267,94 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("before"); // a statement run first: what the file already holds
         QTest::addColumn<QString>("refusal"); // empty: stored
+        QTest::addColumn<QString>("stored");  // what the file then holds; empty: the value
         const QString control = QStringLiteral("不能含有控制字符");
+        const QString invisible = QStringLiteral("不能含有不可见字符");
         const auto header = [](const QString& column, const QString& why) {
             return QStringLiteral("'%1'%2，单据不能保存！").arg(column, why);
         };
         const auto ofLine = [](const QString& column, const QString& why) {
             return QStringLiteral("第1行药品的'%1'%2，单据不能保存！").arg(column, why);
         };
-        QTest::newRow("number with LF") << false << "单号" << "RK1\n1" << "" << header("单号", control);
-        QTest::newRow("supplier with ESC") << false << "供货商" << "供货\x1b甲" << "" << header("供货商", control);
-        QTest::newRow("clerk with CR") << false << "仓管员" << "张\r三" << "" << header("仓管员", control);
+        QTest::newRow("number with LF") << false << "单号" << "RK1\n1" << "" << header("单号", control) << "";
+        QTest::newRow("supplier with ESC") << false << "供货商" << "供货\x1b甲" << "" << header("供货商", control) << "";
+        QTest::newRow("clerk with CR") << false << "仓管员" << "张\r三" << "" << header("仓管员", control) << "";
         QTest::newRow("room with a blank at its end") << false << "库房" << "01 " << ""
-                                                      << header("库房", QStringLiteral("前后不能有空格"));
+                                                      << header("库房", QStringLiteral("前后不能有空格")) << "";
         QTest::newRow("drug code 203 NUL 011") << true << "编号" << text({u'2', u'0', u'3', 0, u'0', u'1', u'1'}) << ""
-                                               << ofLine("编号", control);
-        QTest::newRow("name with TAB") << true << "名称" << "阿莫西林\t胶囊" << "" << ofLine("名称", control);
-        QTest::newRow("name with DEL") << true << "名称" << "阿莫西林\x7f" << "" << ofLine("名称", control);
+                                               << ofLine("编号", control) << "";
+        QTest::newRow("name with TAB") << true << "名称" << "阿莫西林\t胶囊" << "" << ofLine("名称", control) << "";
+        QTest::newRow("name with DEL") << true << "名称" << "阿莫西林\x7f" << "" << ofLine("名称", control) << "";
         QTest::newRow("batch with NUL and LF") << true << "批号" << text({u'K', 0, u'\n', u'1'}) << ""
-                                               << ofLine("批号", control);
+                                               << ofLine("批号", control) << "";
         QTest::newRow("batch with a blank at its end") << true << "批号" << "K0509 " << ""
-                                                       << ofLine("批号", QStringLiteral("前后不能有空格"));
+                                                       << ofLine("批号", QStringLiteral("前后不能有空格")) << "";
         QTest::newRow("batch with an ideographic space ahead")
-            << true << "批号" << text({0x3000, u'K', u'1'}) << "" << ofLine("批号", QStringLiteral("前后不能有空格"));
+            << true << "批号" << text({0x3000, u'K', u'1'}) << "" << ofLine("批号", QStringLiteral("前后不能有空格")) << "";
         QTest::newRow("batch with an unpaired surrogate") << true << "批号" << text({0xD800, u'X'}) << ""
-                                                          << ofLine("批号", QStringLiteral("不能含有无效字符"));
-        QTest::newRow("batch of one blank: a drug without batches") << true << "批号" << " " << "" << "";
-        QTest::newRow("name with blanks at its ends") << true << "名称" << " 阿莫西林胶囊 " << "" << "";
-        QTest::newRow("note with LF and TAB") << false << "备注" << "到货\n\t破损一盒" << "" << "";
+                                                          << ofLine("批号", QStringLiteral("不能含有无效字符")) << "";
+        QTest::newRow("batch of one blank: a drug without batches") << true << "批号" << " " << "" << "" << "";
+        QTest::newRow("name with blanks at its ends") << true << "名称" << " 阿莫西林胶囊 " << "" << "" << "";
+        QTest::newRow("note with LF and TAB") << false << "备注" << "到货\n\t破损一盒" << "" << "" << "";
         QTest::newRow("drug code stored with a blank")
             << true << "编号" << "203001 "
             << "INSERT INTO \"药品名录\" (\"编号\", \"名称\", \"整量单位\", \"散量单位\", \"整散比\") "
                "VALUES ('203001 ', '阿莫西林胶囊', '盒', '粒', 10)"
-            << "";
+            << "" << "";
         QTest::newRow("supplier stored with TAB")
             << false << "供货商" << "供货\t乙" << "INSERT INTO \"供货单位\" (\"编号\", \"名称\", \"发生金额\") VALUES ('2', '供货\t乙', 0)"
-            << "";
+            << "" << "";
         QTest::newRow("batch stored with LF") << true << "批号" << "K\n1"
-                                              << "UPDATE \"FCKC\" SET \"批号\" = 'K' || char(10) || '1'" << "";
+                                              << "UPDATE \"FCKC\" SET \"批号\" = 'K' || char(10) || '1'" << "" << "";
+
+        // Characters that show nothing, or break a line, in what is found again by comparing it.
+        QTest::newRow("number with a zero-width space") << false << "单号" << text({u'R', u'K', u'1', 0x200B}) << ""
+                                                        << header("单号", invisible) << "";
+        QTest::newRow("number with a C1 control") << false << "单号" << text({u'R', u'K', u'1', 0x9B}) << ""
+                                                  << header("单号", control) << "";
+        QTest::newRow("room with a byte-order mark") << false << "库房" << text({0xFEFF, u'0', u'1'}) << ""
+                                                     << header("库房", invisible) << "";
+        QTest::newRow("supplier with a zero-width space") << false << "供货商" << text({u'供', u'货', u'甲', 0x200B}) << ""
+                                                          << header("供货商", invisible) << "";
+        QTest::newRow("clerk with a C1 control") << false << "仓管员" << text({u'张', 0x85, u'三'}) << ""
+                                                 << header("仓管员", control) << "";
+        QTest::newRow("batch with a zero-width space") << true << "批号" << text({u'K', u'0', u'5', u'0', u'9', 0x200B}) << ""
+                                                       << ofLine("批号", invisible) << "";
+        QTest::newRow("batch with a direction override") << true << "批号" << text({u'K', 0x202E, u'1'}) << ""
+                                                         << ofLine("批号", invisible) << "";
+        QTest::newRow("batch with a tag character") << true << "批号" << text({u'K', 0xDB40, 0xDC41}) << ""
+                                                    << ofLine("批号", invisible) << "";
+        QTest::newRow("batch with a line separator") << true << "批号" << text({u'K', 0x2028, u'1'}) << ""
+                                                     << ofLine("批号", control) << "";
+        QTest::newRow("drug code with a paragraph separator")
+            << true << "编号" << text({u'2', u'0', u'3', 0x2029, u'0', u'1', u'1'}) << "" << ofLine("编号", control) << "";
+        QTest::newRow("name with a zero-width joiner") << true << "名称" << text({u'阿', u'莫', 0x200D, u'西', u'林'}) << ""
+                                                       << ofLine("名称", invisible) << "";
+        QTest::newRow("name with a C1 control") << true << "名称" << text({u'阿', u'莫', 0x80}) << ""
+                                                << ofLine("名称", control) << "";
+        QTest::newRow("batch with a zero-width space stored")
+            << true << "批号" << text({u'K', u'0', u'5', u'0', u'8', 0x200B})
+            << "UPDATE \"FCKC\" SET \"批号\" = 'K0508' || char(8203)" << "" << "";
+
+        // Full-width forms, as an input method's full-width mode types them: the code it looks like.
+        QTest::newRow("number in full-width forms") << false << "单号" << "ＲＫ２６１２１３０" << "" << "" << "RK2612130";
+        QTest::newRow("room in full-width forms") << false << "库房" << "０１" << "" << "" << "01";
+        QTest::newRow("drug code in full-width forms") << true << "编号" << "２０３００１１" << "" << "" << "2030011";
+        QTest::newRow("batch in full-width forms") << true << "批号" << "ＫＸ０５０９" << "" << "" << "KX0509";
+        QTest::newRow("batch with an ideographic space inside") << true << "批号" << "K　1" << "" << "" << "K 1";
+        QTest::newRow("batch with an ideographic space at its end") << true << "批号" << "K1　" << ""
+                                                                    << ofLine("批号", QStringLiteral("前后不能有空格")) << "";
+        QTest::newRow("name with full-width brackets") << true << "名称" << "阿莫西林（胶囊）" << "" << "" << "";
+        QTest::newRow("supplier with full-width letters") << false << "供货商" << "ＡＢ医药"
+                                                          << "INSERT INTO \"供货单位\" (\"编号\", \"名称\", \"发生金额\") "
+                                                             "VALUES ('2', 'ＡＢ医药', 0)"
+                                                          << "" << "";
+        // A drug stored in full-width forms beside its half-width twin: the line names the one typed.
+        QTest::newRow("drug code stored in full-width forms")
+            << true << "编号" << "ＡＢ１"
+            << "INSERT INTO \"药品名录\" (\"编号\", \"名称\", \"整量单位\", \"散量单位\", \"整散比\") "
+               "VALUES ('ＡＢ１', '阿莫西林胶囊', '盒', '粒', 10), ('AB1', '阿莫西林胶囊', '盒', '粒', 10)"
+            << "" << "";
     }
     void textsAtTheStore()
     {
@@ -309,6 +363,7 @@ private slots:
         QFETCH(QString, value);
         QFETCH(QString, before);
         QFETCH(QString, refusal);
+        QFETCH(QString, stored);
         test::SharedDataFile f;
         addCustomerAndDrug(f.db());
         f.db().execute(QStringLiteral("INSERT INTO \"供货单位\" (\"编号\", \"名称\", \"发生金额\") VALUES ('1', '供货甲', 0)"));
@@ -325,11 +380,24 @@ private slots:
         }
         QVERIFY2(out.stored, qPrintable(out.alerts.join(QLatin1Char('|'))));
         const QString table = line ? QStringLiteral("入库药品") : QStringLiteral("入库资料");
-        QCOMPARE(f.db().scalar(QStringLiteral("SELECT count(*) FROM \"%1\" WHERE \"%2\" = ?").arg(table, column), {value}).toInt(), 1);
+        const QString kept = stored.isEmpty() ? value : stored;
+        // Compared as bytes: the columns compare letters without regard to case.
+        QCOMPARE(f.db().scalar(QStringLiteral("SELECT count(*) FROM \"%1\" WHERE CAST(\"%2\" AS BLOB) = CAST(? AS BLOB)")
+                                   .arg(table, column),
+                               {kept})
+                     .toInt(),
+                 1);
+        if (column == QStringLiteral("编号") || column == QStringLiteral("批号")) // the batch row it posted to
+            QVERIFY(f.db().scalar(QStringLiteral("SELECT count(*) FROM \"FCKC\" WHERE CAST(\"%1\" AS BLOB) = CAST(? AS BLOB)")
+                                      .arg(column),
+                                  {kept})
+                        .toInt()
+                    > 0);
     }
 
     // An exchange file: "XS2612130 " beside a stored XS2612130 no longer passes as a new
-    // document, and what would be taken into the catalogue, the partners or the stock is refused
+    // document, nor does one that only looks like it (a zero-width space, a C1 control, full-width
+    // forms), and what would be taken into the catalogue, the partners or the stock is refused
     // with its table, row and column; the data file stays as it was.
     void textsInAnExchangeFile_data()
     {
@@ -337,21 +405,39 @@ private slots:
         QTest::addColumn<QString>("column");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("refusal"); // empty: read in
+        QTest::addColumn<QString>("read");    // the value as read in; empty: as in the file
         const auto at = [](bool line, const QString& column, const QString& why) {
             return QStringLiteral("单据文件中表'%1'第1行的列'%2'%3，不能读入")
                 .arg(line ? QStringLiteral("销售药品") : QStringLiteral("药品销售"), column, why);
         };
         const QString control = QStringLiteral("不能含有控制字符");
         QTest::newRow("stored number with a blank at its end")
-            << false << "单号" << "XS2612130 " << at(false, QStringLiteral("单号"), QStringLiteral("前后不能有空格"));
-        QTest::newRow("number with LF") << false << "单号" << "XS2612130\n" << at(false, QStringLiteral("单号"), control);
-        QTest::newRow("customer with CR LF") << false << "客户" << "客户甲\r\n" << at(false, QStringLiteral("客户"), control);
+            << false << "单号" << "XS2612130 " << at(false, QStringLiteral("单号"), QStringLiteral("前后不能有空格")) << "";
+        QTest::newRow("number with LF") << false << "单号" << "XS2612130\n" << at(false, QStringLiteral("单号"), control) << "";
+        QTest::newRow("customer with CR LF") << false << "客户" << "客户甲\r\n" << at(false, QStringLiteral("客户"), control) << "";
         QTest::newRow("drug code 203 NUL 011") << true << "编号" << text({u'2', u'0', u'3', 0, u'0', u'1', u'1'})
-                                               << at(true, QStringLiteral("编号"), control);
-        QTest::newRow("name with ESC") << true << "名称" << "阿莫西林\x1b胶囊" << at(true, QStringLiteral("名称"), control);
+                                               << at(true, QStringLiteral("编号"), control) << "";
+        QTest::newRow("name with ESC") << true << "名称" << "阿莫西林\x1b胶囊" << at(true, QStringLiteral("名称"), control) << "";
         QTest::newRow("batch with NUL and LF") << true << "批号" << text({u'K', 0, u'\n', u'1'})
-                                               << at(true, QStringLiteral("批号"), control);
-        QTest::newRow("note with LF") << false << "备注" << "第一行\n第二行" << "";
+                                               << at(true, QStringLiteral("批号"), control) << "";
+        QTest::newRow("note with LF") << false << "备注" << "第一行\n第二行" << "" << "";
+        const QString invisible = QStringLiteral("不能含有不可见字符");
+        QTest::newRow("stored number with a zero-width space")
+            << false << "单号" << text({u'X', u'S', u'2', u'6', u'1', u'2', u'1', u'3', u'0', 0x200B})
+            << at(false, QStringLiteral("单号"), invisible) << "";
+        QTest::newRow("stored number with a C1 control")
+            << false << "单号" << text({u'X', u'S', u'2', u'6', u'1', u'2', u'1', u'3', u'0', 0x9B})
+            << at(false, QStringLiteral("单号"), control) << "";
+        QTest::newRow("stored number in full-width forms") << false << "单号" << "ＸＳ2612130"
+                                                           << data::ExchangeNumberExistsText(QStringLiteral("XS2612130")) << "";
+        QTest::newRow("customer with a zero-width space") << false << "客户" << text({u'客', u'户', u'甲', 0x200B})
+                                                          << at(false, QStringLiteral("客户"), invisible) << "";
+        QTest::newRow("batch with a zero-width space") << true << "批号" << text({u'K', u'0', u'5', u'0', u'8', 0x200B})
+                                                       << at(true, QStringLiteral("批号"), invisible) << "";
+        QTest::newRow("name with a C1 control") << true << "名称" << text({u'阿', u'莫', 0x9C})
+                                                << at(true, QStringLiteral("名称"), control) << "";
+        QTest::newRow("batch in full-width forms") << true << "批号" << "Ｋ０５０８" << "" << "K0508";
+        QTest::newRow("drug code in full-width forms") << true << "编号" << "２０３００１１" << "" << "2030011";
     }
     void textsInAnExchangeFile()
     {
@@ -359,6 +445,7 @@ private slots:
         QFETCH(QString, column);
         QFETCH(QString, value);
         QFETCH(QString, refusal);
+        QFETCH(QString, read);
         test::SharedDataFile f;
         addCustomerAndDrug(f.db());
         f.db().execute(QStringLiteral("INSERT INTO \"药品销售\" (\"单号\", \"日期\", \"客户\", \"库房\") "
@@ -366,39 +453,53 @@ private slots:
         const QString path = f.home.filePath(QStringLiteral("XS2612130.dj"));
         writeSaleFile(path, line, column, value);
         const QByteArray hash = test::fileHash(f.path());
-        const data::ExchangeReadResult read = data::ReadExchangeFile(f.db(), DocumentKind::Sale, path);
+        const data::ExchangeReadResult result = data::ReadExchangeFile(f.db(), DocumentKind::Sale, path);
         if (!refusal.isEmpty()) {
-            QVERIFY(!read.ok);
-            QCOMPARE(read.message, refusal);
+            QVERIFY(!result.ok);
+            QCOMPARE(result.message, refusal);
             QCOMPARE(test::fileHash(f.path()), hash);
             return;
         }
-        QVERIFY2(read.ok, qPrintable(read.message));
-        QCOMPARE(read.document.header.value(column).toString(), value);
+        QVERIFY2(result.ok, qPrintable(result.message));
+        const QVariantMap row = line ? result.document.lines.value(0).cells : result.document.header;
+        QCOMPARE(row.value(column).toString(), read.isEmpty() ? value : read);
     }
 
     // The master-data import: a source whose codes or names could not be found again is refused
-    // with its table, row and column, before anything of the data file is emptied.
+    // with its table, row and column, before anything of the data file is emptied. Its codes are
+    // a data file's own: kept as it holds them, full-width forms too.
     void textsInAMasterImport_data()
     {
         QTest::addColumn<QString>("insert");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("refusal"); // empty: imported
+        QTest::addColumn<QString>("imported"); // a statement that reads the value back after the import
         QTest::newRow("drug code 203 NUL 011")
             << "INSERT INTO \"药品名录\" (\"编号\", \"名称\") VALUES (?, '备份药品')" << text({u'2', u'0', u'3', 0, u'0', u'1', u'1'})
-            << "表'药品名录'第1行的列'编号'不能含有控制字符，不能导入";
+            << "表'药品名录'第1行的列'编号'不能含有控制字符，不能导入" << "";
         QTest::newRow("customer with CR LF") << "INSERT INTO \"分销客户\" (\"编号\", \"名称\") VALUES ('1', ?)" << "客户\r\n甲"
-                                             << "表'分销客户'第1行的列'名称'不能含有控制字符，不能导入";
+                                             << "表'分销客户'第1行的列'名称'不能含有控制字符，不能导入" << "";
         QTest::newRow("room with a blank ahead") << "INSERT INTO \"库房资料\" (\"编号\", \"名称\") VALUES (?, '药库')" << " 01"
-                                                 << "表'库房资料'第1行的列'编号'前后不能有空格，不能导入";
+                                                 << "表'库房资料'第1行的列'编号'前后不能有空格，不能导入" << "";
         QTest::newRow("supplier's note with TAB")
-            << "INSERT INTO \"供货单位\" (\"编号\", \"名称\", \"备注\") VALUES ('1', '供货甲', ?)" << "月结\t30天" << "";
+            << "INSERT INTO \"供货单位\" (\"编号\", \"名称\", \"备注\") VALUES ('1', '供货甲', ?)" << "月结\t30天" << ""
+            << "SELECT \"备注\" FROM \"供货单位\"";
+        QTest::newRow("drug code with a zero-width space")
+            << "INSERT INTO \"药品名录\" (\"编号\", \"名称\") VALUES (?, '备份药品')" << text({u'2', u'0', u'3', 0x200B, u'1'})
+            << "表'药品名录'第1行的列'编号'不能含有不可见字符，不能导入" << "";
+        QTest::newRow("customer with a C1 control") << "INSERT INTO \"分销客户\" (\"编号\", \"名称\") VALUES ('1', ?)"
+                                                    << text({u'客', u'户', 0x85, u'甲'})
+                                                    << "表'分销客户'第1行的列'名称'不能含有控制字符，不能导入" << "";
+        QTest::newRow("room in full-width forms")
+            << "INSERT INTO \"库房资料\" (\"编号\", \"名称\") VALUES (?, '全角库')" << "０１" << ""
+            << "SELECT \"编号\" FROM \"库房资料\" WHERE \"名称\" = '全角库'";
     }
     void textsInAMasterImport()
     {
         QFETCH(QString, insert);
         QFETCH(QString, value);
         QFETCH(QString, refusal);
+        QFETCH(QString, imported);
         test::SharedDataFile f;
         const QString source = f.home.makeDataFile(QString(), QStringLiteral("qzBackUp.dat"));
         {
@@ -417,7 +518,7 @@ private slots:
         QVERIFY2(check.ok, qPrintable(check.message));
         const data::MasterImportResult done = data::ImportMasterData(f.db(), check);
         QVERIFY2(done.ok, qPrintable(done.message));
-        QCOMPARE(f.db().scalar(QStringLiteral("SELECT \"备注\" FROM \"供货单位\"")).toString(), value);
+        QCOMPARE(f.db().scalar(imported).toString(), value);
     }
 
     // The yes/no values an earlier program's backup holds (operators, rights, drugs without

@@ -23,6 +23,10 @@ private slots:
         test::FillPickerCatalogue(m_file->db());
         test::AddBatch(m_file->db(), QStringLiteral("01"), QStringLiteral("10010502"), QStringLiteral("B1"), 25, QStringLiteral("粒"), 0.15, 0.2);
         test::AddBatch(m_file->db(), QStringLiteral("01"), QStringLiteral("10010503"), QStringLiteral("B2"), 0, QStringLiteral("片"), 0.5, 0.6);
+        // A code stored in full-width forms before codes were written half-width, beside the
+        // half-width code it looks like.
+        m_file->db().execute(QStringLiteral("INSERT INTO \"药品名录\" (\"编号\", \"名称\", \"拼音码\") "
+                                            "VALUES ('ＡＢ１', '全角编号药', 'QJBHY'), ('AB1', '半角编号药', 'BJBHY')"));
     }
     void cleanupTestCase() { m_file.reset(); }
 
@@ -95,6 +99,8 @@ private slots:
         QTest::newRow("pinyin any case") << "AMXLJN" << "10010502";
         QTest::newRow("code") << "10010503" << "10010503";
         QTest::newRow("full-width code") << "１００１０５０３" << "10010503";
+        QTest::newRow("code stored in full-width forms") << "ＡＢ１" << "ＡＢ１";
+        QTest::newRow("its half-width twin") << "AB1" << "AB1";
         QTest::newRow("name") << "头孢氨苄" << "20010001";
         QTest::newRow("name with quote") << "O'Brien止咳糖浆" << "40000001";
         QTest::newRow("partial") << "amxl" << "";

@@ -59,6 +59,7 @@ private slots:
     void textsThatCannotBeFoundRefused_data();
     void textsThatCannotBeFoundRefused();
     void storedTextsPassAnEdit();
+    void fullWidthCodeWrittenHalfWidth();
     void summaryThroughHook();
     void menuAndRoute();
     void grab();
@@ -208,8 +209,9 @@ void tst_fZLKeHu::codeEditableDuplicateQuestion()
     QCOMPARE(script.shown().value(1).defaultAnswer, ui::Answer::No);
 }
 
-// A code typed with a blank at its end, a name pasted with a tab: the save is refused with the
-// box named, the box focused with its text selected, nothing stored; a note stays free.
+// A code typed with a blank at its end, a name pasted with a tab or a zero-width space: the save
+// is refused with the box named, the box focused with its text selected, nothing stored; a note
+// stays free.
 void tst_fZLKeHu::textsThatCannotBeFoundRefused_data()
 {
     QTest::addColumn<QStringList>("steps");
@@ -227,6 +229,12 @@ void tst_fZLKeHu::textsThatCannotBeFoundRefused_data()
     QTest::newRow("note with a tab") << QStringList{"txtBanHao=101", "txtMingCheng=仁和大药房", "txtBeiZhu=月结\t30天"} + walk
                                             + QStringList{"@saved"}
                                      << "";
+    QTest::newRow("name pasted with a zero-width space")
+        << QStringList{"txtBanHao=101", QStringLiteral("txtMingCheng=客户甲") + QChar(0x200B)} + walk + QStringList{"@txtMingCheng"}
+        << "“名称”不能含有不可见字符。";
+    QTest::newRow("code pasted with a C1 control")
+        << QStringList{"txtMingCheng=仁和大药房", QStringLiteral("txtBanHao=101") + QChar(0x9B)} + walk + QStringList{"@txtBanHao"}
+        << "“编号”不能含有控制字符。";
 }
 
 void tst_fZLKeHu::textsThatCannotBeFoundRefused()
@@ -264,6 +272,24 @@ void tst_fZLKeHu::storedTextsPassAnEdit()
     QVERIFY(test::alertTexts().isEmpty());
     QCOMPARE(w.mode(), lists::RecordWindow::Browse);
     QCOMPARE(customer(f.db(), QStringLiteral("101 "), QStringLiteral("电话")).toString(), QStringLiteral("0571"));
+}
+
+// A code typed in an input method's full-width mode is written as the code it looks like, and the
+// box shows it so; 定位 by a code typed that way finds the customer.
+void tst_fZLKeHu::fullWidthCodeWrittenHalfWidth()
+{
+    test::SharedDataFile f;
+    addCustomer(f.db(), QStringLiteral("100"), QStringLiteral("仁和大药房"));
+    fZLKeHu w;
+    QVERIFY(test::showActive(w));
+    const QString diff = test::runWalk(w, {"txtMingCheng=同仁堂", "txtBanHao=", "type:１０１", "@txtTel", "@txtMony=0",
+                                           "@txtYouHui=1", "@txtConnec", "@txtAddress", "@saved"});
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    QVERIFY(test::alertTexts().isEmpty());
+    QCOMPARE(customer(f.db(), QStringLiteral("101"), QStringLiteral("名称")).toString(), QStringLiteral("同仁堂"));
+    QCOMPARE(w.txtBanHao->text(), QStringLiteral("101"));
+    QVERIFY(w.FindBanHao(QStringLiteral("１００")));
+    QCOMPARE(w.txtMingCheng->text(), QStringLiteral("仁和大药房"));
 }
 
 void tst_fZLKeHu::summaryThroughHook()

@@ -174,6 +174,12 @@ bool RecordBinder::changed(const QWidget* box) const
     return b && b->box && contentOf(b->box) != b->shown;
 }
 
+void RecordBinder::retype(const QString& field, const QString& text)
+{
+    if (QWidget* box = boxOf(field))
+        setTextOf(box, text);
+}
+
 void RecordBinder::noteShown(QWidget* box)
 {
     for (Binding& b : m_bindings)

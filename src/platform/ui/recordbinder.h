@@ -65,6 +65,9 @@ public:
     // fills boxes of its own (prices in its pattern) takes them from here, so that they show
     // the very row an edit starts from.
     QVariant shownValue(const QString& field) const;
+    // Puts text into the box of field as if typed there: a text the window writes otherwise
+    // than the clerk typed it, shown as it is written.
+    void retype(const QString& field, const QString& text);
     // A box the window rewrote after show() (a bound box in the window's own pattern): its
     // text now is what it showed, so that it counts as changed only when the user changes it.
     void noteShown(QWidget* box);

@@ -4,6 +4,7 @@
 #include "alerts/fPopTip.h"
 #include "documents/fAddToGrdSale.h"
 #include "documents/fAddToGrdpd.h"
+#include "data/columnvalue.h"
 #include "data/errorreport.h"
 #include "data/filemaintenance.h"
 #include "data/opendatafile.h"
@@ -680,7 +681,11 @@ void fMain::findDrugInRoom()
     bool found = false;
     try {
         data::DataObjects& shared = data::Shared();
-        found = shared.isOpen() && StoreRoomExists(*shared.MainDatabase, room);
+        for (const QString& code : data::LookUpTexts(QStringLiteral("库房"), room))
+            if (!found && shared.isOpen() && StoreRoomExists(*shared.MainDatabase, code)) {
+                room = code; // the room as stored: the search names it so
+                found = true;
+            }
     } catch (...) {
         // A failing look-up counts as no such room: the alert below says so.
     }
