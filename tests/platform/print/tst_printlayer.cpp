@@ -257,11 +257,15 @@ private slots:
             }
             QVERIFY(QFile::link(target, path));
         }
-        {
+        QString said;
+        try {
             auto job = PrintJob::beginPdf(QStringLiteral("单据"), path);
             job->painter().drawText(QPointF(100, 100), QStringLiteral("长名字"));
             job->end();
+        } catch (const qz::dao::EngineError& e) {
+            said = e.text();
         }
+        QCOMPARE(said, QString());
         QVERIFY(PrintScript::pdfText(path).contains(QStringLiteral("长名字")));
         if (!link.isEmpty()) {
             QVERIFY(QFileInfo(path).isSymLink());
