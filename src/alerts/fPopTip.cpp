@@ -149,6 +149,12 @@ void fPopTip::Display(const QString& MessageText, int Duration, int Sound, Modal
         m_lblH = ui::PixelsToTwips(lblAlert->heightForWidth(lblPx.width()), m_tppY);
         if (m_lblTop + m_lblH > m_picH)
             m_picH = m_lblTop + m_lblH + 200;
+        // A text that reaches down to the OK button of a toast that waits for it (a printer's
+        // long notice) puts the button below itself, on a taller toast, not over its last lines.
+        if (Duration == 0 && m_lblTop + m_lblH + 60 > m_cmdTop) {
+            m_cmdTop = m_lblTop + m_lblH + 60;
+            m_picH = std::max(m_picH, m_cmdTop + m_cmdH + 150);
+        }
 
         if (Duration < 0 || Duration > 65535)
             throw std::invalid_argument("属性值无效");

@@ -330,6 +330,19 @@ void RsPrinter::PrintFields(RsTarget& obj)
     }
 }
 
+qint64 RsPrinter::DrawnPage(qint64 PageNumber) const
+{
+    if (!RowSource)
+        return PageNumber;
+    const qint64 total = RowSource->count();
+    qint64 pIndex = std::llabs(PageNumber - 1);
+    if (pIndex * RowsPerPage <= total)
+        return PageNumber;
+    while (pIndex > 0 && pIndex * RowsPerPage >= total)
+        --pIndex;
+    return pIndex + 1;
+}
+
 void RsPrinter::PrintOut(RsTarget& obj, qint64& PageNumber)
 {
     if (!RowSource || !obj.painter)
@@ -365,12 +378,8 @@ void RsPrinter::PrintOut(RsTarget& obj, qint64& PageNumber)
     }
 
     const qint64 total = RowSource->count();
-    qint64 pIndex = std::llabs(PageNumber - 1);
-    if (pIndex * RowsPerPage > total) {
-        while (pIndex > 0 && pIndex * RowsPerPage >= total)
-            --pIndex;
-        PageNumber = pIndex + 1;
-    }
+    PageNumber = DrawnPage(PageNumber);
+    const qint64 pIndex = std::llabs(PageNumber - 1);
     const qint64 offset = pIndex * RowsPerPage;
     // The page that ends the records takes its totals first: reading them may read the first
     // record, and the page read last is the one the next and previous pages go on from.

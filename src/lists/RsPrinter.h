@@ -97,6 +97,9 @@ public:
     // The rows of page PageNumber (from 1) below the header; a page past the end lowers
     // PageNumber to the last page that has records.
     void PrintOut(RsTarget& obj, qint64& PageNumber);
+    // The page PrintOut draws when asked for PageNumber: a page past the records is the last
+    // page that has some.
+    qint64 DrawnPage(qint64 PageNumber) const;
     bool FinalPage() const { return m_finalPage; }
     long GetWidth(const RsTarget& obj) const;
     long GetHeight(const RsTarget& obj, bool Including_FieldNames) const;

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -163,6 +164,24 @@ int fRsDesen::DefaultWidth(dao::FieldType type, int size)
             return 15 * size;
         return 5 * size;
     }
+}
+
+int fRsDesen::TextColumnWidth(const QFont& base, double points, const QString& name, const QStringList& texts)
+{
+    // One pixel of this font is one twip.
+    QFont f = base;
+    f.setBold(false);
+    f.setPixelSize(std::max(1, int(std::lround((points > 0 ? points : 9) * 20))));
+    const QFontMetricsF fm(f);
+    double w = fm.horizontalAdvance(name);
+    for (const QString& text : texts)
+        w = std::max(w, fm.horizontalAdvance(text));
+    // The cell keeps its text a few pixels clear of each edge (RsPrinter); a text wider than
+    // a third of an A4 page wraps within its row rather than push the rest off the paper.
+    constexpr double Margins = 150;
+    constexpr double Widest = 11906.0 / 3;
+    const double twips = std::min(w + Margins, Widest);
+    return int(std::ceil(twips / 10)) * 10;
 }
 
 void fRsDesen::showError(int number, const QString& text, const QString& label)
@@ -470,15 +489,36 @@ void fRsDesen::SetRecord()
         M->iColNum = n - 1;
         m_building = true;
         lst->clear();
-        QString computed;
+        QList<RecordColumn> columns;
         for (int i = 0; i < n; ++i) {
             const RecordColumn c = Res->column(i);
+            columns << c;
             auto* item = new QListWidgetItem(c.name, lst);
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
             item->setCheckState(Qt::Checked);
-            computed += QString::number(DefaultWidth(c.type, c.size)) + QLatin1Char(',');
         }
         const QString app = settingsApp();
+        // The widths by type, but a text column as wide as its texts: a declared size says
+        // nothing of what a column holds (an expression has none), and a code one character
+        // wide breaks over lines. Its texts are read only when no stored layout has a width for
+        // every column.
+        const QString stored = settings::GetSetting(app, Section, sTitle + QStringLiteral("_sColWidStr"), QString());
+        QString computed;
+        if (stored.isEmpty() || stored.split(QLatin1Char(',')).size() < n) {
+            QList<int> texts;
+            for (int i = 0; i < n; ++i)
+                if (columns.at(i).type == dao::FieldType::Text || columns.at(i).type == dao::FieldType::Memo)
+                    texts << i;
+            const QList<QStringList> widest = texts.isEmpty() ? QList<QStringList>() : Res->widestTexts(texts);
+            const QFont base = V ? V->font() : font();
+            for (int i = 0; i < n; ++i) {
+                const RecordColumn& c = columns.at(i);
+                const qsizetype t = texts.indexOf(i);
+                const int width = t >= 0 ? TextColumnWidth(base, num(txtFontSize), c.name, widest.value(t))
+                                         : DefaultWidth(c.type, c.size);
+                computed += QString::number(width) + QLatin1Char(',');
+            }
+        }
         const QStringList checks =
             settings::GetSetting(app, Section, sTitle + QStringLiteral("_Check"), QStringLiteral("1,1,1,1,1,1"))
                 .split(QLatin1Char(','));
@@ -489,10 +529,10 @@ void fRsDesen::SetRecord()
         }
         m_building = false;
         BuildColFiled();
-        sColWidStr = settings::GetSetting(app, Section, sTitle + QStringLiteral("_sColWidStr"), computed);
+        sColWidStr = stored.isEmpty() ? computed : stored;
         if (computed.endsWith(QLatin1Char(',')))
             computed.chop(1);
-        if (sColWidStr.split(QLatin1Char(',')).size() < computed.split(QLatin1Char(',')).size())
+        if (sColWidStr.split(QLatin1Char(',')).size() < n)
             sColWidStr = computed;
         if (lst->count() > 0) {
             m_building = true;
@@ -735,7 +775,10 @@ void fRsDesen::PrintPages()
     const double keptBi = Bi;
     Bi = 1;
     // A printer takes each page as a job of its own; a PDF file (the set-up's, or the one named
-    // because no printer is installed) takes the whole run, asked for once.
+    // because no printer is installed) takes the whole run, asked for once. The page shown may
+    // lie past the last (a complete run stands one past it): the page that prints is named.
+    M->RowsPerPage = std::max(1, int(num(txtRows)));
+    PageNumber = M->DrawnPage(PageNumber);
     const qint64 firstPage = PageNumber;
     std::unique_ptr<print::PrintJob> job;
     int failed = 0;

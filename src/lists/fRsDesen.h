@@ -84,6 +84,9 @@ public:
 
     // The default width of a field in twips: factor × size by its type.
     static int DefaultWidth(dao::FieldType type, int size);
+    // The default width of a text column in twips: its name's and its widest text's in the
+    // content font of `points` on `base`, with the cell's margins, at most a third of the page.
+    static int TextColumnWidth(const QFont& base, double points, const QString& name, const QStringList& texts);
     // The number of the content font size box.
     double contentFontSize() const;
 

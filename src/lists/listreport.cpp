@@ -1,5 +1,7 @@
 #include "lists/listreport.h"
 
+#include "lists/recordpages.h"
+
 #include "platform/dao/criteria.h"
 #include "platform/dao/field.h"
 #include "platform/dao/recordset.h"
@@ -42,16 +44,6 @@ bool isNumberCell(const QString& text)
 {
     static const QRegularExpression number(QStringLiteral("^\\s*[-+]?((0|[1-9]\\d*)(\\.\\d*)?|\\.\\d+)(元|%)?\\s*$"));
     return number.match(text).hasMatch();
-}
-
-// The width of a text in half-ems: a Chinese character takes two, anything else one. Cheap
-// enough for every cell of a long list; only the widest few are measured with the font.
-int roughWidth(const QString& text)
-{
-    int w = 0;
-    for (const QChar c : text)
-        w += c.unicode() >= 0x2E80 ? 2 : 1;
-    return w;
 }
 
 bool isEmptyRow(const QStringList& cells, qsizetype from, int width)
@@ -291,27 +283,17 @@ QList<QStringList> ListReport::widestCandidates() const
     // The few widest texts of each column by a rough count: of every cell, or of a paged
     // source's first rows beside those it names as its widest.
     const QStringList& cells = sample();
-    constexpr int Candidates = 6;
-    QList<QList<QPair<int, qsizetype>>> widest(cols);
-    for (qsizetype i = 0; i < cells.size(); ++i) {
-        const int c = int(i % m_width);
-        const int w = roughWidth(cells.at(i));
-        QList<QPair<int, qsizetype>>& top = widest[c];
-        if (top.size() == Candidates && w <= top.last().first)
-            continue;
-        auto at = std::upper_bound(top.begin(), top.end(), w, [](int v, const QPair<int, qsizetype>& e) { return v > e.first; });
-        top.insert(at, {w, i});
-        if (top.size() > Candidates)
-            top.removeLast();
-    }
+    WidestTexts widest(cols);
+    for (qsizetype i = 0; i < cells.size(); ++i)
+        widest.add(int(i % m_width), cells.at(i));
     QList<QStringList> texts(cols);
     if (m_rows) {
         texts = m_rows->widestTexts();
         texts.resize(cols);
     }
+    const QList<QStringList> sampled = widest.texts();
     for (int c = 0; c < cols; ++c)
-        for (const auto& [rough, index] : widest.at(c))
-            texts[c] << cells.at(index);
+        texts[c] << sampled.at(c);
     return texts;
 }
 

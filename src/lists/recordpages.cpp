@@ -1,5 +1,7 @@
 #include "lists/recordpages.h"
 
+#include "lists/RsPrinter.h"
+
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/sqltext.h"
@@ -7,6 +9,56 @@
 #include <algorithm>
 
 namespace qz::lists {
+
+int RoughTextWidth(const QString& text)
+{
+    int w = 0;
+    for (const QChar c : text)
+        w += c.unicode() >= 0x2E80 ? 2 : 1;
+    return w;
+}
+
+WidestTexts::WidestTexts(int columns, int keep)
+    : m_keep(keep)
+    , m_top(columns)
+{
+}
+
+void WidestTexts::add(int column, const QString& text)
+{
+    if (column < 0 || column >= m_top.size())
+        return;
+    const int w = RoughTextWidth(text);
+    QList<QPair<int, QString>>& top = m_top[column];
+    if (top.size() == m_keep && w <= top.last().first)
+        return;
+    auto at = std::upper_bound(top.begin(), top.end(), w, [](int v, const QPair<int, QString>& e) { return v > e.first; });
+    top.insert(at, {w, text});
+    if (top.size() > m_keep)
+        top.removeLast();
+}
+
+QList<QStringList> WidestTexts::texts() const
+{
+    QList<QStringList> texts(m_top.size());
+    for (qsizetype c = 0; c < m_top.size(); ++c)
+        for (const auto& [rough, text] : m_top.at(c))
+            texts[c] << text;
+    return texts;
+}
+
+QList<QStringList> RecordPages::widestTexts(const QList<int>& columns)
+{
+    WidestTexts widest(int(columns.size()));
+    QList<dao::FieldType> types;
+    for (int c : columns)
+        types << column(c).type;
+    scan(columns, [&](const QVariantList& row) {
+        for (int i = 0; i < row.size() && i < types.size(); ++i)
+            widest.add(i, RsCellText(row.at(i), types.at(i)));
+    });
+    return widest.texts();
+}
 
 RecordColumn RecordPages::column(int index) const
 {

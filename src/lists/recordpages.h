@@ -20,6 +20,24 @@ class Database;
 
 namespace qz::lists {
 
+// The width of a text in half-ems: a Chinese character takes two, anything else one. Cheap
+// enough for every cell of a long list; only the widest few are measured with the font.
+int RoughTextWidth(const QString& text);
+
+// The few texts of each column that are widest by RoughTextWidth among all it was given.
+class WidestTexts
+{
+public:
+    explicit WidestTexts(int columns, int keep = 6);
+    void add(int column, const QString& text);
+    // Per column, widest first.
+    QList<QStringList> texts() const;
+
+private:
+    int m_keep;
+    QList<QList<QPair<int, QString>>> m_top;
+};
+
 struct RecordColumn {
     QString name;
     dao::FieldType type = dao::FieldType::Text;
@@ -44,6 +62,8 @@ public:
     // Every record once, in order, with only the values of `columns` (in that order). The
     // default reads large pages; a source that can stream does better.
     virtual void scan(const QList<int>& columns, const std::function<void(const QVariantList&)>& each);
+    // For each of `columns` (in that order), its few widest texts as printed, from one pass.
+    QList<QStringList> widestTexts(const QList<int>& columns);
 };
 
 // A fixed table of records, kept in memory.

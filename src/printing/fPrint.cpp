@@ -272,6 +272,8 @@ void fPrint::paintDesk(QPainter& p)
 
 void fPrint::cmdPrint_Click()
 {
+    if (!ConfirmReprint(m_job, this))
+        return;
     QString failure;
     try {
         PrintJobPages(m_job, &m_state);

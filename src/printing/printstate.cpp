@@ -215,9 +215,10 @@ int PrintJobPages(const TblPrint& job, const PrintState* setUp, const QString& f
         try {
             runPages(job, state, layout, [&](int p) -> print::SlipSurface& {
                 surface.reset();
-                if (p == 1)
+                if (p == 1) {
                     out = print::PrintJob::beginFormPages(title, paper, file); // a refusal ends the run here
-                else
+                    out->setDocument(job.document());
+                } else
                     out->nextPage(); // a job of its own, or the next page of the one file
                 surface = std::make_unique<print::PainterSurface>(out->painter(), SlipPage::FaceName(), [&, p] {
                     if (p == state.PageCount)

@@ -3,6 +3,7 @@
 #include "alerts/cMsg.h"
 #include "data/mainframe.h"
 #include "platform/dao/engineerror.h"
+#include "platform/print/jobwatch.h"
 #include "platform/print/printjob.h"
 #include "platform/print/printscript.h"
 #include "platform/print/printsetup.h"
@@ -87,6 +88,8 @@ bool TblPrint::doPrint()
     if (!hasLayout()) {
         alertNoLayout();
         m_last = Result::NoLayout;
+    } else if (!ConfirmReprint(*this, data::fMain())) {
+        m_last = Result::Declined;
     } else {
         const bool pages = HasSlipPageLayout(iPrintMode);
         QString failure;
@@ -95,6 +98,7 @@ bool TblPrint::doPrint()
                 PrintJobPages(*this);
             } else {
                 auto job = print::PrintJob::beginForm(QStringLiteral("单据打印"), PaperForMode(iPrintMode));
+                job->setDocument(document());
                 layouts().value(iPrintMode)(*this, *job);
                 job->end();
             }
@@ -114,6 +118,15 @@ bool TblPrint::doPrint()
     }
     Runs().append({iPrintMode, false, m_last});
     return m_last == Result::Printed;
+}
+
+bool ConfirmReprint(const TblPrint& job, QWidget* owner)
+{
+    if (!print::JobWatch::instance().documentWaiting(job.document()))
+        return true;
+    return ui::MsgBox(QStringLiteral("上次打印的这张单据还没有打出，再打印一份吗？"),
+                      ui::YesNo | ui::Question | ui::DefaultButton2, QStringLiteral("打印"), owner)
+           == ui::Answer::Yes;
 }
 
 bool ReportSlipFailure(QWidget* owner, const QString& text, const std::function<void(const QString& file)>& toFile)

@@ -57,8 +57,12 @@ public:
     // Whether a layout exists for the job's mode.
     bool hasLayout() const;
 
-    // What the last doPrint/doSetup did, for the windows' tests.
-    enum class Result { NotRun, NoLayout, Printed, Previewed, Failed };
+    // The document the job prints, by its number (txtDanHao); empty for a job of none.
+    QString document() const { return headerText(QStringLiteral("txtDanHao")); }
+
+    // What the last doPrint/doSetup did, for the windows' tests. Declined: the clerk chose not
+    // to print again a document whose last print has not come out.
+    enum class Result { NotRun, NoLayout, Printed, Previewed, Failed, Declined };
     Result lastResult() const { return m_last; }
 
     static void RegisterLayout(int mode, SlipLayout layout);
@@ -74,6 +78,11 @@ public:
 private:
     Result m_last = Result::NotRun;
 };
+
+// Asks the clerk, over owner, before the job's document is printed again while a job of its
+// last print has not come out (the printer prints it when it is back: another print gives it
+// twice); No is the default. True when the print goes ahead.
+bool ConfirmReprint(const TblPrint& job, QWidget* owner);
 
 // Tells the clerk, over owner, that a slip run failed with `text`. Where the run was for a
 // printer and the print service is not running, no printer can be used at all: the message

@@ -220,6 +220,15 @@ private slots:
             const QString text = print::PrintScript::pdfText(pdf.fileName());
             QVERIFY2(text.contains(QStringLiteral("共31页;第%1页").arg(page)), qPrintable(text));
         }
+
+        // After the whole run the designer stands past the last page; 打印 prints the last page,
+        // and refused, says so of that page.
+        QCOMPARE(d->PageNumber, qint64(32));
+        test::clearAlerts();
+        spooler.refuse(0x0506, QStringLiteral("Destination \"LISTQ\" is not accepting jobs."));
+        d->cmdPrint->click();
+        QCOMPARE(test::alertTexts(), QStringList{QStringLiteral("第31页没有打印：") + refused});
+        QCOMPARE(spooler.jobs().size(), 31);
         prv->close();
         print::SetChoice(kept);
     }
@@ -240,7 +249,8 @@ private slots:
         prv->close();
     }
 
-    // Seven fields and nothing stored: all checked, widths by type, the first centred.
+    // Seven fields and nothing stored: all checked, widths by type but the text columns' by
+    // their texts, the first centred.
     void defaultsForSevenFields()
     {
         test::TestHome home;
@@ -249,11 +259,41 @@ private slots:
         QCOMPARE(d->lst->count(), 7);
         for (int i = 0; i < 7; ++i)
             QCOMPARE(d->lst->item(i)->checkState(), Qt::Checked);
-        QCOMPARE(d->sColWidStr, QStringLiteral("50,150,800,800,800,20,800,"));
+        const QStringList widths = d->sColWidStr.split(QLatin1Char(','));
+        QCOMPARE(widths.mid(2), (QStringList{"800", "800", "800", "20", "800", ""}));
+        QVERIFY2(widths.at(0).toInt() >= 400 && widths.at(1).toInt() > widths.at(0).toInt(), qPrintable(d->sColWidStr));
         QCOMPARE(d->sColAlignStr, QStringLiteral("1,0,0,0,0,0,0,0,0"));
         QCOMPARE(d->M->iColNum, 6);
         QVERIFY(d->cekCenter->isChecked());
-        QCOMPARE(d->txtWid->text(), QStringLiteral("50"));
+        QCOMPARE(d->txtWid->text(), widths.at(0));
+        prv->close();
+    }
+
+    // 打印所有 of the catalogue: a text column is as wide as its widest text, whatever size the
+    // column declares, so a code is printed whole on its line, not a character a line.
+    void textColumnsAsWideAsTheirTexts()
+    {
+        test::TestHome home;
+        QList<RecordColumn> cols{{QStringLiteral("编号"), FieldType::Text, 10},
+                                 {QStringLiteral("名称"), FieldType::Text, 30},
+                                 {QStringLiteral("规格"), FieldType::Text, 0}, // an expression: no size
+                                 {QStringLiteral("售价"), FieldType::Double, 8}};
+        QList<QVariantList> rows;
+        for (int i = 1; i <= 12; ++i)
+            rows << QVariantList{QStringLiteral("测 csy%1").arg(1187 + i), QStringLiteral("复方甘草片%1").arg(i),
+                                 QStringLiteral("100片*%1瓶").arg(i), 2.5};
+        fRsPrv* prv = fRsPrv::PrintAll(std::make_shared<ListPages>(cols, rows), QStringLiteral("药品名录"), nullptr, nullptr);
+        fRsDesen* d = prv->designer();
+        const QStringList widths = d->sColWidStr.split(QLatin1Char(','));
+        QVERIFY2(widths.at(0).toInt() > 500 && widths.at(2).toInt() > 500 && widths.at(3) == QStringLiteral("800"),
+                 qPrintable(d->sColWidStr));
+        QTemporaryDir dir;
+        print::PrintScript script(dir.path());
+        d->cmdPrintAll->click();
+        QCOMPARE(script.files().size(), 1);
+        const QString text = print::PrintScript::pdfText(script.files().first());
+        for (const QString& whole : {QStringLiteral("测 csy1198"), QStringLiteral("复方甘草片11"), QStringLiteral("100片*11瓶")})
+            QVERIFY2(text.contains(whole), qPrintable(text));
         prv->close();
     }
 
@@ -286,7 +326,10 @@ private slots:
         fRsDesen* d = prv->designer();
         QCOMPARE(d->lst->item(1)->checkState(), Qt::Unchecked);
         QCOMPARE(d->lst->item(3)->checkState(), Qt::Checked); // beyond the stored list
-        QCOMPARE(d->sColWidStr, QStringLiteral("50,150,800,800"));
+        const QStringList computed = d->sColWidStr.split(QLatin1Char(','));
+        QCOMPARE(computed.size(), 4);
+        QCOMPARE(computed.mid(2), (QStringList{"800", "800"}));
+        const QString texts = computed.mid(0, 2).join(QLatin1Char(','));
         QCOMPARE(d->txtRows->text(), QStringLiteral("11"));
         QCOMPARE(d->M->RowsPerPage, 11);
         QCOMPARE(d->txtFontSize->text(), QStringLiteral("9"));
@@ -297,12 +340,12 @@ private slots:
         QApplication::sendEvent(d->txtWid, new QFocusEvent(QEvent::FocusIn));
         d->txtWid->setText(QStringLiteral("1200"));
         emit d->txtWid->editingFinished();
-        QCOMPARE(d->sColWidStr, QStringLiteral("50,150,1200,800"));
+        QCOMPARE(d->sColWidStr, texts + QStringLiteral(",1200,800"));
         QTest::mouseClick(d->cekCenter, Qt::LeftButton);
         QCOMPARE(d->sColAlignStr, QStringLiteral("1,0,1,0"));
         prv->close();
         QCOMPARE(rs("甲_Check"), QStringLiteral("1,0,1,1"));
-        QCOMPARE(rs("甲_sColWidStr"), QStringLiteral("50,150,1200,800"));
+        QCOMPARE(rs("甲_sColWidStr"), texts + QStringLiteral(",1200,800"));
         QCOMPARE(rs("甲_ColAlignStr"), QStringLiteral("1,0,1,0"));
         QCOMPARE(rs("vsRows"), QStringLiteral("90"));
         QCOMPARE(rs("cekWrap"), QStringLiteral("1"));

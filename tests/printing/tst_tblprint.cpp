@@ -1,6 +1,8 @@
 // The slip print job: a mode without a layout sends no job, opens no preview and says so; a
 // registered layout prints the job's header values and used lines (read back from the PDF); a
-// job the printer refuses stops the run with its alert and the pages sent stay.
+// job the printer refuses stops the run with its alert and the pages sent stay; a slip held or
+// not come out is told until it prints, printing it again meanwhile is asked about, and a job
+// the print system throws away is told.
 #include "alerts/AlertRecord.h"
 #include "alerts/alertreporter.h"
 #include "alerts/fPopTip.h"
@@ -18,6 +20,7 @@
 #include "platform/ui/commondialogscript.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/messageboxscript.h"
+#include "support/shots.h"
 #include "support/testhelpers.h"
 
 #include <QDir>
@@ -66,13 +69,36 @@ QStringList shownAlerts()
     return shown;
 }
 
-// The toasts up now that show text.
-int visibleToasts(const QString& text)
+// The job watch on the test's own clock while it lives, with no job followed: no look runs on a
+// timer, the test runs each one.
+class WatchClock
+{
+public:
+    WatchClock()
+    {
+        print::JobWatch::instance().clear();
+        print::JobWatch::instance().setClock([this] { return m_now; });
+    }
+    ~WatchClock()
+    {
+        print::JobWatch::instance().clear();
+        print::JobWatch::instance().setClock(nullptr);
+    }
+    void pass(qint64 ms) { m_now += ms; }
+
+private:
+    qint64 m_now = 0;
+};
+
+// The toasts up now that show text; shot: a picture of the first is left for a developer.
+int visibleToasts(const QString& text, const QString& shot = {})
 {
     int n = 0;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* tip = qobject_cast<alerts::fPopTip*>(w); tip && tip->isVisible() && tip->lblAlert->text().trimmed() == text)
-            ++n;
+        if (auto* tip = qobject_cast<alerts::fPopTip*>(w); tip && tip->isVisible() && tip->lblAlert->text().trimmed() == text) {
+            if (n++ == 0 && !shot.isEmpty())
+                tip->grab().save(test::shotPath(shot));
+        }
     return n;
 }
 
@@ -207,7 +233,8 @@ private slots:
 
     // A queue that holds the slip's pages (paused, or a printer that does not answer, which the
     // print system tells only once it has tried) prints them when it is back: the clerk is told
-    // so, once, the print counts as done, and the notice goes once the pages have printed.
+    // so, once, the print counts as done, and the notice goes once the pages have printed. The
+    // watch's looks run on the test's clock, never on a timer of their own.
     void heldSlipIsToldUntilPrinted_data()
     {
         QTest::addColumn<int>("state");
@@ -223,7 +250,7 @@ private slots:
         QFETCH(int, state);
         QFETCH(QString, notice);
         alerts::InstallAlertReporter();
-        print::JobWatch::instance().clear();
+        WatchClock clock;
         ui::FlexGrid grid;
         fillTwoLines(grid);
         registerNumberedPages();
@@ -238,16 +265,155 @@ private slots:
         QCOMPARE(int(spooler.jobs().size()), 2);
         QVERIFY(dialogs.shown().isEmpty());
         // The look a moment after the hand-over, and one later while the printer still holds them.
+        clock.pass(print::JobWatch::MomentMs);
         QVERIFY(print::JobWatch::instance().lookNow());
+        clock.pass(print::JobWatch::AgainMs);
         QVERIFY(print::JobWatch::instance().lookNow());
         QCOMPARE(shownAlerts(), QStringList{notice});
         QCOMPARE(visibleToasts(notice), 1);
 
         spooler.setState(QStringLiteral("SLIPS"), print::PrinterState::Ready); // back, and prints them
+        clock.pass(print::JobWatch::AgainMs);
         QVERIFY(print::JobWatch::instance().lookNow());
         QCOMPARE(visibleToasts(notice), 0);
         QVERIFY(!print::JobWatch::instance().lookNow()); // nothing more to follow
         QCOMPARE(shownAlerts(), QStringList{notice});
+        printing::RegisterSlipPageLayout(15, nullptr);
+    }
+
+    // A slip to a printer whose device does not answer while the print system says nothing of
+    // it but its message: a moment after the hand-over nothing is told; once a working printer
+    // would have printed it, the clerk is told it has not come out, with the printer's words.
+    // A run longer than a slip is not told so. Printing the document again while it has not
+    // come out asks first (否 the default: nothing goes); when the printer answers, the
+    // notice goes and the document prints again without a question.
+    void slipNotOutIsTold_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("one page") << 1 << true;
+        QTest::newRow("two pages") << 2 << true;
+        QTest::newRow("three pages") << 3 << false;
+    }
+
+    void slipNotOutIsTold()
+    {
+        QFETCH(int, lines);
+        QFETCH(bool, told);
+        alerts::InstallAlertReporter();
+        WatchClock clock;
+        ui::FlexGrid grid;
+        grid.setCols(3);
+        grid.setRows(lines + 2);
+        for (int r = 1; r <= lines; ++r)
+            grid.setTextMatrix(r, 1, QStringLiteral("C%1").arg(r));
+        registerNumberedPages();
+        const QString message = QStringLiteral("The printer may not exist or is unavailable at this time.");
+        print::SpoolerScript spooler({QStringLiteral("SLIPS")});
+        QVERIFY(print::UsePrinter(QStringLiteral("SLIPS")));
+        spooler.setAnswering(QStringLiteral("SLIPS"), false, message);
+        printing::TblPrint job;
+        job.iPrintMode = 15;
+        job.oGrd = &grid;
+        job.header.insert(QStringLiteral("txtDanHao"), QStringLiteral("XS2612130007"));
+        QVERIFY(job.doPrint());
+        QCOMPARE(int(spooler.jobs().size()), lines);
+        clock.pass(print::JobWatch::MomentMs);
+        QVERIFY(print::JobWatch::instance().lookNow());
+        QVERIFY(shownAlerts().isEmpty());
+        clock.pass(print::JobWatch::SlipBoundMs - print::JobWatch::MomentMs);
+        QVERIFY(print::JobWatch::instance().lookNow());
+        const QString late = QStringLiteral("打印机“SLIPS”还没有打出这次打印（可能没有开机或没有连接），打印机恢复后将打出，"
+                                            "请不要重复打印。打印机报告：")
+                             + message;
+        QCOMPARE(shownAlerts(), told ? QStringList{late} : QStringList());
+        QCOMPARE(visibleToasts(late, QStringLiteral("slip-not-out.png")), told ? 1 : 0);
+
+        // Again while it has not come out: asked, and 否 (a bare Enter) prints nothing.
+        {
+            ui::MessageBoxScript boxes;
+            boxes.acceptDefault();
+            QVERIFY(!job.doPrint());
+            QCOMPARE(job.lastResult(), printing::TblPrint::Result::Declined);
+            QCOMPARE(boxes.shown().size(), 1);
+            QCOMPARE(boxes.shown().first().text, QStringLiteral("上次打印的这张单据还没有打出，再打印一份吗？"));
+            QCOMPARE(boxes.shown().first().buttons, ui::YesNo);
+            QCOMPARE(boxes.shown().first().answer, ui::Answer::No);
+            QCOMPARE(int(spooler.jobs().size()), lines);
+            // Another document is not asked about.
+            printing::TblPrint other = job;
+            other.header.insert(QStringLiteral("txtDanHao"), QStringLiteral("XS2612130008"));
+            QVERIFY(other.doPrint());
+            QCOMPARE(boxes.shown().size(), 1);
+            QCOMPARE(int(spooler.jobs().size()), 2 * lines);
+        }
+
+        spooler.setAnswering(QStringLiteral("SLIPS"), true); // switched on: it prints them
+        clock.pass(print::JobWatch::AgainMs);
+        QVERIFY(print::JobWatch::instance().lookNow());
+        QCOMPARE(visibleToasts(late), 0);
+        {
+            ui::MessageBoxScript boxes;
+            QVERIFY(job.doPrint());
+            QVERIFY(boxes.shown().isEmpty());
+        }
+        printing::RegisterSlipPageLayout(15, nullptr);
+    }
+
+    // A slip the print system throws away after it took it is told, with the job's reason:
+    // cancelled while the paused queue held it (its held notice goes: it will not come out),
+    // or aborted at a printer that looked ready.
+    void thrownAwayIsTold_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<int>("fate");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("held");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("held, cancelled") << int(print::PrinterState::Paused) << int(print::JobFate::Cancelled)
+                                         << QStringLiteral("由用户取消")
+                                         << QStringLiteral("打印机“SLIPS”已暂停，这次打印将在打印机恢复后打出，请不要重复打印。")
+                                         << QStringLiteral("打印机“SLIPS”上的这次打印已被取消（由用户取消），没有打印。");
+        QTest::newRow("aborted") << int(print::PrinterState::Ready) << int(print::JobFate::Aborted)
+                                 << QStringLiteral("The printer is not responding.") << QString()
+                                 << QStringLiteral("打印机“SLIPS”上的这次打印出错中止（The printer is not responding.），没有打印。");
+        QTest::newRow("cancelled, no reason") << int(print::PrinterState::Ready) << int(print::JobFate::Cancelled)
+                                              << QString() << QString()
+                                              << QStringLiteral("打印机“SLIPS”上的这次打印已被取消，没有打印。");
+    }
+
+    void thrownAwayIsTold()
+    {
+        QFETCH(int, state);
+        QFETCH(int, fate);
+        QFETCH(QString, reason);
+        QFETCH(QString, held);
+        QFETCH(QString, told);
+        alerts::InstallAlertReporter();
+        WatchClock clock;
+        ui::FlexGrid grid;
+        fillTwoLines(grid);
+        registerNumberedPages();
+        print::SpoolerScript spooler({QStringLiteral("SLIPS")});
+        QVERIFY(print::UsePrinter(QStringLiteral("SLIPS")));
+        spooler.setState(QStringLiteral("SLIPS"), print::PrinterState(state));
+        if (state == int(print::PrinterState::Ready))
+            spooler.setAnswering(QStringLiteral("SLIPS"), false); // still printing when it is thrown away
+        printing::TblPrint job;
+        job.iPrintMode = 15;
+        job.oGrd = &grid;
+        QVERIFY(job.doPrint());
+        QCOMPARE(int(spooler.jobs().size()), 2);
+        QCOMPARE(shownAlerts(), held.isEmpty() ? QStringList() : QStringList{held});
+        for (int k = 1; k <= 2; ++k)
+            spooler.setJobFate(k, print::JobFate(fate), reason);
+        clock.pass(print::JobWatch::MomentMs);
+        QVERIFY(print::JobWatch::instance().lookNow());
+        QCOMPARE(shownAlerts(), held.isEmpty() ? QStringList{told} : (QStringList{held, told}));
+        QCOMPARE(visibleToasts(told, QStringLiteral("slip-thrown-away.png")), 1);
+        if (!held.isEmpty())
+            QCOMPARE(visibleToasts(held), 0);
+        QVERIFY(!print::JobWatch::instance().lookNow()); // nothing more to follow
         printing::RegisterSlipPageLayout(15, nullptr);
     }
 

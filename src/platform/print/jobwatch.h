@@ -1,12 +1,16 @@
-// Follows the jobs handed to a printer until they have printed, so that the clerk hears of a
-// printer that holds them and the notice goes once it has printed them. A paused queue is told
-// at the hand-over; a short moment after each hand-over the watch asks the spooler again, as
-// the print system reports a printer it cannot reach only once it has tried: a job still
-// waiting on a printer that reports it cannot print (switched off, out of reach, out of paper),
-// or a drawer pulse the printer is still trying to deliver, is told as a paused queue is. When
-// every job told of at a printer has printed (or was cancelled), its notice is taken away.
-// The looks run on a timer of the event loop; a test runs the look that is due with lookNow()
-// on its own clock instead of waiting.
+// Follows every job handed to a printer until it has printed, was cancelled or was aborted, so
+// that the clerk hears of a print that has not come out and of one the print system threw away,
+// and is not left with a notice once it has printed. A paused queue is told at the hand-over; a
+// short moment after each hand-over, and every few seconds after it while a job waits, the
+// watch asks the print system again, one request per job it follows (never the whole history of
+// jobs), as the print system reports a printer it cannot reach only once it has tried, and often
+// not even then: a job still waiting on a printer that reports it cannot print, a drawer pulse
+// the printer is still trying to deliver, or a slip (a run of at most two pages) that has not
+// come out within the time a working printer takes, is told as a paused queue is. When every
+// job told of at a printer has printed, its notice is taken away; a job cancelled or aborted is
+// told as lost instead.
+// The looks run on a timer of the event loop on the watch's clock; a test sets a clock of its
+// own and runs each look with lookNow() instead: no timer of the watch runs then.
 #pragma once
 
 #include <QList>
@@ -19,51 +23,83 @@ class QTimer;
 
 namespace qz::print {
 
-// Told what the clerk should know of a printer that took a job it will not print yet (a paused
-// queue, a printer that does not answer), and told again with an empty text once that printer
-// has printed what it held: the notice then goes. Installed once by whoever shows the clerk
-// messages; none installed: nobody is told.
-using PrinterNotice = std::function<void(const QString& printer, const QString& text)>;
+// Held: a printer took a job it will not print yet (a paused queue, a printer that does not
+// answer): the notice stays until the clerk closes it or the same printer's notice comes again
+// with an empty text, once it has printed what it held. Lost: a job the print system cancelled
+// or aborted after it took it, which never comes out; it stays until the clerk closes it.
+enum class NoticeKind { Held, Lost };
+// Told what the clerk should know of a printer's jobs after their hand-over. Installed once by
+// whoever shows the clerk messages; none installed: nobody is told.
+using PrinterNotice = std::function<void(const QString& printer, const QString& text, NoticeKind kind)>;
 void SetPrinterNotice(PrinterNotice notice);
 // Tells the installed notice, if any.
-void TellPrinterNotice(const QString& printer, const QString& text);
+void TellPrinterNotice(const QString& printer, const QString& text, NoticeKind kind = NoticeKind::Held);
 
 class JobWatch
 {
 public:
     enum class Kind { Pages, Drawer };
 
+    // Milliseconds on a steady clock.
+    using Clock = std::function<qint64()>;
+
     static JobWatch& instance();
 
-    // Follows `job` at `printer` from its hand-over on; told: the clerk has heard of it already
-    // (a paused queue is told at once).
-    void follow(const QString& printer, int job, Kind kind, bool told);
+    // Follows `job` at `printer` from its hand-over until it has printed, was cancelled or was
+    // aborted. told: the clerk has heard already that it is held (a paused queue). slip: the job
+    // is (a page of) a run of at most two pages, which a working printer prints within
+    // SlipBoundMs. document: what the job printed (a document's number), for documentWaiting.
+    void follow(const QString& printer, int job, Kind kind, bool told, bool slip = false,
+                const QString& document = {});
     // Whether a drawer pulse handed to printer has not been printed yet (a second one is then not
     // sent: the drawer would open twice when the printer comes back).
     bool drawerWaiting(const QString& printer);
+    // Whether a job of `document` handed over earlier has not come out yet (printing it again
+    // then gives it twice once the printer is back).
+    bool documentWaiting(const QString& document);
     // Runs the look that is due now, as the timer would; false when no job is followed.
     bool lookNow();
     // Forgets every job followed (a test between its cases).
     void clear();
+    // The clock the looks are timed on; empty: the steady clock of this machine, with the
+    // watch's own timer. A test's own clock stops that timer: the test runs the looks.
+    void setClock(Clock clock);
 
-    // The first look after a hand-over, and the later ones while a job told of still waits.
+    // The first look after a hand-over, and the later ones while a job waits.
     static constexpr int MomentMs = 2000;
     static constexpr int AgainMs = 5000;
+    // A slip a working printer has not printed by then is told as not come out. Measured on a
+    // page queue with a generic PostScript driver, from the hand-over to completed, on a machine
+    // busy with other builds: 4.5 s for a slip of one page, 9 s for one of two (a job a page,
+    // printed one after the other).
+    static constexpr int SlipBoundMs = 15000;
+    // What one look may take before the jobs it has not asked about wait for the next.
+    static constexpr int LookBudgetMs = 50;
 
     // What the clerk is told of a job held at printer: a paused queue, or one that does not answer.
     static QString HeldText(const QString& printer, Kind kind, bool paused);
+    // What the clerk is told of a slip not come out in time; message: the printer's own words.
+    static QString LateText(const QString& printer, const QString& message);
+    // What the clerk is told of a job the print system cancelled or aborted, with why.
+    static QString LostText(const QString& printer, Kind kind, bool cancelled, const QString& reason);
 
 private:
     JobWatch() = default;
-    void lookAgainIn(int ms);
+    qint64 now() const;
+    void lookAgainIn(qint64 ms);
 
     struct Followed {
         QString printer;
         int job = 0;
         Kind kind = Kind::Pages;
         bool told = false;
+        bool slip = false;
+        QString document;
+        qint64 handedAt = 0;
     };
     QList<Followed> m_jobs;
+    qsizetype m_next = 0;         // where the next look starts asking, when the last one ran out of time
+    Clock m_clock;
     QPointer<QTimer> m_timer;
 };
 

@@ -67,22 +67,26 @@ bool inUse(const QString& path)
     return info.exists() || info.isSymLink(); // a dangling link is a name taken all the same
 }
 
-// Makes the run's file, empty, under the first free name of path, name-2, name-3, …, so that a
-// run on another seat or a later run at the same moment takes the next one. Throws, naming the
-// file and why, when the folder cannot take it.
-QString claimFreeName(const QString& path)
+// The first name of path, name-2, name-3, … that is free now: where the run is expected to go,
+// and what a failure names. The finished file claims a free name only once it is complete, so
+// that a run on another seat or a later run at the same moment takes the next one and a run cut
+// short leaves no name taken.
+QString freeName(const QString& path, int n)
 {
-    for (int n = 1; n < 100000; ++n) {
-        const QString candidate = n == 1 ? path : numberedName(path, n);
-        QFile file(candidate);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    if (n >= 100000)
+        return {};
+    return n == 1 ? path : numberedName(path, n);
+}
+
+QString firstFreeName(const QString& path)
+{
+    for (int n = 1;; ++n) {
+        const QString candidate = freeName(path, n);
+        if (candidate.isEmpty())
+            throwFileError(path, QStringLiteral("同名文件太多"));
+        if (!inUse(candidate))
             return candidate;
-        if (!inUse(candidate)) {
-            const QString why = FileWriteProblem(candidate);
-            throwFileError(candidate, why.isEmpty() ? QStringLiteral("无法创建文件") : why);
-        }
     }
-    throwFileError(path, QStringLiteral("同名文件太多"));
 }
 
 // The folder the clerk last printed a file into: proposed for the next.
@@ -147,17 +151,8 @@ QPageLayout formLayout(const QSizeF& paperMm)
 // would put a PDF's source on the paper, is refused with what to do, before anything is drawn.
 void checkPrinter(const QString& printer)
 {
-    Spooler& spooler = CurrentSpooler();
-    switch (spooler.printerState(printer)) {
-    case PrinterState::ServiceDown:
-        throwPrinterError(StateReason(PrinterState::ServiceDown));
-    case PrinterState::Missing:
-        throw dao::EngineError(PrinterError, PrinterGoneText(printer));
-    default:
-        break;
-    }
-    if (!TakesPages(spooler, printer))
-        throw dao::EngineError(PrinterError, RawQueueText(printer));
+    if (const QString why = PrinterRefusal(printer); !why.isEmpty())
+        throw dao::EngineError(PrinterError, why);
 }
 
 } // namespace
@@ -296,15 +291,14 @@ std::unique_ptr<PrintJob> PrintJob::open(const QString& title, const Destination
     PrintScript* script = PrintScript::active();
     // Pages of their own go out as several jobs: not to one file, nor where no job can go.
     pageJobs = pageJobs && !destination.toFile() && (script || !destination.printer.isEmpty());
-    bool claimed = false;
     if (destination.toFile()) {
         job->m_chosenFile = true;
         if (destination.replace) {
             job->m_pdfPath = destination.file;
         } else {
             // The set-up's one file name serves every run: an earlier print is never written over.
-            job->m_pdfPath = claimFreeName(destination.file);
-            job->m_ownFile = claimed = true;
+            job->m_pdfPath = firstFreeName(destination.file);
+            job->m_wanted = destination.file;
         }
     } else if (script && !pageJobs) {
         job->m_pdfPath = script->nextJobFile(title);
@@ -328,13 +322,7 @@ std::unique_ptr<PrintJob> PrintJob::open(const QString& title, const Destination
             throwPrinterError(QStringLiteral("没有安装打印机"));
         job->m_chosenFile = true;
     }
-    try {
-        job->start();
-    } catch (...) {
-        if (claimed)
-            QFile::remove(job->m_pdfPath); // the empty file that held the name
-        throw;
-    }
+    job->start();
     return job;
 }
 
@@ -352,7 +340,11 @@ void PrintJob::start()
         // first, and every write is checked by the file itself.
         if (const QString why = FileWriteProblem(m_pdfPath); !why.isEmpty())
             throwFileError(m_pdfPath, why);
-        auto file = std::make_unique<StagedFile>(m_pdfPath);
+        std::unique_ptr<StagedFile> file;
+        if (m_wanted.isEmpty())
+            file = std::make_unique<StagedFile>(m_pdfPath);
+        else
+            file = std::make_unique<StagedFile>(m_pdfPath, [wanted = m_wanted](int n) { return freeName(wanted, n); });
         if (!file->create())
             throwFileError(m_pdfPath, file->why());
         out = std::move(file);
@@ -399,14 +391,17 @@ void PrintJob::finishFile()
     auto* file = dynamic_cast<StagedFile*>(m_out.get());
     if (!file)
         return;
-    if (ended && file->commit()) {
+    const bool committed = ended && file->commit();
+    if (!m_wanted.isEmpty())
+        m_pdfPath = file->target(); // the free name it took (or failed to take)
+    if (committed) {
         m_out.reset();
         return;
     }
     const QString why = ended ? file->why() : QStringLiteral("无法创建文件");
     m_out.reset(); // the file beside the target goes; the target is as it was
     if (m_ownFile)
-        QFile::remove(m_pdfPath); // the empty file this run made to hold the name
+        QFile::remove(m_pdfPath); // the file a test's script named for this run
     throwFileError(m_pdfPath, why);
 }
 
@@ -455,12 +450,12 @@ void PrintJob::nextPage()
     }
     const bool full = qsizetype(m_claimed.size()) >= (documentsSplit() ? PagesPerDocument : 1);
     if (full)
-        sendPages(qsizetype(m_claimed.size()));
+        sendPages(qsizetype(m_claimed.size()), false);
     try {
         claimPage();
     } catch (...) {
         m_ended = true;
-        sendPages(qsizetype(m_claimed.size())); // they would have gone before this page was begun
+        sendPages(qsizetype(m_claimed.size()), true); // they would have gone before this page was begun
         throw;
     }
     if (full) {
@@ -487,8 +482,11 @@ void PrintJob::claimPage()
     m_claimed.push_back(std::move(file));
 }
 
-void PrintJob::sendPages(qsizetype complete)
+void PrintJob::sendPages(qsizetype complete, bool last)
 {
+    // The pages of a run of one or two go out at its end, as one batch: a slip, which a
+    // working printer prints in moments.
+    const bool slip = last && m_sent == 0 && complete <= 2;
     std::vector<std::unique_ptr<QFile>> claimed = std::move(m_claimed);
     m_claimed.clear();
     const auto withdrawFrom = [&](size_t first) {
@@ -527,7 +525,7 @@ void PrintJob::sendPages(qsizetype complete)
                 throwFileError(path, why);
             }
         } else {
-            spool(pages[k]);
+            spool(pages[k], slip);
         }
         ++m_sent;
     }
@@ -543,7 +541,7 @@ void PrintJob::withdrawPage()
         return; // one file of many pages is finished with what it holds when the job goes
     }
     m_ended = true;
-    sendPages(qsizetype(m_claimed.size()) - 1);
+    sendPages(qsizetype(m_claimed.size()) - 1, true);
 }
 
 void PrintJob::end()
@@ -552,11 +550,11 @@ void PrintJob::end()
         return;
     m_ended = true;
     if (m_pageJobs) {
-        sendPages(qsizetype(m_claimed.size()));
+        sendPages(qsizetype(m_claimed.size()), true);
         return;
     }
     if (!m_printer.isEmpty()) {
-        spool(finishDocument());
+        spool(finishDocument(), m_pages <= 2);
     } else {
         finishFile();
         if (m_chosenFile && fileNotice())
@@ -565,7 +563,7 @@ void PrintJob::end()
     m_sent = m_pages;
 }
 
-void PrintJob::spool(const QByteArray& document)
+void PrintJob::spool(const QByteArray& document, bool slip)
 {
     SpoolOptions options;
     if (m_formMm.isValid())
@@ -586,12 +584,14 @@ void PrintJob::spool(const QByteArray& document)
     if (fate == JobFate::Aborted || fate == JobFate::Cancelled)
         throwPrinterError(FateReason(fate));
     // A paused queue keeps the job and prints it by itself when resumed: a clerk who is not
-    // told prints again and gets it twice. The watch takes the notice away once it printed,
-    // and tells of a printer that turns out not to answer.
+    // told prints again and gets it twice; told once a run. The watch takes the notice away
+    // once it printed, tells of a printer that turns out not to answer or of a slip that does
+    // not come out, and of a job the print system throws away later.
     const bool paused = spooler.printerState(m_printer) == PrinterState::Paused;
-    if (paused)
+    if (paused && !m_toldPaused)
         TellPrinterNotice(m_printer, JobWatch::HeldText(m_printer, JobWatch::Kind::Pages, true));
-    JobWatch::instance().follow(m_printer, answer.job, JobWatch::Kind::Pages, paused);
+    m_toldPaused = m_toldPaused || paused;
+    JobWatch::instance().follow(m_printer, answer.job, JobWatch::Kind::Pages, paused, slip, m_document);
 }
 
 void PrintJob::abort()

@@ -119,6 +119,10 @@ public:
     // than to a printer: a run puts all its pages into that one file.
     bool toPrinterFile() const { return m_chosenFile; }
 
+    // The document this run prints (a document's number): printing it again while a job of it
+    // has not come out can be asked about first (JobWatch::documentWaiting).
+    void setDocument(const QString& document) { m_document = document; }
+
     // The PDF file this job makes; empty for a printer's job, which is drawn in memory.
     QString pdfPath() const { return m_pdfPath; }
 
@@ -132,9 +136,10 @@ private:
     void start();
     QByteArray finishDocument();
     void finishFile();
-    void spool(const QByteArray& document);
+    void spool(const QByteArray& document, bool slip);
     void claimPage();
-    void sendPages(qsizetype complete);
+    // Hands over the first `complete` pages drawn; last: the run ends with them.
+    void sendPages(qsizetype complete, bool last);
 
     std::unique_ptr<QIODevice> m_out; // what the PDF is written into: a StagedFile, or memory
     std::unique_ptr<QPagedPaintDevice> m_device; // the PDF writer on m_out
@@ -142,11 +147,14 @@ private:
     QPainter m_painter;
     QString m_title;
     QString m_pdfPath;      // the file made; empty: drawn in memory
+    QString m_wanted;       // a file that takes the first free name of this, as it is finished
     QString m_printer;      // the spooler's printer; empty for a file
+    QString m_document;
+    bool m_toldPaused = false;
     QSizeF m_formMm;        // a form job's paper
     int m_copies = 1;
     bool m_chosenFile = false;
-    bool m_ownFile = false; // a file this job made and may remove when withdrawn
+    bool m_ownFile = false; // a file a test's script named for this job, removed when withdrawn
     bool m_ended = false;
     // A run of one-page jobs: where each page goes (a test's file, opened when claimed; none for
     // a printer), for the pages of the document being drawn, the one in hand last.

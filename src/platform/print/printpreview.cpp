@@ -187,7 +187,7 @@ private:
     void pageSetup()
     {
         QPrinter printer(QPrinter::HighResolution);
-        PreparePrinter(printer);
+        PreparePrinter(printer); // the paper is set up whatever the printer: nothing prints here
         printer.setPageLayout(m_document.pageLayout());
         QPageSetupDialog dialog(&printer, this);
         dialog.setWindowTitle(QStringLiteral("页面设置"));
@@ -203,7 +203,13 @@ private:
         // A printer of this print's own: whatever its dialog chooses (a PDF file, another
         // printer, the paper) is this print's and nothing else's.
         QPrinter printer(QPrinter::HighResolution);
-        PreparePrinter(printer);
+        if (const QString refusal = PreparePrinter(printer); !refusal.isEmpty()) {
+            // Refused as a print without a dialog is: the dialog would start on another
+            // printer, and Enter would print there.
+            if (m_tools.failed)
+                m_tools.failed(refusal);
+            return;
+        }
         printer.setPageLayout(m_document.pageLayout());
         printer.setDocName(m_document.title());
         QPrintDialog dialog(&printer, this);

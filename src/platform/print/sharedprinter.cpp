@@ -94,16 +94,37 @@ Destination ChosenDestination()
     return d;
 }
 
-void PreparePrinter(QPrinter& printer)
+QString PrinterRefusal(const QString& printer)
+{
+    Spooler& spooler = CurrentSpooler();
+    switch (spooler.printerState(printer)) {
+    case PrinterState::ServiceDown:
+        return QStringLiteral("打印机错误：") + StateReason(PrinterState::ServiceDown);
+    case PrinterState::Missing:
+        return PrinterGoneText(printer);
+    default:
+        break;
+    }
+    if (!TakesPages(spooler, printer))
+        return RawQueueText(printer);
+    return {};
+}
+
+QString PreparePrinter(QPrinter& printer)
 {
     const PrintChoice& c = CurrentChoice();
+    QString refusal;
     if (c.toFile()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(c.file);
-    } else if (const QString name = ChosenPrinterName(); !name.isEmpty() && !QPrinterInfo::printerInfo(name).isNull()) {
-        printer.setPrinterName(name);
+    } else if (const QString name = ChosenPrinterName(); !name.isEmpty()) {
+        // A printer that cannot print is not replaced by whatever the dialog would start on.
+        refusal = PrinterRefusal(name);
+        if (refusal.isEmpty() && !QPrinterInfo::printerInfo(name).isNull())
+            printer.setPrinterName(name);
     }
     printer.setPageLayout(c.layout);
+    return refusal;
 }
 
 Destination DestinationOf(const QPrinter& printer)

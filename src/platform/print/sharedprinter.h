@@ -60,8 +60,14 @@ struct Destination {
 
 // The set-up's choice as a destination.
 Destination ChosenDestination();
-// A printer of its own for a dialog, set up as the choice is (a file choice included).
-void PreparePrinter(QPrinter& printer);
+// Why a slip, list or sheet for `printer` is refused before anything is drawn, in the clerk's
+// words: the print service does not run, the printer is gone, or it is a raw queue; empty when
+// it prints pages.
+QString PrinterRefusal(const QString& printer);
+// A printer of its own for a dialog, set up as the choice is (a file choice included). Returns
+// why the chosen printer cannot print (PrinterRefusal), with no printer named then: the caller
+// refuses rather than opening a dialog on another printer.
+QString PreparePrinter(QPrinter& printer);
 // What a printer dialog chose on a printer of its own (PreparePrinter), as a destination; a
 // file named there may be replaced (the dialog asked before it let an existing file be chosen).
 Destination DestinationOf(const QPrinter& printer);

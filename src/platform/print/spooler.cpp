@@ -1,5 +1,7 @@
 #include "platform/print/spooler.h"
 
+#include "platform/print/jobwatch.h"
+
 #include <cups/cups.h>
 
 #include <algorithm>
@@ -23,6 +25,14 @@ bool holdsJobs(const QByteArray& reason)
     return !reason.endsWith("-warning") && !reason.endsWith("-report");
 }
 
+QByteArray printerUri(const QString& printer)
+{
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof(uri), "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
+                     printer.toUtf8().constData());
+    return QByteArray(uri);
+}
+
 class CupsSpooler : public Spooler
 {
 public:
@@ -41,9 +51,13 @@ public:
     {
         const QByteArray name = printer.toUtf8();
         cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(), nullptr);
-        if (!dest)
-            return cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE ? PrinterState::ServiceDown
-                                                                           : PrinterState::Missing;
+        if (!dest) {
+            // libcups says "not found" for a name it could not look up whether or not the
+            // scheduler answered: only a scheduler that answers makes the printer gone.
+            if (cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE || !running())
+                return PrinterState::ServiceDown;
+            return PrinterState::Missing;
+        }
         const char* accepting = cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
         const char* state = cupsGetOption("printer-state", dest->num_options, dest->options);
         const QList<QByteArray> reasons =
@@ -61,11 +75,9 @@ public:
 
     QList<QByteArray> documentFormats(const QString& printer) override
     {
-        char uri[HTTP_MAX_URI];
-        httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof(uri), "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
-                         printer.toUtf8().constData());
+        const QByteArray uri = printerUri(printer);
         ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.constData());
         static const char* const wanted[] = {"document-format-supported", "printer-make-and-model"};
         ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, wanted);
         ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
@@ -135,39 +147,81 @@ public:
         return answer;
     }
 
-    JobFate fate(const QString& printer, int job) override
+    JobStatus jobStatus(const QString& printer, int job) override
     {
-        cups_job_t* jobs = nullptr;
-        const QByteArray name = printer.toUtf8();
-        const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, name.constData(), 0, CUPS_WHICHJOBS_ALL);
-        JobFate result = JobFate::Unknown;
-        for (int i = 0; i < count; ++i) {
-            if (jobs[i].id != job)
-                continue;
-            switch (jobs[i].state) {
-            case IPP_JSTATE_PENDING:
-            case IPP_JSTATE_HELD:
-                result = JobFate::Queued;
-                break;
-            case IPP_JSTATE_PROCESSING:
-                result = JobFate::Printing;
-                break;
-            case IPP_JSTATE_STOPPED:
-                result = JobFate::Stopped;
-                break;
-            case IPP_JSTATE_CANCELED:
-                result = JobFate::Cancelled;
-                break;
-            case IPP_JSTATE_ABORTED:
-                result = JobFate::Aborted;
-                break;
-            case IPP_JSTATE_COMPLETED:
-                result = JobFate::Printed;
-                break;
-            }
+        ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+        const QByteArray uri = printerUri(printer);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.constData());
+        ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+        static const char* const wanted[] = {"job-state", "job-state-reasons", "job-printer-state-message",
+                                             "job-printer-uri"};
+        ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 4, nullptr, wanted);
+        ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+        JobStatus status;
+        const ipp_status_t answer = cupsLastError();
+        if (!response || answer > IPP_STATUS_OK_CONFLICTING) {
+            ippDelete(response);
+            status.fate = answer == IPP_STATUS_ERROR_NOT_FOUND ? JobFate::Gone : JobFate::Unknown;
+            return status;
         }
-        cupsFreeJobs(count, jobs);
-        return result;
+        // A job number of another printer is not this printer's job.
+        ipp_attribute_t* on = ippFindAttribute(response, "job-printer-uri", IPP_TAG_URI);
+        const QByteArray onPrinter = on ? QByteArray(ippGetString(on, 0, nullptr)) : QByteArray();
+        if (!onPrinter.isEmpty() && !onPrinter.endsWith("/printers/" + printer.toUtf8())) {
+            ippDelete(response);
+            status.fate = JobFate::Gone;
+            return status;
+        }
+        switch (ippGetInteger(ippFindAttribute(response, "job-state", IPP_TAG_ENUM), 0)) {
+        case IPP_JSTATE_PENDING:
+        case IPP_JSTATE_HELD:
+            status.fate = JobFate::Queued;
+            break;
+        case IPP_JSTATE_PROCESSING:
+            status.fate = JobFate::Printing;
+            break;
+        case IPP_JSTATE_STOPPED:
+            status.fate = JobFate::Stopped;
+            break;
+        case IPP_JSTATE_CANCELED:
+            status.fate = JobFate::Cancelled;
+            break;
+        case IPP_JSTATE_ABORTED:
+            status.fate = JobFate::Aborted;
+            break;
+        case IPP_JSTATE_COMPLETED:
+            status.fate = JobFate::Printed;
+            break;
+        default:
+            break;
+        }
+        if (status.fate == JobFate::Cancelled || status.fate == JobFate::Aborted) {
+            QList<QByteArray> reasons;
+            if (ipp_attribute_t* r = ippFindAttribute(response, "job-state-reasons", IPP_TAG_KEYWORD))
+                for (int i = 0; i < ippGetCount(r); ++i)
+                    reasons << QByteArray(ippGetString(r, i, nullptr));
+            ipp_attribute_t* m = ippFindAttribute(response, "job-printer-state-message", IPP_TAG_TEXT);
+            status.reason = JobReason(status.fate, reasons, m ? QString::fromUtf8(ippGetString(m, 0, nullptr)) : QString());
+        }
+        ippDelete(response);
+        return status;
+    }
+
+    QString stateMessage(const QString& printer) override
+    {
+        ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+        const QByteArray uri = printerUri(printer);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.constData());
+        static const char* const wanted[] = {"printer-state-message"};
+        ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 1, nullptr, wanted);
+        ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+        QString message;
+        if (response && cupsLastError() <= IPP_STATUS_OK_CONFLICTING)
+            if (ipp_attribute_t* m = ippFindAttribute(response, "printer-state-message", IPP_TAG_TEXT))
+                message = QString::fromUtf8(ippGetString(m, 0, nullptr)).trimmed();
+        ippDelete(response);
+        return message;
     }
 
 private:
@@ -233,6 +287,26 @@ QString FateReason(JobFate fate)
     }
 }
 
+QString JobReason(JobFate fate, const QList<QByteArray>& reasons, const QString& message)
+{
+    static const std::pair<const char*, const char*> words[] = {
+        {"job-canceled-by-user", "由用户取消"},
+        {"job-canceled-by-operator", "由打印管理员取消"},
+        {"job-canceled-at-device", "在打印机上取消"},
+        {"aborted-by-system", "被打印系统中止"},
+        {"unsupported-document-format", "打印机不支持该文档格式"},
+        {"document-format-error", "文档无法打印"},
+        {"document-unprintable-error", "文档无法打印"},
+        {"job-data-insufficient", "打印数据不完整"},
+    };
+    for (const auto& [keyword, text] : words)
+        if (reasons.contains(QByteArray(keyword)))
+            return QString::fromUtf8(text);
+    // A job cancelled by hand carries the printer's last message too, which then says nothing
+    // of why; a job aborted stopped on what that message says.
+    return fate == JobFate::Aborted ? message.trimmed() : QString();
+}
+
 QString StateReason(PrinterState state)
 {
     switch (state) {
@@ -257,6 +331,12 @@ SpoolerScript::SpoolerScript(const QStringList& printers)
 {
 }
 
+SpoolerScript::~SpoolerScript()
+{
+    // Its job numbers mean nothing to the spooler that answers next.
+    JobWatch::instance().clear();
+}
+
 void SpoolerScript::refuse(int status, const QString& text, int fromJob)
 {
     m_status = status;
@@ -267,11 +347,35 @@ void SpoolerScript::refuse(int status, const QString& text, int fromJob)
 void SpoolerScript::setState(const QString& printer, PrinterState state)
 {
     m_states.insert(printer, state);
-    if (state != PrinterState::Ready)
+    release(printer);
+}
+
+void SpoolerScript::setAnswering(const QString& printer, bool answering, const QString& message)
+{
+    if (answering)
+        m_silent.remove(printer);
+    else
+        m_silent.insert(printer, message);
+    release(printer);
+}
+
+void SpoolerScript::release(const QString& printer)
+{
+    if (m_states.value(printer, PrinterState::Ready) != PrinterState::Ready || m_silent.contains(printer))
         return;
     for (qsizetype k = 0; k < m_jobs.size(); ++k)
         if (m_jobs.at(k).printer == printer)
             m_held[k] = false; // printed now that the printer is back
+}
+
+void SpoolerScript::setJobFate(int job, JobFate fate, const QString& reason)
+{
+    m_jobFates.insert(job, JobStatus{fate, reason});
+}
+
+QString SpoolerScript::stateMessage(const QString& printer)
+{
+    return m_running ? m_silent.value(printer) : QString();
 }
 
 QList<QByteArray> SpoolerScript::documentFormats(const QString& printer)
@@ -308,7 +412,7 @@ SpoolAnswer SpoolerScript::submit(const QString& printer, const QString& title, 
     }
     m_jobs.append({printer, title, format, data, options});
     const PrinterState state = m_states.value(printer, PrinterState::Ready);
-    m_held.append(state == PrinterState::Paused || state == PrinterState::Unreachable);
+    m_held.append(state == PrinterState::Paused || state == PrinterState::Unreachable || m_silent.contains(printer));
     answer.job = int(m_jobs.size());
     return answer;
 }
@@ -328,15 +432,19 @@ PrinterState SpoolerScript::printerState(const QString& printer)
     return state;
 }
 
-JobFate SpoolerScript::fate(const QString& printer, int job)
+JobStatus SpoolerScript::jobStatus(const QString& printer, int job)
 {
+    if (!m_running)
+        return {JobFate::Unknown, {}};
     if (job <= 0 || job > m_jobs.size() || m_jobs.at(job - 1).printer != printer)
-        return JobFate::Unknown;
+        return {JobFate::Gone, {}};
+    if (const auto it = m_jobFates.constFind(job); it != m_jobFates.constEnd())
+        return *it;
     if (m_fate)
-        return *m_fate;
+        return {*m_fate, {}};
     if (!m_held.at(job - 1))
-        return JobFate::Printed;
-    return m_states.value(printer) == PrinterState::Unreachable ? JobFate::Printing : JobFate::Queued;
+        return {JobFate::Printed, {}};
+    return {m_states.value(printer) == PrinterState::Paused ? JobFate::Queued : JobFate::Printing, {}};
 }
 
 } // namespace qz::print

@@ -26,9 +26,17 @@ struct SpoolAnswer {
 };
 
 // The fate of a job handed over, as far as it is known when asked: waiting its turn, being
-// printed (the printer is working on it, or trying to reach its device), or finished one way or
-// another.
-enum class JobFate { Queued, Printing, Printed, Stopped, Cancelled, Aborted, Unknown };
+// printed (the printer is working on it, or trying to reach its device), finished one way or
+// another, no longer known to the print system (its history let it go), or not known now (the
+// print system did not answer).
+enum class JobFate { Queued, Printing, Printed, Stopped, Cancelled, Aborted, Gone, Unknown };
+
+// A job's fate, and why it was cancelled or aborted where the print system says: in the clerk's
+// words where there are some, else the print system's own (the printer's last message).
+struct JobStatus {
+    JobFate fate = JobFate::Unknown;
+    QString reason;
+};
 
 // What a printer's queue does with a job handed to it now.
 enum class PrinterState {
@@ -62,7 +70,13 @@ public:
     // application/vnd.cups-raw).
     virtual SpoolAnswer submit(const QString& printer, const QString& title, const QByteArray& format,
                                const QByteArray& data, const SpoolOptions& options) = 0;
-    virtual JobFate fate(const QString& printer, int job) = 0;
+    // What became of one job handed over: one request for that job alone, however long the
+    // print system's history of jobs is.
+    virtual JobStatus jobStatus(const QString& printer, int job) = 0;
+    JobFate fate(const QString& printer, int job) { return jobStatus(printer, job).fate; }
+    // The printer's own last words on its state (a device that does not answer is often told
+    // only here: "The printer may not exist or is unavailable at this time."); empty when none.
+    virtual QString stateMessage(const QString& printer) = 0;
 };
 
 // The spooler of this computer, or the innermost SpoolerScript alive.
@@ -76,6 +90,9 @@ bool TakesPages(Spooler& spooler, const QString& printer);
 // worth telling (its English text is never shown).
 QString RefusalReason(const SpoolAnswer& answer);
 QString FateReason(JobFate fate);
+// Why a job was cancelled or aborted, from the print system's reasons (keywords) and the
+// printer's message at the time; empty when it says nothing worth telling.
+QString JobReason(JobFate fate, const QList<QByteArray>& reasons, const QString& message);
 // What the clerk is told of a printer's state before or after handing it a job; empty for a
 // printer that prints.
 QString StateReason(PrinterState state);
@@ -86,6 +103,8 @@ class SpoolerScript : public Spooler, public ui::ScriptStack<SpoolerScript>
 {
 public:
     explicit SpoolerScript(const QStringList& printers);
+    // The jobs it took go with it: the job watch forgets every job it follows.
+    ~SpoolerScript() override;
 
     static SpoolerScript* active() { return current(); }
 
@@ -97,6 +116,13 @@ public:
     // Jobs are taken, then found in this state when asked (by default: printed, or waiting while
     // their printer holds them).
     void setFate(JobFate fate) { m_fate = fate; }
+    // The job-th job taken (from 1) is found in this state from now on, for this reason (a job
+    // cancelled or aborted in the print system after it was taken).
+    void setJobFate(int job, JobFate fate, const QString& reason = {});
+    // The named printer's device does not answer while the print system says nothing of it but
+    // in its state message: the printer looks ready and its jobs stay printing. Answering
+    // again, it prints what it held.
+    void setAnswering(const QString& printer, bool answering, const QString& message = {});
     // The named printer's queue in this state. Paused: its jobs are taken and held (Queued).
     // Unreachable: its jobs are taken and wait (Printing), and the state is told only once a
     // job has been handed to it, as the print system does. Refusing: refused as a queue that
@@ -123,9 +149,12 @@ public:
     QList<QByteArray> documentFormats(const QString& printer) override;
     SpoolAnswer submit(const QString& printer, const QString& title, const QByteArray& format, const QByteArray& data,
                        const SpoolOptions& options) override;
-    JobFate fate(const QString& printer, int job) override;
+    JobStatus jobStatus(const QString& printer, int job) override;
+    QString stateMessage(const QString& printer) override;
 
 private:
+    void release(const QString& printer);
+
     QStringList m_printers;
     QList<Job> m_jobs;
     QList<bool> m_held; // per job taken: still waiting on its printer
@@ -136,6 +165,8 @@ private:
     std::optional<JobFate> m_fate;
     QHash<QString, PrinterState> m_states;
     QHash<QString, QList<QByteArray>> m_formats;
+    QHash<int, JobStatus> m_jobFates;
+    QHash<QString, QString> m_silent; // printers whose device does not answer, and what they say
     bool m_running = true;
 };
 

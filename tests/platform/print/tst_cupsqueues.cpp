@@ -1,8 +1,12 @@
-// The print layer through this machine's own print system, where one answers and lets the test
-// add queues (skipped otherwise, as on CI): a raw queue is known to print no pages; a chosen
-// queue that was deleted gets nothing, F4 included, and no other queue gets its job; a drawer
-// pulse held by a paused queue, or by one whose device cannot be reached, is told, not queued
-// twice, and its notice goes once the queue has printed it.
+// The print layer through a real print scheduler of the test's own: its configuration, spool,
+// logs and socket in a temporary folder, its printers' devices listeners of this test (a page
+// printer with a generic PostScript driver, a raw queue) or a port nobody listens on; no print
+// service of the machine is touched. A raw queue is known to print no pages; a chosen queue
+// that was deleted gets nothing, F4 included; a drawer pulse or a slip that a queue holds (paused,
+// or a device that does not answer) is told, not sent twice, comes out once when the device is
+// back, and its notice goes then; a job the print system cancels or aborts is told; a look asks
+// for the program's own jobs only; with the scheduler stopped, the service words are said.
+// Skipped, and counted so by ctest, only where no scheduler can be started here.
 #include "platform/dao/engineerror.h"
 #include "platform/print/jobwatch.h"
 #include "platform/print/printjob.h"
@@ -11,26 +15,227 @@
 #include "platform/print/spooler.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHostAddress>
+#include <QPainter>
 #include <QProcess>
-#include <QThread>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cups/cups.h>
+#include <unistd.h>
 
 using namespace qz::print;
 
 namespace {
 
-int run(const QString& program, const QStringList& args)
+int run(const QString& program, const QStringList& args, QString* output = nullptr)
 {
     QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(program, args);
-    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit)
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
         return -1;
+    if (output)
+        *output = QString::fromLocal8Bit(p.readAll());
     return p.exitCode();
 }
 
-// Every job the print system holds or has held, on every queue.
+QString cupsConfig(const char* what, const QString& otherwise)
+{
+    QString out;
+    if (run(QStringLiteral("cups-config"), {QString::fromLatin1(what)}, &out) == 0 && !out.trimmed().isEmpty())
+        return out.trimmed();
+    return otherwise;
+}
+
+// The print system works on its own time: the event loop runs (the devices below are this
+// test's listeners) until it answers as wanted, at most `ms`.
+bool comesTo(const std::function<bool()>& wanted, int ms = 60000)
+{
+    return QTest::qWaitFor(wanted, ms);
+}
+
+// A print scheduler of this test's own, on a socket in a temporary folder.
+class PrivateScheduler
+{
+public:
+    ~PrivateScheduler() { stop(); }
+
+    // Empty when it answers; otherwise why it could not be started here.
+    QString start()
+    {
+        const QString cupsd = QStandardPaths::findExecutable(QStringLiteral("cupsd"), {QStringLiteral("/usr/sbin"),
+                                                                                     QStringLiteral("/usr/local/sbin"),
+                                                                                     QStringLiteral("/sbin")});
+        if (cupsd.isEmpty())
+            return QStringLiteral("no print scheduler (cupsd) installed here");
+        if (!m_dir.isValid())
+            return QStringLiteral("no temporary folder");
+        // When it runs as root the scheduler runs its filters and backends as another user,
+        // who must reach the spool.
+        QFile::setPermissions(m_dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                | QFileDevice::ReadGroup | QFileDevice::ExeGroup
+                                                | QFileDevice::ReadOther | QFileDevice::ExeOther);
+        const QString root = m_dir.path();
+        for (const char* sub : {"spool/tmp", "cache", "state", "log"})
+            QDir(root).mkpath(QString::fromLatin1(sub));
+        const QString serverBin = cupsConfig("--serverbin", QStringLiteral("/usr/lib/cups"));
+        const QString dataDir = cupsConfig("--datadir", QStringLiteral("/usr/share/cups"));
+        if (!QFileInfo::exists(serverBin + QStringLiteral("/backend/socket")))
+            return QStringLiteral("the print scheduler's programs are not in %1").arg(serverBin);
+        write(QStringLiteral("cupsd.conf"), QStringLiteral("Listen %1\n"
+                                                          "LogLevel info\n"
+                                                          "AccessLogLevel all\n"
+                                                          "Browsing Off\n"
+                                                          "DefaultAuthType None\n"
+                                                          "WebInterface No\n"
+                                                          "PreserveJobHistory Yes\n"
+                                                          "<Policy default>\n"
+                                                          "  <Limit All>\n"
+                                                          "    Order allow,deny\n"
+                                                          "    Allow all\n"
+                                                          "  </Limit>\n"
+                                                          "</Policy>\n"
+                                                          "<Location />\n"
+                                                          "  Order allow,deny\n"
+                                                          "  Allow all\n"
+                                                          "</Location>\n")
+                                                .arg(socket()));
+        write(QStringLiteral("cups-files.conf"), QStringLiteral("ServerRoot %1\n"
+                                                               "RequestRoot %1/spool\n"
+                                                               "TempDir %1/spool/tmp\n"
+                                                               "CacheDir %1/cache\n"
+                                                               "StateDir %1/state\n"
+                                                               "ErrorLog %1/log/error_log\n"
+                                                               "AccessLog %1/log/access_log\n"
+                                                               "PageLog %1/log/page_log\n"
+                                                               "ServerBin %2\n"
+                                                               "DataDir %3\n"
+                                                               "FileDevice Yes\n")
+                                                     .arg(root, serverBin, dataDir));
+        m_cupsd.setProcessChannelMode(QProcess::MergedChannels);
+        m_cupsd.start(cupsd, {QStringLiteral("-f"), QStringLiteral("-c"), m_dir.filePath(QStringLiteral("cupsd.conf")),
+                              QStringLiteral("-s"), m_dir.filePath(QStringLiteral("cups-files.conf"))});
+        if (!m_cupsd.waitForStarted(10000))
+            return QStringLiteral("the print scheduler did not start: %1").arg(m_cupsd.errorString());
+        const QByteArray path = QFile::encodeName(socket());
+        const bool answers = comesTo([&] {
+            if (m_cupsd.state() != QProcess::Running)
+                return true;
+            http_t* http = httpConnect2(path.constData(), 0, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_NEVER, 1, 1000, nullptr);
+            if (!http)
+                return false;
+            httpClose(http);
+            return true;
+        }, 20000);
+        if (!answers || m_cupsd.state() != QProcess::Running) {
+            const QString said = QString::fromLocal8Bit(m_cupsd.readAll()).trimmed();
+            stop();
+            return QStringLiteral("the print scheduler did not answer: %1").arg(said);
+        }
+        // This process and the programs it starts (lpadmin, cupsdisable) talk to it alone.
+        qputenv("CUPS_SERVER", path);
+        cupsSetServer(path.constData());
+        return {};
+    }
+
+    void stop()
+    {
+        if (m_cupsd.state() == QProcess::NotRunning)
+            return;
+        m_cupsd.terminate();
+        if (!m_cupsd.waitForFinished(20000)) {
+            m_cupsd.kill();
+            m_cupsd.waitForFinished(5000);
+        }
+    }
+
+    QString socket() const { return m_dir.filePath(QStringLiteral("cups.sock")); }
+
+    // How often the scheduler was asked to do `operation` (its access log, line by line).
+    int asked(const QString& operation) const
+    {
+        QFile log(m_dir.filePath(QStringLiteral("log/access_log")));
+        if (!log.open(QIODevice::ReadOnly))
+            return 0;
+        int n = 0;
+        const QByteArray op = ' ' + operation.toLatin1() + ' ';
+        while (!log.atEnd())
+            if (log.readLine().contains(op))
+                ++n;
+        return n;
+    }
+
+private:
+    void write(const QString& name, const QString& text)
+    {
+        QFile file(m_dir.filePath(name));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(text.toUtf8());
+    }
+
+    QTemporaryDir m_dir;
+    QProcess m_cupsd;
+};
+
+// A printer's device: keeps what it receives, a job a connection.
+class Device
+{
+public:
+    explicit Device(quint16 port = 0)
+    {
+        m_server.listen(QHostAddress::LocalHost, port);
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
+            while (QTcpSocket* s = m_server.nextPendingConnection()) {
+                m_jobs << QByteArray();
+                const qsizetype k = m_jobs.size() - 1;
+                QObject::connect(s, &QTcpSocket::readyRead, s, [this, s, k] { m_jobs[k] += s->readAll(); });
+                QObject::connect(s, &QTcpSocket::disconnected, s, [this, s, k] {
+                    m_jobs[k] += s->readAll();
+                    ++m_done;
+                    s->deleteLater();
+                });
+            }
+        });
+    }
+    bool listening() const { return m_server.isListening(); }
+    quint16 port() const { return m_server.serverPort(); }
+    QString uri() const { return QStringLiteral("socket://127.0.0.1:%1").arg(port()); }
+    // What each finished connection brought, in order.
+    QList<QByteArray> jobs() const { return m_jobs.mid(0, m_done); }
+
+private:
+    QTcpServer m_server;
+    QList<QByteArray> m_jobs;
+    int m_done = 0;
+};
+
+// A port of this machine nobody listens on.
+quint16 deadPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// The jobs a queue holds or has held.
+QList<int> jobsOf(const QString& queue)
+{
+    cups_job_t* jobs = nullptr;
+    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.toUtf8().constData(), 0, CUPS_WHICHJOBS_ALL);
+    QList<int> ids;
+    for (int i = 0; i < count; ++i)
+        ids << jobs[i].id;
+    cupsFreeJobs(count, jobs);
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
 int jobsEverywhere()
 {
     cups_job_t* jobs = nullptr;
@@ -39,27 +244,26 @@ int jobsEverywhere()
     return count;
 }
 
-// A retail slip to the printer in force: what the clerk is told, empty when it printed.
-QString slipError()
+// A slip of `pages` pages (a job a page) to the printer in force, as the slips print: what
+// the clerk is told, empty when it was handed over.
+QString printSlip(int pages, const QString& document = {})
 {
     try {
-        PrintJob::beginFormPages(QStringLiteral("单据打印"), QSizeF(100, 55))->end();
+        auto job = PrintJob::beginFormPages(QStringLiteral("单据打印"), QSizeF(100, 55));
+        job->setDocument(document);
+        for (int p = 1; p <= pages; ++p) {
+            if (p > 1)
+                job->nextPage();
+            QFont font(QStringLiteral("WenQuanYi Micro Hei"));
+            font.setPixelSize(200);
+            job->painter().setFont(font);
+            job->painter().drawText(QPointF(300, 600), QStringLiteral("零售单 第%1页").arg(p));
+        }
+        job->end();
     } catch (const qz::dao::EngineError& e) {
         return e.text();
     }
     return {};
-}
-
-// The print system works on its own time: asked again, a round at a time, until it answers as
-// wanted (at most 10 s).
-bool comesTo(const std::function<bool()>& wanted)
-{
-    for (int round = 0; round < 100; ++round) {
-        if (wanted())
-            return true;
-        QThread::msleep(100);
-    }
-    return wanted();
 }
 
 } // namespace
@@ -68,56 +272,81 @@ class tst_CupsQueues : public QObject
 {
     Q_OBJECT
 
-    QString m_prefix;
-    QStringList m_made;
+    PrivateScheduler m_scheduler;
+    std::unique_ptr<Device> m_pages, m_raw;
     PrintChoice m_kept;
-
-    QString queue(const char* name) const { return m_prefix + QLatin1String(name); }
+    qint64 m_now = 0;
+    QStringList m_told;
 
     bool make(const QString& name, const QStringList& args)
     {
-        if (run(QStringLiteral("lpadmin"), QStringList{QStringLiteral("-p"), name, QStringLiteral("-E")} + args) != 0)
-            return false;
-        m_made << name;
-        return true;
+        QString said;
+        const int rc = run(QStringLiteral("lpadmin"), QStringList{QStringLiteral("-p"), name, QStringLiteral("-E")} + args, &said);
+        if (rc != 0)
+            qWarning() << "lpadmin" << name << said;
+        return rc == 0;
+    }
+
+    // A queue with the generic PostScript driver, on `uri`.
+    bool makePages(const QString& name, const QString& uri, const QStringList& more = {})
+    {
+        return make(name, QStringList{QStringLiteral("-v"), uri, QStringLiteral("-m"),
+                                      QStringLiteral("drv:///sample.drv/generic.ppd")}
+                              + more);
+    }
+
+    void heard()
+    {
+        m_told.clear();
+        SetPrinterNotice([this](const QString& printer, const QString& text, NoticeKind kind) {
+            m_told << printer + (kind == NoticeKind::Lost ? QStringLiteral("!") : QStringLiteral("|")) + text;
+        });
     }
 
 private slots:
     void initTestCase()
     {
-        if (!CurrentSpooler().running())
-            QSKIP("no print scheduler answers on this machine");
-        m_prefix = QStringLiteral("qzt%1").arg(QCoreApplication::applicationPid());
-        if (!make(queue("raw"), {QStringLiteral("-v"), QStringLiteral("file:///dev/null")}))
-            QSKIP("the print system does not let this test add a queue");
+        if (const QString why = m_scheduler.start(); !why.isEmpty())
+            QSKIP(qPrintable(why));
+        QVERIFY(CurrentSpooler().running());
+        m_pages = std::make_unique<Device>();
+        m_raw = std::make_unique<Device>();
+        QVERIFY(m_pages->listening() && m_raw->listening());
+        QVERIFY(makePages(QStringLiteral("pages"), m_pages->uri()));
+        QVERIFY(make(QStringLiteral("raw"), {QStringLiteral("-v"), m_raw->uri()}));
         m_kept = CurrentChoice();
+        JobWatch::instance().clear();
+        JobWatch::instance().setClock([this] { return m_now; });
+    }
+
+    void init()
+    {
+        JobWatch::instance().clear();
+        heard();
     }
 
     void cleanupTestCase()
     {
-        for (const QString& name : std::as_const(m_made))
-            run(QStringLiteral("lpadmin"), {QStringLiteral("-x"), name});
+        m_scheduler.stop();
         SetChoice(m_kept);
         SetPrinterNotice(nullptr);
+        JobWatch::instance().clear();
+        JobWatch::instance().setClock(nullptr);
     }
 
     // What the print system says a raw queue takes is everything it passes on; what it prints
-    // is raw bytes only. A queue with a driver prints pages.
+    // is raw bytes only. A queue with a driver prints pages. Chosen for slips, the raw queue
+    // gets none, and is said why.
     void rawQueuePrintsNoPages()
     {
         Spooler& spooler = CurrentSpooler();
-        QVERIFY(spooler.printers().contains(queue("raw")));
-        QCOMPARE(spooler.documentFormats(queue("raw")), QList<QByteArray>{"application/vnd.cups-raw"});
-        QVERIFY(!TakesPages(spooler, queue("raw")));
-        if (!make(queue("pdf"), {QStringLiteral("-v"), QStringLiteral("file:///dev/null"), QStringLiteral("-m"),
-                                 QStringLiteral("drv:///sample.drv/generic.ppd")}))
-            QSKIP("no driver for a page printer here");
-        QVERIFY(TakesPages(spooler, queue("pdf")));
-
-        // Chosen for slips, the raw queue gets none, and is said why.
-        QVERIFY(UsePrinter(queue("raw")));
+        QVERIFY(spooler.printers().contains(QStringLiteral("raw")));
+        QCOMPARE(spooler.documentFormats(QStringLiteral("raw")), QList<QByteArray>{"application/vnd.cups-raw"});
+        QVERIFY(!TakesPages(spooler, QStringLiteral("raw")));
+        QVERIFY(TakesPages(spooler, QStringLiteral("pages")));
+        QVERIFY(UsePrinter(QStringLiteral("raw")));
         const int before = jobsEverywhere();
-        QCOMPARE(slipError(), RawQueueText(queue("raw")));
+        QCOMPARE(printSlip(1), RawQueueText(QStringLiteral("raw")));
         QCOMPARE(jobsEverywhere(), before);
     }
 
@@ -125,73 +354,226 @@ private slots:
     // queue gets a job, the system's default included.
     void deletedQueueGetsNothing()
     {
-        QVERIFY(make(queue("gone"), {QStringLiteral("-v"), QStringLiteral("file:///dev/null")}));
-        QVERIFY(UsePrinter(queue("gone")));
-        QCOMPARE(run(QStringLiteral("lpadmin"), {QStringLiteral("-x"), queue("gone")}), 0);
-        m_made.removeAll(queue("gone"));
+        QVERIFY(make(QStringLiteral("gone"), {QStringLiteral("-v"), m_raw->uri()}));
+        QVERIFY(UsePrinter(QStringLiteral("gone")));
+        QCOMPARE(run(QStringLiteral("lpadmin"), {QStringLiteral("-x"), QStringLiteral("gone")}), 0);
         const int before = jobsEverywhere();
         QCOMPARE(OpenCashDrawer(), QStringLiteral("打印机无效"));
-        QCOMPARE(slipError(), PrinterGoneText(queue("gone")));
+        QCOMPARE(printSlip(1), PrinterGoneText(QStringLiteral("gone")));
         QCOMPARE(jobsEverywhere(), before);
     }
 
-    // A pulse the queue holds: told (at once when paused, a moment later when its device
-    // cannot be reached), F4 again sends nothing, and when the queue has printed it the
-    // notice goes.
+    // A pulse the queue holds: told (at once when paused, at the look a moment later when its
+    // device does not answer), F4 again sends nothing, and when the device takes it the drawer
+    // opens once and the notice goes.
     void heldPulseToldOnce_data()
     {
         QTest::addColumn<bool>("paused");
         QTest::newRow("paused queue") << true;
-        QTest::newRow("device out of reach") << false;
+        QTest::newRow("device not answering") << false;
     }
 
     void heldPulseToldOnce()
     {
         QFETCH(bool, paused);
-        // Nothing listens on the discard port here: the device cannot be reached.
-        const QString name = queue(paused ? "paused" : "dead");
-        QVERIFY(make(name, {QStringLiteral("-v"), paused ? QStringLiteral("file:///dev/null")
-                                                         : QStringLiteral("socket://127.0.0.1:9")}));
+        const QString name = paused ? QStringLiteral("drawer") : QStringLiteral("nodrawer");
+        const quint16 port = deadPort();
+        std::unique_ptr<Device> device = paused ? std::make_unique<Device>() : nullptr;
+        QVERIFY(make(name, {QStringLiteral("-v"), QStringLiteral("socket://127.0.0.1:%1").arg(paused ? device->port() : port)}));
         if (paused)
             QCOMPARE(run(QStringLiteral("cupsdisable"), {name}), 0);
         QVERIFY(UsePrinter(name));
-        JobWatch::instance().clear();
-        QStringList told;
-        SetPrinterNotice([&told](const QString& printer, const QString& text) { told << printer + QLatin1Char('|') + text; });
         Spooler& spooler = CurrentSpooler();
         const QString held = JobWatch::HeldText(name, JobWatch::Kind::Drawer, paused);
 
         QCOMPARE(OpenCashDrawer(), paused ? held : QString());
-        cups_job_t* jobs = nullptr;
-        int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, name.toUtf8().constData(), 0, CUPS_WHICHJOBS_ALL);
-        QCOMPARE(count, 1);
-        const int pulse = jobs[0].id;
-        cupsFreeJobs(count, jobs);
+        QCOMPARE(jobsOf(name).size(), 1);
+        const int pulse = jobsOf(name).first();
         if (!paused)
             QVERIFY(comesTo([&] { return spooler.fate(name, pulse) == JobFate::Printing; }));
         QVERIFY(JobWatch::instance().lookNow()); // the moment after the hand-over
-        QCOMPARE(told, paused ? QStringList() : QStringList{name + QLatin1Char('|') + held});
+        QCOMPARE(m_told, paused ? QStringList() : QStringList{name + QLatin1Char('|') + held});
         QCOMPARE(OpenCashDrawer(), held); // not queued again
-        count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, name.toUtf8().constData(), 0, CUPS_WHICHJOBS_ALL);
-        cupsFreeJobs(count, jobs);
-        QCOMPARE(count, 1);
+        QCOMPARE(jobsOf(name).size(), 1);
+        m_told.clear();
+        QVERIFY(JobWatch::instance().lookNow()); // still held: nothing new, however often looked at
+        QVERIFY(m_told.isEmpty());
 
-        told.clear();
-        if (paused) {
+        // Back: the drawer opens, once, and the notice goes.
+        if (paused)
             QCOMPARE(run(QStringLiteral("cupsenable"), {name}), 0);
-            QVERIFY(comesTo([&] { return spooler.fate(name, pulse) == JobFate::Printed; }));
-            QVERIFY(JobWatch::instance().lookNow());
-            QCOMPARE(told, QStringList{name + QLatin1Char('|')}); // printed: the notice goes
-        } else {
-            // Still out of reach: still told as held, however often it is looked at.
-            QVERIFY(JobWatch::instance().lookNow());
-            QVERIFY(told.isEmpty());
-            QCOMPARE(OpenCashDrawer(), held);
+        else
+            device = std::make_unique<Device>(port);
+        QVERIFY(device->listening());
+        QVERIFY(comesTo([&] { return spooler.fate(name, pulse) == JobFate::Printed; }));
+        QVERIFY(comesTo([&] { return device->jobs().size() == 1; }));
+        QCOMPARE(device->jobs().first().toHex(' '), CashDrawerPulse.toHex(' '));
+        QVERIFY(JobWatch::instance().lookNow());
+        QCOMPARE(m_told, QStringList{name + QLatin1Char('|')});
+        QVERIFY(!JobWatch::instance().lookNow()); // nothing more to follow
+        QCOMPARE(device->jobs().size(), 1);
+    }
+
+    // A working page printer prints a slip of one page and one of two within the bound after
+    // which a slip not out is told; nothing is told of them.
+    void slipComesOutWithinTheBound()
+    {
+        QVERIFY(UsePrinter(QStringLiteral("pages")));
+        Spooler& spooler = CurrentSpooler();
+        for (int pages : {1, 2}) {
+            const int before = int(m_pages->jobs().size());
+            QElapsedTimer taken;
+            taken.start();
+            QCOMPARE(printSlip(pages, QStringLiteral("LS%1").arg(pages)), QString());
+            const int last = PrintJob::lastSpoolerJob();
+            QVERIFY(comesTo([&] { return spooler.fate(QStringLiteral("pages"), last) == JobFate::Printed; }));
+            const qint64 ms = taken.elapsed();
+            qInfo("a slip of %d page(s) came out %lld ms after it was handed over", pages, ms);
+            QVERIFY2(ms < JobWatch::SlipBoundMs, qPrintable(QString::number(ms)));
+            QCOMPARE(int(m_pages->jobs().size()), before + pages);
+            QVERIFY(m_pages->jobs().last().startsWith("%!PS"));
+            m_now += JobWatch::SlipBoundMs;
+            JobWatch::instance().lookNow();
+            QVERIFY(m_told.isEmpty());
+            QVERIFY(!JobWatch::instance().documentWaiting(QStringLiteral("LS%1").arg(pages)));
         }
-        SetPrinterNotice(nullptr);
-        run(QStringLiteral("lpadmin"), {QStringLiteral("-x"), name});
-        m_made.removeAll(name);
-        JobWatch::instance().clear();
+    }
+
+    // A slip to a page printer whose device does not answer: the print system says nothing but
+    // a message. Past the bound the clerk is told, with that message; printing it again is
+    // asked about; when the device answers the slip comes out once and the notice goes.
+    void slipNotOutIsToldUntilPrinted()
+    {
+        const quint16 port = deadPort();
+        QVERIFY(makePages(QStringLiteral("off"), QStringLiteral("socket://127.0.0.1:%1").arg(port)));
+        QVERIFY(UsePrinter(QStringLiteral("off")));
+        Spooler& spooler = CurrentSpooler();
+        QCOMPARE(printSlip(1, QStringLiteral("LS2612130001")), QString());
+        const int slip = PrintJob::lastSpoolerJob();
+        QCOMPARE(spooler.printerState(QStringLiteral("off")), PrinterState::Ready); // it says nothing of it
+        QVERIFY(comesTo([&] { return !spooler.stateMessage(QStringLiteral("off")).isEmpty(); }));
+        const QString message = spooler.stateMessage(QStringLiteral("off"));
+        m_now += JobWatch::MomentMs;
+        QVERIFY(JobWatch::instance().lookNow());
+        QVERIFY(m_told.isEmpty()); // a moment is not long enough to tell
+        m_now += JobWatch::SlipBoundMs;
+        QVERIFY(JobWatch::instance().lookNow());
+        const QString late = JobWatch::LateText(QStringLiteral("off"), message);
+        QVERIFY2(late.contains(message), qPrintable(late));
+        QCOMPARE(m_told, QStringList{QStringLiteral("off|") + late});
+        QVERIFY(JobWatch::instance().documentWaiting(QStringLiteral("LS2612130001")));
+        QVERIFY(!JobWatch::instance().documentWaiting(QStringLiteral("LS2612130002")));
+
+        m_told.clear();
+        Device device(port); // the printer is switched on
+        QVERIFY(device.listening());
+        QVERIFY(comesTo([&] { return spooler.fate(QStringLiteral("off"), slip) == JobFate::Printed; }, 120000));
+        QVERIFY(JobWatch::instance().lookNow());
+        QCOMPARE(m_told, QStringList{QStringLiteral("off|")});
+        QVERIFY(!JobWatch::instance().documentWaiting(QStringLiteral("LS2612130001")));
+        QCOMPARE(device.jobs().size(), 1);
+        QVERIFY(device.jobs().first().startsWith("%!PS"));
+    }
+
+    // A held slip cancelled in the print system (on a paused queue, and at a device that does
+    // not answer, where the print system says who cancelled it), and a slip the print system
+    // aborts when its device cannot be reached: each is told, with why where it says; the held
+    // notice goes with it.
+    void jobThrownAwayIsTold()
+    {
+        Spooler& spooler = CurrentSpooler();
+        QVERIFY(UsePrinter(QStringLiteral("pages")));
+        QCOMPARE(run(QStringLiteral("cupsdisable"), {QStringLiteral("pages")}), 0);
+        QCOMPARE(printSlip(1), QString());
+        const int paused = PrintJob::lastSpoolerJob();
+        QCOMPARE(m_told, QStringList{QStringLiteral("pages|")
+                                     + JobWatch::HeldText(QStringLiteral("pages"), JobWatch::Kind::Pages, true)});
+        QVERIFY(cupsCancelJob2(CUPS_HTTP_DEFAULT, "pages", paused, 0) == IPP_STATUS_OK);
+        m_told.clear();
+        QVERIFY(JobWatch::instance().lookNow());
+        const QString reason = spooler.jobStatus(QStringLiteral("pages"), paused).reason;
+        QCOMPARE(m_told, (QStringList{QStringLiteral("pages|"),
+                                      QStringLiteral("pages!")
+                                          + JobWatch::LostText(QStringLiteral("pages"), JobWatch::Kind::Pages, true, reason)}));
+        QVERIFY2(m_told.last().contains(QStringLiteral("已被取消")), qPrintable(m_told.last()));
+        QCOMPARE(run(QStringLiteral("cupsenable"), {QStringLiteral("pages")}), 0);
+
+        QVERIFY(makePages(QStringLiteral("unplugged"), QStringLiteral("socket://127.0.0.1:%1").arg(deadPort())));
+        QVERIFY(UsePrinter(QStringLiteral("unplugged")));
+        m_told.clear();
+        QCOMPARE(printSlip(1), QString());
+        const int late = PrintJob::lastSpoolerJob();
+        QVERIFY(comesTo([&] { return !spooler.stateMessage(QStringLiteral("unplugged")).isEmpty(); }));
+        m_now += JobWatch::SlipBoundMs;
+        QVERIFY(JobWatch::instance().lookNow());
+        QCOMPARE(m_told.size(), 1); // not out: told
+        QVERIFY(cupsCancelJob2(CUPS_HTTP_DEFAULT, "unplugged", late, 0) == IPP_STATUS_OK);
+        QVERIFY(comesTo([&] { return !spooler.jobStatus(QStringLiteral("unplugged"), late).reason.isEmpty(); }));
+        m_told.clear();
+        QVERIFY(JobWatch::instance().lookNow());
+        QCOMPARE(m_told, (QStringList{QStringLiteral("unplugged|"),
+                                      QStringLiteral("unplugged!打印机“unplugged”上的这次打印已被取消（由用户取消），没有打印。")}));
+
+        const quint16 port = deadPort();
+        QVERIFY(makePages(QStringLiteral("aborts"), QStringLiteral("socket://127.0.0.1:%1/?contimeout=1").arg(port),
+                          {QStringLiteral("-o"), QStringLiteral("printer-error-policy=abort-job")}));
+        QVERIFY(UsePrinter(QStringLiteral("aborts")));
+        m_told.clear();
+        QCOMPARE(printSlip(1), QString());
+        const int aborted = PrintJob::lastSpoolerJob();
+        QVERIFY(comesTo([&] { return spooler.fate(QStringLiteral("aborts"), aborted) == JobFate::Aborted; }));
+        const JobStatus status = spooler.jobStatus(QStringLiteral("aborts"), aborted);
+        QVERIFY(JobWatch::instance().lookNow());
+        QCOMPARE(m_told, QStringList{QStringLiteral("aborts!")
+                                     + JobWatch::LostText(QStringLiteral("aborts"), JobWatch::Kind::Pages, false, status.reason)});
+        QVERIFY2(m_told.first().contains(QStringLiteral("出错中止（")), qPrintable(m_told.first()));
+        QVERIFY(!JobWatch::instance().lookNow());
+    }
+
+    // A queue with 300 jobs of history: a look at the one job followed asks for that job alone
+    // (never the queue's list of jobs) and holds the window up for no time worth the name.
+    void looksAskForTheProgramsOwnJobsOnly()
+    {
+        QVERIFY(make(QStringLiteral("history"), {QStringLiteral("-v"), QStringLiteral("file:///dev/null")}));
+        QCOMPARE(run(QStringLiteral("cupsdisable"), {QStringLiteral("history")}), 0);
+        Spooler& spooler = CurrentSpooler();
+        for (int k = 0; k < 300; ++k)
+            QVERIFY(spooler.submit(QStringLiteral("history"), QStringLiteral("旧作业"), "application/vnd.cups-raw", "x", {}).accepted());
+        cupsCancelJob2(CUPS_HTTP_DEFAULT, "history", CUPS_JOBID_ALL, 0);
+        QVERIFY(comesTo([&] { return jobsOf(QStringLiteral("history")).size() == 300; }));
+        const SpoolAnswer waiting =
+            spooler.submit(QStringLiteral("history"), QStringLiteral("单据打印"), "application/vnd.cups-raw", "x", {});
+        QVERIFY(waiting.accepted());
+        JobWatch::instance().follow(QStringLiteral("history"), waiting.job, JobWatch::Kind::Pages, true);
+
+        const int lists = m_scheduler.asked(QStringLiteral("Get-Jobs"));
+        const int asks = m_scheduler.asked(QStringLiteral("Get-Job-Attributes"));
+        QElapsedTimer look;
+        look.start();
+        QVERIFY(JobWatch::instance().lookNow());
+        const qint64 ms = look.elapsed();
+        qInfo("a look at one job on a queue of 300 took %lld ms", ms);
+        QVERIFY(comesTo([&] { return m_scheduler.asked(QStringLiteral("Get-Job-Attributes")) == asks + 1; }, 10000));
+        QCOMPARE(m_scheduler.asked(QStringLiteral("Get-Jobs")), lists);
+        QVERIFY2(ms < 100, qPrintable(QString::number(ms)));
+        QCOMPARE(run(QStringLiteral("cupsenable"), {QStringLiteral("history")}), 0);
+    }
+
+    // The scheduler stopped: with a printer chosen, a slip and F4 say the service is not
+    // running (not that the printer is gone); so does a slip with no printer chosen.
+    void serviceDownIsSaid()
+    {
+        QVERIFY(UsePrinter(QStringLiteral("pages")));
+        m_scheduler.stop();
+        Spooler& spooler = CurrentSpooler();
+        QVERIFY(!spooler.running());
+        QCOMPARE(spooler.printerState(QStringLiteral("pages")), PrinterState::ServiceDown);
+        QCOMPARE(printSlip(1), QStringLiteral("打印机错误：打印服务没有运行"));
+        QCOMPARE(OpenCashDrawer(), QStringLiteral("打印服务没有运行,打开端口出错。"));
+        PrintChoice none = CurrentChoice();
+        none.printer.clear();
+        SetChoice(none);
+        QCOMPARE(printSlip(1), QStringLiteral("打印机错误：打印服务没有运行"));
     }
 };
 

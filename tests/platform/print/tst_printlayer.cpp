@@ -155,6 +155,180 @@ private slots:
         QCOMPARE(text.count(QChar('\f')), 3);
     }
 
+    // A print to the set-up's file takes its name only with the finished file: while the run is
+    // written, and after a run killed half-way, no file of that name is there (an empty one
+    // would stay for good); an earlier print keeps its name and the run takes the next.
+    void setUpFileNamedOnlyWhenWhole_data()
+    {
+        QTest::addColumn<bool>("earlier");
+        QTest::newRow("free name") << false;
+        QTest::newRow("earlier print there") << true;
+    }
+
+    void setUpFileNamedOnlyWhenWhole()
+    {
+        QFETCH(bool, earlier);
+        QTemporaryDir dir;
+        const QString chosen = dir.filePath(QStringLiteral("单据.pdf"));
+        const QString expected = earlier ? dir.filePath(QStringLiteral("单据-2.pdf")) : chosen;
+        if (earlier) {
+            QFile file(chosen);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("%PDF-1.4 earlier\n");
+        }
+        const PrintChoice kept = CurrentChoice();
+        PrintChoice choice = kept;
+        choice.file = chosen;
+        SetChoice(choice);
+        const QStringList before = QDir(dir.path()).entryList(QDir::Files);
+
+        // Killed half-way through a run: nothing is left under a name the clerk sees.
+        int channel[2];
+        QVERIFY(::pipe(channel) == 0);
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            ::close(channel[0]);
+            auto job = PrintJob::begin(QStringLiteral("单据"));
+            job->painter().drawText(QPointF(100, 100), QStringLiteral("写到一半"));
+            (void)!::write(channel[1], "drawn", 5);
+            ::pause(); // killed here
+            ::_exit(0);
+        }
+        ::close(channel[1]);
+        char buffer[8];
+        QCOMPARE(::read(channel[0], buffer, sizeof(buffer)), ssize_t(5));
+        ::close(channel[0]);
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), before);
+
+        auto job = PrintJob::begin(QStringLiteral("单据"));
+        job->painter().drawText(QPointF(100, 100), QStringLiteral("整张单据"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), before); // not yet
+        job->end();
+        QVERIFY(PrintScript::pdfText(expected).contains(QStringLiteral("整张单据")));
+        if (earlier) {
+            QFile file(chosen);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), QByteArray("%PDF-1.4 earlier\n"));
+        }
+        SetChoice(kept);
+    }
+
+    // Names up to the file system's limit print: the file written beside it first keeps within
+    // that limit too. A name that is a symbolic link writes the file the link names (there or
+    // still to be made); the link stays.
+    void fileNamesThatPrint_data()
+    {
+        QTest::addColumn<int>("bytes");   // the name's length in bytes
+        QTest::addColumn<QString>("link"); // the name is a link to this file, under the folder
+        QTest::newRow("242 bytes") << 242 << QString();
+        QTest::newRow("250 bytes, Chinese") << 250 << QString();
+        QTest::newRow("255 bytes") << 255 << QString();
+        QTest::newRow("a link to a file") << 0 << QStringLiteral("存档/入库单.pdf");
+        QTest::newRow("a link to a file to be made") << 0 << QStringLiteral("存档/新单.pdf");
+    }
+
+    void fileNamesThatPrint()
+    {
+        QFETCH(int, bytes);
+        QFETCH(QString, link);
+        QTemporaryDir dir;
+        QString name = QStringLiteral("单据.pdf");
+        if (bytes > 0) {
+            const bool chinese = QString::fromLatin1(QTest::currentDataTag()).contains(QStringLiteral("Chinese"));
+            name.clear();
+            while (QFile::encodeName(name).size() + 3 <= bytes - 4)
+                name += chinese ? QStringLiteral("药") : QStringLiteral("a");
+            while (QFile::encodeName(name).size() < bytes - 4)
+                name += QLatin1Char('b');
+            name += QStringLiteral(".pdf");
+            QCOMPARE(QFile::encodeName(name).size(), bytes);
+        }
+        const QString path = dir.filePath(name);
+        const QString target = link.isEmpty() ? QString() : dir.filePath(link);
+        if (!link.isEmpty()) {
+            QVERIFY(QDir().mkpath(QFileInfo(target).absolutePath()));
+            if (link.contains(QStringLiteral("入库单"))) {
+                QFile earlier(target);
+                QVERIFY(earlier.open(QIODevice::WriteOnly));
+                earlier.write("earlier");
+            }
+            QVERIFY(QFile::link(target, path));
+        }
+        QString said;
+        try {
+            auto job = PrintJob::beginPdf(QStringLiteral("单据"), path);
+            job->painter().drawText(QPointF(100, 100), QStringLiteral("长名字"));
+            job->end();
+        } catch (const qz::dao::EngineError& e) {
+            said = e.text();
+        }
+        QCOMPARE(said, QString());
+        QVERIFY(PrintScript::pdfText(path).contains(QStringLiteral("长名字")));
+        if (!link.isEmpty()) {
+            QVERIFY(QFileInfo(path).isSymLink());
+            QCOMPARE(QFileInfo(path).symLinkTarget(), QFileInfo(target).absoluteFilePath());
+            QVERIFY(PrintScript::pdfText(target).contains(QStringLiteral("长名字")));
+        }
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 1);
+    }
+
+    // The list preview's 打印 with a chosen printer that cannot print (gone, the service not
+    // running, a raw queue): refused with what the other prints say, and no print dialog opens
+    // (it would start on another printer, where Enter prints).
+    void previewRefusesAPrinterThatCannotPrint_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<bool>("running");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("gone") << "GONE" << true << PrinterGoneText(QStringLiteral("GONE"));
+        QTest::newRow("service not running") << "HCPDF" << false << "打印机错误：打印服务没有运行";
+        QTest::newRow("raw queue") << "RAWQ" << true << RawQueueText(QStringLiteral("RAWQ"));
+    }
+
+    void previewRefusesAPrinterThatCannotPrint()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(bool, running);
+        QFETCH(QString, said);
+        const PrintChoice kept = CurrentChoice();
+        PrintChoice choice = kept;
+        choice.file.clear();
+        choice.printer = chosen;
+        SetChoice(choice);
+        SpoolerScript spooler({QStringLiteral("HCPDF"), QStringLiteral("RAWQ")});
+        spooler.setFormats(QStringLiteral("RAWQ"), {QByteArrayLiteral("application/vnd.cups-raw")});
+        spooler.setRunning(running);
+        Pages doc(2);
+        QStringList failed;
+        PreviewTools tools;
+        tools.failed = [&failed](const QString& text) { failed << text; };
+        bool dialog = false;
+        QTimer::singleShot(0, qApp, [&] {
+            QDialog* window = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!window)
+                return;
+            // A print dialog that opens is noted and closed, so the test goes on to fail.
+            QTimer::singleShot(0, qApp, [&dialog] {
+                if (auto* d = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
+                    dialog = true;
+                    d->reject();
+                }
+            });
+            for (QPushButton* b : window->findChildren<QPushButton*>())
+                if (b->text() == QStringLiteral("打印 &P"))
+                    b->click();
+            window->reject();
+        });
+        ShowPreview(doc, nullptr, tools);
+        SetChoice(kept);
+        QVERIFY(!dialog);
+        QCOMPARE(failed, QStringList{said});
+        QVERIFY(spooler.jobs().isEmpty());
+    }
+
     // A file that cannot be written is named with the reason, whether the caller named it or
     // the set-up's choice did (where a run looks for a free name beside it).
     void fileThatCannotBeWrittenIsNamed_data()
@@ -262,7 +436,7 @@ private slots:
         spooler.setState(QStringLiteral("SLIPS"), PrinterState(state));
         spooler.setRunning(running);
         QStringList told;
-        SetPrinterNotice([&told](const QString&, const QString& text) { told << text; });
+        SetPrinterNotice([&told](const QString&, const QString& text, NoticeKind) { told << text; });
         qz::ui::CommonDialogScript dialogs;
         QString got;
         try {
@@ -446,6 +620,11 @@ private slots:
     // where its own dialog said and leaves the printer set-up's choice as it was.
     void previewDrawsOnlyWhatItShows()
     {
+        const PrintChoice kept = CurrentChoice();
+        PrintChoice never = kept;
+        never.printer.clear(); // the set-up never used: the dialog starts on the system's default
+        never.file.clear();
+        SetChoice(never);
         Pages doc(300);
         QTemporaryDir dir;
         const QString chosen = dir.filePath(QStringLiteral("本次.pdf"));
@@ -486,6 +665,7 @@ private slots:
         QCOMPARE(PrintScript::pdfText(chosen).count(QChar('\f')), 300);
         QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("本次-2.pdf"))));
         QVERIFY(!ChosenDestination().toFile()); // the preview's choice was its print's only
+        SetChoice(kept);
     }
 
     // After a start that failed (no printer and no file named, a folder not there), the next

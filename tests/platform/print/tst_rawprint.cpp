@@ -165,7 +165,7 @@ void tst_RawPrint::waitingPulseNotSentAgain()
     QFETCH(QString, notice);
     JobWatch::instance().clear();
     QStringList told;
-    SetPrinterNotice([&told](const QString& printer, const QString& text) { told << printer + QLatin1Char('|') + text; });
+    SetPrinterNotice([&told](const QString& printer, const QString& text, NoticeKind) { told << printer + QLatin1Char('|') + text; });
     SpoolerScript spooler({QStringLiteral("RAWQ")});
     QVERIFY(UsePrinter(QStringLiteral("RAWQ")));
     spooler.setState(QStringLiteral("RAWQ"), PrinterState(state));
