@@ -908,6 +908,10 @@ QString actionEnding(StoreAction action)
         return QStringLiteral("此单没有删除。");
     case StoreAction::BeginEdit:
         return QStringLiteral("此单不能修改。");
+    case StoreAction::Print:
+        return QStringLiteral("此单没有打印。");
+    case StoreAction::Look:
+        return QStringLiteral("请查看重新显示的单据后再操作。");
     }
     return {};
 }
@@ -918,7 +922,8 @@ QString DocumentChangedText(StoreAction action, bool gone, DocumentKind kind)
 {
     if (!gone) {
         // Before anything was typed there is nothing the refusal undid: only the look at it.
-        return QStringLiteral("其他用户已修改了此单据，") + (action == StoreAction::BeginEdit ? QString() : actionEnding(action))
+        const bool nothingUndone = action == StoreAction::BeginEdit || action == StoreAction::Look;
+        return QStringLiteral("其他用户已修改了此单据，") + (nothingUndone ? QString() : actionEnding(action))
             + QStringLiteral("请查看重新显示的单据后再操作。");
     }
     const bool deleted = action == StoreAction::Delete || kind == DocumentKind::PurchasePlan;

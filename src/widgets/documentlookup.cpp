@@ -30,11 +30,20 @@ bool FindDocument(DocumentBrowser& window, QString number)
             throw dao::EngineError(dao::ErrorNumber::NoCurrentRecord, QStringLiteral("没有当前记录。"));
         window.bEdit() = true;
         const dao::Bookmark before = list->bookmark();
-        if (list->findFirst({{QStringLiteral("单号"), dao::CompareOp::Equal, number}})) {
+        const dao::Criteria numbered{{QStringLiteral("单号"), dao::CompareOp::Equal, number}};
+        found = list->findFirst(numbered);
+        bool readAgain = false;
+        if (!found && window.ListAgainHolding(number)) {
+            readAgain = true;
+            window.bEdit() = true; // reading the list again ended the search's hold
+            list = window.dataControl().recordset(); // the list read again
+            found = list && list->findFirst(numbered);
+        }
+        if (found) {
             window.dataControl().setCaption(QStringLiteral("已找到'") + number + QLatin1Char('\''));
-            found = true;
         } else {
-            list->setBookmark(before);
+            if (!readAgain)
+                list->setBookmark(before);
             alerts::DisplayAlert(fMain(), QStringLiteral("没有找到单据 '") + number + QStringLiteral("' ！"), 3000,
                                  alerts::AlertSoundWarning);
         }
