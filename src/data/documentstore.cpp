@@ -309,8 +309,12 @@ QString settledKey(dao::Database& db, const LineKey& line, const QString& room, 
 {
     const double price = loosePrice(line, catalogue);
     if (!stockIn) {
-        if (!line.index.isEmpty() && KeyIsOfBatch(line.index, room, line.code, line.batch))
+        if (!line.index.isEmpty() && KeyIsOfBatch(line.index, room, line.code, line.batch)) {
+            // Gone since it was chosen: the clerk chooses again; nothing is asked or rebuilt.
+            if (const std::optional<QString> why = ChosenRowRefusal(db, line.index, line.code, line.batch))
+                refuse(*why);
             return line.index;
+        }
         if (older) {
             const auto it = older->constFind(olderLineSignature(line));
             if (it != older->constEnd())
