@@ -19,6 +19,7 @@
 #include "platform/ui/messageboxscript.h"
 #include "platform/ui/recordbinder.h"
 #include "support/otherseatwait.h"
+#include "support/shots.h"
 #include "support/testhelpers.h"
 
 #include <QApplication>
@@ -572,6 +573,7 @@ void tst_RecordSeats::refusedEditLeadsBack()
     QCOMPARE(test::alertTexts(), QStringList{deleted ? lists::RecordDeletedWhileEditingText : Refused3197});
     QCOMPARE(test::boxText(box), QStringLiteral("mine"));
     QVERIFY(w->cmdCancel->isEnabled());
+    w->grab().save(test::shotPath(QStringLiteral("refused-") + window + (deleted ? QStringLiteral("-deleted.png") : QStringLiteral(".png"))));
     test::clearAlerts();
     {
         // Where the platform takes the window's activation with a close, it asks as leaving does.
