@@ -309,8 +309,12 @@ QString settledKey(dao::Database& db, const LineKey& line, const QString& room, 
 {
     const double price = loosePrice(line, catalogue);
     if (!stockIn) {
-        if (!line.index.isEmpty() && KeyIsOfBatch(line.index, room, line.code, line.batch))
+        if (!line.index.isEmpty() && KeyIsOfBatch(line.index, room, line.code, line.batch)) {
+            // Gone since it was chosen: the clerk chooses again; nothing is asked or rebuilt.
+            if (const std::optional<QString> why = ChosenRowRefusal(db, line.index, line.code, line.batch))
+                refuse(*why);
             return line.index;
+        }
         if (older) {
             const auto it = older->constFind(olderLineSignature(line));
             if (it != older->constEnd())
@@ -910,6 +914,10 @@ QString actionEnding(StoreAction action)
         return QStringLiteral("此单没有删除。");
     case StoreAction::BeginEdit:
         return QStringLiteral("此单不能修改。");
+    case StoreAction::Print:
+        return QStringLiteral("此单没有打印。");
+    case StoreAction::Look:
+        return QStringLiteral("请查看重新显示的单据后再操作。");
     }
     return {};
 }
@@ -920,7 +928,8 @@ QString DocumentChangedText(StoreAction action, bool gone, DocumentKind kind)
 {
     if (!gone) {
         // Before anything was typed there is nothing the refusal undid: only the look at it.
-        return QStringLiteral("其他用户已修改了此单据，") + (action == StoreAction::BeginEdit ? QString() : actionEnding(action))
+        const bool nothingUndone = action == StoreAction::BeginEdit || action == StoreAction::Look;
+        return QStringLiteral("其他用户已修改了此单据，") + (nothingUndone ? QString() : actionEnding(action))
             + QStringLiteral("请查看重新显示的单据后再操作。");
     }
     const bool deleted = action == StoreAction::Delete || kind == DocumentKind::PurchasePlan;

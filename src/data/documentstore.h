@@ -57,8 +57,9 @@ QString EditStockFailedText(const QString& room, const QString& drugName);
 QString VoidRefusedText(DocumentKind kind);
 QString PartnerMissingText(DocumentKind kind, const QString& name);
 // What the clerk was doing when the store found the document changed: saving an edit, voiding,
-// deleting (the plan), or the first press of 修改, before anything was typed.
-enum class StoreAction { Edit, Void, Delete, BeginEdit };
+// deleting (the plan), or the first press of 修改, before anything was typed; printing it (预览,
+// 打印); looking at it (明细, 列表, the navigator, 取消 back to it).
+enum class StoreAction { Edit, Void, Delete, BeginEdit, Print, Look };
 // The refusal when another seat changed the document (gone: voided, or deleted for the plan)
 // since the window showed it.
 QString DocumentChangedText(StoreAction action, bool gone, DocumentKind kind = DocumentKind::StockIn);

@@ -458,6 +458,20 @@ PostResult PostStockLine(dao::Database& db, qint16 iPostMode, const QString& sKu
     }
 }
 
+QString ChosenRowGoneText(const QString& drug, const QString& batch)
+{
+    return QStringLiteral("其他用户已更改或删除了药品 ") + drug + QStringLiteral(" 批号 ") + batch
+        + QStringLiteral(" 的库存记录，请重新选择此行的批号。");
+}
+
+std::optional<QString> ChosenRowRefusal(dao::Database& db, const QString& index, const QString& drug,
+                                        const QString& batch)
+{
+    if (!db.scalar(QStringLiteral("SELECT 1 FROM \"FCKC\" WHERE \"Index\" = ?"), {index}).isNull())
+        return std::nullopt;
+    return ChosenRowGoneText(drug, batch);
+}
+
 std::optional<QString> FindBatchRowOfPrice(dao::Database& db, const QString& room, const QString& drug,
                                            const QString& batch, double price)
 {

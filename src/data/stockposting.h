@@ -12,7 +12,8 @@
 //     parts are joined without a separator) is never posted to: the posting is refused with a
 //     message.
 //  8. A line that names its row (the key the clerk chose, or the one its document stored) posts
-//     to that row and no other; no row is found by guessing a nearby price.
+//     to that row and no other; no row is found by guessing a nearby price. A new line whose
+//     chosen row is gone is refused (ChosenRowRefusal), never rebuilt.
 //  3. A batch's 数量 equals the sum of the postings into it since a stock-taking last set it.
 //     A posting may leave it negative; that is allowed and not reported.
 //  4. A document is stored whole or not at all: every failure of a posting, down to one
@@ -117,6 +118,14 @@ PostResult PostStockLine(dao::Database& db, qint16 iPostMode, const QString& sKu
                          const QDate& dtDate, qint16 iLineKind, double& dblJinJia, PostingAnswers& answers,
                          const QString& sSourceRoom = QString(), const QString& takenBackDocument = QString(),
                          const QString& sIndex = QString(), QString* postedIndex = nullptr);
+
+// A line of a new or edited document that names its row (the batch the clerk chose): the refusal
+// when the file no longer holds that row, as another seat renamed or deleted the batch since
+// it was chosen; none while it is there. Such a line is never posted to another row, nor does
+// it rebuild the one it named: the clerk chooses again. Engine errors are thrown.
+std::optional<QString> ChosenRowRefusal(dao::Database& db, const QString& index, const QString& drug,
+                                        const QString& batch);
+QString ChosenRowGoneText(const QString& drug, const QString& batch);
 
 // The key of the row of a batch at a price per loose unit, for a line that names no row:
 // today's key when that row is there, else an older row's key whose 进价 is the price; none when

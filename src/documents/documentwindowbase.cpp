@@ -5,6 +5,7 @@
 #include "lists/fCHKc.h"
 #include "widgets/accesskeys.h"
 #include "widgets/codenamecombo.h"
+#include "data/columnvalue.h"
 #include "data/counters.h"
 #include "data/documentcheck.h"
 #include "data/errorreport.h"
@@ -825,15 +826,24 @@ void DocumentWindowBase::OnReposition()
 {
     if (Entering() || !m_bLoaded || m_mode != 0 || !m_list)
         return;
+    // The navigator let go of the list while it is read again: its row is no row to show.
+    if (m_dta->recordset() != m_list.get())
+        return;
     try {
         if (m_list->bof() || m_list->eof()) {
             ClearDocument();
             return;
         }
         widgets::SetDataCaption(*m_dta, m_sDataCaption);
+        m_listPosition = m_list->absolutePosition();
         const QString number = plain(m_list->field(QStringLiteral("单号")).value());
         if (!m_shown || number != m_shown->number())
             DoSplash();
+    } catch (const dao::EngineError& e) {
+        // A row another seat voided since the list was read: said, and the list read again;
+        // keeping the document shown before would pass it off as this row's.
+        if (e.number() == dao::ErrorNumber::NoCurrentRecord)
+            listRowGone();
     } catch (const std::exception&) {
         // The navigator's moves never stop the window; the next move tries again.
     }
@@ -894,9 +904,21 @@ void DocumentWindowBase::DoSplash()
         if (m_list->fieldIndex(QStringLiteral("行数")) >= 0)
             declared = m_list->field(QStringLiteral("行数")).value().toInt();
         doc = data::ReadStoredDocument(m_db, m_ui->kind, number);
+    } catch (const dao::EngineError& e) {
+        if (e.number() == dao::ErrorNumber::NoCurrentRecord) {
+            listRowGone(); // the list's row went with a void by another seat
+            return;
+        }
+        data::ShowError(0);
+        refuseEditing();
+        return;
     } catch (const std::exception&) {
         data::ShowError(0);
         refuseEditing();
+        return;
+    }
+    if (!doc && !m_tellingGone) {
+        listRowGone(); // its document voided by another seat since the list was read
         return;
     }
     if (!doc || doc->lines.isEmpty()) {
@@ -1373,11 +1395,14 @@ void DocumentWindowBase::showStoredAgain(const QString& number)
         SetEditMode(0);
         m_shown.reset(); // the same number, another content: shown afresh
         if (m_list) {
-            const int at = std::max(0, m_list->absolutePosition());
+            // A row found gone has no position of its own: the place it was shown at.
+            const int shownAt = m_list->absolutePosition();
+            const int at = std::max(0, shownAt >= 0 ? shownAt : m_listPosition);
             m_dta->setRecordset(nullptr);
             m_list->requery();
             const int count = m_list->recordCount();
-            if (count > 0 && !m_list->findFirst({{QStringLiteral("单号"), dao::CompareOp::Equal, number}}))
+            if (count > 0
+                && (number.isEmpty() || !m_list->findFirst({{QStringLiteral("单号"), dao::CompareOp::Equal, number}})))
                 m_list->setAbsolutePosition(at < count ? at : count - 1); // voided meanwhile: its neighbour
             m_dta->setRecordset(m_list.get());
             if (count == 0)
@@ -1386,6 +1411,37 @@ void DocumentWindowBase::showStoredAgain(const QString& number)
     } catch (const std::exception&) {
         data::ShowError(0);
     }
+}
+
+void DocumentWindowBase::listRowGone()
+{
+    if (m_tellingGone)
+        return; // read again already: the row shown next is the file's
+    m_tellingGone = true;
+    alerts::DisplayAlert(this, data::DocumentChangedText(data::StoreAction::Look, true, m_ui->kind), 3000,
+                         alerts::AlertSoundWarning);
+    showStoredAgain(QString());
+    m_tellingGone = false;
+}
+
+bool DocumentWindowBase::ListAgainHolding(const QString& number)
+{
+    try {
+        bool held = false;
+        for (const QString& text : data::LookUpTexts(QStringLiteral("单号"), number))
+            held = held
+                   || !m_db.scalar(QStringLiteral("SELECT 1 FROM ")
+                                       + dao::quoteIdentifier(data::KindInfo(m_ui->kind).headerTable)
+                                       + QStringLiteral(" WHERE \"单号\" = ?"),
+                                   {text})
+                           .isNull();
+        if (!held)
+            return false;
+    } catch (const std::exception&) {
+        return false; // the file cannot say: the list as loaded answers
+    }
+    OnAll();
+    return true;
 }
 
 void DocumentWindowBase::AbandonEdit()
@@ -1465,6 +1521,8 @@ bool DocumentWindowBase::Del(const QString& sMsg)
 
 void DocumentWindowBase::OnList()
 {
+    if (!StillShown(data::StoreAction::Look))
+        return;
     try {
         if (!m_list)
             return;
@@ -1486,6 +1544,8 @@ void DocumentWindowBase::OnList()
 
 void DocumentWindowBase::OnDetail()
 {
+    if (!StillShown(data::StoreAction::Look))
+        return;
     try {
         const data::DocumentKindInfo& info = data::KindInfo(m_ui->kind);
         QStringList cols{QStringLiteral("\"单号\""), QStringLiteral("\"编号\"")};
@@ -1520,6 +1580,19 @@ PrintRoute DocumentWindowBase::printRoute() const
 }
 
 void DocumentWindowBase::OnPrint(bool preview)
+{
+    // A slip is handed out as the document: never one of a document voided or changed since it
+    // was shown. Changed, it is shown again and printed at the next press.
+    if (StillShown(data::StoreAction::Print))
+        PrintShown(preview);
+}
+
+bool DocumentWindowBase::StillShown(data::StoreAction action)
+{
+    return !m_shown || StillAsShown(action);
+}
+
+void DocumentWindowBase::PrintShown(bool preview)
 {
     const PrintRoute route = printRoute();
     if (route.gridList) {

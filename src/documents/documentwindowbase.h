@@ -19,7 +19,10 @@
 //                     every move of `Dta` runs OnReposition(), which shows the row's document
 //                     with DoSplash() → ReadStoredDocument → the declared fields, then ShowOwn();
 //                     what was read becomes the ShownDocument (showndocument.h).
-//                     OnFind() (过滤, fFind) and OnFindBanHao() (定位, FindDocument) move it too.
+//                     OnFind() (过滤, fFind) and OnFindBanHao() (定位, FindDocument) move it too;
+//                     定位 of a number the list lacks but the file holds reads it again (全部).
+//                     A row whose document another seat voided is said so (listRowGone) and
+//                     the list read again on its neighbour.
 //  3. browse → new.   OnNew() first press: CheckDocumentDay, SetEditMode(1), ClearDocument(),
 //                     the hook PrepareNewDocument(), the next DocumentNumber into txtDanHao.
 //  4. new → save.     OnNew() second press: CheckEnabled() (date sentinel, required boxes, the
@@ -48,8 +51,10 @@
 //                     ShownDocument::Void (or Delete for the plan); a refusal shows the kind's
 //                     refusal text (changed meanwhile: the stored state shown again).
 //  9. List.           OnList() (列表: the viewer gets its own copy of the loaded list),
-//                     OnDetail() (明细: the lines of the loaded documents).
-// 10. Print.          OnPrint(preview): the kind's GeShi → PrintRoute; 0 → BuildPrintFields()
+//                     OnDetail() (明细: the lines of the loaded documents). Both first ask
+//                     StillAsShown() as 修改 does.
+// 10. Print.          OnPrint(preview): StillAsShown() as 修改 does (a voided document is never
+//                     printed as live); the kind's GeShi → PrintRoute; 0 → BuildPrintFields()
 //                     (from the declared fields) + PrintGridList, else a TblPrint job in the
 //                     route's mode.
 // 11. Close.          closeEvent(): refused with the alert while entering (bEdit), and for the
@@ -139,6 +144,9 @@ public:
     void DoSplash() override;
     // Refused (with the alert) while a document is entered or edited, released or not.
     bool AllowsLookup() override;
+    // 定位 of a number the loaded list lacks (a filter result, or a document another seat stored
+    // since): when the file holds it, the list is read again as 全部 reads it.
+    bool ListAgainHolding(const QString& number) override;
     // The line look-up of the current row: the catalogue row whose sField (编号 or 名称) is sTxt,
     // put into the row as the declared fills say, then the amounts as the fields' lookUpAmounts
     // say, and the drug's two units offered in the unit cell. False when there is none (the row
@@ -356,6 +364,12 @@ protected:
     QWidget* headerPanel() const { return m_headerPanel; }
     QWidget* belowGridPanel() const { return m_belowGrid; }
 
+    // Before the document on screen is printed or listed: true while the file holds it as shown
+    // (or none is shown); otherwise the clerk is told and it is shown again (StillAsShown).
+    bool StillShown(data::StoreAction action);
+    // 打印/预览 of what the window shows, by the kind's route; OnPrint asks StillShown first.
+    void PrintShown(bool preview);
+
     // Stores or replaces the document on screen; shows the outcome. True when stored.
     bool SaveHeader(bool bReplace);
     // Shows a store outcome's texts (the store's own alerts are already shown by it).
@@ -399,8 +413,12 @@ private:
     void applyButtonModes(int mode, bool hasDocs);
     void reloadAndLocate(const QString& number);
     // After a refusal because another seat changed or voided the document: browse mode, the list read again and the stored document shown (or,
-    // voided meanwhile, the row in its place), without another word.
+    // voided meanwhile, the row in its place), without another word. An empty number: the
+    // row in the place of the one shown.
     void showStoredAgain(const QString& number);
+    // The list's row, or its document, is gone (voided by another seat since the list was read):
+    // the clerk is told (DocumentChangedText) and the list read again, on the neighbouring row.
+    void listRowGone();
     bool loadList(bool land);
     void showCurrentRow();
     void pressDefaultFromEditor();
@@ -427,6 +445,8 @@ private:
     bool m_active = false;
     bool m_closed = false; // a close went through: the window goes
     bool m_closeEditPending = false; // a refused close left the list's row "in edit"
+    bool m_tellingGone = false; // listRowGone() is reading the list again
+    int m_listPosition = -1; // of the list's row shown last: its neighbour's place once it is gone
 
     QWidget* m_headerPanel = nullptr;
     QWidget* m_belowGrid = nullptr;

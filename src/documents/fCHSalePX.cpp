@@ -878,6 +878,8 @@ PrintRoute fCHSalePX::SalePrintRoute(const QString& geShi, bool retail)
 
 void fCHSalePX::OnPrintSale(bool preview)
 {
+    if (!StillShown(data::StoreAction::Print))
+        return; // a sale voided or changed by another seat is not handed out as shown
     QString geShi = kindUi().printDefault;
     try {
         geShi = settings::GetSetting(data::session().SettingsAppName, kindUi().printSection, QStringLiteral("GeShi"),
@@ -887,7 +889,7 @@ void fCHSalePX::OnPrintSale(bool preview)
     }
     const PrintRoute route = SalePrintRoute(geShi, m_cek->isChecked());
     if (route.gridList || route.mode != RetailSlipMode) {
-        OnPrint(preview); // the shared print reads the same key: the list or the wholesale slip
+        PrintShown(preview); // the shared print reads the same key: the list or the wholesale slip
         return;
     }
     try {

@@ -9,6 +9,7 @@
 #include "data/writeretry.h"
 #include "platform/dao/engineerror.h"
 #include "platform/dao/recordset.h"
+#include "platform/dao/rowedit.h"
 #include "platform/ui/busyguard.h"
 #include "platform/ui/datacontrol.h"
 #include "platform/ui/messagebox.h"
@@ -19,11 +20,14 @@
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace qz::lists {
 
@@ -118,6 +122,13 @@ RecordWindow::RecordWindow(const QString& table, bool canAdd, QWidget* owner)
             RecordHooks().printRecordset(true, *m_rs, m_texts.printTitle.isEmpty() ? m_table : m_texts.printTitle);
     });
     connect(Dta, &ui::DataControl::reposition, this, [this] {
+        try {
+            if (m_rs && m_rs->isOpen() && !m_rs->bof() && !m_rs->eof())
+                if (const int at = m_rs->absolutePosition(); at >= 0)
+                    m_shownPosition = at;
+        } catch (...) {
+            // A row gone as it was reached keeps the last place known.
+        }
         SetDtaCaption();
         rowShown();
     });
@@ -276,6 +287,8 @@ void RecordWindow::setButtonsForRows(bool rows)
 void RecordWindow::SetEditMode(Mode mode)
 {
     m_mode = mode;
+    if (mode != Editing)
+        m_refusedByAnotherSeat = false;
     switch (mode) {
     case Browse: {
         ControlsEnabled(false);
@@ -323,7 +336,7 @@ void RecordWindow::SetEditMode(Mode mode)
             cmdNew->setEnabled(false);
         setButtonsForRows(false);
         cmdEdit->setEnabled(true);
-        cmdCancel->setEnabled(m_cancelInEditing);
+        cmdCancel->setEnabled(m_cancelInEditing || m_refusedByAnotherSeat);
         cmdAll->setEnabled(false);
         break;
     }
@@ -464,19 +477,63 @@ void RecordWindow::cmdEditClick()
             if (saveRecord(Editing))
                 SetEditMode(Browse);
         } catch (...) {
-            saveFailed(Editing);
+            if (!takeRefusalByAnotherSeat())
+                saveFailed(Editing);
         }
         return;
     }
     try {
+        // An edit of a record another seat deleted could neither open nor be saved.
+        if (!shownRecordInFile()) {
+            tellGone(RecordDeletedText);
+            return;
+        }
         beginEdit();
     } catch (...) {
+        bool gone = false;
+        try {
+            gone = !shownRecordInFile();
+        } catch (...) {
+            gone = false; // the file cannot say: the engine's own words below
+        }
+        if (gone) {
+            tellGone(RecordDeletedText);
+            return;
+        }
         data::ShowError(0);
+        // No row was opened: a second press would only meet the engine's 3020.
+        if (m_mode == Editing && m_rs && m_rs->isOpen() && m_rs->editMode() == dao::EditMode::None)
+            SetEditMode(Browse);
     }
+}
+
+bool RecordWindow::takeRefusalByAnotherSeat()
+{
+    const data::ErrorInfo error = data::CurrentError();
+    bool gone = false;
+    try {
+        gone = !shownRecordInFile();
+    } catch (...) {
+        gone = false; // the file cannot say: judged by the error alone
+    }
+    if (!gone && error.number != dao::ErrorNumber::ChangedByOtherUser)
+        return false;
+    // The edit stays open with what was typed, to be read and copied; it can never be stored
+    // over the record as it is now, so 取消 (and Esc) lead back to it, in every record window.
+    m_refusedByAnotherSeat = true;
+    bEdit = true;
+    cmdCancel->setEnabled(true);
+    if (gone)
+        alerts::DisplayAlert(this, RecordDeletedWhileEditingText, 3000, alerts::AlertSoundWarning);
+    else
+        data::ShowError(0, error);
+    return true;
 }
 
 void RecordWindow::DoCancelUpdate()
 {
+    // Refused because another seat got there first: the record as the file has it now.
+    const bool readAgain = m_refusedByAnotherSeat;
     try {
         if (m_rs && m_rs->editMode() != dao::EditMode::None)
             m_rs->cancelUpdate();
@@ -485,8 +542,64 @@ void RecordWindow::DoCancelUpdate()
         data::ShowError(0);
         SetEditMode(Browse);
     }
+    if (readAgain) {
+        showRowsAgain();
+        return;
+    }
     binder->show();
     rowShown();
+}
+
+bool RecordWindow::shownRecordInFile()
+{
+    const dao::RowAtEdit& shown = binder->shownRow();
+    if (!shown.table.isEmpty())
+        return dao::RecordStillThere(data::SharedDatabase(), shown);
+    // No row read when it was shown: the recordset's current row, read now.
+    if (!m_rs || !m_rs->isOpen() || m_rs->bof() || m_rs->eof())
+        return true;
+    try {
+        m_rs->currentRecord();
+    } catch (const dao::EngineError& e) {
+        if (e.number() == dao::ErrorNumber::NoCurrentRecord)
+            return false;
+        throw;
+    }
+    return true;
+}
+
+void RecordWindow::showRowsAgain()
+{
+    const dao::RowAtEdit shown = binder->shownRow();
+    const int at = m_shownPosition;
+    try {
+        if (m_rs && m_rs->isOpen()) {
+            if (m_rs->editMode() != dao::EditMode::None)
+                m_rs->cancelUpdate();
+            Dta->setRecordset(nullptr);
+            m_rs->requery();
+            rowsReadAgain();
+            const int count = m_rs->recordCount();
+            bool found = false;
+            // The record by any key it still holds (renamed, it keeps its code).
+            if (count > 0 && !shown.table.isEmpty())
+                for (const QString& key : dao::RowKeyColumns(data::SharedDatabase(), shown.table))
+                    if (const QVariant v = shown.stored.value(key); !found && !v.isNull() && m_rs->fieldIndex(key) >= 0)
+                        found = m_rs->findFirst({{key, dao::CompareOp::Equal, v}});
+            if (!found && count > 0)
+                m_rs->setAbsolutePosition(std::clamp(at, 0, count - 1)); // the row after it, or the last
+        }
+    } catch (...) {
+        data::ShowError(0);
+    }
+    SetEditMode(Browse);
+    Dta->setRecordset(m_rs.get());
+}
+
+void RecordWindow::tellGone(const QString& text)
+{
+    alerts::DisplayAlert(this, text, 3000, alerts::AlertSoundWarning);
+    showRowsAgain();
 }
 
 QString RecordWindow::deleteQuestion() const
@@ -494,21 +607,58 @@ QString RecordWindow::deleteQuestion() const
     return QStringLiteral("是否真的删除 '") + binder->value(binder->boxes().value(0)).toString() + QStringLiteral("'?");
 }
 
+void RecordWindow::deleteRecord(dao::Recordset& rs)
+{
+    rs.deleteRow();
+}
+
+void RecordWindow::deleteFailed()
+{
+    data::ShowError(0);
+}
+
 void RecordWindow::cmdDeleteClick()
 {
+    if (!m_rs || m_mode != Browse || !mayDelete())
+        return;
     try {
+        // Nothing to ask about a record another seat deleted; nor to delete in its place, as
+        // its row may hold another record by now.
+        if (!shownRecordInFile()) {
+            tellGone(RecordAlreadyDeletedText);
+            return;
+        }
         {
             AskingGuard asking(this);
             if (ui::MsgBox(deleteQuestion(), ui::YesNo | ui::Exclamation | ui::DefaultButton2, QString(), this)
                 != ui::Answer::Yes)
                 return;
         }
-        m_rs->deleteRow();
+        if (!shownRecordInFile()) { // deleted while the question was up
+            tellGone(RecordAlreadyDeletedText);
+            return;
+        }
+        deleteRecord(*m_rs);
+    } catch (...) {
+        bool gone = false;
+        try {
+            gone = !shownRecordInFile();
+        } catch (...) {
+            gone = false; // the file cannot say: the window's own words for the failure
+        }
+        if (gone)
+            tellGone(RecordAlreadyDeletedText);
+        else
+            deleteFailed();
+        return;
+    }
+    try {
         m_rs->moveNext();
         if (m_rs->eof() && m_rs->recordCount() > 0)
             m_rs->moveFirst();
         SetEditMode(Browse);
         Dta->notifyMoved();
+        rowDeleted();
     } catch (...) {
         data::ShowError(0);
     }
@@ -615,6 +765,18 @@ void RecordWindow::deactivated()
         raise();
         activateWindow();
     }
+}
+
+void RecordWindow::keyPressEvent(QKeyEvent* event)
+{
+    // Esc is 取消 where 取消 is the way back from a refused edit, whether or not the window's
+    // 取消 answers Esc otherwise.
+    if (event->key() == Qt::Key_Escape && m_refusedByAnotherSeat && cmdCancel->isEnabled()) {
+        cmdCancel->click();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void RecordWindow::closeEvent(QCloseEvent* event)

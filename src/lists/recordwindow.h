@@ -11,11 +11,16 @@
 //     line (SetDtaCaption); buttons by whether there are rows.
 //  3. Adding / editing: the first press of 新增 / 修改 (beginAdd / beginEdit) opens the row
 //     and enables the boxes (ControlsEnabled); the second press (确定) runs saveRecord().
-//  4. Saved: back to browse. Refused: the mode stays, the row stays open.
-//  5. 取消: DoCancelUpdate abandons the pending row and returns to browse.
+//  4. Saved: back to browse. Refused: the mode stays, the row stays open. Refused because
+//     another seat changed or deleted the record (refusedByAnotherSeat): the row stays open with
+//     what was typed, and 取消 (and Esc) lead back whatever the window's own editing allows.
+//  5. 取消: DoCancelUpdate abandons the pending row and returns to browse; after step 4's
+//     refusal by another seat, with the rows read again (showRowsAgain).
 //  6. Another program takes the focus while adding or editing: Deactivate's question.
 //  7. Closing: refused while adding or editing, whatever step 6 did to bEdit; otherwise
 //     closing() (the window's own hand-overs), then the window goes (OpenWindowCount - 1).
+// 修改 and 删除 first ask the file whether it still holds the record shown (shownRecordInFile):
+// one another seat deleted is said in words and the rows are read again, on its neighbour.
 #pragma once
 
 #include "lists/stockrules.h"
@@ -30,6 +35,7 @@
 #include <memory>
 
 class QGridLayout;
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -41,6 +47,13 @@ class RecordBinder;
 }
 
 namespace qz::lists {
+
+// What a record window says when another seat deleted the record it shows: at 修改 (and at
+// 确定 of an edit that could not open it), at 删除, and at 确定 while the edit stays open.
+inline const QString RecordDeletedText = QStringLiteral("其他用户已删除了此记录，请查看重新显示的记录后再操作。");
+inline const QString RecordAlreadyDeletedText = QStringLiteral("其他用户已删除了此记录。");
+inline const QString RecordDeletedWhileEditingText =
+    QStringLiteral("其他用户已删除了此记录，您的修改没有保存。请取消后查看重新显示的记录。");
 
 // What the record windows ask of the list viewer, the query designer and the list printing.
 // Each is set once at start by the part that owns that window; unset, the button does nothing.
@@ -142,7 +155,8 @@ protected:
     // Browse mode: the current row read and shown again (on activation), so that the window and
     // the row an edit starts from are the row as it is now.
     void showRowAgain();
-    // Step 3, second press; true when saved. Errors thrown here go to saveFailed().
+    // Step 3, second press; true when saved. Errors thrown here go to saveFailed(), but for an
+    // edit another seat changed or deleted meanwhile (refusedByAnotherSeat).
     virtual bool saveRecord(Mode mode);
     // Runs a save's writing as every record window's save waits for another seat: behind its
     // lock for as long as a document save waits (RetryWhileLocked), the window's own clicks and
@@ -163,6 +177,23 @@ protected:
     // The record to make current for FindBanHao; true when found.
     virtual bool locateRow(const QString& sFind);
     virtual QString deleteQuestion() const;
+    // 删除, around the base's checks and question: whether the window lets the row go at all
+    // (it says why not); the delete itself; what the window says of a delete the file refused
+    // (the error being handled); what it does once the next row is shown.
+    virtual bool mayDelete() { return true; }
+    virtual void deleteRecord(dao::Recordset& rs);
+    virtual void deleteFailed();
+    virtual void rowDeleted() {}
+    // Whether the file still holds the record the boxes show (the row, still that record);
+    // true when no row was shown to judge by. Engine errors are thrown.
+    bool shownRecordInFile();
+    // The rows read again from the file by the statement that loaded them (a filter result stays
+    // one), browse mode, the record shown current when it is still there, else its neighbour.
+    void showRowsAgain();
+    // After showRowsAgain() read the rows, before the current row is set: what the window shows
+    // of the rows besides the form (a list of them).
+    virtual void rowsReadAgain() {}
+    bool refusedByAnotherSeat() const { return m_refusedByAnotherSeat; }
     // Step 7: what the window does when it may close.
     virtual void closing() {}
     // After each move of Dta, once the bound boxes show the row.
@@ -182,6 +213,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void cmdEditClick();
@@ -190,6 +222,11 @@ private:
     void cmdFindClick();
     void deactivated();
     void setButtonsForRows(bool rows);
+    // In the catch of an edit's save: true when another seat changed or deleted the record (said,
+    // the edit left open with 取消 enabled); false leaves the error to saveFailed().
+    bool takeRefusalByAnotherSeat();
+    // Says text, then shows the rows again: the record shown is gone from the file.
+    void tellGone(const QString& text);
 
     QString m_table;
     Mode m_mode = Browse;
@@ -201,6 +238,8 @@ private:
     int m_fields = 0;
     int m_asking = 0;
     bool m_loaded = false;
+    bool m_refusedByAnotherSeat = false;
+    int m_shownPosition = -1; // of the row shown last: where its neighbour stands once it is gone
 
     friend class AskingGuard;
 };

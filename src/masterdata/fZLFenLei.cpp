@@ -124,10 +124,8 @@ fZLFenLei::fZLFenLei(QWidget* owner)
     widgets::NumericKeyFilter::install(txtBanHao);
     txtBanHao->installEventFilter(this);
 
-    // This window's delete and filter differ from the base's: take the buttons over.
-    cmdDelete->disconnect(this);
+    // This window's filter differs from the base's: take the button over.
     cmdFind->disconnect(this);
-    connect(cmdDelete, &QPushButton::clicked, this, &fZLFenLei::cmdDeleteClick);
     connect(cmdFind, &QPushButton::clicked, this, &fZLFenLei::cmdFindClick);
     connect(cmdGetBanHao, &QPushButton::clicked, this, &fZLFenLei::cmdGetBanHaoClick);
     connect(tbsOptions, &QTabBar::currentChanged, this, [this](int) { ShowLevel(); });
@@ -247,7 +245,21 @@ void fZLFenLei::LoadLevel()
     } catch (...) {
         // The buttons keep their state; the list below is filled all the same.
     }
+    fillList();
+    dao::Recordset* rs = recordset();
+    try {
+        if (rs && rowsPresent())
+            rs->moveFirst();
+    } catch (...) {
+        // Stays where the fill left it.
+    }
+    Dta->notifyMoved();
+}
+
+void fZLFenLei::fillList()
+{
     lvw->clear();
+    m_highlighted = nullptr;
     dao::Recordset* rs = recordset();
     try {
         if (rs) {
@@ -257,16 +269,8 @@ void fZLFenLei::LoadLevel()
     } catch (...) {
         // A list that cannot be filled stays empty; the form still browses the rows.
     }
-    m_highlighted = nullptr;
     if (lvw->columnCount() >= 2)
         lvw->setColumnWidth(0, ui::TwipsToPixels(this, 800));
-    try {
-        if (rs && rowsPresent())
-            rs->moveFirst();
-    } catch (...) {
-        // Stays where the fill left it.
-    }
-    Dta->notifyMoved();
 }
 
 void fZLFenLei::loadRows()
@@ -427,33 +431,25 @@ QString fZLFenLei::deleteQuestion() const
     return QStringLiteral("是否真的删除 '") + txtBanHao->text() + QLatin1Char('\'');
 }
 
-void fZLFenLei::cmdDeleteClick()
+void fZLFenLei::deleteRecord(dao::Recordset& rs)
 {
-    dao::Recordset* rs = recordset();
-    if (!rs || mode() != Browse)
-        return;
-    {
-        lists::AskingGuard asking(this);
-        if (ui::MsgBox(deleteQuestion(), ui::YesNo | ui::Exclamation | ui::DefaultButton2, QString(), this) != ui::Answer::Yes)
-            return;
+    rs.deleteRow();
+    delete m_highlighted;
+    m_highlighted = nullptr;
+}
+
+void fZLFenLei::rowDeleted()
+{
+    // The box names the next 中类 without its arrow until the row moves again.
+    if (m_level == CategoryLevel::ZhongLei) {
+        txtZhongLei->setText(txtMingCheng->text());
+        widgets::SetControlTag(txtZhongLei, txtBanHao->text());
     }
-    try {
-        rs->deleteRow();
-        delete m_highlighted;
-        m_highlighted = nullptr;
-        rs->moveNext();
-        if (rs->eof() && rs->recordCount() > 0)
-            rs->moveFirst();
-        SetEditMode(Browse);
-        Dta->notifyMoved();
-        // The box names the next 中类 without its arrow until the row moves again.
-        if (m_level == CategoryLevel::ZhongLei) {
-            txtZhongLei->setText(txtMingCheng->text());
-            widgets::SetControlTag(txtZhongLei, txtBanHao->text());
-        }
-    } catch (...) {
-        data::ShowError(0);
-    }
+}
+
+void fZLFenLei::rowsReadAgain()
+{
+    fillList();
 }
 
 void fZLFenLei::cmdFindClick()

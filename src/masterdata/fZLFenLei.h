@@ -66,6 +66,9 @@ protected:
     void beginEdit() override;
     bool saveRecord(Mode mode) override;
     QString deleteQuestion() const override;
+    void deleteRecord(dao::Recordset& rs) override;
+    void rowDeleted() override;
+    void rowsReadAgain() override;
     void rowShown() override;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -76,9 +79,10 @@ protected:
 private:
     void ShowLevel();
     void LoadLevel();
+    // The level's rows into the list (lvw), nothing highlighted.
+    void fillList();
     void tabClicked(int index);
     void listClicked(QTreeWidgetItem* item);
-    void cmdDeleteClick();
     void cmdFindClick();
     void cmdGetBanHaoClick();
     void selectTab(CategoryLevel level);

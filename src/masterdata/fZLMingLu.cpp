@@ -257,9 +257,6 @@ fZLMingLu::fZLMingLu(QWidget* owner)
     cmdPrint->setToolTip(QStringLiteral("打印当前记录"));
     cmdPreview->setToolTip(QStringLiteral("模拟显示当前打印的记录"));
 
-    // The delete's refusal has its own message: take the button over from the base.
-    cmdDelete->disconnect(this);
-    connect(cmdDelete, &QPushButton::clicked, this, &fZLMingLu::cmdDeleteClick);
     connect(cmdCheckBanHao, &QPushButton::clicked, this, &fZLMingLu::cmdCheckBanHaoClick);
     connect(cmdTip, &QPushButton::clicked, this, &fZLMingLu::cmdTipClick);
     connect(cekNoPiHao, &QCheckBox::clicked, this, &fZLMingLu::noExpiryClicked);
@@ -588,38 +585,18 @@ QString fZLMingLu::deleteQuestion() const
         + QStringLiteral("'? 提示：如果有此类型的药品，那么将不可对此类药品进行统计！");
 }
 
-void fZLMingLu::cmdDeleteClick()
+bool fZLMingLu::mayDelete()
 {
-    dao::Recordset* rs = recordset();
-    if (!rs || mode() != Browse)
-        return;
     storeNoExpiryTick(true);
-    {
-        lists::AskingGuard asking(this);
-        if (ui::MsgBox(deleteQuestion(), ui::YesNo | ui::Exclamation | ui::DefaultButton2, QString(), this) != ui::Answer::Yes)
-            return;
-    }
-    try {
-        rs->deleteRow();
-    } catch (const dao::EngineError& e) {
-        if (e.number() == dao::ErrorNumber::RelatedRecords)
-            alerts::DisplayAlert(this, DrugReferencedText, 3000, alerts::AlertSoundNotice);
-        else
-            data::ShowError(0);
-        return;
-    } catch (...) {
+    return true;
+}
+
+void fZLMingLu::deleteFailed()
+{
+    if (data::CurrentError().number == dao::ErrorNumber::RelatedRecords)
+        alerts::DisplayAlert(this, DrugReferencedText, 3000, alerts::AlertSoundNotice);
+    else
         data::ShowError(0);
-        return;
-    }
-    try {
-        rs->moveNext();
-        if (rs->eof() && rs->recordCount() > 0)
-            rs->moveFirst();
-        SetEditMode(Browse);
-        Dta->notifyMoved();
-    } catch (...) {
-        data::ShowError(0);
-    }
 }
 
 // --- Display and the small helpers ----------------------------------------------------------

@@ -86,6 +86,9 @@ protected:
     bool saveRecord(Mode mode) override;
     void saveFailed(Mode mode) override;
     QString deleteQuestion() const override;
+    // The delete's refusal has its own message.
+    bool mayDelete() override;
+    void deleteFailed() override;
     void rowShown() override;
     void closing() override;
 
@@ -97,7 +100,6 @@ private:
     void showPrices();
     void proposeDosageForm();
     void cmdCheckBanHaoClick();
-    void cmdDeleteClick();
     void cmdTipClick();
     void noExpiryClicked(bool checked);
     // leaving: the row is left whatever it shows next.

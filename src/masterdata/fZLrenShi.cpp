@@ -2,10 +2,7 @@
 
 #include "alerts/cMsg.h"
 #include "data/columnvalue.h"
-#include "data/errorreport.h"
 #include "platform/dao/recordset.h"
-#include "platform/ui/datacontrol.h"
-#include "platform/ui/messagebox.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -37,9 +34,6 @@ fZLrenShi::fZLrenShi(QWidget* owner)
     SetButtonTips(*this, QStringLiteral("人事资料"), QStringLiteral("按一定的条件在所有药品人事资料中查找合条件的记录"));
     // The noun already ends in 资料, which the shared 删除 tip would add again.
     cmdDelete->setToolTip(QStringLiteral("删除当前显示的人事资料"));
-    // 删除 refuses the superuser's row before its question.
-    disconnect(cmdDelete, &QPushButton::clicked, this, nullptr);
-    connect(cmdDelete, &QPushButton::clicked, this, &fZLrenShi::cmdDeleteClick);
 
     finishWindow(8790, 6105);
 }
@@ -89,29 +83,13 @@ void fZLrenShi::beginEdit()
     MasterWindow::beginEdit();
 }
 
-void fZLrenShi::cmdDeleteClick()
+bool fZLrenShi::mayDelete()
 {
-    if (isAdminRow()) {
-        alerts::DisplayAlert(this, QStringLiteral("系统管理员不能删除!"), 3000, alerts::AlertSoundWarning);
-        return;
-    }
-    try {
-        {
-            lists::AskingGuard asking(this);
-            if (ui::MsgBox(deleteQuestion(), ui::YesNo | ui::Exclamation | ui::DefaultButton2, QString(), this)
-                != ui::Answer::Yes)
-                return;
-        }
-        dao::Recordset* rs = recordset();
-        rs->deleteRow();
-        rs->moveNext();
-        if (rs->eof() && rs->recordCount() > 0)
-            rs->moveFirst();
-        SetEditMode(Browse);
-        Dta->notifyMoved();
-    } catch (...) {
-        data::ShowError(0);
-    }
+    // Refused before the question.
+    if (!isAdminRow())
+        return true;
+    alerts::DisplayAlert(this, QStringLiteral("系统管理员不能删除!"), 3000, alerts::AlertSoundWarning);
+    return false;
 }
 
 bool fZLrenShi::locateRow(const QString& sFind)

@@ -41,9 +41,8 @@ protected:
     void beginEdit() override;
     bool locateRow(const QString& sFind) override;
     QString deleteQuestion() const override;
-
-private:
-    void cmdDeleteClick();
+    // The superuser's row is refused before 删除's question.
+    bool mayDelete() override;
 };
 
 } // namespace qz::masterdata

@@ -31,11 +31,19 @@ bool FindDocument(DocumentBrowser& window, QString number)
             throw dao::EngineError(dao::ErrorNumber::NoCurrentRecord, QStringLiteral("没有当前记录。"));
         window.bEdit() = true;
         const dao::Bookmark before = list->bookmark();
-        if (FindTyped(*list, QStringLiteral("单号"), number)) {
+        found = FindTyped(*list, QStringLiteral("单号"), number);
+        bool readAgain = false;
+        if (!found && window.ListAgainHolding(number)) {
+            readAgain = true;
+            window.bEdit() = true; // reading the list again ended the search's hold
+            list = window.dataControl().recordset(); // the list read again
+            found = list && FindTyped(*list, QStringLiteral("单号"), number);
+        }
+        if (found) {
             window.dataControl().setCaption(QStringLiteral("已找到'") + number + QLatin1Char('\''));
-            found = true;
         } else {
-            list->setBookmark(before);
+            if (!readAgain)
+                list->setBookmark(before);
             alerts::DisplayAlert(fMain(), QStringLiteral("没有找到单据 '") + number + QStringLiteral("' ！"), 3000,
                                  alerts::AlertSoundWarning);
         }

@@ -17,6 +17,7 @@
 #include "data/passwords.h"
 #include "data/shareddata.h"
 #include "widgets/documentlookup.h"
+#include "lists/fFind.h"
 #include "lists/fPView.h"
 #include "lists/listprinting.h"
 #include "lists/pagedsource.h"
@@ -44,9 +45,13 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -89,6 +94,24 @@ data::Document sale(const QString& number, const QDate& day)
                {QStringLiteral("名称"), QStringLiteral("阿莫西林胶囊")}, {QStringLiteral("单位"), QStringLiteral("粒")},
                {QStringLiteral("数量"), 1},             {QStringLiteral("进价"), 1.2},
                {QStringLiteral("单价"), 1.5},           {QStringLiteral("批号"), QStringLiteral("K1")}};
+    d.lines << l;
+    return d;
+}
+
+// A transfer of 1 粒 of the stock-in's batch K1 from room 01 to room 02.
+data::Document transfer(const QString& number, const QDate& day)
+{
+    data::Document d;
+    d.kind = data::DocumentKind::Transfer;
+    d.header = {{QStringLiteral("单号"), number},           {QStringLiteral("日期"), day},
+                {QStringLiteral("源库房"), QStringLiteral("01")}, {QStringLiteral("目标库房"), QStringLiteral("02")},
+                {QStringLiteral("行数"), 1}};
+    data::DocumentLine l;
+    l.dindex = 1;
+    l.cells = {{QStringLiteral("Dindex"), 1},          {QStringLiteral("编号"), QStringLiteral("2030011")},
+               {QStringLiteral("名称"), QStringLiteral("阿莫西林胶囊")}, {QStringLiteral("单位"), QStringLiteral("粒")},
+               {QStringLiteral("调拨数量"), 1},         {QStringLiteral("进价"), 1.2},
+               {QStringLiteral("售价"), 1.5},           {QStringLiteral("批号"), QStringLiteral("K1")}};
     d.lines << l;
     return d;
 }
@@ -137,6 +160,15 @@ private:
         QVERIFY2(o.stored, qPrintable(o.alerts.join(QLatin1Char('|'))));
     }
     QString shownNumber() { return m_w->txtDanHao()->text(); }
+    // Another seat, a real second process, changes (备注 "seat2") or voids a stored document.
+    void otherSeatOn(const QString& theirs, data::DocumentKind kind, const QString& number)
+    {
+        QProcess seat;
+        seat.start(QCoreApplication::applicationDirPath() + QStringLiteral("/store_seat"),
+                   {m_file->path(), theirs, QString::number(int(kind)), number});
+        QVERIFY(seat.waitForFinished(60000));
+        QVERIFY2(seat.exitStatus() == QProcess::NormalExit && seat.exitCode() == 0, seat.readAllStandardError().constData());
+    }
 
     // A new stock-in of one line (1 盒 of 2030011 at 12 from 供货甲) typed into the window and
     // taken through its sign-off boxes: the next 确定 saves it.
@@ -906,6 +938,197 @@ private slots:
         QCOMPARE(shownNumber(), QStringLiteral("RK2603010"));
         QCOMPARE(m_w->txtBeiZhu()->text(), QStringLiteral("seat2"));
         QCOMPARE(m_w->rLines().value(0).number(QStringLiteral("数量")), 5.0);
+    }
+
+    // The kinds whose 取消 of a new document shows the current row again, after another seat (a
+    // real second process) voided (deleted, the plan) the document on screen: said in words, the
+    // list read again on its neighbour, whose 修改 then works.
+    void cancelAfterAnotherSeatsVoid_data()
+    {
+        QTest::addColumn<data::DocumentKind>("kind");
+        QTest::newRow("purchase plan") << data::DocumentKind::PurchasePlan;
+        QTest::newRow("transfer") << data::DocumentKind::Transfer;
+    }
+    void cancelAfterAnotherSeatsVoid()
+    {
+        QFETCH(data::DocumentKind, kind);
+        const bool isPlan = kind == data::DocumentKind::PurchasePlan;
+        const QStringList numbers = isPlan ? QStringList{QStringLiteral("JH2603010"), QStringLiteral("JH2603011")}
+                                           : QStringList{QStringLiteral("DB2603010"), QStringLiteral("DB2603011")};
+        if (isPlan) {
+            store(plan(numbers.at(0), QDate(2026, 3, 1)));
+            store(plan(numbers.at(1), QDate(2026, 3, 2)));
+            openWindow(QStringLiteral("fCHcgjh"));
+        } else {
+            db().execute(QStringLiteral("INSERT INTO \"库房资料\"(\"编号\",\"名称\") VALUES('02','门市')"));
+            store(stockIn(QStringLiteral("RK2603010"), QDate(2026, 3, 1), QStringLiteral("K1")));
+            store(transfer(numbers.at(0), QDate(2026, 3, 1)));
+            store(transfer(numbers.at(1), QDate(2026, 3, 2)));
+            openWindow(QStringLiteral("fCHkctb"));
+        }
+        QCOMPARE(m_w->kindUi().cancel, CancelStyle::ShowCurrent);
+        const QString shown = shownNumber(); // the kind's landing row: the plan's oldest, else the newest
+        QVERIFY(numbers.contains(shown));
+        const QString other = numbers.at(1 - numbers.indexOf(shown));
+        otherSeatOn(QStringLiteral("void"), kind, shown);
+
+        test::clearAlerts();
+        QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton);
+        QCOMPARE(m_w->mode(), 1);
+        QTest::mouseClick(m_w->cmdCancel(), Qt::LeftButton);
+        QCOMPARE(test::alertTexts(), QStringList{data::DocumentChangedText(data::StoreAction::Look, true, kind)});
+        QCOMPARE(m_w->mode(), 0);
+        QCOMPARE(shownNumber(), other);
+        QVERIFY(m_w->cmdEdit()->isEnabled());
+        QVERIFY(m_w->control(m_w->kindUi().removeButton)->isEnabled());
+        QTest::mouseClick(m_w->cmdEdit(), Qt::LeftButton);
+        QCOMPARE(m_w->mode(), 2);
+    }
+
+    // The navigator steps onto a row whose document another seat voided since the list was read:
+    // said so, and the list read again, instead of the previous document kept on screen.
+    void navigatorOntoAVoidedRow()
+    {
+        store(stockIn(QStringLiteral("RK2603010"), QDate(2026, 3, 1), QStringLiteral("K1")));
+        store(stockIn(QStringLiteral("RK2603011"), QDate(2026, 3, 2), QStringLiteral("K2")));
+        store(stockIn(QStringLiteral("RK2603012"), QDate(2026, 3, 3), QStringLiteral("K3")));
+        open(data::DocumentKind::StockIn);
+        QCOMPARE(shownNumber(), QStringLiteral("RK2603012"));
+        otherSeatOn(QStringLiteral("void"), data::DocumentKind::StockIn, QStringLiteral("RK2603011"));
+
+        test::clearAlerts();
+        QTest::mouseClick(m_w->dataControl().findChild<QToolButton*>(QStringLiteral("previous")), Qt::LeftButton);
+        QCOMPARE(test::alertTexts(), QStringList{data::DocumentChangedText(data::StoreAction::Look, true)});
+        QCOMPARE(m_w->headerRecordset()->recordCount(), 2);
+        QVERIFY(shownNumber() == QStringLiteral("RK2603010") || shownNumber() == QStringLiteral("RK2603012"));
+        QCOMPARE(m_w->headerRecordset()->field(QStringLiteral("单号")).value().toString(), shownNumber());
+        QCOMPARE(m_w->rLines().size(), 1);
+        QVERIFY(m_w->cmdEdit()->isEnabled());
+    }
+
+    // 定位 with the list holding a filter result: a number another seat (a real second process)
+    // stored since is found in the file, the list read again as 全部 reads it; a number the file
+    // does not hold either is the alert, the filter result kept.
+    void findReadsTheFile()
+    {
+        store(stockIn(QStringLiteral("RK2603010"), QDate(2026, 3, 1), QStringLiteral("K1")));
+        store(stockIn(QStringLiteral("RK2603011"), QDate(2026, 3, 2), QStringLiteral("K2")));
+        open(data::DocumentKind::StockIn);
+        // 过滤 to 单号 = RK2603010, the conditions given in the query designer as a clerk does.
+        const auto filter = [this] {
+            QTimer::singleShot(0, this, [] {
+                auto* find = qobject_cast<lists::fFind*>(QApplication::activeModalWidget());
+                QVERIFY(find);
+                const auto items = find->ListFindItem->findItems(QStringLiteral("单号"), Qt::MatchExactly);
+                QVERIFY(!items.isEmpty());
+                QTest::mouseClick(find->ListFindItem->viewport(), Qt::LeftButton, {},
+                                  find->ListFindItem->visualItemRect(items.first()).center());
+                QTest::mouseClick(find->OptDongYu, Qt::LeftButton, {}, QPoint(6, find->OptDongYu->height() / 2));
+                QTest::keyClicks(find->TxtTiaoJianZhi, QStringLiteral("RK2603010"));
+                QTest::mouseClick(find->CmdFindAdd, Qt::LeftButton);
+                QTest::keyClick(find->TxtTiaoJianZhi, Qt::Key_Return);
+            });
+            QTest::mouseClick(m_w->cmdFind(), Qt::LeftButton);
+        };
+        filter();
+        QCOMPARE(m_w->headerRecordset()->recordCount(), 1);
+        QVERIFY2(m_w->dataControl().caption().contains(QStringLiteral("查询结果:")), qPrintable(m_w->dataControl().caption()));
+
+        db().execute(QStringLiteral("INSERT INTO \"药品名录\"(\"编号\",\"名称\",\"整量单位\",\"散量单位\",\"整散比\")"
+                                    " VALUES('1010001','阿莫西林','盒','粒',10)"));
+        QProcess seat;
+        seat.start(QCoreApplication::applicationDirPath() + QStringLiteral("/store_seat"),
+                   {m_file->path(), QStringLiteral("1"), QStringLiteral("0")});
+        QVERIFY(seat.waitForReadyRead(60000));
+        QCOMPARE(seat.readLine().trimmed(), QByteArray("ready"));
+        seat.write("\n");
+        QVERIFY(seat.waitForFinished(60000));
+        QVERIFY2(seat.exitCode() == 0, seat.readAllStandardError().constData());
+        const QString theirs = QString::fromUtf8(seat.readLine().trimmed());
+        QVERIFY(theirs.startsWith(QStringLiteral("RK")));
+
+        test::clearAlerts();
+        {
+            ui::MessageBoxScript script;
+            script.answerInput(theirs);
+            QTest::mouseClick(m_w->cmdFindBanHao(), Qt::LeftButton);
+        }
+        QCOMPARE(test::alertTexts(), QStringList());
+        QCOMPARE(shownNumber(), theirs);
+        QCOMPARE(m_w->headerRecordset()->recordCount(), 3);
+        QCOMPARE(m_w->dataControl().caption(), QStringLiteral("已找到'") + theirs + QLatin1Char('\''));
+        QVERIFY(m_w->cmdEdit()->isEnabled());
+
+        filter(); // the filter again
+        QCOMPARE(m_w->headerRecordset()->recordCount(), 1);
+        {
+            ui::MessageBoxScript script;
+            script.answerInput(QStringLiteral("RK2612134"));
+            QTest::mouseClick(m_w->cmdFindBanHao(), Qt::LeftButton);
+        }
+        QCOMPARE(test::alertTexts(), QStringList{QStringLiteral("没有找到单据 'RK2612134' ！")});
+        QCOMPARE(m_w->headerRecordset()->recordCount(), 1);
+        QCOMPARE(shownNumber(), QStringLiteral("RK2603010"));
+    }
+
+    // 预览, 打印, 明细 and 列表 ask the file as 修改 does: after another seat (a real second process)
+    // voided the document on screen, or changed it, nothing is printed or listed; the clerk is
+    // told, the list read again (voided) or the document shown as stored (changed); the next
+    // press goes through.
+    void printAndListAskTheFile_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("theirs");
+        QTest::newRow("预览 after a void") << "cmdPreview" << "void";
+        QTest::newRow("打印 after a change") << "cmdPrint" << "change";
+        QTest::newRow("打印 after a void") << "cmdPrint" << "void";
+        QTest::newRow("明细 after a void") << "cmdPrintSet" << "void";
+        QTest::newRow("列表 after a change") << "cmdList" << "change";
+    }
+    void printAndListAskTheFile()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, theirs);
+        store(stockIn(QStringLiteral("RK2603010"), QDate(2026, 3, 1), QStringLiteral("K1")));
+        store(stockIn(QStringLiteral("RK2603011"), QDate(2026, 3, 2), QStringLiteral("K2")));
+        open(data::DocumentKind::StockIn);
+        QCOMPARE(shownNumber(), QStringLiteral("RK2603011"));
+        otherSeatOn(theirs, data::DocumentKind::StockIn, QStringLiteral("RK2603011"));
+        const bool gone = theirs == QLatin1String("void");
+        const bool printing = button == QLatin1String("cmdPreview") || button == QLatin1String("cmdPrint");
+        delete lists::fPView::loaded();
+        printing::TblPrint::Runs().clear();
+        auto* press = qobject_cast<QPushButton*>(m_w->control(button));
+        QVERIFY(press && press->isEnabled());
+
+        test::clearAlerts();
+        {
+            ui::MessageBoxScript script;
+            script.answer(ui::Answer::Yes);
+            QTest::mouseClick(press, Qt::LeftButton);
+        }
+        const data::StoreAction action = printing ? data::StoreAction::Print : data::StoreAction::Look;
+        const QString told = data::DocumentChangedText(action, gone);
+        QCOMPARE(test::alertTexts(), QStringList{told});
+        QVERIFY(printing::TblPrint::Runs().isEmpty());
+        QVERIFY(!lists::fPView::loaded());
+        QCOMPARE(m_w->mode(), 0);
+        QCOMPARE(shownNumber(), gone ? QStringLiteral("RK2603010") : QStringLiteral("RK2603011"));
+        if (!gone)
+            QCOMPARE(m_w->txtBeiZhu()->text(), QStringLiteral("seat2"));
+
+        test::clearAlerts();
+        {
+            ui::MessageBoxScript script;
+            script.answer(ui::Answer::Yes);
+            QTest::mouseClick(press, Qt::LeftButton);
+        }
+        QVERIFY(!test::alertTexts().contains(told)); // what the print job says of itself aside
+        if (printing)
+            QCOMPARE(printing::TblPrint::Runs().size(), 1);
+        else
+            QVERIFY(lists::fPView::loaded());
+        delete lists::fPView::loaded();
     }
 
     // A failed display: missing lines leave 修改/冲销 disabled and rLines empty.

@@ -10,6 +10,7 @@
 #include "documents/pickermenu.h"
 #include "data/document.h"
 #include "data/shareddata.h"
+#include "data/stockposting.h"
 #include "widgets/gridhelpers.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
@@ -657,6 +658,44 @@ private slots:
         QVERIFY(!m_w->LookUpBatch());       // but no batch was found
         QCOMPARE(grid().textMatrix(1, fCHSalePX::ColCode), QStringLiteral("2030011"));
         QVERIFY(test::alertTexts().isEmpty());
+    }
+
+    // A line keyed to its batch row (looked up when typed) whose row another seat (a real second
+    // process) renamed before the save: the save is refused, saying so, before anything is asked
+    // or posted; no row of the old batch is made beside the renamed one.
+    void keyedLineWhoseRowWasRenamed()
+    {
+        freshFile(readJson(QStringLiteral(QZ_FIXTURES) + QStringLiteral("/window-sale-save-edit-void/case.json"))
+                      .value(QStringLiteral("file"))
+                      .toObject());
+        openWindow();
+        QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton);
+        setHeader({{QStringLiteral("cboKF"), QStringLiteral("01")}, {QStringLiteral("cboKeHu"), QStringLiteral("客户甲")}});
+        typeRows({{QStringLiteral("1"), QJsonObject{{QStringLiteral("1"), QStringLiteral("2030011")},
+                                                     {QStringLiteral("9"), QStringLiteral("K0508")},
+                                                     {QStringLiteral("6"), QStringLiteral("10")}}}},
+                 true);
+        QCOMPARE(widgets::LineBatchKey(grid(), 1, fCHSalePX::ColBatch), QStringLiteral("012030011K05081.2"));
+        QProcess seat;
+        seat.start(QCoreApplication::applicationDirPath() + QStringLiteral("/record_seat"),
+                   {m_file->path(), QStringLiteral("sql"),
+                    QStringLiteral("UPDATE \"FCKC\" SET \"批号\" = 'K0508X', \"Index\" = '012030011K0508X1.2' "
+                                   "WHERE \"Index\" = '012030011K05081.2'")});
+        QVERIFY(seat.waitForFinished(60000));
+        QVERIFY2(seat.exitCode() == 0, seat.readAllStandardError().constData());
+        grid().setRow(grid().rows() - 1); // the sales window saves from an empty row only
+
+        test::clearAlerts();
+        ui::MessageBoxScript script;
+        for (int press = 0; press < 5 && m_w->mode() == 1 && test::alertTexts().isEmpty(); ++press)
+            QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton);
+        QCOMPARE(test::alertTexts(), QStringList{data::ChosenRowGoneText(QStringLiteral("2030011"), QStringLiteral("K0508"))});
+        QVERIFY2(script.shown().isEmpty(), qPrintable(script.shown().value(0).text));
+        QCOMPARE(m_w->mode(), 1);
+        QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"药品销售\"")).toInt(), 0);
+        QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"FCKC\" WHERE \"库房\" = '01'")).toInt(), 1);
+        QCOMPARE(db().scalar(QStringLiteral("SELECT \"数量\" FROM \"FCKC\" WHERE \"Index\" = '012030011K0508X1.2'")).toDouble(),
+                 100.0);
     }
 
     // GeShi × 零售方式: the grid list for 0 in both modes, the wholesale slips 10–15, the retail

@@ -2,7 +2,8 @@
 // stores a sale or edits the same row: the window writes only what its user changed, over
 // the values it showed, so the other seat's posting is never undone; a column both changed
 // since the window showed the row, or a row that is no longer the record shown, is refused
-// with 3197 and the window stays editing.
+// with 3197 and the window stays editing, with 取消 (and Esc) as its way back to the record as
+// the file has it now. A record another seat deleted is said in words at 修改, 删除 and 确定.
 #include "data/passwords.h"
 #include "lists/fCHKc.h"
 #include "masterdata/fZLDanWei.h"
@@ -15,8 +16,10 @@
 #include "masterwalk.h"
 #include "platform/dao/database.h"
 #include "platform/ui/datacontrol.h"
+#include "platform/ui/messageboxscript.h"
 #include "platform/ui/recordbinder.h"
 #include "support/otherseatwait.h"
+#include "support/shots.h"
 #include "support/testhelpers.h"
 
 #include <QApplication>
@@ -40,6 +43,22 @@ void addFixture(dao::Database& db)
     db.execute(QStringLiteral("INSERT INTO \"FCKC\" (\"Index\", \"库房\", \"编号\", \"名称\", \"批号\", \"数量\", \"进价\", "
                               "\"单位\", \"备注\", \"进货日期\") VALUES (?, '01', '1010001', '阿莫西林', 'B1', 100, 2, '粒', '', ?)"),
                {Batch, QDate(2024, 3, 1)});
+}
+
+// A second record of each table beside the fixture's, so that a record deleted has a neighbour.
+void addNeighbours(dao::Database& db)
+{
+    for (const char* sql :
+         {"INSERT INTO \"药品名录\" (\"编号\", \"名称\", \"整量单位\", \"散量单位\", \"整散比\") VALUES ('1010002', '头孢', '盒', '粒', 10)",
+          "INSERT INTO \"FCKC\" (\"Index\", \"库房\", \"编号\", \"名称\", \"批号\", \"数量\", \"进价\", \"单位\") "
+          "VALUES ('011010001B22', '01', '1010001', '阿莫西林', 'B2', 10, 2, '粒')",
+          "INSERT INTO \"库房资料\" (\"编号\", \"名称\") VALUES ('02', '二库')",
+          "INSERT INTO \"分销客户\" (\"编号\", \"名称\") VALUES ('2', '客户乙')",
+          "INSERT INTO \"供货单位\" (\"编号\", \"名称\") VALUES ('1', '供货甲'), ('2', '供货乙')",
+          "INSERT INTO \"计量单位\" (\"名称\") VALUES ('盒'), ('瓶')",
+          "INSERT INTO \"Users\" (\"编号\", \"姓名\") VALUES ('9', '李四'), ('8', '王五')",
+          "INSERT INTO \"Prod_Dept\" (\"编号\", \"名称\") VALUES ('1', '西药'), ('2', '中药')"})
+        db.execute(QString::fromUtf8(sql));
 }
 
 // The other seat: runs to its end; its stderr on failure.
@@ -120,6 +139,10 @@ private slots:
     void locatingElsewhereKeepsTheEdit();
     void saveWaitsBehindALongRead_data();
     void saveWaitsBehindALongRead();
+    void refusedEditLeadsBack_data();
+    void refusedEditLeadsBack();
+    void deletedRecordIsSaidInWords_data();
+    void deletedRecordIsSaidInWords();
 };
 
 void tst_RecordSeats::stockRemarkKeepsAnotherSeatsSale()
@@ -331,8 +354,8 @@ void tst_RecordSeats::customerFactorWrittenOnlyWhenTyped()
 
 // While the user edits a row, another seat deletes it (the zero-stock clean-up does so for a
 // batch) and stores a new record, which the engine gives the same rowid and, in the column the
-// user changes, the value the window showed: 确定 is refused and the new record keeps what it
-// holds.
+// user changes, the value the window showed: 确定 is refused, saying the record was deleted, and
+// the new record keeps what it holds.
 void tst_RecordSeats::rowOfAnotherRecordIsRefused_data()
 {
     QTest::addColumn<QString>("window");
@@ -380,7 +403,7 @@ void tst_RecordSeats::rowOfAnotherRecordIsRefused()
     QTest::mouseClick(w->cmdEdit, Qt::LeftButton);
 
     QCOMPARE(w->mode(), lists::RecordWindow::Editing);
-    QCOMPARE(test::alertTexts(), QStringList{Refused3197});
+    QCOMPARE(test::alertTexts(), QStringList{lists::RecordDeletedWhileEditingText}); // the record shown is gone
     f.db().forEachRow(select, {}, [&](const QVariantList& r) {
         row = r;
         return false;
@@ -491,6 +514,156 @@ void tst_RecordSeats::saveWaitsBehindALongRead()
     QCOMPARE(w->mode(), lists::RecordWindow::Browse);
     QCOMPARE(value(f.db(), select).toString(), QStringLiteral("mine"));
     QVERIFY(reader.finished());
+}
+
+// Another seat changes the column being edited, or deletes the record, while the user edits it
+// in any record window: 确定 is refused and the window stays editing with what was typed (to be
+// read or copied), and 取消 (a click, or Esc) leads back to the record as the file has it now,
+// or to the rows without it; the window can then be closed. Closing in between stays refused.
+void tst_RecordSeats::refusedEditLeadsBack_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("code");   // the record shown (FindBanHao)
+    QTest::addColumn<QString>("column"); // the box typed in; seat 2 changes the same column
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("where");  // the record shown, in the file
+    QTest::addColumn<bool>("deleted");   // seat 2 deletes the record, else changes the column
+    QTest::addColumn<bool>("esc");       // Esc, else a click on 取消
+
+    QTest::newRow("customers, changed, 取消") << "fZLKeHu" << "1" << "电话" << "分销客户" << "\"编号\" = '1'" << false << false;
+    QTest::newRow("customers, deleted, Esc") << "fZLKeHu" << "1" << "电话" << "分销客户" << "\"编号\" = '1'" << true << true;
+    QTest::newRow("suppliers, deleted, 取消") << "fZLGHS" << "1" << "电话" << "供货单位" << "\"编号\" = '1'" << true << false;
+    QTest::newRow("rooms, changed, Esc") << "fZLcangKu" << "01" << "位置" << "库房资料" << "\"编号\" = '01'" << false << true;
+    QTest::newRow("units, deleted, Esc") << "fZLDanWei" << "盒" << "备注" << "计量单位" << "\"名称\" = '盒'" << true << true;
+    QTest::newRow("personnel, changed, 取消") << "fZLrenShi" << "9" << "备注" << "Users" << "\"编号\" = '9'" << false << false;
+    QTest::newRow("stock, deleted, Esc") << "fCHKc" << "011010001B12" << "备注" << "FCKC" << "\"Index\" = '011010001B12'" << true
+                                         << true;
+    QTest::newRow("catalogue, deleted, 取消") << "fZLMingLu" << "1010002" << "规格" << "药品名录" << "\"编号\" = '1010002'"
+                                              << true << false;
+    QTest::newRow("categories, changed, Esc") << "fZLFenLei" << "1" << "备注" << "Prod_Dept" << "\"编号\" = '1'" << false << true;
+}
+
+void tst_RecordSeats::refusedEditLeadsBack()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, code);
+    QFETCH(QString, column);
+    QFETCH(QString, table);
+    QFETCH(QString, where);
+    QFETCH(bool, deleted);
+    QFETCH(bool, esc);
+    test::SharedDataFile f;
+    addFixture(f.db());
+    addNeighbours(f.db());
+    const auto w = windowOn(window, code);
+    QVERIFY(w);
+    const int rows = w->recordset()->recordCount();
+    const qint64 rowid = w->binder->shownRow().rowid;
+    QWidget* box = w->binder->boxOf(column);
+    QTest::mouseClick(w->cmdEdit, Qt::LeftButton);
+    QCOMPARE(w->mode(), lists::RecordWindow::Editing);
+    retype(box, QStringLiteral("mine"));
+    const QString theirs = deleted ? QStringLiteral("DELETE FROM \"%1\" WHERE %2").arg(table, where)
+                                   : QStringLiteral("UPDATE \"%1\" SET \"%2\" = 'seat2' WHERE %3").arg(table, column, where);
+    const QString seat = otherSeat(f.path(), {QStringLiteral("sql"), theirs});
+    QVERIFY2(seat.isEmpty(), qPrintable(seat));
+    QTest::mouseClick(w->cmdEdit, Qt::LeftButton);
+
+    QCOMPARE(w->mode(), lists::RecordWindow::Editing);
+    QCOMPARE(test::alertTexts(), QStringList{deleted ? lists::RecordDeletedWhileEditingText : Refused3197});
+    QCOMPARE(test::boxText(box), QStringLiteral("mine"));
+    QVERIFY(w->cmdCancel->isEnabled());
+    w->grab().save(test::shotPath(QStringLiteral("refused-") + window + (deleted ? QStringLiteral("-deleted.png") : QStringLiteral(".png"))));
+    test::clearAlerts();
+    {
+        // Where the platform takes the window's activation with a close, it asks as leaving does.
+        ui::MessageBoxScript leaving;
+        leaving.answer(ui::Answer::Yes);
+        QVERIFY(!w->close()); // the edit is open: leaving it is 取消's
+    }
+    QCOMPARE(w->mode(), lists::RecordWindow::Editing);
+
+    test::clearAlerts();
+    if (esc) {
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY2(focus && w->isAncestorOf(focus), focus ? focus->metaObject()->className() : "no focus");
+        QTest::keyClick(focus, Qt::Key_Escape);
+    } else {
+        QTest::mouseClick(w->cmdCancel, Qt::LeftButton);
+    }
+    QCOMPARE(w->mode(), lists::RecordWindow::Browse);
+    QCOMPARE(test::alertTexts(), QStringList());
+    QVERIFY(w->binder->showsRow());
+    if (deleted) {
+        QCOMPARE(w->recordset()->recordCount(), rows - 1);
+        QVERIFY(w->binder->shownRow().rowid != rowid);
+    } else {
+        QCOMPARE(w->binder->shownRow().rowid, rowid);
+        QCOMPARE(test::boxText(box), QStringLiteral("seat2"));
+    }
+    QVERIFY(!w->cmdCancel->isEnabled());
+    QVERIFY(w->close());
+}
+
+// Another seat deleted the record a window shows: 修改 and 删除 say so in words (删除 before its
+// question, deleting nothing), and the rows are read again on the record's neighbour, where the
+// next 修改 opens.
+void tst_RecordSeats::deletedRecordIsSaidInWords_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<bool>("deleting"); // 删除, else 修改
+
+    QTest::newRow("customers 修改") << "fZLKeHu" << "1" << "分销客户" << "\"编号\" = '1'" << false;
+    QTest::newRow("stock 删除") << "fCHKc" << "011010001B12" << "FCKC" << "\"Index\" = '011010001B12'" << true;
+    QTest::newRow("stock 修改") << "fCHKc" << "011010001B12" << "FCKC" << "\"Index\" = '011010001B12'" << false;
+    QTest::newRow("catalogue 删除") << "fZLMingLu" << "1010002" << "药品名录" << "\"编号\" = '1010002'" << true;
+    QTest::newRow("personnel 修改") << "fZLrenShi" << "9" << "Users" << "\"编号\" = '9'" << false;
+    QTest::newRow("personnel 删除") << "fZLrenShi" << "9" << "Users" << "\"编号\" = '9'" << true;
+    QTest::newRow("categories 删除") << "fZLFenLei" << "1" << "Prod_Dept" << "\"编号\" = '1'" << true;
+    QTest::newRow("rooms 删除") << "fZLcangKu" << "01" << "库房资料" << "\"编号\" = '01'" << true;
+    QTest::newRow("units 修改") << "fZLDanWei" << "盒" << "计量单位" << "\"名称\" = '盒'" << false;
+}
+
+void tst_RecordSeats::deletedRecordIsSaidInWords()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, code);
+    QFETCH(QString, table);
+    QFETCH(QString, where);
+    QFETCH(bool, deleting);
+    test::SharedDataFile f;
+    addFixture(f.db());
+    addNeighbours(f.db());
+    const auto w = windowOn(window, code);
+    QVERIFY(w);
+    const int rows = w->recordset()->recordCount();
+    const qint64 rowid = w->binder->shownRow().rowid;
+    const QString count = QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table);
+    const int stored = value(f.db(), count).toInt();
+    const QString seat = otherSeat(f.path(), {QStringLiteral("sql"), QStringLiteral("DELETE FROM \"%1\" WHERE %2").arg(table, where)});
+    QVERIFY2(seat.isEmpty(), qPrintable(seat));
+
+    {
+        ui::MessageBoxScript script;
+        QTest::mouseClick(deleting ? w->cmdDelete : w->cmdEdit, Qt::LeftButton);
+        QCOMPARE(script.shown().size(), 0); // nothing to ask about
+    }
+    QCOMPARE(test::alertTexts(), QStringList{deleting ? lists::RecordAlreadyDeletedText : lists::RecordDeletedText});
+    QCOMPARE(w->mode(), lists::RecordWindow::Browse);
+    QCOMPARE(value(f.db(), count).toInt(), stored - 1); // only the other seat's delete
+    QCOMPARE(w->recordset()->recordCount(), rows - 1);
+    QVERIFY(w->binder->showsRow());
+    QVERIFY(w->binder->shownRow().rowid != rowid);
+
+    test::clearAlerts();
+    QTest::mouseClick(w->cmdEdit, Qt::LeftButton);
+    QCOMPARE(w->mode(), lists::RecordWindow::Editing);
+    QTest::mouseClick(w->cmdEdit, Qt::LeftButton); // nothing changed: stored as it is
+    QCOMPARE(w->mode(), lists::RecordWindow::Browse);
+    QCOMPARE(test::alertTexts(), QStringList());
 }
 
 QTEST_MAIN(tst_RecordSeats)

@@ -28,6 +28,39 @@ QStringList RowKeyColumns(Database &db, const QString &table)
     return keys;
 }
 
+namespace {
+
+// The conditions that the row still is the record row was read from: each key column (but
+// those in skipped) holds its value then; values receives what they bind.
+QStringList sameRecordChecks(Database &db, const RowAtEdit &row, const QHash<QString, QVariant> &skipped,
+                             QVariantList &values)
+{
+    QStringList checks;
+    for (const QString &key : RowKeyColumns(db, row.table)) {
+        if (skipped.contains(key) || !row.stored.contains(key))
+            continue;
+        checks << quoteIdentifier(key) + QStringLiteral(" IS ? COLLATE BINARY");
+        values << row.stored.value(key);
+    }
+    return checks;
+}
+
+} // namespace
+
+bool RecordStillThere(Database &db, const RowAtEdit &row)
+{
+    // One key column still holding its value keeps it the record (renamed, say); a row whose
+    // every key changed is another record the engine put under the rowid of one deleted.
+    QVariantList values;
+    const QStringList keys = sameRecordChecks(db, row, {}, values);
+    values.prepend(row.rowid);
+    return !db.scalar(QStringLiteral("SELECT 1 FROM ") + quoteIdentifier(row.table) + QStringLiteral(" WHERE _rowid_ = ?")
+                          + (keys.isEmpty() ? QString()
+                                            : QStringLiteral(" AND (") + keys.join(QStringLiteral(" OR ")) + QLatin1Char(')')),
+                      values)
+                .isNull();
+}
+
 QHash<QString, QVariant> ChangedColumns(Database &db, const RowAtEdit &row, const QHash<QString, QVariant> &values)
 {
     QHash<QString, QVariant> changed;
@@ -70,12 +103,7 @@ void WriteChangedColumns(Database &db, const RowAtEdit &row, const QHash<QString
     }
     // Still the record the edit began on: a key another seat changed, or a new row under the
     // rowid of one deleted, takes nothing of this edit.
-    for (const QString &key : RowKeyColumns(db, row.table)) {
-        if (changed.contains(key) || !row.stored.contains(key))
-            continue;
-        checks << quoteIdentifier(key) + QStringLiteral(" IS ? COLLATE BINARY");
-        before << row.stored.value(key);
-    }
+    checks << sameRecordChecks(db, row, changed, before);
     values << row.rowid;
     values << before;
     const QString table = quoteIdentifier(row.table);

@@ -30,6 +30,11 @@ void WriteChangedColumns(Database &db, const RowAtEdit &row, const QHash<QString
 // rowid to the next new row.
 QStringList RowKeyColumns(Database &db, const QString &table);
 
+// Whether the file still holds the record row was read from: its row, still that record (one of
+// its key columns, see RowKeyColumns, holds what it held; a record renamed is still there).
+// False once another seat deleted it, or the engine gave its row to another record.
+bool RecordStillThere(Database &db, const RowAtEdit &row);
+
 // The message of error 3197, for callers that refuse an edit on their own check.
 QString ChangedByOtherUserText();
 

@@ -33,6 +33,10 @@ bool ProgramApplication::notify(QObject* receiver, QEvent* event)
                                       .toUtf8();
         std::fputs(detail.constData(), stderr);
         std::fflush(stderr);
+        // A close whose handler failed has not been through what the window does before it goes
+        // (saving what it holds, or refusing): the window stays, as it would after a refusal.
+        if (eventType == QEvent::Close && event)
+            event->ignore();
         data::ShowError(0, error);
         return false;
     }

@@ -2,7 +2,9 @@
 // event passes. Qt leaves an exception thrown through its own frames undefined, so every handler
 // catches where it reads; one that still escapes a handler is shown in the program's error box
 // (ShowError: its number and text), its detail written to standard error, and the program goes
-// on with the next event instead of ending. Make it in place of QApplication in main().
+// on with the next event instead of ending. A window whose close handler threw stays open (its
+// close event is ignored), so what it holds is not lost with it. Make it in place of
+// QApplication in main().
 #pragma once
 
 #include <QApplication>

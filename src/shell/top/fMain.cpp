@@ -17,6 +17,7 @@
 #include "exchange/sUser.h"
 #include "exchange/repairoutcome.h"
 #include "exchange/staleseats.h"
+#include "lists/recordwindow.h"
 #include "platform/dao/engineerror.h"
 #include "platform/os/programfolder.h"
 #include "platform/print/printsetup.h"
@@ -290,6 +291,14 @@ void fMain::closeEvent(QCloseEvent* event)
     if (!m_mdi->subWindowList().isEmpty()) {
         event->ignore();
         return;
+    }
+    // So do the record windows it owns (the catalogue, the stock, the partners…): one adding or
+    // editing a row refuses, and the program stays open with what was typed there.
+    for (lists::RecordWindow* w : findChildren<lists::RecordWindow*>(Qt::FindDirectChildrenOnly)) {
+        if (w->isVisible() && !w->close()) {
+            event->ignore();
+            return;
+        }
     }
     int Cancel = 0;
     MDIForm_Unload(Cancel);

@@ -5,10 +5,12 @@
 #include "shell/core/programapplication.h"
 #include "support/testhelpers.h"
 
+#include <QCloseEvent>
 #include <QEventLoop>
 #include <QFile>
 #include <QTemporaryFile>
 #include <QTimer>
+#include <QWidget>
 #include <QtTest>
 
 #include <functional>
@@ -93,6 +95,38 @@ private slots:
         QVERIFY2(written.contains(QStringLiteral("qzgsp: an exception escaped the handler of a MetaCall event to a QEventLoop: ")
                                   + detail),
                  qPrintable(written));
+    }
+
+    // A window whose close handler throws has done nothing of what it does before it goes: it
+    // stays open, with what it holds; the next close that goes through closes it.
+    void windowWhoseCloseThrowsStaysOpen()
+    {
+        class Failing : public QWidget {
+        public:
+            bool fail = true;
+
+        protected:
+            void closeEvent(QCloseEvent* e) override
+            {
+                if (fail)
+                    throw dao::EngineError(dao::ErrorNumber::NoCurrentRecord, QStringLiteral("没有当前记录。"));
+                e->accept();
+            }
+        };
+        test::TestHome home;
+        test::clearAlerts();
+        Failing w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        {
+            StandardErrorToFile redirect(home.filePath(QStringLiteral("stderr.txt")));
+            QVERIFY(!w.close());
+        }
+        QVERIFY(w.isVisible());
+        QCOMPARE(test::alertTexts(), QStringList{QStringLiteral("错误号：3021\n没有当前记录!")});
+        w.fail = false;
+        QVERIFY(w.close());
+        QVERIFY(!w.isVisible());
     }
 };
 

@@ -11,6 +11,8 @@
 #include "data/passwords.h"
 #include "data/reopenoffer.h"
 #include "data/shareddata.h"
+#include "lists/recordwindow.h"
+#include "masterdata/fZLcangKu.h"
 #include "platform/dao/database.h"
 #include "platform/dao/engineerror.h"
 #include "platform/dao/waithook.h"
@@ -33,6 +35,7 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QProgressBar>
 #include <QComboBox>
 #include <QLabel>
@@ -541,6 +544,38 @@ private slots:
         QVERIFY(!w.close());
         QVERIFY(script.shown().isEmpty());
         QCOMPARE(seats(data::session().DataFilePath, "admin", os::ComputerName()), 1);
+    }
+
+    // A record window of the main window adding a row refuses to close, and keeps the whole
+    // program open before anything is asked, as a document window does; back in browse mode it
+    // closes with the program.
+    void recordWindowAddingKeepsTheProgramOpen()
+    {
+        TestMain w;
+        loadSignedOn(w);
+        QPointer<masterdata::fZLcangKu> rooms = new masterdata::fZLcangKu(&w);
+        rooms->setAttribute(Qt::WA_DeleteOnClose);
+        rooms->show();
+        QVERIFY(QTest::qWaitForWindowExposed(rooms));
+        QTest::mouseClick(rooms->cmdNew, Qt::LeftButton);
+        QCOMPARE(rooms->mode(), lists::RecordWindow::Adding);
+        test::clearAlerts();
+        {
+            MessageBoxScript script;
+            QVERIFY(!w.close());
+            QVERIFY(script.shown().isEmpty());
+        }
+        QVERIFY(w.isVisible());
+        QVERIFY(rooms && rooms->isVisible());
+        QCOMPARE(alertTexts(), QStringList{QStringLiteral("在增加或修改数据时,必须确定此操作再执行其它操作或退出!"
+                                                          "您可以按下‘取消’或‘确定’按扭。")});
+        QCOMPARE(seats(data::session().DataFilePath, "admin", os::ComputerName()), 1);
+
+        QTest::mouseClick(rooms->cmdCancel, Qt::LeftButton);
+        MessageBoxScript script;
+        script.answer(Answer::Yes);
+        QVERIFY(w.close());
+        QVERIFY(!rooms || !rooms->isVisible());
     }
 
     void compaction_data()
