@@ -304,11 +304,15 @@ public:
     }
 
     // After a statement of db() failed with e: true when reading may go on (the next db() is a
-    // new connection where the last one no longer reads); false where there is only the one,
-    // and for a file another connection keeps locked, which is no damage to read round.
+    // new connection where the last one no longer reads); false where there is only the one, and
+    // for what is no damage to read round (a lock another connection keeps, a key, a statement
+    // the file has no place for).
     bool failed(const EngineError& e)
     {
-        if (m_fixed || e.number() == Err::Locked || e.number() == Err::FileInUse)
+        // What a page that fails its checksum, or a malformed one, or the disk under it gives.
+        const bool damage = e.number() == Err::UnrecognizedFormat || e.number() == Err::WrongPassword
+                            || e.number() == Err::GenericEngine;
+        if (m_fixed || !damage)
             return false;
         if (m_reader && !stillReads(*m_reader))
             m_reader.reset();
