@@ -3,6 +3,7 @@
 #include "data/passwords.h"
 #include "data/schema.h"
 #include "data/seats.h"
+#include "data/stockkey.h"
 #include "platform/dao/database.h"
 #include "platform/dao/engineerror.h"
 #include "platform/dao/presence.h"
@@ -22,10 +23,14 @@
 #include <QSet>
 
 #include <algorithm>
+#include <deque>
+#include <limits>
+#include <optional>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <memory>
 #include <unistd.h>
 
@@ -215,32 +220,6 @@ QString renameOver(const QString& from, const QString& to)
     return QString();
 }
 
-// What a file's tables hold, counted through each table itself (read without an index, as
-// a rebuild reads it) and through each of its indexes. A table page that lost cells behind a
-// valid checksum reads short; its indexes still count the rows.
-struct TableCount {
-    QString table;
-    qint64 rows = 0;
-    QList<QPair<QString, qint64>> indexes; // the indexes that could be read, with their counts
-    bool unreadableIndex = false;          // one could not be read (damaged): the rebuild mends it
-
-    // Each index holds what the table holds, and each could be read.
-    bool agrees() const
-    {
-        return !unreadableIndex && std::all_of(indexes.begin(), indexes.end(), [&](const auto& i) { return i.second == rows; });
-    }
-};
-
-// Rows of one table that its indexes hold and its own pages no longer do.
-struct LostRows {
-    QString table;
-    qint64 count = 0;
-    QStringList rows; // each as far as the indexes describe it
-};
-
-constexpr int LostRowsShown = 8;       // in the message, per table
-constexpr int LostRowsListed = 100000; // in the list beside the kept original
-
 // Whether a connection still reads: a page that failed its checksum leaves the connection that
 // read it failing every later statement.
 bool stillReads(Database& db)
@@ -253,6 +232,130 @@ bool stillReads(Database& db)
     }
 }
 
+// The data file a repair or compaction reads, held for this program alone. A page that fails its
+// checksum leaves the connection that read it failing every later statement: the file is read
+// through a connection of its own, opened again after such a page, while another connection
+// keeps the hold from the first check until the new file is in place. A backup to restore,
+// checked whole before, is read through its one connection.
+class SourceFile {
+public:
+    explicit SourceFile(QString path)
+        : m_path(std::move(path))
+    {
+    }
+    explicit SourceFile(Database& checked)
+        : m_fixed(&checked)
+    {
+    }
+
+    // Opens the file and holds it (takeOver); the engine's own lock is let go again, so that the
+    // connections that read it may read. Empty when held; otherwise why not.
+    QString take(const QStringList& clearSeats)
+    {
+        try {
+            m_hold = OpenWithEitherKey([&](const QString& key) {
+                auto db = Database::openUntrusted(m_path, key, false);
+                m_key = key;
+                return db;
+            });
+        } catch (const EngineError& e) {
+            if (e.number() == Err::Locked || e.number() == Err::FileInUse)
+                return InUseText;
+            return UnreadableFileText(m_path, e, QStringLiteral("数据文件")) + QStringLiteral("，数据文件未改动");
+        }
+        try {
+            const QString why = takeOver(*m_hold, clearSeats);
+            if (!why.isEmpty())
+                return why;
+        } catch (const EngineError& e) {
+            return QStringLiteral("压缩数据失败，数据文件未改动：") + e.text();
+        }
+        // The hold of the file keeps every other program out; the engine's exclusive lock would
+        // keep out this program's own reading connections too.
+        try {
+            m_hold->execute(QStringLiteral("PRAGMA main.locking_mode = NORMAL"));
+            m_hold->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        } catch (const EngineError&) {
+            // A page the take-over read (the seats) left this connection failing: the reading
+            // connections then find the file locked, and the maintenance is refused.
+        }
+        return QString();
+    }
+
+    // The connection to read through: a new one after a failure left the last one failing.
+    Database& db()
+    {
+        if (m_fixed)
+            return *m_fixed;
+        if (!m_reader) {
+            m_reader = Database::openUntrusted(m_path, m_key, false);
+            ++m_generation;
+        }
+        return *m_reader;
+    }
+    // Counts the connections db() has opened: a new one has nothing attached.
+    int generation() const { return m_generation; }
+    // Lets go of the reading connection (the next db() opens another): for a new file at a path
+    // the last one had attached.
+    void restart()
+    {
+        if (!m_fixed)
+            m_reader.reset();
+    }
+
+    // After a statement of db() failed with e: true when reading may go on (the next db() is a
+    // new connection where the last one no longer reads); false where there is only the one, and
+    // for what is no damage to read round (a lock another connection keeps, a key, a statement
+    // the file has no place for).
+    bool failed(const EngineError& e)
+    {
+        // What a page that fails its checksum, or a malformed one, or the disk under it gives.
+        const bool damage = e.number() == Err::UnrecognizedFormat || e.number() == Err::WrongPassword
+                            || e.number() == Err::GenericEngine;
+        if (m_fixed || !damage)
+            return false;
+        if (m_reader && !stillReads(*m_reader))
+            m_reader.reset();
+        return true;
+    }
+
+private:
+    Database* m_fixed = nullptr;
+    int m_generation = 0;
+    QString m_path;
+    QString m_key;
+    std::unique_ptr<Database> m_hold;
+    std::unique_ptr<Database> m_reader;
+};
+
+// What a file's tables hold, counted through each table itself (read without an index, as
+// a rebuild reads it) and through each of its indexes. A table page that lost cells behind a
+// valid checksum reads short; its indexes still count the rows.
+struct TableCount {
+    QString table;
+    qint64 rows = 0;                       // -1: a page of the table could not be read
+    QList<QPair<QString, qint64>> indexes; // the indexes that could be read, with their counts
+    bool unreadableIndex = false;          // one could not be read (damaged): the rebuild mends it
+
+    // Each index holds what the table holds, and each could be read.
+    bool agrees() const
+    {
+        return rows >= 0 && !unreadableIndex
+               && std::all_of(indexes.begin(), indexes.end(), [&](const auto& i) { return i.second == rows; });
+    }
+};
+
+// Rows of one table that its indexes hold and the new file does not.
+struct LostRows {
+    QString table;
+    qint64 count = 0; // -1: some are short, how many nobody can tell
+    QStringList rows; // each as far as the indexes describe it
+    QString why;      // for a count nobody can tell: why not
+};
+
+constexpr int LostRowsShown = 8;       // in the message, per table
+constexpr int LostRowsListed = 100000; // in the list beside the kept original
+
 QStringList indexesOf(Database& db, const QString& table)
 {
     QStringList names;
@@ -264,33 +367,62 @@ QStringList indexesOf(Database& db, const QString& table)
     return names;
 }
 
-// Counts the tables to be copied. An index that cannot be read is left out (the rebuild mends
-// it); a connection it leaves failing is opened again through reopen, which returns why not.
-// A table that cannot be read throws: the rebuild could not read it either.
-QList<TableCount> countRows(std::unique_ptr<Database>& db, const std::function<QString()>& reopen,
-                            const QList<QPair<QString, QStringList>>& copies, QString* why)
+// Counts the tables to be copied. What cannot be read is counted as such (the rebuild reads
+// round it); a connection a failure leaves failing is replaced.
+QList<TableCount> countRows(SourceFile& source, const QList<QPair<QString, QStringList>>& copies)
 {
     QList<TableCount> out;
     for (const auto& copy : copies) {
         TableCount c;
         c.table = copy.first;
         const QString t = dao::quoteIdentifier(c.table);
-        c.rows = db->scalar(QStringLiteral("SELECT count(*) FROM main.%1 NOT INDEXED").arg(t)).toLongLong();
-        for (const QString& index : indexesOf(*db, c.table)) {
+        try {
+            c.rows = source.db().scalar(QStringLiteral("SELECT count(*) FROM main.%1 NOT INDEXED").arg(t)).toLongLong();
+        } catch (const EngineError& e) {
+            if (!source.failed(e))
+                throw;
+            c.rows = -1;
+        }
+        for (const QString& index : indexesOf(source.db(), c.table)) {
             try {
-                c.indexes.append({index, db->scalar(QStringLiteral("SELECT count(*) FROM main.%1 INDEXED BY %2")
-                                                        .arg(t, dao::quoteIdentifier(index)))
-                                             .toLongLong()});
-            } catch (const EngineError&) {
+                c.indexes.append({index, source.db().scalar(IndexEntriesStatement(c.table, index)).toLongLong()});
+            } catch (const EngineError& e) {
+                if (!source.failed(e))
+                    throw;
                 c.unreadableIndex = true;
-                if (!stillReads(*db)) {
-                    *why = reopen();
-                    if (!why->isEmpty())
-                        return {};
-                }
             }
         }
         out << c;
+    }
+    return out;
+}
+
+// The tables without an index whose pages the engine's quick check finds at fault. Nothing
+// counts their rows a second time, so a page that lost cells behind a valid checksum cannot
+// be told from a table that holds fewer rows.
+QStringList unindexedAtFault(SourceFile& source, const QList<TableCount>& counts)
+{
+    QStringList out;
+    for (const TableCount& c : counts) {
+        if (!c.indexes.isEmpty() || c.unreadableIndex)
+            continue;
+        try {
+            bool fault = false;
+            source.db().forEachRow(QStringLiteral("PRAGMA main.quick_check(%1)").arg(dao::quoteIdentifier(c.table)), {},
+                                   [&](const QVariantList& r) {
+                                       fault = r.value(0).toString() != QLatin1String("ok");
+                                       if (fault)
+                                           std::fprintf(stderr, "qzgsp: %s: %s\n", c.table.toUtf8().constData(),
+                                                        r.value(0).toString().toUtf8().constData());
+                                       return !fault;
+                                   });
+            if (fault)
+                out << c.table;
+        } catch (const EngineError& e) {
+            if (!source.failed(e))
+                throw;
+            out << c.table;
+        }
     }
     return out;
 }
@@ -319,64 +451,105 @@ QString cellText(const QVariant& v)
     return v.toString();
 }
 
-// The rows each short table lost, as its indexes describe them: by their columns in the table's
-// order. Nothing of them is written anywhere.
-QList<LostRows> lostRows(Database& db, const QList<TableCount>& counts, const QHash<QString, qint64>& copied,
-                         const QList<QPair<QString, QStringList>>& copies)
+// A batch row the indexes hold gets its batch number back from its key: no index holds the
+// batch number itself.
+void addBatchFromKey(const QString& table, QHash<QString, QVariant>& row)
+{
+    const QString batch = QStringLiteral("批号");
+    if (table != QLatin1String("FCKC") || !row.value(batch).isNull())
+        return;
+    const QVariant key = row.value(QStringLiteral("Index"));
+    const QVariant room = row.value(QStringLiteral("库房"));
+    const QVariant drug = row.value(QStringLiteral("编号"));
+    if (key.isNull() || room.isNull() || drug.isNull())
+        return;
+    const QVariant price = row.value(QStringLiteral("进价"));
+    if (price.isNull())
+        return; // a batch ending in digits cannot be told from the price text
+    if (const std::optional<QString> b = BatchOfStockKey(key.toString(), room.toString(), drug.toString(), price.toDouble()))
+        row.insert(batch, *b);
+}
+
+// What the tables lost in the rebuild at staging, as far as their indexes tell: the rows an
+// index of the source holds and the new file does not (never written back: an index holds part
+// of a row), by their columns in the table's order; and the tables whose loss no index can
+// tell: pages that could not be read, or without an index and at fault (suspects).
+QList<LostRows> lostRows(SourceFile& source, const QString& staging, const QList<TableCount>& counts,
+                         const QHash<QString, qint64>& copied, const QStringList& unreadPages,
+                         const QStringList& suspects, const QList<QPair<QString, QStringList>>& copies)
 {
     QList<LostRows> out;
+    std::unique_ptr<Database> rebuilt;
     for (const TableCount& c : counts) {
         qint64 held = c.rows;
         for (const auto& [index, n] : c.indexes)
             held = std::max(held, n);
-        const qint64 written = copied.value(c.table, c.rows);
-        if (held <= written)
+        const qint64 written = copied.value(c.table, 0);
+        const bool unread = unreadPages.contains(c.table);
+        if (held <= written && !unread && !suspects.contains(c.table))
             continue;
         LostRows lost;
         lost.table = c.table;
+        if (c.indexes.isEmpty()) {
+            lost.count = -1;
+            lost.why = unread ? QStringLiteral("有数据页不能读出，又没有能读出的索引，不能得知少了哪些行")
+                              : QStringLiteral("此表没有索引，检查发现它的数据页有错，不能得知少了哪些行");
+            out << lost;
+            continue;
+        }
+        if (!rebuilt)
+            rebuilt = Database::open(staging, MainPassword(), true);
         const QString t = dao::quoteIdentifier(c.table);
         QSet<qint64> present;
-        db.forEachRow(QStringLiteral("SELECT rowid FROM main.%1 NOT INDEXED").arg(t), {}, [&](const QVariantList& r) {
+        rebuilt->forEachRow(QStringLiteral("SELECT rowid FROM main.%1").arg(t), {}, [&](const QVariantList& r) {
             present.insert(r.value(0).toLongLong());
             return true;
         });
         QMap<qint64, QHash<QString, QVariant>> found;
         for (const auto& [index, n] : c.indexes) {
-            if (n <= c.rows)
+            if (n <= written && !unread)
                 continue;
             QStringList columns;
-            db.forEachRow(QStringLiteral("PRAGMA main.index_info(%1)").arg(dao::quoteIdentifier(index)), {},
-                          [&](const QVariantList& r) {
-                              if (!r.value(2).isNull())
-                                  columns << r.value(2).toString();
-                              return true;
-                          });
-            QStringList quoted{QStringLiteral("rowid")};
-            for (const QString& col : columns)
-                quoted << dao::quoteIdentifier(col);
             try {
+                source.db().forEachRow(QStringLiteral("PRAGMA main.index_info(%1)").arg(dao::quoteIdentifier(index)), {},
+                                       [&](const QVariantList& r) {
+                                           if (!r.value(2).isNull())
+                                               columns << r.value(2).toString();
+                                           return true;
+                                       });
+                QStringList quoted{QStringLiteral("rowid")};
+                for (const QString& col : columns)
+                    quoted << dao::quoteIdentifier(col);
                 // Read from the index alone: the table's pages no longer lead to these rows.
-                db.forEachRow(QStringLiteral("SELECT %1 FROM main.%2 INDEXED BY %3")
-                                  .arg(quoted.join(QStringLiteral(", ")), t, dao::quoteIdentifier(index)),
-                              {}, [&](const QVariantList& r) {
-                                  const qint64 rowid = r.value(0).toLongLong();
-                                  if (present.contains(rowid))
-                                      return true;
-                                  QHash<QString, QVariant>& row = found[rowid];
-                                  for (int i = 0; i < columns.size(); ++i)
-                                      row.insert(columns.at(i), r.value(i + 1));
-                                  return true;
-                              });
-            } catch (const EngineError&) {
-                // The index counted but does not read whole now: the others still name rows.
+                source.db().forEachRow(QStringLiteral("SELECT %1 FROM main.%2 INDEXED BY %3")
+                                           .arg(quoted.join(QStringLiteral(", ")), t, dao::quoteIdentifier(index)),
+                                       {}, [&](const QVariantList& r) {
+                                           const qint64 rowid = r.value(0).toLongLong();
+                                           if (present.contains(rowid))
+                                               return true;
+                                           QHash<QString, QVariant>& row = found[rowid];
+                                           for (int i = 0; i < columns.size(); ++i)
+                                               row.insert(columns.at(i), r.value(i + 1));
+                                           return true;
+                                       });
+            } catch (const EngineError& e) {
+                // The index counted but does not read whole: what it gave, and the others, still
+                // name rows.
+                if (!source.failed(e))
+                    throw;
             }
         }
         lost.count = std::max<qint64>(held - written, found.size());
+        if (lost.count == 0) {
+            // Pages that could not be read held nothing the indexes know of.
+            continue;
+        }
         QStringList order;
         for (const auto& copy : copies)
             if (copy.first == c.table)
                 order = copy.second;
-        for (auto it = found.constBegin(); it != found.constEnd() && lost.rows.size() < LostRowsListed; ++it) {
+        for (auto it = found.begin(); it != found.end() && lost.rows.size() < LostRowsListed; ++it) {
+            addBatchFromKey(c.table, *it);
             QStringList cells;
             for (const QString& col : order)
                 if (!it->value(col).isNull())
@@ -388,29 +561,46 @@ QList<LostRows> lostRows(Database& db, const QList<TableCount>& counts, const QH
     return out;
 }
 
-// Gives the rows of source the program's own schema in a new file at staging: the tables bare,
-// their rows copied column by column (and row id) read without any index, so a damaged index is
-// never read, and only then the indexes built from those rows. Returns the rows written per table.
-QHash<QString, qint64> rebuildOwn(Database& source, const QString& staging, const OwnSchema& own)
+// Rows the program's definitions refuse once rebuilt: what and where, in the system's words.
+struct RowsRefused {
+    QString what;
+};
+
+// A statement of the source failed while its rows were being written: the write's failure,
+// kept apart from the source's so that it is never taken for a page that cannot be read.
+struct WriteFailed {
+    EngineError error;
+};
+
+// A new file at staging with the program's tables, bare.
+void createTables(const QString& staging, const OwnSchema& own)
 {
-    const qint64 version = source.scalar(QStringLiteral("PRAGMA main.user_version")).toLongLong();
-    {
-        auto fresh = Database::create(staging, MainPassword());
-        fresh->beginTrans();
-        for (const QString& s : own.tables)
-            fresh->execute(s);
-        fresh->commitTrans();
-    }
-    QHash<QString, qint64> copied;
-    source.execute(QStringLiteral("ATTACH DATABASE ? AS qz_rebuild KEY ?"), {staging, MainPassword()});
-    source.execute(QStringLiteral("PRAGMA foreign_keys = OFF")); // rows arrive table by table
+    QFile::remove(staging);
+    QFile::remove(staging + QStringLiteral("-journal"));
+    auto fresh = Database::create(staging, MainPassword());
+    fresh->beginTrans();
+    for (const QString& s : own.tables)
+        fresh->execute(s);
+    fresh->commitTrans();
+}
+
+QString copyList(const QStringList& columns, const QString& prefix = QString())
+{
+    QStringList quoted{QStringLiteral("rowid")};
+    for (const QString& c : columns)
+        quoted << prefix + dao::quoteIdentifier(c);
+    return quoted.join(QStringLiteral(", "));
+}
+
+// Copies tables by column (and row id) through source, read without any index so that a
+// damaged index is never read, into the bare tables of the file attached as qz_rebuild, in one
+// transaction.
+void copyQuickly(Database& source, const QList<QPair<QString, QStringList>>& tables, QHash<QString, qint64>& copied)
+{
     try {
         source.execute(QStringLiteral("BEGIN"));
-        for (const auto& [table, columns] : own.copies) {
-            QStringList quoted{QStringLiteral("rowid")};
-            for (const QString& c : columns)
-                quoted << dao::quoteIdentifier(c);
-            const QString list = quoted.join(QStringLiteral(", "));
+        for (const auto& [table, columns] : tables) {
+            const QString list = copyList(columns);
             source.execute(QStringLiteral("INSERT INTO qz_rebuild.%1 (%2) SELECT %2 FROM main.%1 NOT INDEXED")
                                .arg(dao::quoteIdentifier(table), list));
             copied.insert(table, source.recordsAffected());
@@ -422,51 +612,311 @@ QHash<QString, qint64> rebuildOwn(Database& source, const QString& staging, cons
         } catch (const EngineError&) {
             // The engine may have ended the transaction itself; the copy's own error goes on up.
         }
-        try {
-            source.execute(QStringLiteral("DETACH DATABASE qz_rebuild"));
-        } catch (const EngineError&) {
-            // Closing the connection detaches it anyway; the copy's own error goes on up.
-        }
         throw;
     }
-    source.execute(QStringLiteral("DETACH DATABASE qz_rebuild"));
+}
+
+// The new file at staging attached to source's connection as qz_rebuild (an attachment costs a
+// key derivation: it stays while the connection does), detached at the end.
+class Attachment {
+public:
+    Attachment(SourceFile& source, QString staging)
+        : m_source(source)
+        , m_staging(std::move(staging))
+    {
+    }
+    ~Attachment()
+    {
+        if (m_on != m_source.generation())
+            return;
+        try {
+            m_source.db().execute(QStringLiteral("DETACH DATABASE qz_rebuild"));
+        } catch (const EngineError&) {
+            // Closing the connection detaches it anyway.
+        }
+    }
+    Attachment(const Attachment&) = delete;
+    Attachment& operator=(const Attachment&) = delete;
+
+    Database& db()
+    {
+        Database& db = m_source.db();
+        if (m_on != m_source.generation()) {
+            db.execute(QStringLiteral("ATTACH DATABASE ? AS qz_rebuild KEY ?"), {m_staging, MainPassword()});
+            db.execute(QStringLiteral("PRAGMA foreign_keys = OFF")); // rows arrive table by table
+            m_on = m_source.generation();
+        }
+        return db;
+    }
+
+private:
+    SourceFile& m_source;
+    QString m_staging;
+    int m_on = -1;
+};
+
+constexpr qint64 FirstRowid = std::numeric_limits<qint64>::min();
+constexpr qint64 LastRowid = std::numeric_limits<qint64>::max();
+// Looks for readable pages inside a stretch of row ids that could not be read, at most this
+// many failing looks a table: each costs a new connection.
+constexpr int FailedLooksPerTable = 16;
+
+// The row ids a table's first readable index holds, in order; empty when none reads whole.
+std::vector<qint64> rowidsFromIndexes(SourceFile& source, const QString& table)
+{
+    for (const QString& index : indexesOf(source.db(), table)) {
+        std::vector<qint64> ids;
+        try {
+            source.db().forEachRow(QStringLiteral("SELECT rowid FROM main.%1 INDEXED BY %2 ORDER BY rowid")
+                                       .arg(dao::quoteIdentifier(table), dao::quoteIdentifier(index)),
+                                   {}, [&](const QVariantList& r) {
+                                       ids.push_back(r.value(0).toLongLong());
+                                       return true;
+                                   });
+            return ids;
+        } catch (const EngineError& e) {
+            if (!source.failed(e))
+                throw;
+        }
+    }
+    return {};
+}
+
+// Copies what can be read of one table into the bare table at staging, going round the pages
+// that cannot: read forward until a page fails, backward from the end until one fails, then
+// look inside the stretch between for pages that read (by halves, at the row ids an index
+// names where one reads, else at the middle of the stretch). Rows are read as stored (no
+// declared type reads them, so nothing is converted) and written through a connection of the
+// new file's own. Returns the rows written; *unread is set when some could not be read.
+qint64 copyRound(SourceFile& source, const QString& staging, const QString& table, const QStringList& columns,
+                 bool* unread)
+{
+    const QString t = dao::quoteIdentifier(table);
+    QStringList marks(columns.size() + 1, QStringLiteral("?"));
+    const QString insert =
+        QStringLiteral("INSERT INTO main.%1 (%2) VALUES (%3)").arg(t, copyList(columns), marks.join(QStringLiteral(", ")));
+    const QString scan = QStringLiteral("SELECT %1 FROM main.%2 NOT INDEXED WHERE rowid BETWEEN ? AND ? ORDER BY rowid %3")
+                             .arg(copyList(columns, QStringLiteral("+")), t);
+    const QString look =
+        QStringLiteral("SELECT rowid FROM main.%1 NOT INDEXED WHERE rowid BETWEEN ? AND ? ORDER BY rowid LIMIT 1").arg(t);
+
+    auto sink = Database::open(staging, MainPassword());
+    sink->execute(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    sink->beginTrans();
+    qint64 written = 0;
+    int failedLooks = 0;
+    std::vector<qint64> known; // read once the first page fails
+    bool knownRead = false;
+
+    // Reads [lo, hi] one way until done (true) or a page fails (false); *edge is the last row id
+    // read, when any was.
+    const auto read = [&](qint64 lo, qint64 hi, bool down, std::optional<qint64>* edge) {
+        try {
+            source.db().forEachRow(scan.arg(down ? QStringLiteral("DESC") : QString()), {lo, hi},
+                                   [&](const QVariantList& row) {
+                                       try {
+                                           sink->execute(insert, row);
+                                       } catch (const EngineError& e) {
+                                           throw WriteFailed{e};
+                                       }
+                                       ++written;
+                                       *edge = row.value(0).toLongLong();
+                                       return true;
+                                   });
+            return true;
+        } catch (const EngineError& e) {
+            if (!source.failed(e))
+                throw;
+            *unread = true;
+            return false;
+        }
+    };
+
+    // Stretches of row ids still to read: scanned first, or only looked into.
+    struct Stretch {
+        qint64 lo, hi;
+        bool scan;
+        bool rowAtStart = false; // a look found a row at lo: its page reads, the row may not
+    };
+    std::deque<Stretch> todo{{FirstRowid, LastRowid, true}};
+    while (!todo.empty()) {
+        Stretch s = todo.front();
+        todo.pop_front();
+        if (s.lo > s.hi)
+            continue;
+        if (s.scan) {
+            std::optional<qint64> edge;
+            if (read(s.lo, s.hi, false, &edge))
+                continue;
+            if (!edge && s.rowAtStart) {
+                // The row itself does not read (a page of its own long content): past it.
+                if (++failedLooks < FailedLooksPerTable && s.lo < s.hi)
+                    todo.push_back({s.lo + 1, s.hi, true});
+                continue;
+            }
+            if (edge) {
+                if (*edge == s.hi)
+                    continue;
+                s.lo = *edge + 1;
+            }
+            edge.reset();
+            if (read(s.lo, s.hi, true, &edge))
+                continue;
+            if (edge) {
+                if (*edge == s.lo)
+                    continue;
+                s.hi = *edge - 1;
+            }
+        }
+        // s: rows that could not be read at its ends; inside it, pages that read may remain.
+        if (failedLooks >= FailedLooksPerTable)
+            continue;
+        if (!knownRead) {
+            knownRead = true;
+            known = rowidsFromIndexes(source, table);
+        }
+        qint64 middle = s.lo + (s.hi - s.lo) / 2;
+        if (!known.empty()) {
+            const auto first = std::lower_bound(known.begin(), known.end(), s.lo);
+            const auto last = std::upper_bound(first, known.end(), s.hi);
+            if (first == last)
+                continue; // the indexes know of no row here
+            middle = *(first + (last - first) / 2);
+        }
+        std::optional<qint64> found;
+        bool looked = false;
+        try {
+            const QVariant v = source.db().scalar(look, {middle, s.hi});
+            looked = true;
+            if (!v.isNull())
+                found = v.toLongLong();
+        } catch (const EngineError& e) {
+            if (!source.failed(e))
+                throw;
+            ++failedLooks;
+        }
+        if (!looked) {
+            if (middle > s.lo)
+                todo.push_back({s.lo, middle - 1, false});
+            if (middle < s.hi)
+                todo.push_back({middle + 1, s.hi, false});
+            continue;
+        }
+        if (middle > s.lo)
+            todo.push_back({s.lo, middle - 1, false});
+        if (found)
+            todo.push_back({*found, s.hi, true, true});
+    }
+    sink->commitTrans();
+    return written;
+}
+
+// Makes the indexes of own in the rebuilt file at staging. Two rows that one of them keys alike
+// (keys equal but for case where the source compared them by case, a key the source had no
+// unique index for) are refused, naming the table, the index and the keys.
+void buildIndexes(const QString& staging, const OwnSchema& own, qint64 version)
+{
     auto fresh = Database::open(staging, MainPassword());
     fresh->beginTrans();
-    for (const QString& s : own.indexes)
-        fresh->execute(s);
+    for (int i = 0; i < own.indexes.size(); ++i) {
+        try {
+            fresh->execute(own.indexes.at(i));
+        } catch (const EngineError& e) {
+            if (e.number() != Err::DuplicateKey || i >= own.indexDefinitions.size())
+                throw;
+            fresh->rollback();
+            const OwnIndex& index = own.indexDefinitions.at(i);
+            QStringList key, present;
+            for (const QString& c : index.columns) {
+                key << QStringLiteral("ifnull(quote(%1), 'NULL')").arg(dao::quoteIdentifier(c));
+                present << dao::quoteIdentifier(c) + QStringLiteral(" IS NOT NULL");
+            }
+            QStringList grouped;
+            for (const QString& c : index.columns)
+                grouped << dao::quoteIdentifier(c);
+            QStringList clashes;
+            // Grouped under the new file's own collations: the keys the index refused as equal.
+            fresh->forEachRow(QStringLiteral("SELECT group_concat(%1, '、') FROM main.%2 WHERE %3 GROUP BY %4 "
+                                             "HAVING count(*) > 1 LIMIT 5")
+                                  .arg(key.join(QStringLiteral(" || '+' || ")), dao::quoteIdentifier(index.table),
+                                       present.join(QStringLiteral(" AND ")), grouped.join(QStringLiteral(", "))),
+                              {}, [&](const QVariantList& r) {
+                                  clashes << r.value(0).toString();
+                                  return true;
+                              });
+            throw RowsRefused{QStringLiteral("中表'%1'有按本系统的唯一索引'%2'相同的行（%3）")
+                                  .arg(index.table, index.name, clashes.join(QStringLiteral("；")))};
+        }
+    }
     fresh->execute(QStringLiteral("PRAGMA user_version = %1").arg(version));
     fresh->commitTrans();
-    return copied;
 }
 
-// Opens a file to compact or repair (which may come from anywhere: untrusted) and takes it
-// over. Empty when *live holds the file alone; otherwise why not, for the refusal.
-QString takeOverUntrusted(const QString& dataFile, std::unique_ptr<Database>* live,
-                          const QStringList& clearSeats = {})
+// What a rebuild wrote: the rows per table, and the tables with pages it could not read.
+struct Rebuilt {
+    QHash<QString, qint64> copied;
+    QStringList unreadPages;
+};
+
+// Gives the rows of source the program's own schema in a new file at staging: the tables bare,
+// their rows copied column by column (and row id) read without any index, so a damaged index is
+// never read, and only then the indexes built from those rows. A page of the source that cannot
+// be read is gone round where the source can be read again (a held data file): every table is
+// then copied on its own, those with such a page round it. Throws RowsRefused for rows the
+// program's definitions refuse.
+Rebuilt rebuildOwn(SourceFile& source, const QString& staging, const OwnSchema& own)
 {
+    const qint64 version = source.db().scalar(QStringLiteral("PRAGMA main.user_version")).toLongLong();
+    Rebuilt out;
+    createTables(staging, own);
     try {
-        *live = OpenUntrustedWithDataKey(dataFile, false);
+        Attachment attached(source, staging);
+        copyQuickly(attached.db(), own.copies, out.copied);
     } catch (const EngineError& e) {
-        if (e.number() == Err::Locked || e.number() == Err::FileInUse)
-            return InUseText;
-        return UnreadableFileText(dataFile, e, QStringLiteral("数据文件")) + QStringLiteral("，数据文件未改动");
+        if (!source.failed(e))
+            throw;
+        out.copied.clear();
+        source.restart();
+        createTables(staging, own);
+        Attachment attached(source, staging);
+        for (const auto& copy : own.copies) {
+            try {
+                copyQuickly(attached.db(), {copy}, out.copied);
+            } catch (const EngineError& e) {
+                if (!source.failed(e))
+                    throw;
+                // What the failed copy wrote was rolled back with it.
+                bool unread = false;
+                try {
+                    out.copied.insert(copy.first, copyRound(source, staging, copy.first, copy.second, &unread));
+                } catch (const WriteFailed& w) {
+                    throw w.error;
+                }
+                if (unread)
+                    out.unreadPages << copy.first;
+            }
+        }
     }
-    try {
-        return takeOver(**live, clearSeats);
-    } catch (const EngineError& e) {
-        return QStringLiteral("压缩数据失败，数据文件未改动：") + e.text();
-    }
+    buildIndexes(staging, own, version);
+    return out;
 }
 
-// Checks a staged data file and puts it in place of dataFile; removes it on any failure.
-MaintenanceResult installStaged(const QString& staging, const QString& dataFile, const QString& failurePrefix)
+// The path a maintenance works on: the file itself where dataFile is a symbolic link to it (the
+// seats share that file; the link stays as it is), else dataFile as given.
+QString resolvedPath(const QString& dataFile)
 {
-    const QStringList problems = problemsOfNewFile(staging);
-    if (!problems.isEmpty()) {
-        QFile::remove(staging);
-        return refused(failurePrefix + QStringLiteral("新数据未通过检查（") + ReadableFindings(problems).value(0)
-                       + QStringLiteral("），数据文件未改动"));
-    }
+    const QFileInfo fi(dataFile);
+    return fi.exists() ? fi.canonicalFilePath() : dataFile;
+}
+
+// Puts a staged data file that passed its check in place of dataFile; removes it on failure.
+// installed, when asked for, is what the file was as it was put in place.
+MaintenanceResult installChecked(const QString& staging, const QString& dataFile, const QString& failurePrefix,
+                                 FileIdentity* installed = nullptr)
+{
+    // Nobody knows the staging file's name: what it is now, it is once renamed.
+    if (installed)
+        *installed = IdentityOf(staging);
     const QString error = renameOver(staging, dataFile);
     if (!error.isEmpty()) {
         QFile::remove(staging);
@@ -476,6 +926,23 @@ MaintenanceResult installStaged(const QString& staging, const QString& dataFile,
     return done();
 }
 
+QString newFileRefusal(const QString& failurePrefix, const QStringList& problems)
+{
+    return failurePrefix + QStringLiteral("新数据未通过检查（") + ReadableFindings(problems).value(0)
+           + QStringLiteral("），数据文件未改动");
+}
+
+// Checks a staged data file and puts it in place of dataFile; removes it on any failure.
+MaintenanceResult installStaged(const QString& staging, const QString& dataFile, const QString& failurePrefix)
+{
+    const QStringList problems = problemsOfNewFile(staging);
+    if (!problems.isEmpty()) {
+        QFile::remove(staging);
+        return refused(newFileRefusal(failurePrefix, problems));
+    }
+    return installChecked(staging, dataFile, failurePrefix);
+}
+
 // What the user is told of a file given the program's own schema: the definitions replaced,
 // the objects left out. Empty when there was nothing of the kind.
 QString ownSchemaNotice(const QString& what, const SchemaComparison& found, const QStringList& dropped)
@@ -483,6 +950,8 @@ QString ownSchemaNotice(const QString& what, const SchemaComparison& found, cons
     QStringList parts;
     if (!found.differing.isEmpty())
         parts << what + QStringLiteral("中以下表的定义与本系统不同，已按本系统的定义重建：") + listed(found.differing);
+    if (!found.missing.isEmpty())
+        parts << what + QStringLiteral("中缺少以下表或索引，已按本系统的定义建立：") + listed(found.missing);
     if (!dropped.isEmpty())
         parts << QStringLiteral("已去掉不属于本系统的对象：") + listed(dropped);
     return parts.join(QStringLiteral("。\n"));
@@ -534,6 +1003,10 @@ QString writeLostRowsList(const QString& path, const QList<LostRows>& lost)
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return f.errorString();
     for (const LostRows& l : lost) {
+        if (l.count < 0) {
+            f.write(QStringLiteral("表'%1'可能缺少行（%2）\n").arg(l.table, l.why).toUtf8());
+            continue;
+        }
         f.write(QStringLiteral("表'%1'少了%2行：\n").arg(l.table).arg(l.count).toUtf8());
         for (const QString& row : l.rows)
             f.write((row + QLatin1Char('\n')).toUtf8());
@@ -546,6 +1019,10 @@ QString lostRowsMessage(const QString& dataFile, const QString& kept, const QStr
     QStringList lines;
     lines << QStringLiteral("数据文件'%1'已重建，但原文件已损坏，以下数据未能找回：").arg(dataFile);
     for (const LostRows& l : lost) {
+        if (l.count < 0) {
+            lines << QStringLiteral("表'%1'可能缺少行（%2）").arg(l.table, l.why);
+            continue;
+        }
         lines << QStringLiteral("表'%1'少了%2行").arg(l.table).arg(l.count)
                      + (l.rows.isEmpty() ? QString() : QStringLiteral("，据索引为："));
         for (const QString& row : l.rows.mid(0, LostRowsShown))
@@ -553,7 +1030,8 @@ QString lostRowsMessage(const QString& dataFile, const QString& kept, const QStr
         if (l.count > LostRowsShown && !l.rows.isEmpty())
             lines << QStringLiteral("  ……");
     }
-    lines << QStringLiteral("这些行只在索引中留有部分内容，没有写回数据文件，请按原始单据核对后重新录入。");
+    if (std::any_of(lost.begin(), lost.end(), [](const LostRows& l) { return l.count >= 0; }))
+        lines << QStringLiteral("这些行只在索引中留有部分内容，没有写回数据文件，请按原始单据核对后重新录入。");
     if (!list.isEmpty())
         lines << QStringLiteral("全部未能找回的行列在'%1'。").arg(list);
     lines << QStringLiteral("损坏的原数据文件已保存为'%1'。").arg(kept);
@@ -565,8 +1043,9 @@ MaintenanceResult checkBackup(const QString& backupFile, std::unique_ptr<Databas
 {
     std::unique_ptr<Database> backup;
     try {
-        // Writable: the copy into the new data file runs through this connection.
-        backup = Database::openUntrusted(backupFile, MainPassword(), false);
+        // Writable: the copy into the new data file runs through this connection. A backup of
+        // a file under the older key is the program's as much as the file itself.
+        backup = OpenUntrustedWithDataKey(backupFile, false);
     } catch (const EngineError& e) {
         if (e.number() == Err::FileNotFound)
             return refused(QStringLiteral("找不到备份数据'") + backupFile + QStringLiteral("'"));
@@ -583,7 +1062,14 @@ MaintenanceResult checkBackup(const QString& backupFile, std::unique_ptr<Databas
         const QString ver = readVersion(*backup);
         if (!IsKnownDataVersion(ver))
             return refused(QStringLiteral("备份数据的版本'") + ver + QStringLiteral("'本系统不能识别，不能恢复"));
-        const QStringList problems = backup->integrityCheck();
+        // Its structure only: its references are checked in the file rebuilt from it, with the
+        // program's keys (without the catalogue's unique key, the engine cannot check them here).
+        QStringList problems;
+        backup->forEachRow(QStringLiteral("PRAGMA main.integrity_check"), {}, [&](const QVariantList& row) {
+            if (row.value(0).toString() != QLatin1String("ok"))
+                problems << row.value(0).toString();
+            return true;
+        });
         if (!problems.isEmpty())
             return refused(DamagedFileText(backupFile, QStringLiteral("备份数据"), problems) + QStringLiteral("，不能恢复"));
     } catch (const EngineError& e) {
@@ -656,8 +1142,21 @@ QString UnreadableFileText(const QString& path, const dao::EngineError& e, const
     std::fprintf(stderr, "qzgsp: %s: %d %s\n", QFile::encodeName(path).constData(), e.number(), e.text().toUtf8().constData());
     if (e.number() == Err::FileNotFound)
         return QStringLiteral("找不到") + role + QStringLiteral("'") + path + QStringLiteral("'");
-    if (Database::firstPageOpens(path, MainPassword()) || Database::firstPageOpens(path, FallbackPassword()))
-        return role + QStringLiteral("'") + path + QStringLiteral("'已损坏，请另取一份副本");
+    // Damaged: the key that opens the first page fails on a later one. A file of the older key
+    // refused as of a wrong key, by an opening with the main one alone, is no damaged file.
+    const QString damaged = role + QStringLiteral("'") + path + QStringLiteral("'已损坏，请另取一份副本");
+    for (const QString& key : {MainPassword(), FallbackPassword()}) {
+        if (!Database::firstPageOpens(path, key))
+            continue;
+        if (e.number() != Err::WrongPassword)
+            return damaged;
+        try {
+            Database::openUntrusted(path, key, true)->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        } catch (const EngineError&) {
+            return damaged;
+        }
+        break;
+    }
     return QStringLiteral("'") + path + QStringLiteral("'不是本系统的") + roleNoun(role)
            + QStringLiteral("，或是用其他密码加密的，或文件开头已损坏");
 }
@@ -760,32 +1259,31 @@ MaintenanceResult BackupDataFile(const QString& dataFile, const QString& target)
     return done();
 }
 
-MaintenanceResult CompactDataFileInPlace(const QString& dataFile, const QStringList& clearSeats,
-                                         const QStringList& dropObjects)
+namespace {
+
+enum class Rebuild {
+    WhenNotOwn, // a sound file of the program's own statements is copied by the engine's export
+    Always,
+};
+
+MaintenanceResult maintainInPlace(const QString& dataFile, const QStringList& clearSeats,
+                                  const QStringList& dropObjects, Rebuild rebuild)
 {
     const QString failed = QStringLiteral("压缩数据失败，数据文件未改动：");
-    std::unique_ptr<Database> live;
-    QString why = takeOverUntrusted(dataFile, &live, clearSeats);
+    const QString path = resolvedPath(dataFile);
+    SourceFile source(path);
+    const QString why = source.take(clearSeats);
     if (!why.isEmpty())
         return refused(why);
-    // The counts read every index: a page of one that fails its checksum leaves the connection
-    // failing every later statement, and only a new one goes on.
-    const auto reopen = [&] {
-        live.reset();
-        return takeOverUntrusted(dataFile, &live, clearSeats);
-    };
 
-    const QString staging = stagingPathFor(dataFile);
+    const QString staging = stagingPathFor(path);
     SchemaComparison found;
-    QList<TableCount> counts;
-    OwnSchema own;
-    QHash<QString, qint64> copied;
     QList<LostRows> lost;
     try {
-        const QString version = readVersion(*live);
+        const QString version = readVersion(source.db());
         if (!IsKnownDataVersion(version))
             return refused(QStringLiteral("数据文件的版本'") + version + QStringLiteral("'本系统不能识别，数据文件未改动"));
-        found = comparisonOf(*live);
+        found = comparisonOf(source.db());
         if (!found.unplaceable.isEmpty())
             return refused(QStringLiteral("数据文件'") + dataFile + QStringLiteral("'中有本系统没有的列（")
                            + listed(found.unplaceable) + QStringLiteral("），不能按本系统的结构重建，数据文件未改动"));
@@ -798,37 +1296,42 @@ MaintenanceResult CompactDataFileInPlace(const QString& dataFile, const QStringL
             r.objects = found.foreign + found.differing;
             return r;
         }
-        own = OwnSchemaFor(*live, version);
-        counts = countRows(live, reopen, own.copies, &why);
-        if (!why.isEmpty())
-            return refused(why);
-        QFile::remove(staging);
-        // A sound file of the program's own makes is copied whole by the engine's export,
-        // which copies each index as it stands instead of building it again (a fifth of the
-        // time); the copy holds what the tables held. Anything else is rebuilt.
-        const bool sound = std::all_of(counts.begin(), counts.end(), [](const TableCount& c) { return c.agrees(); });
+        const OwnSchema own = OwnSchemaFor(source.db(), version);
+        const QList<TableCount> counts = countRows(source, own.copies);
+        const QStringList suspects = unindexedAtFault(source, counts);
+        // The engine's export copies each index as it stands instead of building it again (a
+        // fifth of the time), and the definitions as the file holds them: only for a file that
+        // holds exactly the program's statements and whose every index counts what its table
+        // holds. A copy that then fails its check is rebuilt all the same.
         bool exported = false;
-        if (found.isOwn() && !found.statistics && !found.earlierIndexes && sound) {
+        if (rebuild == Rebuild::WhenNotOwn && suspects.isEmpty()
+            && std::all_of(counts.begin(), counts.end(), [](const TableCount& c) { return c.agrees(); })
+            && HoldsOnlyOwnStatements(source.db(), own)) {
+            QFile::remove(staging);
             try {
-                live->compactTo(staging, MainPassword());
-                exported = rowsOf(staging, counts) == counts.size();
-            } catch (const EngineError&) {
-                // A page the export stops at: the rebuild reads around damaged indexes, through
-                // a connection the failure has not touched.
-                live.reset();
-                why = takeOverUntrusted(dataFile, &live, clearSeats);
-                if (!why.isEmpty()) {
-                    QFile::remove(staging);
-                    return refused(why);
-                }
+                source.db().compactTo(staging, MainPassword());
+                exported = rowsOf(staging, counts) == counts.size() && problemsOfNewFile(staging).isEmpty();
+            } catch (const EngineError& e) {
+                // A page the export stops at: the rebuild reads round it.
+                if (!source.failed(e))
+                    throw;
             }
             if (!exported)
                 QFile::remove(staging);
         }
         if (!exported) {
-            copied = rebuildOwn(*live, staging, own);
-            lost = lostRows(*live, counts, copied, own.copies);
+            const Rebuilt rebuilt = rebuildOwn(source, staging, own);
+            lost = lostRows(source, staging, counts, rebuilt.copied, rebuilt.unreadPages, suspects, own.copies);
+            const QStringList problems = problemsOfNewFile(staging);
+            if (!problems.isEmpty()) {
+                QFile::remove(staging);
+                return refused(newFileRefusal(QStringLiteral("压缩数据失败："), problems));
+            }
         }
+    } catch (const RowsRefused& r) {
+        QFile::remove(staging);
+        return refused(failed + QStringLiteral("数据文件'") + dataFile + QStringLiteral("'") + r.what
+                       + QStringLiteral("，不能按本系统的定义重建"));
     } catch (const EngineError& e) {
         QFile::remove(staging);
         return refused(failed + (e.number() == Err::UnrecognizedFormat || e.number() == Err::GenericEngine
@@ -836,21 +1339,22 @@ MaintenanceResult CompactDataFileInPlace(const QString& dataFile, const QStringL
                                      : e.text()));
     }
     if (lost.isEmpty()) {
-        MaintenanceResult r = installStaged(staging, dataFile, QStringLiteral("压缩数据失败："));
+        MaintenanceResult r = installChecked(staging, path, QStringLiteral("压缩数据失败："));
         if (r.ok)
             r.notice = ownSchemaNotice(QStringLiteral("数据文件"), found, found.foreign);
         return r;
     }
     // Rows are short: the new file still beats the damaged one for work, but the damaged one
     // stays beside it for the user to put back.
-    const QString kept = keptOriginalPath(dataFile);
-    const QString error = keepOriginal(dataFile, kept);
+    const QString kept = keptOriginalPath(path);
+    const QString error = keepOriginal(path, kept);
     if (!error.isEmpty()) {
         QFile::remove(staging);
         return refused(failed + QStringLiteral("有数据未能找回，而原文件不能另存为'") + kept + QStringLiteral("'（") + error
                        + QStringLiteral("）"));
     }
-    MaintenanceResult r = installStaged(staging, dataFile, QStringLiteral("压缩数据失败："));
+    FileIdentity installed;
+    MaintenanceResult r = installChecked(staging, path, QStringLiteral("压缩数据失败："), &installed);
     if (!r.ok) {
         QFile::remove(kept);
         return r;
@@ -861,23 +1365,66 @@ MaintenanceResult CompactDataFileInPlace(const QString& dataFile, const QStringL
         list.clear(); // the message names the rows it can
     r.message = lostRowsMessage(dataFile, kept, list, lost);
     r.keptOriginal = kept;
+    r.installed = installed;
     r.notice = ownSchemaNotice(QStringLiteral("数据文件"), found, found.foreign);
     return r;
 }
 
-MaintenanceResult PutBackOriginal(const QString& dataFile, const QString& keptOriginal)
+} // namespace
+
+MaintenanceResult CompactDataFileInPlace(const QString& dataFile, const QStringList& clearSeats,
+                                         const QStringList& dropObjects)
 {
-    if (!QFileInfo(keptOriginal).isFile())
-        return refused(QStringLiteral("找不到原数据文件'") + keptOriginal + QStringLiteral("'，数据文件未改动"));
+    return maintainInPlace(dataFile, clearSeats, dropObjects, Rebuild::WhenNotOwn);
+}
+
+MaintenanceResult RepairDataFileInPlace(const QString& dataFile, const QStringList& clearSeats,
+                                        const QStringList& dropObjects)
+{
+    return maintainInPlace(dataFile, clearSeats, dropObjects, Rebuild::Always);
+}
+
+MaintenanceResult PutBackOriginal(const QString& dataFile, const MaintenanceResult& repair)
+{
+    const QString path = resolvedPath(dataFile);
+    if (!QFileInfo(repair.keptOriginal).isFile())
+        return refused(QStringLiteral("找不到原数据文件'") + repair.keptOriginal + QStringLiteral("'，数据文件未改动"));
     std::unique_ptr<Database> live;
-    const MaintenanceResult r = takeOverForRestore(dataFile, &live, {});
+    const MaintenanceResult r = takeOverForRestore(path, &live, {});
     if (!r.ok)
         return r;
-    const QString error = renameOver(keptOriginal, dataFile);
+    // Under the hold: whatever a seat did with the rebuilt file since it was put in place shows
+    // in it, and nobody can start now. What a seat wrote there is not dropped for the original.
+    if (IdentityOf(path) != repair.installed)
+        return refused(QStringLiteral("重建后的数据文件'") + dataFile
+                       + QStringLiteral("'已被使用（其他计算机或程序已在其中登录或写入），不能再放回原数据文件："
+                                        "重建后的数据文件保留为数据文件，损坏的原数据文件仍在'")
+                       + repair.keptOriginal + QStringLiteral("'。"));
+    const QString error = renameOver(repair.keptOriginal, path);
     if (!error.isEmpty())
-        return refused(QStringLiteral("不能放回原数据文件'") + keptOriginal + QStringLiteral("'（") + error
+        return refused(QStringLiteral("不能放回原数据文件'") + repair.keptOriginal + QStringLiteral("'（") + error
                        + QStringLiteral("），数据文件未改动"));
     return done();
+}
+
+FileIdentity IdentityOf(const QString& path)
+{
+    FileIdentity id;
+    struct stat st = {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return id;
+    id.size = st.st_size;
+    id.modified = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    id.firstPage = dao::ReadFileStart(path, Database::DataPageSize).bytes;
+    return id;
+}
+
+QString IndexEntriesStatement(const QString& table, const QString& index)
+{
+    // Not count(*): the engine answers that from the table's smallest index, whatever index
+    // the statement names. A row id is in every entry, NULL keys or not.
+    return QStringLiteral("SELECT count(rowid) FROM main.%1 INDEXED BY %2")
+        .arg(dao::quoteIdentifier(table), dao::quoteIdentifier(index));
 }
 
 QStringList ObjectsNotOwn(const QString& path)
@@ -899,41 +1446,43 @@ MaintenanceResult CheckRestore(const QString& backupFile, const QString& dataFil
     if (!r.ok)
         return r;
     std::unique_ptr<Database> live;
-    return takeOverForRestore(dataFile, &live, clearSeats); // the lock ends with live
+    return takeOverForRestore(resolvedPath(dataFile), &live, clearSeats); // the lock ends with live
 }
 
 MaintenanceResult RestoreDataFile(const QString& backupFile, const QString& dataFile, const QStringList& clearSeats)
 {
     if (IsSameFile(backupFile, dataFile))
         return refused(SameFileText);
+    const QString path = resolvedPath(dataFile);
     std::unique_ptr<Database> backup;
     MaintenanceResult r = checkBackup(backupFile, &backup);
     if (!r.ok)
         return r;
     std::unique_ptr<Database> live;
-    r = takeOverForRestore(dataFile, &live, clearSeats);
+    r = takeOverForRestore(path, &live, clearSeats);
     if (!r.ok)
         return r;
-    const QString staging = stagingPathFor(dataFile);
+    const QString staging = stagingPathFor(path);
     SchemaComparison found;
     try {
-        QFile::remove(staging);
         found = CompareWithOwnSchema(*backup);
-        // A backup the program made is copied whole by the engine's export; one whose
-        // definitions are not the program's own gets them, its rows copied by column.
-        if (found.isOwn() && !found.statistics && !found.earlierIndexes)
-            backup->compactTo(staging, MainPassword());
-        else
-            rebuildOwn(*backup, staging, OwnSchemaFor(*backup, readVersion(*backup)));
+        // Whatever the backup's own definitions say, the data file gets the program's, its rows
+        // copied by column: what a comparison of definitions does not see is not carried over.
+        SourceFile source(*backup);
+        rebuildOwn(source, staging, OwnSchemaFor(*backup, readVersion(*backup)));
         backup.reset();
         // Nobody is logged in to the file that is about to be the data file.
         auto restored = Database::open(staging, MainPassword());
         restored->execute(QStringLiteral("DELETE FROM \"NetUser\""));
+    } catch (const RowsRefused& refusal) {
+        QFile::remove(staging);
+        return refused(QStringLiteral("备份数据'") + backupFile + QStringLiteral("'") + refusal.what
+                       + QStringLiteral("，不能恢复，数据文件未改动"));
     } catch (const EngineError& e) {
         QFile::remove(staging);
         return refused(QStringLiteral("恢复数据失败，数据文件未改动：") + e.text());
     }
-    r = installStaged(staging, dataFile, QStringLiteral("恢复数据失败："));
+    r = installStaged(staging, path, QStringLiteral("恢复数据失败："));
     if (r.ok)
         r.notice = ownSchemaNotice(QStringLiteral("备份数据"), found, {});
     return r;

@@ -13,18 +13,26 @@
 //    the file meanwhile waits for the new one, or is told the file is being maintained. The new file must also pass the
 //    engine's integrity check before the rename.
 // 3. A refusal or failure leaves the destination as it was and says why in `message`.
-// 4. What takes the place of the data file (a compaction, repair or restore) gets the program's
-//    own schema for the file's version (SchemaStatements), its rows copied column by column,
-//    each table read without its indexes; objects the program does not make are refused, or
-//    left out only when the user agreed to each by name. A definition of the program's tables
-//    that differs from its own is replaced by the program's and said in `notice`.
-// 5. A rebuild counts each table's rows through the table and through each of its indexes.
-//    When the table holds fewer, the rows found only in the indexes are named (never written
-//    back: an index holds part of a row), the damaged original is kept beside the new data
-//    file, and the outcome is not a success: the user keeps the new file or puts the original
-//    back (PutBackOriginal).
+// 4. What takes the place of the data file after a repair or restore is written by the program:
+//    the tables and indexes of its own statements for the file's version (OwnSchemaFor), the
+//    rows copied column by column, each table read without its indexes, every index built from
+//    its table; whatever the file's own definitions say. Only a compaction of a sound file that
+//    holds exactly the program's statements is the engine's export, which copies indexes as
+//    they stand; an export that fails its check is rebuilt. Objects the program does not make
+//    are refused, or left out only when the user agreed to each by name; rows the program's
+//    definitions refuse (two rows of one key) refuse the whole, naming table, index and keys.
+//    Definitions replaced and tables or indexes added are said in `notice`.
+// 5. A rebuild counts each table's rows through the table and through every entry of each of
+//    its indexes, and reads round pages it cannot read. When the new file holds fewer rows than
+//    an index, the rows found only in the indexes are named (never written back: an index holds
+//    part of a row); a table without an index that the engine's check finds at fault is named
+//    as possibly short. Then the damaged original is kept beside the new data file and the
+//    outcome is not a success: the user keeps the new file or puts the original back
+//    (PutBackOriginal), which refuses once a seat has used the new one.
 // 6. Once a maintenance holds the data file alone it removes the staging files earlier runs
 //    that were cut off left beside it (made from this data file's name only).
+// 7. A data file reached through a symbolic link is maintained where the link leads, and the
+//    link stays: every seat keeps sharing the one file.
 //
 // The file being replaced keeps living for any connection still open on it (Linux keeps the
 // old file for open descriptors): callers release their own shared data objects before a
@@ -34,6 +42,7 @@
 #include "data/passwords.h"
 #include "platform/dao/engineerror.h"
 
+#include <QByteArray>
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -45,6 +54,20 @@ namespace qz::dao { class Database; }
 
 namespace qz::data {
 
+// What tells a file a seat has written to since from the file as it was: its size, its time of
+// change and its first page, which holds the engine's change counter and is written anew (and
+// encrypted anew) by every transaction that writes.
+struct FileIdentity {
+    qint64 size = -1; // -1: no file
+    qint64 modified = 0; // nanoseconds
+    QByteArray firstPage;
+
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+// The identity of the file at path, its first page read as dao::ReadFileStart reads it.
+FileIdentity IdentityOf(const QString& path);
+
 struct MaintenanceResult {
     bool ok = false;
     QString message;           // why it was refused or failed, or what a repair lost, in Chinese; empty on success
@@ -53,6 +76,8 @@ struct MaintenanceResult {
     // A repair that lost rows: the new file is the data file, the damaged original lies here;
     // message names the rows lost. Empty otherwise.
     QString keptOriginal;
+    // The new data file as it was put in place, for PutBackOriginal.
+    FileIdentity installed;
     // Refused for objects the program does not make (and definitions not its own): each, for
     // a question whether to rebuild the file without them.
     QStringList objects;
@@ -92,8 +117,8 @@ QString UntrustedFileRefusal(dao::Database& db, const QString& path, const QStri
 
 // What the user is told of a file that would not open or be read (e, the engine's failure, goes
 // to standard error): role ("数据文件", "备份数据" …) and path, then "damaged, take another copy"
-// when its first page opens with a key of the program and a later one fails, else "not a file of
-// this program, of another password, or damaged at its start".
+// when the key of the program that opens its first page fails on a later one, else "not a file
+// of this program, of another password, or damaged at its start".
 QString UnreadableFileText(const QString& path, const dao::EngineError& e, const QString& role);
 
 // What the user is told of a file the engine's checks found damaged; the engine's own findings
@@ -114,8 +139,8 @@ bool IsSameFile(const QString& a, const QString& b);
 // target is the data file itself.
 MaintenanceResult BackupDataFile(const QString& dataFile, const QString& target);
 
-// Compacts the data file into a new file and puts that in its place; the engine's export
-// rebuilds every table and index, which is also its repair.
+// Compacts the data file into a new file and puts that in its place: the engine's export for a
+// sound file of the program's own statements, else the rebuild of a repair.
 // clearSeats: other computers' seats the user agreed to clear (StaleSeatsOf, asked before),
 // cleared under the lock when they are still all that is listed and still nobody has the file.
 // dropObjects: objects the program does not make (as MaintenanceResult::objects names them) that
@@ -123,15 +148,26 @@ MaintenanceResult BackupDataFile(const QString& dataFile, const QString& target)
 MaintenanceResult CompactDataFileInPlace(const QString& dataFile, const QStringList& clearSeats = {},
                                          const QStringList& dropObjects = {});
 
-// After a repair that lost rows: puts the damaged original kept at keptOriginal back in the place
-// of dataFile, under the same conditions as a compaction (nobody else has the file).
-MaintenanceResult PutBackOriginal(const QString& dataFile, const QString& keptOriginal);
+// Repairs the data file: always rebuilt by the program (rule 4), reading round what cannot be
+// read, and put in its place; otherwise as CompactDataFileInPlace.
+MaintenanceResult RepairDataFileInPlace(const QString& dataFile, const QStringList& clearSeats = {},
+                                        const QStringList& dropObjects = {});
+
+// After a repair that lost rows (repair, its result): puts the damaged original kept at
+// repair.keptOriginal back in the place of dataFile, under the same conditions as a compaction
+// (nobody else has the file), and only while the new file is as the repair put it in place:
+// once a seat has used it, it stays, and the refusal says so.
+MaintenanceResult PutBackOriginal(const QString& dataFile, const MaintenanceResult& repair);
+
+// The statement that counts the entries of one index of a table, each entry read, so that an
+// index that lost entries counts fewer than its table.
+QString IndexEntriesStatement(const QString& table, const QString& index);
 
 // The objects of the data file at path that are not the program's own (CompareWithOwnSchema's
 // findings, foreign objects first); empty when it does not open.
 QStringList ObjectsNotOwn(const QString& path);
 
-// The checks a restore makes before anything is touched: the backup opens with the main key,
+// The checks a restore makes before anything is touched: the backup opens with a key of the program,
 // is sound and holds a known `System`.`Ver`; the data file is not in use by another seat.
 // Windows ask this before they release their own data objects and sign off.
 MaintenanceResult CheckRestore(const QString& backupFile, const QString& dataFile, const QStringList& clearSeats = {});

@@ -100,7 +100,20 @@ bool clockCheck()
 
 // The objects of a file that keep it from being opened as the program's own.
 struct NotOwnObjects {
-    QStringList objects;
+    SchemaComparison found;
+
+    QString text(const QString& path) const
+    {
+        const QStringList other = found.foreign + found.unplaceable + found.differing;
+        const QString missing = found.missing.join(QStringLiteral("；"));
+        if (other.isEmpty())
+            return QStringLiteral("数据文件'%1'缺少本系统的表或索引（%2），不是本系统标准数据库，本系统不打开此文件。")
+                .arg(path, missing);
+        const QString text = QStringLiteral("数据文件'%1'中有不属于本系统的对象或定义（%2）").arg(path, other.join(QStringLiteral("；")));
+        if (missing.isEmpty())
+            return text + QStringLiteral("，为免它们改动数据，本系统不打开此文件。");
+        return text + QStringLiteral("，又缺少本系统的表或索引（%1），本系统不打开此文件。").arg(missing);
+    }
 };
 
 void openAll(DataObjects& objects, const QString& path)
@@ -128,7 +141,7 @@ void openAll(DataObjects& objects, const QString& path)
     // insert does.
     const SchemaComparison found = CompareWithOwnSchema(db);
     if (!found.isOwn())
-        throw NotOwnObjects{found.all()};
+        throw NotOwnObjects{found};
 
     objects.SystemRs = db.openRecordset(QStringLiteral("System"), dao::RecordsetType::Table);
     upgrade(objects);
@@ -177,9 +190,7 @@ OpenResult OpenDataFile(const QString& path)
         openAll(fresh, path);
     } catch (const NotOwnObjects& refusal) {
         fresh.release();
-        Alert(QStringLiteral("数据文件'%1'中有不属于本系统的对象或定义（%2），为免它们改动数据，本系统不打开此文件。")
-                  .arg(path, refusal.objects.join(QStringLiteral("；"))),
-              3000, AlertSound::Stop);
+        Alert(refusal.text(path), 3000, AlertSound::Stop);
         return OpenResult::Refused;
     } catch (...) {
         ShowError(0);

@@ -57,6 +57,9 @@ struct Table {
     QString name;
     QList<Column> columns;
     QList<Index> indexes;
+    // Files of versions from before the table lack it; the program works without it (the login
+    // says the file is old), so an opening does not ask for it.
+    bool olderFilesLack = false;
 };
 
 double versionNumber(const QString& v) { return v.toDouble(); }
@@ -127,7 +130,8 @@ QList<Table> buildTables()
     t.append({QStringLiteral("Chain_Store"),
               {{QStringLiteral("连锁店名"), Text, {}}, {QStringLiteral("上级店名"), Text, {}},
                {QStringLiteral("级别"), Whole, {}}, {QStringLiteral("创建日期"), Date, {}}},
-              {}});
+              {},
+              true});
 
     t.append({QStringLiteral("药品名录"),
               {{QStringLiteral("编号"), DrugCode, {}},
@@ -375,7 +379,8 @@ namespace {
 struct Statements {
     QStringList tables;
     QStringList indexes;
-    QStringList interleaved; // each table followed by its indexes
+    QList<OwnIndex> indexDefinitions; // parallel to indexes
+    QStringList interleaved;          // each table followed by its indexes
 };
 
 // The statements of `version`, with the columns of later versions that keep() asks for. Indexes
@@ -398,6 +403,7 @@ Statements statementsFor(const QString& version, const std::function<bool(const 
                                : i.name.isEmpty()     ? QStringLiteral("ix%1_%2").arg(++speed).arg(t.name)
                                                       : NamedIndex(t.name, i.name);
             out.indexes << createIndexStatement(t.name, i, name, false);
+            out.indexDefinitions.append({name, t.name, i.columns, i.unique});
             out.interleaved << out.indexes.last();
         }
     }
@@ -461,6 +467,7 @@ namespace {
 // so that two files' objects compare as texts.
 struct TableShape {
     QList<QPair<QString, QString>> columns; // name, "type|not null|default|key|hidden"
+    QStringList collations;                 // each column's, in the order of columns
     QStringList references;                 // "from|table|to|on update|on delete|match", sorted
 };
 
@@ -480,6 +487,10 @@ TableShape readTableShape(dao::Database& db, const QString& schema, const QStrin
                                   .join(QLatin1Char('|'))});
         return true;
     });
+    // The engine keeps a column's collation apart from its type: a key column that lost
+    // NOCASE compares codes by letter case, and the table lists show nothing of it.
+    for (const auto& column : shape.columns)
+        shape.collations << db.columnCollation(table, column.first);
     db.forEachRow(QStringLiteral("PRAGMA %1.foreign_key_list(%2)").arg(schema, t), {}, [&](const QVariantList& r) {
         shape.references << QStringList{r.value(3).toString().toLower(), r.value(2).toString().toLower(),
                                         r.value(4).toString().toLower(), shapeValue(r.value(5)), shapeValue(r.value(6)),
@@ -589,15 +600,38 @@ const QSet<QString>& ownTexts()
 QStringList constraintWords(const QString& sql)
 {
     QStringList found;
+    const auto note = [&](const QString& what) {
+        if (!found.contains(what))
+            found << what;
+    };
     QString previous;
     for (qsizetype i = 0; i < sql.size();) {
         const QChar c = sql.at(i);
-        if (c == QLatin1Char('"') || c == QLatin1Char('\'') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
-            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
-            i = sql.indexOf(close, i + 1);
+        // Comments hide nothing from the engine, and a quote inside one opens no quoted text:
+        // read as text, "/*'*/ CHECK(…) --'" would hide the CHECK between two quotes.
+        if (sql.mid(i, 2) == QLatin1String("--")) {
+            i = sql.indexOf(QLatin1Char('\n'), i);
             if (i < 0)
                 break;
-            ++i;
+            continue;
+        }
+        if (sql.mid(i, 2) == QLatin1String("/*")) {
+            i = sql.indexOf(QLatin1String("*/"), i + 2);
+            if (i < 0)
+                break;
+            i += 2;
+            continue;
+        }
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
+            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
+            const qsizetype end = sql.indexOf(close, i + 1);
+            if (end < 0)
+                break;
+            // A collation may be named in quotes too: COLLATE "RTRIM".
+            if (previous == QLatin1String("COLLATE")
+                && sql.mid(i + 1, end - i - 1).compare(QLatin1String("NOCASE"), Qt::CaseInsensitive) != 0)
+                note(QStringLiteral("排序规则"));
+            i = end + 1;
             previous.clear();
             continue;
         }
@@ -609,10 +643,6 @@ QStringList constraintWords(const QString& sql)
         while (end < sql.size() && (sql.at(end).isLetterOrNumber() || sql.at(end) == QLatin1Char('_')))
             ++end;
         const QString word = sql.mid(i, end - i).toUpper();
-        const auto note = [&](const QString& what) {
-            if (!found.contains(what))
-                found << what;
-        };
         if (word == QLatin1String("CHECK"))
             note(QStringLiteral("检查约束"));
         else if (word == QLatin1String("CONFLICT"))
@@ -650,12 +680,15 @@ void compareTable(dao::Database& db, const QString& table, const QString& sql, c
     const TableShape& own = ownShapes().tables.value(table);
     const TableShape file = readTableShape(db, QStringLiteral("main"), table);
     QStringList differs, missing;
-    for (const auto& [name, shape] : file.columns) {
+    for (int i = 0; i < file.columns.size(); ++i) {
+        const QString& name = file.columns.at(i).first;
         const int at = columnIndex(own.columns, name);
         if (at < 0)
             out.unplaceable << QStringLiteral("表'%1'的列'%2'").arg(table, name);
-        else if (own.columns.at(at).second != shape)
+        else if (own.columns.at(at).second != file.columns.at(i).second)
             differs << QStringLiteral("列'%1'的定义").arg(name);
+        else if (own.collations.at(at) != file.collations.at(i))
+            differs << QStringLiteral("列'%1'的排序规则").arg(name);
     }
     if (const Table* t = ownTable(table); t && !version.isEmpty())
         for (const Column& c : t->columns)
@@ -678,7 +711,7 @@ void compareTable(dao::Database& db, const QString& table, const QString& sql, c
 
 QStringList SchemaComparison::all() const
 {
-    return foreign + unplaceable + differing;
+    return foreign + unplaceable + differing + missing;
 }
 
 SchemaComparison CompareWithOwnSchema(dao::Database& db)
@@ -758,7 +791,46 @@ SchemaComparison CompareWithOwnSchema(dao::Database& db)
         else
             out.earlierIndexes = true;
     }
+    // What the file lacks: no comparison of what is there sees it. Without a table every use of
+    // it fails; without a unique named index two rows take one key. The indexes added for speed
+    // alone are made by the opening when missing (AddMissingIndexes) and are not asked for.
+    QSet<QString> present;
+    for (const Object& o : objects)
+        present.insert(o.type + QLatin1Char(' ') + o.name);
+    for (const Table& t : tables()) {
+        if (!present.contains(QStringLiteral("table ") + t.name)) {
+            if (!t.olderFilesLack)
+                out.missing << QStringLiteral("表'%1'").arg(t.name);
+            continue;
+        }
+        for (const Index& i : t.indexes)
+            if (!i.name.isEmpty() && !present.contains(QStringLiteral("index ") + NamedIndex(t.name, i.name)))
+                out.missing << QStringLiteral("索引'%1'").arg(NamedIndex(t.name, i.name));
+    }
     return out;
+}
+
+bool HoldsOnlyOwnStatements(dao::Database& db, const OwnSchema& own)
+{
+    QSet<QString> expected;
+    for (const QString& statement : own.tables + own.indexes)
+        expected.insert(storedText(statement));
+    QSet<QString> found;
+    bool other = false;
+    db.forEachRow(QStringLiteral("SELECT type, name, sql FROM sqlite_master"), {}, [&](const QVariantList& r) {
+        const QString sql = r.value(2).toString();
+        // The index a key of the table's own text makes has no text: the table's says it all.
+        if (r.value(0).toString() == QLatin1String("index") && r.value(2).isNull()
+            && r.value(1).toString().startsWith(QLatin1String("sqlite_autoindex_")))
+            return true;
+        if (!expected.contains(sql) || found.contains(sql)) {
+            other = true;
+            return false;
+        }
+        found.insert(sql);
+        return true;
+    });
+    return !other && found.size() == expected.size();
 }
 
 OwnSchema OwnSchemaFor(dao::Database& source, const QString& version)
@@ -780,7 +852,7 @@ OwnSchema OwnSchemaFor(dao::Database& source, const QString& version)
     const Statements s = statementsFor(version, [&](const Table& t, const Column& c) {
         return has(present.value(t.name), c.name);
     });
-    OwnSchema out{s.tables, s.indexes, {}};
+    OwnSchema out{s.tables, s.indexes, s.indexDefinitions, {}};
     for (const Table& t : tables()) {
         if (!present.contains(t.name))
             continue;

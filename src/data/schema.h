@@ -46,12 +46,18 @@ struct SchemaComparison {
     // Columns of the program's tables that the program does not have: "表'FCKC'的列'多余'".
     QStringList unplaceable;
     // The program's tables whose definition is not the program's (a reference, a default, a
-    // type, a constraint, a missing column), each with what differs.
+    // type, a collation, a constraint, a missing column), each with what differs.
     QStringList differing;
+    // The program's tables, and the named indexes of its tables, that the file lacks:
+    // "表'销售药品'", "索引'FCKC.Index'".
+    QStringList missing;
     bool statistics = false;     // the engine's planner statistics, which no copy takes over
     bool earlierIndexes = false; // numbered indexes of an earlier version, which today's replace
 
-    bool isOwn() const { return foreign.isEmpty() && unplaceable.isEmpty() && differing.isEmpty(); }
+    bool isOwn() const
+    {
+        return foreign.isEmpty() && unplaceable.isEmpty() && differing.isEmpty() && missing.isEmpty();
+    }
     // Every finding, foreign objects first, for a refusal or a question.
     QStringList all() const;
 };
@@ -64,12 +70,24 @@ SchemaComparison CompareWithOwnSchema(dao::Database& db);
 // from indexes (rows go in between), and for each table the file has, the columns both have.
 // Tables keep the columns of later versions that source already carries (a file upgraded
 // halfway); the table of numbers issued is there when source has it.
+struct OwnIndex {
+    QString name;        // as the file names it
+    QString table;
+    QStringList columns;
+    bool unique = false;
+};
 struct OwnSchema {
     QStringList tables;
     QStringList indexes;
+    QList<OwnIndex> indexDefinitions; // what each of indexes makes, in the same order
     QList<QPair<QString, QStringList>> copies; // table, columns to copy
 };
 OwnSchema OwnSchemaFor(dao::Database& source, const QString& version);
+
+// Whether db holds exactly what own makes, statement for statement as the engine keeps their
+// texts: nothing more, nothing less, nothing written otherwise. Such a file may be copied as it
+// stands; any other is rebuilt from own.
+bool HoldsOnlyOwnStatements(dao::Database& db, const OwnSchema& own);
 
 // Creates the tables of `version` in an empty database and writes its one-row tables
 // (`System`, `AutoNum`) and the operator "admin" with every right. `today` stamps the rows.

@@ -100,6 +100,18 @@ bool KeyIsOfBatch(const QString& key, const QString& room, const QString& drug, 
     return key.size() >= bare.size() && QStringView(key).left(bare.size()).compare(bare, Qt::CaseInsensitive) == 0;
 }
 
+std::optional<QString> BatchOfStockKey(const QString& key, const QString& room, const QString& drug, double price)
+{
+    const QString head = room + drug;
+    if (key.size() < head.size() || QStringView(key).left(head.size()).compare(head, Qt::CaseInsensitive) != 0)
+        return std::nullopt;
+    const QString tail = key.mid(head.size());
+    for (const QString& text : {BatchPriceText(price), PostingPriceText(price), FormattedPriceText(price)})
+        if (!text.isEmpty() && tail.endsWith(text))
+            return tail.chopped(text.size());
+    return tail; // keys written without a price text
+}
+
 bool StockRowIsBatch(const StockRowKey& row, const QString& room, const QString& drug, const QString& batch)
 {
     return sameText(row.room, room) && sameText(row.drug, drug) && sameText(row.batch, batch);

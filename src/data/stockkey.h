@@ -55,6 +55,12 @@ OlderKeys OlderStockBatchKeys(const QString& room, const QString& drug, const QS
 // aside, as keys compare). A key that does not cannot be the row of that line.
 bool KeyIsOfBatch(const QString& key, const QString& room, const QString& drug, const QString& batch);
 
+// The batch number a key holds, read back from the key alone (for rows known only by their key,
+// as a damaged table's indexes keep them): the key of room and drug, less the text of price in
+// any style a key was written with, or in none. Without the price a batch ending in digits
+// cannot be told from the price, so it is asked for. Empty when the key is not of room and drug.
+std::optional<QString> BatchOfStockKey(const QString& key, const QString& room, const QString& drug, double price);
+
 // The columns of an FCKC row that say which batch it is, as a look-up read them.
 struct StockRowKey {
     QString index, room, drug, batch;

@@ -18,7 +18,7 @@ bool AnswerLostRows(const data::MaintenanceResult& result, const QString& dataFi
                              3000, alerts::AlertSoundWarning);
         return true;
     }
-    const data::MaintenanceResult back = data::PutBackOriginal(dataFile, result.keptOriginal);
+    const data::MaintenanceResult back = data::PutBackOriginal(dataFile, result);
     if (back.ok)
         alerts::DisplayAlert(owner, QStringLiteral("已放回原数据文件'") + dataFile + QStringLiteral("'。"), 3000,
                              alerts::AlertSoundWarning);
@@ -31,7 +31,7 @@ bool ConfirmRebuildWithout(const QString& dataFile, const QStringList& objects, 
 {
     if (objects.isEmpty())
         return false;
-    const QString text = QStringLiteral("数据文件'") + dataFile + QStringLiteral("'中有不属于本系统的对象或定义：\n  ")
+    const QString text = QStringLiteral("数据文件'") + dataFile + QStringLiteral("'中有不属于本系统的对象或定义，或缺少本系统的表或索引：\n  ")
                          + objects.join(QStringLiteral("\n  "))
                          + QStringLiteral("\n按本系统的结构重建数据文件吗？不属于本系统的对象将被去掉，"
                                           "各表按本系统的定义重建。");

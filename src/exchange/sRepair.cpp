@@ -104,10 +104,10 @@ QStringList sRepair::DoRepairDb(const QString& sRepairPath)
 {
     m_working = true;
     const QStringList clearSeats = ConfirmStaleSeats(data::StaleSeatsOf(sRepairPath), this);
-    m_repair = data::CompactDataFileInPlace(sRepairPath, clearSeats);
+    m_repair = data::RepairDataFileInPlace(sRepairPath, clearSeats);
     // Objects the program does not make are left out only when the user agrees to each.
     if (!m_repair.ok && !m_repair.objects.isEmpty() && ConfirmRebuildWithout(sRepairPath, m_repair.objects, this))
-        m_repair = data::CompactDataFileInPlace(sRepairPath, clearSeats, m_repair.objects);
+        m_repair = data::RepairDataFileInPlace(sRepairPath, clearSeats, m_repair.objects);
 
     Prb->setValue(0);
     Prb->show();

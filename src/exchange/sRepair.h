@@ -1,5 +1,5 @@
-// The repair window: has the engine rebuild the data file in place, walks its tables, columns
-// and indexes name by name, then checks it. Shown modally by the login window while the data
+// The repair window: rebuilds the data file in place from the program's own statements, walks
+// its tables, columns and indexes name by name, then checks it. Shown modally by the login window while the data
 // file is closed there; it runs once when first shown and closes itself.
 #pragma once
 

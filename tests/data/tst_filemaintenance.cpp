@@ -4,9 +4,13 @@
 #include "data/documentstore.h"
 #include "data/documentversion.h"
 #include "data/filemaintenance.h"
+#include "data/opendatafile.h"
 #include "data/passwords.h"
+#include "data/reporter.h"
 #include "data/schema.h"
 #include "data/seats.h"
+#include "data/shareddata.h"
+#include "data/stockkey.h"
 #include "platform/dao/database.h"
 #include "platform/dao/engineerror.h"
 #include "platform/dao/waithook.h"
@@ -91,19 +95,38 @@ qint64 rootPage(const QString& path, const QString& name)
     return openMain(path)->scalar(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = ?"), {name}).toLongLong();
 }
 
-// 3,000 batch rows of ten each in three rooms, one drug.
+// 3,000 batch rows of ten each in three rooms, one drug: batch B<n> is row n + 1.
 void addBatches(const QString& path)
 {
     auto db = openMain(path);
     db->beginTrans();
     db->execute(QStringLiteral("INSERT INTO \"药品名录\" (\"编号\", \"名称\") VALUES ('1010001', '阿莫西林胶囊')"));
-    for (int i = 0; i < 3000; ++i)
+    for (int i = 0; i < 3000; ++i) {
+        const QString room = QStringLiteral("%1").arg(i % 3 + 1, 2, 10, QLatin1Char('0'));
+        const QString batch = QStringLiteral("B%1").arg(i);
         db->execute(QStringLiteral("INSERT INTO \"FCKC\" (\"Index\", \"库房\", \"编号\", \"名称\", \"批号\", \"数量\", \"进价\", "
                                    "\"进货日期\") VALUES (?, ?, '1010001', '阿莫西林胶囊', ?, 10, 1.5, ?)"),
-                    {QStringLiteral("%1%2").arg(i % 3 + 1).arg(i, 6, 10, QLatin1Char('0')), QString::number(i % 3 + 1),
-                     QStringLiteral("B%1").arg(i), QDate(2026, 3, 1)});
+                    {data::StockBatchKey(room, QStringLiteral("1010001"), batch, 1.5), room, batch, QDate(2026, 3, 1)});
+    }
     db->commitTrans();
 }
+
+// What a repair lost, as the list beside the kept original names it.
+QString lostRowsListOf(const data::MaintenanceResult& r)
+{
+    QFile listed(QFileInfo(r.keptOriginal).absolutePath() + QLatin1Char('/') + QFileInfo(r.keptOriginal).completeBaseName()
+                 + QStringLiteral("-丢失的行.txt"));
+    if (!listed.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(listed.readAll());
+}
+
+// Records what the rules tell the user, in place of toasts.
+struct Recorder : data::Reporter {
+    QStringList alerts;
+    void alert(const QString& text, int, data::AlertSound) override { alerts << text; }
+    bool ask(const QString&, int) override { return false; }
+};
 
 // How many rows of a table its own pages hold, and what they add up to, read without an index.
 QPair<int, double> batchRowsRead(const QString& path)
@@ -166,6 +189,12 @@ private slots:
     void repairOfDamagedFile_data();
     void repairOfDamagedFile();
     void repairThatLosesRowsSaysWhich();
+    void damagedIndexIsRebuilt();
+    void unindexedTableAtFaultIsNamed();
+    void repairReadsRoundUnreadablePages();
+    void putBackRefusedOnceTheRebuiltFileIsUsed();
+    void maintenanceThroughALinkKeepsTheLink();
+    void olderKeyBackupRestores();
     void earlierProgramFiles_data();
     void earlierProgramFiles();
     void knownVersions_data();
@@ -633,31 +662,55 @@ void TestFileMaintenance::restoreRefused()
 void TestFileMaintenance::ownSchemaAfterRestoreAndCompaction_data()
 {
     QTest::addColumn<QString>("craft");
-    QTest::addColumn<QString>("refusal"); // empty: restored and compacted into the program's own schema
-    QTest::addColumn<QString>("notice");  // what the user is told was replaced
+    QTest::addColumn<QString>("refusal"); // of restore, repair and compaction; empty: rebuilt as the program's own
+    QTest::addColumn<QString>("notice");  // what the user is told was replaced or added
+    QTest::addColumn<QString>("opening"); // in the opening's refusal; empty: the file opens
 
-    QTest::newRow("delete cascading from the catalogue") << "cascade" << "" << "表'FCKC'（引用）";
-    QTest::newRow("unique numbered index") << "unique" << "index ix99_FCKC" << "";
-    QTest::newRow("check") << "check" << "" << "表'FCKC'（检查约束）";
-    QTest::newRow("default") << "default" << "" << "表'FCKC'（列'数量'的定义）";
-    QTest::newRow("extra not-null column") << "extra" << "表'FCKC'的列'多余'" << "";
-    QTest::newRow("seven-column FCKC") << "seven" << "" << "表'FCKC'（缺少列规格、产地";
-    QTest::newRow("planner statistics") << "stat" << "" << "";
-    QTest::newRow("earlier numbered index") << "earlier" << "" << "";
-    QTest::newRow("index of another name") << "named" << "index 批号索引" << "";
+    QTest::newRow("delete cascading from the catalogue") << "cascade" << "" << "表'FCKC'（引用）" << "表'FCKC'（引用）";
+    QTest::newRow("unique numbered index") << "unique" << "index ix99_FCKC" << "" << "index ix99_FCKC";
+    QTest::newRow("check") << "check" << "" << "表'FCKC'（检查约束）" << "表'FCKC'（检查约束）";
+    // A quote inside a comment is no quote: the CHECK after it is the engine's.
+    QTest::newRow("check behind a comment") << "hidden" << "" << "表'FCKC'（检查约束）" << "表'FCKC'（检查约束）";
+    QTest::newRow("default") << "default" << "" << "表'FCKC'（列'数量'的定义）" << "表'FCKC'（列'数量'的定义）";
+    QTest::newRow("NOCASE removed") << "binary" << "" << "表'药品名录'（列'编号'的排序规则" << "列'Index'的排序规则";
+    QTest::newRow("collation in quotes") << "rtrim" << "" << "表'FCKC'（列'Index'的排序规则" << "列'Index'的排序规则";
+    QTest::newRow("table missing") << "notable" << "" << "缺少以下表或索引，已按本系统的定义建立：表'销售药品'"
+                                   << "缺少本系统的表或索引（表'销售药品'）";
+    QTest::newRow("stock key indexes missing") << "nokeys" << ""
+                                               << "缺少以下表或索引，已按本系统的定义建立：索引'FCKC.Index'；索引'FCKC.编号'"
+                                               << "索引'FCKC.Index'；索引'FCKC.编号'";
+    QTest::newRow("catalogue code index missing") << "nocode" << "" << "索引'药品名录.编号'" << "索引'药品名录.编号'";
+    QTest::newRow("two rows of one key")
+        << "twokeys" << "中表'FCKC'有按本系统的唯一索引'FCKC.Index'相同的行（'011010001B1'、'011010001B1'）"
+        << "" << "索引'FCKC.Index'";
+    QTest::newRow("keys equal but for case")
+        << "casekeys" << "中表'FCKC'有按本系统的唯一索引'FCKC.Index'相同的行（'011010001B1'、'011010001b1'）"
+        << "" << "列'Index'的排序规则";
+    QTest::newRow("extra not-null column") << "extra" << "表'FCKC'的列'多余'" << "" << "表'FCKC'的列'多余'";
+    QTest::newRow("seven-column FCKC") << "seven" << "" << "表'FCKC'（缺少列规格、产地" << "表'FCKC'（缺少列规格、产地";
+    QTest::newRow("planner statistics") << "stat" << "" << "" << "";
+    QTest::newRow("earlier numbered index") << "earlier" << "" << "" << "";
+    QTest::newRow("index of another name") << "named" << "index 批号索引" << "" << "index 批号索引";
 }
 
-// A file from elsewhere whose tables the program makes differently: restored and compacted with
-// the program's own definitions, rows copied by column; what cannot be placed is refused by name.
+// A file from elsewhere whose tables the program makes differently, or which lacks some: restored,
+// repaired and compacted with the program's own definitions, rows copied by column; what cannot be
+// placed is refused by name. The opening refuses each such file before it writes.
 void TestFileMaintenance::ownSchemaAfterRestoreAndCompaction()
 {
     QFETCH(QString, craft);
     QFETCH(QString, refusal);
     QFETCH(QString, notice);
+    QFETCH(QString, opening);
     test::TestHome home;
     const QString dataFile = home.makeDataFile();
     const QString crafted = home.makeDataFile(QString(), QStringLiteral("crafted.dat"));
     addDrugStockAndLine(crafted);
+    const QStringList caseFolded{QStringLiteral("药品名录"), QStringLiteral("FCKC"), QStringLiteral("药品销售"),
+                                 QStringLiteral("入库资料")};
+    const QString dropKeys = QStringLiteral("DROP INDEX \"FCKC.Index\"; DROP INDEX \"FCKC.编号\"");
+    const QString secondRow = QStringLiteral("INSERT INTO \"FCKC\" (\"Index\", \"库房\", \"编号\", \"批号\", \"数量\", \"进价\") "
+                                             "VALUES (?, '01', '1010001', 'B1', 7, 2)");
     if (craft == QLatin1String("cascade")) {
         rewriteDefinitions(crafted, {QStringLiteral("FCKC"), QStringLiteral("入库药品"), QStringLiteral("销售药品")},
                            QStringLiteral("ON UPDATE CASCADE"), QStringLiteral("ON UPDATE CASCADE ON DELETE CASCADE"));
@@ -666,9 +719,32 @@ void TestFileMaintenance::ownSchemaAfterRestoreAndCompaction()
     } else if (craft == QLatin1String("check")) {
         rewriteDefinitions(crafted, {QStringLiteral("FCKC")}, QStringLiteral("\"数量\" DOUBLE DEFAULT 0"),
                            QStringLiteral("\"数量\" DOUBLE DEFAULT 0 CHECK (\"数量\" < 100)"));
+    } else if (craft == QLatin1String("hidden")) {
+        rewriteDefinitions(crafted, {QStringLiteral("FCKC")}, QStringLiteral("\"备注\" TEXT(255) COLLATE NOCASE)"),
+                           QStringLiteral("\"备注\" TEXT(255) COLLATE NOCASE /*'*/, CHECK(\"数量\" < 500) --'\n)"));
     } else if (craft == QLatin1String("default")) {
         rewriteDefinitions(crafted, {QStringLiteral("FCKC")}, QStringLiteral("\"数量\" DOUBLE DEFAULT 0"),
                            QStringLiteral("\"数量\" DOUBLE DEFAULT 1000"));
+    } else if (craft == QLatin1String("binary")) {
+        rewriteDefinitions(crafted, caseFolded, QStringLiteral(" COLLATE NOCASE"), QString());
+    } else if (craft == QLatin1String("rtrim")) {
+        rewriteDefinitions(crafted, {QStringLiteral("FCKC")}, QStringLiteral(" COLLATE NOCASE"),
+                           QStringLiteral(" COLLATE \"RTRIM\""));
+    } else if (craft == QLatin1String("notable")) {
+        openMain(crafted)->execute(QStringLiteral("DROP TABLE \"销售药品\""));
+    } else if (craft == QLatin1String("nokeys")) {
+        openMain(crafted)->execute(dropKeys);
+    } else if (craft == QLatin1String("nocode")) {
+        openMain(crafted)->execute(QStringLiteral("DROP INDEX \"药品名录.编号\""));
+    } else if (craft == QLatin1String("twokeys")) {
+        openMain(crafted)->execute(dropKeys);
+        openMain(crafted)->execute(secondRow, {QStringLiteral("011010001B1")});
+    } else if (craft == QLatin1String("casekeys")) {
+        // Made without NOCASE, a unique key takes two spellings of one key.
+        openMain(crafted)->execute(dropKeys);
+        rewriteDefinitions(crafted, {QStringLiteral("FCKC")}, QStringLiteral(" COLLATE NOCASE"), QString());
+        openMain(crafted)->execute(QStringLiteral("CREATE UNIQUE INDEX \"FCKC.Index\" ON \"FCKC\" (\"Index\")"));
+        openMain(crafted)->execute(secondRow, {QStringLiteral("011010001b1")});
     } else if (craft == QLatin1String("extra")) {
         openMain(crafted)->execute(QStringLiteral("ALTER TABLE \"FCKC\" ADD COLUMN \"多余\" TEXT NOT NULL DEFAULT 'x'"));
     } else if (craft == QLatin1String("seven")) {
@@ -683,23 +759,48 @@ void TestFileMaintenance::ownSchemaAfterRestoreAndCompaction()
         openMain(crafted)->execute(QStringLiteral("CREATE INDEX \"批号索引\" ON \"FCKC\" (\"批号\")"));
     }
     const QString backup = home.filePath(QStringLiteral("qzBackUp.dat"));
-    QVERIFY(QFile::copy(crafted, backup));
+    const QString repaired = home.filePath(QStringLiteral("repaired.dat"));
+    const QString opened = home.filePath(QStringLiteral("opened.dat"));
+    for (const QString& copy : {backup, repaired, opened})
+        QVERIFY(QFile::copy(crafted, copy));
     const QByteArray craftedBefore = digest(crafted);
     const QByteArray dataBefore = digest(dataFile);
 
+    // The opening: refused by name before anything is written, or opened.
+    Recorder recorder;
+    data::SetReporter(&recorder);
+    data::session().SettingsAppName = QStringLiteral("维护测试");
+    const data::OpenResult open = data::OpenDataFile(opened);
+    data::Shared().release();
+    data::SetReporter(nullptr);
+    if (opening.isEmpty()) {
+        QCOMPARE(open, data::OpenResult::Opened);
+    } else {
+        QCOMPARE(open, data::OpenResult::Refused);
+        QCOMPARE(recorder.alerts.size(), 1);
+        QVERIFY2(recorder.alerts.first().contains(opening), qPrintable(recorder.alerts.first()));
+        QVERIFY2(!recorder.alerts.first().contains(QStringLiteral("已损坏")), qPrintable(recorder.alerts.first()));
+        QCOMPARE(digest(opened), craftedBefore);
+    }
+
     const data::MaintenanceResult restored = data::RestoreDataFile(backup, dataFile);
+    const data::MaintenanceResult repair = data::RepairDataFileInPlace(repaired);
     const data::MaintenanceResult compacted = data::CompactDataFileInPlace(crafted);
-    for (const data::MaintenanceResult& r : {restored, compacted}) {
-        QCOMPARE(r.ok, refusal.isEmpty());
+    for (const data::MaintenanceResult& r : {restored, repair, compacted}) {
+        QVERIFY2(r.ok == refusal.isEmpty(), qPrintable(r.message));
         QVERIFY2(r.message.contains(refusal), qPrintable(r.message));
         QVERIFY2(r.notice.contains(notice), qPrintable(r.notice));
     }
     if (!refusal.isEmpty()) {
         QCOMPARE(digest(dataFile), dataBefore);
         QCOMPARE(digest(crafted), craftedBefore);
+        QCOMPARE(digest(repaired), craftedBefore);
+        QCOMPARE(filesIn(home.path()), (QStringList{QStringLiteral("crafted.dat"), QStringLiteral("opened.dat"),
+                                                    QStringLiteral("qzBackUp.dat"), QStringLiteral("qzData.dat"),
+                                                    QStringLiteral("repaired.dat")}));
         return;
     }
-    for (const QString& path : {dataFile, crafted}) {
+    for (const QString& path : {dataFile, repaired, crafted}) {
         auto db = openMain(path);
         const data::SchemaComparison found = data::CompareWithOwnSchema(*db);
         QVERIFY2(found.isOwn(), qPrintable(found.all().join(QLatin1Char('\n'))));
@@ -708,6 +809,14 @@ void TestFileMaintenance::ownSchemaAfterRestoreAndCompaction()
                      .toInt(),
                  0);
         QCOMPARE(db->scalar(QStringLiteral("SELECT \"数量\" FROM \"FCKC\" WHERE \"Index\" = '011010001B1'")).toDouble(), 50.0);
+        // A key typed in another case finds its row; a second row of it is refused.
+        QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM \"FCKC\" WHERE \"Index\" = '011010001b1'")).toInt(), 1);
+        try {
+            db->execute(secondRow, {QStringLiteral("011010001b1")});
+            QFAIL("a second row of one key was stored");
+        } catch (const dao::EngineError& e) {
+            QCOMPARE(e.number(), int(dao::ErrorNumber::DuplicateKey));
+        }
         // Deleting a drug that stock and lines name is refused, as in a file the program made.
         try {
             db->execute(QStringLiteral("DELETE FROM \"药品名录\" WHERE \"编号\" = '1010001'"));
@@ -716,6 +825,7 @@ void TestFileMaintenance::ownSchemaAfterRestoreAndCompaction()
             QCOMPARE(e.number(), int(dao::ErrorNumber::RelatedRecords));
         }
         QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM \"入库药品\"")).toInt(), 1);
+        QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM \"销售药品\"")).toInt(), 0);
         // Neither a check nor a default of the other file's: a batch of 1,000, one without a quantity.
         db->execute(QStringLiteral("INSERT INTO \"FCKC\" (\"Index\", \"编号\", \"数量\") VALUES ('a', '1010001', 1000)"));
         db->execute(QStringLiteral("INSERT INTO \"FCKC\" (\"Index\", \"编号\") VALUES ('b', '1010001')"));
@@ -769,17 +879,17 @@ void TestFileMaintenance::restoreOverUnreadableDataFile()
 void TestFileMaintenance::repairOfDamagedFile_data()
 {
     QTest::addColumn<QString>("damaged");
-    QTest::addColumn<bool>("recoverable");
-    // The export rebuilds indexes from the rows, so a damaged index is mended; damaged rows
-    // cannot be read back, so the file is left as it was and the findings tell.
-    QTest::newRow("index page") << QStringLiteral("计量单位.名称") << true;
-    QTest::newRow("table page") << QStringLiteral("计量单位") << false;
+    QTest::addColumn<int>("lost");
+    // An index holds no data: a damaged one is built again from its table. A table page that
+    // cannot be read loses its rows, which the table's index still names.
+    QTest::newRow("index page") << QStringLiteral("计量单位.名称") << 0;
+    QTest::newRow("table page") << QStringLiteral("计量单位") << 300;
 }
 
 void TestFileMaintenance::repairOfDamagedFile()
 {
     QFETCH(QString, damaged);
-    QFETCH(bool, recoverable);
+    QFETCH(int, lost);
     test::TestHome home;
     const QString dataFile = home.makeDataFile();
     addUnits(dataFile, 0, 300);
@@ -787,18 +897,17 @@ void TestFileMaintenance::repairOfDamagedFile()
     QVERIFY(!data::CheckDataFile(dataFile).isEmpty());
     const QByteArray before = digest(dataFile);
 
-    const data::MaintenanceResult r = data::CompactDataFileInPlace(dataFile);
-    QVERIFY2(r.ok == recoverable, qPrintable(r.message));
-    QVERIFY(QFile::exists(dataFile));
-    QCOMPARE(filesIn(home.path()), QStringList{QStringLiteral("qzData.dat")});
-    if (recoverable) {
-        QVERIFY(data::CheckDataFile(dataFile).isEmpty());
-        QCOMPARE(unitCount(dataFile), 300);
-    } else {
-        QVERIFY(r.message.contains(QStringLiteral("数据文件未改动")));
-        QCOMPARE(digest(dataFile), before);
-        QVERIFY(!data::CheckDataFile(dataFile).isEmpty());
+    const data::MaintenanceResult r = data::RepairDataFileInPlace(dataFile);
+    QVERIFY2(r.ok == (lost == 0), qPrintable(r.message));
+    QVERIFY(data::CheckDataFile(dataFile).isEmpty());
+    QCOMPARE(unitCount(dataFile), 300 - lost);
+    if (lost == 0) {
+        QCOMPARE(filesIn(home.path()), QStringList{QStringLiteral("qzData.dat")});
+        return;
     }
+    QVERIFY2(r.message.contains(QStringLiteral("表'计量单位'少了%1行").arg(lost)), qPrintable(r.message));
+    QVERIFY2(r.message.contains(QStringLiteral("名称=单位00000")), qPrintable(r.message));
+    QCOMPARE(digest(r.keptOriginal), before);
 }
 
 // A table page whose cell count was lowered behind a valid checksum: a read of the table no
@@ -816,33 +925,37 @@ void TestFileMaintenance::repairThatLosesRowsSaysWhich()
     QVERIFY(!data::CheckDataFile(dataFile).isEmpty());
     const QByteArray damagedFile = digest(dataFile);
     QStringList lostKeys; // the keys of the rows past the lowered count, read from an index
+    QStringList lostBatches;
     {
         auto db = openMain(dataFile);
-        db->forEachRow(QStringLiteral("SELECT \"Index\" FROM \"FCKC\" INDEXED BY \"FCKC.Index\" "
+        db->forEachRow(QStringLiteral("SELECT \"Index\", rowid FROM \"FCKC\" INDEXED BY \"FCKC.Index\" "
                                       "WHERE rowid NOT IN (SELECT rowid FROM \"FCKC\" NOT INDEXED)"),
                        {}, [&](const QVariantList& row) {
                            lostKeys << row.value(0).toString();
+                           lostBatches << QStringLiteral("B%1").arg(row.value(1).toInt() - 1);
                            return true;
                        });
     }
     QCOMPARE(lostKeys.size(), lost);
 
-    const data::MaintenanceResult r = data::CompactDataFileInPlace(dataFile);
+    const data::MaintenanceResult r = data::RepairDataFileInPlace(dataFile);
     QVERIFY2(!r.ok, qPrintable(r.message));
     QVERIFY2(r.message.contains(QStringLiteral("表'FCKC'少了%1行").arg(lost)), qPrintable(r.message));
     // The first rows in the message, every one in the list beside the original; a row as far as
-    // the indexes hold it.
+    // the indexes hold it, its batch number read from its key.
     QVERIFY2(r.message.contains(QStringLiteral("Index=") + lostKeys.first() + QStringLiteral("，库房=")),
              qPrintable(r.message));
     QVERIFY(r.message.contains(QStringLiteral("，编号=1010001，名称=阿莫西林胶囊，数量=10，")));
     const QString list = QFileInfo(r.keptOriginal).absolutePath() + QLatin1Char('/')
                          + QFileInfo(r.keptOriginal).completeBaseName() + QStringLiteral("-丢失的行.txt");
     QVERIFY2(r.message.contains(list), qPrintable(r.message));
-    QFile listed(list);
-    QVERIFY(listed.open(QIODevice::ReadOnly));
-    const QString listedRows = QString::fromUtf8(listed.readAll());
-    for (const QString& key : lostKeys)
-        QVERIFY2(listedRows.contains(QStringLiteral("Index=") + key + QStringLiteral("，库房=")), qPrintable(key));
+    const QString listedRows = lostRowsListOf(r);
+    for (int i = 0; i < lostKeys.size(); ++i) {
+        QVERIFY2(listedRows.contains(QStringLiteral("Index=") + lostKeys.at(i) + QStringLiteral("，库房=")),
+                 qPrintable(lostKeys.at(i)));
+        QVERIFY2(listedRows.contains(QStringLiteral("，批号=") + lostBatches.at(i) + QStringLiteral("，")),
+                 qPrintable(lostBatches.at(i)));
+    }
     QVERIFY(!r.keptOriginal.isEmpty());
     QVERIFY2(r.message.contains(r.keptOriginal), qPrintable(r.message));
     QCOMPARE(digest(r.keptOriginal), damagedFile);
@@ -852,15 +965,236 @@ void TestFileMaintenance::repairThatLosesRowsSaysWhich()
     QCOMPARE(batchRowsRead(dataFile), (QPair<int, double>(3000 - lost, 10.0 * (3000 - lost))));
     QCOMPARE(openMain(dataFile)->scalar(QStringLiteral("SELECT count(*) FROM \"FCKC\"")).toInt(), 3000 - lost);
 
-    // A later compaction leaves the kept original where it is.
-    QVERIFY(data::CompactDataFileInPlace(dataFile).ok);
-    QCOMPARE(digest(r.keptOriginal), damagedFile);
-
-    // The user puts the original back.
-    const data::MaintenanceResult back = data::PutBackOriginal(dataFile, r.keptOriginal);
+    // The user puts the original back while nobody has used the new file.
+    const data::MaintenanceResult back = data::PutBackOriginal(dataFile, r);
     QVERIFY2(back.ok, qPrintable(back.message));
     QCOMPARE(digest(dataFile), damagedFile);
     QVERIFY(!QFile::exists(r.keptOriginal));
+
+    // Repaired again, a later compaction leaves the kept original where it is.
+    const data::MaintenanceResult again = data::RepairDataFileInPlace(dataFile);
+    QVERIFY(!again.keptOriginal.isEmpty());
+    QVERIFY(data::CompactDataFileInPlace(dataFile).ok);
+    QCOMPARE(digest(again.keptOriginal), damagedFile);
+}
+
+// One leaf of an index lowered behind a valid checksum: the index counts fewer entries than its
+// table, and what is read through it is short. The count reads every entry of the index it
+// names; an index holds no data, so the file is rebuilt whole and nothing counts as lost.
+void TestFileMaintenance::damagedIndexIsRebuilt()
+{
+    test::TestHome home;
+    const QString damaged = home.makeDataFile(QString(), QStringLiteral("damaged.dat"));
+    addBatches(damaged);
+    const QString index = QStringLiteral("ixStockQty_FCKC");
+    const test::PageCodec codec(damaged, data::MainPassword(), Database::DataPageSize);
+    QVERIFY(codec.indexLeaves(rootPage(damaged, index)).size() > 3);
+    const int short_ = codec.keepFirstCell(rootPage(damaged, index), 2);
+    QVERIFY(short_ > 5);
+    const QString count = data::IndexEntriesStatement(QStringLiteral("FCKC"), index);
+    const QString stock = QStringLiteral("SELECT sum(\"数量\") FROM \"FCKC\" INDEXED BY \"ixStockQty_FCKC\" WHERE \"编号\" = '1010001'");
+    {
+        auto db = openMain(damaged);
+        QString plan;
+        db->forEachRow(QStringLiteral("EXPLAIN QUERY PLAN ") + count, {}, [&](const QVariantList& row) {
+            plan += row.value(3).toString();
+            return true;
+        });
+        QVERIFY2(plan.contains(QStringLiteral("INDEX ") + index), qPrintable(plan));
+        QCOMPARE(db->scalar(count).toInt(), 3000 - short_);
+        QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM \"FCKC\"")).toInt(), 3000);
+        QCOMPARE(db->scalar(stock).toDouble(), 10.0 * (3000 - short_));
+    }
+    for (const auto maintain : {&data::CompactDataFileInPlace, &data::RepairDataFileInPlace}) {
+        const QString dataFile = home.filePath(QStringLiteral("qzData.dat"));
+        QFile::remove(dataFile);
+        QVERIFY(QFile::copy(damaged, dataFile));
+        const data::MaintenanceResult r = maintain(dataFile, {}, {});
+        QVERIFY2(r.ok, qPrintable(r.message));
+        QVERIFY(r.keptOriginal.isEmpty());
+        QVERIFY(data::CheckDataFile(dataFile).isEmpty());
+        auto db = openMain(dataFile);
+        QCOMPARE(db->scalar(data::IndexEntriesStatement(QStringLiteral("FCKC"), index)).toInt(), 3000);
+        QCOMPARE(db->scalar(stock).toDouble(), 30000.0);
+    }
+}
+
+// A table without an index (the branch table) with a leaf lowered behind a valid checksum:
+// nothing tells how many rows it lost, only the engine's check that its page is at fault. The
+// repair names it as possibly short, keeps the original and asks.
+void TestFileMaintenance::unindexedTableAtFaultIsNamed()
+{
+    test::TestHome home;
+    const QString dataFile = home.makeDataFile();
+    {
+        auto db = openMain(dataFile);
+        db->beginTrans();
+        for (int i = 0; i < 300; ++i)
+            db->execute(QStringLiteral("INSERT INTO \"Chain_Store\" (\"连锁店名\", \"上级店名\", \"级别\") VALUES (?, '总店', 1)"),
+                        {QStringLiteral("分店%1号（城东路口）").arg(i, 3, 10, QLatin1Char('0'))});
+        db->commitTrans();
+    }
+    const int lost = test::PageCodec(dataFile, data::MainPassword(), Database::DataPageSize)
+                         .keepFirstCell(rootPage(dataFile, QStringLiteral("Chain_Store")), 1);
+    QVERIFY(lost > 5);
+    const QByteArray damaged = digest(dataFile);
+
+    const data::MaintenanceResult r = data::RepairDataFileInPlace(dataFile);
+    QVERIFY2(!r.ok, qPrintable(r.message));
+    QVERIFY2(r.message.contains(QStringLiteral("表'Chain_Store'可能缺少行")), qPrintable(r.message));
+    QVERIFY2(!r.message.contains(QStringLiteral("表'FCKC'")), qPrintable(r.message));
+    QCOMPARE(digest(r.keptOriginal), damaged);
+    QCOMPARE(openMain(dataFile)->scalar(QStringLiteral("SELECT count(*) FROM \"Chain_Store\"")).toInt(), 300 - lost);
+    QVERIFY(data::CheckDataFile(dataFile).isEmpty());
+}
+
+// Pages overwritten on disk fail their checksum, one of the table, one of an index: the repair
+// reads every row of the pages that read, names the rows of the page that does not as its
+// indexes hold them, and keeps the original.
+void TestFileMaintenance::repairReadsRoundUnreadablePages()
+{
+    test::TestHome home;
+    const QString dataFile = home.makeDataFile();
+    addBatches(dataFile);
+    const test::PageCodec codec(dataFile, data::MainPassword(), Database::DataPageSize);
+    const QList<qint64> tableLeaves = codec.tableLeaves(rootPage(dataFile, QStringLiteral("FCKC")));
+    const QList<qint64> indexLeaves = codec.indexLeaves(rootPage(dataFile, QStringLiteral("FCKC.编号")));
+    QVERIFY(tableLeaves.size() > 20 && indexLeaves.size() > 5);
+    const int lost = codec.cellCount(tableLeaves.at(12));
+    QVERIFY(lost > 5);
+    damagePage(dataFile, tableLeaves.at(12));
+    damagePage(dataFile, indexLeaves.at(4));
+    const QByteArray damaged = digest(dataFile);
+
+    // Refused whole before: the compaction cannot copy the file as it stands.
+    const data::MaintenanceResult r = data::RepairDataFileInPlace(dataFile);
+    QVERIFY2(!r.ok, qPrintable(r.message));
+    QVERIFY2(r.message.contains(QStringLiteral("表'FCKC'少了%1行").arg(lost)), qPrintable(r.message));
+    QVERIFY(!r.message.contains(QStringLiteral("完毕")));
+    QCOMPARE(digest(r.keptOriginal), damaged);
+    QVERIFY(data::CheckDataFile(dataFile).isEmpty());
+    auto db = openMain(dataFile);
+    QCOMPARE(batchRowsRead(dataFile), (QPair<int, double>(3000 - lost, 10.0 * (3000 - lost))));
+    // The rows of the page that could not be read are those the new file lacks, each named.
+    QList<int> missing;
+    int expected = 1;
+    db->forEachRow(QStringLiteral("SELECT rowid FROM \"FCKC\" ORDER BY rowid"), {}, [&](const QVariantList& row) {
+        for (; expected < row.value(0).toInt(); ++expected)
+            missing << expected;
+        ++expected;
+        return true;
+    });
+    for (; expected <= 3000; ++expected)
+        missing << expected;
+    QCOMPARE(missing.size(), lost);
+    QCOMPARE(missing.last() - missing.first() + 1, lost); // one page: one stretch of rows
+    const QString listed = lostRowsListOf(r);
+    for (int rowid : missing)
+        QVERIFY2(listed.contains(QStringLiteral("，批号=B%1，").arg(rowid - 1)), qPrintable(QString::number(rowid)));
+}
+
+// While the clerk decides on a repair that lost rows, the file is not held: another seat may
+// open the rebuilt file and save into it. Putting the original back then would drop that
+// save: refused, and said so; the rebuilt file stays.
+void TestFileMaintenance::putBackRefusedOnceTheRebuiltFileIsUsed()
+{
+    test::TestHome home;
+    const QString dataFile = home.makeDataFile();
+    addBatches(dataFile);
+    // The batch the other seat posts into, keyed as the earlier program keyed it.
+    openMain(dataFile)->execute(QStringLiteral("INSERT INTO \"FCKC\" (\"Index\", \"库房\", \"编号\", \"批号\", \"数量\", \"进价\") "
+                                               "VALUES ('011010001B12', '01', '1010001', 'B1', 100, 2)"));
+    QVERIFY(test::PageCodec(dataFile, data::MainPassword(), Database::DataPageSize)
+                .keepFirstCell(rootPage(dataFile, QStringLiteral("FCKC")), 20)
+            > 5);
+    const QByteArray damaged = digest(dataFile);
+    const data::MaintenanceResult r = data::RepairDataFileInPlace(dataFile);
+    QVERIFY(!r.keptOriginal.isEmpty());
+    const auto stock = [&] {
+        return openMain(dataFile)->scalar(QStringLiteral("SELECT sum(\"数量\") FROM \"FCKC\"")).toDouble();
+    };
+    const double repaired = stock();
+
+    QProcess seat; // posts 1 into a batch of room 01, as a stock-in does
+    seat.start(QCoreApplication::applicationDirPath() + QStringLiteral("/store_seat"),
+               {dataFile, QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("post")});
+    QVERIFY(seat.waitForReadyRead(30000));
+    QCOMPARE(seat.readLine().trimmed(), QByteArray("ready"));
+    seat.write("go\n");
+    seat.closeWriteChannel();
+    QVERIFY(seat.waitForFinished(30000));
+    QVERIFY2(seat.exitCode() == 0, seat.readAllStandardError().constData());
+    QCOMPARE(stock(), repaired + 1);
+    const QByteArray used = digest(dataFile);
+
+    const data::MaintenanceResult back = data::PutBackOriginal(dataFile, r);
+    QVERIFY(!back.ok);
+    QVERIFY2(back.message.contains(QStringLiteral("已被使用")), qPrintable(back.message));
+    QVERIFY2(back.message.contains(r.keptOriginal), qPrintable(back.message));
+    QCOMPARE(digest(dataFile), used);
+    QCOMPARE(digest(r.keptOriginal), damaged);
+}
+
+// The seat's data file is a link to the file every seat shares: a repair and a restore through
+// the link replace the file it names, the link stays, and the original kept is the damaged file.
+void TestFileMaintenance::maintenanceThroughALinkKeepsTheLink()
+{
+    test::TestHome home;
+    QVERIFY(QDir(home.path()).mkpath(QStringLiteral("real")));
+    QVERIFY(QDir(home.path()).mkpath(QStringLiteral("seat")));
+    const QString real = home.makeDataFile(QString(), QStringLiteral("real/qzData.dat"));
+    const QString link = home.filePath(QStringLiteral("seat/qzData.dat"));
+    QVERIFY(QFile::link(real, link));
+    addBatches(real);
+    QVERIFY(test::PageCodec(real, data::MainPassword(), Database::DataPageSize)
+                .keepFirstCell(rootPage(real, QStringLiteral("FCKC")), 20)
+            > 5);
+    const QByteArray damaged = digest(real);
+    const auto linkStands = [&] {
+        return QFileInfo(link).isSymLink() && QFileInfo(link).symLinkTarget() == QFileInfo(real).absoluteFilePath();
+    };
+
+    const data::MaintenanceResult r = data::RepairDataFileInPlace(link);
+    QVERIFY2(!r.keptOriginal.isEmpty(), qPrintable(r.message));
+    QVERIFY(linkStands());
+    QCOMPARE(digest(r.keptOriginal), damaged);
+    QCOMPARE(QFileInfo(r.keptOriginal).absolutePath(), QFileInfo(real).absolutePath());
+    QVERIFY(data::CheckDataFile(real).isEmpty());
+    QCOMPARE(filesIn(home.filePath(QStringLiteral("seat"))), QStringList{QStringLiteral("qzData.dat")});
+
+    QVERIFY(data::PutBackOriginal(link, r).ok);
+    QVERIFY(linkStands());
+    QCOMPARE(digest(real), damaged);
+
+    const QString backup = home.makeDataFile(QString(), QStringLiteral("qzBackUp.dat"));
+    addUnits(backup, 0, 3);
+    const data::MaintenanceResult restored = data::RestoreDataFile(backup, link);
+    QVERIFY2(restored.ok, qPrintable(restored.message));
+    QVERIFY(linkStands());
+    QCOMPARE(unitCount(real), 3);
+}
+
+// The earlier program's backup of a file under the older key restores, into a file under the
+// main key; such a file is never called damaged for being of the older key.
+void TestFileMaintenance::olderKeyBackupRestores()
+{
+    test::TestHome home;
+    const QString dataFile = home.makeDataFile();
+    const QString backup = home.filePath(QStringLiteral("qzBackUp.dat"));
+    QVERIFY(QFile::copy(QString::fromUtf8(QZ_EARLIER "/fallback.dat"), backup));
+    QVERIFY(QFile::setPermissions(backup, QFile::ReadOwner | QFile::WriteOwner));
+    const dao::EngineError wrongKey(dao::ErrorNumber::WrongPassword, QStringLiteral("不是有效的密码。"));
+    QVERIFY2(!data::UnreadableFileText(backup, wrongKey, QStringLiteral("备份数据")).contains(QStringLiteral("'已损坏")),
+             qPrintable(data::UnreadableFileText(backup, wrongKey, QStringLiteral("备份数据"))));
+    const int units = unitCount(backup);
+
+    const data::MaintenanceResult checked = data::CheckRestore(backup, dataFile);
+    QVERIFY2(checked.ok, qPrintable(checked.message));
+    const data::MaintenanceResult r = data::RestoreDataFile(backup, dataFile);
+    QVERIFY2(r.ok, qPrintable(r.message));
+    auto db = Database::open(dataFile, data::MainPassword());
+    QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM \"计量单位\"")).toInt(), units);
+    QVERIFY(db->integrityCheck().isEmpty());
 }
 
 void TestFileMaintenance::earlierProgramFiles_data()

@@ -30,8 +30,6 @@ const QString OldVersionWarning = QStringLiteral(
     "检测到您的数据库非4.0以上版本,系统稍候升级您的数据库。如果以后出现错误：请手动升级您的系统数据库!");
 const QString Notice46 = QStringLiteral("数据库版本已自动升级到4.6");
 const QString Notice47 = QStringLiteral("数据库版本已自动升级到4.7");
-const QString NotStandard = QStringLiteral(
-    "错误号：3078\n此数据库不是本系统标准数据库，请升级为最新的数据库。如有问题，请与技术支持商联系！");
 
 using test::alertTexts;
 
@@ -363,14 +361,31 @@ private slots:
         QVERIFY2(alertTexts().first().endsWith(QLatin1Char('\n') + text.arg(path)), qPrintable(alertTexts().first()));
     }
 
+    // A file without a table or a named index of the program's is refused with what it lacks,
+    // before anything is written: every use of them would fail later (3078, 3265).
+    void notAStandardFile_data()
+    {
+        QTest::addColumn<QString>("drop");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("no AutoNum") << QStringLiteral("DROP TABLE \"AutoNum\"") << QStringLiteral("表'AutoNum'");
+        QTest::newRow("no sale lines") << QStringLiteral("DROP TABLE \"销售药品\"") << QStringLiteral("表'销售药品'");
+        QTest::newRow("no catalogue code index") << QStringLiteral("DROP INDEX \"药品名录.编号\"")
+                                                 << QStringLiteral("索引'药品名录.编号'");
+    }
+
     void notAStandardFile()
     {
-        m_home->makeDataFile();
-        openMain(m_home->dataFilePath())->execute(QStringLiteral("DROP TABLE \"AutoNum\""));
-        QCOMPARE(data::OpenDataFile(), data::OpenResult::Failed);
-        QCOMPARE(alertTexts(), QStringList{NotStandard});
-        QCOMPARE(AlertRecord::entries()[0].sound, 102);
+        QFETCH(QString, drop);
+        QFETCH(QString, named);
+        m_home->makeDataFile(QString(), QStringLiteral("qzData.dat"), QString(), QDate(2025, 12, 1));
+        openMain(m_home->dataFilePath())->execute(drop);
+        const QByteArray before = test::fileHash(m_home->dataFilePath());
+        QCOMPARE(data::OpenDataFile(), data::OpenResult::Refused);
+        QCOMPARE(alertTexts(), QStringList{QStringLiteral("数据文件'%1'缺少本系统的表或索引（%2），不是本系统标准数据库，本系统不打开此文件。")
+                                               .arg(m_home->dataFilePath(), named)});
+        QCOMPARE(AlertRecord::entries()[0].sound, 101);
         QVERIFY(!data::Shared().isOpen());
+        QCOMPARE(test::fileHash(m_home->dataFilePath()), before);
     }
 
     void failedRelocationKeepsTheFileInUse_data()
@@ -393,7 +408,7 @@ private slots:
         m_home->makeDataFile(QString(), QStringLiteral("noautonum.dat"));
         openMain(m_home->filePath(QStringLiteral("noautonum.dat")))->execute(QStringLiteral("DROP TABLE \"AutoNum\""));
 
-        QCOMPARE(data::OpenDataFile(m_home->filePath(target)), data::OpenResult::Failed);
+        QVERIFY(data::OpenDataFile(m_home->filePath(target)) != data::OpenResult::Opened);
         QCOMPARE(data::session().DataFilePath, good);
         QCOMPARE(data::Shared().MainDatabase, before);
         QCOMPARE(data::Shared().UsersRs.get(), usersBefore);

@@ -72,6 +72,30 @@ private slots:
         QFETCH(bool, older);
         QCOMPARE(data::IsOlderKeyPriceText(text), older);
     }
+
+    // The batch number read back from a key, as a repair names a row only its indexes still hold.
+    void batchOfKey_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<double>("price");
+        QTest::addColumn<QString>("batch"); // "-": not a key of the room and drug
+        QTest::newRow("today") << "022030011K050812.0000" << 12.0 << "K0508";
+        QTest::newRow("today, a price of many digits") << "022030011K05080.513333333333333" << 12.32 / 24 << "K0508";
+        QTest::newRow("posting style") << "022030011K05080.126" << 0.1256 << "K0508";
+        QTest::newRow("formatted style") << "022030011K050812." << 12.0 << "K0508";
+        QTest::newRow("no price text") << "022030011K0508" << 12.0 << "K0508";
+        QTest::newRow("batch ending in digits") << "022030011B2012.0000" << 12.0 << "B20";
+        QTest::newRow("key of another case") << "022030011k050812.0000" << 12.0 << "k0508";
+        QTest::newRow("another room") << "032030011K050812.0000" << 12.0 << "-";
+    }
+    void batchOfKey()
+    {
+        QFETCH(QString, key);
+        QFETCH(double, price);
+        QFETCH(QString, batch);
+        const std::optional<QString> b = data::BatchOfStockKey(key, QStringLiteral("02"), QStringLiteral("2030011"), price);
+        QCOMPARE(b.value_or(QStringLiteral("-")), batch);
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_StockKey)

@@ -42,14 +42,10 @@ void addUnits(const QString& path, int count)
     db->commitTrans();
 }
 
-void damageTable(const QString& path, const QString& table)
+// Overwrites a few bytes in the middle of a page: it fails its checksum from then on.
+void damagePage(const QString& path, qint64 page)
 {
-    qint64 page = 0, pageSize = 0;
-    {
-        auto db = openMain(path);
-        page = db->scalar(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = ?"), {table}).toLongLong();
-        pageSize = db->pageSize();
-    }
+    const qint64 pageSize = dao::Database::DataPageSize;
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadWrite));
     QVERIFY(f.seek((page - 1) * pageSize + pageSize / 2));
@@ -144,11 +140,16 @@ void TestSRepair::otherSeatOnlineIsNotDone()
              qPrintable(script.shown().first().text));
 }
 
+// A file whose table of objects cannot be read cannot be rebuilt: the window shows what the
+// check finds instead of saying it is done.
 void TestSRepair::damagedFileShowsFindings()
 {
     const QString path = data::session().DataFilePath;
     addUnits(path, 300);
-    damageTable(path, QStringLiteral("计量单位"));
+    const QList<qint64> objects =
+        test::PageCodec(path, data::MainPassword(), dao::Database::DataPageSize).tableLeaves(1);
+    QVERIFY(objects.size() > 1);
+    damagePage(path, objects.last());
     ui::MessageBoxScript script;
     runWindow();
     QCOMPARE(script.shown().size(), 1);

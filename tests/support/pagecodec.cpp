@@ -124,22 +124,33 @@ void PageCodec::write(qint64 page, const QByteArray& plain) const
         f.write(bytes);
 }
 
-QList<qint64> PageCodec::tableLeaves(qint64 rootPage) const
+QList<qint64> PageCodec::leaves(qint64 page, quint8 leafKind, quint8 interiorKind) const
 {
-    const QByteArray p = read(rootPage);
+    const QByteArray p = read(page);
     if (p.isEmpty())
         return {};
-    const int h = headerOffset(rootPage);
-    if (quint8(p[h]) == 0x0d) // a leaf of a table
-        return {rootPage};
-    if (quint8(p[h]) != 0x05) // not a table's interior page
+    const int h = headerOffset(page);
+    if (quint8(p[h]) == leafKind)
+        return {page};
+    if (quint8(p[h]) != interiorKind)
         return {};
-    QList<qint64> leaves;
+    // Every cell of an interior page, of a table or an index, starts with its left child.
+    QList<qint64> found;
     const int cells = big16(p, h + 3);
     for (int i = 0; i < cells; ++i)
-        leaves << tableLeaves(big32(p, big16(p, h + 12 + 2 * i)));
-    leaves << tableLeaves(big32(p, h + 8));
-    return leaves;
+        found << leaves(big32(p, big16(p, h + 12 + 2 * i)), leafKind, interiorKind);
+    found << leaves(big32(p, h + 8), leafKind, interiorKind);
+    return found;
+}
+
+QList<qint64> PageCodec::tableLeaves(qint64 rootPage) const
+{
+    return leaves(rootPage, 0x0d, 0x05);
+}
+
+QList<qint64> PageCodec::indexLeaves(qint64 rootPage) const
+{
+    return leaves(rootPage, 0x0a, 0x02);
 }
 
 int PageCodec::cellCount(qint64 page) const
@@ -159,7 +170,9 @@ void PageCodec::setCellCount(qint64 page, int count) const
 
 int PageCodec::keepFirstCell(qint64 rootPage, int leaf) const
 {
-    const QList<qint64> leaves = tableLeaves(rootPage);
+    QList<qint64> leaves = tableLeaves(rootPage);
+    if (leaves.isEmpty())
+        leaves = indexLeaves(rootPage);
     if (leaf < 0 || leaf >= leaves.size())
         return -1;
     const int cells = cellCount(leaves.at(leaf));

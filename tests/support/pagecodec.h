@@ -24,17 +24,20 @@ public:
 
     // The leaf pages of the table whose tree starts at rootPage, left to right.
     QList<qint64> tableLeaves(qint64 rootPage) const;
+    // The same for an index (its tree's pages are of other kinds).
+    QList<qint64> indexLeaves(qint64 rootPage) const;
     // The number of cells on a b-tree page.
     int cellCount(qint64 page) const;
     // Writes a smaller cell count into a page's header and nothing else: the cells past it are
     // still on the page, but no reader of the table finds them.
     void setCellCount(qint64 page, int count) const;
-    // Lowers to one the cell count of the table's leaf at position leaf (from the left; an
-    // empty page beside others would read as damaged). Returns how many rows a read of the
-    // table no longer finds, -1 when the table has no such leaf.
+    // Lowers to one the cell count of the leaf at position leaf (from the left; an empty page
+    // beside others would read as damaged) of the table or index whose tree starts at rootPage.
+    // Returns how many rows (entries) a read of it no longer finds, -1 when it has no such leaf.
     int keepFirstCell(qint64 rootPage, int leaf) const;
 
 private:
+    QList<qint64> leaves(qint64 page, quint8 leafKind, quint8 interiorKind) const;
     QByteArray raw(qint64 page) const;
     QByteArray checksum(const QByteArray& encrypted, const QByteArray& iv, qint64 page) const;
 

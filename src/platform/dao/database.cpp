@@ -835,6 +835,17 @@ void Database::addColumn(const QString &table, const FieldInfo &field)
         + quoteIdentifier(field.name) + QLatin1Char(' ') + field.declaredType());
 }
 
+QString Database::columnCollation(const QString &table, const QString &column)
+{
+    Connection &conn = connection();
+    const char *collation = nullptr;
+    const int rc = sqlite3_table_column_metadata(conn.db, "main", table.toUtf8().constData(), column.toUtf8().constData(),
+                                                 nullptr, &collation, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK || !collation)
+        throwError(ErrorNumber::ItemNotFound, ItemNotFoundText(column, table));
+    return QString::fromUtf8(collation).toUpper();
+}
+
 void Database::compactTo(const QString &targetPath, const QString &key)
 {
     Connection &conn = connection();

@@ -95,6 +95,10 @@ public:
     QStringList tableNames();
     QList<FieldInfo> columns(const QString &table); // 3078 when the table is not there
     QList<IndexInfo> indexes(const QString &table);
+    // The collation a column of a table of the main file compares with ("BINARY", "NOCASE" …),
+    // as its definition declares it: the engine's lists of columns do not show it. 3265 when
+    // the table or column is not there.
+    QString columnCollation(const QString &table, const QString &column);
     void addColumn(const QString &table, const FieldInfo &field);
 
     // Writes a compacted copy encrypted with key beside targetPath and renames it over

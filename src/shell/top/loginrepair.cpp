@@ -61,9 +61,9 @@ LoginRepairResult RunLoginRepair(QWidget* owner)
     // This seat lets go of the file first: the engine must hold it alone to replace it.
     data::Shared().release();
 
-    data::MaintenanceResult result = data::CompactDataFileInPlace(path, clearSeats);
+    data::MaintenanceResult result = data::RepairDataFileInPlace(path, clearSeats);
     if (!result.ok && !result.objects.isEmpty() && exchange::ConfirmRebuildWithout(path, result.objects, owner))
-        result = data::CompactDataFileInPlace(path, clearSeats, result.objects);
+        result = data::RepairDataFileInPlace(path, clearSeats, result.objects);
     reportRepair(result, path, owner);
     return result.ok ? LoginRepairResult::Repaired : LoginRepairResult::Failed;
 }
@@ -74,7 +74,7 @@ bool RebuildRefusedDataFile(const QString& path, QWidget* owner)
     if (!exchange::ConfirmRebuildWithout(path, objects, owner))
         return false;
     const QStringList clearSeats = exchange::ConfirmStaleSeats(data::StaleSeatsOf(path), owner);
-    return reportRepair(data::CompactDataFileInPlace(path, clearSeats, objects), path, owner);
+    return reportRepair(data::RepairDataFileInPlace(path, clearSeats, objects), path, owner);
 }
 
 } // namespace qz::shell

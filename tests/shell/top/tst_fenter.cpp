@@ -356,24 +356,30 @@ private slots:
         QVERIFY(w.cmdOk->isEnabled());
     }
 
-    // A file that is not a standard data file (no AutoNum): the engine's 3078 is reported and
-    // the terminate question follows.
+    // A file that lacks a table of the program's (AutoNum): the opening refuses it, naming the
+    // table, and offers to rebuild it; No leaves it and the terminate question follows.
     void nonStandardFile()
     {
         make();
         exec(m_path, QStringLiteral("DROP TABLE \"AutoNum\""));
         saveSetting(os::ProgramFolder(), QStringLiteral("DataPath"), m_path);
+        const QByteArray before = fileHash(m_path);
         ui::MessageBoxScript boxes;
-        boxes.answer(Answer::Yes);
+        boxes.answer(Answer::No);  // rebuild it?
+        boxes.answer(Answer::Yes); // end the program
         FakeHost host;
         fEnter w(host);
         QCOMPARE(w.heightTwips(), fEnter::CollapsedHeight);
         QVERIFY(w.programEnded());
         QVERIFY(host.unload);
-        QCOMPARE(alertTexts(), QStringList{QStringLiteral("错误号：3078\n此数据库不是本系统标准数据库，请升级为最新的数据库。"
-                                                          "如有问题，请与技术支持商联系！")});
-        QCOMPARE(boxes.shown().size(), 1);
-        QCOMPARE(boxes.shown().first().text, Terminate);
+        QCOMPARE(alertTexts().size(), 1);
+        QVERIFY2(alertTexts().first().contains(QStringLiteral("缺少本系统的表或索引（表'AutoNum'）")),
+                 qPrintable(alertTexts().first()));
+        QVERIFY(boxes.unexpected().isEmpty());
+        QCOMPARE(boxes.shown().size(), 2);
+        QVERIFY(boxes.shown().first().text.contains(QStringLiteral("表'AutoNum'")));
+        QCOMPARE(boxes.shown().at(1).text, Terminate);
+        QCOMPARE(fileHash(m_path), before);
     }
 
     // A data file with a trigger of another program's: the opening refuses it and names it;
