@@ -24,6 +24,7 @@
 #include <QListWidget>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QProcess>
 #include <QtTest>
 
 using namespace qz;
@@ -258,6 +259,37 @@ private slots:
         QCOMPARE(m_doc->rowCells(1).at(1), QStringLiteral("20010001"));
         QCOMPARE(m_doc->rowCells(1).at(5), QStringLiteral("5"));
         QCOMPARE(m_doc->rowCells(1).at(11), QStringLiteral("T1"));
+    }
+
+    // A return's quantity typed at the batch chooser arrives whole in every rhythm, with and
+    // without a stop at the unit: digits typed on its list go into its quantity box, an Enter on
+    // the empty box keeps it open, and the walk goes on at the cost with the quantity handed back.
+    void chooserInAnyRhythm_data()
+    {
+        QTest::addColumn<bool>("unitStop");
+        QTest::addColumn<int>("ms");
+        for (bool unitStop : {true, false})
+            for (int ms : test::Rhythms())
+                QTest::addRow("%s, %d ms", unitStop ? "unit stop" : "no unit stop", ms) << unitStop << ms;
+    }
+    void chooserInAnyRhythm()
+    {
+        QFETCH(bool, unitStop);
+        QFETCH(int, ms);
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("keys through a window manager: run under tests/support/underwm.sh");
+        openFor(QStringLiteral("库存退货"));
+        search(unitStop ? QStringLiteral("amxljn") : QStringLiteral("tbab"));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(m_picker->lstBeiXuan));
+        test::CloseStuckChooser guard(30000);
+        const std::unique_ptr<QProcess> typing = test::TypeInRhythm(test::ChooserKeys(unitStop), ms);
+        if (!typing)
+            QSKIP("xdotool is not installed");
+        QTRY_VERIFY_WITH_TIMEOUT(typing->state() == QProcess::NotRunning, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(m_picker->txtRuKuJia), 30000);
+        QCOMPARE(m_picker->txtValue->text(), QStringLiteral("2"));
+        QCOMPARE(m_picker->cboDanWei->currentText(), unitStop ? QStringLiteral("粒") : QStringLiteral("瓶"));
+        QVERIFY(test::alertTexts().isEmpty());
     }
 
     // The chooser lists the batch that expires first at the top and starts on it: Enter, the

@@ -33,6 +33,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QProcess>
 #include <QtTest>
 
 using namespace qz;
@@ -392,6 +393,37 @@ private slots:
         press(Qt::Key_Return);
         QCOMPARE(grid().textMatrix(1, fCHkcpd::ColAfter), QStringLiteral("4"));
         QVERIFY(!grid().textMatrix(1, fCHkcpd::ColBatch).isEmpty());
+    }
+
+    // The count typed at the batch chooser arrives whole in every rhythm, with and without a
+    // stop at the unit: digits typed on its list go into its quantity box, an Enter on the empty
+    // box keeps it open, and the walk goes on at the before-count box with the count handed back.
+    void chooserInAnyRhythm_data()
+    {
+        QTest::addColumn<bool>("unitStop");
+        QTest::addColumn<int>("ms");
+        for (bool unitStop : {true, false})
+            for (int ms : test::Rhythms())
+                QTest::addRow("%s, %d ms", unitStop ? "unit stop" : "no unit stop", ms) << unitStop << ms;
+    }
+    void chooserInAnyRhythm()
+    {
+        QFETCH(bool, unitStop);
+        QFETCH(int, ms);
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("keys through a window manager: run under tests/support/underwm.sh");
+        open();
+        type(unitStop ? QStringLiteral("spz") : QStringLiteral("tbab")); // the Enter that searches walks on
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(m_picker->txtEnter));
+        test::CloseStuckChooser guard(30000);
+        const std::unique_ptr<QProcess> typing = test::TypeInRhythm(test::ChooserKeys(unitStop), ms);
+        if (!typing)
+            QSKIP("xdotool is not installed");
+        QTRY_VERIFY_WITH_TIMEOUT(typing->state() == QProcess::NotRunning, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(m_picker->txtNum1), 30000);
+        QCOMPARE(m_picker->txtValue->text(), QStringLiteral("2"));
+        QCOMPARE(m_picker->cboDanWei->currentText(), unitStop ? QStringLiteral("片") : QStringLiteral("瓶"));
+        QVERIFY(test::alertTexts().isEmpty());
     }
 
     // A cancelled chooser and a count of 0 write nothing; with rows 1 to 10 of the 11 in use
