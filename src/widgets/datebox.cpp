@@ -205,13 +205,8 @@ bool DateBox::gateKey(QKeyEvent* event)
 
 bool DateBox::gateClick(QWidget* target, QEvent* event)
 {
-    if (event->type() == QEvent::MouseButtonRelease) {
-        if (!m_heldPress)
-            return false;
-        m_heldPress = false;
-        settle();
-        return true;
-    }
+    if (event->type() == QEvent::MouseButtonRelease)
+        return holdRelease();
     if (!m_typing)
         return false;
     // In the box (its text, its arrows, its calendar) the typing goes on.
@@ -226,15 +221,19 @@ bool DateBox::gateClick(QWidget* target, QEvent* event)
     return true;
 }
 
+bool DateBox::holdRelease()
+{
+    if (!m_heldPress)
+        return false;
+    m_heldPress = false;
+    settle();
+    return true;
+}
+
 bool DateBox::gateWidgetClick(QEvent* event)
 {
-    if (event->type() == QEvent::MouseButtonRelease) {
-        if (!m_heldPress)
-            return false;
-        m_heldPress = false;
-        settle();
-        return true;
-    }
+    if (event->type() == QEvent::MouseButtonRelease)
+        return holdRelease();
     if (!m_takeBackPress)
         return false;
     // The press whose focus ended a typing that could not be read: held, and the box takes the

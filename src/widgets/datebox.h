@@ -57,6 +57,8 @@ private:
     // A click outside the box ends the typing first; true: held.
     bool gateClick(QWidget* target, QEvent* event);
     bool gateWidgetClick(QEvent* event);
+    // The release of a held press is held too; true: held.
+    bool holdRelease();
     void startTyping(bool fresh);
     void endTyping();
     // The gate watches the whole program while a text is typed or a held key or click is still

@@ -24,7 +24,6 @@
 #include <QListWidget>
 #include <QTimer>
 #include <QTreeWidget>
-#include <QProcess>
 #include <QtTest>
 
 using namespace qz;
@@ -264,14 +263,7 @@ private slots:
     // A return's quantity typed at the batch chooser arrives whole in every rhythm, with and
     // without a stop at the unit: digits typed on its list go into its quantity box, an Enter on
     // the empty box keeps it open, and the walk goes on at the cost with the quantity handed back.
-    void chooserInAnyRhythm_data()
-    {
-        QTest::addColumn<bool>("unitStop");
-        QTest::addColumn<int>("ms");
-        for (bool unitStop : {true, false})
-            for (int ms : test::Rhythms())
-                QTest::addRow("%s, %d ms", unitStop ? "unit stop" : "no unit stop", ms) << unitStop << ms;
-    }
+    void chooserInAnyRhythm_data() { test::AddChooserRhythmRows(); }
     void chooserInAnyRhythm()
     {
         QFETCH(bool, unitStop);
@@ -281,12 +273,10 @@ private slots:
         openFor(QStringLiteral("库存退货"));
         search(unitStop ? QStringLiteral("amxljn") : QStringLiteral("tbab"));
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(m_picker->lstBeiXuan));
-        test::CloseStuckChooser guard(30000);
-        const std::unique_ptr<QProcess> typing = test::TypeInRhythm(test::ChooserKeys(unitStop), ms);
-        if (!typing)
+        const QString why = test::PickFromChooserInRhythm(unitStop, ms, m_picker->txtRuKuJia);
+        if (why == test::NoKeyboardToType)
             QSKIP("xdotool is not installed");
-        QTRY_VERIFY_WITH_TIMEOUT(typing->state() == QProcess::NotRunning, 30000);
-        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(m_picker->txtRuKuJia), 30000);
+        QVERIFY2(why.isEmpty(), qPrintable(why));
         QCOMPARE(m_picker->txtValue->text(), QStringLiteral("2"));
         QCOMPARE(m_picker->cboDanWei->currentText(), unitStop ? QStringLiteral("粒") : QStringLiteral("瓶"));
         QVERIFY(test::alertTexts().isEmpty());

@@ -29,7 +29,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QProcess>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
@@ -222,12 +221,10 @@ private slots:
         open(retail);
         search(unitStop ? QStringLiteral("amxljn") : QStringLiteral("tbab"));
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(m_picker->lstBeiXuan));
-        test::CloseStuckChooser guard(30000);
-        const std::unique_ptr<QProcess> typing = test::TypeInRhythm(test::ChooserKeys(unitStop), ms);
-        if (!typing)
+        const QString why = test::PickFromChooserInRhythm(unitStop, ms, m_picker->txtChuKuJia);
+        if (why == test::NoKeyboardToType)
             QSKIP("xdotool is not installed");
-        QTRY_VERIFY_WITH_TIMEOUT(typing->state() == QProcess::NotRunning, 30000);
-        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(m_picker->txtChuKuJia), 30000);
+        QVERIFY2(why.isEmpty(), qPrintable(why));
         const QString unit = unitStop ? QStringLiteral("粒") : QStringLiteral("瓶");
         QCOMPARE(m_picker->txtValue->text(), QStringLiteral("2"));
         QCOMPARE(m_picker->cboDanWei->currentText(), unit);
