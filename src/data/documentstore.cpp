@@ -478,7 +478,10 @@ void askCataloguePrices(dao::Database& db, PostingAnswers& answers, const Docume
             const QString priceText = rt::PriceText(o.price);
             if (priceText == rt::PriceText(o.catalogue))
                 continue;
-            const double asShown = AsShown(o.price, rt::PricePattern());
+            // Kept as a batch keeps its cost (its fifteen significant digits), not as shown:
+            // 5.80 a 盒 of 24 is 0.241666666666667 a 粒, which gives 5.80 a 盒 again, where the
+            // eight decimals shown (0.24166667) gave 5.80000008.
+            const double kept = rt::NumberText(o.price).toDouble();
             const QString text = o.before + d->name + o.after + d->looseUnit + priceText + QStringLiteral("元?");
             const auto yes = answers.ask(db, {QStringLiteral("catalogue\x1f") + code + QChar(0x1f) + o.column
                                                   + QChar(0x1f) + priceText,
@@ -488,8 +491,8 @@ void askCataloguePrices(dao::Database& db, PostingAnswers& answers, const Docume
             if (*yes) {
                 db.execute(QStringLiteral("UPDATE \"药品名录\" SET %1 = ? WHERE \"编号\" = ?")
                                .arg(dao::quoteIdentifier(o.column)),
-                           {asShown, code});
-                catalogue.updatePrice(code, o.column, asShown);
+                           {kept, code});
+                catalogue.updatePrice(code, o.column, kept);
             }
         }
     }

@@ -299,7 +299,7 @@ void DocumentWindowBase::buildControls()
     m_headerPanel = new QWidget(this);
     auto* hl = new QGridLayout(m_headerPanel);
     hl->setContentsMargins(0, 0, 0, 0);
-    m_dtpDate = new widgets::DateBox(QStringLiteral("yyyy-MM-dd"), m_headerPanel);
+    m_dtpDate = new widgets::DateBox(QStringLiteral("yyyy-MM-dd"), m_headerPanel, widgets::DateBox::Reading::Day);
     m_dtpDate->setObjectName(QStringLiteral("dtpDate"));
     m_dtpDate->setCalendarPopup(true);
     m_dtpDate->setDate(DateNotSet);

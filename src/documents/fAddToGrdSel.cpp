@@ -78,6 +78,21 @@ QString PriceInEnteredUnit(const QTreeWidgetItem* item, int column, const std::o
     return rt::PriceText(data::BatchPriceInUnit(loose, unit, *drug), 2);
 }
 
+// A key that types into a quantity: a digit, the decimal point (also "。"), the minus sign,
+// Backspace.
+bool TypesQuantity(const QKeyEvent* e)
+{
+    if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    if (e->key() == Qt::Key_Backspace)
+        return true;
+    const QString t = e->text();
+    if (t.size() != 1)
+        return false;
+    const QChar c = t.at(0);
+    return (c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == QChar(0x3002);
+}
+
 } // namespace
 
 QString fAddToGrdSel::ChooserCaption()
@@ -363,7 +378,7 @@ void fAddToGrdSel::confirm()
         const float left = float(LooseQuantity(code, item->text(4), BoxValue(item->text(3)), this)) - same;
         const float wanted = float(LooseQuantity(code, lblDanWei->text(), BoxValue(txtKC->text()), this));
         const bool armed = !txtKC->property("Tag").toString().isEmpty();
-        ChooserStep step = ChooserConfirm(iOpration, same, left, wanted, armed);
+        ChooserStep step = ChooserConfirm(iOpration, same, left, wanted, armed, txtKC->text().trimmed().isEmpty());
         bool reEnter = false;
         if (step == ChooserStep::AskShortage) {
             const ui::Answer answer = ui::MsgBox(ShortageQuestion(same), ui::OkCancel | ui::Exclamation, QString(), this);
@@ -374,7 +389,7 @@ void fAddToGrdSel::confirm()
             reEnter = true;
         }
         ShowReturnHint();
-        if (!armed || reEnter) {
+        if (step == ChooserStep::Arm || reEnter) {
             txtKC->setProperty("Tag", QStringLiteral("T"));
             txtKC->selectAll();
             txtKC->setFocus();
@@ -470,6 +485,14 @@ bool fAddToGrdSel::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto* e = static_cast<QKeyEvent*>(event);
+        // The quantity is typed here whatever part of the dialog has the focus: the list takes
+        // it straight on from the Enter that opened the dialog, and a digit there would only
+        // move its selection (to a code beginning with that digit) and be lost.
+        if (watched != txtKC && TypesQuantity(e)) {
+            QKeyEvent copy(e->type(), e->key(), e->modifiers(), e->text(), e->isAutoRepeat(), ushort(e->count()));
+            QCoreApplication::sendEvent(txtKC, &copy);
+            return true;
+        }
         if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
             confirm();
             return true;

@@ -380,10 +380,12 @@ double CheckSameValue(const QList<GridLine>& lines, const QString& rowKey, const
     return sum;
 }
 
-ChooserStep ChooserConfirm(int iOpration, float same, float left, float wanted, bool armed)
+ChooserStep ChooserConfirm(int iOpration, float same, float left, float wanted, bool armed, bool quantityEmpty)
 {
     if (iOpration == 8 && same != 0)
         return ChooserStep::RefuseInGrid;
+    if (quantityEmpty)
+        return ChooserStep::Arm;
     if (iOpration != 8 && wanted > left)
         return ChooserStep::AskShortage;
     return armed ? ChooserStep::WriteBack : ChooserStep::Arm;

@@ -254,9 +254,10 @@ enum class ChooserStep {
 
 // The confirm of the chooser. iOpration 8 refuses a batch already in the grid and asks nothing;
 // any other kind asks when wanted exceeds what is left (left = batch stock - same). Both sides
-// are single precision, as the comparison always was. reEnter: the shortage question was
-// answered Cancel.
-ChooserStep ChooserConfirm(int iOpration, float same, float left, float wanted, bool armed);
+// are single precision, as the comparison always was. An empty quantity box is never written
+// back: the confirm stays at the box (one Enter too many would otherwise close the chooser
+// with nothing taken, and what the clerk typed next would land in the picker).
+ChooserStep ChooserConfirm(int iOpration, float same, float left, float wanted, bool armed, bool quantityEmpty);
 
 // The shortage question's text.
 QString ShortageQuestion(float same);

@@ -56,9 +56,9 @@ QLabel* boxLabel(const char* name)
     return l;
 }
 
-QDateEdit* datePicker(const char* name)
+QDateEdit* datePicker(const char* name, widgets::DateBox::Reading reading)
 {
-    auto* d = new widgets::DateBox(QStringLiteral("yyyy-MM-dd"));
+    auto* d = new widgets::DateBox(QStringLiteral("yyyy-MM-dd"), nullptr, reading);
     d->setObjectName(QString::fromLatin1(name));
     d->setCalendarPopup(true);
     return d;
@@ -96,13 +96,13 @@ fCHKc::fCHKc(QWidget* owner)
     txtChanDi = lineEdit("txtChanDi");
     txtShuLiang = lineEdit("txtShuLiang");
     txtPiHao = lineEdit("txtPiHao");
-    dtpXiaoQi = datePicker("dtpXiaoQi");
+    dtpXiaoQi = datePicker("dtpXiaoQi", widgets::DateBox::Reading::Expiry);
     txtPiZhunWenHao = lineEdit("txtPiZhunWenHao");
     txtRuKuJia = lineEdit("txtRuKuJia");
     txtChuKuJia = lineEdit("txtChuKuJia");
     txtChuKuJia2 = lineEdit("txtChuKuJia2");
     txtLingShu = lineEdit("txtLingShu");
-    dtpJingHuRiQi = datePicker("dtpJingHuRiQi");
+    dtpJingHuRiQi = datePicker("dtpJingHuRiQi", widgets::DateBox::Reading::Day);
     txtShenChanQiYe = lineEdit("txtShenChanQiYe");
     txtBaoZhuang = lineEdit("txtBaoZhuang");
     txtJiXing = lineEdit("txtJiXing");

@@ -25,6 +25,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -87,6 +89,26 @@ QWidget* withButton(QWidget* box, QPushButton* button)
     row->setSpacing(2);
     row->addWidget(box, 1);
     row->addWidget(button);
+    return cell;
+}
+
+// The caption of a group of boxes, on a line of its own with a rule after it: what the boxes
+// below it have in common (the prices are per loose unit, which a clerk typing box prices
+// could not tell before).
+QWidget* groupCaption(const char* name, const QString& text)
+{
+    auto* cell = new QWidget;
+    cell->setObjectName(QString::fromLatin1(name));
+    auto* row = new QHBoxLayout(cell);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* caption = new QLabel(text, cell);
+    caption->setFont(boxFont(10.5, true));
+    caption->setStyleSheet(QStringLiteral("color: #000080;"));
+    auto* rule = new QFrame(cell);
+    rule->setFrameShape(QFrame::HLine);
+    rule->setFrameShadow(QFrame::Sunken);
+    row->addWidget(caption);
+    row->addWidget(rule, 1);
     return cell;
 }
 
@@ -210,7 +232,6 @@ fZLMingLu::fZLMingLu(QWidget* owner)
     cekNoPiHao = new QCheckBox(QStringLiteral("此药品没有效期(例如中药,无需输入有效期,打印时不显示效期)"));
     cekNoPiHao->setObjectName(QStringLiteral("cekNoPiHao"));
 
-    // 基本资料
     addField(QStringLiteral("药品编码:"), withButton(txtBanHao, cmdCheckBanHao), QString());
     binder->bind(txtBanHao, QStringLiteral("编号"));
     addField(QStringLiteral("名称:"), txtMingCheng, QStringLiteral("名称"));
@@ -222,25 +243,28 @@ fZLMingLu::fZLMingLu(QWidget* owner)
     addField(QStringLiteral("药品包装规格:"), cboGuiGe, QStringLiteral("包装规格"));
     addField(QStringLiteral("生产企业:"), txtQiYe, QStringLiteral("生产企业"));
     addField(QStringLiteral("企业简称(产地):"), txtChanDi, QStringLiteral("产地"));
-    // 药品核算单位: the ratio and the carton count are numbers the window reads itself.
+    // The ratio and the carton count are numbers the window reads itself.
+    addWideField(groupCaption("groupUnits", QStringLiteral("药品核算单位")), QString());
     addField(QStringLiteral("单位:"), cboZhengLiang, QStringLiteral("整量单位"));
     addField(QStringLiteral("散量单位:"), cboSanLiang, QStringLiteral("散量单位"));
     addField(QStringLiteral("整散比:"), txtZhengSanBi, QStringLiteral("整散比"), true);
     addField(QStringLiteral("中包装:"), withButton(txtBaoZhang, cmdTip), QString());
     binder->bind(txtBaoZhang, QStringLiteral("中包装"), true);
-    // 每散量单位: shown in their patterns by the reposition display, read by their leading number.
-    addField(QStringLiteral("参考进价:"), txtRuKuJia, QString());
-    addField(QStringLiteral("参考售价:"), txtChuKuJia, QString());
-    addField(QStringLiteral("参考售价2:"), txtChuKuJia2, QString());
-    addField(QStringLiteral("参考零售价:"), txtLingShu, QString());
-    addField(QStringLiteral("库存上限:"), txtShangXian, QString());
-    addField(QStringLiteral("库存下限:"), txtXiaXian, QString());
+    // The note on the units, with them.
     auto* note = new QLabel(QStringLiteral("(例如：一盒青霉素有10支，那么整散比为10。整散比是以整量单位入库时换算成散量单位数量的依据。"
                                            "中包装指中等包装规格的单位,仅供参考但不参与数量换算)"));
     note->setWordWrap(true);
     note->setStyleSheet(QStringLiteral("color: #404040;"));
     // The note reads across the form: in one field's column its last line was cut off.
     addWideField(note, QString());
+    // Shown in their patterns by the reposition display, read by their leading number.
+    addWideField(groupCaption("groupPrices", QStringLiteral("每散量单位")), QString());
+    addField(QStringLiteral("参考进价:"), txtRuKuJia, QString());
+    addField(QStringLiteral("参考售价:"), txtChuKuJia, QString());
+    addField(QStringLiteral("参考售价2:"), txtChuKuJia2, QString());
+    addField(QStringLiteral("参考零售价:"), txtLingShu, QString());
+    addField(QStringLiteral("库存上限:"), txtShangXian, QString());
+    addField(QStringLiteral("库存下限:"), txtXiaXian, QString());
     addWideField(cekNoPiHao, QStringLiteral("无批号"));
 
     for (QWidget* box : std::initializer_list<QWidget*>{txtBanHao, txtZhengSanBi, txtBaoZhang, txtRuKuJia, txtChuKuJia,
@@ -261,6 +285,10 @@ fZLMingLu::fZLMingLu(QWidget* owner)
     connect(cmdTip, &QPushButton::clicked, this, &fZLMingLu::cmdTipClick);
     connect(cekNoPiHao, &QCheckBox::clicked, this, &fZLMingLu::noExpiryClicked);
 
+    // Two lines more than the other record windows (the group captions): the lines stand a
+    // little closer, so that the form still fits a small screen whole.
+    if (auto* form = qobject_cast<QGridLayout*>(lblBack->layout()))
+        form->setVerticalSpacing(3);
     resize(ui::TwipsSize(11100, 7365, ui::TwipsPerPixel(this)).expandedTo(minimumSizeHint()));
 
     // Each loading step that fails is passed over: the window opens with what it has.

@@ -28,11 +28,30 @@ bool IsAccessKey(const QKeyEvent* e)
     return mods == Qt::AltModifier && ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9));
 }
 
+// Whether a modal window other than window itself (or one it lies in) holds the keyboard.
+bool BlockedByModal(const QWidget* window)
+{
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (!modal)
+        return false;
+    for (const QWidget* w = window; w; w = w->parentWidget())
+        if (w == modal)
+            return false;
+    return true;
+}
+
+// The window whose buttons take the keys typed at focus: it carries the rule and focus lies in
+// it, not in a dialog or another window it owns. A question box, an input box or a chooser
+// opened over a document window is a window of its own: its keys are its buttons', never the
+// document's behind it (whose 新增 &N began a new document while the box asked 否(&N)).
 QWidget* OwnKeysWindow(QWidget* focus)
 {
-    for (QWidget* w = focus; w; w = w->parentWidget())
+    for (QWidget* w = focus; w; w = w->parentWidget()) {
         if (w->property(OwnKeysProperty).toBool())
-            return w;
+            return BlockedByModal(w) ? nullptr : w;
+        if (w->isWindow())
+            return nullptr;
+    }
     return nullptr;
 }
 
@@ -40,8 +59,10 @@ QAbstractButton* FirstButtonWithKey(QWidget* window, int key)
 {
     const QKeySequence wanted(QKeyCombination(Qt::AltModifier, Qt::Key(key)));
     QList<QAbstractButton*> matches;
+    // Only the window's own buttons: a dialog it owns is a child of it, but not part of it.
+    const QWidget* top = window->window();
     for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
-        if (b->isVisible() && b->isEnabled() && QKeySequence::mnemonic(b->text()) == wanted)
+        if (b->window() == top && b->isVisible() && b->isEnabled() && QKeySequence::mnemonic(b->text()) == wanted)
             matches << b;
     if (matches.isEmpty())
         return nullptr;

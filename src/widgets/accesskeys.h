@@ -16,6 +16,8 @@ void InstallAccessKeyRules();
 // While the focus is inside window, Alt+letter presses its first enabled, visible button
 // (top to bottom, left to right) whose caption carries that access key, before any menu or
 // shortcut of the main window sees the key. Keys none of its buttons carries pass on as before.
+// A dialog the window owns (a question, an input box, a chooser) is not inside it: there the
+// dialog's own buttons take the keys, and none of the window's behind it acts.
 void GiveOwnAccessKeys(QWidget* window);
 
 // A letter typed in the open menu triggers its first enabled item with that access key, also

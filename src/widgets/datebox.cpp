@@ -3,14 +3,18 @@
 #include "alerts/cMsg.h"
 #include "platform/runtime/dates.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QWindow>
 
 namespace qz::widgets {
 
-// Watches the box ahead of every other filter on it (it is installed again at each focus-in,
-// and the last filter installed runs first): the picker's and the document's own filters act
-// on Enter at once, and must find the typed date already read.
+// Watches the program while the box is typed in, ahead of every other filter (installed on the
+// application each time the typing starts, and the filter installed last runs first): the
+// program-wide access keys, the till keys, the picker's and the document's own filters act on
+// a key at once and must find the typed date already read, or not act at all.
 class DateBox::Gate : public QObject {
 public:
     explicit Gate(DateBox* box)
@@ -19,39 +23,81 @@ public:
     {
     }
 
+    bool watching = false;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == m_box && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride))
-            return m_box->gateKey(static_cast<QKeyEvent*>(event));
-        return false;
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::ShortcutOverride:
+            // Keys go to the widget with the focus, which is the box while it is typed in.
+            return watched == m_box && m_box->gateKey(static_cast<QKeyEvent*>(event));
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseButtonRelease:
+            // Taken where the window system hands the click to a window: before the widget
+            // under it takes the focus (which would end the typing and let the click act).
+            if (auto* window = qobject_cast<QWindow*>(watched))
+                return m_box->gateClick(widgetAt(window, static_cast<QMouseEvent*>(event)), event);
+            // A click sent to a widget directly has given the focus before anyone sees it.
+            return watched->isWidgetType() && m_box->gateWidgetClick(event);
+        default:
+            return false;
+        }
     }
 
 private:
+    static QWidget* widgetAt(QWindow* window, const QMouseEvent* event)
+    {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->windowHandle() == window) {
+                QWidget* child = top->childAt(event->position().toPoint());
+                return child ? child : top;
+            }
+        return nullptr;
+    }
+
     DateBox* m_box;
 };
 
-DateBox::DateBox(const QString& displayFormat, QWidget* parent)
+DateBox::DateBox(const QString& displayFormat, QWidget* parent, Reading reading)
     : QDateEdit(parent)
     , m_gate(new Gate(this))
+    , m_reading(reading)
 {
     setDisplayFormat(displayFormat);
-    installEventFilter(m_gate);
 }
 
 std::optional<QDate> DateBox::readTyped() const
 {
     const QString text = lineEdit()->text();
-    const std::optional<QDate> read = displayFormat().contains(QLatin1Char('d')) ? rt::ParseExpiryText(text)
-                                                                                 : rt::ParseMonthText(text);
+    std::optional<QDate> read;
+    if (!displayFormat().contains(QLatin1Char('d')))
+        read = rt::ParseMonthText(text);
+    else
+        read = m_reading == Reading::Day ? rt::ParseDayText(text) : rt::ParseExpiryText(text);
     if (!read || *read < minimumDate() || *read > maximumDate())
         return std::nullopt;
     return read;
 }
 
+void DateBox::watchProgram(bool on)
+{
+    if (on) {
+        // Again each time: the filter installed last runs first.
+        qApp->removeEventFilter(m_gate);
+        qApp->installEventFilter(m_gate);
+    } else if (m_gate->watching) {
+        qApp->removeEventFilter(m_gate);
+    }
+    m_gate->watching = on;
+}
+
 void DateBox::startTyping(bool fresh)
 {
     m_typing = true;
+    watchProgram(true);
     // The box's own reading of its text (section by section, on every change and caret move)
     // stays out of the typed text until the typing ends.
     lineEdit()->blockSignals(true);
@@ -65,6 +111,13 @@ void DateBox::endTyping()
 {
     m_typing = false;
     lineEdit()->blockSignals(false);
+    settle();
+}
+
+void DateBox::settle()
+{
+    if (!m_typing && !m_heldKey && !m_heldPress && !m_takeBackPress)
+        watchProgram(false);
 }
 
 bool DateBox::commitTyping()
@@ -84,33 +137,112 @@ bool DateBox::commitTyping()
     return false;
 }
 
+namespace {
+
+bool modifierOnly(int key)
+{
+    return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta
+           || key == Qt::Key_AltGr;
+}
+
+} // namespace
+
 bool DateBox::gateKey(QKeyEvent* event)
 {
-    if (!m_typing)
-        return false;
-    if (event->type() == QEvent::ShortcutOverride) {
-        // A shortcut (Alt+O for 确定) acts on what the box holds: the typing ends first, and
-        // a text that cannot be read keeps the shortcut from acting on the date held before.
-        if (!(event->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier)))
-            return false;
-        if (commitTyping())
-            return false;
-        event->accept();
-        return true;
+    const int key = event->key();
+    if (m_takeBackPress && event->type() == QEvent::KeyPress) {
+        m_takeBackPress = false; // the click never came
+        settle();
     }
-    switch (event->key()) {
+    if (m_heldKey && event->type() == QEvent::KeyPress && !modifierOnly(key)) {
+        // The key press of a shortcut held at its check is held with it: program-wide filters
+        // act on the press alone (an access key clicks its button there).
+        const bool same = event->keyCombination() == *m_heldKey;
+        m_heldKey.reset();
+        settle();
+        if (same)
+            return true;
+    }
+    if (!m_typing || modifierOnly(key))
+        return false;
+    switch (key) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
+        if (event->type() == QEvent::ShortcutOverride)
+            return false;
         if (commitTyping())
             return false; // on to whoever acts on the key, with the date read
         // The clerk types it again: the box keeps the focus with what it holds selected.
         selectAll();
         return true;
     default:
-        return false;
+        break;
     }
+    // A shortcut of the program (Alt+O for 确定, Ctrl+P, F4) acts on what the box holds: the
+    // typing ends first, and a text that cannot be read keeps it from acting on the date held
+    // before. The text box's own keys (Ctrl+V, Ctrl+A, Ctrl+Z …) stay the typing's.
+    const bool commandKey = (event->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier))
+                            || (key >= Qt::Key_F1 && key <= Qt::Key_F35);
+    if (!commandKey)
+        return false;
+    QKeyEvent check(QEvent::ShortcutOverride, key, event->modifiers(), event->text());
+    check.ignore();
+    static_cast<QObject*>(lineEdit())->event(&check);
+    if (check.isAccepted())
+        return false;
+    if (commitTyping())
+        return false;
+    selectAll();
+    if (event->type() == QEvent::ShortcutOverride) {
+        m_heldKey = event->keyCombination();
+        watchProgram(true);
+        event->accept();
+    }
+    return true;
+}
+
+bool DateBox::gateClick(QWidget* target, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonRelease)
+        return holdRelease();
+    if (!m_typing)
+        return false;
+    // In the box (its text, its arrows, its calendar) the typing goes on.
+    for (QWidget* w = target; w; w = w->parentWidget())
+        if (w == this)
+            return false;
+    if (commitTyping())
+        return false;
+    selectAll();
+    m_heldPress = true;
+    watchProgram(true);
+    return true;
+}
+
+bool DateBox::holdRelease()
+{
+    if (!m_heldPress)
+        return false;
+    m_heldPress = false;
+    settle();
+    return true;
+}
+
+bool DateBox::gateWidgetClick(QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonRelease)
+        return holdRelease();
+    if (!m_takeBackPress)
+        return false;
+    // The press whose focus ended a typing that could not be read: held, and the box takes the
+    // focus back for the text to be typed again.
+    m_takeBackPress = false;
+    m_heldPress = true;
+    setFocus(Qt::OtherFocusReason);
+    selectAll();
+    return true;
 }
 
 void DateBox::editTyped(QKeyEvent* event)
@@ -177,8 +309,6 @@ void DateBox::keyPressEvent(QKeyEvent* event)
 
 void DateBox::focusInEvent(QFocusEvent* event)
 {
-    removeEventFilter(m_gate);
-    installEventFilter(m_gate);
     if (m_typing)
         endTyping();
     QDateEdit::focusInEvent(event);
@@ -187,8 +317,11 @@ void DateBox::focusInEvent(QFocusEvent* event)
 void DateBox::focusOutEvent(QFocusEvent* event)
 {
     // A popup (the calendar, the text's menu) leaves the typing as it is.
-    if (event->reason() != Qt::PopupFocusReason)
-        commitTyping();
+    if (event->reason() != Qt::PopupFocusReason && !commitTyping() && event->reason() == Qt::MouseFocusReason) {
+        // A click gave the focus away before it reached anything: it is held on arrival.
+        m_takeBackPress = true;
+        watchProgram(true);
+    }
     QDateEdit::focusOutEvent(event);
 }
 

@@ -10,6 +10,11 @@
 // ends (Enter, Tab, leaving the box, a shortcut key). A text that does not read as a date is
 // named in an alert and none of it is taken: the box shows the date it held before.
 // Up and Down still step the section under the caret; Tab leaves the box.
+//
+// While a text is typed nothing else in the program acts before it is read: a shortcut (Alt+O
+// for 确定, F4), Enter, Tab or a click anywhere outside the box first ends the typing, and when
+// the text cannot be read the key or click is held (used up), so that no save or walk runs on
+// the date held before.
 #pragma once
 
 #include <QDateEdit>
@@ -20,8 +25,13 @@ namespace qz::widgets {
 
 class DateBox : public QDateEdit {
 public:
+    // What a two-digit year stands for: an expiry lies ahead (20yy); a day on which something
+    // happened or happens (a document's day, a batch's day of receipt) lies within fifty years
+    // of today ("99" in 2026 is 1999).
+    enum class Reading { Expiry, Day };
+
     // displayFormat "yyyy-MM" makes a month box, any format with "d" a day box.
-    explicit DateBox(const QString& displayFormat, QWidget* parent = nullptr);
+    explicit DateBox(const QString& displayFormat, QWidget* parent = nullptr, Reading reading = Reading::Expiry);
 
     // Whether a typed text is being edited (not yet read into the box's format).
     bool isTyping() const { return m_typing; }
@@ -42,17 +52,32 @@ private:
     class Gate;
     friend class Gate;
 
-    // Enter, Tab and shortcuts end the typing before anyone else sees them.
+    // Enter, Tab and shortcuts end the typing before anyone else sees them; true: held.
     bool gateKey(QKeyEvent* event);
+    // A click outside the box ends the typing first; true: held.
+    bool gateClick(QWidget* target, QEvent* event);
+    bool gateWidgetClick(QEvent* event);
+    // The release of a held press is held too; true: held.
+    bool holdRelease();
     void startTyping(bool fresh);
     void endTyping();
+    // The gate watches the whole program while a text is typed or a held key or click is still
+    // to come in full (its key press after its shortcut check, its release after its press).
+    void watchProgram(bool on);
+    // Stops watching once nothing is typed or held.
+    void settle();
     void editTyped(QKeyEvent* event);
     std::optional<QDate> readTyped() const;
 
     Gate* m_gate = nullptr;
+    Reading m_reading = Reading::Expiry;
     bool m_typing = false;
     QString m_typed; // the text as the clerk left it, to tell it from one a caller put in
     QDate m_before;  // the date held when the typing started
+    // A key whose shortcut check was held: its key press is held too.
+    std::optional<QKeyCombination> m_heldKey;
+    bool m_heldPress = false; // a mouse press was held: its release is held too
+    bool m_takeBackPress = false; // a press took the focus from an unread text: hold it on arrival
 };
 
 } // namespace qz::widgets

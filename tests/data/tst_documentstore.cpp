@@ -26,6 +26,7 @@
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/sqltext.h"
+#include "platform/runtime/moneytext.h"
 #include "platform/ui/messageboxscript.h"
 #include "stockfixture.h"
 
@@ -938,7 +939,9 @@ void tst_DocumentStore::stockTakingTotalsAddTheirOwnColumns()
 }
 
 // The stock-in's offer of a new catalogue price shows the price per loose unit with the decimals
-// it has, stores it so, and a later stock-in at the same price asks nothing.
+// it has and stores it as a batch keeps its cost, so that the price per box it came from comes
+// back whole (not 5.80000008 from 0.24166667 × 24); a later stock-in at the same price asks
+// nothing.
 void tst_DocumentStore::cataloguePriceAskedOnceWithItsDecimals()
 {
     test::StockFixture f;
@@ -954,17 +957,24 @@ void tst_DocumentStore::cataloguePriceAskedOnceWithItsDecimals()
     l.dindex = 1;
     l.cells = {{QStringLiteral("编号"), QStringLiteral("2030011")}, {QStringLiteral("名称"), QStringLiteral("阿莫西林胶囊")},
                {QStringLiteral("单位"), QStringLiteral("盒")},      {QStringLiteral("批号"), QStringLiteral("A1")},
-               {QStringLiteral("进价"), 12.32},                      {QStringLiteral("售价"), 14.4},
+               {QStringLiteral("进价"), 12.32},                      {QStringLiteral("售价"), 5.8},
                {QStringLiteral("数量"), 10.0},                       {QStringLiteral("效期"), QDate(2027, 6, 30)}};
     d.lines << l;
     {
         ui::MessageBoxScript script;
-        script.answer(ui::Answer::Yes);
+        script.answer(ui::Answer::Yes).answer(ui::Answer::Yes);
         QVERIFY(data::SaveNewDocument(f.db(), d).stored);
-        QCOMPARE(script.shown().size(), 1);
-        QVERIFY2(script.shown().first().text.endsWith(QStringLiteral("每片0.51333333元?")), qPrintable(script.shown().first().text));
+        QCOMPARE(script.shown().size(), 2);
+        QVERIFY2(script.shown().at(0).text.endsWith(QStringLiteral("每片0.51333333元?")), qPrintable(script.shown().at(0).text));
+        QVERIFY2(script.shown().at(1).text.endsWith(QStringLiteral("每片0.24166667元?")), qPrintable(script.shown().at(1).text));
     }
-    QCOMPARE(f.db().scalar(QStringLiteral("SELECT \"进价\" FROM \"药品名录\"")).toDouble(), 0.51333333);
+    const double cost = f.db().scalar(QStringLiteral("SELECT \"进价\" FROM \"药品名录\"")).toDouble();
+    const double sale = f.db().scalar(QStringLiteral("SELECT \"售价\" FROM \"药品名录\"")).toDouble();
+    QCOMPARE(rt::PriceText(cost), QStringLiteral("0.51333333"));
+    QCOMPARE(rt::PriceText(cost * 24), QStringLiteral("12.32"));
+    QCOMPARE(rt::PriceText(sale * 24), QStringLiteral("5.80"));
+    // As the batch of the line keeps its cost.
+    QCOMPARE(cost, f.db().scalar(QStringLiteral("SELECT \"进价\" FROM \"FCKC\"")).toDouble());
     ui::MessageBoxScript again;
     QVERIFY(data::SaveNewDocument(f.db(), d).stored);
     QVERIFY(again.shown().isEmpty());

@@ -16,6 +16,8 @@
 #include <QVariantList>
 #include <QtTest>
 
+#include <memory>
+
 namespace qz::test {
 
 // A key pressed where a person's key lands: on whatever has the focus.
@@ -64,24 +66,94 @@ inline bool TypeAtOnce(const QStringList& keys)
     return QProcess::execute(xdotool, QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("0")} + keys) == 0;
 }
 
+// The same keys at a clerk's rhythm: milliseconds apart, typed while the program runs on (the
+// typing goes on in a process of its own; the test waits for what the keys lead to, not for the
+// typing). The process is returned started; null when there is no X server with xdotool.
+inline std::unique_ptr<QProcess> TypeInRhythm(const QStringList& keys, int milliseconds)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (xdotool.isEmpty())
+        return nullptr;
+    auto typing = std::make_unique<QProcess>();
+    typing->start(xdotool, QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QString::number(milliseconds)} + keys);
+    if (!typing->waitForStarted())
+        return nullptr;
+    return typing;
+}
+
 // A batch chooser still open when keys meant for it went elsewhere would wait for good: while
 // one lives, a chooser (any modal window) still open after a few seconds is closed, and the test
 // reports instead of hanging.
 class CloseStuckChooser {
 public:
-    CloseStuckChooser()
+    explicit CloseStuckChooser(int milliseconds = 5000)
     {
         m_timer.setSingleShot(true);
         QObject::connect(&m_timer, &QTimer::timeout, [] {
             if (QWidget* modal = QApplication::activeModalWidget())
                 modal->close();
         });
-        m_timer.start(5000);
+        m_timer.start(milliseconds);
     }
 
 private:
     QTimer m_timer;
 };
+
+// The keys of one pick from the Enter that leads to the batch chooser on, as a clerk types
+// them on the X server's keyboard: for a drug that stops at its unit, Enter there and Down to the
+// loose unit (already shown at the till); Enter, which opens the chooser on its list; the
+// quantity 1 typed at once; Enter to the quantity box; 1 taken back and an Enter on the empty
+// box; 2 and Enter. What the chooser hands back is 2.
+inline QStringList ChooserKeys(bool unitStop)
+{
+    QStringList keys;
+    if (unitStop)
+        keys << QStringLiteral("Return") << QStringLiteral("Down");
+    keys << QStringLiteral("Return") << QStringLiteral("1") << QStringLiteral("Return") << QStringLiteral("BackSpace")
+         << QStringLiteral("Return") << QStringLiteral("2") << QStringLiteral("Return");
+    return keys;
+}
+
+// The rhythms a clerk types in, milliseconds between two keys: a burst, quick, steady, slow.
+inline const QList<int>& Rhythms()
+{
+    static const QList<int> rhythms{0, 30, 100, 300};
+    return rhythms;
+}
+
+// The columns unitStop and ms, a row for each with and without a stop at the unit.
+inline void AddChooserRhythmRows()
+{
+    QTest::addColumn<bool>("unitStop");
+    QTest::addColumn<int>("ms");
+    for (bool unitStop : {true, false})
+        for (int ms : Rhythms())
+            QTest::addRow("%s, %d ms", unitStop ? "unit stop" : "no unit stop", ms) << unitStop << ms;
+}
+
+inline const QString NoKeyboardToType = QStringLiteral("keys through a window manager: run under tests/support/underwm.sh");
+
+// Types ChooserKeys(unitStop) on the X server's keyboard in the rhythm ms and waits, a generous
+// while, until the typing has ended and the focus has reached next, where the walk goes on after
+// the chooser. Empty when it did; NoKeyboardToType when there is no X server with xdotool;
+// otherwise where the focus was instead.
+inline QString PickFromChooserInRhythm(bool unitStop, int ms, QWidget* next)
+{
+    CloseStuckChooser guard(30000);
+    const std::unique_ptr<QProcess> typing = TypeInRhythm(ChooserKeys(unitStop), ms);
+    if (!typing)
+        return NoKeyboardToType;
+    if (!QTest::qWaitFor([&] { return typing->state() == QProcess::NotRunning; }, 30000))
+        return QStringLiteral("the keys were still being typed after 30 s");
+    if (QTest::qWaitFor([next] { return QApplication::focusWidget() == next; }, 30000))
+        return QString();
+    const QWidget* focus = QApplication::focusWidget();
+    return QStringLiteral("the focus is at %1, not at %2")
+        .arg(focus ? focus->objectName() : QStringLiteral("nothing"), next->objectName());
+}
 
 struct PickerDrug {
     const char* code;

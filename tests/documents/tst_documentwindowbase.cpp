@@ -10,6 +10,7 @@
 #include "documents/fCHkctz.h"
 #include "documents/fCHyprk.h"
 #include "documents/goldenjson.h"
+#include "documents/pickerfixture.h"
 #include "data/stockkey.h"
 #include "widgets/gridhelpers.h"
 #include "data/document.h"
@@ -560,6 +561,8 @@ private slots:
         QTest::newRow("Shift+Tab back in, Alt+O") << "backtab" << "2026-3-5" << "alt" << "2026-03-05";
         QTest::newRow("clicked into, Enter") << "" << "2026-03-05" << "enter" << "2026-03-05";
         QTest::newRow("no such day, Alt+O") << "home" << "2026-02-30" << "alt" << "2026-03-09";
+        QTest::newRow("two-digit year 99") << "home" << "99-12-31" << "alt" << "1999-12-31";
+        QTest::newRow("two-digit year 30") << "selectall" << "30-06-30" << "enter" << "2030-06-30";
     }
     void typedDay()
     {
@@ -603,6 +606,55 @@ private slots:
         QCOMPARE(db().scalar(QStringLiteral("SELECT substr(\"日期\", 1, 10) FROM \"入库资料\"")).toString(), stored);
         if (stored == QLatin1String("2026-03-09"))
             QCOMPARE(test::alertTexts().value(0), QStringLiteral("“2026-02-30”不是日期，请按2027-09-30的样式填写。"));
+    }
+
+    // A day the date box cannot read holds the save: 确定 pressed at once after "2026-02-30"
+    // (its access key, or a click) names the text and stores nothing, and the box shows the day
+    // it held; the next 确定 stores that day. On an X server the text and Alt+O are typed on
+    // its keyboard in one burst (Alt down, o, Alt up), as the clerk typed them.
+    void unreadDayHoldsTheSave_data()
+    {
+        QTest::addColumn<bool>("click");
+        QTest::newRow("Alt+O") << false;
+        QTest::newRow("click on 确定") << true;
+    }
+    void unreadDayHoldsTheSave()
+    {
+        QFETCH(bool, click);
+        fCHyprk* w = typeStockInUpToSave();
+        m_w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
+        QDateEdit* box = m_w->dtpDate();
+        const QDate held = box->date();
+        QVERIFY(held != QDate(2026, 2, 28));
+        QTest::mouseClick(box->findChild<QLineEdit*>(), Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), box);
+        QTest::keyClick(box, Qt::Key_Home);
+        const QStringList burst{QStringLiteral("2"), QStringLiteral("0"), QStringLiteral("2"), QStringLiteral("6"),
+                                QStringLiteral("minus"), QStringLiteral("0"), QStringLiteral("2"), QStringLiteral("minus"),
+                                QStringLiteral("3"), QStringLiteral("0"), QStringLiteral("alt+o")};
+        if (!click && test::TypeAtOnce(burst)) {
+            QTRY_VERIFY(!test::alertTexts().isEmpty());
+        } else {
+            QTest::keyClicks(box, QStringLiteral("2026-02-30"));
+            if (click)
+                QTest::mouseClick(w->cmdNew(), Qt::LeftButton);
+            else
+                pressOk();
+        }
+        QCOMPARE(test::alertTexts(), QStringList{QStringLiteral("“2026-02-30”不是日期，请按2027-09-30的样式填写。")});
+        QCOMPARE(m_w->mode(), 1);
+        QCOMPARE(storedStockIn().value(0), 0.0);
+        QCOMPARE(box->date(), held);
+        QCOMPARE(m_w->focusWidget(), box);
+        if (!m_w->isActiveWindow()) { // offscreen an alert's window takes the activation with it
+            m_w->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
+        }
+        pressOk();
+        QCOMPARE(m_w->mode(), 0);
+        QCOMPARE(db().scalar(QStringLiteral("SELECT substr(\"日期\", 1, 10) FROM \"入库资料\"")).toString(),
+                 held.toString(Qt::ISODate));
     }
 
     // The sign-off boxes the clerk typed before 确定 keep what was typed: the walk still stops

@@ -260,6 +260,28 @@ private slots:
         QCOMPARE(m_doc->rowCells(1).at(11), QStringLiteral("T1"));
     }
 
+    // A return's quantity typed at the batch chooser arrives whole in every rhythm, with and
+    // without a stop at the unit: digits typed on its list go into its quantity box, an Enter on
+    // the empty box keeps it open, and the walk goes on at the cost with the quantity handed back.
+    void chooserInAnyRhythm_data() { test::AddChooserRhythmRows(); }
+    void chooserInAnyRhythm()
+    {
+        QFETCH(bool, unitStop);
+        QFETCH(int, ms);
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("keys through a window manager: run under tests/support/underwm.sh");
+        openFor(QStringLiteral("库存退货"));
+        search(unitStop ? QStringLiteral("amxljn") : QStringLiteral("tbab"));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(m_picker->lstBeiXuan));
+        const QString why = test::PickFromChooserInRhythm(unitStop, ms, m_picker->txtRuKuJia);
+        if (why == test::NoKeyboardToType)
+            QSKIP("xdotool is not installed");
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        QCOMPARE(m_picker->txtValue->text(), QStringLiteral("2"));
+        QCOMPARE(m_picker->cboDanWei->currentText(), unitStop ? QStringLiteral("粒") : QStringLiteral("瓶"));
+        QVERIFY(test::alertTexts().isEmpty());
+    }
+
     // The chooser lists the batch that expires first at the top and starts on it: Enter, the
     // quantity, Enter takes A2501 (2027-06) before A2502 (2028-09), whatever order the batches
     // were stored in.

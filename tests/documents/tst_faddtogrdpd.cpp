@@ -394,6 +394,28 @@ private slots:
         QVERIFY(!grid().textMatrix(1, fCHkcpd::ColBatch).isEmpty());
     }
 
+    // The count typed at the batch chooser arrives whole in every rhythm, with and without a
+    // stop at the unit: digits typed on its list go into its quantity box, an Enter on the empty
+    // box keeps it open, and the walk goes on at the before-count box with the count handed back.
+    void chooserInAnyRhythm_data() { test::AddChooserRhythmRows(); }
+    void chooserInAnyRhythm()
+    {
+        QFETCH(bool, unitStop);
+        QFETCH(int, ms);
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("keys through a window manager: run under tests/support/underwm.sh");
+        open();
+        type(unitStop ? QStringLiteral("spz") : QStringLiteral("tbab")); // the Enter that searches walks on
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(m_picker->txtEnter));
+        const QString why = test::PickFromChooserInRhythm(unitStop, ms, m_picker->txtNum1);
+        if (why == test::NoKeyboardToType)
+            QSKIP("xdotool is not installed");
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        QCOMPARE(m_picker->txtValue->text(), QStringLiteral("2"));
+        QCOMPARE(m_picker->cboDanWei->currentText(), unitStop ? QStringLiteral("片") : QStringLiteral("瓶"));
+        QVERIFY(test::alertTexts().isEmpty());
+    }
+
     // A cancelled chooser and a count of 0 write nothing; with rows 1 to 10 of the 11 in use
     // the line goes into a new row 11 and the grid ends with 13; the same batch again is
     // refused by the chooser.

@@ -25,6 +25,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -192,6 +193,45 @@ private slots:
         s.DrugCatalogRs.reset();
         s.StockRs.reset();
         m_file.reset();
+    }
+
+    // The quantity typed at the batch chooser arrives whole in every rhythm, from a burst to a
+    // slow clerk, at the till and wholesale, with and without a stop at the unit: the Enter on
+    // the unit opens the chooser, the digits go into its quantity box wherever its focus is, an
+    // Enter on the empty box keeps it open, and the walk goes on at the price with the
+    // quantity handed back.
+    void chooserInAnyRhythm_data()
+    {
+        QTest::addColumn<bool>("retail");
+        QTest::addColumn<bool>("unitStop");
+        QTest::addColumn<int>("ms");
+        for (bool retail : {false, true})
+            for (bool unitStop : {true, false})
+                for (int ms : test::Rhythms())
+                    QTest::addRow("%s, %s, %d ms", retail ? "till" : "wholesale", unitStop ? "unit stop" : "no unit stop", ms)
+                        << retail << unitStop << ms;
+    }
+    void chooserInAnyRhythm()
+    {
+        QFETCH(bool, retail);
+        QFETCH(bool, unitStop);
+        QFETCH(int, ms);
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("keys through a window manager: run under tests/support/underwm.sh");
+        open(retail);
+        search(unitStop ? QStringLiteral("amxljn") : QStringLiteral("tbab"));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(m_picker->lstBeiXuan));
+        const QString why = test::PickFromChooserInRhythm(unitStop, ms, m_picker->txtChuKuJia);
+        if (why == test::NoKeyboardToType)
+            QSKIP("xdotool is not installed");
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        const QString unit = unitStop ? QStringLiteral("粒") : QStringLiteral("瓶");
+        QCOMPARE(m_picker->txtValue->text(), QStringLiteral("2"));
+        QCOMPARE(m_picker->cboDanWei->currentText(), unit);
+        QVERIFY(test::alertTexts().isEmpty());
+        enter(); // the price as proposed: the line
+        QCOMPARE(grid().textMatrix(1, fCHSalePX::ColQty), QStringLiteral("2"));
+        QCOMPARE(grid().textMatrix(1, fCHSalePX::ColUnit), unit);
     }
 
     // Texts bound as values and matched literally; a trailing "+" after a letter stays part

@@ -18,6 +18,7 @@
 #include <QTreeWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QApplication>
 #include <QtTest>
 
 using namespace qz;
@@ -109,6 +110,42 @@ private slots:
         // The batch keeps 0.15 / 0.20 a 粒; the quantity is in 盒 of 10 粒.
         QCOMPARE(m_cost.text(), QStringLiteral("1.50"));
         QCOMPARE(m_sale.text(), QStringLiteral("2.00"));
+    }
+
+    // The quantity goes into its box whatever part of the chooser has the focus (on the list a
+    // digit would only jump to a row), and an Enter on the empty box, armed or not, keeps the
+    // chooser open at the box; a stock-taking the same.
+    void quantityWhereverTheFocusIs_data()
+    {
+        QTest::addColumn<int>("op");
+        QTest::newRow("stock-out") << 0;
+        QTest::newRow("stock-taking") << 8;
+    }
+    void quantityWhereverTheFocusIs()
+    {
+        QFETCH(int, op);
+        open(op, QStringLiteral("粒"));
+        m_sel->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_sel.get()));
+        m_sel->Lvw->setFocus();
+        QTreeWidgetItem* chosen = m_sel->Lvw->currentItem();
+        auto press = [](int key) { QTest::keyClick(QApplication::focusWidget(), Qt::Key(key)); };
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("1"));
+        QCOMPARE(m_sel->txtKC->text(), QStringLiteral("1"));
+        QCOMPARE(m_sel->Lvw->currentItem(), chosen);
+        press(Qt::Key_Return); // arms
+        QCOMPARE(QApplication::focusWidget(), m_sel->txtKC);
+        press(Qt::Key_Backspace);
+        press(Qt::Key_Return); // armed, nothing typed: stays
+        QVERIFY(m_sel->isVisible());
+        QCOMPARE(QApplication::focusWidget(), m_sel->txtKC);
+        QCOMPARE(m_qty.text(), QStringLiteral("unchanged"));
+        m_sel->Lvw->setFocus();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("1.5"));
+        QCOMPARE(m_sel->txtKC->text(), QStringLiteral("1.5"));
+        press(Qt::Key_Return); // from the list: the box is armed still
+        QVERIFY(!m_sel->isVisible());
+        QCOMPARE(m_qty.text(), QStringLiteral("1.5"));
     }
 
     // 25 in stock, 1 box (10) already in the grid: 15 loose units are left. 1.5 boxes pass,

@@ -907,6 +907,56 @@ private slots:
         fCHSalePX::CustomerDisplay() = nullptr;
     }
 
+    // The question after a retail sale is saved, shown for real and answered with one key:
+    // the box takes its own keys (Alt+N is its 否(&N), not the window's 新增 &N behind it), no
+    // new sale is begun, and the display's last message is the change.
+    void saveQuestionTakesItsOwnKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("mods");
+        QTest::addColumn<bool>("print");
+        QTest::newRow("Alt+N") << int(Qt::Key_N) << int(Qt::AltModifier) << false;
+        QTest::newRow("N") << int(Qt::Key_N) << 0 << false;
+        QTest::newRow("Esc") << int(Qt::Key_Escape) << 0 << false;
+        QTest::newRow("Alt+Y") << int(Qt::Key_Y) << int(Qt::AltModifier) << true;
+        QTest::newRow("Y") << int(Qt::Key_Y) << 0 << true;
+        QTest::newRow("Enter: 是 the default") << int(Qt::Key_Return) << 0 << true;
+    }
+    void saveQuestionTakesItsOwnKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(int, mods);
+        QFETCH(bool, print);
+        freshFile(readJson(QStringLiteral(QZ_FIXTURES) + QStringLiteral("/window-sale-save-edit-void/case.json"))
+                      .value(QStringLiteral("file"))
+                      .toObject());
+        openWindow();
+        m_w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
+        QList<QPair<QByteArray, QString>> sent;
+        fCHSalePX::CustomerDisplay() = [&](const QByteArray& sel, const QString& n) { sent << qMakePair(sel, n); };
+        auto noDisplay = qScopeGuard([] { fCHSalePX::CustomerDisplay() = nullptr; });
+        startRetailSale();
+        for (int press = 1; press <= 5 && m_w->focusWidget() != m_w->txtJiaoLai(); ++press)
+            QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton); // the walk up to 交来
+        QCOMPARE(m_w->focusWidget(), m_w->txtJiaoLai());
+        m_w->txtJiaoLai()->setText(QStringLiteral("10"));
+        const QString number = m_w->txtDanHao()->text();
+        printing::TblPrint::Runs().clear();
+        {
+            test::KeyForRealBox answer(QStringLiteral("成功保存单据，打印销售单吗？"), key, Qt::KeyboardModifiers(mods));
+            QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton); // saved, then the question
+            QVERIFY(answer.shown());
+            QVERIFY(answer.closedByTheKey());
+        }
+        QCOMPARE(m_w->mode(), 0);
+        QCOMPARE(m_w->txtDanHao()->text(), number);
+        QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"药品销售\" WHERE \"单号\" = ?"), {number}).toInt(), 1);
+        QCOMPARE(printing::TblPrint::Runs().size(), print ? 1 : 0);
+        QVERIFY(!sent.isEmpty());
+        QCOMPARE(sent.last(), qMakePair(QByteArray("\x1bs4"), QStringLiteral("2.5")));
+    }
+
     // The till through its real port, a pseudo-terminal pair as the display's line: a retail
     // sale confirmed with Enter from the keyboard, 10 tendered for 7.50, the print question
     // answered from the keyboard too. Whatever the window does after the save (the question

@@ -330,6 +330,61 @@ private slots:
         m_w->grab().save(qz::test::shotPath(QStringLiteral("fchyprk.png")));
     }
 
+    // The save's question, shown for real and answered with one key: a new default cost for
+    // the drug. The box takes its own keys (Alt+N is its 否(&N)), and the window stays on the
+    // stored document: no new one is begun.
+    void saveQuestionTakesItsOwnKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("mods");
+        QTest::addColumn<double>("cost"); // the catalogue's 进价 afterwards
+        QTest::newRow("Alt+N") << int(Qt::Key_N) << int(Qt::AltModifier) << 1.2;
+        QTest::newRow("N") << int(Qt::Key_N) << 0 << 1.2;
+        QTest::newRow("Esc") << int(Qt::Key_Escape) << 0 << 1.2;
+        QTest::newRow("Alt+Y") << int(Qt::Key_Y) << int(Qt::AltModifier) << 1.3;
+        QTest::newRow("Y") << int(Qt::Key_Y) << 0 << 1.3;
+        QTest::newRow("Enter: 是 the default") << int(Qt::Key_Return) << 0 << 1.3;
+    }
+    void saveQuestionTakesItsOwnKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(int, mods);
+        QFETCH(double, cost);
+        openWindow();
+        m_w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
+        QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton);
+        m_w->cboKF()->setEditText(QStringLiteral("01"));
+        m_w->cboGHS()->setEditText(QStringLiteral("供货甲"));
+        enter(1, 1);
+        QTest::keyClicks(m_w->lineGrid().txtBianMa(), QStringLiteral("2030011"));
+        grid().setCol(6);
+        QTest::keyClicks(m_w->lineGrid().txtMoney(), QStringLiteral("3"));
+        grid().setCol(7);
+        m_w->lineGrid().txtMoney()->selectAll();
+        QTest::keyClicks(m_w->lineGrid().txtMoney(), QStringLiteral("13")); // 1.30 a 粒, not 1.20
+        grid().setCol(12);
+        QTest::keyClicks(m_w->lineGrid().txtGuiGe(), QStringLiteral("K0508"));
+        grid().setCol(13);
+        QTest::keyClicks(m_w->lineGrid().txtGuiGe(), QStringLiteral("2027-06-30"));
+        for (int press = 0; press < 3; ++press) // the sign-off boxes
+            QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton);
+        QCOMPARE(m_w->mode(), 1);
+        {
+            test::KeyForRealBox answer(
+                QStringLiteral("入库进价已改变，是否更改药品'阿莫西林胶囊'的缺省入库参考进价为每粒1.30元?"), key,
+                Qt::KeyboardModifiers(mods));
+            QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton);
+            QVERIFY(answer.shown());
+            QVERIFY(answer.closedByTheKey());
+        }
+        QVERIFY2(m_w->lastOutcome().stored, qPrintable(test::alertTexts().join(QLatin1Char('|'))));
+        QCOMPARE(m_w->mode(), 0);
+        QCOMPARE(m_w->txtDanHao()->text(), QStringLiteral("RK2603090"));
+        QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"入库资料\"")).toInt(), 1);
+        QCOMPARE(db().scalar(QStringLiteral("SELECT \"进价\" FROM \"药品名录\" WHERE \"编号\" = '2030011'")).toDouble(), cost);
+    }
+
     // The line fill: units and whole-unit prices only into empty cells, the amount as plain
     // text; an unknown code clears the row but its number.
     void lineFill()

@@ -311,14 +311,19 @@ private slots:
         QTest::addColumn<float>("left");
         QTest::addColumn<float>("wanted");
         QTest::addColumn<bool>("armed");
+        QTest::addColumn<bool>("empty");
         QTest::addColumn<int>("step");
-        QTest::newRow("first Enter arms") << 0 << 0.f << 10.f << 5.f << false << int(ChooserStep::Arm);
-        QTest::newRow("second Enter writes") << 0 << 0.f << 10.f << 5.f << true << int(ChooserStep::WriteBack);
-        QTest::newRow("all that is left passes") << 0 << 4.f << 6.f << 6.f << true << int(ChooserStep::WriteBack);
-        QTest::newRow("more than left asks") << 0 << 4.f << 6.f << 6.5f << true << int(ChooserStep::AskShortage);
-        QTest::newRow("sale asks too") << 11 << 0.f << 1.f << 2.f << false << int(ChooserStep::AskShortage);
-        QTest::newRow("return: batch in grid refused") << 8 << 3.f << 0.f << 1.f << false << int(ChooserStep::RefuseInGrid);
-        QTest::newRow("return: never asks") << 8 << 0.f << 0.f << 100.f << true << int(ChooserStep::WriteBack);
+        QTest::newRow("first Enter arms") << 0 << 0.f << 10.f << 5.f << false << false << int(ChooserStep::Arm);
+        QTest::newRow("second Enter writes") << 0 << 0.f << 10.f << 5.f << true << false << int(ChooserStep::WriteBack);
+        QTest::newRow("all that is left passes") << 0 << 4.f << 6.f << 6.f << true << false << int(ChooserStep::WriteBack);
+        QTest::newRow("more than left asks") << 0 << 4.f << 6.f << 6.5f << true << false << int(ChooserStep::AskShortage);
+        QTest::newRow("sale asks too") << 11 << 0.f << 1.f << 2.f << false << false << int(ChooserStep::AskShortage);
+        QTest::newRow("return: batch in grid refused") << 8 << 3.f << 0.f << 1.f << false << false << int(ChooserStep::RefuseInGrid);
+        QTest::newRow("return: never asks") << 8 << 0.f << 0.f << 100.f << true << false << int(ChooserStep::WriteBack);
+        QTest::newRow("armed, empty: stays at the box") << 11 << 0.f << 10.f << 0.f << true << true << int(ChooserStep::Arm);
+        QTest::newRow("stock-taking, empty: stays") << 8 << 0.f << 5.f << 0.f << true << true << int(ChooserStep::Arm);
+        QTest::newRow("empty on no stock: no question") << 0 << 0.f << -2.f << 0.f << true << true << int(ChooserStep::Arm);
+        QTest::newRow("empty, batch in grid: refused first") << 8 << 3.f << 0.f << 0.f << false << true << int(ChooserStep::RefuseInGrid);
     }
     void chooserConfirm()
     {
@@ -327,8 +332,9 @@ private slots:
         QFETCH(float, left);
         QFETCH(float, wanted);
         QFETCH(bool, armed);
+        QFETCH(bool, empty);
         QFETCH(int, step);
-        QCOMPARE(int(ChooserConfirm(op, same, left, wanted, armed)), step);
+        QCOMPARE(int(ChooserConfirm(op, same, left, wanted, armed, empty)), step);
     }
 
     void returnHint()

@@ -183,6 +183,7 @@ private slots:
     void keyboardWalkStoresWhatWasTyped();
     void tabFilledBoxesKept_data();
     void tabFilledBoxesKept();
+    void groupsSayWhatTheirBoxesAre();
     void grab();
     void fitsTheScreen();
 };
@@ -753,6 +754,32 @@ void tst_fZLMingLu::tabFilledBoxesKept()
     QCOMPARE(f.drug(code, QStringLiteral("名称")).toString(), QStringLiteral("盒装药"));
     for (const QString& s : stored)
         QCOMPARE(f.drug(code, s.section(QLatin1Char('='), 0, 0)).toString(), s.section(QLatin1Char('='), 1));
+}
+
+// The units group and the price group carry their captions above their boxes: the four prices
+// and the two limits are per loose unit.
+void tst_fZLMingLu::groupsSayWhatTheirBoxesAre()
+{
+    CatalogueWindowFixture f;
+    fZLMingLu w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto caption = [&w](const QString& text) -> QLabel* {
+        for (QLabel* l : w.findChildren<QLabel*>())
+            if (l->text() == text && l->isVisible())
+                return l;
+        return nullptr;
+    };
+    auto top = [&w](QWidget* x) { return x->mapTo(&w, QPoint(0, 0)).y(); };
+    QLabel* units = caption(QStringLiteral("药品核算单位"));
+    QLabel* prices = caption(QStringLiteral("每散量单位"));
+    QVERIFY(units);
+    QVERIFY(prices);
+    QVERIFY(top(w.txtQiYe) < top(units) && top(units) < top(w.cboZhengLiang));
+    QVERIFY(top(w.txtBaoZhang) < top(prices));
+    for (QWidget* box : std::initializer_list<QWidget*>{w.txtRuKuJia, w.txtChuKuJia, w.txtChuKuJia2, w.txtLingShu,
+                                                        w.txtShangXian, w.txtXiaXian})
+        QVERIFY2(top(prices) < top(box), qPrintable(box->objectName()));
 }
 
 void tst_fZLMingLu::grab()

@@ -11,8 +11,11 @@
 #include "platform/runtime/dates.h"
 #include "platform/ui/messageboxscript.h"
 
+#include <QApplication>
 #include <QCryptographicHash>
 #include <QFile>
+#include <QMessageBox>
+#include <QPointer>
 #include <QtTest>
 
 #include <memory>
@@ -37,6 +40,34 @@ void clearAlerts()
 {
     alerts::AlertRecord::clear();
     alerts::AlertState::reset();
+}
+
+KeyForRealBox::KeyForRealBox(const QString& text, int key, Qt::KeyboardModifiers mods)
+    : m_poll(new QTimer)
+    , m_wasNonBlocking(ui::MessageBoxScript::isNonBlocking())
+{
+    ui::MessageBoxScript::setNonBlocking(false);
+    m_poll->setInterval(10);
+    QObject::connect(m_poll, &QTimer::timeout, [this, text, key, mods] {
+        QPointer<QMessageBox> box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || box->text() != text || !box->isActiveWindow())
+            return;
+        m_poll->stop();
+        m_shown = true;
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : box.data(), Qt::Key(key), mods);
+        // A button's access key clicks it a moment after the key.
+        m_closed = QTest::qWaitFor([&box] { return !box || !box->isVisible(); }, 10000);
+        if (box && box->isVisible())
+            box->reject();
+    });
+    m_poll->start();
+}
+
+KeyForRealBox::~KeyForRealBox()
+{
+    delete m_poll;
+    ui::MessageBoxScript::setNonBlocking(m_wasNonBlocking);
 }
 
 QByteArray fileHash(const QString& path)

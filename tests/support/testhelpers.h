@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QTimer>
 #include <QStringList>
 
 namespace qz::dao {
@@ -37,6 +38,28 @@ void openSharedDatabase(const QString& path);
 
 // Puts the shared UsersRs on the operator's row and makes them the current operator.
 void logIn(const QString& name);
+
+// A real question box (no script answers it) met by one key as a person presses it: once a
+// message box whose text is `text` is up with the keyboard, key (with mods) goes to its focus.
+// Arm it before the code that asks; read it after that code has gone on.
+class KeyForRealBox {
+public:
+    KeyForRealBox(const QString& text, int key, Qt::KeyboardModifiers mods = Qt::NoModifier);
+    ~KeyForRealBox();
+    KeyForRealBox(const KeyForRealBox&) = delete;
+    KeyForRealBox& operator=(const KeyForRealBox&) = delete;
+
+    bool shown() const { return m_shown; }
+    // The one key closed the box. A box the key left open is closed (as Esc would) after a
+    // generous wait, so that the test reports rather than hangs.
+    bool closedByTheKey() const { return m_closed; }
+
+private:
+    QTimer* m_poll;
+    bool m_shown = false;
+    bool m_closed = false;
+    bool m_wasNonBlocking = false;
+};
 
 // A private program folder with a fresh data file held open as the shared main database, as
 // the login leaves it; the shared objects are released when it dies.

@@ -2,6 +2,8 @@
 // letters: the child's own first enabled button acts and nothing is typed into the box that
 // has the focus; a pop-up menu with two items on one letter triggers the first enabled one.
 #include "widgets/accesskeys.h"
+#include "platform/ui/messagebox.h"
+#include "support/testhelpers.h"
 
 #include <QAction>
 #include <QApplication>
@@ -102,6 +104,52 @@ private slots:
         QCOMPARE(combo->currentText(), QStringLiteral("02"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::AltModifier);
         QTRY_COMPARE(confirmed, 1); // a button's access key clicks it a moment later
+    }
+
+    // A question over a window that takes its own access keys: the question's keys are its
+    // own. 否(&N) answers No whatever the window behind carries on N (its 新增 &N began a new
+    // document behind the box, which stayed); nothing of the window acts.
+    void dialogTakesItsOwnKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("mods");
+        QTest::addColumn<int>("style");
+        QTest::addColumn<int>("answer");
+        const int yesFirst = ui::YesNo | ui::Question;
+        const int noFirst = ui::YesNo | ui::Question | ui::DefaultButton2;
+        QTest::newRow("Alt+N") << int(Qt::Key_N) << int(Qt::AltModifier) << yesFirst << int(ui::Answer::No);
+        QTest::newRow("N") << int(Qt::Key_N) << 0 << yesFirst << int(ui::Answer::No);
+        QTest::newRow("Esc") << int(Qt::Key_Escape) << 0 << yesFirst << int(ui::Answer::No);
+        QTest::newRow("Alt+Y") << int(Qt::Key_Y) << int(Qt::AltModifier) << noFirst << int(ui::Answer::Yes);
+        QTest::newRow("Y") << int(Qt::Key_Y) << 0 << noFirst << int(ui::Answer::Yes);
+        QTest::newRow("Enter, Yes the default") << int(Qt::Key_Return) << 0 << yesFirst << int(ui::Answer::Yes);
+        QTest::newRow("Enter, No the default") << int(Qt::Key_Return) << 0 << noFirst << int(ui::Answer::No);
+    }
+    void dialogTakesItsOwnKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(int, mods);
+        QFETCH(int, style);
+        QFETCH(int, answer);
+        QWidget doc;
+        auto* row = new QVBoxLayout(&doc);
+        QStringList clicked;
+        for (const QString& caption : {QStringLiteral("新增 &N"), QStringLiteral("预览 &Y")}) {
+            auto* b = new QPushButton(caption, &doc);
+            row->addWidget(b);
+            connect(b, &QPushButton::clicked, [&clicked, caption] { clicked << caption; });
+        }
+        widgets::GiveOwnAccessKeys(&doc);
+        doc.show();
+        doc.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&doc));
+        const QString question = QStringLiteral("成功保存单据，打印销售单吗？");
+        test::KeyForRealBox press(question, key, Qt::KeyboardModifiers(mods));
+        const ui::Answer got = ui::MsgBox(question, ui::MsgBoxStyle(style), QString(), &doc);
+        QVERIFY(press.shown());
+        QVERIFY(press.closedByTheKey());
+        QCOMPARE(int(got), answer);
+        QVERIFY2(clicked.isEmpty(), qPrintable(clicked.join(QLatin1Char('|'))));
     }
 
     void firstMenuItemOnSharedLetter()

@@ -68,7 +68,11 @@ QString ShortDateText(const QDate &date)
     return Format(date, ShortDateFormat);
 }
 
-std::optional<QDate> ParseExpiryText(const QString &text)
+namespace {
+
+// A typed whole date in any of the forms ParseExpiryText names; a two-digit year goes through
+// fullYear.
+std::optional<QDate> parseDate(const QString &text, int (*fullYear)(int twoDigits))
 {
     // [0-9], not \d: \d would also take full-width and other scripts' digits.
     static const QRegularExpression separated(
@@ -99,11 +103,35 @@ std::optional<QDate> ParseExpiryText(const QString &text)
 
     int y = year.toInt();
     if (year.size() == 2)
-        y += 2000;
+        y = fullYear(y);
     const QDate date(y, month.toInt(), day.toInt());
     if (!date.isValid())
         return std::nullopt;
     return date;
+}
+
+int yearAhead(int twoDigits)
+{
+    return 2000 + twoDigits;
+}
+
+int yearNearToday(int twoDigits)
+{
+    // The hundred years from fifty before this year to forty-nine after it.
+    const int first = Today().year() - 50;
+    return first + ((twoDigits - first) % 100 + 100) % 100;
+}
+
+} // namespace
+
+std::optional<QDate> ParseExpiryText(const QString &text)
+{
+    return parseDate(text, yearAhead);
+}
+
+std::optional<QDate> ParseDayText(const QString &text)
+{
+    return parseDate(text, yearNearToday);
 }
 
 std::optional<QDate> ParseMonthText(const QString &text)

@@ -53,6 +53,12 @@ QString ShortDateText(const QDate &date);
 // Example: ParseExpiryText("2026/1/5") == QDate(2026, 1, 5).
 std::optional<QDate> ParseExpiryText(const QString &text);
 
+// A typed day on which something happened or happens (a document's day, a batch's day of
+// receipt), in the forms ParseExpiryText reads; a two-digit year is the year of that ending
+// within fifty years of Today(): in 2026, "99-12-31" is 1999-12-31 and "30-06-30" 2030-06-30.
+// Example: ParseDayText("99-12-31") == QDate(1999, 12, 31) in 2026.
+std::optional<QDate> ParseDayText(const QString &text);
+
 // A typed month: "2027-09", "2027/9", "2027.09", "202709" (six digits), "2027年9月", and a
 // two-digit year in the separated and 年月 forms ("27-09", 20yy as above). A whole date that
 // ParseExpiryText reads also names its month. The result is the first of the month; a month

@@ -14,6 +14,8 @@ private slots:
     void expiryText();
     void monthText_data();
     void monthText();
+    void dayText_data();
+    void dayText();
     void todayCanBeSetAndReset();
     void shortDate();
 };
@@ -97,6 +99,37 @@ void tst_Dates::monthText()
     QFETCH(QString, text);
     QFETCH(QDate, expected);
     const auto got = ParseMonthText(text);
+    QCOMPARE(got.has_value(), expected.isValid());
+    if (got)
+        QCOMPARE(*got, expected);
+}
+
+// A day typed with a two-digit year is the one within fifty years of today, whichever century.
+void tst_Dates::dayText_data()
+{
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDate>("expected"); // null: not a date
+
+    const QDate y2026(2026, 3, 9);
+    QTest::newRow("99 in 2026") << y2026 << "99-12-31" << QDate(1999, 12, 31);
+    QTest::newRow("30 in 2026") << y2026 << "30-06-30" << QDate(2030, 6, 30);
+    QTest::newRow("26 in 2026") << y2026 << QStringLiteral("26年3月9日") << QDate(2026, 3, 9);
+    QTest::newRow("75: 49 years ahead") << y2026 << "75/1/1" << QDate(2075, 1, 1);
+    QTest::newRow("76: 50 years back") << y2026 << "76.1.1" << QDate(1976, 1, 1);
+    QTest::newRow("00 in 2026") << y2026 << "00-01-01" << QDate(2000, 1, 1);
+    QTest::newRow("99 in 2060") << QDate(2060, 1, 1) << "99-12-31" << QDate(2099, 12, 31);
+    QTest::newRow("four digits stay") << y2026 << "2099-12-31" << QDate(2099, 12, 31);
+    QTest::newRow("no such day") << y2026 << "26-02-30" << QDate();
+}
+
+void tst_Dates::dayText()
+{
+    QFETCH(QDate, today);
+    QFETCH(QString, text);
+    QFETCH(QDate, expected);
+    SetTodayForTesting(today);
+    const auto got = ParseDayText(text);
     QCOMPARE(got.has_value(), expected.isValid());
     if (got)
         QCOMPARE(*got, expected);
