@@ -1,6 +1,7 @@
 #include "data/dataclearing.h"
 
 #include "data/documentkinds.h"
+#include "data/readinmarks.h"
 #include "data/seats.h"
 #include "platform/dao/database.h"
 #include "platform/dao/engineerror.h"
@@ -56,6 +57,8 @@ ClearingResult ClearDocumentsAndStock(dao::Database& db, const QStringList& head
         db.execute(QStringLiteral("DELETE FROM ") + dao::quoteIdentifier(kind->headerTable));
         result.deleted += db.recordsAffected();
     }
+    // The marks of documents read in go with them; those of kinds kept stay.
+    DropMarksOfGoneDocuments(db);
     if (stock) {
         db.execute(QStringLiteral("DELETE FROM \"FCKC\""));
         result.deleted += db.recordsAffected();
@@ -127,6 +130,7 @@ OldDocumentsResult ClearDocumentsBefore(dao::Database& db, const QDate& day, con
         db.execute(QStringLiteral("DELETE FROM %1 WHERE \"日期\" < ?").arg(header), bound);
         result.documents += db.recordsAffected();
     }
+    DropMarksOfGoneDocuments(db);
     // Every supplier's running amount starts again, whatever the day; customers keep theirs.
     db.execute(QStringLiteral("UPDATE \"供货单位\" SET \"发生金额\" = 0"));
     result.suppliersReset = db.recordsAffected();

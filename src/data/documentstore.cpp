@@ -6,8 +6,10 @@
 #include "data/documenttotals.h"
 #include "data/documentversion.h"
 #include "data/druglookup.h"
+#include "data/exchangefile.h"
 #include "data/errorreport.h"
 #include "data/postinganswers.h"
+#include "data/readinmarks.h"
 #include "data/reporter.h"
 #include "data/stockkey.h"
 #include "data/stockposting.h"
@@ -502,8 +504,10 @@ void askCataloguePrices(dao::Database& db, PostingAnswers& answers, const Docume
 // An edit passes the catalogue its take-back read, in the same transaction, and the rows its
 // take-back found for lines that kept no key.
 // replaced: the stored document an edit replaces (its amounts stand while the lines are its own).
+// movesPartner: false for a document the read-in stored, whose save moved no partner's amount
+// (its partner must still be there).
 void writeAndPost(dao::Database& db, Document& doc, PostingAnswers& answers, Catalogue* shared = nullptr,
-                  const OlderLineKeys* older = nullptr, const Document* replaced = nullptr)
+                  const OlderLineKeys* older = nullptr, const Document* replaced = nullptr, bool movesPartner = true)
 {
     const DocumentKindInfo& info = doc.info();
     Catalogue own(db);
@@ -531,7 +535,7 @@ void writeAndPost(dao::Database& db, Document& doc, PostingAnswers& answers, Cat
 
     const QString partner = info.partnerTable.isEmpty() ? QString() : doc.headerText(info.partnerColumn);
     if (!info.partnerTable.isEmpty() && !info.amountColumn.isEmpty()
-        && !movePartnerAmount(db, info.partnerTable, partner, doc.headerNumber(info.amountColumn))) {
+        && !movePartnerAmount(db, info.partnerTable, partner, movesPartner ? doc.headerNumber(info.amountColumn) : 0.0)) {
         Alert(PartnerMissingText(doc.kind, partner), 3000, AlertSound::Warning);
         throw Refused{};
     }
@@ -602,8 +606,9 @@ enum class TakeBackFor { Void, Edit };
 
 // Reverses what the stored document did, from its stored rooms, lines and type, on the very rows
 // its lines posted to. older, when given, receives the rows found for lines that kept no key.
+// movedPartner: whether its save moved the partner's amount (not for a document read in).
 void takeBack(dao::Database& db, const Document& stored, PostingAnswers& answers, TakeBackFor purpose,
-              Catalogue& catalogue, OlderLineKeys* older = nullptr)
+              Catalogue& catalogue, bool movedPartner, OlderLineKeys* older = nullptr)
 {
     const DocumentKindInfo& info = stored.info();
     if (info.effect != StockEffect::None)
@@ -671,13 +676,21 @@ void takeBack(dao::Database& db, const Document& stored, PostingAnswers& answers
         }
     }
 
-    if (!info.partnerTable.isEmpty() && !info.amountColumn.isEmpty()) {
+    if (movedPartner && !info.partnerTable.isEmpty() && !info.amountColumn.isEmpty()) {
         const QString partner = stored.headerText(info.partnerColumn);
         // A partner removed since the save: the user is told, and the take-back goes on, as
         // there is no amount left to correct.
         if (!movePartnerAmount(db, info.partnerTable, partner, -stored.headerNumber(info.amountColumn)))
             Alert(PartnerMissingText(stored.kind, partner), 3000, AlertSound::Warning);
     }
+}
+
+// Whether the read-in stored the document; only the kinds a read-in stores are asked.
+bool readIn(dao::Database& db, DocumentKind kind, const QString& number)
+{
+    const DocumentKindInfo& info = KindInfo(kind);
+    return !info.partnerTable.isEmpty() && !info.amountColumn.isEmpty() && IsExchangeKind(kind)
+        && IsReadIn(db, kind, number);
 }
 
 void deleteStored(dao::Database& db, DocumentKind kind, const QString& number)
@@ -825,10 +838,12 @@ StoreOutcome ReplaceDocument(dao::Database& db, Document doc, const QByteArray& 
                                                  LineColumnsTakeBackReads(doc.kind) + LineColumnsTotalsRead(doc.kind));
             Catalogue catalogue(db);
             OlderLineKeys older;
-            takeBack(db, stored, answers, TakeBackFor::Edit, catalogue, &older);
+            // A document read in keeps its mark through the edit: its amounts never reached the partner.
+            const bool movesPartner = !readIn(db, doc.kind, out.number);
+            takeBack(db, stored, answers, TakeBackFor::Edit, catalogue, movesPartner, &older);
             deleteStored(db, doc.kind, out.number);
             Document replacement = doc;
-            writeAndPost(db, replacement, answers, &catalogue, &older, &stored);
+            writeAndPost(db, replacement, answers, &catalogue, &older, &stored, movesPartner);
         });
     });
     out.alerts = capture.texts;
@@ -854,8 +869,11 @@ StoreOutcome VoidDocument(dao::Database& db, DocumentKind kind, const QString& n
             refuseIfChangedMeanwhile(db, kind, number, shownVersion, StoreAction::Void, out);
             const Document stored = readOrRefuse(db, kind, number);
             Catalogue catalogue(db);
-            takeBack(db, stored, answers, TakeBackFor::Void, catalogue);
+            const bool wasReadIn = readIn(db, kind, number);
+            takeBack(db, stored, answers, TakeBackFor::Void, catalogue, !wasReadIn);
             deleteStored(db, kind, number);
+            if (wasReadIn)
+                UnmarkReadIn(db, kind, number);
         });
     });
     out.alerts = capture.texts;

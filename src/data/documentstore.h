@@ -11,6 +11,8 @@
 //     type), never what a window shows.
 //  3. A stored document keeps its number through an edit; the counter moves only for a new one.
 //  4. Partner amounts are summed as four-decimal currency.
+//  5. A void or an edit moves the partner's amount by exactly what the save moved it: a
+//     document the read-in stored (readinmarks.h) moved none, so its void and its edit move none.
 #pragma once
 
 #include "data/document.h"

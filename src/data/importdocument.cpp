@@ -5,6 +5,7 @@
 #include "data/errorreport.h"
 #include "data/exchangefile.h"
 #include "data/importposting.h"
+#include "data/readinmarks.h"
 #include "data/reporter.h"
 #include "data/stockkey.h"
 #include "data/stockposting.h"
@@ -151,12 +152,23 @@ ImportedStockLine importedLine(const DocumentLine& line)
     return ImportedStockLine::fromColumns([&line](const QString& column) { return line.value(column); });
 }
 
-// One run of the store. otherPrice receives the sales lines that took the batch's one row of
-// another 进价 (told after the commit).
+// What a run tells the clerk after its commit, and only then: after a refusal nothing was added.
+struct StoreNotices {
+    QStringList added;                // partners and drugs added
+    QList<OtherPriceLine> otherPrice; // sales lines that took a row of another 进价
+    QList<NewRowLine> newRows;        // sales lines that made a row
+    QList<BelowZeroRow> belowZero;    // rows the run lowered below zero
+};
+
+// One run of the store.
 void storeOnce(dao::Database& db, const Document& doc, const QSet<QString>& accepted, const PinYinFunction& pinyin,
-               QList<OtherPriceLine>& otherPrice)
+               StoreNotices& notices)
 {
-    otherPrice.clear();
+    notices = {};
+    QList<OtherPriceLine>& otherPrice = notices.otherPrice;
+    // Each row the lines posted to, in the order first met: its 数量 before the first and after the last.
+    QList<QString> touched;
+    QHash<QString, BelowZeroRow> rows;
     const DocumentKindInfo& info = doc.info();
     const bool sales = doc.kind == DocumentKind::Sale;
     const QString number = doc.number();
@@ -172,7 +184,7 @@ void storeOnce(dao::Database& db, const Document& doc, const QSet<QString>& acce
     if (db.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE \"名称\" = ?").arg(dao::quoteIdentifier(info.partnerTable)),
                   {partner})
             .isNull()) {
-        Alert(ImportPartnerAddedText(info.partnerTable, partner), 3000, AlertSound::Notice);
+        notices.added << ImportPartnerAddedText(info.partnerTable, partner);
         addPartner(db, info.partnerTable, partner);
     }
 
@@ -191,7 +203,7 @@ void storeOnce(dao::Database& db, const Document& doc, const QSet<QString>& acce
         const QString code = line.text(QStringLiteral("编号"));
         const CatalogueEntry* drug = catalogue.find(code);
         if (!drug) {
-            Alert(ImportDrugAddedText(code), 3000, AlertSound::Notice);
+            notices.added << ImportDrugAddedText(code);
             catalogue.add(line, sales, pinyin);
             drug = catalogue.find(code);
         } else if (drug->name != line.text(QStringLiteral("名称")) && !accepted.contains(code)) {
@@ -221,9 +233,18 @@ void storeOnce(dao::Database& db, const Document& doc, const QSet<QString>& acce
             const double rowPrice = posted.rowCost.toDouble();
             const bool byRatio = whole && drug->ratio > 0;
             line.set(QStringLiteral("进价"), byRatio ? rowPrice * drug->ratio : rowPrice);
-            otherPrice << OtherPriceLine{lineNumber, code, batch, drug->looseUnit,
-                                         byRatio ? linePrice / drug->ratio : linePrice, rowPrice};
+            otherPrice << OtherPriceLine{lineNumber, code, batch, drug->looseUnit, room,
+                                         byRatio ? linePrice / drug->ratio : linePrice, rowPrice, posted.shownAlike};
         }
+        if (sales && posted.newRow)
+            notices.newRows << NewRowLine{lineNumber, code, batch, drug->looseUnit, room, posted.rowCost.toDouble()};
+        auto row = rows.find(posted.key);
+        if (row == rows.end()) {
+            touched << posted.key;
+            row = rows.insert(posted.key, BelowZeroRow{code, batch, drug->looseUnit, room, posted.rowCost.toDouble(),
+                                                       posted.before, posted.after});
+        }
+        row->after = posted.after;
         // The line keeps the row it went to in this file; a key the sending file wrote names a
         // row of that file, not of this one.
         if (!lineColumns.contains(LineBatchKeyColumn))
@@ -236,6 +257,13 @@ void storeOnce(dao::Database& db, const Document& doc, const QSet<QString>& acce
     insertRow(db, info.headerTable, stored.header);
     for (const DocumentLine& line : stored.lines)
         insertRow(db, info.lineTable, line.cells);
+    // Its save moved no partner's 发生金额: neither will its edit or void.
+    MarkReadIn(db, doc.kind, number);
+    for (const QString& key : touched) {
+        const BelowZeroRow& r = rows.value(key);
+        if (r.after < 0 && r.after < r.before)
+            notices.belowZero << r;
+    }
 }
 
 } // namespace
@@ -298,15 +326,21 @@ StoreOutcome StoreImportedDocument(dao::Database& db, const Document& doc, const
         // The file's own totals are not trusted: they are the sums of its lines, as in a window.
         Document withTotals = doc;
         TakeTotalsFromLines(withTotals, nullptr);
-        QList<OtherPriceLine> otherPrice;
+        StoreNotices notices;
         RetryWhileLocked([&] {
             dao::Transaction tx(db);
-            storeOnce(db, withTotals, acceptedMismatches, pinyin, otherPrice);
+            storeOnce(db, withTotals, acceptedMismatches, pinyin, notices);
             tx.commit();
         });
         out.stored = true;
-        if (!otherPrice.isEmpty())
-            Alert(ImportedOtherPriceText(otherPrice), 5000, AlertSound::Notice);
+        for (const QString& text : notices.added)
+            Alert(text, 3000, AlertSound::Notice);
+        if (!notices.otherPrice.isEmpty())
+            Alert(ImportedOtherPriceText(notices.otherPrice), 5000, AlertSound::Notice);
+        if (!notices.newRows.isEmpty())
+            Alert(ImportedNewRowText(notices.newRows), 5000, AlertSound::Notice);
+        if (!notices.belowZero.isEmpty())
+            Alert(ImportedBelowZeroText(notices.belowZero), 5000, AlertSound::Notice);
     } catch (const Refused&) {
         // Told already; the transaction rolled back.
     } catch (...) {

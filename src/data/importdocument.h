@@ -2,8 +2,10 @@
 // document of this data file: its header and lines under the number they carry, a partner and
 // drugs the file names but this data file lacks, and every line posted into the batch stock
 // (PostImportedStockLine), all in one transaction. Unlike a document saved in its window it
-// takes no number from the counters, adds nothing to the partner's 发生金额 and accepts any
-// store room, as documents carried between data files always have.
+// takes no number from the counters, adds nothing to the partner's 发生金额 (and marks the
+// document so, readinmarks.h: its edit and void move none either) and accepts any store room,
+// as documents carried between data files always have. What was added, and the lines that took
+// a row of another price, made a row or left one below zero, are told after the commit only.
 //
 // Questions are asked before the store runs (ImportNameMismatches); the run itself asks
 // nothing while it holds the write lock.

@@ -11,6 +11,8 @@
 #include "data/stockqty.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
+#include "platform/runtime/decimalrounding.h"
+#include "platform/runtime/format.h"
 #include "platform/runtime/moneytext.h"
 
 #include <QStringList>
@@ -97,10 +99,30 @@ QList<std::pair<QString, QVariant>> batchRows(dao::Database& db, const QString& 
     return rows;
 }
 
-// A price per loose unit as the messages name it: "0.5125元/片".
-QString PriceOf(double price, const QString& looseUnit)
+// A price per loose unit as the messages name it: "0.5125元/片"; with all its digits
+// ("0.513333333333333元/片") where the eight decimals a price shows would not tell it apart.
+QString PriceOf(double price, const QString& looseUnit, bool allDigits = false)
 {
-    return rt::PriceText(price, 2) + QStringLiteral("元") + (looseUnit.isEmpty() ? QString() : QLatin1Char('/') + looseUnit);
+    return (allDigits ? rt::NumberText(price) : rt::PriceText(price, 2)) + QStringLiteral("元")
+           + (looseUnit.isEmpty() ? QString() : QLatin1Char('/') + looseUnit);
+}
+
+// A price as the program shows it: rounded half away from zero to the eight decimals a price
+// shows (rt::PriceDecimals).
+rt::detail::ScaledDecimal shownPrice(double price)
+{
+    return rt::detail::RoundScaled(price, rt::PriceDecimals, rt::detail::Tie::AwayFromZero);
+}
+
+bool showsAs(double a, double b)
+{
+    const rt::detail::ScaledDecimal x = shownPrice(a), y = shownPrice(b);
+    return x.negative == y.negative && x.digits == y.digits;
+}
+
+QString QuantityOf(double quantity, const QString& looseUnit)
+{
+    return rt::NumberText(quantity) + looseUnit;
 }
 
 QString LineName(int lineNumber, const QString& drug, const QString& batch)
@@ -114,11 +136,19 @@ QString LineName(int lineNumber, const QString& drug, const QString& batch)
 QString ImportedSaleRowRefusalText(int lineNumber, const QString& room, const QString& drug, const QString& batch,
                                    const QString& looseUnit, double linePrice, const QList<double>& rowPrices)
 {
-    const QString head = LineName(lineNumber, drug, batch) + QStringLiteral("的进价") + PriceOf(linePrice, looseUnit)
+    // Two prices that show alike are named with all their digits: the refusal never names as
+    // missing a price it lists as present.
+    bool alike = false;
+    for (qsizetype i = 0; i < rowPrices.size() && !alike; ++i) {
+        alike = showsAs(rowPrices[i], linePrice);
+        for (qsizetype j = 0; j < i && !alike; ++j)
+            alike = showsAs(rowPrices[i], rowPrices[j]);
+    }
+    const QString head = LineName(lineNumber, drug, batch) + QStringLiteral("的进价") + PriceOf(linePrice, looseUnit, alike)
                          + QStringLiteral("在库房") + room + QStringLiteral("中没有库存记录，");
     QStringList prices;
     for (double p : rowPrices)
-        prices << PriceOf(p, looseUnit);
+        prices << PriceOf(p, looseUnit, alike);
     const QString rows = rowPrices.isEmpty()
                              ? QStringLiteral("该批号在此库房没有库存记录")
                              : QStringLiteral("该批号在此库房的库存记录进价为") + prices.join(QStringLiteral("、"))
@@ -129,11 +159,37 @@ QString ImportedSaleRowRefusalText(int lineNumber, const QString& room, const QS
 QString ImportedOtherPriceText(const QList<OtherPriceLine>& lines)
 {
     QStringList parts;
-    for (const OtherPriceLine& l : lines)
-        parts << LineName(l.lineNumber, l.drug, l.batch) + QStringLiteral("的进价") + PriceOf(l.linePrice, l.looseUnit)
-                     + QStringLiteral("在库房中没有库存记录，已从该批号唯一的库存记录（进价") + PriceOf(l.rowPrice, l.looseUnit)
-                     + QStringLiteral("）出库");
+    for (const OtherPriceLine& l : lines) {
+        const QString line = LineName(l.lineNumber, l.drug, l.batch) + QStringLiteral("的进价");
+        if (l.shownAlike)
+            parts << line + PriceOf(l.linePrice, l.looseUnit) + QStringLiteral("是库房") + l.room
+                         + QStringLiteral("中该批号库存记录的进价") + PriceOf(l.rowPrice, l.looseUnit, true)
+                         + QStringLiteral("保留8位小数的结果，已从该库存记录出库");
+        else
+            parts << line + PriceOf(l.linePrice, l.looseUnit) + QStringLiteral("在库房") + l.room
+                         + QStringLiteral("中没有库存记录，已从该批号唯一的库存记录（进价") + PriceOf(l.rowPrice, l.looseUnit)
+                         + QStringLiteral("）出库");
+    }
     return parts.join(QStringLiteral("；")) + QStringLiteral("。这些行的进价、进价合计和差价已按所出库存记录的进价计算。");
+}
+
+QString ImportedNewRowText(const QList<NewRowLine>& lines)
+{
+    QStringList parts;
+    for (const NewRowLine& l : lines)
+        parts << LineName(l.lineNumber, l.drug, l.batch) + QStringLiteral("在库房") + l.room
+                     + QStringLiteral("中没有库存记录，已新建进价") + PriceOf(l.price, l.looseUnit) + QStringLiteral("的库存记录");
+    return parts.join(QStringLiteral("；")) + QStringLiteral("。");
+}
+
+QString ImportedBelowZeroText(const QList<BelowZeroRow>& rows)
+{
+    QStringList parts;
+    for (const BelowZeroRow& r : rows)
+        parts << QStringLiteral("库房") + r.room + QStringLiteral("中药品") + r.drug + QStringLiteral("（批号") + r.batch
+                     + QStringLiteral("，进价") + PriceOf(r.price, r.looseUnit) + QStringLiteral("）由")
+                     + QuantityOf(r.before, r.looseUnit) + QStringLiteral("变为") + QuantityOf(r.after, r.looseUnit);
+    return QStringLiteral("导入后以下库存记录的数量小于零：") + parts.join(QStringLiteral("；")) + QStringLiteral("。");
 }
 
 bool PostImportedStockLine(dao::Database& db, qint16 iPostMode, const QString& sKuFang, const QString& sBianHao,
@@ -154,11 +210,27 @@ bool PostImportedStockLine(dao::Database& db, qint16 iPostMode, const QString& s
         QString found = FindBatchRowOfPrice(db, sKuFang, sBianHao, sPiHao, price).value_or(QString());
         QVariant rowCost = looseCost;
         bool otherPrice = false;
+        bool shownAlike = false;
         if (found.isNull() && iPostMode == PostMode::Subtract) {
-            // A sale took stock that was there: the batch's one row in the room, whatever its
-            // price; with none or several nothing is guessed and the read-in is refused.
+            // A sale took stock that was there: the one row whose price shows as the line's (a
+            // file that carries the price as the program printed it), else the batch's one row
+            // in the room, whatever its price. Among several nothing is guessed and the read-in
+            // is refused; a batch the room has no row of gets one below zero, as a new row is
+            // made for a stock-in line.
             const QList<std::pair<QString, QVariant>> rows = batchRows(db, sKuFang, sBianHao, sPiHao);
-            if (rows.size() != 1) {
+            QList<std::pair<QString, QVariant>> alike;
+            for (const auto& row : rows)
+                if (showsAs(row.second.toDouble(), price))
+                    alike << row;
+            if (alike.size() == 1) {
+                found = alike.first().first;
+                rowCost = alike.first().second;
+                otherPrice = shownAlike = true;
+            } else if (rows.size() == 1) {
+                found = rows.first().first;
+                rowCost = rows.first().second;
+                otherPrice = true;
+            } else if (!rows.isEmpty()) {
                 QList<double> prices;
                 for (const auto& row : rows)
                     prices << row.second.toDouble();
@@ -169,9 +241,6 @@ bool PostImportedStockLine(dao::Database& db, qint16 iPostMode, const QString& s
                     posting->refused = true;
                 return false;
             }
-            found = rows.first().first;
-            rowCost = rows.first().second;
-            otherPrice = true;
         }
         const QString key = StockBatchKey(sKuFang, sBianHao, sPiHao, price);
         if (found.isNull() && lookUp(db, key, sKuFang, sBianHao, sPiHao) == KeyLookup::OtherBatch) {
@@ -180,18 +249,30 @@ bool PostImportedStockLine(dao::Database& db, qint16 iPostMode, const QString& s
         }
 
         if (!found.isNull()) {
+            auto row = db.openRecordset(QStringLiteral("SELECT \"进价\", coalesce(\"数量\", 0) FROM \"FCKC\" WHERE \"Index\" = ?"),
+                                        dao::RecordsetType::Snapshot, {found});
             if (!otherPrice)
-                rowCost = db.scalar(QStringLiteral("SELECT \"进价\" FROM \"FCKC\" WHERE \"Index\" = ?"), {found});
-            // The engine adds to the stored quantity itself, so no other seat's posting is lost.
-            if (iPostMode == -1 || iPostMode == 0)
+                rowCost = row->field(0).value();
+            const double before = row->field(1).toDouble();
+            row.reset();
+            // The engine adds to the stored quantity itself, so no other seat's posting is lost;
+            // the quantity before is what the clerk is told of a row left below zero.
+            double after = dblShuLiang;
+            if (iPostMode == -1 || iPostMode == 0) {
+                const double change = iPostMode == -1 ? dblShuLiang : -dblShuLiang;
                 db.execute(QStringLiteral("UPDATE \"FCKC\" SET \"数量\" = coalesce(\"数量\", 0) + ? WHERE \"Index\" = ?"),
-                           {iPostMode == -1 ? dblShuLiang : -dblShuLiang, found});
-            else
+                           {change, found});
+                after = before + change;
+            } else {
                 db.execute(QStringLiteral("UPDATE \"FCKC\" SET \"数量\" = ? WHERE \"Index\" = ?"), {dblShuLiang, found});
+            }
             if (posting) {
                 posting->key = found;
                 posting->rowCost = rowCost;
                 posting->otherPrice = otherPrice;
+                posting->shownAlike = shownAlike;
+                posting->before = before;
+                posting->after = after;
             }
             return true;
         }
@@ -212,7 +293,8 @@ bool PostImportedStockLine(dao::Database& db, qint16 iPostMode, const QString& s
         set("名称", rsLine.name);
         set("规格", rsLine.guiGe);
         set("产地", rsLine.origin);
-        set("数量", iPostMode == 0 ? -qty : qty);
+        const double created = iPostMode == 0 ? -qty : qty;
+        set("数量", created);
         set("进价", looseCost);
         set("售价", loosePrice(iPostMode == 0 ? rsLine.unitPrice : rsLine.salePrice));
         set("售价2", loosePrice(iPostMode == 0 ? rsLine.unitPrice : rsLine.salePrice2));
@@ -229,6 +311,8 @@ bool PostImportedStockLine(dao::Database& db, qint16 iPostMode, const QString& s
         if (posting) {
             posting->key = key;
             posting->rowCost = looseCost;
+            posting->newRow = true;
+            posting->after = created;
         }
         return true;
     } catch (...) {

@@ -1,12 +1,14 @@
 // Posting one line of a stock-in or sales document read from an exchange file into the batch
 // stock. Unlike PostStockLine it never asks: it finds the row of the line's own 进价 (per loose
 // unit) the way PostStockLine finds the row of a line that names none (today's key of the price,
-// or an older row whose 进价 is the price) and changes its quantity. A stock-in line without
-// such a row creates it from the imported line under today's key of its price. A sales line
-// takes stock that is there: without a row of its price it takes the batch's row when the room
-// holds exactly one row of the batch (a file from an older branch carries its cost to three
-// decimals, 0.513 for a row at 0.51333333), and is refused when the room holds none or several,
-// no nearby price being guessed. The document import calls it once per line inside its one
+// or an older row whose 进价 is the price) and changes its quantity. A line without such a row
+// creates it from the imported line under today's key of its price: a stock-in line with its
+// quantity, a sales line of a batch the room has no row of with the quantity negated. A sales
+// line of a batch the room has rows of takes stock that is there: the one row whose 进价 shows as
+// the line's (rounded half away from zero to eight decimals, as the program prints a price: a
+// file carries 0.51333333 for a row at 0.513333333333333), else the batch's one row (a file from
+// an older branch carries its cost to three decimals, 0.513); among several it is refused, no
+// nearby price being guessed. The document import calls it once per line inside its one
 // transaction.
 #pragma once
 
@@ -58,8 +60,11 @@ bool PostImportedStockLine(qint16 iPostMode, const QString& sKuFang, const QStri
 struct ImportedLinePosting {
     QString key;             // the `Index` of the row posted to
     QVariant rowCost;        // that row's 进价, per loose unit
-    bool otherPrice = false; // a sales line that took the batch's one row, of another 进价 than the line's
-    bool refused = false;    // a sales line without a row to take: the refusal is told (false returned)
+    bool otherPrice = false; // a sales line that took a row of another 进价 than the line's
+    bool shownAlike = false; // ... the one whose 进价 shows as the line's (else the batch's one row)
+    bool newRow = false;     // the row was made for this line
+    bool refused = false;    // a sales line among rows of other prices: the refusal is told (false returned)
+    double before = 0, after = 0; // the row's 数量 before and after the line (0 before a made row)
 };
 
 // The same on a given data file; moves no shared recordset. lineNumber: the line's number in
@@ -68,17 +73,36 @@ bool PostImportedStockLine(dao::Database& db, qint16 iPostMode, const QString& s
                            const QString& sPiHao, double dblShuLiang, const ImportedStockLine& rsLine,
                            const QDate& dtDate, ImportedLinePosting* posting = nullptr, int lineNumber = 0);
 
-// The refusal of a sales line whose batch has no row of its 进价 in the room and not exactly one
-// row: its line, drug, batch, its 进价 and those of the batch's rows there, per loose unit.
+// The refusal of a sales line whose batch has no row of its 进价 in the room and several rows of
+// other prices: its line, drug, batch, its 进价 and those of the batch's rows there, per loose
+// unit (all with their full digits when two of them show alike).
 QString ImportedSaleRowRefusalText(int lineNumber, const QString& room, const QString& drug, const QString& batch,
                                    const QString& looseUnit, double linePrice, const QList<double>& rowPrices);
-// After the commit: the lines (number, drug, batch, the line's 进价 and the row's) that took the
-// batch's one row of another 进价, whose cost amounts follow that row.
+// After the commit: the lines (number, drug, batch, room, the line's 进价 and the row's) that
+// took a row of another 进价, whose cost amounts follow that row.
 struct OtherPriceLine {
     int lineNumber = 0;
-    QString drug, batch, looseUnit;
+    QString drug, batch, looseUnit, room;
     double linePrice = 0, rowPrice = 0; // per loose unit
+    bool shownAlike = false;            // the row whose 进价 shows as the line's, not the batch's one row
 };
 QString ImportedOtherPriceText(const QList<OtherPriceLine>& lines);
+
+// After the commit: the sales lines that made a row, their batch having none in the room.
+struct NewRowLine {
+    int lineNumber = 0;
+    QString drug, batch, looseUnit, room;
+    double price = 0; // the new row's 进价, per loose unit
+};
+QString ImportedNewRowText(const QList<NewRowLine>& lines);
+
+// After the commit: the rows the read-in lowered below zero, their 数量 before it (0 for a row
+// it made) and after it, in the loose unit.
+struct BelowZeroRow {
+    QString drug, batch, looseUnit, room;
+    double price = 0;
+    double before = 0, after = 0;
+};
+QString ImportedBelowZeroText(const QList<BelowZeroRow>& rows);
 
 } // namespace qz::data

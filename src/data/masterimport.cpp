@@ -6,6 +6,7 @@
 #include "data/columnvalue.h"
 #include "data/filemaintenance.h"
 #include "data/seats.h"
+#include "data/readinmarks.h"
 #include "platform/dao/database.h"
 #include "platform/dao/engineerror.h"
 #include "platform/dao/sqltext.h"
@@ -191,6 +192,7 @@ MasterImportResult ImportMasterData(dao::Database& live, const MasterImportCheck
         std::unique_ptr<dao::Database> src = OpenUntrustedWithDataKey(checked.source);
         for (const QString& table : MasterImportEmptiedTables())
             live.execute(QStringLiteral("DELETE FROM ") + dao::quoteIdentifier(table));
+        DropMarksOfGoneDocuments(live);
         // The catalogue goes last in the emptying and the filling order alike; FCKC and the
         // document lines, which name its drugs, are gone by then.
         for (const MasterTableRows& t : checked.tables)

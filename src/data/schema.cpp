@@ -4,6 +4,7 @@
 #include "data/documentkinds.h"
 
 #include "data/passwords.h"
+#include "data/readinmarks.h"
 #include "data/stockkey.h"
 #include "platform/dao/database.h"
 #include "platform/dao/engineerror.h"
@@ -353,6 +354,24 @@ const QList<Table>& tables()
     return t;
 }
 
+// The program's own tables beside the documents that a file gets with its first use, not with
+// its version: the numbers issued and the documents the read-in stored. Every file keeps what
+// it has of them through a compaction, repair or restore.
+struct SideTable {
+    QString name;
+    QString statement;
+    QStringList columns;
+};
+
+const QList<SideTable>& sideTables()
+{
+    static const QList<SideTable> t = {
+        {IssuedNumbersTable, IssuedNumbersStatement(), {QStringLiteral("单号")}},
+        {ReadInDocumentsTable, ReadInDocumentsStatement(), {QStringLiteral("单据表"), QStringLiteral("单号")}},
+    };
+    return t;
+}
+
 } // namespace
 
 QString NamedIndex(const QString& table, const QString& indexName)
@@ -559,11 +578,13 @@ const OwnShapes& ownShapes()
         auto scratch = dao::Database::createInMemory();
         for (const QString& s : SchemaStatements())
             scratch->execute(s);
-        scratch->execute(IssuedNumbersStatement());
         QStringList names;
         for (const Table& t : tables())
             names << t.name;
-        names << IssuedNumbersTable;
+        for (const SideTable& t : sideTables()) {
+            scratch->execute(t.statement);
+            names << t.name;
+        }
         const QString schema = QStringLiteral("main");
         for (const QString& t : names) {
             out.tables.insert(t, readTableShape(*scratch, schema, t));
@@ -588,7 +609,8 @@ const QSet<QString>& ownTexts()
         for (const char* v : SchemaVersions)
             for (const QString& s : SchemaStatements(QString::fromLatin1(v)))
                 out.insert(storedText(s));
-        out.insert(storedText(IssuedNumbersStatement()));
+        for (const SideTable& t : sideTables())
+            out.insert(storedText(t.statement));
         return out;
     }();
     return texts;
@@ -721,7 +743,8 @@ SchemaComparison CompareWithOwnSchema(dao::Database& db)
     QSet<QString> ownNames;
     for (const Table& t : tables())
         ownNames.insert(t.name);
-    ownNames.insert(IssuedNumbersTable);
+    for (const SideTable& t : sideTables())
+        ownNames.insert(t.name);
 
     struct Object {
         QString type, name, table, sql;
@@ -862,9 +885,11 @@ OwnSchema OwnSchemaFor(dao::Database& source, const QString& version)
                 copied << c.name;
         out.copies.append({t.name, copied});
     }
-    if (fileTables.contains(IssuedNumbersTable)) {
-        out.tables << IssuedNumbersStatement();
-        out.copies.append({IssuedNumbersTable, {QStringLiteral("单号")}});
+    for (const SideTable& t : sideTables()) {
+        if (fileTables.contains(t.name)) {
+            out.tables << t.statement;
+            out.copies.append({t.name, t.columns});
+        }
     }
     return out;
 }

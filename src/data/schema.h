@@ -69,7 +69,7 @@ SchemaComparison CompareWithOwnSchema(dao::Database& db);
 // What gives a file of `version` the program's own schema: its CREATE statements, tables apart
 // from indexes (rows go in between), and for each table the file has, the columns both have.
 // Tables keep the columns of later versions that source already carries (a file upgraded
-// halfway); the table of numbers issued is there when source has it.
+// halfway); the tables of numbers issued and of documents read in are there when source has them.
 struct OwnIndex {
     QString name;        // as the file names it
     QString table;

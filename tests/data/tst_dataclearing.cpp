@@ -4,6 +4,7 @@
 #include "data/dataclearing.h"
 #include "data/documentkinds.h"
 #include "data/passwords.h"
+#include "data/readinmarks.h"
 #include "platform/dao/database.h"
 #include "platform/dao/engineerror.h"
 #include "platform/dao/recordset.h"
@@ -37,6 +38,21 @@ void fillSample(dao::Database& db)
     db.execute(QStringLiteral("INSERT INTO \"销售药品\" (\"单号\", \"Dindex\", \"编号\") VALUES ('XS240301001', 1, 'D3')"));
     db.execute(QStringLiteral("INSERT INTO \"采购计划\" (\"单号\", \"日期\") VALUES ('CG240301001', ?)"), {day});
     db.execute(QStringLiteral("INSERT INTO \"采购药品\" (\"单号\", \"Dindex\", \"编号\") VALUES ('CG240301001', 1, 'D2')"));
+    // Both read in from exchange files.
+    data::MarkReadIn(db, data::DocumentKind::StockIn, QStringLiteral("RK240301001"));
+    data::MarkReadIn(db, data::DocumentKind::Sale, QStringLiteral("XS240301001"));
+}
+
+// The numbers of the documents marked as read in.
+QStringList marked(dao::Database& db)
+{
+    QStringList out;
+    db.forEachRow(QStringLiteral("SELECT \"单号\" FROM \"%1\" ORDER BY \"单号\"").arg(data::ReadInDocumentsTable), {},
+                  [&](const QVariantList& row) {
+                      out << row.at(0).toString();
+                      return true;
+                  });
+    return out;
 }
 
 int rows(dao::Database& db, const QString& table)
@@ -102,15 +118,18 @@ private slots:
         QTest::addColumn<int>("deleted");
         QTest::addColumn<QStringList>("emptied");
         QTest::addColumn<QStringList>("untouched");
+        QTest::addColumn<QStringList>("marksLeft"); // of the documents read in
         QTest::newRow("stock-in only") << QStringList{"入库资料"} << false << 1
                                        << QStringList{"入库资料", "入库药品"}
-                                       << QStringList{"药品销售", "销售药品", "采购计划", "采购药品", "FCKC"};
+                                       << QStringList{"药品销售", "销售药品", "采购计划", "采购药品", "FCKC"}
+                                       << QStringList{"XS240301001"};
         QTest::newRow("all kinds and stock")
             << QStringList{"采购计划", "入库资料", "库存调拨", "库存损耗", "药品销售", "药品请领", "库存盘点", "库存退货"}
             << true << 4 << QStringList{"入库资料", "入库药品", "药品销售", "销售药品", "采购计划", "采购药品", "FCKC"}
-            << QStringList{"药品名录"};
+            << QStringList{"药品名录"} << QStringList{};
         QTest::newRow("stock only") << QStringList{} << true << 1 << QStringList{"FCKC"}
-                                    << QStringList{"入库资料", "入库药品", "药品销售", "销售药品"};
+                                    << QStringList{"入库资料", "入库药品", "药品销售", "销售药品"}
+                                    << QStringList{"RK240301001", "XS240301001"};
     }
     void clearDocumentsAndStock()
     {
@@ -119,6 +138,7 @@ private slots:
         QFETCH(int, deleted);
         QFETCH(QStringList, emptied);
         QFETCH(QStringList, untouched);
+        QFETCH(QStringList, marksLeft);
         test::TestHome home;
         auto db = openFile(home.makeDataFile());
         fillSample(*db);
@@ -129,6 +149,7 @@ private slots:
             QVERIFY2(rows(*db, t) == 0, qPrintable(t));
         for (const QString& t : untouched)
             QVERIFY2(rows(*db, t) > 0, qPrintable(t));
+        QCOMPARE(marked(*db), marksLeft);
         QCOMPARE(db->transactionLevel(), 0);
     }
 
@@ -193,6 +214,9 @@ private slots:
         const QDate bound(2025, 1, 1);
         fillDatedSample(*db, bound);
         addSeat(*db, QStringLiteral("admin"), ThisComputer); // this seat itself
+        for (const char* number : {"XS-BEFORE", "XS-ON", "XS-OLD"})
+            data::MarkReadIn(*db, data::DocumentKind::Sale, QString::fromLatin1(number));
+        data::MarkReadIn(*db, data::DocumentKind::StockIn, QStringLiteral("RK-ON"));
 
         QStringList told;
         const data::OldDocumentsResult r = data::ClearDocumentsBefore(
@@ -213,8 +237,9 @@ private slots:
         QCOMPARE(db->scalar(QStringLiteral("SELECT \"发生金额\" FROM \"分销客户\"")).toDouble(), 88.25);
         QCOMPARE(rows(*db, "FCKC"), 1);
         QCOMPARE(rows(*db, "药品名录"), 1);
+        // The marks of the documents read in go with them; those of the documents kept stay.
+        QCOMPARE(marked(*db), (QStringList{"RK-ON", "XS-ON"}));
         QCOMPARE(db->transactionLevel(), 0);
-
     }
 
     // A failure at the fifth kind takes back the four before it and the suppliers' amounts.

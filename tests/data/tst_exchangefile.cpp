@@ -18,6 +18,7 @@
 #include "data/documentversion.h"
 #include "data/importdocument.h"
 #include "data/passwords.h"
+#include "data/readinmarks.h"
 #include "masterdata/pinyin.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
@@ -165,6 +166,8 @@ private slots:
     void storeTakesTotalsFromLines();
     void saleTakesARowThatIsThere_data();
     void saleTakesARowThatIsThere();
+    void voidAndEditMoveWhatTheSaveMoved_data();
+    void voidAndEditMoveWhatTheSaveMoved();
 };
 
 void tst_ExchangeFile::golden_data()
@@ -586,39 +589,62 @@ void tst_ExchangeFile::storeTakesTotalsFromLines()
              3.03);
 }
 
-// A sales file's line takes stock that is there, never a row made up for it: the row of its own
-// 进价; without one the batch's one row in the room, whose 进价 the line then carries (its cost
-// amounts and the header's totals follow, and the clerk is told); with several rows the read-in
-// is refused whole, storing nothing. A stored read-in voided leaves every row as before.
+// A sales file's line takes stock that is there: the row of its own 进价; else the one row whose
+// 进价 shows as the line's (eight decimals, as the program printed it); else the batch's one row
+// in the room, whose 进价 the line then carries (its cost amounts and the header's totals follow,
+// and the clerk is told); among several rows the read-in is refused whole, storing nothing and
+// telling nothing of a customer it would have added. A batch the room has no row of gets one
+// below zero. After the commit the clerk hears of added partners, rows made and rows left below
+// zero. A stored read-in voided leaves every row as before.
 void tst_ExchangeFile::saleTakesARowThatIsThere_data()
 {
     using Line = QVariantList; // 单位, 数量, 进价, 单价
-    QTest::addColumn<QList<double>>("rowPrices"); // per 片, 24 to the 盒; each row 1,200 片
+    QTest::addColumn<QList<double>>("rowPrices"); // per 片, 24 to the 盒
+    QTest::addColumn<double>("held");             // 片 each row holds
+    QTest::addColumn<QString>("customer");        // 客户甲 is known, 客户乙 is not
     QTest::addColumn<QList<Line>>("lines");
     QTest::addColumn<QStringList>("alerts");
     QTest::addColumn<QList<double>>("storedCosts"); // each line's 进价 as stored; empty: refused
     QTest::addColumn<QList<double>>("totals");      // 进价合计, 售价合计, 差价合计
-    QTest::addColumn<QList<double>>("rowsAfter");   // 数量 of each row after the read-in
+    QTest::addColumn<QList<double>>("rowsAfter");   // 数量 of each row after the read-in, a row made last
     const double p24 = 12.32 / 24;
+    const QString added = QStringLiteral("在当前的分销客户中找不到‘客户乙’，系统将自动增加此资料！");
     QTest::newRow("the row of its own price")
-        << QList<double>{0.5125, p24} << QList<Line>{{QStringLiteral("片"), 5, p24, 0.8}} << QStringList{}
+        << QList<double>{0.5125, p24} << 1200.0 << "客户甲" << QList<Line>{{QStringLiteral("片"), 5, p24, 0.8}} << QStringList{}
         << QList<double>{p24} << QList<double>{2.57, 4.0, 1.43} << QList<double>{1200, 1195};
     QTest::newRow("a cost of three decimals between two rows refuses the whole read-in")
-        << QList<double>{0.5125, p24}
+        << QList<double>{0.5125, p24} << 1200.0 << "客户乙"
         << QList<Line>{{QStringLiteral("片"), 5, 0.5125, 0.8}, {QStringLiteral("片"), 5, 0.513, 0.8}}
         << QStringList{QStringLiteral("第2行药品2030011（批号K0508）的进价0.513元/片在库房01中没有库存记录，"
                                       "该批号在此库房的库存记录进价为0.5125元/片、0.51333333元/片，不能确定从哪一条出库，导入单据不成功！")}
         << QList<double>{} << QList<double>{} << QList<double>{1200, 1200};
+    QTest::newRow("a cost as the program printed it between two rows takes the row it shows")
+        << QList<double>{0.5125, p24} << 1200.0 << "客户甲" << QList<Line>{{QStringLiteral("片"), 5, 0.51333333, 0.8}}
+        << QStringList{QStringLiteral("第1行药品2030011（批号K0508）的进价0.51333333元/片是库房01中该批号库存记录的进价"
+                                      "0.513333333333333元/片保留8位小数的结果，已从该库存记录出库。这些行的进价、进价合计和差价已按所出库存记录的进价计算。")}
+        << QList<double>{p24} << QList<double>{2.57, 4.0, 1.43} << QList<double>{1200, 1195};
     QTest::newRow("the batch's one row at 11 a 盒 for a cost of 12.5")
-        << QList<double>{11.0 / 24} << QList<Line>{{QStringLiteral("盒"), 10, 12.5, 15}}
-        << QStringList{QStringLiteral("第1行药品2030011（批号K0508）的进价0.52083333元/片在库房中没有库存记录，"
+        << QList<double>{11.0 / 24} << 1200.0 << "客户甲" << QList<Line>{{QStringLiteral("盒"), 10, 12.5, 15}}
+        << QStringList{QStringLiteral("第1行药品2030011（批号K0508）的进价0.52083333元/片在库房01中没有库存记录，"
                                       "已从该批号唯一的库存记录（进价0.45833333元/片）出库。这些行的进价、进价合计和差价已按所出库存记录的进价计算。")}
         << QList<double>{11} << QList<double>{110, 150, 40} << QList<double>{960};
+    QTest::newRow("no row of the batch in the room: one is made below zero")
+        << QList<double>{} << 0.0 << "客户乙" << QList<Line>{{QStringLiteral("片"), 300, p24, 0.8}}
+        << QStringList{added,
+                       QStringLiteral("第1行药品2030011（批号K0508）在库房01中没有库存记录，已新建进价0.51333333元/片的库存记录。"),
+                       QStringLiteral("导入后以下库存记录的数量小于零：库房01中药品2030011（批号K0508，进价0.51333333元/片）由0片变为-300片。")}
+        << QList<double>{p24} << QList<double>{154, 240, 86} << QList<double>{-300};
+    QTest::newRow("one row short: left below zero")
+        << QList<double>{p24} << 216.0 << "客户甲" << QList<Line>{{QStringLiteral("片"), 300, p24, 0.8}}
+        << QStringList{QStringLiteral("导入后以下库存记录的数量小于零：库房01中药品2030011（批号K0508，进价0.51333333元/片）由216片变为-84片。")}
+        << QList<double>{p24} << QList<double>{154, 240, 86} << QList<double>{-84};
 }
 
 void tst_ExchangeFile::saleTakesARowThatIsThere()
 {
     QFETCH(QList<double>, rowPrices);
+    QFETCH(double, held);
+    QFETCH(QString, customer);
     QFETCH(QList<QVariantList>, lines);
     QFETCH(QStringList, alerts);
     QFETCH(QList<double>, storedCosts);
@@ -632,8 +658,8 @@ void tst_ExchangeFile::saleTakesARowThatIsThere()
     {
         auto source = dao::Database::open(target.home.makeDataFile(QString(), QStringLiteral("source.dat")), data::MainPassword());
         source->execute(catalogue);
-        source->execute(QStringLiteral("INSERT INTO \"药品销售\" (\"单号\", \"日期\", \"客户\", \"库房\") VALUES (?, ?, '客户甲', '01')"),
-                        {number, QDate(2026, 3, 10)});
+        source->execute(QStringLiteral("INSERT INTO \"药品销售\" (\"单号\", \"日期\", \"客户\", \"库房\") VALUES (?, ?, ?, '01')"),
+                        {number, QDate(2026, 3, 10), customer});
         for (int i = 0; i < lines.size(); ++i)
             source->execute(QStringLiteral("INSERT INTO \"销售药品\" (\"单号\", \"Dindex\", \"编号\", \"名称\", \"单位\", \"数量\", "
                                            "\"进价\", \"单价\", \"零售价\", \"批号\") VALUES (?, ?, '2030011', '复方甘草片', ?, ?, ?, ?, 1, 'K0508')"),
@@ -648,12 +674,16 @@ void tst_ExchangeFile::saleTakesARowThatIsThere()
     for (double p : rowPrices) {
         keys << data::StockBatchKey(QStringLiteral("01"), QStringLiteral("2030011"), QStringLiteral("K0508"), p);
         db.execute(QStringLiteral("INSERT INTO \"FCKC\" (\"Index\", \"库房\", \"编号\", \"名称\", \"批号\", \"数量\", \"进价\", \"单位\") "
-                                  "VALUES (?, '01', '2030011', '复方甘草片', 'K0508', 1200, ?, '片')"),
-                   {keys.last(), p});
+                                  "VALUES (?, '01', '2030011', '复方甘草片', 'K0508', ?, ?, '片')"),
+                   {keys.last(), held, p});
     }
+    // A row the read-in makes is keyed with the line's price per 片, as every key is.
+    if (rowPrices.isEmpty())
+        keys << data::StockBatchKey(QStringLiteral("01"), QStringLiteral("2030011"), QStringLiteral("K0508"),
+                                    lines[0].at(2).toDouble());
     const auto rowsAre = [&](const QList<double>& qty) {
-        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM \"FCKC\"")).toInt(), int(keys.size()));
-        for (int i = 0; i < keys.size(); ++i)
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM \"FCKC\"")).toInt(), int(qty.size()));
+        for (int i = 0; i < qty.size(); ++i)
             QCOMPARE(db.scalar(QStringLiteral("SELECT \"数量\" FROM \"FCKC\" WHERE \"Index\" = ?"), {keys[i]}).toDouble(), qty[i]);
     };
 
@@ -662,12 +692,14 @@ void tst_ExchangeFile::saleTakesARowThatIsThere()
     const data::StoreOutcome out = data::StoreImportedDocument(db, file.document, {}, &masterdata::GetPinYinCode);
     QCOMPARE(out.alerts, alerts);
     QCOMPARE(out.stored, !storedCosts.isEmpty());
-    rowsAre(rowsAfter);
     if (storedCosts.isEmpty()) {
+        rowsAre(QList<double>(keys.size(), held));
         QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM \"药品销售\"")).toInt(), 0);
         QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM \"销售药品\"")).toInt(), 0);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM \"分销客户\"")).toInt(), 1);
         return;
     }
+    rowsAre(rowsAfter);
     auto rs = db.openRecordset(QStringLiteral("SELECT \"进价\", \"进价合计\", \"金额\", \"进销差价\", \"库存索引\" FROM \"销售药品\" "
                                               "ORDER BY \"Dindex\""),
                                dao::RecordsetType::Snapshot);
@@ -688,7 +720,168 @@ void tst_ExchangeFile::saleTakesARowThatIsThere()
     const data::StoreOutcome voided =
         data::VoidDocument(db, DocumentKind::Sale, number, data::StoredDocumentVersion(db, DocumentKind::Sale, number));
     QVERIFY2(voided.stored, qPrintable(voided.alerts.join(QLatin1Char('|'))));
-    rowsAre(QList<double>(keys.size(), 1200));
+    QList<double> restored(keys.size(), held);
+    if (rowPrices.isEmpty())
+        restored.last() = 0; // the row made stays, empty
+    rowsAre(restored);
+}
+
+// A partner's 发生金额 moves by what the save moved it, on a void and an edit too: a document
+// saved in its window by its total (an edit by the difference), one the read-in stored not at
+// all, also when it is the same document exported, voided and read back in. Steps: "save A q"
+// (a window save of q 盒), "export A", "void A", "readin A" (the file exported), "readin B q"
+// (a file another data file wrote), "edit A q"; after each the partner's amount and the batch.
+void tst_ExchangeFile::voidAndEditMoveWhatTheSaveMoved_data()
+{
+    QTest::addColumn<bool>("sale");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QList<double>>("amounts"); // the partner's 发生金额 after each step
+    const struct {
+        const char* name;
+        QStringList steps;
+        // per 盒: the sale's 单价 20, the stock-in's 进价 12
+        QList<double> perBox;
+    } cases[] = {
+        {"window save, void", {"save A 2", "void A"}, {2, 0}},
+        {"read-in, void", {"readin B 2", "void B"}, {0, 0}},
+        {"read-in, edit, edit, void", {"readin B 2", "edit B 3", "edit B 1", "void B"}, {0, 0, 0, 0}},
+        {"exported, voided, read back in, edited, voided",
+         {"save A 2", "export A", "void A", "readin A", "edit A 5", "void A"},
+         {2, 2, 0, 0, 0, 0}},
+        {"a window document beside a read-in",
+         {"save A 2", "readin B 3", "edit A 4", "edit B 1", "void B", "void A"},
+         {2, 2, 4, 4, 4, 0}},
+    };
+    for (bool sale : {false, true})
+        for (const auto& c : cases) {
+            QList<double> amounts;
+            for (double boxes : c.perBox)
+                amounts << boxes * (sale ? 20 : 12);
+            QTest::addRow("%s: %s", sale ? "sale" : "stock-in", c.name) << sale << c.steps << amounts;
+        }
+}
+
+void tst_ExchangeFile::voidAndEditMoveWhatTheSaveMoved()
+{
+    QFETCH(bool, sale);
+    QFETCH(QStringList, steps);
+    QFETCH(QList<double>, amounts);
+    const DocumentKind kind = sale ? DocumentKind::Sale : DocumentKind::StockIn;
+    const data::DocumentKindInfo& info = data::KindInfo(kind);
+    const QString partner = sale ? QStringLiteral("甲医院") : QStringLiteral("供货甲");
+    const QString prefix = sale ? QStringLiteral("XS") : QStringLiteral("RK");
+    const QStringList setUp = {
+        QStringLiteral("INSERT INTO \"药品名录\" (\"编号\", \"名称\", \"整量单位\", \"散量单位\", \"整散比\") "
+                       "VALUES ('2030011', '阿莫西林胶囊', '盒', '粒', 10)"),
+        QStringLiteral("INSERT INTO \"库房资料\" (\"编号\", \"名称\") VALUES ('01', '药库')"),
+        QStringLiteral("INSERT INTO \"供货单位\" (\"编号\", \"名称\", \"发生金额\") VALUES ('1', '供货甲', 0)"),
+        QStringLiteral("INSERT INTO \"分销客户\" (\"编号\", \"名称\", \"发生金额\") VALUES ('1', '甲医院', 0)"),
+    };
+    const QString key = data::StockBatchKey(QStringLiteral("01"), QStringLiteral("2030011"), QStringLiteral("K0508"), 1.2);
+    const QString stockRow = QStringLiteral("INSERT INTO \"FCKC\" (\"Index\", \"库房\", \"编号\", \"名称\", \"批号\", "
+                                            "\"数量\", \"进价\", \"单位\") VALUES (?, '01', '2030011', '阿莫西林胶囊', "
+                                            "'K0508', 1000, 1.2, '粒')");
+    test::SharedDataFile f;
+    dao::Database& db = f.db();
+    auto source = dao::Database::open(f.home.makeDataFile(QString(), QStringLiteral("source.dat")), data::MainPassword());
+    for (dao::Database* d : {&db, source.get()}) {
+        for (const QString& statement : setUp)
+            d->execute(statement);
+        d->execute(stockRow, {key});
+    }
+    const auto document = [&](const QString& number, double boxes) {
+        data::Document d;
+        d.kind = kind;
+        d.header = {{QStringLiteral("单号"), number},
+                    {QStringLiteral("日期"), QDate(2026, 3, 10)},
+                    {info.partnerColumn, partner},
+                    {QStringLiteral("库房"), QStringLiteral("01")}};
+        data::DocumentLine l;
+        l.dindex = 1;
+        l.cells = {{QStringLiteral("Dindex"), 1},           {QStringLiteral("编号"), QStringLiteral("2030011")},
+                   {QStringLiteral("名称"), QStringLiteral("阿莫西林胶囊")}, {QStringLiteral("单位"), QStringLiteral("盒")},
+                   {QStringLiteral("数量"), boxes},          {QStringLiteral("进价"), 12.0},
+                   {QStringLiteral("批号"), QStringLiteral("K0508")}};
+        if (sale)
+            l.cells.insert(QStringLiteral("单价"), 20.0);
+        else
+            l.cells.insert(QStringLiteral("售价"), 15.0);
+        d.lines << l;
+        return d;
+    };
+    const auto version = [&](const QString& number) { return data::StoredDocumentVersion(db, kind, number); };
+    QHash<QString, QString> files;
+    for (int i = 0; i < steps.size(); ++i) {
+        const QStringList step = steps[i].split(QLatin1Char(' '));
+        const QString op = step[0];
+        const QString number = prefix + step[1];
+        const double boxes = step.value(2).toDouble();
+        data::StoreOutcome out;
+        out.stored = true;
+        if (op == QLatin1String("save")) {
+            out = data::SaveNewDocument(db, document(number, boxes));
+        } else if (op == QLatin1String("export")) {
+            files.insert(number, data::ExchangeFilePath(f.home.path(), number));
+            const data::ExchangeWriteResult w = data::WriteExchangeFile(db, kind, number, files.value(number));
+            QVERIFY2(w.ok, qPrintable(w.message));
+        } else if (op == QLatin1String("readin")) {
+            if (!files.contains(number)) {
+                const data::StoreOutcome saved = data::SaveNewDocument(*source, document(number, boxes));
+                QVERIFY2(saved.stored, qPrintable(saved.alerts.join(QLatin1Char('|'))));
+                files.insert(number, data::ExchangeFilePath(f.home.path(), number));
+                QVERIFY(data::WriteExchangeFile(*source, kind, number, files.value(number)).ok);
+            }
+            const data::ExchangeReadResult file = data::ReadExchangeFile(db, kind, files.value(number));
+            QVERIFY2(file.ok, qPrintable(file.message));
+            out = data::StoreImportedDocument(db, file.document, {}, {});
+        } else if (op == QLatin1String("edit")) {
+            std::optional<data::Document> d = data::ReadStoredDocument(db, kind, number);
+            QVERIFY(d);
+            d->lines[0].set(QStringLiteral("数量"), boxes);
+            out = data::ReplaceDocument(db, *d, version(number));
+        } else {
+            out = data::VoidDocument(db, kind, number, version(number));
+        }
+        QVERIFY2(out.stored, qPrintable(steps[i] + QLatin1Char(':') + out.alerts.join(QLatin1Char('|'))));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT \"发生金额\" FROM %1 WHERE \"名称\" = ?").arg(dao::quoteIdentifier(info.partnerTable)),
+                           {partner})
+                     .toDouble(),
+                 amounts[i]);
+        // The batch holds what the stored documents say, whichever way they came.
+        double boxesStored = 0;
+        db.forEachRow(QStringLiteral("SELECT \"数量\" FROM %1").arg(dao::quoteIdentifier(info.lineTable)), {},
+                      [&](const QVariantList& r) {
+                          boxesStored += r.value(0).toDouble();
+                          return true;
+                      });
+        QCOMPARE(db.scalar(QStringLiteral("SELECT \"数量\" FROM \"FCKC\" WHERE \"Index\" = ?"), {key}).toDouble(),
+                 1000 + (sale ? -10 : 10) * boxesStored);
+    }
+
+    // A file written from a document read in is the document alone: its two tables, the live
+    // columns, no mark, and read into a third data file it is a read-in there too.
+    const QString again = prefix + QStringLiteral("C");
+    const data::StoreOutcome saved = data::SaveNewDocument(*source, document(again, 1));
+    QVERIFY(saved.stored);
+    const QString first = f.home.filePath(QStringLiteral("first.dj"));
+    QVERIFY(data::WriteExchangeFile(*source, kind, again, first).ok);
+    const data::ExchangeReadResult file = data::ReadExchangeFile(db, kind, first);
+    QVERIFY(data::StoreImportedDocument(db, file.document, {}, {}).stored);
+    QVERIFY(data::IsReadIn(db, kind, again));
+    const QString second = f.home.filePath(QStringLiteral("second.dj"));
+    QVERIFY(data::WriteExchangeFile(db, kind, again, second).ok);
+    auto dj = dao::Database::open(second, data::MainPassword(), true);
+    QStringList tables = dj->tableNames();
+    tables.sort();
+    QStringList expected{info.headerTable, info.lineTable};
+    expected.sort();
+    QCOMPARE(tables, expected);
+    QStringList live, written;
+    for (const dao::FieldInfo& c : db.columns(info.headerTable))
+        live << c.name;
+    for (const dao::FieldInfo& c : dj->columns(info.headerTable))
+        written << c.name;
+    QCOMPARE(written, live);
 }
 
 QTEST_MAIN(tst_ExchangeFile)

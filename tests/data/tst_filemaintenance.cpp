@@ -6,6 +6,7 @@
 #include "data/filemaintenance.h"
 #include "data/opendatafile.h"
 #include "data/passwords.h"
+#include "data/readinmarks.h"
 #include "data/reporter.h"
 #include "data/schema.h"
 #include "data/seats.h"
@@ -149,6 +150,8 @@ void addDrugStockAndLine(const QString& path)
                 {QDate(2026, 3, 1)});
     db->execute(QStringLiteral("INSERT INTO \"入库药品\" (\"单号\", \"Dindex\", \"编号\", \"批号\", \"数量\") "
                                "VALUES ('RK2603010', 1, '1010001', 'B1', 50)"));
+    // Read in from an exchange file: the program's own table beside the documents says so.
+    data::MarkReadIn(*db, data::DocumentKind::StockIn, QStringLiteral("RK2603010"));
     db->commitTrans();
 }
 
@@ -826,6 +829,7 @@ void TestFileMaintenance::ownSchemaAfterRestoreAndCompaction()
         }
         QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM \"入库药品\"")).toInt(), 1);
         QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM \"销售药品\"")).toInt(), 0);
+        QVERIFY(data::IsReadIn(*db, data::DocumentKind::StockIn, QStringLiteral("RK2603010")));
         // Neither a check nor a default of the other file's: a batch of 1,000, one without a quantity.
         db->execute(QStringLiteral("INSERT INTO \"FCKC\" (\"Index\", \"编号\", \"数量\") VALUES ('a', '1010001', 1000)"));
         db->execute(QStringLiteral("INSERT INTO \"FCKC\" (\"Index\", \"编号\") VALUES ('b', '1010001')"));

@@ -142,25 +142,31 @@ void tst_ImportPosting::postImportedLine()
     QCOMPARE(f.stock(postedKey, QStringLiteral("零售价")).toDouble(), (sales ? 1.9 : 18.0) / per);
 }
 
-// A sales line whose batch has no row of its 进价 in the room: the batch's one row is taken, and
-// the line learns that row's 进价; with none or several nothing is posted and the line, the
-// batch and the rows' prices are named. No row is made for the sale.
+// A sales line whose batch has no row of its 进价 in the room: the row whose 进价 shows as the
+// line's at eight decimals, else the batch's one row is taken, and the line learns that row's
+// 进价; among several rows nothing is posted and the line, the batch and the rows' prices are
+// named (with all their digits where two show alike). A batch with no row in the room gets one,
+// keyed with the line's price, holding the sale below zero.
 void tst_ImportPosting::saleWithoutItsRow_data()
 {
     QTest::addColumn<QList<double>>("rowPrices"); // per 粒, each row 100 粒
     QTest::addColumn<double>("linePrice");        // 进价 a 粒 as the file carries it
-    QTest::addColumn<int>("taken");               // the row taken, -1: refused
+    QTest::addColumn<int>("taken");               // the row taken; -1: refused; -2: a row made
     QTest::addColumn<bool>("otherPrice");
     QTest::addColumn<QString>("refusal");
+    const double p24 = 12.32 / 24;
     const QString head = QStringLiteral("第3行药品2030011（批号K0508）的进价0.513元/粒在库房01中没有库存记录，");
-    QTest::newRow("its own price among two") << QList<double>{0.5125, 12.32 / 24} << 12.32 / 24 << 1 << false << QString();
+    QTest::newRow("its own price among two") << QList<double>{0.5125, p24} << p24 << 1 << false << QString();
     QTest::newRow("three decimals between two rows")
-        << QList<double>{0.5125, 12.32 / 24} << 0.513 << -1 << false
+        << QList<double>{0.5125, p24} << 0.513 << -1 << false
         << head + QStringLiteral("该批号在此库房的库存记录进价为0.5125元/粒、0.51333333元/粒，不能确定从哪一条出库，导入单据不成功！");
-    QTest::newRow("the batch's one row, of another price") << QList<double>{12.32 / 24} << 0.513 << 0 << true << QString();
-    QTest::newRow("no row of the batch")
-        << QList<double>{} << 0.513 << -1 << false
-        << head + QStringLiteral("该批号在此库房没有库存记录，导入单据不成功！");
+    QTest::newRow("the price as shown, between two rows") << QList<double>{0.5125, p24} << 0.51333333 << 1 << true << QString();
+    QTest::newRow("the price as shown by two rows")
+        << QList<double>{0.513333331, 0.513333334} << 0.51333333 << -1 << false
+        << QStringLiteral("第3行药品2030011（批号K0508）的进价0.51333333元/粒在库房01中没有库存记录，该批号在此库房的库存记录进价为"
+                          "0.513333331元/粒、0.513333334元/粒，不能确定从哪一条出库，导入单据不成功！");
+    QTest::newRow("the batch's one row, of another price") << QList<double>{p24} << 0.513 << 0 << true << QString();
+    QTest::newRow("no row of the batch") << QList<double>{} << 0.513 << -2 << false << QString();
 }
 
 void tst_ImportPosting::saleWithoutItsRow()
@@ -181,20 +187,35 @@ void tst_ImportPosting::saleWithoutItsRow()
     line.costPrice = linePrice;
     data::ImportedLinePosting posted;
     const bool ok = data::PostImportedStockLine(f.db(), 0, Room, Drug, QStringLiteral("K0508"), 5, line, DocDate, &posted, 3);
-    QCOMPARE(f.stockRows(), int(rowPrices.size()));
-    if (taken < 0) {
+    if (taken == -1) {
         QVERIFY(!ok);
         QVERIFY(posted.refused);
         QCOMPARE(f.alertTexts(), QStringList{refusal});
+        QCOMPARE(f.stockRows(), int(rowPrices.size()));
         for (const QString& key : keys)
             QCOMPARE(f.stock(key, QStringLiteral("数量")).toDouble(), 100.0);
         return;
     }
     QVERIFY(ok);
     QVERIFY(f.alertTexts().isEmpty());
+    if (taken == -2) {
+        const QString key = data::StockBatchKey(Room, Drug, QStringLiteral("K0508"), linePrice);
+        QCOMPARE(f.stockRows(), 1);
+        QCOMPARE(posted.key, key);
+        QVERIFY(posted.newRow);
+        QCOMPARE(posted.after, -5.0);
+        QCOMPARE(f.stock(key, QStringLiteral("数量")).toDouble(), -5.0);
+        QCOMPARE(f.stock(key, QStringLiteral("进价")).toDouble(), linePrice);
+        QCOMPARE(f.stock(key, QStringLiteral("售价")).toDouble(), 1.6);
+        QCOMPARE(f.stock(key, QStringLiteral("售价2")).toDouble(), 1.6);
+        return;
+    }
+    QCOMPARE(f.stockRows(), int(rowPrices.size()));
     QCOMPARE(posted.key, keys.at(taken));
     QCOMPARE(posted.otherPrice, otherPrice);
     QCOMPARE(posted.rowCost.toDouble(), rowPrices.at(taken));
+    QCOMPARE(posted.before, 100.0);
+    QCOMPARE(posted.after, 95.0);
     for (int i = 0; i < keys.size(); ++i)
         QCOMPARE(f.stock(keys.at(i), QStringLiteral("数量")).toDouble(), i == taken ? 95.0 : 100.0);
 }
