@@ -2,6 +2,8 @@
 
 #include "data/stockkey.h"
 #include "platform/dao/database.h"
+#include "platform/runtime/format.h"
+#include "platform/runtime/moneytext.h"
 
 #include <cmath>
 #include <optional>
@@ -16,6 +18,27 @@ bool IsWholeUnit(const QString& unit, const QString& wholeUnit, double ratio)
 double BatchPriceInUnit(double loosePrice, const QString& unit, const QString& wholeUnit, double ratio)
 {
     return IsWholeUnit(unit, wholeUnit, ratio) ? loosePrice * ratio : loosePrice;
+}
+
+double SalePriceInUnit(double loosePrice, const QString& unit, const QString& wholeUnit, const QString& looseUnit,
+                       double ratio)
+{
+    const bool whole = IsWholeUnit(unit, wholeUnit, ratio);
+    if (ratio <= 0 || ratio == 1 || wholeUnit == looseUnit)
+        return whole ? loosePrice * ratio : loosePrice;
+    // The whole unit's price the loose one was divided from: the shortest that gives it again,
+    // as a stock-in divides (the nearest fifteen digits) or as a sale shares out. loose × ratio
+    // itself can be short of it (24 × 0.0139583333333333 is 0.334999999999999).
+    const QString kept = rt::NumberText(loosePrice);
+    double wholePrice = rt::NumberText(loosePrice * ratio).toDouble();
+    for (int digits = 1; digits < 15; ++digits) {
+        const double w = QString::number(loosePrice * ratio, 'g', digits).toDouble();
+        if (rt::NumberText(w / ratio) == kept || rt::NumberText(rt::PriceShare(w, ratio)) == kept) {
+            wholePrice = w;
+            break;
+        }
+    }
+    return whole ? wholePrice : rt::PriceShare(wholePrice, ratio);
 }
 
 double LooseBatchPrice(double linePrice, const QString& unit, const QString& wholeUnit, double ratio)

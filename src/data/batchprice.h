@@ -23,6 +23,20 @@ inline double BatchPriceInUnit(double loosePrice, const QString& unit, const Dru
     return BatchPriceInUnit(loosePrice, unit, drug.wholeUnit, drug.ratio);
 }
 
+// The price a sales line in `unit` charges for a batch's (or the catalogue's) sale price per
+// loose unit. The whole unit's is the price the loose one was divided from (the shortest that
+// divides back to it: 0.335 for 0.0139583333333333 a 粒 of a box of 24, not 24 × it); the loose
+// unit's is that whole price shared out by 整散比 (rt::PriceShare), so that 整散比 loose units
+// cost what one whole unit costs: the stored loose price, rounded to its nearest fifteen digits,
+// can fall short of the whole (24 × 0.0139583333333333 come to 0.33 where the box comes to
+// 0.34). A price that divides from no shorter whole price is shared out as it stands.
+double SalePriceInUnit(double loosePrice, const QString& unit, const QString& wholeUnit, const QString& looseUnit,
+                       double ratio);
+inline double SalePriceInUnit(double loosePrice, const QString& unit, const DrugUnits& drug)
+{
+    return SalePriceInUnit(loosePrice, unit, drug.wholeUnit, drug.looseUnit, drug.ratio);
+}
+
 // A line's price in `unit` per loose unit, as a batch row stores it: ÷ 整散比 for the whole unit.
 double LooseBatchPrice(double linePrice, const QString& unit, const QString& wholeUnit, double ratio);
 inline double LooseBatchPrice(double linePrice, const QString& unit, const DrugUnits& drug)

@@ -399,7 +399,8 @@ void setAmountAsShown(QVariantMap& values, const QString& column, double compute
 void prepareStockTaking(dao::Database& db, Document& doc, const std::vector<LineKey>& keys, Catalogue& catalogue)
 {
     QSet<QString> seen;
-    rt::Currency before, after, difference;
+    std::vector<CountLine> counted;
+    std::vector<rt::Currency> amounts;
     for (qsizetype i = 0; i < doc.lines.size(); ++i) {
         DocumentLine& line = doc.lines[i];
         // One batch row counted twice: the second count would set what the first set.
@@ -422,15 +423,14 @@ void prepareStockTaking(dao::Database& db, Document& doc, const std::vector<Line
         line.set(QStringLiteral("盘点前库存数"), beforeQty);
         line.set(QStringLiteral("盘点库存损益"), round4(afterQty - beforeQty));
         setAmountAsShown(line.cells, QStringLiteral("盘点损益金额"), (afterQty - beforeQty) * price);
-        // Each total adds its own column's cent amounts, as the slip prints them per line.
-        before += rt::CentsOf(beforeQty * price);
-        after += rt::CentsOf(afterQty * price);
-        difference += rt::CentsOf(line.number(QStringLiteral("盘点损益金额")));
+        counted.push_back({beforeQty, afterQty, price});
+        amounts.push_back(rt::CentsOf(line.number(QStringLiteral("盘点损益金额"))));
     }
+    const CountTotals t = CountTotalsOf(counted, &amounts);
     doc.header.insert(QStringLiteral("盘点行数"), int(doc.lines.size()));
-    setAmountAsShown(doc.header, QStringLiteral("盘点前货值"), before.toDouble());
-    setAmountAsShown(doc.header, QStringLiteral("盘点后货值"), after.toDouble());
-    setAmountAsShown(doc.header, QStringLiteral("损益合计"), difference.toDouble());
+    setAmountAsShown(doc.header, QStringLiteral("盘点前货值"), t.before.toDouble());
+    setAmountAsShown(doc.header, QStringLiteral("盘点后货值"), t.after.toDouble());
+    setAmountAsShown(doc.header, QStringLiteral("损益合计"), t.difference.toDouble());
 }
 
 // The partner row's 发生金额 moved by amount (summed as currency); false when no such partner.

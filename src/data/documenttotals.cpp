@@ -130,3 +130,25 @@ void CheckTotalsFit(const Document& doc)
 }
 
 } // namespace qz::data
+
+namespace qz::data {
+
+rt::Currency CountLineAmount(const CountLine& line)
+{
+    return rt::CentsOf((line.after - line.before) * line.price);
+}
+
+CountTotals CountTotalsOf(const std::vector<CountLine>& lines, const std::vector<rt::Currency>* lineAmounts)
+{
+    CountTotals t;
+    double before = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        before += lines[i].before * lines[i].price;
+        t.difference += lineAmounts && i < lineAmounts->size() ? (*lineAmounts)[i] : CountLineAmount(lines[i]);
+    }
+    t.before = rt::CentsOf(before);
+    t.after = t.before + t.difference;
+    return t;
+}
+
+} // namespace qz::data

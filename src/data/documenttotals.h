@@ -5,8 +5,11 @@
 #pragma once
 
 #include "data/document.h"
+#include "platform/runtime/currency.h"
 
 #include <QSet>
+
+#include <vector>
 
 namespace qz::data {
 
@@ -29,5 +32,26 @@ QSet<QString> LineColumnsTotalsRead(DocumentKind kind);
 
 // The line column that prices a line's sale side: 单价 for a sale, 售价 for the other kinds.
 QString SalePriceColumn(DocumentKind kind);
+
+// One counted line of a stock-taking: the quantities before and after the count and 进价, in
+// the line's unit.
+struct CountLine {
+    double before = 0;
+    double after = 0;
+    double price = 0;
+};
+
+// The money of a stock-taking as it is shown, stored and printed. 损益合计 is the sum of the
+// lines' 盘点损益金额, each (after − before) × 进价 to the cent, so the lines add up to it;
+// 盘点前货值 is Σ before × 进价 rounded once; 盘点后货值 is 盘点前货值 + 损益合计, so that the
+// two values shown differ by exactly the profit or loss shown (it may be a fen from
+// Σ after × 进价). A sum beyond the currency range throws rt::OverflowError.
+struct CountTotals {
+    rt::Currency before, after, difference;
+};
+rt::Currency CountLineAmount(const CountLine& line);
+// lineAmounts: the lines' stored 盘点损益金额 where the caller has them (as many as lines),
+// else computed by CountLineAmount.
+CountTotals CountTotalsOf(const std::vector<CountLine>& lines, const std::vector<rt::Currency>* lineAmounts = nullptr);
 
 } // namespace qz::data

@@ -282,7 +282,8 @@ void fAddToGrd::writeLine()
     const int target = freeLine(*g, c[R::Code], false);
     g->setTextMatrix(target, c[R::Unit], cboDanWei->currentText());
     g->setTextMatrix(target, c[R::Quantity], rt::NumberText(BoxValue(txtValue->text())));
-    g->setTextMatrix(target, c[R::Cost], rt::Format(BoxValue(txtRuKuJia->text()), rt::PricePattern(3)));
+    // The chosen row's cost with every digit it keeps (the batch chooser writes it so).
+    g->setTextMatrix(target, c[R::Cost], rt::FullPriceText(BoxValue(txtRuKuJia->text()), 3));
     g->setTextMatrix(target, c[R::Sale], rt::Format(BoxValue(txtChuKuJia->text()), rt::PricePattern(3)));
     if (c.has(R::Batch) && g->cols() > c[R::Batch]) {
         g->setTextMatrix(target, c[R::Batch], txtValue->toolTip());

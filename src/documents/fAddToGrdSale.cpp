@@ -1,6 +1,7 @@
 #include "documents/fAddToGrdSale.h"
 
 #include "alerts/cMsg.h"
+#include "data/batchprice.h"
 #include "data/errorreport.h"
 #include "data/shareddata.h"
 #include "data/stockkey.h"
@@ -355,9 +356,11 @@ void fAddToGrdSale::ClearTag()
 void fAddToGrdSale::unitChanged()
 {
     if (m_drug) {
-        const double ratio = cboDanWei->currentText() == m_drug->wholeUnit ? m_drug->ratio : 1.0;
+        const QString unit = cboDanWei->currentText();
+        const double ratio = unit == m_drug->wholeUnit ? m_drug->ratio : 1.0;
         txtRuKuJia->setText(rt::Format(m_drug->cost * ratio, rt::PricePattern(3)));
-        txtChuKuJia->setText(rt::Format(m_drug->sale * ratio, rt::PricePattern(3)));
+        txtChuKuJia->setText(rt::FullPriceText(
+            data::SalePriceInUnit(m_drug->sale, unit, m_drug->wholeUnit, m_drug->looseUnit, m_drug->ratio), 3));
     }
     showStock(lblBianMa->text());
     if (lblKc->text().isEmpty())
@@ -607,7 +610,7 @@ void fAddToGrdSale::writeLine()
         g->setTextMatrix(r, c[R::Name], lblMingCheng->text());
         g->setTextMatrix(r, c[R::Unit], cboDanWei->currentText());
         g->setTextMatrix(r, c[R::Quantity], SaleQuantityText(BoxValue(txtValue->text())));
-        g->setTextMatrix(r, c[R::Sale], rt::Format(BoxValue(lblShiJia->text()), rt::PricePattern(3)));
+        g->setTextMatrix(r, c[R::Sale], rt::FullPriceText(BoxValue(lblShiJia->text()), 3));
         g->setTextMatrix(r, c[R::Batch], txtValue->toolTip());
         // The line posts to the very row chosen, not to one its price happens to key.
         widgets::SetLineBatchKey(*g, r, c[R::Batch], fAddToGrdSel::BatchKeyOf(txtValue));

@@ -68,13 +68,23 @@ double LooseQuantity(const QString& code, const QString& unit, double quantity, 
 
 // A batch's price (per loose unit, as the list shows the batch) in the unit of the quantity
 // entered: × 整散比 for the whole unit, from the stored value rather than its rounded text.
+// The batch's cost goes to the line with every digit the row keeps, whatever the line's kind, so
+// the line's amounts are the row's. A sale price (the sales chooser's 售价, 售价2 or 零售价) in
+// the loose unit of a drug with a pack ratio is the whole unit's shared out, with every digit
+// it has: the line charges it.
+enum class PriceUse { Other, Cost, Sale };
 QString PriceInEnteredUnit(const QTreeWidgetItem* item, int column, const std::optional<data::DrugUnits>& drug,
-                           const QString& unit)
+                           const QString& unit, PriceUse use)
 {
-    if (!drug || !data::IsWholeUnit(unit, drug->wholeUnit, drug->ratio) || drug->ratio == 1)
-        return item->text(column);
     const QVariant stored = item->data(column, Qt::UserRole);
     const double loose = stored.isValid() ? stored.toDouble() : BoxValue(item->text(column));
+    if (use == PriceUse::Cost && stored.isValid())
+        return rt::FullPriceText(drug ? data::BatchPriceInUnit(loose, unit, *drug) : loose, 2);
+    if (use == PriceUse::Sale && drug && !data::IsWholeUnit(unit, drug->wholeUnit, drug->ratio) && drug->ratio > 0
+        && drug->ratio != 1)
+        return rt::FullPriceText(data::SalePriceInUnit(loose, unit, *drug), 2);
+    if (!drug || !data::IsWholeUnit(unit, drug->wholeUnit, drug->ratio) || drug->ratio == 1)
+        return item->text(column);
     return rt::PriceText(data::BatchPriceInUnit(loose, unit, *drug), 2);
 }
 
@@ -401,7 +411,10 @@ void fAddToGrdSel::confirm()
             txtCtl->setProperty(BatchKeyProperty, item->data(BatchKeyField, Qt::UserRole).toString());
         }
         const std::optional<data::DrugUnits> drug = data::FindDrug(database(), code);
-        const auto price = [&](int column) { return PriceInEnteredUnit(item, column, drug, lblDanWei->text()); };
+        const auto price = [&](int column) {
+            const PriceUse use = column == 8 ? PriceUse::Cost : iOpration == 11 ? PriceUse::Sale : PriceUse::Other;
+            return PriceInEnteredUnit(item, column, drug, lblDanWei->text(), use);
+        };
         if (txtJingJia)
             txtJingJia->setText(price(8));
         if (txtShuJia)

@@ -170,8 +170,7 @@ void fAddToGrdpd::unitChanged()
     txtChuKuJia->setText(rt::Format(m_drug->inUnit(m_drug->sale, unit), rt::PricePattern(3)));
     // A chosen batch's cost follows the unit it is counted in.
     if (!m_batch.isNull())
-        txtRuKuJia->setText(rt::Format(data::BatchPriceInUnit(m_batchCost, unit, m_drug->wholeUnit, m_drug->ratio),
-                                       rt::PricePattern(3)));
+        txtRuKuJia->setText(rt::FullPriceText(data::BatchPriceInUnit(m_batchCost, unit, m_drug->wholeUnit, m_drug->ratio), 3));
     refreshStock(false);
     // The before-count of a chosen batch follows the unit it is counted in.
     proposeBeforeCount();
@@ -315,7 +314,8 @@ void fAddToGrdpd::writeLine()
     g->setTextMatrix(r, c[R::BeforeCount], rt::NumberText(before));
     g->setTextMatrix(r, c[R::Count], rt::NumberText(count));
     g->setTextMatrix(r, c[R::CountDifference], rt::NumberText(count - before));
-    g->setTextMatrix(r, c[R::Cost], rt::Format(BoxValue(txtRuKuJia->text()), rt::PricePattern(3)));
+    // The counted row's cost with every digit it keeps.
+    g->setTextMatrix(r, c[R::Cost], rt::FullPriceText(BoxValue(txtRuKuJia->text()), 3));
     g->setTextMatrix(r, c[R::Batch], txtValue->toolTip());
     widgets::SetLineBatchKey(*g, r, c[R::Batch], m_batchKey, lblBianMa->text());
     lineWritten(*w, *g, r, nullptr);

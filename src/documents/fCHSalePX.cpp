@@ -530,14 +530,18 @@ bool fCHSalePX::LookUpBatch()
     const auto price = [&](const QVariant& v) {
         return rt::NumberText(drug ? data::BatchPriceInUnit(v.toDouble(), g.textMatrix(r, ColUnit), *drug) : v.toDouble());
     };
-    whenEmpty(ColPrice, "售价", price);
+    // What the line charges: 整散比 loose units cost what the whole unit costs.
+    const auto salePrice = [&](const QVariant& v) {
+        return rt::NumberText(drug ? data::SalePriceInUnit(v.toDouble(), g.textMatrix(r, ColUnit), *drug) : v.toDouble());
+    };
+    whenEmpty(ColPrice, "售价", salePrice);
     step([&] {
         g.setTextMatrix(r, ColAmount, rt::Format(numberOf(g.textMatrix(r, ColPrice)) * numberOf(g.textMatrix(r, ColQty)),
                                                  QStringLiteral("0.00")));
     });
     put(g, ColExpiry, "效期", [](const QVariant& v) { return ShownText(v, FieldKind::Expiry, {}); });
     unlessNull(ColApproval, "批准文号");
-    put(g, ColRetail, "零售价", price);
+    put(g, ColRetail, "零售价", salePrice);
     unlessNull(ColMaker, "生产企业");
     whenEmpty(ColForm, "剂型", text);
     put(*m_mfg2, CostPrice, "进价", price);
@@ -606,12 +610,12 @@ DocumentFields fCHSalePX::Fields()
         {ColOrigin, QStringLiteral("产地"), R::Origin},
         {ColUnit, QStringLiteral("单位"), R::Unit},
         {ColQty, QStringLiteral("数量"), R::Quantity, E::Number, K::Quantity, QStringLiteral("0.####")},
-        {ColPrice, QStringLiteral("单价"), R::Sale, E::Number, K::Number, rt::PricePattern(3)},
+        {ColPrice, QStringLiteral("单价"), R::Sale, E::Number, K::Number, rt::FullPricePattern(3)},
         {ColBatch, QStringLiteral("批号"), R::Batch, E::Text},
         {ColBatch, data::LineBatchKeyColumn, R::BatchKey, E::None, K::BatchKey},
         {ColExpiry, QStringLiteral("效期"), R::Expiry, E::None, K::Expiry},
         {ColApproval, QStringLiteral("批准文号"), R::Approval},
-        {ColRetail, QStringLiteral("零售价"), R::Retail, E::None, K::Number, rt::PricePattern(2)},
+        {ColRetail, QStringLiteral("零售价"), R::Retail, E::None, K::Number, rt::FullPricePattern(2)},
         {ColMaker, QStringLiteral("生产企业"), R::Maker},
         {ColForm, QStringLiteral("剂型"), R::Form},
         {ColPacking, QStringLiteral("包装规格"), R::Packing},

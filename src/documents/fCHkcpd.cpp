@@ -83,7 +83,7 @@ DocumentFields fCHkcpd::Fields()
         {ColBefore, QStringLiteral("盘点前库存数"), R::BeforeCount, E::Number, K::Number},
         {ColAfter, QStringLiteral("盘点后库存数"), R::Count, E::Number, K::Number},
         // the catalogue's price per loose unit, the unit a count starts in
-        {ColCost, QStringLiteral("进价"), R::Cost, E::Number, K::Number, rt::PricePattern(3),
+        {ColCost, QStringLiteral("进价"), R::Cost, E::Number, K::Number, rt::FullPricePattern(3),
          {F::IfSetIfZero, QStringLiteral("进价")}},
         {ColBatch, QStringLiteral("批号"), R::Batch, E::Text},
         {ColBatch, data::LineBatchKeyColumn, R::BatchKey, E::None, K::BatchKey},

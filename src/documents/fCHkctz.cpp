@@ -91,7 +91,7 @@ DocumentFields fCHkctz::Fields()
     // Catalogue prices are per loose unit, the unit the look-up gives the line; a unit or price
     // already in the row stays.
     auto price = [](const char* column) { return CatalogueFill{Fill::IfSetIfEmpty, QString::fromUtf8(column)}; };
-    f.lines = StockOutLineFields(QStringLiteral("退货数量"), rt::PricePattern(3), {Fill::PutIfEmpty, QStringLiteral("散量单位")},
+    f.lines = StockOutLineFields(QStringLiteral("退货数量"), rt::FullPricePattern(3), {Fill::PutIfEmpty, QStringLiteral("散量单位")},
                                  price("进价"), price("售价"));
     return f;
 }

@@ -1,6 +1,7 @@
 #include "documents/linegrid.h"
 
 #include "documents/cellvalues.h"
+#include "data/documenttotals.h"
 
 #include "widgets/gridhelpers.h"
 #include "widgets/inputhelpers.h"
@@ -206,6 +207,18 @@ LineTotals LineGrid::Totals() const
 {
     LineTotals t;
     try {
+        if (m_layout.marginOfDifference) {
+            // A count: price × before-count and price × count, read as the store reads them.
+            std::vector<data::CountLine> lines;
+            for (int r : RowsInUse())
+                lines.push_back({CellValue(r, m_layout.costColumn).toDouble(), CellValue(r, m_layout.saleColumn).toDouble(),
+                                 CellValue(r, m_layout.quantityColumn).toDouble()});
+            const data::CountTotals c = data::CountTotalsOf(lines);
+            t.cost = c.before.tenThousandths();
+            t.sale = c.after.tenThousandths();
+            t.margin = c.difference.tenThousandths();
+            return t;
+        }
         rt::Currency cost, sale, difference;
         for (int r : RowsInUse()) {
             const double q = CellValue(r, m_layout.quantityColumn).toDouble();
@@ -213,12 +226,10 @@ LineTotals LineGrid::Totals() const
             const double salePrice = CellValue(r, m_layout.saleColumn).toDouble();
             cost += rt::CentsOf(q * costPrice);
             sale += rt::CentsOf(q * salePrice);
-            if (m_layout.marginOfDifference)
-                difference += rt::CentsOf(q * (salePrice - costPrice));
         }
         t.cost = cost.tenThousandths();
         t.sale = sale.tenThousandths();
-        t.margin = (m_layout.marginOfDifference ? difference : sale - cost).tenThousandths();
+        t.margin = (sale - cost).tenThousandths();
     } catch (const std::exception&) {
         // Beyond the currency range: the caller shows no totals and refuses to store them.
         t = LineTotals{};

@@ -69,8 +69,9 @@ struct LineGridLayout {
     int expiryColumn = -1;       // a text column that must hold a date on rows in use
     QList<AmountColumn> amounts; // rewritten on each number-editor key release, "0.00"
     // The totals: over rows in use, the sums of quantity × cost and quantity × sale, each line's
-    // rounded to the cent; margin = sale − cost, or with marginOfDifference the sum of each
-    // line's quantity × (sale − cost) rounded (the stock-taking's profit or loss per line).
+    // rounded to the cent; margin = sale − cost. With marginOfDifference the columns are a count's
+    // (quantity the price, cost the before-count, sale the count) and the totals are its own
+    // (data::CountTotalsOf).
     int quantityColumn = 6;
     int costColumn = 7;
     int saleColumn = 9;

@@ -47,7 +47,7 @@ double FactorOf(const QString& factorText)
 
 QString NetPriceText(const QString& priceText, const QString& factorText)
 {
-    return rt::Format(BoxValue(priceText) * FactorOf(factorText), rt::PricePattern(3));
+    return rt::FullPriceText(rt::PriceTimes(BoxValue(priceText), FactorOf(factorText)), 3);
 }
 
 bool BelowCost(double price, double cost)
@@ -58,7 +58,7 @@ bool BelowCost(double price, double cost)
 
 QString MarkupText(double price, double percent)
 {
-    return rt::Format(price + price * percent / 100, rt::PricePattern(2));
+    return rt::FullPriceText(rt::PriceTimes(price, rt::NumberText((100 + percent) / 100).toDouble()), 2);
 }
 
 QString SaleQuantityText(double quantity)

@@ -46,8 +46,9 @@ SaleStop NextSaleStop(SaleWalk& walk);
 // back at its 7 significant digits; 0 (also an empty or non-numeric text) counts as 1.
 double FactorOf(const QString& factorText);
 
-// The net price text: price × factor with the decimals it has (at least three, at most the
-// eight a price shows), so that a loose unit's price is charged as offered, not cut.
+// The net price text: price × factor (rt::PriceTimes) with every digit it has, at least three,
+// so that a loose unit's price is charged as offered, not cut, and 整散比 of them at a factor
+// cost what the whole unit costs at it.
 QString NetPriceText(const QString& priceText, const QString& factorText);
 
 // Whether a sale's price is below the batch's cost as both show: each to the eight decimals a
@@ -56,8 +57,9 @@ QString NetPriceText(const QString& priceText, const QString& factorText);
 // question.
 bool BelowCost(double price, double cost);
 
-// A price-list button: p + p × percent / 100 (a negative percent lowers it), with the decimals it
-// has, at least two: a loose unit's price keeps its own (0.0012346 up 10% is 0.00135806).
+// A price-list button: p + p × percent / 100 (a negative percent lowers it; rt::PriceTimes), with
+// every digit it has, at least two: a loose unit's price keeps its own (0.0012346 up 10% is
+// 0.00135806).
 QString MarkupText(double price, double percent);
 
 // The 数量 cell: plain number from 1 up, "0.####" below 1.

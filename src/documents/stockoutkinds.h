@@ -32,11 +32,12 @@ struct StockOutTraits {
     QString targetPrintCaption = {}; // the print field naming it ("接收库房")
     // The loss window keeps the user's column widths even when it refuses to close.
     bool widthsOnRefusedClose = false;
-    // How a stored line's prices show: with the decimals they have, at least three, whatever
+    // How a stored line's prices show: with every digit they have, at least three, whatever
     // the look-up rounds a catalogue price to (the loss window's "0.00"), so a slip printed from
-    // the lines shows price × quantity = amount (0.01231 a 片, 1.2346 a 件). An edit keeps a
-    // line's stored price while its text is untouched.
-    QString shownPriceFormat = qz::rt::PricePattern(3);
+    // the lines shows price × quantity = amount (0.01231 a 片, 1.2346 a 件, a row's cost
+    // 0.512916666666667 as the row keeps it). An edit keeps a line's stored price while its
+    // text is untouched.
+    QString shownPriceFormat = qz::rt::FullPricePattern(3);
 };
 
 const StockOutTraits& StockOutTraitsOf(DocumentKind kind);

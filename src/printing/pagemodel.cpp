@@ -125,7 +125,7 @@ void SlipPage::textRightWithin(double x, double left, double y, const QString& t
 
 QString SlipPriceText(const QString& cell, int minDecimals)
 {
-    return rt::Format(cell, rt::PricePattern(minDecimals));
+    return rt::Format(cell, rt::FullPricePattern(minDecimals));
 }
 
 QString SlipPage::cutTo(QString text, double wMm) const

@@ -67,8 +67,10 @@ private:
 };
 
 // A unit price as a slip prints it: the cell's price with the decimals it has, at least those of
-// the layout's own pattern ("0.000": 3, "0.00": 2), at most the eight a price shows anywhere
-// (12 prints 12.000, 0.01231 prints 0.01231). A text that is no number prints as it stands.
+// the layout's own pattern ("0.000": 3, "0.00": 2), all fifteen significant digits of it, so the
+// printed quantity × the printed price is the printed amount (12 prints 12.000, 0.01231 prints
+// 0.01231, a 粒 of a box of 24 at 0.335 prints 0.0139583333333334). A text that is no number
+// prints as it stands.
 QString SlipPriceText(const QString& cell, int minDecimals);
 
 // The two lines of an approval number too wide for its column (first or second line), measured

@@ -232,6 +232,10 @@ private slots:
         QCOMPARE(m_doc->rowCells(1).at(5), QStringLiteral("7"));
         QCOMPARE(m_doc->rowCells(2).at(5), QStringLiteral("9"));
         QCOMPARE(m_doc->rowCells(2).at(11), batch);
+        // Each line carries its row's cost with every digit the row keeps, not cut to eight
+        // decimals (which would make the first row's cost the second's).
+        QCOMPARE(m_doc->rowCells(1).at(6), QStringLiteral("0.513333333333333"));
+        QCOMPARE(m_doc->rowCells(2).at(6), QStringLiteral("0.51333333"));
         QCOMPARE(widgets::LineBatchKey(*m_doc->mfG(), 1, 11), data::StockBatchKey(room, code, batch, first));
         QCOMPARE(widgets::LineBatchKey(*m_doc->mfG(), 2, 11), data::StockBatchKey(room, code, batch, second));
     }

@@ -13,6 +13,7 @@
 #include "platform/dao/database.h"
 #include "platform/runtime/moneytext.h"
 #include "platform/runtime/dates.h"
+#include "platform/runtime/format.h"
 #include "platform/settings/settingsstore.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/messageboxscript.h"
@@ -183,6 +184,7 @@ private slots:
         setSystem(QStringLiteral("cekZheKou"), QStringLiteral("0"));
         setSystem(QStringLiteral("CekNoSplash0"), QStringLiteral("0"));
         db().execute(QStringLiteral("DELETE FROM \"FCKC\" WHERE \"编号\" LIKE '500%'"));
+        db().execute(QStringLiteral("UPDATE \"分销客户\" SET \"折扣系数\"=0.9"));
         db().execute(QStringLiteral("DELETE FROM \"药品名录\" WHERE \"编号\" LIKE '500%'"));
     }
     void cleanupTestCase()
@@ -454,12 +456,12 @@ private slots:
         QTest::addColumn<QString>("amount");
         const QString r24 = QStringLiteral("50000024"), r7 = QStringLiteral("50000007"), r1000 = QStringLiteral("50001000");
         const QString pian = QStringLiteral("片"), he = QStringLiteral("盒"), jian = QStringLiteral("件");
-        QTest::newRow("24, 片, wholesale, 10 盒's worth") << r24 << pian << false << "240" << "" << "0.83333333" << "200.00";
+        QTest::newRow("24, 片, wholesale, 10 盒's worth") << r24 << pian << false << "240" << "" << "0.833333333333334" << "200.00";
         QTest::newRow("24, 盒, wholesale, 10") << r24 << he << false << "10" << "" << "20.000" << "200.00";
-        QTest::newRow("24, 片, retail, a 盒's worth") << r24 << pian << true << "24" << "" << "1.04166667" << "25.00";
-        QTest::newRow("24, 片, retail, 2 盒's worth") << r24 << pian << true << "48" << "" << "1.04166667" << "50.00";
+        QTest::newRow("24, 片, retail, a 盒's worth") << r24 << pian << true << "24" << "" << "1.04166666666667" << "25.00";
+        QTest::newRow("24, 片, retail, 2 盒's worth") << r24 << pian << true << "48" << "" << "1.04166666666667" << "50.00";
         QTest::newRow("24, 盒, retail, 1") << r24 << he << true << "1" << "" << "25.000" << "25.00";
-        QTest::newRow("24, 片, wholesale, 零售价 button") << r24 << pian << false << "24" << "cmdJia5" << "1.04166667" << "25.00";
+        QTest::newRow("24, 片, wholesale, 零售价 button") << r24 << pian << false << "24" << "cmdJia5" << "1.04166666666667" << "25.00";
         QTest::newRow("24, 片, wholesale, 售价2 button") << r24 << pian << false << "24" << "cmdJia4" << "0.875" << "21.00";
         QTest::newRow("24, 片, retail, typed") << r24 << pian << true << "5" << "0.9" << "0.900" << "4.50";
         QTest::newRow("24, 片, typed at the batch's own cost")
@@ -518,6 +520,80 @@ private slots:
         QCOMPARE(doc.lines.size(), 1);
         QCOMPARE(doc.lines[0].number(QStringLiteral("单价")), written.toDouble());
         QCOMPARE(doc.lines[0].number(QStringLiteral("金额")), amount.toDouble());
+    }
+
+    // 整散比 loose units cost what one whole unit costs at any sale price, at the customer's
+    // discount factor too, and so do 3 and 10 whole units' worth: the loose price the picker
+    // offers and writes is the whole unit's shared out to fifteen significant digits, its last
+    // one up, shown whole. The batch keeps its loose price as a stock-in stores it (the nearest
+    // fifteen digits: 0.335 a box of 24 is 0.0139583333333333, which 24 times is 0.33).
+    void looseUnitsCostWholeUnits_data()
+    {
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<double>("price"); // a 盒
+        QTest::addColumn<double>("factor");
+        QTest::addColumn<QString>("written"); // the 单价 of the 片 line
+        const struct {
+            double ratio, price, factor;
+            const char* written;
+        } rows[] = {
+            {7, 10.125, 1, "1.44642857142858"},        {7, 10.125, 0.95, "1.37410714285716"},
+            {7, 0.335, 1, "0.0478571428571429"},       {7, 0.335, 0.95, "0.0454642857142858"},
+            {7, 12345.675, 1, "1763.66785714286"},     {7, 12345.675, 0.95, "1675.48446428572"},
+            {24, 10.125, 1, "0.421875"},               {24, 10.125, 0.95, "0.40078125"},
+            {24, 0.335, 1, "0.0139583333333334"},      {24, 0.335, 0.95, "0.0132604166666668"},
+            {24, 12345.675, 1, "514.403125"},          {24, 12345.675, 0.95, "488.68296875"},
+            {1000, 10.125, 1, "0.010125"},             {1000, 10.125, 0.95, "0.00961875"},
+            {1000, 0.335, 1, "0.000335"},              {1000, 0.335, 0.95, "0.00031825"},
+            {1000, 12345.675, 1, "12.345675"},         {1000, 12345.675, 0.95, "11.72839125"},
+        };
+        for (const auto& r : rows)
+            QTest::addRow("%g × %g × %g", r.ratio, r.price, r.factor) << r.ratio << r.price << r.factor << QString::fromLatin1(r.written);
+    }
+    void looseUnitsCostWholeUnits()
+    {
+        QFETCH(double, ratio);
+        QFETCH(double, price);
+        QFETCH(double, factor);
+        QFETCH(QString, written);
+        const QString code = QStringLiteral("50077000");
+        const double loose = rt::NumberText(price / ratio).toDouble();
+        db().execute(QStringLiteral("INSERT INTO \"药品名录\" (\"编号\",\"名称\",\"拼音码\",\"规格\",\"整量单位\",\"散量单位\",\"整散比\","
+                                    "\"进价\",\"售价\",\"售价2\",\"零售价\") VALUES (?,'整盒散片','zhsp','0.1g','盒','片',?,?,?,?,?)"),
+                     {code, ratio, loose / 2, loose, loose, loose});
+        db().execute(QStringLiteral("INSERT INTO \"FCKC\" (\"Index\",\"库房\",\"编号\",\"批号\",\"数量\",\"单位\",\"进价\",\"售价\",\"售价2\","
+                                    "\"零售价\",\"效期\",\"进货日期\",\"名称\",\"规格\",\"剂型\",\"包装规格\") "
+                                    "VALUES (?,'01',?,'L1',?,'片',?,?,?,?,?,?,'整盒散片','0.1g','片剂','7片/盒')"),
+                     {data::StockBatchKey(QStringLiteral("01"), code, QStringLiteral("L1"), loose / 2), code, ratio * 100,
+                      loose / 2, loose, loose, loose, QDate(2027, 6, 30), QDate(2025, 1, 2)});
+        db().execute(QStringLiteral("UPDATE \"分销客户\" SET \"折扣系数\"=?"), {factor});
+        setSystem(QStringLiteral("cekZheKou"), QStringLiteral("1"));
+        open();
+        search(code);
+        enter();
+        QCOMPARE(m_picker->focusWidget(), m_picker->cboDanWei);
+        const int unitIndex = m_picker->cboDanWei->findText(QStringLiteral("片"));
+        m_picker->cboDanWei->setCurrentIndex(unitIndex);
+        emit m_picker->cboDanWei->activated(unitIndex);
+        QVERIFY(test::EnterAndTakeBatchFromKeyboard(rt::NumberText(ratio)));
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(m_picker.data()));
+        // The price offered is the one charged at factor 1.
+        if (factor == 1)
+            QCOMPARE(m_picker->txtChuKuJia->text(), written);
+        for (int i = 0; i < 3 && grid().textMatrix(1, fCHSalePX::ColCode).isEmpty(); ++i)
+            test::PressFocused(Qt::Key_Return);
+        QVERIFY2(test::alertTexts().isEmpty(), qPrintable(test::alertTexts().join(QLatin1Char('|'))));
+        QCOMPARE(grid().textMatrix(1, fCHSalePX::ColCode), code);
+        QCOMPARE(grid().textMatrix(1, fCHSalePX::ColPrice), written);
+        const double net = price * factor; // a 盒's net price, exact in its decimals
+        QCOMPARE(grid().textMatrix(1, fCHSalePX::ColAmount), rt::CentsOf(net).toString());
+        for (int boxes : {1, 3, 10})
+            QCOMPARE(rt::CentsOf(boxes * ratio * written.toDouble()).toDouble(), rt::CentsOf(boxes * net).toDouble());
+        // The store charges what the grid shows.
+        data::Document doc = m_w->DocumentFromControls();
+        data::TakeTotalsFromLines(doc, nullptr);
+        QCOMPARE(doc.lines[0].number(QStringLiteral("单价")), written.toDouble());
+        QCOMPARE(doc.lines[0].number(QStringLiteral("金额")), rt::CentsOf(net).toDouble());
     }
 
     // The factor of a quoted customer name; a factor left as stored asks nothing; a changed one

@@ -8,6 +8,7 @@
 #include "data/document.h"
 #include "data/documentstore.h"
 #include "data/shareddata.h"
+#include "data/stockkey.h"
 #include "widgets/gridhelpers.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
@@ -91,13 +92,13 @@ private:
     }
 
     // Types a line as a clerk does: the code (the look-up fills the row), the batch, then on.
-    void typeLine(int row, const QString& batch)
+    void typeLine(int row, const QString& batch, const QString& cost = QStringLiteral("12.000"))
     {
         enter(row, fCHkcpd::ColCode);
         QTest::keyClicks(m_w->lineGrid().txtBianMa(), QStringLiteral("2030022"));
         QCOMPARE(grid().textMatrix(row, fCHkcpd::ColName), QStringLiteral("三片装"));
         QCOMPARE(grid().textMatrix(row, fCHkcpd::ColUnit), QStringLiteral("片"));
-        QCOMPARE(grid().textMatrix(row, fCHkcpd::ColCost), QStringLiteral("12.000"));
+        QCOMPARE(grid().textMatrix(row, fCHkcpd::ColCost), cost);
         QCOMPARE(grid().textMatrix(row, fCHkcpd::ColBefore), QString()); // no batch yet: nothing proposed
         enter(row, fCHkcpd::ColBatch);
         QTest::keyClicks(m_w->lineGrid().txtGuiGe(), batch);
@@ -230,6 +231,41 @@ private slots:
         QCOMPARE(stock(QStringLiteral("P4")), 30.0);
         QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"库存盘点\"")).toInt(), 0);
         QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"盘点明细\"")).toInt(), 0);
+    }
+
+    // The two values shown differ by exactly the profit or loss shown, and are stored so: at
+    // 1.005 a 片 each line's value before the count is a half cent, which rounded per line made
+    // 2.02 before and 2.01 after a count that neither gained nor lost.
+    void totalsDifferByTheLoss()
+    {
+        db().execute(QStringLiteral("UPDATE \"药品名录\" SET \"进价\"=1.005"));
+        db().execute(QStringLiteral("DELETE FROM \"FCKC\""));
+        for (const QString batch : {QStringLiteral("P3"), QStringLiteral("P4")})
+            db().execute(QStringLiteral("INSERT INTO \"FCKC\"(\"Index\",\"库房\",\"编号\",\"名称\",\"单位\",\"批号\",\"数量\",\"进价\") "
+                                        "VALUES(?,'01','2030022','三片装','片',?,1,1.005)"),
+                         {data::StockBatchKey(QStringLiteral("01"), QStringLiteral("2030022"), batch, 1.005), batch});
+        openWindow();
+        QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton);
+        m_w->cboKF()->setEditText(QStringLiteral("01"));
+        typeLine(1, QStringLiteral("P3"), QStringLiteral("1.005"));
+        typeLine(2, QStringLiteral("P4"), QStringLiteral("1.005"));
+        typeCount(1, QStringLiteral("0"));
+        typeCount(2, QStringLiteral("2"));
+        enter(1, fCHkcpd::ColBefore);
+        QCOMPARE(grid().textMatrix(1, fCHkcpd::ColDiffAmount), QStringLiteral("-1.01"));
+        QCOMPARE(grid().textMatrix(2, fCHkcpd::ColDiffAmount), QStringLiteral("1.01"));
+        const QStringList shown{QStringLiteral("2.01"), QStringLiteral("2.01"), QStringLiteral("0.00")};
+        QCOMPARE((QStringList{m_w->lblRuKuSum()->text(), m_w->lblChuKuSum()->text(), m_w->lblMoney()->text()}), shown);
+        markSignOffs();
+        QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton);
+        QVERIFY2(m_w->lastOutcome().stored, qPrintable(m_w->lastOutcome().alerts.join(QLatin1Char('|'))));
+        const auto stored = [&](const char* column) {
+            return db().scalar(QStringLiteral("SELECT \"%1\" FROM \"库存盘点\"").arg(QString::fromUtf8(column))).toDouble();
+        };
+        QCOMPARE(stored("盘点前货值"), 2.01);
+        QCOMPARE(stored("盘点后货值"), 2.01);
+        QCOMPARE(stored("损益合计"), 0.0);
+        QCOMPARE((QStringList{m_w->lblRuKuSum()->text(), m_w->lblChuKuSum()->text(), m_w->lblMoney()->text()}), shown);
     }
 
     // Two lines naming one batch: the later one is refused with the chooser's text, the cursor

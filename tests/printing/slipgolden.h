@@ -16,6 +16,7 @@
 #include "documents/fCHSalePX.h"
 #include "documents/fCHyprk.h"
 #include "platform/print/printscript.h"
+#include "platform/runtime/format.h"
 #include "platform/print/sharedprinter.h"
 #include "platform/settings/settingsstore.h"
 #include "platform/ui/flexgrid.h"
@@ -262,6 +263,15 @@ inline void checkPrintedPrice(const QString& pdf, const QString& printed, const 
     QVERIFY2(t.mid(at - 1, 5).contains(amount), qPrintable(amount + QStringLiteral(" not beside ") + printed));
     const Word* w = find(words(pdf), printed);
     QVERIFY2(w && w->xMin > 1 + left, qPrintable(QStringLiteral("%1 at %2").arg(printed).arg(w ? w->xMin : -1)));
+}
+
+// The printed quantity × the printed price, rounded as every amount is (half away from zero on
+// its fifteen significant digits) to the decimals the printed amount has, is that amount.
+inline void checkMultipliesOut(const QString& qty, const QString& printedPrice, const QString& amount)
+{
+    const qsizetype point = amount.indexOf(QLatin1Char('.'));
+    const QString pattern = point < 0 ? QStringLiteral("0") : QStringLiteral("0.") + QString(amount.size() - point - 1, u'0');
+    QCOMPARE(qz::rt::Format(qty.toDouble() * printedPrice.toDouble(), pattern), amount);
 }
 
 // Prints the case through the print job to PDF and reads its page back: every left-anchored

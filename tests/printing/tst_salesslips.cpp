@@ -197,6 +197,11 @@ private slots:
         QTest::newRow("sales record") << 15 << "24" << "1.04166667" << "" << "1.04166667" << "25.0" << 164.0;
         QTest::newRow("sales record, two decimals at least") << 15 << "2" << "12.5" << "" << "12.50" << "25.0" << 164.0;
         QTest::newRow("retail receipt") << 20 << "48" << "1.04166667" << "50.00" << "1.04166667" << "50.00" << 58.0;
+        // A loose unit's price as a sale shares out its whole unit's, every digit printed.
+        QTest::newRow("format 5, 3 boxes of 24 at 0.335 by the 粒")
+            << 14 << "72" << "0.0139583333333334" << "" << "0.0139583333333334" << "1.01" << 110.0;
+        QTest::newRow("retail receipt, a box of 7 at 10.125 by the 片")
+            << 20 << "7" << "1.44642857142858" << "10.13" << "1.44642857142858" << "10.13" << 58.0;
     }
     void unitPriceDecimals()
     {
@@ -226,6 +231,7 @@ private slots:
         print::PrintScript script(out.path());
         QVERIFY(job.doPrint());
         golden::checkPrintedPrice(script.files().first(), printed, amount, left);
+        golden::checkMultipliesOut(qty, printed, amount);
         if (price == QStringLiteral("1.04166667"))
             QFile::copy(script.files().first(), qz::test::shotPath(QStringLiteral("slip-price-%1.pdf").arg(mode)));
     }

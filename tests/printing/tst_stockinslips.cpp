@@ -299,6 +299,11 @@ private slots:
         QTest::newRow("sales 2") << 11 << "48" << "1.04166667" << "1.04166667" << "50.00" << 101.0;
         QTest::newRow("sales 3") << 12 << "24" << "1.04166667" << "1.04166667" << "25.00" << 111.0;
         QTest::newRow("sales 4") << 13 << "7" << "0.01231" << "0.01231" << "0.09" << 111.0;
+        // A loose unit's price as a sale shares out its whole unit's, every digit printed.
+        QTest::newRow("sales 1, 3 boxes of 7 at 10.125 by the 片")
+            << 10 << "21" << "1.44642857142858" << "1.44642857142858" << "30.38" << 108.0;
+        QTest::newRow("sales 3, a box of 24 at 0.335 by the 粒")
+            << 12 << "24" << "0.0139583333333334" << "0.0139583333333334" << "0.34" << 111.0;
     }
     void unitPriceDecimals()
     {
@@ -320,6 +325,7 @@ private slots:
         print::PrintScript script(out.path());
         QVERIFY(job.doPrint());
         golden::checkPrintedPrice(script.files().first(), printed, amount, left);
+        golden::checkMultipliesOut(qty, printed, amount);
         // Format 2 prints the 零售价 too, with its decimals.
         QCOMPARE(golden::tokens(script.files().first()).contains(QStringLiteral("1.04166667")),
                  mode == 2 || mode == 11 || printed == QStringLiteral("1.04166667"));

@@ -29,4 +29,20 @@ inline constexpr int PriceDecimals = 8;
 QString PricePattern(int minDecimals = 2);
 QString PriceText(double value, int minDecimals = 2);
 
+// A sales line's unit price with every one of its fifteen significant digits, at least
+// minDecimals: the loose price of a box of 24 at 0.335 is 0.0139583333333334, and a slip that
+// printed it cut to eight decimals would no longer multiply out to the amount it prints.
+QString FullPricePattern(int minDecimals = 2);
+QString FullPriceText(double value, int minDecimals = 2);
+
+// A price shared out or scaled on its decimal figure (each operand's 15 significant digits),
+// kept to 15 significant digits with the last one rounded away from zero when more digits
+// follow. Rounded that way, ratio × PriceShare(price, ratio) is never less than price, so
+// N × ratio loose units come to the cent N whole units come to, a half cent included
+// (10.125 a box of 7: 1.44642857142858 a piece; 7 pieces 10.13, as the box), and the same
+// holds after PriceTimes with a discount factor. An exact result is kept as it is
+// (12345.675 / 1000 = 12.345675). A divisor of 0 leaves the price as it stands.
+double PriceShare(double price, double divisor);
+double PriceTimes(double price, double factor);
+
 } // namespace qz::rt

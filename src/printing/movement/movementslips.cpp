@@ -2,6 +2,7 @@
 
 #include "printing/movement/slipfacts.h"
 
+#include "data/documenttotals.h"
 #include "data/shareddata.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
@@ -85,6 +86,9 @@ struct MovementSlip {
     const char* sumFormat;
     const char* sumCaption;
     double totalLabelX, totalX;
+    // A count's page: capitals the lines' profit or loss, upper Σ before-count × price rounded
+    // once, lower upper + capitals (data::CountTotalsOf), as the window shows its totals.
+    bool countTotals = false;
 };
 
 constexpr double Upper = 0.8, Lower = 4.2, Middle = 2;
@@ -173,7 +177,7 @@ const std::vector<MovementSlip>& Slips()
           {Value::Text, 10, 0, nullptr, Place::Left, 163, Upper, 10},
           {Value::Expiry, 0, 0, nullptr, Place::Centre, 168, Lower, 10},
           {Value::Approval, 0, 0, nullptr, Place::Left, 178, Middle, 10, 178}},
-         10, 10, {9, 0}, {5, 8}, {6, 8}, "0.0", "本页损益金额(大写)：", 163, 181},
+         10, 10, {9, 0}, {5, 8}, {6, 8}, "0.0", "本页损益金额(大写)：", 163, 181, true},
         {100, "PrintCaiGou", k::PrintCaiGou::Title, k::PrintCaiGou::ShuoMing, k::PrintCaiGou::ShuoMing2,
          {{0, "采购库房："}, {90, "开单日期："}, {150, "采购单号："}},
          {{nullptr, 108}, {"txtDanHao", 168}},
@@ -266,6 +270,18 @@ void PrintMovementSlip(int mode, const TblPrint& job, const PrintState& s, SlipP
         capitals += rt::CentsOf(amountOf(*grid, row, slip->capitalsSum.col, slip->capitalsSum.times));
         upper += rt::CentsOf(amountOf(*grid, row, slip->upperSum.col, slip->upperSum.times));
         lower += rt::CentsOf(amountOf(*grid, row, slip->lowerSum.col, slip->lowerSum.times));
+    }
+    if (slip->countTotals) {
+        std::vector<data::CountLine> counted;
+        std::vector<rt::Currency> amounts;
+        for (int row : lines) {
+            counted.push_back({amountOf(*grid, row, slip->upperSum.col, 0), amountOf(*grid, row, slip->lowerSum.col, 0),
+                               amountOf(*grid, row, slip->upperSum.times, 0)});
+            amounts.push_back(rt::CentsOf(amountOf(*grid, row, slip->capitalsSum.col, 0)));
+        }
+        const data::CountTotals t = data::CountTotalsOf(counted, &amounts);
+        upper = t.before;
+        lower = t.after;
     }
 
     if (!s.bTaoDa) {

@@ -16,6 +16,8 @@ private slots:
     void linesAddUpToTheirTotal();
     void priceText_data();
     void priceText();
+    void sharedPrice_data();
+    void sharedPrice();
 };
 
 void tst_MoneyText::cents_data()
@@ -79,6 +81,38 @@ void tst_MoneyText::priceText()
     QFETCH(int, minDecimals);
     QFETCH(QString, expected);
     QCOMPARE(PriceText(value, minDecimals), expected);
+}
+
+// A whole unit's price shared out by its pack ratio, then at a discount factor: exact results
+// stay as they are, others keep fifteen significant digits with the last one up, so that ratio
+// of them are never short of the whole; all of its digits show.
+void tst_MoneyText::sharedPrice_data()
+{
+    QTest::addColumn<double>("whole");
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<double>("factor");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("exact") << 12345.675 << 1000.0 << 1.0 << "12.345675";
+    QTest::newRow("exact at a factor") << 10.125 << 24.0 << 0.95 << "0.40078125";
+    QTest::newRow("a seventh, up") << 10.125 << 7.0 << 1.0 << "1.44642857142858";
+    QTest::newRow("nearest would fall short") << 0.335 << 24.0 << 1.0 << "0.0139583333333334";
+    QTest::newRow("at a factor, up again") << 0.335 << 24.0 << 0.95 << "0.0132604166666668";
+    QTest::newRow("binary noise is no digit") << 0.3 << 3.0 << 1.0 << "0.10";
+    QTest::newRow("away from zero") << -10.125 << 7.0 << 1.0 << "-1.44642857142858";
+    QTest::newRow("no ratio") << 2.5 << 0.0 << 1.0 << "2.50";
+}
+
+void tst_MoneyText::sharedPrice()
+{
+    QFETCH(double, whole);
+    QFETCH(double, ratio);
+    QFETCH(double, factor);
+    QFETCH(QString, shown);
+    const double price = PriceTimes(PriceShare(whole, ratio), factor);
+    QCOMPARE(FullPriceText(price), shown);
+    if (ratio != 0)
+        for (int boxes : {1, 3, 10})
+            QCOMPARE(CentsOf(boxes * ratio * price).toDouble(), CentsOf(boxes * whole * factor).toDouble());
 }
 
 QTEST_APPLESS_MAIN(tst_MoneyText)
