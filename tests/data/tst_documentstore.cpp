@@ -338,7 +338,7 @@ private slots:
     void totalsAreSumsOfRoundedLines_data();
     void totalsAreSumsOfRoundedLines();
     void editOfStoredLinesKeepsStoredFigures();
-    void stockTakingTotalsAddTheirOwnColumns();
+    void stockTakingAfterIsBeforePlusLoss();
     void cataloguePriceAskedOnceWithItsDecimals();
     void linesOfOtherCellsInTheirOwnColumns();
 };
@@ -906,9 +906,10 @@ void tst_DocumentStore::editOfStoredLinesKeepsStoredFigures()
     QCOMPARE(partnerAmount(f, DocumentKind::Sale), 101.5);
 }
 
-// The stock-taking's totals: 盘点前货值 and 盘点后货值 add each line's count × price to the
-// cent, and 损益合计 adds the lines' 盘点损益金额.
-void tst_DocumentStore::stockTakingTotalsAddTheirOwnColumns()
+// The stock-taking's totals: 损益合计 adds the lines' 盘点损益金额, 盘点前货值 is the before-counts
+// × price rounded once, and 盘点后货值 is the one plus the other, so the two values stored differ
+// by the profit or loss stored (a fen more than Σ after × price here).
+void tst_DocumentStore::stockTakingAfterIsBeforePlusLoss()
 {
     test::StockFixture f;
     ui::MessageBoxScript script;
@@ -918,7 +919,7 @@ void tst_DocumentStore::stockTakingTotalsAddTheirOwnColumns()
     d.kind = DocumentKind::StockTaking;
     d.header = {{QStringLiteral("日期"), QDate(2026, 3, 9)}, {QStringLiteral("盘点库房"), QStringLiteral("01")},
                 {QStringLiteral("损益合计"), 999999.0}};
-    // 7 → 10 at 0.335: before 2.345 → 2.35, after 3.35, loss-or-profit 3 × 0.335 = 1.005 → 1.01
+    // 7 → 10 at 0.335: before 2.345 a line, loss-or-profit 3 × 0.335 = 1.005 → 1.01
     for (int i = 1; i <= 2; ++i) {
         const QString batch = QStringLiteral("B%1").arg(i);
         f.addBatch(QStringLiteral("012030011") + batch, QStringLiteral("01"), QStringLiteral("2030011"), batch, 7, 0.335);
@@ -932,10 +933,10 @@ void tst_DocumentStore::stockTakingTotalsAddTheirOwnColumns()
     const data::StoreOutcome out = data::SaveNewDocument(f.db(), d);
     QVERIFY2(out.stored, qPrintable(out.alerts.join(QLatin1Char('|'))));
     const std::optional<Document> stored = data::ReadStoredDocument(f.db(), DocumentKind::StockTaking, out.number);
-    QCOMPARE(stored->headerNumber(QStringLiteral("盘点前货值")), 4.7);
-    QCOMPARE(stored->headerNumber(QStringLiteral("盘点后货值")), 6.7);
+    QCOMPARE(stored->headerNumber(QStringLiteral("盘点前货值")), 4.69); // 2 × 2.345, not 2.35 + 2.35
+    QCOMPARE(stored->headerNumber(QStringLiteral("盘点后货值")), 6.71); // 4.69 + 2.02
     QCOMPARE(stored->lines.at(0).number(QStringLiteral("盘点损益金额")), 1.01);
-    QCOMPARE(stored->headerNumber(QStringLiteral("损益合计")), 2.02); // not 6.70 − 4.70
+    QCOMPARE(stored->headerNumber(QStringLiteral("损益合计")), 2.02);
 }
 
 // The stock-in's offer of a new catalogue price shows the price per loose unit with the decimals

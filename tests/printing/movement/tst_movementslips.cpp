@@ -582,6 +582,27 @@ private slots:
         QVERIFY2((tc->yMax - tc->yMin) < tall * 0.95, qPrintable(QString::number(tc->yMax - tc->yMin)));
     }
 
+    // A count page's value before is the before-counts × price rounded once, and its value after
+    // that plus the page's profit or loss: six lines of half a fen before and after the count
+    // sum to 0.03 each (printed 0.0), where rounding each line first made 0.06 (printed 0.1).
+    void stockTakingSumsRoundedOnce()
+    {
+        addDrug(u("C1"), u("片剂"), QVariant(), QVariant());
+        for (int row = 1; row <= 6; ++row) {
+            m_grid.setTextMatrix(row, 1, u("C1"));
+            m_grid.setTextMatrix(row, 2, u("维C片"));
+            m_grid.setTextMatrix(row, 5, u("1"));
+            m_grid.setTextMatrix(row, 6, u("1"));
+            m_grid.setTextMatrix(row, 8, u("0.005"));
+            m_grid.setTextMatrix(row, 9, u("0"));
+        }
+        TblPrint j = job(130);
+        j.header.insert(u("lblMoney"), u("0.00"));
+        const QList<Word> ws = words(print(j).value(0));
+        QVERIFY(find(ws, u("0.005")));
+        QVERIFY(!find(ws, u("0.1")));
+    }
+
     // The preview draws page 1 with the counter of the whole job.
     void previewPageOne()
     {

@@ -81,9 +81,10 @@ private slots:
         QVERIFY2(test::alertTexts().isEmpty(), qPrintable(test::alertTexts().join(QLatin1Char('|'))));
     }
 
-    // A requisition at a pack ratio of 1,000 shows and prints each unit price with the decimals it
-    // has, so price × quantity is the printed amount (0.01231 × 7 = 0.09, 1.2346 × 1 = 1.23); an
-    // edit of a line's quantity keeps its stored 进价, also one of more decimals than it shows.
+    // A requisition at a pack ratio of 1,000 shows and prints each unit price with all the digits
+    // it has, so price × quantity is the printed amount (0.01231 × 7 = 0.09, 1.2346 × 1 = 1.23,
+    // the row's cost 12.32 / 24 as the row keeps it); an edit of a line's quantity keeps its
+    // stored 进价.
     void requisitionPricesWithTheirDecimals()
     {
         const QString code = QStringLiteral("2030099");
@@ -132,7 +133,7 @@ private slots:
         QStringList shown;
         for (int r = 1; r <= 3; ++r)
             shown << f.grid().textMatrix(r, StockOutWindow::ColCost) + QLatin1Char('/') + f.grid().textMatrix(r, StockOutWindow::ColSale);
-        QCOMPARE(shown, (QStringList{QStringLiteral("0.01231/0.015"), QStringLiteral("1.2346/2.000"), QStringLiteral("0.51333333/0.600")}));
+        QCOMPARE(shown, (QStringList{QStringLiteral("0.01231/0.015"), QStringLiteral("1.2346/2.000"), QStringLiteral("0.513333333333333/0.600")}));
 
         QTemporaryDir out;
         print::PrintScript script(out.path());
@@ -143,7 +144,9 @@ private slots:
         const QString t = print::PrintScript::pdfText(script.files().first());
         static const QRegularExpression row1(QStringLiteral("片\\s+7\\s+0\\.01231\\s+0\\.09\\s"));
         static const QRegularExpression row2(QStringLiteral("件\\s+1\\s+1\\.2346\\s+1\\.23\\s"));
-        static const QRegularExpression row3(QStringLiteral("片\\s+3\\s+0\\.51333333\\s+1\\.54\\s"));
+        // The third price, drawn smaller to fit its column, stands on a line of its own in the
+        // page's text: its quantity, its digits and its amount are each looked for.
+        static const QRegularExpression row3(QStringLiteral("1\\.54\\s+Q3\\s+0\\.513333333333333\\s+片\\s+3\\s"));
         for (const QRegularExpression* re : {&row1, &row2, &row3})
             QVERIFY2(t.contains(*re), qPrintable(re->pattern() + QStringLiteral("\n") + t));
 
