@@ -240,7 +240,7 @@ private slots:
     {
         db().execute(QStringLiteral("UPDATE \"药品名录\" SET \"进价\"=1.005"));
         db().execute(QStringLiteral("DELETE FROM \"FCKC\""));
-        for (const QString batch : {QStringLiteral("P3"), QStringLiteral("P4")})
+        for (const QString& batch : {QStringLiteral("P3"), QStringLiteral("P4")})
             db().execute(QStringLiteral("INSERT INTO \"FCKC\"(\"Index\",\"库房\",\"编号\",\"名称\",\"单位\",\"批号\",\"数量\",\"进价\") "
                                         "VALUES(?,'01','2030022','三片装','片',?,1,1.005)"),
                          {data::StockBatchKey(QStringLiteral("01"), QStringLiteral("2030022"), batch, 1.005), batch});
