@@ -1838,8 +1838,11 @@ void DocumentWindowBase::WindowDeactivated()
     // Asked once the other window has had its activation: a picker of this window clears
     // bEdit there and is no leaving of the document.
     QTimer::singleShot(0, this, [this] {
-        // A dialog this window opened (a question, the supplier list) is no leaving of it.
-        if (!Entering() || m_asking || m_active || QApplication::activeModalWidget())
+        // A dialog this window opened (a question, the supplier list) is no leaving of it, nor
+        // is a menu up (the grid menu): where the window system gives a menu the keyboard, the
+        // window is deactivated for as long as the menu is up, and a question would shut it.
+        if (!Entering() || m_asking || m_active || QApplication::activeModalWidget()
+            || QApplication::activePopupWidget())
             return;
         m_bEdit = false;
         m_asking = true;

@@ -28,6 +28,7 @@
 #include "printing/tblprint.h"
 #include "widgets/documentlookup.h"
 #include "support/testhelpers.h"
+#include "support/whenup.h"
 #include "support/shots.h"
 
 #include <QApplication>
@@ -1233,12 +1234,14 @@ private slots:
         };
         shell::fmenu& menu = shell::fmenu::instance();
         bool enabledWhileUp = false;
-        QTimer::singleShot(50, [&] {
+        test::WhenUp whenUp(menu.mnuCGJH, [&](QWidget*) {
             enabledWhileUp = menu.mnuPrintShui->isEnabled();
             menu.mnuPrintShui->trigger();
             menu.mnuCGJH->close();
         });
         QTest::mouseClick(m_w->mfG()->view()->viewport(), Qt::RightButton, {}, QPoint(60, 40));
+        QTRY_VERIFY_WITH_TIMEOUT(whenUp.done(), 30000);
+        QTRY_VERIFY(!menu.mnuCGJH->isVisible());
         QVERIFY(enabledWhileUp);
         QVERIFY(!menu.mnuPrintShui->isEnabled());
         QCOMPARE(taxInvoice, 1);

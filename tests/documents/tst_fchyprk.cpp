@@ -16,6 +16,7 @@
 #include "shell/core/fmenu.h"
 #include "shell/core/optionglobals.h"
 #include "support/testhelpers.h"
+#include "support/whenup.h"
 #include "support/shots.h"
 
 #include <QComboBox>
@@ -530,9 +531,12 @@ private slots:
     }
 
     // The grid menu from the keyboard: the menu key and Shift+F10 pop it up under the cell the
-    // keyboard is in, and the arrows and Enter choose from it without the mouse.
+    // keyboard is in, and the arrows and Enter choose from it without the mouse. A menu up is
+    // no leaving of the document: nothing asks the clerk to finish it first (where the window
+    // system gives the menu the keyboard, that question came up and shut the menu).
     void gridMenuFromTheKeyboard()
     {
+        ui::MessageBoxScript boxes;
         m_w = std::make_unique<fCHyprk>(db());
         DocumentWindowBase::ShowInWorkArea(m_w.get());
         QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
@@ -545,29 +549,20 @@ private slots:
                           grid().view()->viewport()->mapFrom(&grid(), cell.center()));
         QVERIFY(QApplication::focusWidget() != m_w->cmdNew());
         QMenu* menu = shell::fmenu::instance().mnuCGJH;
-        // Answers the menu once it is up (a menu not coming up fails the wait, not the run).
-        auto whenUp = [menu](QList<Qt::Key> answer, QPoint* at) {
-            auto* poll = new QTimer(menu);
-            auto tries = std::make_shared<int>(0);
-            QObject::connect(poll, &QTimer::timeout, menu, [=] {
-                if (menu->isVisible()) {
-                    poll->stop(); // answered once: a later menu is another's to answer
-                    *at = menu->pos();
-                    for (Qt::Key k : answer)
-                        QTest::keyClick(menu, k);
-                } else if (++*tries < 100) {
-                    return;
-                }
-                poll->stop();
-                poll->deleteLater();
-            });
-            poll->start(20);
+        // Answers the menu once it is up, where it came up.
+        auto answer = [](QList<Qt::Key> keys, QPoint* at) {
+            return [keys, at](QWidget* up) {
+                *at = up->pos();
+                for (Qt::Key k : keys)
+                    QTest::keyClick(up, k);
+            };
         };
         const QPoint under = grid().mapToGlobal(cell.bottomLeft());
         for (const QKeyCombination key : {QKeyCombination(Qt::Key_Menu), QKeyCombination(Qt::ShiftModifier, Qt::Key_F10)}) {
             QPoint at(-1000, -1000);
-            whenUp({Qt::Key_Escape}, &at);
+            test::WhenUp whenUp(menu, answer({Qt::Key_Escape}, &at));
             QTest::keyClick(QApplication::focusWidget(), key.key(), key.keyboardModifiers());
+            QTRY_VERIFY_WITH_TIMEOUT(whenUp.done(), 30000);
             QVERIFY2((at - under).manhattanLength() < 40,
                      qPrintable(QStringLiteral("%1,%2 vs %3,%4").arg(at.x()).arg(at.y()).arg(under.x()).arg(under.y())));
             QTRY_VERIFY(!menu->isVisible());
@@ -575,10 +570,13 @@ private slots:
         // The window system's own keyboard menu event (the menu key under X) lands on the focus
         // too; the first item is 移除第1行 (it has no letter while it names the row).
         QPoint at;
-        whenUp({Qt::Key_Down, Qt::Key_Return}, &at);
+        test::WhenUp whenUp(menu, answer({Qt::Key_Down, Qt::Key_Return}, &at));
         QContextMenuEvent fromKeys(QContextMenuEvent::Keyboard, QPoint(2, 2), QPoint(2, 2));
         QApplication::sendEvent(QApplication::focusWidget(), &fromKeys);
+        QTRY_VERIFY_WITH_TIMEOUT(whenUp.done(), 30000);
+        QTRY_VERIFY(!menu->isVisible());
         QCOMPARE(grid().textMatrix(1, 1), QStringLiteral("2030012"));
+        QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.shown().value(0).text));
     }
 
     // The supplier search matches quotes and wildcards literally; an unknown supplier on 确定

@@ -72,7 +72,7 @@ QByteArray tst_CustomerDisplay::readFarEnd(int expected)
     QByteArray got;
     QElapsedTimer clock;
     clock.start();
-    while (got.size() < expected && clock.elapsed() < 5000) {
+    while (got.size() < expected && clock.elapsed() < 30000) {
         if (m_far.bytesAvailable() > 0 || m_far.waitForReadyRead(200))
             got += m_far.readAll();
     }

@@ -452,15 +452,23 @@ private slots:
         const int slip = PrintJob::lastSpoolerJob();
         QCOMPARE(spooler.printerState(QStringLiteral("off")), PrinterState::Ready); // it says nothing of it
         QVERIFY(comesTo([&] { return !spooler.stateMessage(QStringLiteral("off")).isEmpty(); }));
-        const QString message = spooler.stateMessage(QStringLiteral("off"));
         m_now += JobWatch::MomentMs;
         QVERIFY(JobWatch::instance().lookNow());
         QVERIFY(m_told.isEmpty()); // a moment is not long enough to tell
         m_now += JobWatch::SlipBoundMs;
+        // The printer's words are those of the moment: they change as the print system goes on
+        // trying (on a busy machine even while it is looked at), so the look tells one of those
+        // said just before or just after it.
+        const QString before = spooler.stateMessage(QStringLiteral("off"));
         QVERIFY(JobWatch::instance().lookNow());
-        const QString late = JobWatch::LateText(QStringLiteral("off"), message);
-        QVERIFY2(late.contains(message), qPrintable(late));
-        QCOMPARE(m_told, QStringList{QStringLiteral("off|") + late});
+        const QString after = spooler.stateMessage(QStringLiteral("off"));
+        QCOMPARE(m_told.size(), 1);
+        const QStringList late{QStringLiteral("off|") + JobWatch::LateText(QStringLiteral("off"), before),
+                               QStringLiteral("off|") + JobWatch::LateText(QStringLiteral("off"), after)};
+        QVERIFY2(late.contains(m_told.first()),
+                 qPrintable(m_told.first() + QStringLiteral("\n is not one of\n") + late.join(QLatin1Char('\n'))));
+        const QString said = m_told.first() == late.first() ? before : after;
+        QVERIFY2(!said.isEmpty() && m_told.first().contains(said), qPrintable(m_told.first()));
         QVERIFY(JobWatch::instance().documentWaiting(QStringLiteral("LS2612130001")));
         QVERIFY(!JobWatch::instance().documentWaiting(QStringLiteral("LS2612130002")));
 

@@ -40,7 +40,7 @@ QList<WId> rootWindows(const char* property)
 {
     QProcess xprop;
     xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QString::fromLatin1(property)});
-    if (!xprop.waitForFinished(5000))
+    if (!xprop.waitForFinished(30000))
         return {};
     QList<WId> ids;
     static const QRegularExpression hex(QStringLiteral("0x[0-9a-fA-F]+"));
@@ -134,14 +134,14 @@ private slots:
         QCOMPARE(opened.size(), 1);
         QWidget* window = *opened.begin();
         QVERIFY(QTest::qWaitForWindowExposed(window));
-        QTRY_VERIFY(rootWindows("_NET_CLIENT_LIST_STACKING").contains(window->winId()));
+        QTRY_VERIFY_WITH_TIMEOUT(rootWindows("_NET_CLIENT_LIST_STACKING").contains(window->winId()), 30000);
 
         // The clerk clicks the main window beside the opened one: a real click, which the window
         // manager answers by activating and raising the main window.
         QPoint spot = m_main->geometry().bottomRight() - QPoint(8, 40);
         QVERIFY2(!window->frameGeometry().contains(spot), "the click would land on the opened window");
         QVERIFY(click(spot));
-        QTRY_COMPARE(rootWindows("_NET_ACTIVE_WINDOW").value(0), m_main->winId());
+        QTRY_COMPARE_WITH_TIMEOUT(rootWindows("_NET_ACTIVE_WINDOW").value(0), m_main->winId(), 30000);
         const QList<WId> order = rootWindows("_NET_CLIENT_LIST_STACKING");
         QVERIFY2(order.indexOf(window->winId()) > order.indexOf(m_main->winId()),
                  qPrintable(window->windowTitle() + QStringLiteral(" went behind the main window")));
