@@ -52,10 +52,13 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProcess>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QTreeWidget>
 
 #include <cstdio>
+#include <sys/resource.h>
+#include <map>
 #include <iostream>
 #include <string>
 
@@ -70,7 +73,7 @@ constexpr qint64 Depth = 100000;
 const std::string Seat2 = ", two seats";
 const char* const StockFirst = "stock window, first open in the process";
 const char* const StockAfter = "stock window, after the reports";
-const char* const RptFirst = "药品库存表 one room, first in the process";
+const char* const RptFirst = "药品库存表 one room, first in the process (after the statistics windows and the record query)";
 const char* const RptAfter = "药品库存表 one room, after the statistics windows and the record query";
 const char* const Records = "药品销售记录查询";
 const char* const ValueList = "库存药品明细表";
@@ -247,9 +250,35 @@ QWidget* viewerWindow()
 
 double paintedAfter(QPushButton* button, QWidget* window)
 {
+    // QZ_BENCH_PAINTS=1: which widgets the paint after the click painted (for looking into a figure).
+    struct Painted : QObject {
+        std::map<std::string, std::pair<int, qint64>> seen;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint) {
+                auto& [n, area] = seen[o->metaObject()->className() + std::string(" ") + o->objectName().toStdString()];
+                ++n;
+                const QRect r = static_cast<QPaintEvent*>(e)->rect();
+                area += qint64(r.width()) * r.height();
+            }
+            return false;
+        }
+    } painted;
+    const bool watch = qEnvironmentVariableIntValue("QZ_BENCH_PAINTS") != 0;
+    if (watch)
+        qApp->installEventFilter(&painted);
     const double start = bench::cpuMs();
     bench::Click(button);
+    const double clicked = bench::cpuMs();
     bench::Paint(window ? window : viewerWindow());
+    if (watch) {
+        qApp->removeEventFilter(&painted);
+        for (const auto& [name, seen] : painted.seen)
+            bench::Note("    painted " + name + " ×" + std::to_string(seen.first) + ", " + std::to_string(seen.second) + " px");
+    }
+    // QZ_BENCH_SPLIT=1: the click and the paint apart (for looking into a figure).
+    if (qEnvironmentVariableIntValue("QZ_BENCH_SPLIT") != 0)
+        bench::Note("  click " + std::to_string(clicked - start) + " ms, paint " + std::to_string(bench::cpuMs() - clicked) + " ms");
     return bench::cpuMs() - start;
 }
 
@@ -275,6 +304,13 @@ void pages(const std::string& list, bool nearStart)
     bench::Paint(viewerWindow());
     figure(named(list + " 上一页 at 100,000"), paintedAfter(v->cmdPre, nullptr));
     check(Depth, "上一页 deep");
+    // QZ_BENCH_REPAINTS=n: the list's page painted again n times (for looking into a figure).
+    if (const int n = qEnvironmentVariableIntValue("QZ_BENCH_REPAINTS"); n > 0) {
+        const double start = bench::cpuMs();
+        for (int i = 0; i < n; ++i)
+            v->Lvw->viewport()->repaint();
+        bench::Note(list + ": the page painted again, " + std::to_string((bench::cpuMs() - start) / n) + " ms each");
+    }
 }
 
 void closeViewer()
@@ -353,7 +389,17 @@ reports::fRptKuCun* stockReport(bench::ProgramSession& s, const std::string& lin
         bench::Fail("no report window");
     w->cbo->setCurrentIndex(1);
     bench::ProgramSession::settle();
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
     const double ms = bench::ClickToModal(w->cmdRptKuCun, shown);
+    if (qEnvironmentVariableIntValue("QZ_BENCH_SPLIT") != 0) {
+        rusage after{};
+        getrusage(RUSAGE_SELF, &after);
+        bench::Note("    minor faults " + std::to_string(after.ru_minflt - before.ru_minflt) + ", system CPU "
+                    + std::to_string((after.ru_stime.tv_sec - before.ru_stime.tv_sec) * 1000.0
+                                     + (after.ru_stime.tv_usec - before.ru_stime.tv_usec) / 1000.0)
+                    + " ms");
+    }
     if (ms < 0)
         bench::Fail("药品库存表: no preview");
     if (!line.empty())
@@ -401,11 +447,13 @@ void windowsOpenTogether(bench::ProgramSession& s)
 {
     g_untimed = true;
     std::string held;
+    const double before = statusMb("VmRSS");
     for (const reports::StatisticsKindId id : Kinds) {
         reports::StatisticsWindow* w = statistics(s, id, false);
         held += " " + reports::StatisticsKindOf(id).caption.toStdString() + " " + std::to_string(w->result().rows.size())
                 + " rows;";
     }
+    held += " resident " + mb(statusMb("VmRSS") - before) + " more with them than before them;";
     salesRecords(s, false);
     held += " the record query's list " + std::to_string(viewer()->Lvw->topLevelItemCount()) + " rows shown;";
     stockReport(s, "", [&](QDialog*) {
@@ -452,7 +500,7 @@ std::vector<bench::Line> lines()
     // The two-seat round's lines, beside the same line of one seat.
     const size_t oneSeat = out.size();
     for (size_t i = 0; i < oneSeat; ++i)
-        if (out[i].name.find("first") == std::string::npos)
+        if (out[i].name.find("first in the process") == std::string::npos)
             out.push_back({out[i].name + Seat2, out[i].target, out[i].name, out[i].clock});
     return out;
 }
