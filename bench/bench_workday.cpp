@@ -49,6 +49,7 @@
 #include <QDateTimeEdit>
 #include <QDialog>
 #include <QFile>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProcess>
@@ -353,7 +354,7 @@ reports::StatisticsWindow* statistics(bench::ProgramSession& s, reports::Statist
     bench::ProgramSession::settle();
     bench::Paint(w);
     figure(named(statisticsLine(id, first)), paintedAfter(w->cmdFind, w));
-    if (w->result().rows.isEmpty())
+    if (w->lblResult->text() == reports::StatisticsResultText(0))
         bench::Fail(statisticsLine(id, first) + ": nothing found");
     return w;
 }
@@ -450,8 +451,7 @@ void windowsOpenTogether(bench::ProgramSession& s)
     const double before = statusMb("VmRSS");
     for (const reports::StatisticsKindId id : Kinds) {
         reports::StatisticsWindow* w = statistics(s, id, false);
-        held += " " + reports::StatisticsKindOf(id).caption.toStdString() + " " + std::to_string(w->result().rows.size())
-                + " rows;";
+        held += " " + reports::StatisticsKindOf(id).caption.toStdString() + " " + w->lblResult->text().toStdString() + ";";
     }
     held += " resident " + mb(statusMb("VmRSS") - before) + " more with them than before them;";
     salesRecords(s, false);
