@@ -15,6 +15,7 @@
 
 #include <sqlite3.h>
 
+#include <QLabel>
 #include <QPushButton>
 
 #include <string>
@@ -67,7 +68,7 @@ void sequence(bench::ProgramSession& s)
             bench::Paint(w);
             bench::Figure(figure(id, round == 0 ? "查询, first time in the process" : "查询, later times"),
                           bench::cpuMs() - start);
-            if (w->result().rows.isEmpty())
+            if (w->lblResult->text() == reports::StatisticsResultText(0))
                 bench::Fail(figure(id, ": nothing found"));
             bench::Figure(figure(id, "plain, rows and total"),
                           plain(s.plainConnection(), reports::BuildStatisticsStatement(w->kind(), w->currentQuery())));

@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFile>
 #include <QLineEdit>
@@ -29,6 +30,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -194,6 +196,12 @@ void Figure(const std::string& name, double ms)
     std::fflush(stdout);
 }
 
+void Note(const std::string& text)
+{
+    std::printf(g_child ? "note\t%s\n" : "  %s\n", text.c_str());
+    std::fflush(stdout);
+}
+
 void Paint(QWidget* w)
 {
     if (!w->isVisible())
@@ -204,6 +212,55 @@ void Paint(QWidget* w)
     // and leave what changed still to be painted at the next turn.)
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+}
+
+namespace {
+
+// Tells when a widget it looks for was painted.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(const std::function<bool(QObject*)>& is) : m_is(is) {}
+    bool painted = false;
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint && !painted && m_is(o))
+            painted = true;
+        return false;
+    }
+
+private:
+    std::function<bool(QObject*)> m_is;
+};
+
+} // namespace
+
+void FirstPaint(const std::function<void()>& act, const std::function<bool(QObject*)>& is)
+{
+    PaintWatch watch(is);
+    qApp->installEventFilter(&watch); // before act: a window may paint before act returns
+    act();
+    QElapsedTimer bound;
+    bound.start();
+    while (!watch.painted) {
+        if (bound.elapsed() > 30000)
+            Fail("no paint within 30 s");
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    }
+    qApp->removeEventFilter(&watch);
+    // What the same turn of the event loop still puts on the screen.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+}
+
+std::string FirstPaintClock()
+{
+    // The parent process has no screen: the platform the children start on (programsession's
+    // offscreen screen unless QT_QPA_PLATFORM says otherwise).
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    return platform.startsWith("xcb")
+               ? "CPU ms, all threads, to the first paint after the window system's expose (xcb)"
+               : "CPU ms, all threads, to the first paint after show() (" + (platform.isEmpty() ? QByteArray("offscreen") : platform.split(':').first()).toStdString()
+                     + ", no window system)";
 }
 
 double RunPlain(sqlite3* db, const QString& sql, const QVariantList& values)
@@ -285,12 +342,8 @@ int RunInProcesses(int argc, char** argv, int processes, const std::function<voi
     QCoreApplication app(argc, argv);
     if (const int n = qEnvironmentVariableIntValue("QZ_BENCH_PROCESSES"); n > 0)
         processes = n;
-    struct Spread {
-        double fastest = 1e300, slowest = 0;
-        int runs = 0;
-    };
     std::vector<std::string> order;
-    std::map<std::string, Spread> figures;
+    std::map<std::string, std::vector<double>> figures;
     const std::string loadBefore = LoadAverages();
     for (int run = 0; run <= processes; ++run) {
         QProcess p;
@@ -303,39 +356,55 @@ int RunInProcesses(int argc, char** argv, int processes, const std::function<voi
         int count = 0;
         for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
             const QList<QByteArray> parts = line.split('\t');
+            if (parts.size() == 2 && parts[0] == "note") {
+                std::printf("  %s\n", parts[1].constData());
+                continue;
+            }
             if (parts.size() != 3 || parts[0] != "figure")
                 continue;
             ++count;
             if (run == 0)
                 continue; // warms the disk cache
             const std::string name = parts[1].toStdString();
-            const double ms = parts[2].toDouble();
             if (!figures.count(name))
                 order.push_back(name);
-            Spread& s = figures[name];
-            s.fastest = std::min(s.fastest, ms);
-            s.slowest = std::max(s.slowest, ms);
-            ++s.runs;
+            figures[name].push_back(parts[2].toDouble());
         }
         std::printf("process %d: %d figures, load %s%s\n", run, count, LoadAverages().c_str(),
                     run == 0 ? " (warm-up, not counted)" : "");
         std::fflush(stdout);
     }
-    std::printf("\nfastest (slowest) over %d processes, ms of processor time; load before %s, after %s:\n", processes,
-                loadBefore.c_str(), LoadAverages().c_str());
+    const auto median = [&](const std::string& name) {
+        std::vector<double> v = figures[name];
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    };
+    std::printf("\nmedian (slowest) ×runs over %d processes; load before %s, after %s (%d cores):\n", processes,
+                loadBefore.c_str(), LoadAverages().c_str(), QThread::idealThreadCount());
+    std::vector<std::string> clocks;
     for (const std::string& name : order) {
-        const Spread& s = figures[name];
-        std::printf("  %-64s %9.2f (%9.2f) ×%-3d", name.c_str(), s.fastest, s.slowest, s.runs);
+        const std::vector<double>& v = figures[name];
+        const double m = median(name);
+        std::printf("  %-64s %9.2f (%9.2f) ×%-3d", name.c_str(), m, *std::max_element(v.begin(), v.end()), int(v.size()));
+        std::string clock = ProcessCpu;
         for (const Line& l : lines) {
             if (l.name != name)
                 continue;
-            if (!l.beside.empty() && figures.count(l.beside) && figures[l.beside].fastest > 0)
-                std::printf("  %5.2fx %s", s.fastest / figures[l.beside].fastest, l.beside.c_str());
+            clock = l.clock;
+            if (!l.beside.empty() && figures.count(l.beside) && median(l.beside) > 0)
+                std::printf("  %5.2fx %s", m / median(l.beside), l.beside.c_str());
             if (l.target > 0)
-                std::printf("  target %g: %s", l.target, s.fastest <= l.target ? "met" : "MISSED");
+                std::printf("  target %g: %s", l.target, m <= l.target ? "met" : "MISSED");
         }
-        std::printf("\n");
+        const auto known = std::find(clocks.begin(), clocks.end(), clock);
+        const size_t index = size_t(known - clocks.begin());
+        if (known == clocks.end())
+            clocks.push_back(clock);
+        std::printf("  [clock %zu]\n", index + 1);
     }
+    std::printf("clocks:\n");
+    for (size_t i = 0; i < clocks.size(); ++i)
+        std::printf("  [clock %zu] %s\n", i + 1, clocks[i].c_str());
     return 0;
 }
 

@@ -7,9 +7,11 @@
 //
 // A benchmark runs its sequence in a few fresh processes, one after another, after an untimed
 // first one that warms the disk cache: the first open of a window in a process and its later
-// opens are reported apart, each the fastest (and the slowest) over the runs, beside the plain
-// statement of what the window reads on a connection of its own (nothing but the window reads
-// on the window's connection), with the machine's load before and after.
+// opens are reported apart, each judged on the median of its runs with the slowest beside it
+// (the fastest run says what the machine can do on a quiet moment, not what the clerk meets),
+// beside the plain statement of what the window reads on a connection of its own (nothing but
+// the window reads on the window's connection), with the clock of every line and the machine's
+// load before and after.
 #pragma once
 
 #include <QString>
@@ -18,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QAbstractButton;
@@ -79,9 +82,23 @@ double RunPlain(sqlite3* db, const QString& sql, const QVariantList& values = {}
 // One figure of this process's sequence (ms), handed to the parent process.
 void Figure(const std::string& name, double ms);
 
+// A line of text beside the figures (memory, what a window holds), handed to the parent process
+// and printed as it comes.
+void Note(const std::string& text);
+
 // What changed in the window painted and on the screen, as the event loop does it after a
 // click: the end of a timed step.
 void Paint(QWidget* w);
+
+// Runs act (a menu item chosen, a click) and then the event loop until a widget that is(widget)
+// has had its first paint: after the window system's expose of a window just shown (on xcb with
+// a window manager), or after show() where the screen is offscreen. Fails when no paint comes
+// within 30 s.
+void FirstPaint(const std::function<void()>& act, const std::function<bool(QObject*)>& is);
+
+// What FirstPaint waits for on this platform ("the first paint after expose" or "... after
+// show()"), for the benchmarks' output.
+std::string FirstPaintClock();
 
 // A click on button as the clerk's mouse gives it; the ms of processor time until what it does
 // is done.
@@ -92,18 +109,28 @@ double Click(QAbstractButton* button);
 // window is closed. -1 when no modal window came.
 double ClickToModal(QAbstractButton* button, const std::function<void(QDialog*)>& shown = {});
 
-// How a figure is reported: its target (ms, 0 for none) and the figure its ratio is taken to.
+// The clock of every figure unless a line says otherwise.
+inline const char* const ProcessCpu = "CPU ms, all threads";
+
+// How a figure is reported: its target (ms, 0 for none; judged on the median), the figure its
+// ratio is taken to, and its clock (what was timed, from and to what).
 struct Line {
+    Line(std::string name, double target = 0, std::string beside = {}, std::string clock = ProcessCpu)
+        : name(std::move(name)), target(target), beside(std::move(beside)), clock(std::move(clock))
+    {
+    }
     std::string name;
-    double target = 0;
+    double target;
     std::string beside;
+    std::string clock;
 };
 
 // main() of a window benchmark. In a child process (argv[1] "--child") it starts the program
 // and runs sequence once, which reports its figures with Figure(). In the parent it runs one
 // untimed child and then `processes` timed ones (QZ_BENCH_PROCESSES overrides), one after
-// another, and prints for every figure its fastest and slowest run, the target met or missed
-// and the ratio, with the load before and after. QZ_BENCH_ALONE=1 runs the sequence once in
+// another, and prints for every figure the median and the slowest of its runs, the target met
+// or missed on the median and the ratio of the medians, the clock, with the load before and
+// after and the load at the end of every process. QZ_BENCH_ALONE=1 runs the sequence once in
 // this process, printing each figure as it comes (for a profiler).
 int RunInProcesses(int argc, char** argv, int processes, const std::function<void(ProgramSession&)>& sequence,
                    const std::vector<Line>& lines);

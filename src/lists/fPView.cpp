@@ -15,7 +15,6 @@
 #include "platform/runtime/moneytext.h"
 #include "platform/runtime/leadingnumber.h"
 #include "platform/runtime/rounding.h"
-#include "platform/ui/freedmemory.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/twips.h"
 #include "shell/core/fmenu.h"
@@ -339,9 +338,12 @@ fPView::fPView(QWidget* parent)
 
 fPView::~fPView()
 {
-    // The row keys a long list kept (a year of sales lines: megabytes) go back to the system.
+    // The row keys a long list kept (a year of sales lines: megabytes) are freed with the
+    // source. The allocator keeps that memory for the next window rather than giving it back
+    // to the system: the day's peak is the same either way, and memory given back is taken
+    // again page by page (each a fault) by the next large window, which then costs more than
+    // its own work.
     m_source.reset();
-    ui::GiveBackFreedMemory();
 }
 
 QWidget* fPView::frameWindow() const

@@ -10,7 +10,6 @@
 #include "platform/print/printscript.h"
 #include "platform/print/sharedprinter.h"
 #include "platform/ui/boxowner.h"
-#include "platform/ui/freedmemory.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -90,7 +89,6 @@ void ListReport::releaseList()
     clearList();
     m_cells.squeeze();
     loaded();
-    ui::GiveBackFreedMemory(); // a long list is many small blocks the allocator would keep
 }
 
 QList<QStringList> ListReport::rows() const

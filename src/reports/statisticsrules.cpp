@@ -126,13 +126,76 @@ StatisticsStatement BuildStatisticsStatement(const StatisticsKind& kind, const S
     const QString from = QStringLiteral(" FROM ") + q(kind.table);
 
     QString order = QStringLiteral(" ORDER BY ");
-    if (kind.orderBy.contains(query.orderBy) && query.orderBy != QStringLiteral("日期"))
+    QString keyOrder = order;
+    if (kind.orderBy.contains(query.orderBy) && query.orderBy != QStringLiteral("日期")) {
         order += q(query.orderBy) + QStringLiteral(", ");
+        // The keys' statement selects no result column: a result column's name (销售金额) is
+        // its header column's.
+        const int at = int(kind.columns.indexOf(query.orderBy));
+        keyOrder += q(at >= 0 ? kind.sources.at(at) : query.orderBy) + QStringLiteral(", ");
+    }
     order += q(QStringLiteral("日期"));
+    keyOrder += q(QStringLiteral("日期")) + QStringLiteral(", rowid");
 
     st.rowsSql = QStringLiteral("SELECT ") + select.join(QLatin1Char(',')) + from + where + order;
     st.totalSql = QStringLiteral("SELECT qz_cursum(") + q(kind.totalSource) + QStringLiteral(")") + from + where;
+    st.keysSql = QStringLiteral("SELECT rowid") + from + where + keyOrder;
     return st;
+}
+
+namespace {
+
+QStringList selectList(const StatisticsKind& kind)
+{
+    QStringList select;
+    for (int i = 0; i < kind.columns.size(); ++i) {
+        QString item = QStringLiteral("h.") + q(kind.sources.at(i));
+        if (kind.sources.at(i) != kind.columns.at(i))
+            item += QStringLiteral(" AS ") + q(kind.columns.at(i));
+        select << item;
+    }
+    return select;
+}
+
+} // namespace
+
+StatisticsFound FindStatistics(dao::Database& db, const StatisticsKind& kind, const StatisticsQuery& query)
+{
+    const StatisticsStatement st = BuildStatisticsStatement(kind, query);
+    StatisticsFound found;
+    found.columns = kind.columns;
+    dao::ReadTransaction read(db);
+    db.forEachRow(st.keysSql, st.params, [&](const QVariantList& row) {
+        found.keys.append(row.at(0).toLongLong());
+        return true;
+    });
+    found.total = rt::Currency::fromTenThousandths(db.scalar(st.totalSql, st.params).toLongLong());
+    return found;
+}
+
+QList<QVariantList> ReadStatisticsRows(dao::Database& db, const StatisticsKind& kind, const QList<qint64>& keys)
+{
+    QList<QVariantList> rows;
+    rows.reserve(keys.size());
+    // A few hundred ids a statement: the engine binds at most 999 values in one.
+    constexpr qsizetype Chunk = 400;
+    const QString head = QStringLiteral("WITH \"qz$keys\"(\"n\", \"id\") AS (VALUES ");
+    const QString tail = QStringLiteral(") SELECT ") + selectList(kind).join(QLatin1Char(',')) + QStringLiteral(" FROM \"qz$keys\" AS k CROSS JOIN ")
+                         + q(kind.table) + QStringLiteral(" AS h ON h.rowid = k.\"id\" ORDER BY k.\"n\"");
+    dao::ReadTransaction read(db);
+    for (qsizetype from = 0; from < keys.size(); from += Chunk) {
+        const qsizetype to = std::min(keys.size(), from + Chunk);
+        QVariantList values;
+        values.reserve(2 * (to - from));
+        for (qsizetype i = from; i < to; ++i)
+            values << QVariant(qint64(i)) << QVariant(keys.at(i));
+        const QString sql = head + QStringList(to - from, QStringLiteral("(?,?)")).join(QLatin1Char(',')) + tail;
+        db.forEachRow(sql, values, [&](const QVariantList& row) {
+            rows.append(row);
+            return true;
+        });
+    }
+    return rows;
 }
 
 StatisticsResult RunStatistics(dao::Database& db, const StatisticsKind& kind, const StatisticsQuery& query)

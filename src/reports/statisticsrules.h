@@ -64,6 +64,8 @@ struct StatisticsStatement {
     QString rowsSql;
     QString totalSql;
     QVariantList params;
+    // The row ids of the same headers in the same order (ties by row id).
+    QString keysSql;
 };
 
 // The stored form of a bound: "yyyy-MM-dd HH:mm:00".
@@ -86,6 +88,21 @@ struct StatisticsResult {
 // Rows and total read in one read transaction. Throws dao::EngineError when the engine rejects
 // the statement; nothing is returned then.
 StatisticsResult RunStatistics(dao::Database& db, const StatisticsKind& kind, const StatisticsQuery& query);
+
+// What a window keeps of a query: the headers it found, by row id in the query's order, and the
+// total, read in one read transaction. The window shows the count alone, so it keeps no rows
+// (tens of thousands over a few years); the sheet's rows are read by these ids when it is
+// printed. Throws dao::EngineError when the engine rejects the statement.
+struct StatisticsFound {
+    QStringList columns;
+    QList<qint64> keys;
+    rt::Currency total;
+};
+StatisticsFound FindStatistics(dao::Database& db, const StatisticsKind& kind, const StatisticsQuery& query);
+
+// The rows of the headers found, in their order, as the query's statement gives them. A header
+// deleted since (voided by another seat) has no row.
+QList<QVariantList> ReadStatisticsRows(dao::Database& db, const StatisticsKind& kind, const QList<qint64>& keys);
 
 // The count label after a query: "查询结果共：25 张单据！".
 QString StatisticsResultText(int count);

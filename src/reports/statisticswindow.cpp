@@ -221,10 +221,10 @@ void StatisticsWindow::cmdFind_Click()
     dao::Database* db = data::Shared().MainDatabase;
     if (!db)
         return;
-    StatisticsResult found;
+    StatisticsFound found;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        found = RunStatistics(*db, m_kind, currentQuery());
+        found = FindStatistics(*db, m_kind, currentQuery());
     } catch (const std::exception&) {
         // A rejected statement leaves the window as it was: the old result stays printable.
         QApplication::restoreOverrideCursor();
@@ -233,15 +233,25 @@ void StatisticsWindow::cmdFind_Click()
     }
     QApplication::restoreOverrideCursor();
 
-    lblResult->setText(StatisticsResultText(int(found.rows.size())));
-    if (found.rows.isEmpty()) {
+    lblResult->setText(StatisticsResultText(int(found.keys.size())));
+    if (found.keys.isEmpty()) {
         // Nothing to print; the total of the last query with rows is kept, as the sheets expect.
-        m_result.rows.clear();
+        m_found.keys.clear();
         readyToQuery();
         return;
     }
-    m_result = std::move(found);
+    m_found = std::move(found);
     readyToPrint();
+}
+
+StatisticsResult StatisticsWindow::result() const
+{
+    StatisticsResult r;
+    r.columns = m_found.columns;
+    r.total = m_found.total;
+    if (dao::Database* db = data::Shared().MainDatabase; db && !m_found.keys.isEmpty())
+        r.rows = ReadStatisticsRows(*db, m_kind, m_found.keys);
+    return r;
 }
 
 void StatisticsWindow::print(bool preview)
@@ -249,12 +259,18 @@ void StatisticsWindow::print(bool preview)
     printing::TblPrint job;
     job.iPrintMode = m_kind.printMode;
     QVariantList rows;
-    rows.reserve(m_result.rows.size());
-    for (const auto& row : m_result.rows)
-        rows.append(QVariant(row));
-    job.header.insert(QStringLiteral("StatisticsColumns"), m_result.columns);
+    try {
+        const StatisticsResult found = result();
+        rows.reserve(found.rows.size());
+        for (const auto& row : found.rows)
+            rows.append(QVariant(row));
+    } catch (const std::exception&) {
+        data::ShowError(0);
+        return;
+    }
+    job.header.insert(QStringLiteral("StatisticsColumns"), m_found.columns);
     job.header.insert(QStringLiteral("StatisticsRecordset"), rows);
-    job.header.insert(QStringLiteral("StatisticsTotal"), QVariant::fromValue(m_result.total));
+    job.header.insert(QStringLiteral("StatisticsTotal"), QVariant::fromValue(m_found.total));
     try {
         if (preview)
             job.doSetup();

@@ -1,7 +1,7 @@
 // The statistics windows 入库统计单, 销售统计单 and 调拔统计单: one design, one class, set up from
 // a row of StatisticsKinds(). A window selects its headers in a date range with optional
-// filters, keeps that result (rows, columns, total) as its own, and hands it with its print
-// mode to a print job. Any change of a condition asks for a new query before the next print.
+// filters, keeps what it found (the headers by row id, the total) as its own, and hands their
+// rows with its print mode to a print job. Any change of a condition asks for a new query before the next print.
 // One instance per kind, owned by the main window, shown modeless.
 #pragma once
 
@@ -26,9 +26,10 @@ public:
     static void ShowFromMenu(StatisticsKindId kind);
 
     const StatisticsKind& kind() const { return m_kind; }
-    // This window's last query that found rows: what its print buttons print.
-    const StatisticsResult& result() const { return m_result; }
-    rt::Currency StatisticsTotal() const { return m_result.total; }
+    // This window's last query that found rows: what its print buttons print, its rows read
+    // now by the headers the query found (the window keeps those, not the rows).
+    StatisticsResult result() const;
+    rt::Currency StatisticsTotal() const { return m_found.total; }
 
     // The query the controls describe now.
     StatisticsQuery currentQuery() const;
@@ -57,7 +58,7 @@ private:
     void print(bool preview);
 
     const StatisticsKind& m_kind;
-    StatisticsResult m_result;
+    StatisticsFound m_found;
 };
 
 } // namespace qz::reports

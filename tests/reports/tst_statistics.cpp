@@ -343,6 +343,32 @@ private slots:
         QVERIFY(ruKu->StatisticsTotal() != sale->StatisticsTotal());
     }
 
+    // More headers than one statement binds, many at the same minute: the sheet gets every one,
+    // in date order and, at one date, in the order they were stored, with the query's total.
+    void manyHeadersPrintWhole()
+    {
+        QJsonArray headers;
+        for (int i = 0; i < 1000; ++i)
+            headers.append(QJsonObject{{QStringLiteral("单号"), QStringLiteral("RK%1").arg(i, 6, 10, QLatin1Char('0'))},
+                                       {QStringLiteral("日期"), QStringLiteral("2026-03-%1 08:00:00").arg(1 + (999 - i) / 100, 2, 10, QLatin1Char('0'))},
+                                       {QStringLiteral("进价合计"), 1.25}});
+        m_file->db().beginTrans();
+        insertHeaders(m_file->db(), QStringLiteral("入库资料"), headers);
+        m_file->db().commitTrans();
+        auto w = window(StatisticsKindId::RuKu);
+        QTest::mouseClick(w->cmdFind, Qt::LeftButton);
+        QCOMPARE(w->lblResult->text(), QStringLiteral("查询结果共：1000 张单据！"));
+        QTest::mouseClick(w->cmdPrint, Qt::LeftButton);
+        QCOMPARE(jobs().size(), 1);
+        const QVariantList& rows = jobs().first().rows;
+        QCOMPARE(rows.size(), 1000);
+        for (int n = 0; n < rows.size(); ++n) {
+            const int day = n / 100, i = 999 - (day * 100 + 99) + n % 100; // day 1 holds headers 900..999
+            QCOMPARE(rows.at(n).toList().at(1).toString(), QStringLiteral("RK%1").arg(i, 6, 10, QLatin1Char('0')));
+        }
+        QCOMPARE(jobs().first().total.toString(), QStringLiteral("1250"));
+    }
+
     // Picked from the list with the mouse and left with Tab or a click, as a clerk does: a picked
     // partner leaves its name in the box, a picked room its code, and the query finds the
     // documents stored with them.
