@@ -246,11 +246,14 @@ void StatisticsWindow::cmdFind_Click()
 
 StatisticsResult StatisticsWindow::result() const
 {
+    // The sheet's rows and its total come from one read, made when it is printed: a document
+    // another seat voided or edited since 查询 must not leave a total its rows do not add up to.
+    // The query is the one 查询 ran: changing a box makes the window ask for 查询 again first.
     StatisticsResult r;
     r.columns = m_found.columns;
     r.total = m_found.total;
     if (dao::Database* db = data::Shared().MainDatabase; db && !m_found.keys.isEmpty())
-        r.rows = ReadStatisticsRows(*db, m_kind, m_found.keys);
+        r = RunStatistics(*db, m_kind, currentQuery());
     return r;
 }
 
@@ -259,8 +262,9 @@ void StatisticsWindow::print(bool preview)
     printing::TblPrint job;
     job.iPrintMode = m_kind.printMode;
     QVariantList rows;
+    StatisticsResult found;
     try {
-        const StatisticsResult found = result();
+        found = result();
         rows.reserve(found.rows.size());
         for (const auto& row : found.rows)
             rows.append(QVariant(row));
@@ -270,7 +274,7 @@ void StatisticsWindow::print(bool preview)
     }
     job.header.insert(QStringLiteral("StatisticsColumns"), m_found.columns);
     job.header.insert(QStringLiteral("StatisticsRecordset"), rows);
-    job.header.insert(QStringLiteral("StatisticsTotal"), QVariant::fromValue(m_found.total));
+    job.header.insert(QStringLiteral("StatisticsTotal"), QVariant::fromValue(found.total));
     try {
         if (preview)
             job.doSetup();
