@@ -46,37 +46,19 @@ double plainPage(sqlite3* db, const QString& sql, const QVariantList& values, qi
                            QVariantList(values) << offset);
 }
 
-lists::fPView* viewer()
-{
-    lists::fPView* v = lists::fPView::loaded();
-    if (!v)
-        bench::Fail("no list viewer");
-    return v;
-}
-
-// The viewer's window in the work area (or the viewer, where it stands alone).
-QWidget* viewerWindow()
-{
-    QWidget* w = viewer();
-    for (QWidget* p = w; p; p = p->parentWidget())
-        if (qobject_cast<QMdiSubWindow*>(p))
-            return p;
-    return w;
-}
-
 // QZ_BENCH_SHOTS=<folder>: the viewer as each page left it, to look at (untimed).
 void shot()
 {
     static int n = 0;
     if (qEnvironmentVariableIsSet("QZ_BENCH_SHOTS"))
-        viewerWindow()->grab().save(QDir(qEnvironmentVariable("QZ_BENCH_SHOTS")).filePath(QStringLiteral("page-%1.png").arg(++n)));
+        bench::ViewerWindow()->grab().save(QDir(qEnvironmentVariable("QZ_BENCH_SHOTS")).filePath(QStringLiteral("page-%1.png").arg(++n)));
 }
 
 double paintedAfter(QPushButton* button)
 {
     const double start = bench::cpuMs();
     bench::Click(button);
-    bench::Paint(viewerWindow());
+    bench::Paint(bench::ViewerWindow());
     const double ms = bench::cpuMs() - start;
     shot();
     return ms;
@@ -85,7 +67,7 @@ double paintedAfter(QPushButton* button)
 // 下一页 from page 1, 上一页 back, then both deep in the list; each checked where it landed.
 void pages(const std::string& list, const std::string& when, sqlite3* db)
 {
-    lists::fPView* v = viewer();
+    lists::fPView* v = bench::LoadedViewer();
     const auto check = [&](qint64 start, const char* what) {
         if (v->pageStart() != start || v->Lvw->topLevelItemCount() != 100)
             bench::Fail(list + " " + what + ": the viewer shows " + std::to_string(v->pageStart()));
@@ -96,11 +78,11 @@ void pages(const std::string& list, const std::string& when, sqlite3* db)
     check(0, "上一页");
 
     v->showPageAt(Depth - 100);
-    bench::Paint(viewerWindow());
+    bench::Paint(bench::ViewerWindow());
     bench::Figure(list + ", 下一页 at 100,000, " + when, paintedAfter(v->cmdNext));
     check(Depth, "下一页 deep");
     v->showPageAt(Depth + 100);
-    bench::Paint(viewerWindow());
+    bench::Paint(bench::ViewerWindow());
     bench::Figure(list + ", 上一页 at 100,000, " + when, paintedAfter(v->cmdPre));
     check(Depth, "上一页 deep");
 
@@ -110,7 +92,7 @@ void pages(const std::string& list, const std::string& when, sqlite3* db)
 
 void closeViewer()
 {
-    viewerWindow()->close();
+    bench::ViewerWindow()->close();
     bench::ProgramSession::settle();
 }
 

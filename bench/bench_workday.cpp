@@ -232,23 +232,6 @@ std::string named(const std::string& line)
     return g_seat ? line + Seat2 : line;
 }
 
-lists::fPView* viewer()
-{
-    lists::fPView* v = lists::fPView::loaded();
-    if (!v)
-        bench::Fail("no list viewer");
-    return v;
-}
-
-QWidget* viewerWindow()
-{
-    QWidget* w = viewer();
-    for (QWidget* p = w; p; p = p->parentWidget())
-        if (qobject_cast<QMdiSubWindow*>(p))
-            return p;
-    return w;
-}
-
 double paintedAfter(QPushButton* button, QWidget* window)
 {
     // QZ_BENCH_PAINTS=1: which widgets the paint after the click painted (for looking into a figure).
@@ -271,7 +254,7 @@ double paintedAfter(QPushButton* button, QWidget* window)
     const double start = bench::cpuMs();
     bench::Click(button);
     const double clicked = bench::cpuMs();
-    bench::Paint(window ? window : viewerWindow());
+    bench::Paint(window ? window : bench::ViewerWindow());
     if (watch) {
         qApp->removeEventFilter(&painted);
         for (const auto& [name, seen] : painted.seen)
@@ -286,7 +269,7 @@ double paintedAfter(QPushButton* button, QWidget* window)
 // 下一页 and 上一页 in the viewer: near the start (when nearStart) and at row 100,000.
 void pages(const std::string& list, bool nearStart)
 {
-    lists::fPView* v = viewer();
+    lists::fPView* v = bench::LoadedViewer();
     const auto check = [&](qint64 start, const char* what) {
         if (v->pageStart() != start || v->Lvw->topLevelItemCount() != 100)
             bench::Fail(list + " " + what + ": the viewer shows " + std::to_string(v->pageStart()));
@@ -298,11 +281,11 @@ void pages(const std::string& list, bool nearStart)
         check(0, "上一页");
     }
     v->showPageAt(Depth - 100);
-    bench::Paint(viewerWindow());
+    bench::Paint(bench::ViewerWindow());
     figure(named(list + " 下一页 at 100,000"), paintedAfter(v->cmdNext, nullptr));
     check(Depth, "下一页 deep");
     v->showPageAt(Depth + 100);
-    bench::Paint(viewerWindow());
+    bench::Paint(bench::ViewerWindow());
     figure(named(list + " 上一页 at 100,000"), paintedAfter(v->cmdPre, nullptr));
     check(Depth, "上一页 deep");
     // QZ_BENCH_REPAINTS=n: the list's page painted again n times (for looking into a figure).
@@ -316,7 +299,7 @@ void pages(const std::string& list, bool nearStart)
 
 void closeViewer()
 {
-    viewerWindow()->close();
+    bench::ViewerWindow()->close();
     bench::ProgramSession::settle();
 }
 
@@ -339,7 +322,7 @@ void valueList()
     ui::MessageBoxScript script; // 以库存货值明细列表形式列表？ Yes
     script.answer(ui::Answer::Yes);
     bench::Click(w->cmdList);
-    bench::Paint(viewerWindow());
+    bench::Paint(bench::ViewerWindow());
     pages(ValueList, false);
     closeViewer();
     w->close();
@@ -455,7 +438,7 @@ void windowsOpenTogether(bench::ProgramSession& s)
     }
     held += " resident " + mb(statusMb("VmRSS") - before) + " more with them than before them;";
     salesRecords(s, false);
-    held += " the record query's list " + std::to_string(viewer()->Lvw->topLevelItemCount()) + " rows shown;";
+    held += " the record query's list " + std::to_string(bench::LoadedViewer()->Lvw->topLevelItemCount()) + " rows shown;";
     stockReport(s, "", [&](QDialog*) {
         bench::Note("the day's windows open together (the stock window, three statistics windows with results, the record "
                     "query's list, the 药品库存表 preview): resident "

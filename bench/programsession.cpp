@@ -5,6 +5,7 @@
 
 #include "data/passwords.h"
 #include "data/shareddata.h"
+#include "lists/fPView.h"
 #include "platform/os/programfolder.h"
 #include "platform/settings/settingsstore.h"
 #include "platform/ui/freedmemory.h"
@@ -17,6 +18,7 @@
 
 #include <sqlite3.h>
 
+#include <QMdiSubWindow>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -406,6 +408,23 @@ int RunInProcesses(int argc, char** argv, int processes, const std::function<voi
     for (size_t i = 0; i < clocks.size(); ++i)
         std::printf("  [clock %zu] %s\n", i + 1, clocks[i].c_str());
     return 0;
+}
+
+lists::fPView* LoadedViewer()
+{
+    lists::fPView* v = lists::fPView::loaded();
+    if (!v)
+        Fail("no list viewer");
+    return v;
+}
+
+QWidget* ViewerWindow()
+{
+    QWidget* w = LoadedViewer();
+    for (QWidget* p = w; p; p = p->parentWidget())
+        if (qobject_cast<QMdiSubWindow*>(p))
+            return p;
+    return w;
 }
 
 } // namespace qz::bench

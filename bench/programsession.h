@@ -30,6 +30,10 @@ class QTemporaryDir;
 class QWidget;
 struct sqlite3;
 
+namespace qz::lists {
+class fPView;
+}
+
 namespace qz::shell {
 class fMain;
 class fSplash;
@@ -137,5 +141,10 @@ int RunInProcesses(int argc, char** argv, int processes, const std::function<voi
 
 // The machine's load averages as /proc/loadavg gives them ("1.02 0.88 0.71").
 std::string LoadAverages();
+
+// The list viewer the program has loaded (a record query's list); fails the benchmark when none is.
+lists::fPView* LoadedViewer();
+// That viewer's window in the work area (or the viewer, where it stands alone).
+QWidget* ViewerWindow();
 
 } // namespace qz::bench

@@ -143,22 +143,6 @@ StatisticsStatement BuildStatisticsStatement(const StatisticsKind& kind, const S
     return st;
 }
 
-namespace {
-
-QStringList selectList(const StatisticsKind& kind)
-{
-    QStringList select;
-    for (int i = 0; i < kind.columns.size(); ++i) {
-        QString item = QStringLiteral("h.") + q(kind.sources.at(i));
-        if (kind.sources.at(i) != kind.columns.at(i))
-            item += QStringLiteral(" AS ") + q(kind.columns.at(i));
-        select << item;
-    }
-    return select;
-}
-
-} // namespace
-
 StatisticsFound FindStatistics(dao::Database& db, const StatisticsKind& kind, const StatisticsQuery& query)
 {
     const StatisticsStatement st = BuildStatisticsStatement(kind, query);
@@ -171,31 +155,6 @@ StatisticsFound FindStatistics(dao::Database& db, const StatisticsKind& kind, co
     });
     found.total = rt::Currency::fromTenThousandths(db.scalar(st.totalSql, st.params).toLongLong());
     return found;
-}
-
-QList<QVariantList> ReadStatisticsRows(dao::Database& db, const StatisticsKind& kind, const QList<qint64>& keys)
-{
-    QList<QVariantList> rows;
-    rows.reserve(keys.size());
-    // A few hundred ids a statement: the engine binds at most 999 values in one.
-    constexpr qsizetype Chunk = 400;
-    const QString head = QStringLiteral("WITH \"qz$keys\"(\"n\", \"id\") AS (VALUES ");
-    const QString tail = QStringLiteral(") SELECT ") + selectList(kind).join(QLatin1Char(',')) + QStringLiteral(" FROM \"qz$keys\" AS k CROSS JOIN ")
-                         + q(kind.table) + QStringLiteral(" AS h ON h.rowid = k.\"id\" ORDER BY k.\"n\"");
-    dao::ReadTransaction read(db);
-    for (qsizetype from = 0; from < keys.size(); from += Chunk) {
-        const qsizetype to = std::min(keys.size(), from + Chunk);
-        QVariantList values;
-        values.reserve(2 * (to - from));
-        for (qsizetype i = from; i < to; ++i)
-            values << QVariant(qint64(i)) << QVariant(keys.at(i));
-        const QString sql = head + QStringList(to - from, QStringLiteral("(?,?)")).join(QLatin1Char(',')) + tail;
-        db.forEachRow(sql, values, [&](const QVariantList& row) {
-            rows.append(row);
-            return true;
-        });
-    }
-    return rows;
 }
 
 StatisticsResult RunStatistics(dao::Database& db, const StatisticsKind& kind, const StatisticsQuery& query)

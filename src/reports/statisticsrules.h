@@ -91,18 +91,14 @@ StatisticsResult RunStatistics(dao::Database& db, const StatisticsKind& kind, co
 
 // What a window keeps of a query: the headers it found, by row id in the query's order, and the
 // total, read in one read transaction. The window shows the count alone, so it keeps no rows
-// (tens of thousands over a few years); the sheet's rows are read by these ids when it is
-// printed. Throws dao::EngineError when the engine rejects the statement.
+// (tens of thousands over a few years); the sheet's rows and total are read again, together,
+// when it is printed (RunStatistics). Throws dao::EngineError when the engine rejects the statement.
 struct StatisticsFound {
     QStringList columns;
     QList<qint64> keys;
     rt::Currency total;
 };
 StatisticsFound FindStatistics(dao::Database& db, const StatisticsKind& kind, const StatisticsQuery& query);
-
-// The rows of the headers found, in their order, as the query's statement gives them. A header
-// deleted since (voided by another seat) has no row.
-QList<QVariantList> ReadStatisticsRows(dao::Database& db, const StatisticsKind& kind, const QList<qint64>& keys);
 
 // The count label after a query: "查询结果共：25 张单据！".
 QString StatisticsResultText(int count);
