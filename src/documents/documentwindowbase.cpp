@@ -1841,8 +1841,11 @@ void DocumentWindowBase::WindowDeactivated()
         // A dialog this window opened (a question, the supplier list) is no leaving of it, nor
         // is a menu up (the grid menu): where the window system gives a menu the keyboard, the
         // window is deactivated for as long as the menu is up, and a question would shut it.
+        // A menu already shut again may still hold the activation for a moment (keys typed ahead
+        // close it before this runs): the activation comes back to this window, nobody left it.
+        const QWidget* now = QApplication::activeWindow();
         if (!Entering() || m_asking || m_active || QApplication::activeModalWidget()
-            || QApplication::activePopupWidget())
+            || QApplication::activePopupWidget() || (now && now->windowType() == Qt::Popup))
             return;
         m_bEdit = false;
         m_asking = true;

@@ -566,6 +566,11 @@ private slots:
             QVERIFY2((at - under).manhattanLength() < 40,
                      qPrintable(QStringLiteral("%1,%2 vs %3,%4").arg(at.x()).arg(at.y()).arg(under.x()).arg(under.y())));
             QTRY_VERIFY(!menu->isVisible());
+            // The next key is the clerk's once the keyboard is back in the cell it left.
+            QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == m_w.get() && QApplication::focusWidget()
+                                         && m_w->isAncestorOf(QApplication::focusWidget()), 30000);
+            QVERIFY2(QApplication::focusWidget()->objectName() == QStringLiteral("txtMingCheng"),
+                     qPrintable(QApplication::focusWidget()->objectName()));
         }
         // The window system's own keyboard menu event (the menu key under X) lands on the focus
         // too; the first item is 移除第1行 (it has no letter while it names the row).

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QCoreApplication>
 #include <QTimer>
 #include <QWidget>
 
@@ -24,6 +25,9 @@ public:
                 return;
             m_poll->stop();
             m_done = true;
+            // The window system's own events about it (its activation, where the platform gives
+            // a popup the keyboard) come before anything a person could do with it.
+            QCoreApplication::processEvents();
             act(target.data());
         });
         m_poll->start();
