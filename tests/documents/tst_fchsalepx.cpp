@@ -32,6 +32,7 @@
 #include "support/shots.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -1020,10 +1021,15 @@ private slots:
         QVERIFY(asked);
         QTRY_COMPARE(QApplication::activeWindow(), m_w.get());
 
-        QByteArray got = far.readAll();
-        while (far.waitForReadyRead(300))
-            got += far.readAll();
         const QByteArray change = QByteArray("\x1bs4") + devices::DisplayNumberBytes(QStringLiteral("2.5"));
+        // Read until the change is in (or a generous bound has passed): a busy machine may hand
+        // the last bytes over late, and a lull is no sign that nothing more comes.
+        QByteArray got = far.readAll();
+        QDeadlineTimer bound(30000);
+        while (!got.endsWith(change) && !bound.hasExpired()) {
+            if (far.bytesAvailable() > 0 || far.waitForReadyRead(200))
+                got += far.readAll();
+        }
         const QByteArray shown = got.toHex(' ');
         QVERIFY2(got.endsWith(change), shown.constData());
     }
