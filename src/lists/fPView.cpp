@@ -19,15 +19,18 @@
 #include "platform/ui/twips.h"
 #include "shell/core/fmenu.h"
 
+#include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDateTime>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QTextLayout>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QKeyEvent>
 #include <QMdiArea>
@@ -37,8 +40,12 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <exception>
+#include <memory>
+#include <unordered_map>
 
 namespace qz::lists {
 
@@ -130,8 +137,11 @@ QString cellText(const QVariant& value, Rule rule)
 }
 
 // The list's cells drawn plainly: background and selection by the style, the text in one
-// line, cut short with "…" only where it does not fit. The style's own item drawing laid each
-// cell's text out afresh on every paint, which cost more than reading the page.
+// line, cut short with "…" only where it does not fit. Laying a text out (shaping it) costs
+// more than drawing its glyphs, and QPainter::drawText lays each text out afresh on every
+// paint; a list repeats most of its texts from row to row and page to page (names, units,
+// makers, dates), so each text is laid out once, with its width, and drawn from that after,
+// placed as drawText places it.
 class PlainCellDelegate : public QStyledItemDelegate
 {
 public:
@@ -151,11 +161,60 @@ public:
                                                                                      : QPalette::Normal;
         painter->setPen(option.palette.color(group, option.state & QStyle::State_Selected ? QPalette::HighlightedText
                                                                                            : QPalette::Text));
+        const Laid* laid = laidOut(text, option.fontMetrics, painter->font());
+        if (laid && laid->width <= area.width() && laid->height <= area.height()) {
+            laid->layout->lineAt(0).draw(painter, QPointF(area.left(), area.top() + (area.height() - laid->height) / 2));
+            return;
+        }
+        // Cut short, taller than the row, or more than one line: as the painter lays it out.
         const QFontMetrics& fm = option.fontMetrics;
         painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                           fm.horizontalAdvance(text) > area.width() ? fm.elidedText(text, Qt::ElideRight, area.width())
                                                                     : text);
     }
+
+private:
+    struct Laid {
+        std::unique_ptr<QTextLayout> layout; // one line, its shaping kept
+        int width = 0; // as the font's metrics measure it, which decide the cutting short
+        qreal height = 0;
+    };
+    // The text laid out in the painter's font; none for a text that is not one line as it
+    // stands (drawText puts its breaks and tabs on one line).
+    const Laid* laidOut(const QString& text, const QFontMetrics& metrics, const QFont& font) const
+    {
+        if (font != m_font || m_laid.size() >= Kept) {
+            m_laid.clear();
+            m_font = font;
+        }
+        auto it = m_laid.find(text);
+        if (it == m_laid.end()) {
+            Laid laid;
+            const bool oneLine = std::none_of(text.begin(), text.end(), [](QChar c) {
+                return c == u'\n' || c == u'\r' || c == u'\t' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+            });
+            if (oneLine) {
+                laid.layout = std::make_unique<QTextLayout>(text, font);
+                laid.layout->setCacheEnabled(true);
+                QTextOption options;
+                options.setFlags(QTextOption::IncludeTrailingSpaces);
+                laid.layout->setTextOption(options);
+                laid.layout->beginLayout();
+                QTextLine line = laid.layout->createLine();
+                line.setLineWidth(0x01000000);
+                line.setPosition(QPointF(0, 0));
+                laid.layout->endLayout();
+                laid.height = line.ascent() + line.descent();
+                laid.width = metrics.horizontalAdvance(text);
+            }
+            it = m_laid.emplace(text, std::move(laid)).first;
+        }
+        return it->second.layout ? &it->second : nullptr;
+    }
+    // A few pages' texts; past that they are dropped together and laid out again as drawn.
+    static constexpr std::size_t Kept = 4096;
+    mutable QFont m_font;
+    mutable std::unordered_map<QString, Laid> m_laid;
 };
 
 // The width of a figure (digits and the marks figures and dates are written with) from the
@@ -645,28 +704,50 @@ void fPView::fillPage(qint64 offset, const PagedSource::Page* ready)
         prb->setVisible(true);
     }
 
-    QList<QTreeWidgetItem*> items;
-    items.reserve(page.rows.size());
-    int n = 0;
-    for (const QVariantList& row : std::as_const(page.rows)) {
-        auto* item = new QTreeWidgetItem;
-        for (int c = 0; c < shown.size(); ++c) {
+    const int columns = int(shown.size());
+    const auto texts = [&](QTreeWidgetItem* item, const QVariantList& row) {
+        for (int c = 0; c < columns; ++c) {
             const QVariant value = row.value(shown[c].field);
             // The first shown column is the row's own text, never formatted.
             item->setText(c, c == 0 ? widgets::PlainText(value) : cellText(value, shown[c].rule));
         }
         item->setData(0, KeyRole, widgets::PlainText(row.value(keyField)));
-        items.append(item);
-        ++n;
-        if (prb && (n % ProgressEvery == 0))
-            prb->setValue(int(step * n));
+    };
+    const int rows = int(page.rows.size());
+    int n = 0;
+    QAbstractItemModel* model = Lvw->model();
+    if (rows > 0 && rows == Lvw->topLevelItemCount() && columns == Lvw->columnCount() && !Lvw->isSortingEnabled()) {
+        // A page as long as the one shown takes the place of its texts, and the view repaints
+        // the rows it shows. Emptying the list and adding the rows again made it lay itself
+        // out anew and repaint its header and both scroll bars (and the window behind them)
+        // at every page. The view is told once, not of each cell; as after emptying, no row
+        // is picked and the page shows from its top.
+        {
+            const QSignalBlocker quiet(model);
+            for (const QVariantList& row : std::as_const(page.rows)) {
+                texts(Lvw->topLevelItem(n), row);
+                ++n;
+                if (prb && (n % ProgressEvery == 0))
+                    prb->setValue(int(step * n));
+            }
+        }
+        Lvw->selectionModel()->clear();
+        Lvw->scrollToTop();
+        emit model->dataChanged(model->index(0, 0), model->index(rows - 1, columns - 1));
+    } else {
+        QList<QTreeWidgetItem*> items;
+        items.reserve(rows);
+        for (const QVariantList& row : std::as_const(page.rows)) {
+            auto* item = new QTreeWidgetItem;
+            texts(item, row);
+            items.append(item);
+            ++n;
+            if (prb && (n % ProgressEvery == 0))
+                prb->setValue(int(step * n));
+        }
+        Lvw->clear();
+        Lvw->addTopLevelItems(items);
     }
-
-    const bool updates = Lvw->updatesEnabled();
-    Lvw->setUpdatesEnabled(false);
-    Lvw->clear();
-    Lvw->addTopLevelItems(items);
-    Lvw->setUpdatesEnabled(updates);
 
     m_pageStart = offset;
     m_rowsShown = int(page.rows.size());
