@@ -183,38 +183,56 @@ private:
     // stands (drawText puts its breaks and tabs on one line).
     const Laid* laidOut(const QString& text, const QFontMetrics& metrics, const QFont& font) const
     {
-        if (font != m_font || m_laid.size() >= Kept) {
-            m_laid.clear();
+        if (font != m_font) {
+            m_recent.clear();
+            m_older.clear();
             m_font = font;
         }
-        auto it = m_laid.find(text);
-        if (it == m_laid.end()) {
+        auto it = m_recent.find(text);
+        if (it == m_recent.end()) {
             Laid laid;
-            const bool oneLine = std::none_of(text.begin(), text.end(), [](QChar c) {
-                return c == u'\n' || c == u'\r' || c == u'\t' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
-            });
-            if (oneLine) {
-                laid.layout = std::make_unique<QTextLayout>(text, font);
-                laid.layout->setCacheEnabled(true);
-                QTextOption options;
-                options.setFlags(QTextOption::IncludeTrailingSpaces);
-                laid.layout->setTextOption(options);
-                laid.layout->beginLayout();
-                QTextLine line = laid.layout->createLine();
-                line.setLineWidth(0x01000000);
-                line.setPosition(QPointF(0, 0));
-                laid.layout->endLayout();
-                laid.height = line.ascent() + line.descent();
-                laid.width = metrics.horizontalAdvance(text);
+            if (auto old = m_older.find(text); old != m_older.end()) {
+                laid = std::move(old->second);
+                m_older.erase(old);
+            } else {
+                laid = layOut(text, metrics, font);
             }
-            it = m_laid.emplace(text, std::move(laid)).first;
+            if (m_recent.size() >= Kept) {
+                m_older = std::move(m_recent);
+                m_recent.clear();
+            }
+            it = m_recent.emplace(text, std::move(laid)).first;
         }
         return it->second.layout ? &it->second : nullptr;
     }
-    // A few pages' texts; past that they are dropped together and laid out again as drawn.
-    static constexpr std::size_t Kept = 4096;
+    static Laid layOut(const QString& text, const QFontMetrics& metrics, const QFont& font)
+    {
+        Laid laid;
+        const bool oneLine = std::none_of(text.begin(), text.end(), [](QChar c) {
+            return c == u'\n' || c == u'\r' || c == u'\t' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+        });
+        if (!oneLine)
+            return laid;
+        laid.layout = std::make_unique<QTextLayout>(text, font);
+        laid.layout->setCacheEnabled(true);
+        QTextOption options;
+        options.setFlags(QTextOption::IncludeTrailingSpaces);
+        laid.layout->setTextOption(options);
+        laid.layout->beginLayout();
+        QTextLine line = laid.layout->createLine();
+        line.setLineWidth(0x01000000);
+        line.setPosition(QPointF(0, 0));
+        laid.layout->endLayout();
+        laid.height = line.ascent() + line.descent();
+        laid.width = metrics.horizontalAdvance(text);
+        return laid;
+    }
+    // The texts of the pages drawn lately (a page shows a few hundred different ones), about
+    // a kilobyte each: those drawn since the recent ones filled up, and the ones before them.
+    static constexpr std::size_t Kept = 1024;
     mutable QFont m_font;
-    mutable std::unordered_map<QString, Laid> m_laid;
+    mutable std::unordered_map<QString, Laid> m_recent;
+    mutable std::unordered_map<QString, Laid> m_older;
 };
 
 // The width of a figure (digits and the marks figures and dates are written with) from the
