@@ -38,6 +38,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSet>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -641,20 +642,45 @@ void fPView::widenColumns()
     // each cell's size hint cost more than reading the page. Text other than figures keeps
     // the width the first page gave (a long name may be cut short, as it always was).
     const QFontMetrics metrics(Lvw->font());
-    // The cell's margins, and a pixel for the rounding of the characters' widths.
-    const int margin = 2 * (Lvw->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, Lvw) + 1) + 2;
+    // The cell's margins (a text fits where it fits between them), and a pixel for the
+    // rounding of the characters' widths.
+    const int cellMargin = 2 * (Lvw->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, Lvw) + 1);
+    const int margin = cellMargin + 2;
     const int widest = ui::TwipsToPixels(this, 4500);
     const int columns = Lvw->columnCount();
+    const int rows = Lvw->topLevelItemCount();
     QList<int> needed(columns, 0);
     std::array<int, 128> widths;
     widths.fill(-1);
-    for (int i = 0; i < Lvw->topLevelItemCount(); ++i) {
+    for (int i = 0; i < rows; ++i) {
         const QTreeWidgetItem* item = Lvw->topLevelItem(i);
         for (int c = 0; c < columns; ++c) {
             const int w = figureWidth(metrics, item->text(c), widths);
             if (w > 0)
                 needed[c] = std::max(needed[c], w + margin);
         }
+    }
+    // The characters' widths add up to a few pixels more than a figure drawn whole: where
+    // they say a column is too narrow, the figures they say would not fit are measured as
+    // drawn, and a column whose figures all fit keeps its width. (Otherwise every column of
+    // figures grew by a few pixels at the first page turn, which laid the view out again and
+    // repainted its header and scroll bars.)
+    for (int c = 0; c < columns; ++c) {
+        const int width = Lvw->columnWidth(c);
+        if (std::min(needed[c], widest) <= width)
+            continue;
+        bool fits = true;
+        QSet<QString> measured;
+        for (int i = 0; i < rows && fits; ++i) {
+            const QString text = Lvw->topLevelItem(i)->text(c);
+            const int w = figureWidth(metrics, text, widths);
+            if (w < 0 || w + margin <= width || measured.contains(text))
+                continue;
+            measured.insert(text);
+            fits = metrics.horizontalAdvance(text) + cellMargin <= width;
+        }
+        if (fits)
+            needed[c] = 0;
     }
     // The page's rows are new: the whole list is painted once anyway. Told of each resized
     // column, the view would paint those columns again at the next turn of the event loop, the

@@ -238,6 +238,23 @@ private slots:
         QCOMPARE(v->Lvw->columnWidth(1), widest);
     }
 
+    // Figures as wide as the first page's keep the columns as they are: paging does not make
+    // them jump.
+    void figuresThatFitKeepTheirColumns()
+    {
+        db().execute(QStringLiteral("CREATE TABLE \"货值\" (\"编号\" INTEGER, \"进价合计\" DOUBLE, \"进货日期\" TEXT)"));
+        for (int i = 1; i <= 250; ++i)
+            db().execute(QStringLiteral("INSERT INTO \"货值\" VALUES (?, ?, ?)"),
+                         {i, 1000 + (i * 37) % 9000 + 0.25, QStringLiteral("2025-%1-%2").arg(1 + i % 12, 2, 10, QLatin1Char('0')).arg(1 + i % 28, 2, 10, QLatin1Char('0'))});
+        fPView* v = listTable(QStringLiteral("SELECT * FROM \"货值\" ORDER BY \"编号\""));
+        QVERIFY(QTest::qWaitForWindowExposed(v));
+        const QList<int> first = {v->Lvw->columnWidth(0), v->Lvw->columnWidth(1), v->Lvw->columnWidth(2)};
+        for (QPushButton* b : {v->cmdNext, v->cmdNext, v->cmdPre}) {
+            QTest::mouseClick(b, Qt::LeftButton);
+            QCOMPARE(QList<int>({v->Lvw->columnWidth(0), v->Lvw->columnWidth(1), v->Lvw->columnWidth(2)}), first);
+        }
+    }
+
     // A page as long as the one shown takes the place of its rows: the view repaints the rows
     // once and neither its header nor its scroll bars. As after emptying the list, no row is
     // picked and the page shows from its top; sorted by a column, the new rows fall into place.
