@@ -39,6 +39,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSet>
+#include <QtMath>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -238,10 +239,13 @@ private:
 
 // The width of a figure (digits and the marks figures and dates are written with) from the
 // widths of its characters; -1 for any other text. Figures are what must show whole, and
-// adding up a few cached widths is far cheaper than laying each text out.
-int figureWidth(const QFontMetrics& metrics, const QString& text, std::array<int, 128>& widths)
+// adding up a few cached widths is far cheaper than laying each text out. In whole pixels
+// (QFontMetrics) each character is rounded, so the sum may be a few pixels more than the
+// figure drawn; in fractions (QFontMetricsF) the sum, rounded up, is the figure's width.
+template <typename Metrics, typename Width>
+Width figureWidth(const Metrics& metrics, const QString& text, std::array<Width, 128>& widths)
 {
-    int w = 0;
+    Width w = 0;
     for (const QChar ch : text) {
         const char16_t c = ch.unicode();
         const bool figure = (c >= u'0' && c <= u'9') || c == u'.' || c == u',' || c == u'-' || c == u'+' || c == u':'
@@ -660,11 +664,14 @@ void fPView::widenColumns()
                 needed[c] = std::max(needed[c], w + margin);
         }
     }
-    // The characters' widths add up to a few pixels more than a figure drawn whole: where
-    // they say a column is too narrow, the figures they say would not fit are measured as
-    // drawn, and a column whose figures all fit keeps its width. (Otherwise every column of
+    // The whole pixels add up to a few more than a figure drawn: where they say a column is
+    // too narrow, each figure is summed again in fractions, those still too wide are measured
+    // as drawn, and a column whose figures all fit keeps its width. (Otherwise every column of
     // figures grew by a few pixels at the first page turn, which laid the view out again and
     // repainted its header and scroll bars.)
+    const QFontMetricsF fine(Lvw->font());
+    std::array<qreal, 128> fineWidths;
+    fineWidths.fill(-1);
     for (int c = 0; c < columns; ++c) {
         const int width = Lvw->columnWidth(c);
         if (std::min(needed[c], widest) <= width)
@@ -674,7 +681,8 @@ void fPView::widenColumns()
         for (int i = 0; i < rows && fits; ++i) {
             const QString text = Lvw->topLevelItem(i)->text(c);
             const int w = figureWidth(metrics, text, widths);
-            if (w < 0 || w + margin <= width || measured.contains(text))
+            if (w < 0 || w + margin <= width || qCeil(figureWidth(fine, text, fineWidths)) + cellMargin <= width
+                || measured.contains(text))
                 continue;
             measured.insert(text);
             fits = metrics.horizontalAdvance(text) + cellMargin <= width;
