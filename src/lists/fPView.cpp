@@ -19,15 +19,18 @@
 #include "platform/ui/twips.h"
 #include "shell/core/fmenu.h"
 
+#include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDateTime>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QTextLayout>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QKeyEvent>
 #include <QMdiArea>
@@ -35,10 +38,16 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSet>
+#include <QtMath>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <exception>
+#include <memory>
+#include <unordered_map>
 
 namespace qz::lists {
 
@@ -130,8 +139,11 @@ QString cellText(const QVariant& value, Rule rule)
 }
 
 // The list's cells drawn plainly: background and selection by the style, the text in one
-// line, cut short with "…" only where it does not fit. The style's own item drawing laid each
-// cell's text out afresh on every paint, which cost more than reading the page.
+// line, cut short with "…" only where it does not fit. Laying a text out (shaping it) costs
+// more than drawing its glyphs, and QPainter::drawText lays each text out afresh on every
+// paint; a list repeats most of its texts from row to row and page to page (names, units,
+// makers, dates), so each text is laid out once, with its width, and drawn from that after,
+// placed as drawText places it.
 class PlainCellDelegate : public QStyledItemDelegate
 {
 public:
@@ -151,19 +163,89 @@ public:
                                                                                      : QPalette::Normal;
         painter->setPen(option.palette.color(group, option.state & QStyle::State_Selected ? QPalette::HighlightedText
                                                                                            : QPalette::Text));
+        const Laid* laid = laidOut(text, option.fontMetrics, painter->font());
+        if (laid && laid->width <= area.width() && laid->height <= area.height()) {
+            laid->layout->lineAt(0).draw(painter, QPointF(area.left(), area.top() + (area.height() - laid->height) / 2));
+            return;
+        }
+        // Cut short, taller than the row, or more than one line: as the painter lays it out.
         const QFontMetrics& fm = option.fontMetrics;
         painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                           fm.horizontalAdvance(text) > area.width() ? fm.elidedText(text, Qt::ElideRight, area.width())
                                                                     : text);
     }
+
+private:
+    struct Laid {
+        std::unique_ptr<QTextLayout> layout; // one line, its shaping kept
+        int width = 0; // as the font's metrics measure it, which decide the cutting short
+        qreal height = 0;
+    };
+    // The text laid out in the painter's font; none for a text that is not one line as it
+    // stands (drawText puts its breaks and tabs on one line).
+    const Laid* laidOut(const QString& text, const QFontMetrics& metrics, const QFont& font) const
+    {
+        if (font != m_font) {
+            m_recent.clear();
+            m_older.clear();
+            m_font = font;
+        }
+        auto it = m_recent.find(text);
+        if (it == m_recent.end()) {
+            Laid laid;
+            if (auto old = m_older.find(text); old != m_older.end()) {
+                laid = std::move(old->second);
+                m_older.erase(old);
+            } else {
+                laid = layOut(text, metrics, font);
+            }
+            if (m_recent.size() >= Kept) {
+                m_older = std::move(m_recent);
+                m_recent.clear();
+            }
+            it = m_recent.emplace(text, std::move(laid)).first;
+        }
+        return it->second.layout ? &it->second : nullptr;
+    }
+    static Laid layOut(const QString& text, const QFontMetrics& metrics, const QFont& font)
+    {
+        Laid laid;
+        const bool oneLine = std::none_of(text.begin(), text.end(), [](QChar c) {
+            return c == u'\n' || c == u'\r' || c == u'\t' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+        });
+        if (!oneLine)
+            return laid;
+        laid.layout = std::make_unique<QTextLayout>(text, font);
+        laid.layout->setCacheEnabled(true);
+        QTextOption options;
+        options.setFlags(QTextOption::IncludeTrailingSpaces);
+        laid.layout->setTextOption(options);
+        laid.layout->beginLayout();
+        QTextLine line = laid.layout->createLine();
+        line.setLineWidth(0x01000000);
+        line.setPosition(QPointF(0, 0));
+        laid.layout->endLayout();
+        laid.height = line.ascent() + line.descent();
+        laid.width = metrics.horizontalAdvance(text);
+        return laid;
+    }
+    // The texts of the pages drawn lately (a page shows a few hundred different ones), about
+    // a kilobyte each: those drawn since the recent ones filled up, and the ones before them.
+    static constexpr std::size_t Kept = 1024;
+    mutable QFont m_font;
+    mutable std::unordered_map<QString, Laid> m_recent;
+    mutable std::unordered_map<QString, Laid> m_older;
 };
 
 // The width of a figure (digits and the marks figures and dates are written with) from the
 // widths of its characters; -1 for any other text. Figures are what must show whole, and
-// adding up a few cached widths is far cheaper than laying each text out.
-int figureWidth(const QFontMetrics& metrics, const QString& text, std::array<int, 128>& widths)
+// adding up a few cached widths is far cheaper than laying each text out. In whole pixels
+// (QFontMetrics) each character is rounded, so the sum may be a few pixels more than the
+// figure drawn; in fractions (QFontMetricsF) the sum, rounded up, is the figure's width.
+template <typename Metrics, typename Width>
+Width figureWidth(const Metrics& metrics, const QString& text, std::array<Width, 128>& widths)
 {
-    int w = 0;
+    Width w = 0;
     for (const QChar ch : text) {
         const char16_t c = ch.unicode();
         const bool figure = (c >= u'0' && c <= u'9') || c == u'.' || c == u',' || c == u'-' || c == u'+' || c == u':'
@@ -564,20 +646,49 @@ void fPView::widenColumns()
     // each cell's size hint cost more than reading the page. Text other than figures keeps
     // the width the first page gave (a long name may be cut short, as it always was).
     const QFontMetrics metrics(Lvw->font());
-    // The cell's margins, and a pixel for the rounding of the characters' widths.
-    const int margin = 2 * (Lvw->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, Lvw) + 1) + 2;
+    // The cell's margins (a text fits where it fits between them), and a pixel for the
+    // rounding of the characters' widths.
+    const int cellMargin = 2 * (Lvw->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, Lvw) + 1);
+    const int margin = cellMargin + 2;
     const int widest = ui::TwipsToPixels(this, 4500);
     const int columns = Lvw->columnCount();
+    const int rows = Lvw->topLevelItemCount();
     QList<int> needed(columns, 0);
     std::array<int, 128> widths;
     widths.fill(-1);
-    for (int i = 0; i < Lvw->topLevelItemCount(); ++i) {
+    for (int i = 0; i < rows; ++i) {
         const QTreeWidgetItem* item = Lvw->topLevelItem(i);
         for (int c = 0; c < columns; ++c) {
             const int w = figureWidth(metrics, item->text(c), widths);
             if (w > 0)
                 needed[c] = std::max(needed[c], w + margin);
         }
+    }
+    // The whole pixels add up to a few more than a figure drawn: where they say a column is
+    // too narrow, each figure is summed again in fractions, those still too wide are measured
+    // as drawn, and a column whose figures all fit keeps its width. (Otherwise every column of
+    // figures grew by a few pixels at the first page turn, which laid the view out again and
+    // repainted its header and scroll bars.)
+    const QFontMetricsF fine(Lvw->font());
+    std::array<qreal, 128> fineWidths;
+    fineWidths.fill(-1);
+    for (int c = 0; c < columns; ++c) {
+        const int width = Lvw->columnWidth(c);
+        if (std::min(needed[c], widest) <= width)
+            continue;
+        bool fits = true;
+        QSet<QString> measured;
+        for (int i = 0; i < rows && fits; ++i) {
+            const QString text = Lvw->topLevelItem(i)->text(c);
+            const int w = figureWidth(metrics, text, widths);
+            if (w < 0 || w + margin <= width || qCeil(figureWidth(fine, text, fineWidths)) + cellMargin <= width
+                || measured.contains(text))
+                continue;
+            measured.insert(text);
+            fits = metrics.horizontalAdvance(text) + cellMargin <= width;
+        }
+        if (fits)
+            needed[c] = 0;
     }
     // The page's rows are new: the whole list is painted once anyway. Told of each resized
     // column, the view would paint those columns again at the next turn of the event loop, the
@@ -645,28 +756,50 @@ void fPView::fillPage(qint64 offset, const PagedSource::Page* ready)
         prb->setVisible(true);
     }
 
-    QList<QTreeWidgetItem*> items;
-    items.reserve(page.rows.size());
-    int n = 0;
-    for (const QVariantList& row : std::as_const(page.rows)) {
-        auto* item = new QTreeWidgetItem;
-        for (int c = 0; c < shown.size(); ++c) {
+    const int columns = int(shown.size());
+    const auto texts = [&](QTreeWidgetItem* item, const QVariantList& row) {
+        for (int c = 0; c < columns; ++c) {
             const QVariant value = row.value(shown[c].field);
             // The first shown column is the row's own text, never formatted.
             item->setText(c, c == 0 ? widgets::PlainText(value) : cellText(value, shown[c].rule));
         }
         item->setData(0, KeyRole, widgets::PlainText(row.value(keyField)));
-        items.append(item);
-        ++n;
-        if (prb && (n % ProgressEvery == 0))
-            prb->setValue(int(step * n));
+    };
+    const int rows = int(page.rows.size());
+    int n = 0;
+    QAbstractItemModel* model = Lvw->model();
+    if (rows > 0 && rows == Lvw->topLevelItemCount() && columns == Lvw->columnCount() && !Lvw->isSortingEnabled()) {
+        // A page as long as the one shown takes the place of its texts, and the view repaints
+        // the rows it shows. Emptying the list and adding the rows again made it lay itself
+        // out anew and repaint its header and both scroll bars (and the window behind them)
+        // at every page. The view is told once, not of each cell; as after emptying, no row
+        // is picked and the page shows from its top.
+        {
+            const QSignalBlocker quiet(model);
+            for (const QVariantList& row : std::as_const(page.rows)) {
+                texts(Lvw->topLevelItem(n), row);
+                ++n;
+                if (prb && (n % ProgressEvery == 0))
+                    prb->setValue(int(step * n));
+            }
+        }
+        Lvw->selectionModel()->clear();
+        Lvw->scrollToTop();
+        emit model->dataChanged(model->index(0, 0), model->index(rows - 1, columns - 1));
+    } else {
+        QList<QTreeWidgetItem*> items;
+        items.reserve(rows);
+        for (const QVariantList& row : std::as_const(page.rows)) {
+            auto* item = new QTreeWidgetItem;
+            texts(item, row);
+            items.append(item);
+            ++n;
+            if (prb && (n % ProgressEvery == 0))
+                prb->setValue(int(step * n));
+        }
+        Lvw->clear();
+        Lvw->addTopLevelItems(items);
     }
-
-    const bool updates = Lvw->updatesEnabled();
-    Lvw->setUpdatesEnabled(false);
-    Lvw->clear();
-    Lvw->addTopLevelItems(items);
-    Lvw->setUpdatesEnabled(updates);
 
     m_pageStart = offset;
     m_rowsShown = int(page.rows.size());

@@ -238,6 +238,69 @@ private slots:
         QCOMPARE(v->Lvw->columnWidth(1), widest);
     }
 
+    // Figures as wide as the first page's keep the columns as they are: paging does not make
+    // them jump.
+    void figuresThatFitKeepTheirColumns()
+    {
+        db().execute(QStringLiteral("CREATE TABLE \"货值\" (\"编号\" INTEGER, \"进价合计\" DOUBLE, \"进货日期\" TEXT)"));
+        for (int i = 1; i <= 250; ++i)
+            db().execute(QStringLiteral("INSERT INTO \"货值\" VALUES (?, ?, ?)"),
+                         {i, 1000 + (i * 37) % 9000 + 0.25, QStringLiteral("2025-%1-%2").arg(1 + i % 12, 2, 10, QLatin1Char('0')).arg(1 + i % 28, 2, 10, QLatin1Char('0'))});
+        fPView* v = listTable(QStringLiteral("SELECT * FROM \"货值\" ORDER BY \"编号\""));
+        QVERIFY(QTest::qWaitForWindowExposed(v));
+        const QList<int> first = {v->Lvw->columnWidth(0), v->Lvw->columnWidth(1), v->Lvw->columnWidth(2)};
+        for (QPushButton* b : {v->cmdNext, v->cmdNext, v->cmdPre}) {
+            QTest::mouseClick(b, Qt::LeftButton);
+            QCOMPARE(QList<int>({v->Lvw->columnWidth(0), v->Lvw->columnWidth(1), v->Lvw->columnWidth(2)}), first);
+        }
+    }
+
+    // A page as long as the one shown takes the place of its rows: the view repaints the rows
+    // once and neither its header nor its scroll bars. As after emptying the list, no row is
+    // picked and the page shows from its top; sorted by a column, the new rows fall into place.
+    void pageTakesThePlaceOfTheRows()
+    {
+        addRooms(db(), 300);
+        fPView* v = listTable(QStringLiteral("SELECT * FROM \"库房资料\" ORDER BY \"编号\""));
+        QVERIFY(QTest::qWaitForWindowExposed(v));
+        const auto settle = [] {
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::processEvents();
+        };
+        settle();
+        // The first click takes the focus from the list, which repaints what shows it.
+        QTest::mouseClick(v->cmdNext, Qt::LeftButton);
+        settle();
+        PaintCount rows(v->Lvw->viewport());
+        PaintCount header(v->Lvw->header()->viewport());
+        PaintCount bar(v->Lvw->verticalScrollBar());
+        QTest::mouseClick(v->cmdNext, Qt::LeftButton);
+        settle();
+        QCOMPARE(rows.count, 1);
+        QCOMPARE(header.count, 0);
+        QCOMPARE(bar.count, 0);
+        QCOMPARE(v->Lvw->topLevelItemCount(), 100);
+        QCOMPARE(column(v->Lvw, 0).first(), room(201));
+        QCOMPARE(column(v->Lvw, 0).last(), room(300));
+        QCOMPARE(fPView::rowKey(v->Lvw->topLevelItem(99)), room(300));
+
+        v->Lvw->setCurrentItem(v->Lvw->topLevelItem(60));
+        v->Lvw->scrollToItem(v->Lvw->topLevelItem(99));
+        QVERIFY(v->Lvw->verticalScrollBar()->value() > 0);
+        QTest::mouseClick(v->cmdPre, Qt::LeftButton);
+        QCOMPARE(v->Lvw->currentItem(), nullptr);
+        QVERIFY(v->Lvw->selectedItems().isEmpty());
+        QCOMPARE(v->Lvw->verticalScrollBar()->value(), 0);
+        QCOMPARE(column(v->Lvw, 0).first(), room(101));
+
+        v->Lvw->setSortingEnabled(true);
+        v->Lvw->sortItems(0, Qt::DescendingOrder);
+        QTest::mouseClick(v->cmdNext, Qt::LeftButton);
+        QCOMPARE(column(v->Lvw, 0).first(), room(300));
+        QCOMPARE(column(v->Lvw, 0).last(), room(201));
+        QCOMPARE(fPView::rowKey(v->Lvw->topLevelItem(0)), room(300));
+    }
+
     // 行数: the answer's leading number, halves to even; 1 or less (also empty, cancel,
     // letters) changes nothing; more than 20000 gives 20000. The new size reloads the list.
     void listCount_data()
