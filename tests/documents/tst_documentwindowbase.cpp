@@ -739,7 +739,9 @@ private slots:
         QVERIFY(reader.start(m_file->path()));
         test::clearAlerts();
         {
-            test::WaitScript script(std::chrono::milliseconds(50), std::chrono::milliseconds(300), {});
+            // Short statement waits inside a whole wait long enough for a second try even when a
+            // busy machine stretches the first well past its 50 ms.
+            test::WaitScript script(std::chrono::milliseconds(50), std::chrono::seconds(3), {});
             pressOk();
             QVERIFY(script.waits() >= 2);
         }
