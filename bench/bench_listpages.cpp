@@ -99,14 +99,7 @@ void closeViewer()
 void salesRecords(bench::ProgramSession& s, const std::string& when)
 {
     const std::string list = "药品销售记录查询";
-    s.chooseMenuItem("mnuZLJiLuSale");
-    reports::RecordQueryWindow* w = reports::fCHKCSaleJiLu();
-    bench::ProgramSession::settle();
-    w->dtpTimeStart->setDateTime(QDateTime(QDate(2025, 1, 1), QTime(0, 0)));
-    w->dtpEnd->setDateTime(QDateTime(QDate(2025, 12, 31), QTime(23, 59)));
-    w->cboOrderBy->setCurrentIndex(w->cboOrderBy->findText(QStringLiteral("客户")));
-    if (w->cboOrderBy->currentText() != QStringLiteral("客户"))
-        bench::Fail("no order by 客户");
+    reports::RecordQueryWindow* w = s.openSalesRecords();
     bench::Paint(w);
     bench::Figure(list + " first page (2025, by 客户), " + when, paintedAfter(w->cmdFind));
     const reports::BuiltQuery q = reports::BuildRecordQuery(reports::SalesRecords(), w->input());

@@ -92,11 +92,7 @@ void statistics(bench::ProgramSession& s, const char* item, reports::StatisticsK
 
 void salesRecords(bench::ProgramSession& s)
 {
-    s.chooseMenuItem("mnuZLJiLuSale");
-    reports::RecordQueryWindow* w = reports::fCHKCSaleJiLu();
-    w->dtpTimeStart->setDateTime(QDateTime(QDate(2025, 1, 1), QTime(0, 0)));
-    w->dtpEnd->setDateTime(QDateTime(QDate(2025, 12, 31), QTime(23, 59)));
-    w->cboOrderBy->setCurrentIndex(w->cboOrderBy->findText(QStringLiteral("客户")));
+    reports::RecordQueryWindow* w = s.openSalesRecords();
     bench::Click(w->cmdFind);
     if (lists::fPView* v = lists::fPView::loaded()) {
         v->showPageAt(100000);

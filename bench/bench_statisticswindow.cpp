@@ -42,24 +42,11 @@ double plain(sqlite3* db, const reports::StatisticsStatement& st)
     return bench::RunPlain(db, st.rowsSql, st.params) + bench::RunPlain(db, total, st.params);
 }
 
-const char* menuItem(reports::StatisticsKindId id)
-{
-    switch (id) {
-    case reports::StatisticsKindId::RuKu:
-        return "mnuTongJiRuKu";
-    case reports::StatisticsKindId::Sale:
-        return "mnuSaleShouKuan";
-    case reports::StatisticsKindId::DiaoBo:
-        return "mnuDiaoBoTongJi";
-    }
-    return "";
-}
-
 void sequence(bench::ProgramSession& s)
 {
     for (int round = 0; round < Rounds; ++round) {
         for (const reports::StatisticsKindId id : Kinds) {
-            s.chooseMenuItem(menuItem(id));
+            s.chooseMenuItem(bench::StatisticsMenuItem(id));
             reports::StatisticsWindow* w = reports::StatisticsWindow::instance(id);
             bench::ProgramSession::settle();
             bench::Paint(w);

@@ -82,19 +82,6 @@ const char* const ValueList = "库存药品明细表";
 const reports::StatisticsKindId Kinds[] = {reports::StatisticsKindId::RuKu, reports::StatisticsKindId::Sale,
                                            reports::StatisticsKindId::DiaoBo};
 
-const char* menuItem(reports::StatisticsKindId id)
-{
-    switch (id) {
-    case reports::StatisticsKindId::RuKu:
-        return "mnuTongJiRuKu";
-    case reports::StatisticsKindId::Sale:
-        return "mnuSaleShouKuan";
-    case reports::StatisticsKindId::DiaoBo:
-        return "mnuDiaoBoTongJi";
-    }
-    return "";
-}
-
 std::string statisticsLine(reports::StatisticsKindId id, bool first)
 {
     return reports::StatisticsKindOf(id).caption.toStdString() + (first ? " 查询, first in the process" : " 查询, later in the day");
@@ -332,7 +319,7 @@ void valueList()
 reports::StatisticsWindow* statistics(bench::ProgramSession& s, reports::StatisticsKindId id, bool first)
 {
     between();
-    s.chooseMenuItem(menuItem(id));
+    s.chooseMenuItem(bench::StatisticsMenuItem(id));
     reports::StatisticsWindow* w = reports::StatisticsWindow::instance(id);
     bench::ProgramSession::settle();
     bench::Paint(w);
@@ -345,14 +332,7 @@ reports::StatisticsWindow* statistics(bench::ProgramSession& s, reports::Statist
 reports::RecordQueryWindow* salesRecords(bench::ProgramSession& s, bool first)
 {
     between();
-    s.chooseMenuItem("mnuZLJiLuSale");
-    reports::RecordQueryWindow* w = reports::fCHKCSaleJiLu();
-    bench::ProgramSession::settle();
-    w->dtpTimeStart->setDateTime(QDateTime(QDate(2025, 1, 1), QTime(0, 0)));
-    w->dtpEnd->setDateTime(QDateTime(QDate(2025, 12, 31), QTime(23, 59)));
-    w->cboOrderBy->setCurrentIndex(w->cboOrderBy->findText(QStringLiteral("客户")));
-    if (w->cboOrderBy->currentText() != QStringLiteral("客户"))
-        bench::Fail("no order by 客户");
+    reports::RecordQueryWindow* w = s.openSalesRecords();
     bench::Paint(w);
     figure(named(std::string(Records) + (first ? " first page (2025, by 客户), first in the process"
                                                       : " first page (2025, by 客户), later in the day")),

@@ -9,6 +9,8 @@
 #include "platform/os/programfolder.h"
 #include "platform/settings/settingsstore.h"
 #include "platform/ui/freedmemory.h"
+#include "reports/recordquery.h"
+#include "reports/statisticsrules.h"
 #include "shell/core/programapplication.h"
 #include "shell/core/settingkeys.h"
 #include "shell/top/applicationsetup.h"
@@ -22,6 +24,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
@@ -159,6 +162,32 @@ sqlite3* ProgramSession::plainConnection() const
             Fail("the plain connection did not open");
     }
     return m_plain;
+}
+
+reports::RecordQueryWindow* ProgramSession::openSalesRecords() const
+{
+    chooseMenuItem("mnuZLJiLuSale");
+    reports::RecordQueryWindow* w = reports::fCHKCSaleJiLu();
+    settle();
+    w->dtpTimeStart->setDateTime(QDateTime(QDate(2025, 1, 1), QTime(0, 0)));
+    w->dtpEnd->setDateTime(QDateTime(QDate(2025, 12, 31), QTime(23, 59)));
+    w->cboOrderBy->setCurrentIndex(w->cboOrderBy->findText(QStringLiteral("客户")));
+    if (w->cboOrderBy->currentText() != QStringLiteral("客户"))
+        Fail("no order by 客户");
+    return w;
+}
+
+const char* StatisticsMenuItem(reports::StatisticsKindId id)
+{
+    switch (id) {
+    case reports::StatisticsKindId::RuKu:
+        return "mnuTongJiRuKu";
+    case reports::StatisticsKindId::Sale:
+        return "mnuSaleShouKuan";
+    case reports::StatisticsKindId::DiaoBo:
+        return "mnuDiaoBoTongJi";
+    }
+    return "";
 }
 
 void Fail(const std::string& what)

@@ -34,6 +34,11 @@ namespace qz::lists {
 class fPView;
 }
 
+namespace qz::reports {
+class RecordQueryWindow;
+enum class StatisticsKindId;
+}
+
 namespace qz::shell {
 class fMain;
 class fSplash;
@@ -56,6 +61,10 @@ public:
     // The main menu's item (by name, "mnuCHkc") chosen as the clerk's click chooses it.
     void chooseMenuItem(const char* name) const;
 
+    // 药品销售记录查询 chosen from the menu and set as the benchmarks query it: 2025, by 客户; not
+    // yet run.
+    reports::RecordQueryWindow* openSalesRecords() const;
+
     // A read-only connection of its own on the data file, keyed and with the page cache the
     // program's connections have, for the plain statements.
     sqlite3* plainConnection() const;
@@ -74,6 +83,9 @@ private:
     QString m_dataFile;
     mutable sqlite3* m_plain = nullptr;
 };
+
+// The main menu's item that opens a statistics window.
+const char* StatisticsMenuItem(reports::StatisticsKindId id);
 
 // The plain engine on db: the statement prepared, values bound (a date and time as the dao layer
 // binds it, whole numbers as integers, the rest as text), every row stepped with every column

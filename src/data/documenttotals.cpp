@@ -129,10 +129,6 @@ void CheckTotalsFit(const Document& doc)
     (void)(saleTotal - costTotal);
 }
 
-} // namespace qz::data
-
-namespace qz::data {
-
 rt::Currency CountLineAmount(const CountLine& line)
 {
     return rt::CentsOf((line.after - line.before) * line.price);

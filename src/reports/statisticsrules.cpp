@@ -126,20 +126,12 @@ StatisticsStatement BuildStatisticsStatement(const StatisticsKind& kind, const S
     const QString from = QStringLiteral(" FROM ") + q(kind.table);
 
     QString order = QStringLiteral(" ORDER BY ");
-    QString keyOrder = order;
-    if (kind.orderBy.contains(query.orderBy) && query.orderBy != QStringLiteral("日期")) {
+    if (kind.orderBy.contains(query.orderBy) && query.orderBy != QStringLiteral("日期"))
         order += q(query.orderBy) + QStringLiteral(", ");
-        // The keys' statement selects no result column: a result column's name (销售金额) is
-        // its header column's.
-        const int at = int(kind.columns.indexOf(query.orderBy));
-        keyOrder += q(at >= 0 ? kind.sources.at(at) : query.orderBy) + QStringLiteral(", ");
-    }
     order += q(QStringLiteral("日期"));
-    keyOrder += q(QStringLiteral("日期")) + QStringLiteral(", rowid");
 
     st.rowsSql = QStringLiteral("SELECT ") + select.join(QLatin1Char(',')) + from + where + order;
-    st.totalSql = QStringLiteral("SELECT qz_cursum(") + q(kind.totalSource) + QStringLiteral(")") + from + where;
-    st.keysSql = QStringLiteral("SELECT rowid") + from + where + keyOrder;
+    st.totalSql = QStringLiteral("SELECT qz_cursum(") + q(kind.totalSource) + QStringLiteral("), count(*)") + from + where;
     return st;
 }
 
@@ -148,12 +140,11 @@ StatisticsFound FindStatistics(dao::Database& db, const StatisticsKind& kind, co
     const StatisticsStatement st = BuildStatisticsStatement(kind, query);
     StatisticsFound found;
     found.columns = kind.columns;
-    dao::ReadTransaction read(db);
-    db.forEachRow(st.keysSql, st.params, [&](const QVariantList& row) {
-        found.keys.append(row.at(0).toLongLong());
-        return true;
+    db.forEachRow(st.totalSql, st.params, [&](const QVariantList& row) {
+        found.total = rt::Currency::fromTenThousandths(row.value(0).toLongLong());
+        found.count = row.value(1).toInt();
+        return false;
     });
-    found.total = rt::Currency::fromTenThousandths(db.scalar(st.totalSql, st.params).toLongLong());
     return found;
 }
 

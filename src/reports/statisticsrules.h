@@ -59,13 +59,12 @@ struct StatisticsQuery {
     QString orderBy; // a column of the kind's sort list, or "" for date order
 };
 
-// The statement of the rows, the one of the total over the same headers, and their values.
+// The statement of the rows, the one of the total (its first column) and the count of the same
+// headers, and their values.
 struct StatisticsStatement {
     QString rowsSql;
     QString totalSql;
     QVariantList params;
-    // The row ids of the same headers in the same order (ties by row id).
-    QString keysSql;
 };
 
 // The stored form of a bound: "yyyy-MM-dd HH:mm:00".
@@ -89,13 +88,13 @@ struct StatisticsResult {
 // the statement; nothing is returned then.
 StatisticsResult RunStatistics(dao::Database& db, const StatisticsKind& kind, const StatisticsQuery& query);
 
-// What a window keeps of a query: the headers it found, by row id in the query's order, and the
-// total, read in one read transaction. The window shows the count alone, so it keeps no rows
-// (tens of thousands over a few years); the sheet's rows and total are read again, together,
-// when it is printed (RunStatistics). Throws dao::EngineError when the engine rejects the statement.
+// What a window keeps of a query: how many headers it found and their total, from one statement.
+// The window shows the count alone, so it keeps no rows (tens of thousands over a few years); the
+// sheet's rows and total are read again, together, when it is printed (RunStatistics). Throws
+// dao::EngineError when the engine rejects the statement.
 struct StatisticsFound {
     QStringList columns;
-    QList<qint64> keys;
+    int count = 0;
     rt::Currency total;
 };
 StatisticsFound FindStatistics(dao::Database& db, const StatisticsKind& kind, const StatisticsQuery& query);

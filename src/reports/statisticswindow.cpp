@@ -222,9 +222,10 @@ void StatisticsWindow::cmdFind_Click()
     if (!db)
         return;
     StatisticsFound found;
+    const StatisticsQuery query = currentQuery();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        found = FindStatistics(*db, m_kind, currentQuery());
+        found = FindStatistics(*db, m_kind, query);
     } catch (const std::exception&) {
         // A rejected statement leaves the window as it was: the old result stays printable.
         QApplication::restoreOverrideCursor();
@@ -233,14 +234,15 @@ void StatisticsWindow::cmdFind_Click()
     }
     QApplication::restoreOverrideCursor();
 
-    lblResult->setText(StatisticsResultText(int(found.keys.size())));
-    if (found.keys.isEmpty()) {
+    lblResult->setText(StatisticsResultText(found.count));
+    if (found.count == 0) {
         // Nothing to print; the total of the last query with rows is kept, as the sheets expect.
-        m_found.keys.clear();
+        m_found.count = 0;
         readyToQuery();
         return;
     }
     m_found = std::move(found);
+    m_ran = query;
     readyToPrint();
 }
 
@@ -248,12 +250,12 @@ StatisticsResult StatisticsWindow::result() const
 {
     // The sheet's rows and its total come from one read, made when it is printed: a document
     // another seat voided or edited since 查询 must not leave a total its rows do not add up to.
-    // The query is the one 查询 ran: changing a box makes the window ask for 查询 again first.
+    // The query is the one 查询 ran, whatever the boxes say now.
     StatisticsResult r;
     r.columns = m_found.columns;
     r.total = m_found.total;
-    if (dao::Database* db = data::Shared().MainDatabase; db && !m_found.keys.isEmpty())
-        r = RunStatistics(*db, m_kind, currentQuery());
+    if (dao::Database* db = data::Shared().MainDatabase; db && m_found.count > 0)
+        r = RunStatistics(*db, m_kind, m_ran);
     return r;
 }
 

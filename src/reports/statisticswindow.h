@@ -1,7 +1,8 @@
 // The statistics windows 入库统计单, 销售统计单 and 调拔统计单: one design, one class, set up from
 // a row of StatisticsKinds(). A window selects its headers in a date range with optional
-// filters, keeps what it found (the headers by row id, the total) as its own, and hands their
-// rows with its print mode to a print job. Any change of a condition asks for a new query before the next print.
+// filters, keeps what it found (the query, its count and total) as its own, and hands the
+// query's rows, read at the print, with its print mode to a print job. Any change of a condition
+// asks for a new query before the next print.
 // One instance per kind, owned by the main window, shown modeless.
 #pragma once
 
@@ -27,7 +28,7 @@ public:
 
     const StatisticsKind& kind() const { return m_kind; }
     // This window's last query that found rows: what its print buttons print, its rows read
-    // now by the headers the query found (the window keeps those, not the rows).
+    // now (the window keeps the query, not the rows).
     StatisticsResult result() const;
     rt::Currency StatisticsTotal() const { return m_found.total; }
 
@@ -59,6 +60,7 @@ private:
 
     const StatisticsKind& m_kind;
     StatisticsFound m_found;
+    StatisticsQuery m_ran; // the query that found m_found
 };
 
 } // namespace qz::reports
