@@ -1404,6 +1404,9 @@ void DocumentWindowBase::showStoredAgain(const QString& number)
             if (count > 0
                 && (number.isEmpty() || !m_list->findFirst({{QStringLiteral("单号"), dao::CompareOp::Equal, number}})))
                 m_list->setAbsolutePosition(at < count ? at : count - 1); // voided meanwhile: its neighbour
+            // The buttons were set from the list as it was loaded; they follow it as read now, or
+            // a list another seat emptied would still offer 修改, 冲销 and 打印 of nothing.
+            SetEditMode(0);
             m_dta->setRecordset(m_list.get());
             if (count == 0)
                 ClearDocument();

@@ -167,4 +167,14 @@ QString StatisticsResultText(int count)
     return QStringLiteral("查询结果共：") + QString::number(count) + QStringLiteral(" 张单据！");
 }
 
+bool StatisticsDiffer(const StatisticsFound& found, const StatisticsResult& now)
+{
+    return now.rows.size() != found.count || now.total != found.total;
+}
+
+QString StatisticsChangedText(int count)
+{
+    return QStringLiteral("查询后其他用户增加、修改或冲销了单据，现在共%1张单据，打印现在的数据吗？").arg(count);
+}
+
 } // namespace qz::reports

@@ -102,4 +102,11 @@ StatisticsFound FindStatistics(dao::Database& db, const StatisticsKind& kind, co
 // The count label after a query: "查询结果共：25 张单据！".
 QString StatisticsResultText(int count);
 
+// Whether the rows read for a print differ from what 查询 found: another seat added, changed or
+// voided documents in range since. Told by the count and the total; the rows are not kept.
+bool StatisticsDiffer(const StatisticsFound& found, const StatisticsResult& now);
+
+// The question before such a sheet prints: "查询后其他用户增加、修改或冲销了单据，现在共2张单据，打印现在的数据吗？".
+QString StatisticsChangedText(int count);
+
 } // namespace qz::reports

@@ -7,6 +7,7 @@
 #include "widgets/inputhelpers.h"
 #include "widgets/listfill.h"
 #include "platform/runtime/dates.h"
+#include "platform/ui/messagebox.h"
 #include "printing/tblprint.h"
 #include "reports/fSaleSetup.h"
 
@@ -236,14 +237,34 @@ void StatisticsWindow::cmdFind_Click()
 
     lblResult->setText(StatisticsResultText(found.count));
     if (found.count == 0) {
-        // Nothing to print; the total of the last query with rows is kept, as the sheets expect.
-        m_found.count = 0;
-        readyToQuery();
+        foundNothing();
         return;
     }
     m_found = std::move(found);
     m_ran = query;
     readyToPrint();
+}
+
+void StatisticsWindow::foundNothing()
+{
+    // Nothing to print; the total of the last query with rows is kept, as the sheets expect.
+    m_found.count = 0;
+    readyToQuery();
+}
+
+bool StatisticsWindow::takeChanged(const StatisticsResult& now)
+{
+    // The window says what the file holds now, whether or not the clerk prints it, so the same
+    // sheet is not asked about twice.
+    lblResult->setText(StatisticsResultText(int(now.rows.size())));
+    if (now.rows.isEmpty()) {
+        foundNothing();
+        return false;
+    }
+    m_found.count = int(now.rows.size());
+    m_found.total = now.total;
+    return ui::MsgBox(StatisticsChangedText(m_found.count), ui::YesNo | ui::Question | ui::DefaultButton1, QString(), this)
+           == ui::Answer::Yes;
 }
 
 StatisticsResult StatisticsWindow::result() const
@@ -274,6 +295,10 @@ void StatisticsWindow::print(bool preview)
         data::ShowError(0);
         return;
     }
+    // A sheet is handed out as the documents the window counted: one that differs since 查询 is
+    // printed only when the clerk says so.
+    if (StatisticsDiffer(m_found, found) && !takeChanged(found))
+        return;
     job.header.insert(QStringLiteral("StatisticsColumns"), m_found.columns);
     job.header.insert(QStringLiteral("StatisticsRecordset"), rows);
     job.header.insert(QStringLiteral("StatisticsTotal"), QVariant::fromValue(found.total));

@@ -1,8 +1,9 @@
 // The statistics windows 入库统计单, 销售统计单 and 调拔统计单: one design, one class, set up from
 // a row of StatisticsKinds(). A window selects its headers in a date range with optional
 // filters, keeps what it found (the query, its count and total) as its own, and hands the
-// query's rows, read at the print, with its print mode to a print job. Any change of a condition
-// asks for a new query before the next print.
+// query's rows, read at the print, with its print mode to a print job; rows that differ from
+// what it found are printed only when the clerk says so. Any change of a condition asks for a
+// new query before the next print.
 // One instance per kind, owned by the main window, shown modeless.
 #pragma once
 
@@ -57,6 +58,11 @@ private:
     void readyToQuery();
     void readyToPrint();
     void print(bool preview);
+    // After a query, or a print, that found no rows: nothing to print until the next query.
+    void foundNothing();
+    // The rows read for a print differ from what 查询 found: the window takes the new count and
+    // total; false when nothing is to print (no rows left, or the clerk said 否).
+    bool takeChanged(const StatisticsResult& now);
 
     const StatisticsKind& m_kind;
     StatisticsFound m_found;

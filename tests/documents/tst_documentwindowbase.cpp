@@ -232,6 +232,28 @@ private:
         QVERIFY(QTest::qWaitForWindowExposed(m_w.get()));
     }
 
+    // A case folder's rows in the file, a second room and a customer beside them, and the case's
+    // window open on it.
+    QJsonObject openOnCase(const QString& folder)
+    {
+        const QJsonObject c = test::readJson(QStringLiteral(QZ_FIXTURES) + QLatin1Char('/') + folder + QStringLiteral("/case.json"));
+        if (c.isEmpty()) {
+            QTest::qFail(qPrintable(folder + QStringLiteral(": no case")), __FILE__, __LINE__);
+            return c;
+        }
+        auto& d = db();
+        d.execute(QStringLiteral("INSERT INTO \"库房资料\"(\"编号\",\"名称\") VALUES('02','门市')"));
+        d.execute(QStringLiteral("INSERT INTO \"分销客户\"(\"编号\",\"名称\",\"发生金额\") VALUES('K1','客户甲',100)"));
+        fill(c.value(QStringLiteral("file")).toObject());
+        auto& s = data::Shared();
+        s.StoreRoomRs = d.openRecordset(QStringLiteral("库房资料"), dao::RecordsetType::Snapshot);
+        s.CustomerRs = d.openRecordset(QStringLiteral("分销客户"), dao::RecordsetType::Table);
+        s.DrugCatalogRs = d.openRecordset(QStringLiteral("药品名录"), dao::RecordsetType::Table);
+        s.StockRs = d.openRecordset(QStringLiteral("FCKC"), dao::RecordsetType::Table);
+        openWindow(c.value(QStringLiteral("window")).toString());
+        return c;
+    }
+
     // Rows of the case's tables into the file; a batch row without its key gets the store's key.
     void fill(const QJsonObject& tables)
     {
@@ -1039,6 +1061,55 @@ private slots:
         QCOMPARE(m_w->mode(), 2);
     }
 
+    // Every kind: another seat (a real second process) voids the last document of the list while
+    // the window shows it. 打印 tells the clerk and reads the list again, empty now: nothing
+    // is shown and nothing is left to press but 新增 (and 全部 where the kind offers it), so a
+    // second 打印 cannot print an empty slip.
+    void emptiedByAnotherSeat_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("purchase plan") << "shown-plan-third-of-a-cent";
+        QTest::newRow("stock-in") << "shown-stockin-third-of-a-cent";
+        QTest::newRow("requisition") << "shown-requisition-two-lines";
+        QTest::newRow("loss") << "shown-loss-two-lines";
+        QTest::newRow("transfer") << "shown-transfer-two-lines";
+        QTest::newRow("return") << "shown-return-two-lines";
+        QTest::newRow("stock-taking") << "shown-stocktaking-ratio-three";
+        QTest::newRow("sale") << "shown-sale-three-margins";
+    }
+    void emptiedByAnotherSeat()
+    {
+        QFETCH(QString, folder);
+        const QJsonObject c = openOnCase(folder);
+        if (QTest::currentTestFailed())
+            return;
+        typeAndSave(c);
+        if (QTest::currentTestFailed())
+            return;
+        const data::DocumentKind kind = m_w->kindUi().kind;
+        const QString number = shownNumber();
+        QCOMPARE(m_w->headerRecordset()->recordCount(), 1);
+        QVERIFY(m_w->cmdPrint()->isEnabled());
+        otherSeatOn(QStringLiteral("void"), kind, number);
+
+        test::clearAlerts();
+        const int runs = int(printing::TblPrint::Runs().size());
+        QTest::mouseClick(m_w->cmdPrint(), Qt::LeftButton);
+        QCOMPARE(test::alertTexts(), QStringList{data::DocumentChangedText(data::StoreAction::Print, true, kind)});
+        QCOMPARE(m_w->mode(), 0);
+        QCOMPARE(m_w->headerRecordset()->recordCount(), 0);
+        QCOMPARE(shownNumber(), QString());
+        QCOMPARE(m_w->mfG()->textMatrix(1, 1), QString());
+        QVERIFY(m_w->cmdNew()->isEnabled());
+        for (const QString& name : {QStringLiteral("cmdPrint"), QStringLiteral("cmdPreview"), QStringLiteral("cmdEdit"),
+                                    m_w->kindUi().removeButton, QStringLiteral("cmdList"), QStringLiteral("cmdPrintSet"),
+                                    QStringLiteral("cmdFind"), QStringLiteral("cmdFindBanHao"), QStringLiteral("cmdData")})
+            if (QWidget* b = m_w->control(name))
+                QVERIFY2(!b->isEnabled(), qPrintable(name));
+        QCOMPARE(int(printing::TblPrint::Runs().size()), runs);
+        QVERIFY(m_w->grab().save(test::shotPath(QStringLiteral("emptied-") + m_w->objectName() + QStringLiteral(".png"))));
+    }
+
     // The navigator steps onto a row whose document another seat voided since the list was read:
     // said so, and the list read again, instead of the previous document kept on screen.
     void navigatorOntoAVoidedRow()
@@ -1400,18 +1471,10 @@ private slots:
     void storedAsShown()
     {
         QFETCH(QString, folder);
-        const QJsonObject c = test::readJson(QStringLiteral(QZ_FIXTURES) + QLatin1Char('/') + folder + QStringLiteral("/case.json"));
-        QVERIFY(!c.isEmpty());
+        const QJsonObject c = openOnCase(folder);
+        if (QTest::currentTestFailed())
+            return;
         auto& d = db();
-        d.execute(QStringLiteral("INSERT INTO \"库房资料\"(\"编号\",\"名称\") VALUES('02','门市')"));
-        d.execute(QStringLiteral("INSERT INTO \"分销客户\"(\"编号\",\"名称\",\"发生金额\") VALUES('K1','客户甲',100)"));
-        fill(c.value(QStringLiteral("file")).toObject());
-        auto& s = data::Shared();
-        s.StoreRoomRs = d.openRecordset(QStringLiteral("库房资料"), dao::RecordsetType::Snapshot);
-        s.CustomerRs = d.openRecordset(QStringLiteral("分销客户"), dao::RecordsetType::Table);
-        s.DrugCatalogRs = d.openRecordset(QStringLiteral("药品名录"), dao::RecordsetType::Table);
-        s.StockRs = d.openRecordset(QStringLiteral("FCKC"), dao::RecordsetType::Table);
-        openWindow(c.value(QStringLiteral("window")).toString());
         const data::DocumentKind kind = m_w->kindUi().kind;
 
         if (c.contains(QStringLiteral("rows"))) {

@@ -1,11 +1,13 @@
 // The statistics windows driven for real: golden cases (headers in, rows, count and total out,
 // handed to the print job with the window's mode), the enable states as a table, a rejected
 // statement, and each window printing its own result.
+#include "data/documentstore.h"
 #include "data/shareddata.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/sqltext.h"
 #include "platform/print/printscript.h"
+#include "platform/ui/messageboxscript.h"
 #include "platform/runtime/dates.h"
 #include "printing/tblprint.h"
 #include "reports/fSaleSetup.h"
@@ -24,13 +26,16 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 using namespace qz;
 using reports::StatisticsKindId;
@@ -142,6 +147,29 @@ class tst_statistics : public QObject {
         insertHeaders(m_file->db(), QStringLiteral("入库资料"), c[QStringLiteral("headers")].toArray());
         const auto s = readCase(QStringLiteral("stats-sale-null-total"));
         insertHeaders(m_file->db(), QStringLiteral("药品销售"), s[QStringLiteral("headers")].toArray());
+    }
+
+    // Another seat, a real second process on the same file: voids the stock-in of number, or
+    // saves a new one (30.00) and gives its number.
+    void otherSeatVoids(const QString& number)
+    {
+        QProcess seat;
+        seat.start(QCoreApplication::applicationDirPath() + QStringLiteral("/store_seat"),
+                   {m_file->path(), QStringLiteral("void"), QString::number(int(data::DocumentKind::StockIn)), number});
+        QVERIFY(seat.waitForFinished(60000));
+        QVERIFY2(seat.exitStatus() == QProcess::NormalExit && seat.exitCode() == 0, seat.readAllStandardError().constData());
+    }
+    QString otherSeatSaves()
+    {
+        QProcess seat;
+        seat.start(QCoreApplication::applicationDirPath() + QStringLiteral("/store_seat"),
+                   {m_file->path(), QStringLiteral("1"), QStringLiteral("0")});
+        if (!seat.waitForReadyRead(60000) || seat.readLine().trimmed() != "ready")
+            return {};
+        seat.write("\n");
+        if (!seat.waitForFinished(60000) || seat.exitStatus() != QProcess::NormalExit || seat.exitCode() != 0)
+            return {};
+        return QString::fromUtf8(seat.readAllStandardOutput().trimmed());
     }
 
 private slots:
@@ -341,6 +369,126 @@ private slots:
         QCOMPARE(jobs().first().columns.at(2), QStringLiteral("供货商"));
         QCOMPARE(jobs().first().total, ruKu->StatisticsTotal());
         QVERIFY(ruKu->StatisticsTotal() != sale->StatisticsTotal());
+    }
+
+    // Another seat (a real second process) voids, saves or so changes the documents 查询 found
+    // before 打印 or 预览: the clerk is asked before a sheet that differs from the count shown
+    // (by its count, or by its total alone), 否 prints nothing, and the window shows the count as
+    // it is now either way; with nothing left nothing prints and the window is as after a query
+    // that found nothing.
+    void changedSinceQuery_data()
+    {
+        QTest::addColumn<bool>("preview");
+        QTest::newRow("打印") << false;
+        QTest::newRow("预览") << true;
+    }
+    void changedSinceQuery()
+    {
+        QFETCH(bool, preview);
+        // The preview window stands in as the print's layout does: it records what it was given.
+        printing::TblPrint::RegisterPreview([](printing::TblPrint& job) {
+            jobs().append({job.iPrintMode, job.header.value(QStringLiteral("StatisticsColumns")).toStringList(),
+                           job.header.value(QStringLiteral("StatisticsRecordset")).toList(),
+                           job.header.value(QStringLiteral("StatisticsTotal")).value<rt::Currency>()});
+            return true;
+        });
+        const auto noPreview = qScopeGuard([] { printing::TblPrint::RegisterPreview({}); });
+        dao::Database& db = m_file->db();
+        db.execute(QStringLiteral("INSERT INTO \"供货单位\" (\"编号\", \"名称\") VALUES ('G02', '供货甲')"));
+        db.execute(QStringLiteral("INSERT INTO \"药品名录\"(\"编号\",\"名称\",\"整量单位\",\"散量单位\",\"整散比\") VALUES"
+                                  " ('2030011','阿莫西林胶囊','盒','粒',10), ('1010001','阿莫西林','盒','粒',10)"));
+        // Three stock-ins of 12.00, 24.00 and 48.00.
+        QStringList ours;
+        for (int boxes : {1, 2, 4}) {
+            data::Document d;
+            d.kind = data::DocumentKind::StockIn;
+            d.header = {{QStringLiteral("日期"), QDate(2026, 3, boxes)}, {QStringLiteral("库房"), QStringLiteral("01")},
+                        {QStringLiteral("供货商"), QStringLiteral("供货甲")}, {QStringLiteral("行数"), 1},
+                        {QStringLiteral("进价合计"), 12 * boxes}};
+            data::DocumentLine l;
+            l.dindex = 1;
+            l.cells = {{QStringLiteral("Dindex"), 1},         {QStringLiteral("编号"), QStringLiteral("2030011")},
+                       {QStringLiteral("名称"), QStringLiteral("阿莫西林胶囊")}, {QStringLiteral("单位"), QStringLiteral("盒")},
+                       {QStringLiteral("数量"), boxes},       {QStringLiteral("进价"), 12},
+                       {QStringLiteral("售价"), 15},          {QStringLiteral("批号"), QStringLiteral("K1")},
+                       {QStringLiteral("效期"), QDate(2027, 6, 30)}, {QStringLiteral("进价合计"), 12 * boxes}};
+            d.lines << l;
+            const data::StoreOutcome o = data::SaveNewDocument(db, d);
+            QVERIFY2(o.stored, qPrintable(o.alerts.join(QLatin1Char('|'))));
+            ours << o.number;
+        }
+
+        auto w = window(StatisticsKindId::RuKu);
+        w->dtpEnd->setDateTime(QDateTime(QDate(2099, 12, 31), QTime(0, 0))); // the other seat saves today
+        QTest::mouseClick(w->cmdFind, Qt::LeftButton);
+        QCOMPARE(w->lblResult->text(), QStringLiteral("查询结果共：3 张单据！"));
+        QPushButton* button = preview ? w->cmdPreview : w->cmdPrint;
+        const auto asked = [](int count) {
+            return QStringLiteral("查询后其他用户增加、修改或冲销了单据，现在共%1张单据，打印现在的数据吗？").arg(count);
+        };
+        // One press: the questions it asked, answered as given (none: the default), and the
+        // total of the sheet it printed (empty when none).
+        const auto press = [&](std::optional<ui::Answer> answer) {
+            jobs().clear();
+            ui::MessageBoxScript script;
+            if (answer)
+                script.answer(*answer);
+            else
+                script.acceptDefault();
+            QTest::mouseClick(button, Qt::LeftButton);
+            QStringList texts;
+            for (const ui::ShownBox& box : script.shown()) {
+                texts << box.text;
+                if (box.defaultAnswer != ui::Answer::Yes)
+                    texts << QStringLiteral("(not 是 by default)");
+            }
+            return texts;
+        };
+
+        otherSeatVoids(ours.at(0));
+        QCOMPARE(press(ui::Answer::No), QStringList{asked(2)});
+        QVERIFY(jobs().isEmpty());
+        QCOMPARE(w->lblResult->text(), QStringLiteral("查询结果共：2 张单据！"));
+        QVERIFY(button->isEnabled());
+
+        // Asked once: what the window says now is what prints.
+        QCOMPARE(press(std::nullopt), QStringList());
+        QCOMPARE(jobs().size(), 1);
+        QCOMPARE(jobs().first().rows.size(), 2);
+        QCOMPARE(jobs().first().total.toString(), QStringLiteral("72"));
+
+        // As many documents as shown, another total: asked all the same; 是 by default.
+        otherSeatVoids(ours.at(1));
+        const QString theirs = otherSeatSaves();
+        QVERIFY(!theirs.isEmpty());
+        QCOMPARE(press(std::nullopt), QStringList{asked(2)});
+        QCOMPARE(jobs().size(), 1);
+        QCOMPARE(jobs().first().rows.size(), 2);
+        QCOMPARE(jobs().first().total.toString(), QStringLiteral("78"));
+        QCOMPARE(w->StatisticsTotal().toString(), QStringLiteral("78"));
+
+        // All voided: nothing to print, the window as after a query that found nothing.
+        otherSeatVoids(ours.at(2));
+        otherSeatVoids(theirs);
+        QCOMPARE(press(std::nullopt), QStringList());
+        QVERIFY(jobs().isEmpty());
+        QCOMPARE(w->lblResult->text(), QStringLiteral("查询结果共：0 张单据！"));
+        QVERIFY(w->cmdFind->isEnabled());
+        QVERIFY(!w->cmdPrint->isEnabled());
+        QVERIFY(!w->cmdPreview->isEnabled());
+        QCOMPARE(w->StatisticsTotal().toString(), QStringLiteral("78"));
+
+        // One saved in range after 查询: the count grew.
+        QVERIFY(!otherSeatSaves().isEmpty());
+        QTest::mouseClick(w->cmdFind, Qt::LeftButton);
+        QCOMPARE(w->lblResult->text(), QStringLiteral("查询结果共：1 张单据！"));
+        QVERIFY(!otherSeatSaves().isEmpty());
+        QCOMPARE(press(ui::Answer::Yes), QStringList{asked(2)});
+        QCOMPARE(w->lblResult->text(), QStringLiteral("查询结果共：2 张单据！"));
+        QCOMPARE(jobs().size(), 1);
+        QCOMPARE(jobs().first().rows.size(), 2);
+        QCOMPARE(jobs().first().total.toString(), QStringLiteral("60"));
+        QVERIFY(w->grab().save(qz::test::shotPath(QStringLiteral("statistics-changed.png"))));
     }
 
     // More headers than one statement binds, many at the same minute: the sheet gets every one,
