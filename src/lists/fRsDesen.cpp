@@ -481,6 +481,7 @@ void fRsDesen::Form_Load()
 
 void fRsDesen::SetRecord()
 {
+    m_listTitle = sTitle;
     runGuarded(QStringLiteral("SetRecord"), [this] {
         if (!M)
             M = std::make_unique<RsPrinter>();
@@ -770,10 +771,11 @@ void fRsDesen::PrintPages()
         return;
     }
     // A run of this list a printer has not printed all of comes out when the printer is back:
-    // printing again then gives those pages twice, unless the clerk wants it.
-    const QString document = QStringLiteral("记录打印:") + sTitle;
+    // printing again then gives those pages twice, unless the clerk wants it. The list is known
+    // by the title it came with: a title edited for the paper is still the same list.
+    const QString document = QStringLiteral("记录打印:") + m_listTitle;
     if (print::JobWatch::instance().documentWaiting(document)
-        && ui::MsgBox(QStringLiteral("上次打印的“%1”还没有全部打出，再打印一次吗？").arg(sTitle),
+        && ui::MsgBox(QStringLiteral("上次打印的“%1”还没有全部打出，再打印一次吗？").arg(m_listTitle),
                       ui::YesNo | ui::Question | ui::DefaultButton2, QStringLiteral("打印"), this)
                != ui::Answer::Yes) {
         bPrintCur = false;
@@ -786,8 +788,8 @@ void fRsDesen::PrintPages()
     const double keptBi = Bi;
     Bi = 1;
     // A printer takes each page as a job of its own; a PDF file (the set-up's, or the one named
-    // because no printer is installed) takes the whole run, asked for once. The page shown
-    // never lies past the last, but the rows per page may have changed since it was drawn.
+    // because no printer is installed) takes the whole run, asked for once. The run starts at
+    // the page in sight; a number past the end stands for the last page.
     M->RowsPerPage = std::max(1, int(num(txtRows)));
     PageNumber = M->DrawnPage(PageNumber);
     const qint64 firstPage = PageNumber;

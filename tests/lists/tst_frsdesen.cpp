@@ -178,6 +178,7 @@ private slots:
         QCOMPARE(d->PageNumber, qint64(4));
         QVERIFY(!d->cmdNext->isEnabled());
         const QImage shown = prv->V->page();
+        shown.save(qz::test::shotPath(QStringLiteral("rsprint-after-run.png")));
         d->cmdPrevious->click();
         d->cmdNext->click();
         QCOMPARE(d->PageNumber, qint64(4));

@@ -263,33 +263,29 @@ bool JobWatch::lookNow()
     // A run a working printer would have printed by now has not come out, all its pages judged
     // as one: the printer is off or cut off (the print system may say no more than a message),
     // unless it is still getting through what was ahead of the run.
-    QSet<RunKey> judged;
+    QHash<RunKey, Verdict> verdicts;
     for (const Followed& f : std::as_const(m_jobs)) {
         const RunKey key{f.printer, f.run};
-        if (f.kind != Kind::Pages || f.settled || judged.contains(key) || !m_runs.contains(key))
+        const auto run = m_runs.find(key);
+        if (f.kind != Kind::Pages || f.settled || verdicts.contains(key) || run == m_runs.end()
+            || at - run->since < RunBoundMs(pending.value(key)))
             continue;
-        Run& run = m_runs[key];
-        if (at - run.since < RunBoundMs(pending.value(key)))
-            continue;
-        judged.insert(key);
         int ahead = 0;
-        const Verdict verdict = judge(key, run, at, &ahead);
-        if (verdict == Verdict::Waits)
-            continue;
-        QString text;
+        const Verdict verdict = judge(key, *run, at, &ahead);
+        verdicts.insert(key, verdict);
         if (verdict == Verdict::Busy) {
-            text = BusyText(f.printer, ahead);
-        } else {
+            tell(f.printer, BusyText(f.printer, ahead));
+        } else if (verdict == Verdict::Late) {
             if (!messages.contains(f.printer))
                 messages.insert(f.printer, spooler.stateMessage(f.printer));
-            text = LateText(f.printer, messages.value(f.printer));
+            tell(f.printer, LateText(f.printer, messages.value(f.printer)));
         }
-        tell(f.printer, text);
-        for (Followed& page : m_jobs) {
-            if (page.printer == key.first && page.run == key.second && !page.settled) {
-                page.told = true;
-                page.settled = verdict == Verdict::Late;
-            }
+    }
+    for (Followed& f : m_jobs) {
+        const Verdict verdict = verdicts.value(RunKey{f.printer, f.run}, Verdict::Waits);
+        if (verdict != Verdict::Waits && !f.settled) {
+            f.told = true;
+            f.settled = verdict == Verdict::Late;
         }
     }
 
