@@ -334,13 +334,12 @@ qint64 RsPrinter::DrawnPage(qint64 PageNumber) const
 {
     if (!RowSource)
         return PageNumber;
-    const qint64 total = RowSource->count();
-    qint64 pIndex = std::llabs(PageNumber - 1);
-    if (pIndex * RowsPerPage <= total)
+    // The last page is the one the totals row is on: after the last records, or on a page of
+    // its own where they fill theirs.
+    const qint64 last = RowSource->count() / std::max(1, RowsPerPage);
+    if (std::llabs(PageNumber - 1) <= last)
         return PageNumber;
-    while (pIndex > 0 && pIndex * RowsPerPage >= total)
-        --pIndex;
-    return pIndex + 1;
+    return last + 1;
 }
 
 void RsPrinter::PrintOut(RsTarget& obj, qint64& PageNumber)

@@ -95,10 +95,10 @@ public:
     // The header row of field names at PosLeft/PosTop.
     void PrintFields(RsTarget& obj);
     // The rows of page PageNumber (from 1) below the header; a page past the end lowers
-    // PageNumber to the last page that has records.
+    // PageNumber to the last page.
     void PrintOut(RsTarget& obj, qint64& PageNumber);
-    // The page PrintOut draws when asked for PageNumber: a page past the records is the last
-    // page that has some.
+    // The page PrintOut draws when asked for PageNumber: a page past the end is the last page,
+    // the one with the totals row (a page of its own where the records fill theirs).
     qint64 DrawnPage(qint64 PageNumber) const;
     bool FinalPage() const { return m_finalPage; }
     long GetWidth(const RsTarget& obj) const;

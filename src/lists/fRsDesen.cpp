@@ -3,6 +3,7 @@
 #include "alerts/cMsg.h"
 #include "lists/recordpages.h"
 #include "platform/dao/engineerror.h"
+#include "platform/print/jobwatch.h"
 #include "platform/print/print.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/format.h"
@@ -480,6 +481,7 @@ void fRsDesen::Form_Load()
 
 void fRsDesen::SetRecord()
 {
+    m_listTitle = sTitle;
     runGuarded(QStringLiteral("SetRecord"), [this] {
         if (!M)
             M = std::make_unique<RsPrinter>();
@@ -768,6 +770,17 @@ void fRsDesen::PrintPages()
         bPrintCur = false;
         return;
     }
+    // A run of this list a printer has not printed all of comes out when the printer is back:
+    // printing again then gives those pages twice, unless the clerk wants it. The list is known
+    // by the title it came with: a title edited for the paper is still the same list.
+    const QString document = QStringLiteral("记录打印:") + m_listTitle;
+    if (print::JobWatch::instance().documentWaiting(document)
+        && ui::MsgBox(QStringLiteral("上次打印的“%1”还没有全部打出，再打印一次吗？").arg(m_listTitle),
+                      ui::YesNo | ui::Question | ui::DefaultButton2, QStringLiteral("打印"), this)
+               != ui::Answer::Yes) {
+        bPrintCur = false;
+        return;
+    }
     // A4 for this run only: the printer set-up's own paper stays for everything else.
     QPageLayout a4 = print::ChosenLayout();
     a4.setPageSize(QPageSize(QPageSize::A4));
@@ -775,25 +788,28 @@ void fRsDesen::PrintPages()
     const double keptBi = Bi;
     Bi = 1;
     // A printer takes each page as a job of its own; a PDF file (the set-up's, or the one named
-    // because no printer is installed) takes the whole run, asked for once. The page shown may
-    // lie past the last (a complete run stands one past it): the page that prints is named.
+    // because no printer is installed) takes the whole run, asked for once. The run starts at
+    // the page in sight; a number past the end stands for the last page.
     M->RowsPerPage = std::max(1, int(num(txtRows)));
     PageNumber = M->DrawnPage(PageNumber);
     const qint64 firstPage = PageNumber;
+    qint64 lastPrinted = PageNumber;
     std::unique_ptr<print::PrintJob> job;
     int failed = 0;
     QString failure;
     try {
         try {
             do {
-                if (!job)
+                if (!job) {
                     job = print::PrintJob::beginPages(sTitle, &a4);
-                else
+                    job->setDocument(document);
+                } else
                     job->nextPage();
                 QPainter& p = job->painter();
                 p.setFont(V ? V->font() : font());
                 RsTarget target = RsTarget::onPrinter(p, job->device());
                 drawPage(p, target, true, job->device().width(), job->device().height());
+                lastPrinted = PageNumber;
                 if (bPrintCur)
                     break;
                 ++PageNumber;
@@ -815,7 +831,12 @@ void fRsDesen::PrintPages()
     }
     Bi = keptBi;
     bDraw = true;
-    if (failed != 0) {
+    if (failed == 0) {
+        // The designer shows and names the last page printed (the page text on paper named it
+        // while it printed): 打印所有 goes on from the page in sight, not from past the end.
+        PageNumber = lastPrinted;
+        Draw();
+    } else {
         // The run stopped: the designer stands on the first page that did not print, so that
         // 打印所有 (which prints from the page shown on) prints the rest and nothing twice.
         const int sent = job ? job->pagesSent() : 0;

@@ -124,6 +124,7 @@ private:
     QString settingsApp() const;
 
     QList<Scale> m_scales;
+    QString m_listTitle; // the title the list came with, whatever the clerk makes of sTitle
     bool m_widEditing = false;
     bool m_centerByMouse = false;
     bool m_building = false;

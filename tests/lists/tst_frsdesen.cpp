@@ -1,6 +1,7 @@
 // The recordset print designer through the real preview, offscreen: the page text and paging on
 // 100 records at 40 per page, printing from page 2 (a job per page on a printer, one file for a
-// PDF printer), the field list's defaults and its last-field guard, the stored layout.
+// PDF printer), the page it stands on after a run and a run not out yet, the field list's
+// defaults and its last-field guard, the stored layout.
 #include "lists/fRsDesen.h"
 #include "lists/fRsPrv.h"
 #include "lists/recordpages.h"
@@ -117,7 +118,8 @@ private slots:
         prv->close();
     }
 
-    // On page 2: 打印所有 prints pages 2 and 3, one job each; 打印 prints page 2 only.
+    // On page 2: 打印所有 prints pages 2 and 3, one job each, and the designer then stands on
+    // page 3; 打印 prints page 2 only.
     void printFromPage2()
     {
         test::TestHome home;
@@ -147,10 +149,72 @@ private slots:
             QVERIFY2(last.contains(QStringLiteral("共3页;第3页")) && last.contains(QStringLiteral("合计"))
                          && last.contains(QStringLiteral("150.00")) && last.contains(QStringLiteral("说明")),
                      qPrintable(last));
-            QCOMPARE(d->PageNumber, qint64(4));
+            QCOMPARE(d->PageNumber, qint64(3));
             QVERIFY(!d->cmdNext->isEnabled());
         }
         prv->close();
+    }
+
+    // 3 records at 1 a page: 共4页, the 合计 on page 4 of its own. After 打印所有 the designer
+    // shows and names page 4, the last page printed; printing again while the run has not come
+    // out is asked about (否, the default, prints nothing); once it is out, 打印所有 goes on from
+    // the page in sight and prints page 4 alone.
+    void lastPageAfterARun()
+    {
+        test::TestHome home;
+        settings::SaveSetting(shell::ProductTitle(), QStringLiteral("RecordPrint"), QStringLiteral("vsRows"),
+                              QStringLiteral("100")); // 每页行数 1
+        const print::PrintChoice kept = print::CurrentChoice();
+        print::SpoolerScript spooler({QStringLiteral("LISTQ")});
+        QVERIFY(print::UsePrinter(QStringLiteral("LISTQ")));
+        spooler.setAnswering(QStringLiteral("LISTQ"), false);
+        fRsPrv* prv = fRsPrv::PrintAll(records(3), QStringLiteral("药品清单"), nullptr, nullptr);
+        fRsDesen* d = prv->designer();
+        QCOMPARE(d->txtRows->text(), QStringLiteral("1"));
+        QCOMPARE(d->windowTitle(), QStringLiteral("打印记录集-设计  共4页;第1页"));
+        d->cmdPrintAll->click();
+        QCOMPARE(spooler.jobs().size(), 4);
+        QCOMPARE(d->windowTitle(), QStringLiteral("打印记录集-设计  共4页;第4页"));
+        QCOMPARE(d->PageNumber, qint64(4));
+        QVERIFY(!d->cmdNext->isEnabled());
+        const QImage shown = prv->V->page();
+        shown.save(qz::test::shotPath(QStringLiteral("rsprint-after-run.png")));
+        d->cmdPrevious->click();
+        d->cmdNext->click();
+        QCOMPARE(d->PageNumber, qint64(4));
+        QVERIFY2(prv->V->page() == shown, "the page shown after the run is not page 4");
+
+        {
+            ui::MessageBoxScript boxes;
+            boxes.acceptDefault();
+            d->cmdPrintAll->click();
+            QCOMPARE(boxes.shown().size(), 1);
+            QCOMPARE(boxes.shown().first().text, QStringLiteral("上次打印的“药品清单”还没有全部打出，再打印一次吗？"));
+            QCOMPARE(boxes.shown().first().buttons, ui::YesNo);
+            QCOMPARE(boxes.shown().first().answer, ui::Answer::No);
+            QCOMPARE(spooler.jobs().size(), 4);
+        }
+        spooler.setAnswering(QStringLiteral("LISTQ"), true); // it prints what it held
+        {
+            ui::MessageBoxScript boxes;
+            d->cmdPrintAll->click();
+            QVERIFY(boxes.shown().isEmpty());
+        }
+        QCOMPARE(spooler.jobs().size(), 5);
+        QTemporaryDir dir;
+        for (int job : {4, 5}) {
+            QFile pdf(dir.filePath(QStringLiteral("j%1.pdf").arg(job)));
+            QVERIFY(pdf.open(QIODevice::WriteOnly));
+            pdf.write(spooler.jobs().at(job - 1).data);
+            pdf.close();
+            const QString text = print::PrintScript::pdfText(pdf.fileName());
+            QVERIFY2(text.contains(QStringLiteral("共4页;第4页")) && text.contains(QStringLiteral("合计"))
+                         && text.contains(QStringLiteral("4.50")) && !text.contains(QStringLiteral("阿莫西林")),
+                     qPrintable(text));
+        }
+        QCOMPARE(d->PageNumber, qint64(4));
+        prv->close();
+        print::SetChoice(kept);
     }
 
     // A printer that writes a PDF file gets the whole run in that one file, not a file per page
@@ -221,9 +285,9 @@ private slots:
             QVERIFY2(text.contains(QStringLiteral("共31页;第%1页").arg(page)), qPrintable(text));
         }
 
-        // After the whole run the designer stands past the last page; 打印 prints the last page,
-        // and refused, says so of that page.
-        QCOMPARE(d->PageNumber, qint64(32));
+        // After the whole run the designer stands on the last page; 打印 prints it, and refused,
+        // says so of that page.
+        QCOMPARE(d->PageNumber, qint64(31));
         test::clearAlerts();
         spooler.refuse(0x0506, QStringLiteral("Destination \"LISTQ\" is not accepting jobs."));
         d->cmdPrint->click();

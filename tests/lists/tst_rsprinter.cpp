@@ -247,18 +247,30 @@ private slots:
         QCOMPARE(RsTotalFont(font, QStringLiteral("5"), narrow), font);
     }
 
+    // A page past the end is the last page: the one the totals row is on, a page of its own
+    // where the records fill theirs.
+    void pagePastTheEnd_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<qint64>("last");
+        QTest::newRow("45 at 30 a page") << 45 << qint64(2);
+        QTest::newRow("60 at 30 a page: totals alone") << 60 << qint64(3);
+    }
     void pagePastTheEnd()
     {
-        auto src = records(45);
+        QFETCH(int, count);
+        QFETCH(qint64, last);
+        auto src = records(count);
         RsPrinter m;
         setUp(m, *src);
         QImage img(800, 1200, QImage::Format_RGB32);
         QPainter p(&img);
         RsTarget t = RsTarget::onScreen(p, nullptr, 1);
         qint64 page = 5;
+        QCOMPARE(m.DrawnPage(page), last);
         m.PrintFields(t);
         m.PrintOut(t, page);
-        QCOMPARE(page, qint64(2));
+        QCOMPARE(page, last);
         QVERIFY(m.FinalPage());
     }
 

@@ -282,24 +282,24 @@ private slots:
     }
 
     // A slip to a printer whose device does not answer while the print system says nothing of
-    // it but its message: a moment after the hand-over nothing is told; once a working printer
-    // would have printed it, the clerk is told it has not come out, with the printer's words.
-    // A run longer than a slip is not told so. Printing the document again while it has not
+    // it but its message: until a working printer would have printed it nothing is told (15 s
+    // for one or two pages, 5 s more for each page after the second); then the clerk is told it
+    // has not come out, with the printer's words. Printing the document again while it has not
     // come out asks first (否 the default: nothing goes); when the printer answers, the
     // notice goes and the document prints again without a question.
     void slipNotOutIsTold_data()
     {
         QTest::addColumn<int>("lines");
-        QTest::addColumn<bool>("told");
-        QTest::newRow("one page") << 1 << true;
-        QTest::newRow("two pages") << 2 << true;
-        QTest::newRow("three pages") << 3 << false;
+        QTest::addColumn<int>("bound");
+        QTest::newRow("one page") << 1 << 15000;
+        QTest::newRow("two pages") << 2 << 15000;
+        QTest::newRow("three pages") << 3 << 20000;
     }
 
     void slipNotOutIsTold()
     {
         QFETCH(int, lines);
-        QFETCH(bool, told);
+        QFETCH(int, bound);
         alerts::InstallAlertReporter();
         WatchClock clock;
         ui::FlexGrid grid;
@@ -321,13 +321,16 @@ private slots:
         clock.pass(print::JobWatch::MomentMs);
         QVERIFY(print::JobWatch::instance().lookNow());
         QVERIFY(shownAlerts().isEmpty());
-        clock.pass(print::JobWatch::SlipBoundMs - print::JobWatch::MomentMs);
+        clock.pass(bound - 1 - print::JobWatch::MomentMs);
+        QVERIFY(print::JobWatch::instance().lookNow());
+        QVERIFY(shownAlerts().isEmpty());
+        clock.pass(1);
         QVERIFY(print::JobWatch::instance().lookNow());
         const QString late = QStringLiteral("打印机“SLIPS”还没有打出这次打印（可能没有开机或没有连接），打印机恢复后将打出，"
                                             "请不要重复打印。打印机报告：")
                              + message;
-        QCOMPARE(shownAlerts(), told ? QStringList{late} : QStringList());
-        QCOMPARE(visibleToasts(late, QStringLiteral("slip-not-out.png")), told ? 1 : 0);
+        QCOMPARE(shownAlerts(), QStringList{late});
+        QCOMPARE(visibleToasts(late, QStringLiteral("slip-not-out.png")), 1);
 
         // Again while it has not come out: asked, and 否 (a bare Enter) prints nothing.
         {

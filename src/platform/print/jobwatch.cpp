@@ -62,6 +62,13 @@ QString JobWatch::LateText(const QString& printer, const QString& message)
     return text;
 }
 
+QString JobWatch::BusyText(const QString& printer, int ahead)
+{
+    if (ahead < 0)
+        return QStringLiteral("打印机“%1”前面还有打印任务，这次打印将在它们之后打出，请不要重复打印。").arg(printer);
+    return QStringLiteral("打印机“%1”前面还有%2个打印任务，这次打印将在它们之后打出，请不要重复打印。").arg(printer).arg(ahead);
+}
+
 QString JobWatch::LostText(const QString& printer, Kind kind, bool cancelled, const QString& reason)
 {
     const QString why = reason.isEmpty() ? QString() : QStringLiteral("（%1）").arg(reason);
@@ -91,11 +98,24 @@ void JobWatch::setClock(Clock clock)
         m_timer->stop();
 }
 
-void JobWatch::follow(const QString& printer, int job, Kind kind, bool told, bool slip, const QString& document)
+void JobWatch::follow(const QString& printer, int job, Kind kind, bool told, const QString& document, int run,
+                      int pages)
 {
     if (printer.isEmpty() || job <= 0)
         return;
-    m_jobs.append({printer, job, kind, told, slip, document, now()});
+    const int first = run > 0 ? run : job;
+    m_jobs.append({printer, job, kind, told, told, document, first, std::max(1, pages)});
+    const RunKey key{printer, first};
+    if (kind == Kind::Pages && !told && !m_runs.contains(key)) {
+        // What is ahead of the run when it is handed over: a printer that gets through some of
+        // it within the run's time is working, not switched off.
+        Run r;
+        r.since = now();
+        const JobsAhead ahead = CurrentSpooler().jobsAhead(printer, first);
+        r.ahead = ahead.shown;
+        r.unseen = ahead.unseen;
+        m_runs.insert(key, r);
+    }
     lookAgainIn(MomentMs);
 }
 
@@ -115,6 +135,36 @@ bool JobWatch::documentWaiting(const QString& document)
     return std::any_of(m_jobs.cbegin(), m_jobs.cend(), [&](const Followed& f) {
         return f.document == document && waiting(spooler.fate(f.printer, f.job));
     });
+}
+
+JobWatch::Verdict JobWatch::judge(const RunKey& key, Run& run, qint64 at, int* busyAhead)
+{
+    const JobsAhead ahead = CurrentSpooler().jobsAhead(key.first, key.second);
+    if (!ahead.known)
+        return Verdict::Waits; // the print system did not answer: judged at the next look
+    // Progress: a job that was ahead has finished, fewer jobs the queue does not show are
+    // left, or a page of the run itself came out.
+    bool progress = run.done > run.doneThen || ahead.unseen < run.unseen;
+    for (int id : std::as_const(run.ahead))
+        progress = progress || !ahead.shown.contains(id);
+    if (!progress)
+        return Verdict::Late;
+    const int unseenBefore = run.unseen;
+    run.since = at;
+    run.ahead = ahead.shown;
+    run.unseen = ahead.unseen;
+    run.doneThen = run.done;
+    if (ahead.unseen == 0 && !ahead.shown.isEmpty()) {
+        *busyAhead = int(ahead.shown.size());
+        return Verdict::Busy;
+    }
+    // Jobs it does not show may be behind this run as well as ahead of it: told only while
+    // some are seen to go.
+    if (ahead.unseen > 0 && (!ahead.shown.isEmpty() || ahead.unseen < unseenBefore)) {
+        *busyAhead = -1;
+        return Verdict::Busy;
+    }
+    return Verdict::Waits; // the printer has come to this run
 }
 
 bool JobWatch::lookNow()
@@ -137,6 +187,12 @@ bool JobWatch::lookNow()
     QSet<QString> toldNow;             // printer and text told in this look: a run's pages are told once
     QList<QPair<QString, QString>> lost; // printer, text
     QList<bool> finished(m_jobs.size(), false);
+    const auto tell = [&](const QString& printer, const QString& text) {
+        if (!toldNow.contains(printer + QLatin1Char('\n') + text)) {
+            toldNow.insert(printer + QLatin1Char('\n') + text);
+            TellPrinterNotice(printer, text, NoticeKind::Held);
+        }
+    };
 
     // One request per job; a look that has asked for long enough leaves the rest to the next
     // one, which starts with them: the window is never held up by a long run's jobs.
@@ -155,6 +211,8 @@ bool JobWatch::lookNow()
         case JobFate::Printed:
         case JobFate::Gone: // the print system no longer keeps it: nothing more will be heard of it
             finished[i] = true;
+            if (const auto run = m_runs.find(RunKey{f.printer, f.run}); run != m_runs.end())
+                ++run->done;
             continue;
         case JobFate::Cancelled:
         case JobFate::Aborted: {
@@ -170,7 +228,7 @@ bool JobWatch::lookNow()
         default:
             break;
         }
-        if (f.told)
+        if (f.settled)
             continue;
         if (!states.contains(f.printer))
             states.insert(f.printer, spooler.printerState(f.printer));
@@ -180,24 +238,10 @@ bool JobWatch::lookNow()
         // whatever the print system says of the printer (it often says nothing).
         const bool held = paused || state == PrinterState::Unreachable
                           || (f.kind == Kind::Drawer && status.fate == JobFate::Printing);
-        // A slip a working printer would have printed by now has not come out: the printer
-        // is off or cut off, though the print system may say no more than a message.
-        const bool late = f.kind == Kind::Pages && f.slip && at - f.handedAt >= SlipBoundMs;
-        if (!held && !late)
+        if (!held)
             continue;
-        QString text;
-        if (held) {
-            text = HeldText(f.printer, f.kind, paused);
-        } else {
-            if (!messages.contains(f.printer))
-                messages.insert(f.printer, spooler.stateMessage(f.printer));
-            text = LateText(f.printer, messages.value(f.printer));
-        }
-        if (!toldNow.contains(f.printer + QLatin1Char('\n') + text)) {
-            toldNow.insert(f.printer + QLatin1Char('\n') + text);
-            TellPrinterNotice(f.printer, text, NoticeKind::Held);
-        }
-        f.told = true;
+        tell(f.printer, HeldText(f.printer, f.kind, paused));
+        f.told = f.settled = true;
     }
 
     QList<Followed> left;
@@ -209,6 +253,41 @@ bool JobWatch::lookNow()
             left << m_jobs.at(i);
     }
     m_jobs = std::move(left);
+    // The pages each run still has to print; a run none of whose jobs is left is forgotten.
+    QHash<RunKey, int> pending;
+    for (const Followed& f : std::as_const(m_jobs))
+        pending[RunKey{f.printer, f.run}] += f.pages;
+    for (auto run = m_runs.begin(); run != m_runs.end();)
+        run = pending.contains(run.key()) ? std::next(run) : m_runs.erase(run);
+
+    // A run a working printer would have printed by now has not come out, all its pages judged
+    // as one: the printer is off or cut off (the print system may say no more than a message),
+    // unless it is still getting through what was ahead of the run.
+    QHash<RunKey, Verdict> verdicts;
+    for (const Followed& f : std::as_const(m_jobs)) {
+        const RunKey key{f.printer, f.run};
+        const auto run = m_runs.find(key);
+        if (f.kind != Kind::Pages || f.settled || verdicts.contains(key) || run == m_runs.end()
+            || at - run->since < RunBoundMs(pending.value(key)))
+            continue;
+        int ahead = 0;
+        const Verdict verdict = judge(key, *run, at, &ahead);
+        verdicts.insert(key, verdict);
+        if (verdict == Verdict::Busy) {
+            tell(f.printer, BusyText(f.printer, ahead));
+        } else if (verdict == Verdict::Late) {
+            if (!messages.contains(f.printer))
+                messages.insert(f.printer, spooler.stateMessage(f.printer));
+            tell(f.printer, LateText(f.printer, messages.value(f.printer)));
+        }
+    }
+    for (Followed& f : m_jobs) {
+        const Verdict verdict = verdicts.value(RunKey{f.printer, f.run}, Verdict::Waits);
+        if (verdict != Verdict::Waits && !f.settled) {
+            f.told = true;
+            f.settled = verdict == Verdict::Late;
+        }
+    }
 
     // A printer that has printed (or lost) all it held: its notice goes; a job lost is told.
     for (const QString& printer : std::as_const(heldBefore)) {
@@ -221,11 +300,16 @@ bool JobWatch::lookNow()
         TellPrinterNotice(printer, text, NoticeKind::Lost);
 
     if (!m_jobs.isEmpty()) {
-        // The next look: in a while, or when a slip reaches its bound, whichever comes first.
+        // The next look: in a while, or when a run reaches its bound, whichever comes first.
         qint64 next = AgainMs;
-        for (const Followed& f : std::as_const(m_jobs))
-            if (f.slip && !f.told && f.handedAt + SlipBoundMs > at)
-                next = std::min(next, f.handedAt + SlipBoundMs - at);
+        for (const Followed& f : std::as_const(m_jobs)) {
+            const auto run = m_runs.constFind(RunKey{f.printer, f.run});
+            if (f.settled || run == m_runs.cend())
+                continue;
+            const qint64 due = run->since + RunBoundMs(pending.value(run.key())) - at;
+            if (due > 0)
+                next = std::min(next, due);
+        }
         lookAgainIn(next);
     }
     return true;
@@ -234,6 +318,7 @@ bool JobWatch::lookNow()
 void JobWatch::clear()
 {
     m_jobs.clear();
+    m_runs.clear();
     m_next = 0;
     if (m_timer)
         m_timer->stop();

@@ -5,18 +5,24 @@
 // watch asks the print system again, one request per job it follows (never the whole history of
 // jobs), as the print system reports a printer it cannot reach only once it has tried, and often
 // not even then: a job still waiting on a printer that reports it cannot print, a drawer pulse
-// the printer is still trying to deliver, or a slip (a run of at most two pages) that has not
-// come out within the time a working printer takes, is told as a paused queue is. When every
-// job told of at a printer has printed, its notice is taken away; a job cancelled or aborted is
-// told as lost instead.
+// the printer is still trying to deliver, or a run of pages that has not come out within the
+// time a working printer takes for it (RunBoundMs: it grows with the run's pages), is told as a
+// paused queue is. A run whose printer is still working through the jobs ahead of it (one of
+// them, or a page of the run, came out within that time) is not late: the clerk is told how
+// many jobs are ahead, or nothing, and the run is given its time again. When every job told of
+// at a printer has printed, its notice is taken away; a job cancelled or aborted is told as lost
+// instead.
 // The looks run on a timer of the event loop on the watch's clock; a test sets a clock of its
 // own and runs each look with lookNow() instead: no timer of the watch runs then.
 #pragma once
 
+#include <QHash>
 #include <QList>
+#include <QPair>
 #include <QPointer>
 #include <QString>
 
+#include <algorithm>
 #include <functional>
 
 class QTimer;
@@ -46,11 +52,13 @@ public:
     static JobWatch& instance();
 
     // Follows `job` at `printer` from its hand-over until it has printed, was cancelled or was
-    // aborted. told: the clerk has heard already that it is held (a paused queue). slip: the job
-    // is (a page of) a run of at most two pages, which a working printer prints within
-    // SlipBoundMs. document: what the job printed (a document's number), for documentWaiting.
-    void follow(const QString& printer, int job, Kind kind, bool told, bool slip = false,
-                const QString& document = {});
+    // aborted. told: the clerk has heard already that it is held (a paused queue). document:
+    // what the job printed (a document's number, a list's title), for documentWaiting. A job of
+    // pages belongs to a run: run is the first job of that run (0: the job is a run of its own),
+    // pages the pages the job prints; the run is judged as one, against RunBoundMs of the pages
+    // it still has to print.
+    void follow(const QString& printer, int job, Kind kind, bool told, const QString& document = {}, int run = 0,
+                int pages = 1);
     // Whether a drawer pulse handed to printer has not been printed yet (a second one is then not
     // sent: the drawer would open twice when the printer comes back).
     bool drawerWaiting(const QString& printer);
@@ -68,18 +76,24 @@ public:
     // The first look after a hand-over, and the later ones while a job waits.
     static constexpr int MomentMs = 2000;
     static constexpr int AgainMs = 5000;
-    // A slip a working printer has not printed by then is told as not come out. Measured on a
-    // page queue with a generic PostScript driver, from the hand-over to completed, on a machine
-    // busy with other builds: 4.5 s for a slip of one page, 9 s for one of two (a job a page,
-    // printed one after the other).
+    // A run of pages a working printer has not printed by then is told as not come out: a run
+    // of one or two pages within SlipBoundMs, each page after the second MorePageMs more.
+    // Measured on a page queue with a generic PostScript driver, from the hand-over to
+    // completed, on a machine busy with other builds: 4.5 s for a slip of one page, 9 s for one
+    // of two (a job a page, printed one after the other).
     static constexpr int SlipBoundMs = 15000;
+    static constexpr int MorePageMs = 5000;
+    static constexpr qint64 RunBoundMs(int pages) { return SlipBoundMs + qint64(MorePageMs) * std::max(0, pages - 2); }
     // What one look may take before the jobs it has not asked about wait for the next.
     static constexpr int LookBudgetMs = 50;
 
     // What the clerk is told of a job held at printer: a paused queue, or one that does not answer.
     static QString HeldText(const QString& printer, Kind kind, bool paused);
-    // What the clerk is told of a slip not come out in time; message: the printer's own words.
+    // What the clerk is told of a run not come out in time; message: the printer's own words.
     static QString LateText(const QString& printer, const QString& message);
+    // What the clerk is told of a run behind `ahead` jobs a working printer is still printing;
+    // ahead < 0: the queue does not show how many (other users' jobs are not shown).
+    static QString BusyText(const QString& printer, int ahead);
     // What the clerk is told of a job the print system cancelled or aborted, with why.
     static QString LostText(const QString& printer, Kind kind, bool cancelled, const QString& reason);
 
@@ -92,12 +106,26 @@ private:
         QString printer;
         int job = 0;
         Kind kind = Kind::Pages;
-        bool told = false;
-        bool slip = false;
+        bool told = false;    // a notice of it is up
+        bool settled = false; // told as held or not come out: nothing more to judge of it
         QString document;
-        qint64 handedAt = 0;
+        int run = 0;          // the first job of its run
+        int pages = 1;
     };
+    // A run of pages at a printer, judged as one: since when its time runs, and what was still
+    // ahead of it then.
+    struct Run {
+        qint64 since = 0;
+        QList<int> ahead;     // the jobs ahead the queue showed
+        int unseen = 0;       // jobs at the printer the queue did not show
+        int done = 0;         // jobs of the run come out
+        int doneThen = 0;
+    };
+    using RunKey = QPair<QString, int>;
+    enum class Verdict { Waits, Busy, Late };
+    Verdict judge(const RunKey& key, Run& run, qint64 at, int* busyAhead);
     QList<Followed> m_jobs;
+    QHash<RunKey, Run> m_runs;
     qsizetype m_next = 0;         // where the next look starts asking, when the last one ran out of time
     Clock m_clock;
     QPointer<QTimer> m_timer;

@@ -450,12 +450,12 @@ void PrintJob::nextPage()
     }
     const bool full = qsizetype(m_claimed.size()) >= (documentsSplit() ? PagesPerDocument : 1);
     if (full)
-        sendPages(qsizetype(m_claimed.size()), false);
+        sendPages(qsizetype(m_claimed.size()));
     try {
         claimPage();
     } catch (...) {
         m_ended = true;
-        sendPages(qsizetype(m_claimed.size()), true); // they would have gone before this page was begun
+        sendPages(qsizetype(m_claimed.size())); // they would have gone before this page was begun
         throw;
     }
     if (full) {
@@ -482,11 +482,8 @@ void PrintJob::claimPage()
     m_claimed.push_back(std::move(file));
 }
 
-void PrintJob::sendPages(qsizetype complete, bool last)
+void PrintJob::sendPages(qsizetype complete)
 {
-    // The pages of a run of one or two go out at its end, as one batch: a slip, which a
-    // working printer prints in moments.
-    const bool slip = last && m_sent == 0 && complete <= 2;
     std::vector<std::unique_ptr<QFile>> claimed = std::move(m_claimed);
     m_claimed.clear();
     const auto withdrawFrom = [&](size_t first) {
@@ -525,7 +522,7 @@ void PrintJob::sendPages(qsizetype complete, bool last)
                 throwFileError(path, why);
             }
         } else {
-            spool(pages[k], slip);
+            spool(pages[k], 1);
         }
         ++m_sent;
     }
@@ -541,7 +538,7 @@ void PrintJob::withdrawPage()
         return; // one file of many pages is finished with what it holds when the job goes
     }
     m_ended = true;
-    sendPages(qsizetype(m_claimed.size()) - 1, true);
+    sendPages(qsizetype(m_claimed.size()) - 1);
 }
 
 void PrintJob::end()
@@ -550,11 +547,11 @@ void PrintJob::end()
         return;
     m_ended = true;
     if (m_pageJobs) {
-        sendPages(qsizetype(m_claimed.size()), true);
+        sendPages(qsizetype(m_claimed.size()));
         return;
     }
     if (!m_printer.isEmpty()) {
-        spool(finishDocument(), m_pages <= 2);
+        spool(finishDocument(), m_pages);
     } else {
         finishFile();
         if (m_chosenFile && fileNotice())
@@ -563,7 +560,7 @@ void PrintJob::end()
     m_sent = m_pages;
 }
 
-void PrintJob::spool(const QByteArray& document, bool slip)
+void PrintJob::spool(const QByteArray& document, int pages)
 {
     SpoolOptions options;
     if (m_formMm.isValid())
@@ -585,13 +582,15 @@ void PrintJob::spool(const QByteArray& document, bool slip)
         throwPrinterError(FateReason(fate));
     // A paused queue keeps the job and prints it by itself when resumed: a clerk who is not
     // told prints again and gets it twice; told once a run. The watch takes the notice away
-    // once it printed, tells of a printer that turns out not to answer or of a slip that does
-    // not come out, and of a job the print system throws away later.
+    // once it printed, tells of a printer that turns out not to answer or of a run that does
+    // not come out, whatever its length, and of a job the print system throws away later.
     const bool paused = spooler.printerState(m_printer) == PrinterState::Paused;
     if (paused && !m_toldPaused)
         TellPrinterNotice(m_printer, JobWatch::HeldText(m_printer, JobWatch::Kind::Pages, true));
     m_toldPaused = m_toldPaused || paused;
-    JobWatch::instance().follow(m_printer, answer.job, JobWatch::Kind::Pages, paused, slip, m_document);
+    if (m_firstJob == 0)
+        m_firstJob = answer.job;
+    JobWatch::instance().follow(m_printer, answer.job, JobWatch::Kind::Pages, paused, m_document, m_firstJob, pages);
 }
 
 void PrintJob::abort()

@@ -119,8 +119,8 @@ public:
     // than to a printer: a run puts all its pages into that one file.
     bool toPrinterFile() const { return m_chosenFile; }
 
-    // The document this run prints (a document's number): printing it again while a job of it
-    // has not come out can be asked about first (JobWatch::documentWaiting).
+    // The document this run prints (a document's number, a list's title): printing it again
+    // while a job of it has not come out can be asked about first (JobWatch::documentWaiting).
     void setDocument(const QString& document) { m_document = document; }
 
     // The PDF file this job makes; empty for a printer's job, which is drawn in memory.
@@ -136,10 +136,11 @@ private:
     void start();
     QByteArray finishDocument();
     void finishFile();
-    void spool(const QByteArray& document, bool slip);
+    // Hands one job of `pages` pages to the printer; the run's jobs are followed as one.
+    void spool(const QByteArray& document, int pages);
     void claimPage();
-    // Hands over the first `complete` pages drawn; last: the run ends with them.
-    void sendPages(qsizetype complete, bool last);
+    // Hands over the first `complete` pages drawn.
+    void sendPages(qsizetype complete);
 
     std::unique_ptr<QIODevice> m_out; // what the PDF is written into: a StagedFile, or memory
     std::unique_ptr<QPagedPaintDevice> m_device; // the PDF writer on m_out
@@ -162,6 +163,7 @@ private:
     std::vector<std::unique_ptr<QFile>> m_claimed;
     int m_pages = 1; // pages of the document being drawn
     int m_sent = 0;
+    int m_firstJob = 0; // the spooler job of the run's first page
 };
 
 } // namespace qz::print

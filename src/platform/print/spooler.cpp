@@ -208,6 +208,51 @@ public:
         return status;
     }
 
+    JobsAhead jobsAhead(const QString& printer, int job) override
+    {
+        JobsAhead ahead;
+        const QByteArray uri = printerUri(printer);
+        // Every user's jobs where the queue shows them; where it does not, this user's own.
+        QList<int> active;
+        const auto list = [&](bool mine) {
+            ipp_t* request = ippNewRequest(IPP_OP_GET_JOBS);
+            ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.constData());
+            ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+            ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "not-completed");
+            ippAddBoolean(request, IPP_TAG_OPERATION, "my-jobs", mine ? 1 : 0);
+            ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "job-id");
+            ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+            const bool answered = response && cupsLastError() <= IPP_STATUS_OK_CONFLICTING;
+            if (answered)
+                for (ipp_attribute_t* a = ippFirstAttribute(response); a; a = ippNextAttribute(response))
+                    if (ippGetValueTag(a) == IPP_TAG_INTEGER && qstrcmp(ippGetName(a), "job-id") == 0)
+                        active << ippGetInteger(a, 0);
+            ippDelete(response);
+            return answered;
+        };
+        if (!list(false)) {
+            active.clear();
+            if (!list(true))
+                return ahead;
+        }
+        // How many it holds in all, every user's: what the list did not show is counted.
+        ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.constData());
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "queued-job-count");
+        ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+        int queued = int(active.size());
+        if (response && cupsLastError() <= IPP_STATUS_OK_CONFLICTING)
+            if (ipp_attribute_t* q = ippFindAttribute(response, "queued-job-count", IPP_TAG_INTEGER))
+                queued = ippGetInteger(q, 0);
+        ippDelete(response);
+        ahead.known = true;
+        for (int id : std::as_const(active))
+            if (id < job)
+                ahead.shown << id;
+        ahead.unseen = std::max(0, queued - int(active.size()));
+        return ahead;
+    }
+
     QString stateMessage(const QString& printer) override
     {
         ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
@@ -371,6 +416,31 @@ void SpoolerScript::release(const QString& printer)
 void SpoolerScript::setJobFate(int job, JobFate fate, const QString& reason)
 {
     m_jobFates.insert(job, JobStatus{fate, reason});
+}
+
+void SpoolerScript::setShowsOthers(const QString& printer, bool shows)
+{
+    m_hidesOthers.removeAll(printer);
+    if (!shows)
+        m_hidesOthers << printer;
+}
+
+JobsAhead SpoolerScript::jobsAhead(const QString& printer, int job)
+{
+    JobsAhead ahead;
+    if (!m_running)
+        return ahead;
+    ahead.known = true;
+    const auto waits = [](JobFate f) { return f == JobFate::Queued || f == JobFate::Printing || f == JobFate::Stopped; };
+    for (int k = 1; k < job && k <= m_jobs.size(); ++k) {
+        if (m_jobs.at(k - 1).printer != printer || !waits(jobStatus(printer, k).fate))
+            continue;
+        if (m_hidesOthers.contains(printer))
+            ++ahead.unseen;
+        else
+            ahead.shown << k;
+    }
+    return ahead;
 }
 
 QString SpoolerScript::stateMessage(const QString& printer)

@@ -52,6 +52,15 @@ enum class PrinterState {
 
 using SpoolOptions = QList<QPair<QByteArray, QByteArray>>;
 
+// The jobs at a printer that were handed over before a given job and have not finished, as far
+// as its queue shows them; a queue that does not show other users' jobs still tells how many
+// jobs it holds in all, and those it did not show are counted, not placed.
+struct JobsAhead {
+    bool known = false; // the print system answered
+    QList<int> shown;   // the jobs ahead it showed
+    int unseen = 0;     // jobs it holds but did not show (ahead or behind: not known)
+};
+
 class Spooler
 {
 public:
@@ -74,6 +83,9 @@ public:
     // print system's history of jobs is.
     virtual JobStatus jobStatus(const QString& printer, int job) = 0;
     JobFate fate(const QString& printer, int job) { return jobStatus(printer, job).fate; }
+    // The jobs ahead of `job` at the printer: the jobs not finished there (never the history
+    // of jobs), and how many it holds in all.
+    virtual JobsAhead jobsAhead(const QString& printer, int job) = 0;
     // The printer's own last words on its state (a device that does not answer is often told
     // only here: "The printer may not exist or is unavailable at this time."); empty when none.
     virtual QString stateMessage(const QString& printer) = 0;
@@ -133,6 +145,9 @@ public:
     // The print service stops answering: no printers, every job refused as the real one is
     // when it cannot be reached; true starts it again.
     void setRunning(bool running) { m_running = running; }
+    // The named printer's queue shows other users' jobs (by default), or only counts them: every
+    // job ahead counts as another user's then.
+    void setShowsOthers(const QString& printer, bool shows);
 
     struct Job {
         QString printer;
@@ -150,6 +165,7 @@ public:
     SpoolAnswer submit(const QString& printer, const QString& title, const QByteArray& format, const QByteArray& data,
                        const SpoolOptions& options) override;
     JobStatus jobStatus(const QString& printer, int job) override;
+    JobsAhead jobsAhead(const QString& printer, int job) override;
     QString stateMessage(const QString& printer) override;
 
 private:
@@ -167,6 +183,7 @@ private:
     QHash<QString, QList<QByteArray>> m_formats;
     QHash<int, JobStatus> m_jobFates;
     QHash<QString, QString> m_silent; // printers whose device does not answer, and what they say
+    QStringList m_hidesOthers;
     bool m_running = true;
 };
 

@@ -2,17 +2,25 @@
 // logs and socket in a temporary folder, its printers' devices listeners of this test (a page
 // printer with a generic PostScript driver, a raw queue) or a port nobody listens on; no print
 // service of the machine is touched. A raw queue is known to print no pages; a chosen queue
-// that was deleted gets nothing, F4 included; a drawer pulse or a slip that a queue holds (paused,
-// or a device that does not answer) is told, not sent twice, comes out once when the device is
-// back, and its notice goes then; a job the print system cancels or aborts is told; a look asks
-// for the program's own jobs only; with the scheduler stopped, the service words are said.
+// that was deleted gets nothing, F4 included; a drawer pulse or a run of pages of any length
+// that a queue holds (paused, or a device that does not answer) is told, not sent twice, comes
+// out once when the device is back, and its notice goes then; a printer busy with jobs ahead is
+// not called switched off; a job the print system cancels or aborts is told; a look asks for the
+// program's own jobs only; with the scheduler stopped, the service words are said.
 // Skipped, and counted so by ctest, only where no scheduler can be started here.
+#include "lists/fRsDesen.h"
+#include "lists/fRsPrv.h"
+#include "lists/recordpages.h"
 #include "platform/dao/engineerror.h"
 #include "platform/print/jobwatch.h"
 #include "platform/print/printjob.h"
 #include "platform/print/rawprint.h"
 #include "platform/print/sharedprinter.h"
 #include "platform/print/spooler.h"
+#include "platform/settings/settingsstore.h"
+#include "platform/ui/messageboxscript.h"
+#include "shell/core/settingkeys.h"
+#include "support/testhome.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -29,6 +37,7 @@
 #include <cups/cups.h>
 #include <unistd.h>
 
+using namespace qz;
 using namespace qz::print;
 
 namespace {
@@ -183,18 +192,26 @@ private:
     QProcess m_cupsd;
 };
 
-// A printer's device: keeps what it receives, a job a connection.
+// A printer's device: keeps what it receives, a job a connection. A busy one holds each job
+// (reads none of it, so the print system waits on it) until the test lets it be printed.
 class Device
 {
 public:
-    explicit Device(quint16 port = 0)
+    explicit Device(quint16 port = 0, bool busy = false)
     {
         m_server.listen(QHostAddress::LocalHost, port);
-        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this, busy] {
             while (QTcpSocket* s = m_server.nextPendingConnection()) {
                 m_jobs << QByteArray();
                 const qsizetype k = m_jobs.size() - 1;
-                QObject::connect(s, &QTcpSocket::readyRead, s, [this, s, k] { m_jobs[k] += s->readAll(); });
+                if (busy) {
+                    s->setReadBufferSize(1); // nothing more is read, the end of the job neither
+                    m_held << qMakePair(s, k);
+                }
+                QObject::connect(s, &QTcpSocket::readyRead, s, [this, s, k] {
+                    if (std::none_of(m_held.cbegin(), m_held.cend(), [s](const auto& h) { return h.first == s; }))
+                        m_jobs[k] += s->readAll();
+                });
                 QObject::connect(s, &QTcpSocket::disconnected, s, [this, s, k] {
                     m_jobs[k] += s->readAll();
                     ++m_done;
@@ -208,19 +225,32 @@ public:
     QString uri() const { return QStringLiteral("socket://127.0.0.1:%1").arg(port()); }
     // What each finished connection brought, in order.
     QList<QByteArray> jobs() const { return m_jobs.mid(0, m_done); }
+    // Jobs a busy device holds.
+    int held() const { return int(m_held.size()); }
+    // The job held longest is printed.
+    void printOne()
+    {
+        const auto [s, k] = m_held.takeFirst();
+        s->setReadBufferSize(0);
+        m_jobs[k] += s->readAll();
+    }
 
 private:
     QTcpServer m_server;
     QList<QByteArray> m_jobs;
+    QList<QPair<QTcpSocket*, qsizetype>> m_held;
     int m_done = 0;
 };
 
-// A port of this machine nobody listens on.
-quint16 deadPort()
+// A port of this machine nobody listens on (none of `taken`).
+quint16 deadPort(const QList<quint16>& taken = {})
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
+    for (;;) {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        if (!taken.contains(probe.serverPort()))
+            return probe.serverPort();
+    }
 }
 
 // The jobs a queue holds or has held.
@@ -481,6 +511,155 @@ private slots:
         QVERIFY(!JobWatch::instance().documentWaiting(QStringLiteral("LS2612130001")));
         QCOMPARE(device.jobs().size(), 1);
         QVERIFY(device.jobs().first().startsWith("%!PS"));
+    }
+
+    // Runs of three and four pages to page printers whose devices do not answer are followed as
+    // a slip is: the slip of three pages is told at 20 s, the list of four (记录打印, 3 records
+    // at 1 a page, the 合计 on a page of its own) at 25 s. The designer stands on the list's
+    // last page; 打印所有 again is asked about (否: nothing goes), as the slip's reprint is.
+    // Switched on, the devices print every page once and the notices go; 打印所有 then prints
+    // the page in sight, the last, alone.
+    void longRunNotOutIsToldAndNotPrintedTwice()
+    {
+        test::TestHome home;
+        heard(); // the home's alert reporter took the notices
+        settings::SaveSetting(shell::ProductTitle(), QStringLiteral("RecordPrint"), QStringLiteral("vsRows"),
+                              QStringLiteral("100")); // 每页行数 1
+        const quint16 slipPort = deadPort(), listPort = deadPort({slipPort});
+        QVERIFY(makePages(QStringLiteral("offslip"), QStringLiteral("socket://127.0.0.1:%1").arg(slipPort)));
+        QVERIFY(makePages(QStringLiteral("offlist"), QStringLiteral("socket://127.0.0.1:%1").arg(listPort)));
+        Spooler& spooler = CurrentSpooler();
+        QVERIFY(UsePrinter(QStringLiteral("offslip")));
+        QCOMPARE(printSlip(3, QStringLiteral("PF2612130003")), QString());
+        QVERIFY(UsePrinter(QStringLiteral("offlist")));
+        QList<QVariantList> rows;
+        for (int i = 1; i <= 3; ++i)
+            rows << QVariantList{QStringLiteral("复方甘草片%1").arg(i), 1.5};
+        auto records = std::make_shared<qz::lists::ListPages>(
+            QList<qz::lists::RecordColumn>{{QStringLiteral("名称"), qz::dao::FieldType::Text, 30},
+                                           {QStringLiteral("金额"), qz::dao::FieldType::Currency, 8}},
+            rows);
+        qz::lists::fRsPrv* prv = qz::lists::fRsPrv::PrintAll(records, QStringLiteral("效期清单"), nullptr, nullptr);
+        QVERIFY(prv);
+        qz::lists::fRsDesen* d = prv->designer();
+        QCOMPARE(d->windowTitle(), QStringLiteral("打印记录集-设计  共4页;第1页"));
+        d->cmdPrintAll->click();
+        QCOMPARE(jobsOf(QStringLiteral("offlist")).size(), 4);
+        QCOMPARE(d->windowTitle(), QStringLiteral("打印记录集-设计  共4页;第4页"));
+        QVERIFY(comesTo([&] {
+            return !spooler.stateMessage(QStringLiteral("offslip")).isEmpty()
+                   && !spooler.stateMessage(QStringLiteral("offlist")).isEmpty();
+        }));
+
+        // The printers' words change as the print system goes on trying: told is what comes
+        // before them.
+        const auto toldLate = [this](const QString& printer) {
+            return m_told.size() == 1
+                   && m_told.first().startsWith(printer + QLatin1Char('|') + JobWatch::LateText(printer, {}));
+        };
+        m_now += JobWatch::MomentMs;
+        QVERIFY(JobWatch::instance().lookNow());
+        QVERIFY(m_told.isEmpty());
+        m_now += 20000 - JobWatch::MomentMs;
+        QVERIFY(JobWatch::instance().lookNow());
+        QVERIFY2(toldLate(QStringLiteral("offslip")), qPrintable(m_told.join(QLatin1Char('\n'))));
+        m_told.clear();
+        m_now += 5000;
+        QVERIFY(JobWatch::instance().lookNow());
+        QVERIFY2(toldLate(QStringLiteral("offlist")), qPrintable(m_told.join(QLatin1Char('\n'))));
+
+        QVERIFY(JobWatch::instance().documentWaiting(QStringLiteral("PF2612130003")));
+        {
+            ui::MessageBoxScript boxes;
+            boxes.acceptDefault();
+            d->cmdPrintAll->click();
+            QCOMPARE(boxes.shown().size(), 1);
+            QCOMPARE(boxes.shown().first().text, QStringLiteral("上次打印的“效期清单”还没有全部打出，再打印一次吗？"));
+            QCOMPARE(boxes.shown().first().answer, ui::Answer::No);
+        }
+        QCOMPARE(jobsOf(QStringLiteral("offlist")).size(), 4);
+
+        // Switched on: each page once.
+        m_told.clear();
+        Device slipDevice(slipPort), listDevice(listPort);
+        QVERIFY(slipDevice.listening() && listDevice.listening());
+        QVERIFY(comesTo([&] { return slipDevice.jobs().size() == 3 && listDevice.jobs().size() == 4; }, 180000));
+        const auto printed = [&](const QString& queue) {
+            const QList<int> jobs = jobsOf(queue);
+            return std::all_of(jobs.cbegin(), jobs.cend(), [&](int job) { return spooler.fate(queue, job) == JobFate::Printed; });
+        };
+        QVERIFY(comesTo([&] { return printed(QStringLiteral("offslip")) && printed(QStringLiteral("offlist")); }));
+        QVERIFY(JobWatch::instance().lookNow());
+        m_told.sort();
+        QCOMPARE(m_told, (QStringList{QStringLiteral("offlist|"), QStringLiteral("offslip|")}));
+        QVERIFY(!JobWatch::instance().documentWaiting(QStringLiteral("PF2612130003")));
+        QCOMPARE(slipDevice.jobs().size(), 3);
+        QCOMPARE(listDevice.jobs().size(), 4);
+        {
+            ui::MessageBoxScript boxes;
+            d->cmdPrintAll->click();
+            QVERIFY(boxes.shown().isEmpty());
+        }
+        QCOMPARE(jobsOf(QStringLiteral("offlist")).size(), 5);
+        QCOMPARE(d->PageNumber, qint64(4));
+        prv->close();
+    }
+
+    // A printer working through jobs handed to it before a slip is not called switched off: at
+    // the slip's bound, one of the two ahead having come out since, the clerk hears that one is
+    // still ahead, and when it and the slip come out, the notice goes. Where the jobs ahead
+    // never come out (the device does not answer), the slip is told as not come out.
+    void busyPrinterIsNotCalledOff_data()
+    {
+        QTest::addColumn<bool>("answers");
+        QTest::newRow("jobs ahead come out one by one") << true;
+        QTest::newRow("jobs ahead never come out") << false;
+    }
+
+    void busyPrinterIsNotCalledOff()
+    {
+        QFETCH(bool, answers);
+        const QString queue = answers ? QStringLiteral("busy") : QStringLiteral("stalled");
+        std::unique_ptr<Device> device = answers ? std::make_unique<Device>(0, true) : nullptr;
+        QVERIFY(makePages(queue, answers ? device->uri() : QStringLiteral("socket://127.0.0.1:%1").arg(deadPort())));
+        QVERIFY(UsePrinter(queue));
+        Spooler& spooler = CurrentSpooler();
+        QList<int> ahead;
+        for (int k = 0; k < 2; ++k) {
+            const SpoolAnswer other = spooler.submit(queue, QStringLiteral("别处的打印"), "application/vnd.cups-raw", "x", {});
+            QVERIFY(other.accepted());
+            ahead << other.job;
+        }
+        if (answers)
+            QVERIFY(comesTo([&] { return device->held() == 1; })); // the printer is on the first
+        QCOMPARE(printSlip(1, QStringLiteral("XS2612130009")), QString());
+        const int slip = PrintJob::lastSpoolerJob();
+        if (answers) {
+            device->printOne();
+            QVERIFY(comesTo([&] { return spooler.fate(queue, ahead.first()) == JobFate::Printed; }));
+        } else {
+            QVERIFY(comesTo([&] { return !spooler.stateMessage(queue).isEmpty(); }));
+        }
+        m_now += JobWatch::SlipBoundMs;
+        QVERIFY(JobWatch::instance().lookNow());
+        QCOMPARE(m_told.size(), 1);
+        if (!answers) {
+            QVERIFY2(m_told.first().startsWith(queue + QLatin1Char('|') + JobWatch::LateText(queue, {})),
+                     qPrintable(m_told.first()));
+            cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.toUtf8().constData(), CUPS_JOBID_ALL, 0);
+            return;
+        }
+        QCOMPARE(m_told.first(),
+                 QStringLiteral("busy|打印机“busy”前面还有1个打印任务，这次打印将在它们之后打出，请不要重复打印。"));
+        m_told.clear();
+        for (int k = 0; k < 2; ++k) {
+            QVERIFY(comesTo([&] { return device->held() == 1; }));
+            device->printOne();
+        }
+        QVERIFY(comesTo([&] { return spooler.fate(queue, slip) == JobFate::Printed; }));
+        QVERIFY(JobWatch::instance().lookNow());
+        QCOMPARE(m_told, QStringList{QStringLiteral("busy|")});
+        QCOMPARE(device->jobs().size(), 3);
     }
 
     // A held slip cancelled in the print system (on a paused queue, and at a device that does

@@ -1,4 +1,5 @@
 #include "platform/dao/engineerror.h"
+#include "platform/print/jobwatch.h"
 #include "platform/print/printjob.h"
 #include "platform/print/printpreview.h"
 #include "platform/print/printscript.h"
@@ -747,6 +748,69 @@ private slots:
         } else {
             QVERIFY(spooler.jobs().isEmpty());
         }
+    }
+
+    // A printer still working through jobs handed to it before a run is not called switched
+    // off: once one of them has come out within the run's time, the clerk hears how many are
+    // still ahead, or, where the queue does not show other users' jobs, that some are; once a
+    // page of the run itself has, nothing. With none of them out, the run is told as not come
+    // out.
+    void busyPrinterIsNotCalledOff_data()
+    {
+        QTest::addColumn<int>("ahead");    // jobs handed to the printer before the run
+        QTest::addColumn<int>("pages");    // the run's
+        QTest::addColumn<int>("out");      // the job that came out (from 1), 0 none
+        QTest::addColumn<bool>("showsOthers");
+        QTest::addColumn<QStringList>("told");
+        QTest::newRow("one of three ahead out")
+            << 3 << 1 << 1 << true
+            << QStringList{"打印机“SLIPS”前面还有2个打印任务，这次打印将在它们之后打出，请不要重复打印。"};
+        QTest::newRow("others' jobs not shown")
+            << 3 << 1 << 1 << false << QStringList{"打印机“SLIPS”前面还有打印任务，这次打印将在它们之后打出，请不要重复打印。"};
+        QTest::newRow("none out") << 3 << 1 << 0 << true
+                                  << QStringList{"打印机“SLIPS”还没有打出这次打印（可能没有开机或没有连接），打印机恢复后将打出，"
+                                                 "请不要重复打印。打印机报告：Printer not responding"};
+        QTest::newRow("a page of the run out") << 0 << 3 << 1 << true << QStringList();
+    }
+
+    void busyPrinterIsNotCalledOff()
+    {
+        QFETCH(int, ahead);
+        QFETCH(int, pages);
+        QFETCH(int, out);
+        QFETCH(bool, showsOthers);
+        QFETCH(QStringList, told);
+        qint64 now = 0;
+        QStringList heard;
+        struct Restore {
+            ~Restore()
+            {
+                SetPrinterNotice(nullptr);
+                JobWatch::instance().clear();
+                JobWatch::instance().setClock(nullptr);
+            }
+        } restore;
+        JobWatch::instance().clear();
+        JobWatch::instance().setClock([&] { return now; });
+        SetPrinterNotice([&](const QString&, const QString& text, NoticeKind) { heard << text; });
+        SpoolerScript spooler({QStringLiteral("SLIPS")});
+        QVERIFY(UsePrinter(QStringLiteral("SLIPS")));
+        spooler.setAnswering(QStringLiteral("SLIPS"), false, QStringLiteral("Printer not responding"));
+        spooler.setShowsOthers(QStringLiteral("SLIPS"), showsOthers);
+        for (int k = 0; k < ahead; ++k)
+            QVERIFY(spooler.submit(QStringLiteral("SLIPS"), QStringLiteral("别处的打印"), "application/pdf", "%PDF-", {}).accepted());
+        auto job = PrintJob::beginFormPages(QStringLiteral("单据打印"), QSizeF(100, 55));
+        for (int p = 1; p <= pages; ++p) {
+            if (p > 1)
+                job->nextPage();
+            job->painter().drawText(QPointF(500, 500), QStringLiteral("零售单"));
+        }
+        job->end();
+        if (out > 0)
+            spooler.setJobFate(out, JobFate::Printed);
+        now += JobWatch::RunBoundMs(pages);
+        QVERIFY(JobWatch::instance().lookNow());
+        QCOMPARE(heard, told);
     }
 
     void pdfTextOfMissingFileIsEmpty()
