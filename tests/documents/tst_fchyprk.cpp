@@ -4,6 +4,7 @@
 // search.
 #include "documents/goldenjson.h"
 #include "documents/fCHyprk.h"
+#include "documents/fAddToGrdrk.h"
 #include "platform/runtime/format.h"
 #include "platform/runtime/moneytext.h"
 #include "data/stockkey.h"
@@ -614,6 +615,73 @@ private slots:
         const double total = db().scalar(QStringLiteral("SELECT \"进价合计\" FROM \"入库资料\"")).toDouble();
         QCOMPARE(total, shownTotal);
         QCOMPARE(rt::Format(total, QStringLiteral("0.00")), rt::Format(sum, QStringLiteral("0.00")));
+    }
+
+    // One batch received twice at one price is one row: 1 盒 at the 10.00 the picker offers,
+    // then a 盒's worth of 片 at the cost the picker offers per 片. That is the catalogue's own
+    // cost to its last digit (0.416666666666667 at 24, 1.42857142857143 at 7), as the first
+    // receipt keyed its row, not the eight decimals a price shows (0.41666667).
+    void pickerReceiptsKeepOneRow_data()
+    {
+        QTest::addColumn<double>("ratio");
+        QTest::newRow("24 a 盒") << 24.0;
+        QTest::newRow("7 a 盒") << 7.0;
+    }
+    void pickerReceiptsKeepOneRow()
+    {
+        QFETCH(double, ratio);
+        const QString code = QStringLiteral("5000010");
+        const double loose = rt::NumberText(10 / ratio).toDouble(); // as a receipt of 10.00 a 盒 left it
+        db().execute(QStringLiteral("INSERT INTO \"药品名录\"(\"编号\",\"名称\",\"规格\",\"整量单位\",\"散量单位\",\"整散比\",\"进价\","
+                                    "\"售价\",\"售价2\",\"零售价\",\"无批号\") VALUES(?,'维生素片','0.1g','盒','片',?,?,?,?,?,0)"),
+                     {code, ratio, loose, rt::NumberText(20 / ratio).toDouble(), rt::NumberText(20 / ratio).toDouble(),
+                      rt::NumberText(30 / ratio).toDouble()});
+        data::Shared().DrugCatalogRs = db().openRecordset(QStringLiteral("药品名录"), dao::RecordsetType::Table);
+        openWindow();
+        m_w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
+        for (const bool inPieces : {false, true}) {
+            const QString quantity = inPieces ? rt::NumberText(ratio) : QStringLiteral("1");
+            QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton);
+            m_w->cboKF()->setEditText(QStringLiteral("01"));
+            m_w->cboGHS()->setEditText(QStringLiteral("供货甲"));
+            enter(1, 1);
+            QTest::keyClick(m_w->lineGrid().txtBianMa(), Qt::Key_Plus);
+            QPointer<fAddToGrdrk> picker = fAddToGrdrk::instance(false);
+            QVERIFY(picker && picker->isVisible());
+            picker->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(picker));
+            picker->txtEnter->setFocus();
+            QTest::keyClicks(picker->txtEnter, code);
+            QTest::keyClick(picker->txtEnter, Qt::Key_Return); // the search, then the unit
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(picker->cboDanWei));
+            if (inPieces)
+                QTest::keyClick(picker->cboDanWei, Qt::Key_Down);
+            // Enter on every stop, with the quantity and the batch typed where the walk holds.
+            for (int i = 0; i < 20 && grid().textMatrix(1, fCHyprk::ColCode).isEmpty(); ++i) {
+                QWidget* at = QApplication::focusWidget();
+                QVERIFY(at && picker->isAncestorOf(at));
+                if (at == picker->txtNum && picker->txtNum->text().isEmpty())
+                    QTest::keyClicks(at, quantity);
+                if (at == picker->txtPiHao && picker->txtPiHao->text().trimmed().isEmpty())
+                    QTest::keyClicks(at, QStringLiteral("K1"));
+                QTest::keyClick(at, Qt::Key_Return);
+            }
+            QCOMPARE(grid().textMatrix(1, fCHyprk::ColUnit), inPieces ? QStringLiteral("片") : QStringLiteral("盒"));
+            QCOMPARE(rt::NumberText(numberOf(grid().textMatrix(1, fCHyprk::ColCost))), rt::NumberText(inPieces ? loose : 10.0));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QTRY_VERIFY(!picker); // closed, and so unloaded
+            ui::MessageBoxScript questions; // no offer of a new default price is looked for
+            for (int press = 0; press < 5 && m_w->mode() != 0; ++press)
+                QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton);
+            QVERIFY2(m_w->lastOutcome().stored, qPrintable(test::alertTexts().join(QLatin1Char('|'))));
+            QVERIFY(questions.shown().isEmpty());
+        }
+        QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"FCKC\" WHERE \"编号\" = ?"), {code}).toInt(), 1);
+        QCOMPARE(db().scalar(QStringLiteral("SELECT \"数量\" FROM \"FCKC\" WHERE \"Index\" = ?"),
+                             {data::StockBatchKey(QStringLiteral("01"), code, QStringLiteral("K1"), loose)})
+                     .toDouble(),
+                 2 * ratio);
     }
 
     // Opened as the menu opens it, the window leaves the keyboard on 新增: Enter starts a
