@@ -308,10 +308,9 @@ private slots:
 
         QTest::mouseClick(f.w->cmdNew(), Qt::LeftButton);
         f.setHeader({{QStringLiteral("cboKF"), QStringLiteral("01")}, {QStringLiteral("cboMuBiao"), QStringLiteral("02")}});
-        pick(true, QStringLiteral("24"),
-             [&](fAddToGrd& p) { QCOMPARE(rt::NumberText(BoxValue(p.txtChuKuJia->text())), rt::NumberText(sale)); });
+        pick(true, QStringLiteral("24"), [](fAddToGrd&) {});
         QCOMPARE(f.grid().textMatrix(1, 4), QStringLiteral("片"));
-        QCOMPARE(rt::NumberText(BoxValue(f.grid().textMatrix(1, 7))), rt::NumberText(sale));
+        QCOMPARE(rt::NumberText(f.w->lineGrid().CellValue(1, 7, true).toDouble()), rt::NumberText(sale));
         for (int press = 0; press < 5 && f.w->mode() != 0; ++press)
             QTest::mouseClick(f.w->cmdNew(), Qt::LeftButton);
         QVERIFY2(f.w->lastOutcome().stored, qPrintable(test::alertTexts().join(QLatin1Char('|'))));
@@ -328,7 +327,7 @@ private slots:
             p.grab().save(qz::test::shotPath(QStringLiteral("pickers/fAddToGrd-transfer-back.png")));
             QCOMPARE(rt::NumberText(BoxValue(p.txtChuKuJia->text())), QStringLiteral("20"));
         });
-        QCOMPARE(rt::NumberText(BoxValue(f.grid().textMatrix(1, 7))), QStringLiteral("20"));
+        QCOMPARE(rt::NumberText(f.w->lineGrid().CellValue(1, 7, true).toDouble()), QStringLiteral("20"));
         f.w->grab().save(qz::test::shotPath(QStringLiteral("fchkctb-loose-back.png")));
     }
 

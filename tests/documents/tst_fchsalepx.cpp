@@ -864,10 +864,11 @@ private slots:
             QCOMPARE(script.pending(), 0);
         }
         m_w->grab().save(qz::test::shotPath(QStringLiteral("fchsalepx-jiage-%1.png").arg(coefficient)));
+        // What each cell holds (the price behind its text where it shows a shorter one).
         QList<double> prices, amounts;
         for (int i = 1; i <= r; ++i) {
-            prices << numberOf(grid().textMatrix(i, fCHSalePX::ColPrice));
-            amounts << numberOf(grid().textMatrix(i, fCHSalePX::ColAmount));
+            prices << m_w->lineGrid().CellValue(i, fCHSalePX::ColPrice, true).toDouble();
+            amounts << m_w->lineGrid().CellValue(i, fCHSalePX::ColAmount, true).toDouble();
         }
         const double shownTotal = numberOf(m_w->lblChuKuSum()->text());
         ui::MessageBoxScript printQuestion;

@@ -528,7 +528,7 @@ private slots:
         QTest::addColumn<QString>("coefficient");
         QTest::addColumn<QStringList>("prices"); // line by line, as the lines start below
         const QStringList up{QStringLiteral("11.644"), QStringLiteral("0.385"), QStringLiteral("0.016052045"),
-                             QStringLiteral("1.420"), QStringLiteral("0.00141979")};
+                             QStringLiteral("1.42"), QStringLiteral("0.00141979")};
         const QStringList down{QStringLiteral("9.619"), QStringLiteral("0.318"), QStringLiteral("0.013260385"),
                                QStringLiteral("1.173"), QStringLiteral("0.00117287")};
         QTest::newRow("进价 up 15%") << true << QStringLiteral("0.15") << up;
@@ -578,13 +578,14 @@ private slots:
             QTest::mouseClick(m_w->cmdJiaGe(), Qt::LeftButton);
             QCOMPARE(script.pending(), 0);
         }
-        QStringList shown;
+        // What each cell holds (the price behind its text where it shows a shorter one).
+        QStringList held;
         QList<double> amounts;
         for (int i = 1; i <= r; ++i) {
-            shown << grid().textMatrix(i, col);
-            amounts << numberOf(grid().textMatrix(i, fCHyprk::ColAmount));
+            held << rt::NumberText(m_w->lineGrid().CellValue(i, col, true).toDouble());
+            amounts << m_w->lineGrid().CellValue(i, fCHyprk::ColAmount, true).toDouble();
         }
-        QCOMPARE(shown, prices);
+        QCOMPARE(held, prices);
         const double shownTotal = numberOf(m_w->lblRuKuSum()->text());
         ui::MessageBoxScript questions; // the offers of new default prices take their defaults
         for (int press = 0; press < 5 && m_w->mode() != 0; ++press)
@@ -668,7 +669,8 @@ private slots:
                 QTest::keyClick(at, Qt::Key_Return);
             }
             QCOMPARE(grid().textMatrix(1, fCHyprk::ColUnit), inPieces ? QStringLiteral("片") : QStringLiteral("盒"));
-            QCOMPARE(rt::NumberText(numberOf(grid().textMatrix(1, fCHyprk::ColCost))), rt::NumberText(inPieces ? loose : 10.0));
+            QCOMPARE(rt::NumberText(m_w->lineGrid().CellValue(1, fCHyprk::ColCost, true).toDouble()),
+                     rt::NumberText(inPieces ? loose : 10.0));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
             QTRY_VERIFY(!picker); // closed, and so unloaded
             ui::MessageBoxScript questions; // no offer of a new default price is looked for
