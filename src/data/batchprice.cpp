@@ -15,9 +15,35 @@ bool IsWholeUnit(const QString& unit, const QString& wholeUnit, double ratio)
     return unit == wholeUnit && ratio > 0;
 }
 
+namespace {
+
+// The shortest price near loose × ratio (fewest significant digits) that `back` takes as giving
+// the loose price again; none when only the fifteen digits of the product do.
+template <class Back>
+std::optional<double> ShortestWholePrice(double loosePrice, double ratio, Back&& back)
+{
+    const double product = loosePrice * ratio;
+    for (int digits = 1; digits < 15; ++digits) {
+        const double w = QString::number(product, 'g', digits).toDouble();
+        if (back(w))
+            return w;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+double WholeUnitPrice(double loosePrice, double ratio)
+{
+    if (!(ratio > 0) || ratio == 1 || !std::isfinite(loosePrice))
+        return loosePrice * ratio;
+    return ShortestWholePrice(loosePrice, ratio, [&](double w) { return SameBatchPrice(w / ratio, loosePrice); })
+        .value_or(rt::NumberText(loosePrice * ratio).toDouble());
+}
+
 double BatchPriceInUnit(double loosePrice, const QString& unit, const QString& wholeUnit, double ratio)
 {
-    return IsWholeUnit(unit, wholeUnit, ratio) ? loosePrice * ratio : loosePrice;
+    return IsWholeUnit(unit, wholeUnit, ratio) ? WholeUnitPrice(loosePrice, ratio) : loosePrice;
 }
 
 double SalePriceInUnit(double loosePrice, const QString& unit, const QString& wholeUnit, const QString& looseUnit,
@@ -30,14 +56,10 @@ double SalePriceInUnit(double loosePrice, const QString& unit, const QString& wh
     // as a stock-in divides (the nearest fifteen digits) or as a sale shares out. loose × ratio
     // itself can be short of it (24 × 0.0139583333333333 is 0.334999999999999).
     const QString kept = rt::NumberText(loosePrice);
-    double wholePrice = rt::NumberText(loosePrice * ratio).toDouble();
-    for (int digits = 1; digits < 15; ++digits) {
-        const double w = QString::number(loosePrice * ratio, 'g', digits).toDouble();
-        if (rt::NumberText(w / ratio) == kept || rt::NumberText(rt::PriceShare(w, ratio)) == kept) {
-            wholePrice = w;
-            break;
-        }
-    }
+    const double wholePrice = ShortestWholePrice(loosePrice, ratio, [&](double w) {
+                                  return rt::NumberText(w / ratio) == kept
+                                         || rt::NumberText(rt::PriceShare(w, ratio)) == kept;
+                              }).value_or(rt::NumberText(loosePrice * ratio).toDouble());
     return whole ? wholePrice : rt::PriceShare(wholePrice, ratio);
 }
 

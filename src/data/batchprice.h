@@ -16,7 +16,15 @@ namespace qz::data {
 // a pack ratio of 0 or less converts nothing, as it would make stock without a value.
 bool IsWholeUnit(const QString& unit, const QString& wholeUnit, double ratio);
 
-// A batch's price per loose unit as a line in `unit` shows and uses it: × 整散比 for the whole unit.
+// The whole unit's price a loose price was divided from: the shortest that divides by 整散比
+// back to it, as a line's price per its unit comes to a batch row's (LooseBatchPrice, keyed to
+// fifteen digits): 5.80 for 0.241666666666667 a 粒 of a box of 24, where 24 × it is
+// 5.80000000000001. A loose price no shorter whole price divides back to is multiplied out.
+double WholeUnitPrice(double loosePrice, double ratio);
+
+// A batch's price per loose unit as a line in `unit` shows and uses it: for the whole unit the
+// price it was divided from (WholeUnitPrice), so that the line states what the shop paid or
+// asked and its price divides back to the row's.
 double BatchPriceInUnit(double loosePrice, const QString& unit, const QString& wholeUnit, double ratio);
 inline double BatchPriceInUnit(double loosePrice, const QString& unit, const DrugUnits& drug)
 {

@@ -1,5 +1,6 @@
 #include "data/importdocument.h"
 
+#include "data/batchprice.h"
 #include "data/documentcheck.h"
 #include "data/documenttotals.h"
 #include "data/errorreport.h"
@@ -155,7 +156,7 @@ ImportedStockLine importedLine(const DocumentLine& line)
 // What a run tells the clerk after its commit, and only then: after a refusal nothing was added.
 struct StoreNotices {
     QStringList added;                // partners and drugs added
-    QList<OtherPriceLine> otherPrice; // sales lines that took a row of another 进价
+    QList<OtherPriceLine> otherPrice; // lines that took a row of another 进价
     QList<NewRowLine> newRows;        // sales lines that made a row
     QList<BelowZeroRow> belowZero;    // rows the run lowered below zero
 };
@@ -232,7 +233,8 @@ void storeOnce(dao::Database& db, const Document& doc, const QSet<QString>& acce
             const double linePrice = line.number(QStringLiteral("进价"));
             const double rowPrice = posted.rowCost.toDouble();
             const bool byRatio = whole && drug->ratio > 0;
-            line.set(QStringLiteral("进价"), byRatio ? rowPrice * drug->ratio : rowPrice);
+            // In the whole unit, the price the row's was divided from: 12.31 a 盒, not 24 × 0.512916666666667.
+            line.set(QStringLiteral("进价"), byRatio ? WholeUnitPrice(rowPrice, drug->ratio) : rowPrice);
             otherPrice << OtherPriceLine{lineNumber, code, batch, drug->looseUnit, room,
                                          byRatio ? linePrice / drug->ratio : linePrice, rowPrice, posted.shownAlike};
         }
@@ -336,7 +338,7 @@ StoreOutcome StoreImportedDocument(dao::Database& db, const Document& doc, const
         for (const QString& text : notices.added)
             Alert(text, 3000, AlertSound::Notice);
         if (!notices.otherPrice.isEmpty())
-            Alert(ImportedOtherPriceText(notices.otherPrice), 5000, AlertSound::Notice);
+            Alert(ImportedOtherPriceText(notices.otherPrice, doc.kind == DocumentKind::StockIn), 5000, AlertSound::Notice);
         if (!notices.newRows.isEmpty())
             Alert(ImportedNewRowText(notices.newRows), 5000, AlertSound::Notice);
         if (!notices.belowZero.isEmpty())

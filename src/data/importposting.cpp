@@ -156,21 +156,23 @@ QString ImportedSaleRowRefusalText(int lineNumber, const QString& room, const QS
     return head + rows + QStringLiteral("，导入单据不成功！");
 }
 
-QString ImportedOtherPriceText(const QList<OtherPriceLine>& lines)
+QString ImportedOtherPriceText(const QList<OtherPriceLine>& lines, bool stockIn)
 {
+    const QString moved = stockIn ? QStringLiteral("已入该库存记录") : QStringLiteral("已从该库存记录出库");
     QStringList parts;
     for (const OtherPriceLine& l : lines) {
         const QString line = LineName(l.lineNumber, l.drug, l.batch) + QStringLiteral("的进价");
         if (l.shownAlike)
             parts << line + PriceOf(l.linePrice, l.looseUnit) + QStringLiteral("是库房") + l.room
                          + QStringLiteral("中该批号库存记录的进价") + PriceOf(l.rowPrice, l.looseUnit, true)
-                         + QStringLiteral("保留8位小数的结果，已从该库存记录出库");
+                         + QStringLiteral("保留8位小数的结果，") + moved;
         else
             parts << line + PriceOf(l.linePrice, l.looseUnit) + QStringLiteral("在库房") + l.room
                          + QStringLiteral("中没有库存记录，已从该批号唯一的库存记录（进价") + PriceOf(l.rowPrice, l.looseUnit)
                          + QStringLiteral("）出库");
     }
-    return parts.join(QStringLiteral("；")) + QStringLiteral("。这些行的进价、进价合计和差价已按所出库存记录的进价计算。");
+    return parts.join(QStringLiteral("；")) + QStringLiteral("。这些行的进价、进价合计和差价已按")
+           + (stockIn ? QStringLiteral("所入") : QStringLiteral("所出")) + QStringLiteral("库存记录的进价计算。");
 }
 
 QString ImportedNewRowText(const QList<NewRowLine>& lines)
@@ -211,12 +213,10 @@ bool PostImportedStockLine(dao::Database& db, qint16 iPostMode, const QString& s
         QVariant rowCost = looseCost;
         bool otherPrice = false;
         bool shownAlike = false;
-        if (found.isNull() && iPostMode == PostMode::Subtract) {
-            // A sale took stock that was there: the one row whose price shows as the line's (a
-            // file that carries the price as the program printed it), else the batch's one row
-            // in the room, whatever its price. Among several nothing is guessed and the read-in
-            // is refused; a batch the room has no row of gets one below zero, as a new row is
-            // made for a stock-in line.
+        if (found.isNull()) {
+            // A file carries a price as the program printed it: the one row whose 进价 shows as
+            // the line's takes the line, a stock-in's as a sale's, so that one batch received at
+            // one price stays one row (0.51291667 printed for a row at 0.512916666666667).
             const QList<std::pair<QString, QVariant>> rows = batchRows(db, sKuFang, sBianHao, sPiHao);
             QList<std::pair<QString, QVariant>> alike;
             for (const auto& row : rows)
@@ -226,20 +226,26 @@ bool PostImportedStockLine(dao::Database& db, qint16 iPostMode, const QString& s
                 found = alike.first().first;
                 rowCost = alike.first().second;
                 otherPrice = shownAlike = true;
-            } else if (rows.size() == 1) {
-                found = rows.first().first;
-                rowCost = rows.first().second;
-                otherPrice = true;
-            } else if (!rows.isEmpty()) {
-                QList<double> prices;
-                for (const auto& row : rows)
-                    prices << row.second.toDouble();
-                Alert(ImportedSaleRowRefusalText(lineNumber, sKuFang, sBianHao, sPiHao, drug ? drug->looseUnit : QString(),
-                                                 price, prices),
-                      3000, AlertSound::Stop);
-                if (posting)
-                    posting->refused = true;
-                return false;
+            } else if (iPostMode == PostMode::Subtract) {
+                // A sale took stock that was there: else the batch's one row in the room,
+                // whatever its price. Among several nothing is guessed and the read-in is
+                // refused; a batch the room has no row of gets one below zero, as a new row is
+                // made for a stock-in line.
+                if (rows.size() == 1) {
+                    found = rows.first().first;
+                    rowCost = rows.first().second;
+                    otherPrice = true;
+                } else if (!rows.isEmpty()) {
+                    QList<double> prices;
+                    for (const auto& row : rows)
+                        prices << row.second.toDouble();
+                    Alert(ImportedSaleRowRefusalText(lineNumber, sKuFang, sBianHao, sPiHao,
+                                                     drug ? drug->looseUnit : QString(), price, prices),
+                          3000, AlertSound::Stop);
+                    if (posting)
+                        posting->refused = true;
+                    return false;
+                }
             }
         }
         const QString key = StockBatchKey(sKuFang, sBianHao, sPiHao, price);

@@ -1,15 +1,15 @@
 // Posting one line of a stock-in or sales document read from an exchange file into the batch
 // stock. Unlike PostStockLine it never asks: it finds the row of the line's own 进价 (per loose
 // unit) the way PostStockLine finds the row of a line that names none (today's key of the price,
-// or an older row whose 进价 is the price) and changes its quantity. A line without such a row
-// creates it from the imported line under today's key of its price: a stock-in line with its
-// quantity, a sales line of a batch the room has no row of with the quantity negated. A sales
-// line of a batch the room has rows of takes stock that is there: the one row whose 进价 shows as
-// the line's (rounded half away from zero to eight decimals, as the program prints a price: a
-// file carries 0.51333333 for a row at 0.513333333333333), else the batch's one row (a file from
-// an older branch carries its cost to three decimals, 0.513); among several it is refused, no
-// nearby price being guessed. The document import calls it once per line inside its one
-// transaction.
+// or an older row whose 进价 is the price) and changes its quantity. Without such a row, a line
+// takes the one row of its batch in the room whose 进价 shows as the line's (rounded half away
+// from zero to eight decimals, as the program prints a price: a file carries 0.51333333 for a
+// row at 0.513333333333333), a stock-in line as a sales line, so that one batch received at one
+// price stays one row. A stock-in line without either creates its row from the imported line
+// under today's key of its price. A sales line takes stock that is there: else the batch's one
+// row (a file from an older branch carries its cost to three decimals, 0.513); among several it
+// is refused, no nearby price being guessed; a batch the room has no row of gets one, the
+// quantity negated. The document import calls it once per line inside its one transaction.
 #pragma once
 
 #include <QDate>
@@ -60,7 +60,7 @@ bool PostImportedStockLine(qint16 iPostMode, const QString& sKuFang, const QStri
 struct ImportedLinePosting {
     QString key;             // the `Index` of the row posted to
     QVariant rowCost;        // that row's 进价, per loose unit
-    bool otherPrice = false; // a sales line that took a row of another 进价 than the line's
+    bool otherPrice = false; // a line that took a row of another 进价 than the line's
     bool shownAlike = false; // ... the one whose 进价 shows as the line's (else the batch's one row)
     bool newRow = false;     // the row was made for this line
     bool refused = false;    // a sales line among rows of other prices: the refusal is told (false returned)
@@ -79,14 +79,15 @@ bool PostImportedStockLine(dao::Database& db, qint16 iPostMode, const QString& s
 QString ImportedSaleRowRefusalText(int lineNumber, const QString& room, const QString& drug, const QString& batch,
                                    const QString& looseUnit, double linePrice, const QList<double>& rowPrices);
 // After the commit: the lines (number, drug, batch, room, the line's 进价 and the row's) that
-// took a row of another 进价, whose cost amounts follow that row.
+// took a row of another 进价, whose cost amounts follow that row; stockIn: they went into the
+// rows (a stock-in read in), not out of them.
 struct OtherPriceLine {
     int lineNumber = 0;
     QString drug, batch, looseUnit, room;
     double linePrice = 0, rowPrice = 0; // per loose unit
     bool shownAlike = false;            // the row whose 进价 shows as the line's, not the batch's one row
 };
-QString ImportedOtherPriceText(const QList<OtherPriceLine>& lines);
+QString ImportedOtherPriceText(const QList<OtherPriceLine>& lines, bool stockIn = false);
 
 // After the commit: the sales lines that made a row, their batch having none in the room.
 struct NewRowLine {

@@ -5,6 +5,7 @@
 #include "lists/fCHKc.h"
 #include "widgets/accesskeys.h"
 #include "widgets/codenamecombo.h"
+#include "data/druglookup.h"
 #include "data/columnvalue.h"
 #include "data/counters.h"
 #include "data/documentcheck.h"
@@ -1747,19 +1748,24 @@ bool DocumentWindowBase::AskPriceFactor(double& factor)
             k = 0;
         }
     }
-    factor = double(1.0f + k);
+    factor = ScaleFactor(k);
     return true;
 }
 
-void DocumentWindowBase::ScalePrices(int col, double factor, const std::function<void(int row)>& after)
+void DocumentWindowBase::ScalePrices(int col, double factor, LoosePriceScaling loose,
+                                     const std::function<void(int row)>& after)
 {
     ui::FlexGrid& g = *m_grid;
+    const LineGridLayout& layout = m_lines->layout();
     for (int r = 1; r < g.rows(); ++r) {
-        const double v = numberOf(g.textMatrix(r, col));
+        // The price behind the cell (a stored line's), not its shown text.
+        const double v = cell(r, col, true).toDouble();
         if (v == 0)
             continue;
         try {
-            g.setTextMatrix(r, col, rt::Format(v * factor, QStringLiteral("0.000")));
+            const QString code = g.textMatrix(r, layout.codeColumn);
+            const std::optional<data::DrugUnits> drug = code.isEmpty() ? std::nullopt : data::FindDrug(database(), code);
+            g.setTextMatrix(r, col, ScaledPriceText(v, factor, g.textMatrix(r, layout.unitColumn), drug, loose));
             if (after)
                 after(r);
         } catch (const std::exception&) {

@@ -72,6 +72,7 @@
 #include "documents/documentfields.h"
 #include "documents/documentkindui.h"
 #include "documents/linegrid.h"
+#include "documents/pricescaling.h"
 #include "documents/showndocument.h"
 #include "shell/core/activedocument.h"
 
@@ -310,10 +311,11 @@ protected:
     void WatchCodeNameCombo(QComboBox* combo, int keepPart, bool enterCompletes = true);
     // 价格: asks for the coefficient of the whole document until one in −1…1 other than 0 is
     // given; false when the box is left empty. The factor is 1 + the coefficient held as a
-    // Single, as the stored coefficient always was (0.15 makes 10 → 11.500).
+    // Single (ScaleFactor: 0.15 makes 10 → 11.500).
     bool AskPriceFactor(double& factor);
-    // Multiplies the non-zero prices of column col by factor ("0.000"); after(row) follows each.
-    void ScalePrices(int col, double factor, const std::function<void(int row)>& after = {});
+    // Multiplies the non-zero prices of column col by factor, each by its line's unit and drug
+    // (ScaledPriceText); after(row) follows each.
+    void ScalePrices(int col, double factor, LoosePriceScaling loose, const std::function<void(int row)>& after = {});
     // A header check of CheckEnabled between the required boxes and the lines (two rooms that
     // must differ); false stops it with the focus where the user must act.
     virtual bool CheckHeaderRooms() { return true; }

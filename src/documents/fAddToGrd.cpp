@@ -123,8 +123,8 @@ bool fAddToGrd::FindYp(const QString& sField, const QString& sFind)
     }
     showDrug(*drug);
     offerUnits(*drug, false);
-    txtRuKuJia->setText(rt::Format(drug->cost * drug->ratio, rt::PricePattern(3)));
-    txtChuKuJia->setText(rt::Format(drug->sale * drug->ratio, rt::PricePattern(3)));
+    txtRuKuJia->setText(OfferedPriceText(*drug, drug->cost, drug->wholeUnit));
+    txtChuKuJia->setText(OfferedPriceText(*drug, drug->sale, drug->wholeUnit));
     formStock();
     colourStock(BoxValue(lblKc->text()));
     bFound = true;
@@ -149,10 +149,9 @@ void fAddToGrd::formStock()
 void fAddToGrd::unitChanged()
 {
     if (m_drug) {
-        const bool whole = cboDanWei->currentText() == m_drug->wholeUnit;
-        const double ratio = whole ? m_drug->ratio : 1.0;
-        txtRuKuJia->setText(rt::Format(m_drug->cost * ratio, rt::PricePattern(3)));
-        txtChuKuJia->setText(rt::Format(m_drug->sale * ratio, rt::PricePattern(3)));
+        const QString unit = cboDanWei->currentText();
+        txtRuKuJia->setText(OfferedPriceText(*m_drug, m_drug->cost, unit));
+        txtChuKuJia->setText(OfferedPriceText(*m_drug, m_drug->sale, unit));
     }
     formStock();
     if (lblKc->text().isEmpty())
@@ -282,9 +281,10 @@ void fAddToGrd::writeLine()
     const int target = freeLine(*g, c[R::Code], false);
     g->setTextMatrix(target, c[R::Unit], cboDanWei->currentText());
     g->setTextMatrix(target, c[R::Quantity], rt::NumberText(BoxValue(txtValue->text())));
-    // The chosen row's cost with every digit it keeps (the batch chooser writes it so).
+    // The chosen row's prices with every digit they keep (the batch chooser writes them so): a
+    // transfer's target row takes its 售价 from the line.
     g->setTextMatrix(target, c[R::Cost], rt::FullPriceText(BoxValue(txtRuKuJia->text()), 3));
-    g->setTextMatrix(target, c[R::Sale], rt::Format(BoxValue(txtChuKuJia->text()), rt::PricePattern(3)));
+    g->setTextMatrix(target, c[R::Sale], rt::FullPriceText(BoxValue(txtChuKuJia->text()), 3));
     if (c.has(R::Batch) && g->cols() > c[R::Batch]) {
         g->setTextMatrix(target, c[R::Batch], txtValue->toolTip());
         // The line posts to the very row chosen, not to one its price happens to key.

@@ -67,25 +67,25 @@ double LooseQuantity(const QString& code, const QString& unit, double quantity, 
 }
 
 // A batch's price (per loose unit, as the list shows the batch) in the unit of the quantity
-// entered: × 整散比 for the whole unit, from the stored value rather than its rounded text.
-// The batch's cost goes to the line with every digit the row keeps, whatever the line's kind, so
-// the line's amounts are the row's. A sale price (the sales chooser's 售价, 售价2 or 零售价) in
-// the loose unit of a drug with a pack ratio is the whole unit's shared out, with every digit
-// it has: the line charges it.
-enum class PriceUse { Other, Cost, Sale };
+// entered, from the stored value rather than its rounded text, with every digit it keeps, so
+// that the line's amounts are the row's and a row a line makes (a transfer's target) takes the
+// very price of the row it came from. In the whole unit it is the price the loose one was divided
+// from (5.80 a 盒, not 24 × 0.241666666666667). A sale price (the sales chooser's 售价, 售价2 or
+// 零售价, charged) of a drug with a pack ratio is the one the line charges: the whole unit's, or
+// that shared out to the loose unit.
 QString PriceInEnteredUnit(const QTreeWidgetItem* item, int column, const std::optional<data::DrugUnits>& drug,
-                           const QString& unit, PriceUse use)
+                           const QString& unit, bool charged)
 {
     const QVariant stored = item->data(column, Qt::UserRole);
     const double loose = stored.isValid() ? stored.toDouble() : BoxValue(item->text(column));
-    if (use == PriceUse::Cost && stored.isValid())
-        return rt::FullPriceText(drug ? data::BatchPriceInUnit(loose, unit, *drug) : loose, 2);
-    if (use == PriceUse::Sale && drug && !data::IsWholeUnit(unit, drug->wholeUnit, drug->ratio) && drug->ratio > 0
-        && drug->ratio != 1)
+    const bool ratioed = drug && drug->ratio > 0 && drug->ratio != 1;
+    if (charged && ratioed)
         return rt::FullPriceText(data::SalePriceInUnit(loose, unit, *drug), 2);
-    if (!drug || !data::IsWholeUnit(unit, drug->wholeUnit, drug->ratio) || drug->ratio == 1)
-        return item->text(column);
-    return rt::PriceText(data::BatchPriceInUnit(loose, unit, *drug), 2);
+    if (ratioed && data::IsWholeUnit(unit, drug->wholeUnit, drug->ratio))
+        return rt::FullPriceText(data::BatchPriceInUnit(loose, unit, *drug), 2);
+    if (stored.isValid())
+        return rt::FullPriceText(loose, 2);
+    return item->text(column);
 }
 
 // A key that types into a quantity: a digit, the decimal point (also "。"), the minus sign,
@@ -412,8 +412,7 @@ void fAddToGrdSel::confirm()
         }
         const std::optional<data::DrugUnits> drug = data::FindDrug(database(), code);
         const auto price = [&](int column) {
-            const PriceUse use = column == 8 ? PriceUse::Cost : iOpration == 11 ? PriceUse::Sale : PriceUse::Other;
-            return PriceInEnteredUnit(item, column, drug, lblDanWei->text(), use);
+            return PriceInEnteredUnit(item, column, drug, lblDanWei->text(), column != 8 && iOpration == 11);
         };
         if (txtJingJia)
             txtJingJia->setText(price(8));

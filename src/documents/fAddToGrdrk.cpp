@@ -158,11 +158,10 @@ void fAddToGrdrk::unitChanged()
     const CatalogDrug& d = *m_drug;
     const QString unit = cboDanWei->currentText();
     const bool whole = unit == d.wholeUnit;
-    auto price = [&](double p) { return whole ? p * d.ratio : p; };
-    txtRuKuJia->setText(rt::Format(price(d.cost), rt::PricePattern(3)));
-    txtChuKuJia->setText(rt::Format(price(d.sale), rt::PricePattern(3)));
-    txtChuKuJia2->setText(rt::Format(price(d.sale2), rt::PricePattern(3)));
-    txtLingShu->setText(rt::Format(price(d.retail), whole ? rt::PricePattern(3) : QStringLiteral("0.00")));
+    txtRuKuJia->setText(OfferedPriceText(d, d.cost, unit));
+    txtChuKuJia->setText(OfferedPriceText(d, d.sale, unit));
+    txtChuKuJia2->setText(OfferedPriceText(d, d.sale2, unit));
+    txtLingShu->setText(OfferedPriceText(d, d.retail, unit, whole ? 3 : 2));
     refreshStock(false);
 }
 
@@ -278,13 +277,14 @@ void fAddToGrdrk::writeLine()
     using R = LineRole;
     const data::LineColumns& c = columnsOf<fCHyprk>();
     const int r = freeLine(*g, c[R::Code], false);
-    const QString price = rt::PricePattern(3);
+    // The prices with every digit the boxes hold: the cost offered is the row's own key price.
+    const auto price = [](QLineEdit* box) { return rt::FullPriceText(BoxValue(box->text()), 3); };
     g->setTextMatrix(r, c[R::Unit], cboDanWei->currentText());
     g->setTextMatrix(r, c[R::Quantity], StockInQuantityText(BoxValue(txtNum->text())));
-    g->setTextMatrix(r, c[R::Cost], rt::Format(BoxValue(txtRuKuJia->text()), price));
-    g->setTextMatrix(r, c[R::Sale], rt::Format(BoxValue(txtChuKuJia->text()), price));
-    g->setTextMatrix(r, c[R::Sale2], rt::Format(BoxValue(txtChuKuJia2->text()), price));
-    g->setTextMatrix(r, c[R::Retail], rt::Format(BoxValue(txtLingShu->text()), price));
+    g->setTextMatrix(r, c[R::Cost], price(txtRuKuJia));
+    g->setTextMatrix(r, c[R::Sale], price(txtChuKuJia));
+    g->setTextMatrix(r, c[R::Sale2], price(txtChuKuJia2));
+    g->setTextMatrix(r, c[R::Retail], price(txtLingShu));
     g->setTextMatrix(r, c[R::Batch], txtPiHao->text().isEmpty() ? QStringLiteral(" ") : txtPiHao->text());
     g->setTextMatrix(r, c[R::Expiry], dtpXiaoQi->isEnabled() ? rt::ShortDateText(ExpiryMonthEnd(dtpXiaoQi->date())) : QString());
     g->setTextMatrix(r, c[R::Packing], txtBaoZhang->text());

@@ -956,7 +956,7 @@ void fCHSalePX::OnJiaGe()
     double factor = 1;
     if (!AskPriceFactor(factor))
         return;
-    ScalePrices(ColPrice, factor);
+    ScalePrices(ColPrice, factor, LoosePriceScaling::ThroughWholeUnit);
     CalcMoney();
 }
 

@@ -134,10 +134,9 @@ void fCHyprk::OnJiaGe()
     double factor = 1;
     if (!AskPriceFactor(factor))
         return;
-    ScalePrices(col, factor, [this, col](int r) {
-        ui::FlexGrid& g = *mfG();
+    ScalePrices(col, factor, LoosePriceScaling::AllDigits, [this, col](int r) {
         if (col == ColCost)
-            g.setTextMatrix(r, ColAmount, LineAmountText(numberOf(g.textMatrix(r, ColCost)) * numberOf(g.textMatrix(r, ColQty))));
+            mfG()->setTextMatrix(r, ColAmount, LineAmountText(cell(r, ColCost, true).toDouble() * cell(r, ColQty, true).toDouble()));
     });
     CeckMoney();
 }

@@ -1,11 +1,13 @@
 #include "documents/pickerrules.h"
 
+#include "data/batchprice.h"
 #include "data/columnvalue.h"
 #include "platform/dao/database.h"
 #include "platform/dao/sqltext.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/format.h"
 #include "platform/runtime/leadingnumber.h"
+#include "platform/runtime/moneytext.h"
 #include "platform/runtime/readtext.h"
 
 #include <QStringList>
@@ -116,6 +118,16 @@ void AddContains(QStringList& where, QVariantList& values, const QString& column
 }
 
 } // namespace
+
+double CatalogDrug::inUnit(double loosePrice, const QString& unit) const
+{
+    return unit == wholeUnit ? data::WholeUnitPrice(loosePrice, ratio) : loosePrice;
+}
+
+QString OfferedPriceText(const CatalogDrug& drug, double loosePrice, const QString& unit, int minDecimals)
+{
+    return rt::FullPriceText(drug.inUnit(loosePrice, unit), minDecimals);
+}
 
 std::optional<CatalogDrug> FindDrugBy(dao::Database& db, const QString& field, const QString& value)
 {

@@ -48,12 +48,16 @@ struct CatalogDrug {
     double retail = 0;   // 零售价
     bool noBatch = false; // 无批号
 
-    // The price per unit: times 整散比 for the whole unit (exact text), as stored otherwise.
-    double inUnit(double loosePrice, const QString& unit) const
-    {
-        return unit == wholeUnit ? loosePrice * ratio : loosePrice;
-    }
+    // The price per unit: for the whole unit (exact text) the price the loose one was divided
+    // from (data::WholeUnitPrice), as stored otherwise.
+    double inUnit(double loosePrice, const QString& unit) const;
 };
+
+// A catalogue price per loose unit as a picker offers it in unit: with every digit it keeps, at
+// least minDecimals, so that a line taking it unretyped states the catalogue's very price (a
+// receipt at the offered loose cost keys the row its first receipt made, not a row of the price
+// cut to eight decimals); in the whole unit the price it was divided from.
+QString OfferedPriceText(const CatalogDrug& drug, double loosePrice, const QString& unit, int minDecimals = 3);
 
 // The drug whose column field ("编号", "拼音码" or "名称") equals text (without regard to ASCII
 // case), the first in that index's order; none for an empty text or no match. A code or

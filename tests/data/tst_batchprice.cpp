@@ -224,6 +224,33 @@ private slots:
         QCOMPARE(data::BatchPriceInUnit(loose, unit, whole, ratio), linePrice);
     }
 
+    // The whole unit's price of a loose one: the shortest that divides back to it, as the batch
+    // keeps it from a receipt of whole units (5.80 a 盒 of 24 is 0.241666666666667 a 粒, and 24
+    // times that is 5.80000000000001); a loose price no shorter whole price divides back to is
+    // multiplied out. Compared as texts: the faults are in the last digits.
+    void wholeUnitPrice_data()
+    {
+        QTest::addColumn<double>("loose");
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<QString>("whole");
+        const auto kept = [](double price) { return rt::NumberText(price).toDouble(); };
+        QTest::newRow("5.80 a 盒 of 24") << kept(5.8 / 24) << 24.0 << QStringLiteral("5.8");
+        QTest::newRow("10.00 a 盒 of 7") << kept(10.0 / 7) << 7.0 << QStringLiteral("10");
+        QTest::newRow("10.00 a 盒 of 3") << kept(10.0 / 3) << 3.0 << QStringLiteral("10");
+        QTest::newRow("1.2346 a 件 of 1,000") << 0.0012346 << 1000.0 << QStringLiteral("1.2346");
+        QTest::newRow("no shorter price") << 0.123456789012345 << 7.0 << QStringLiteral("0.864197523086415");
+        QTest::newRow("ratio 1") << 0.123 << 1.0 << QStringLiteral("0.123");
+        QTest::newRow("zero") << 0.0 << 24.0 << QStringLiteral("0");
+    }
+    void wholeUnitPrice()
+    {
+        QFETCH(double, loose);
+        QFETCH(double, ratio);
+        QFETCH(QString, whole);
+        QCOMPARE(rt::NumberText(data::WholeUnitPrice(loose, ratio)), whole);
+        QCOMPARE(rt::NumberText(data::BatchPriceInUnit(loose, QStringLiteral("盒"), QStringLiteral("盒"), ratio)), whole);
+    }
+
     // Stock-in in one unit, then one line of each kind taking from the batch in another: the
     // batch row keeps per-loose prices, every line finds it, and the stock's value stays the
     // value received less the value taken out.

@@ -1,7 +1,11 @@
 // The shared picker against stand-in document windows of each mode: a stock-out pick through
 // the batch chooser, the stock refusals, a return that offers empty batches, a plan pick, the
-// drug search that only shows, following the active window, and the zero-stock box setting.
+// drug search that only shows, following the active window, and the zero-stock box setting;
+// and from the real return, loss and transfer windows, the whole unit's cost of a row kept per
+// loose unit, down to the stored line.
 #include "documents/fAddToGrd.h"
+#include "documents/fCHkctz.h"
+#include "documents/stockoutkinds.h"
 #include "documents/fAddToGrdSel.h"
 #include "documents/pickerfixture.h"
 #include "documents/pickermenu.h"
@@ -9,9 +13,13 @@
 #include "data/stockkey.h"
 #include "widgets/gridhelpers.h"
 #include "platform/dao/database.h"
+#include "platform/dao/sqltext.h"
+#include "platform/runtime/dates.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/messageboxscript.h"
+#include "platform/runtime/format.h"
 #include "platform/settings/settingsstore.h"
+#include "shell/core/optionglobals.h"
 #include "support/testhelpers.h"
 #include "support/shots.h"
 
@@ -22,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
@@ -442,6 +451,120 @@ private slots:
         QCOMPARE(m_picker->sKF, QStringLiteral("02"));
         QCOMPARE(m_picker->lblKc->text(), QStringLiteral("2盒(库房:02)"));
         QCOMPARE(loss.editing, false);
+    }
+
+    // A batch received at 5.80 or 10.00 a 盒 keeps its cost per 片 to fifteen digits; taken by
+    // the 盒 in the return, loss and transfer windows, the chooser's 实际进价 is the 盒's price
+    // that cost was divided from (5.8, 10), not the 片's multiplied out (5.80000000000001 at 24,
+    // 10.00000000000001 at 7): the line shows and stores it, and still posts to the row chosen.
+    void wholeUnitCostOfALooseRow_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<double>("perBox");
+        const std::pair<data::DocumentKind, const char*> kinds[] = {
+            {data::DocumentKind::Return, "return"}, {data::DocumentKind::Loss, "loss"}, {data::DocumentKind::Transfer, "transfer"}};
+        for (const auto& [kind, name] : kinds)
+            for (double ratio : {24.0, 7.0})
+                for (double perBox : {5.80, 10.00})
+                    QTest::addRow("%s, %.2f a 盒 of %g", name, perBox, ratio) << int(kind) << ratio << perBox;
+    }
+    void wholeUnitCostOfALooseRow()
+    {
+        QFETCH(int, kind);
+        QFETCH(double, ratio);
+        QFETCH(double, perBox);
+        dao::Database& db = m_file->db();
+        const QString code = QStringLiteral("60000%1").arg(int(ratio), 2, 10, QLatin1Char('0'));
+        const QString batch = QStringLiteral("R1");
+        const double loose = rt::NumberText(perBox / ratio).toDouble(); // as a receipt of 盒 keys and keeps it
+        const QString key = data::StockBatchKey(QStringLiteral("01"), code, batch, loose);
+        db.execute(QStringLiteral("INSERT OR IGNORE INTO \"药品名录\" (\"编号\",\"名称\",\"规格\",\"整量单位\",\"散量单位\",\"整散比\","
+                                  "\"进价\",\"售价\",\"无批号\") VALUES (?,?,'0.1g','盒','片',?,?,?,0)"),
+                   {code, QStringLiteral("复方片") + code, ratio, loose, loose * 2});
+        db.execute(QStringLiteral("DELETE FROM \"FCKC\" WHERE \"编号\" = ?"), {code});
+        db.execute(QStringLiteral("INSERT INTO \"FCKC\" (\"Index\",\"库房\",\"编号\",\"名称\",\"规格\",\"批号\",\"数量\",\"单位\",\"进价\","
+                                  "\"售价\",\"效期\") VALUES (?,'01',?,?,'0.1g',?,?,'片',?,?,?)"),
+                   {key, code, QStringLiteral("复方片") + code, batch, 10 * ratio, loose, loose * 2, QDate(2027, 6, 30)});
+        db.execute(QStringLiteral("INSERT OR IGNORE INTO \"库房资料\" (\"编号\",\"名称\") VALUES ('01','药库'),('02','门市')"));
+        db.execute(QStringLiteral("INSERT OR IGNORE INTO \"供货单位\" (\"编号\",\"名称\",\"发生金额\") VALUES ('G1','供货甲',0)"));
+        auto& shared = data::Shared();
+        shared.StoreRoomRs = db.openRecordset(QStringLiteral("库房资料"), dao::RecordsetType::Snapshot);
+        shared.SupplierRs = db.openRecordset(QStringLiteral("供货单位"), dao::RecordsetType::Table);
+        shared.DrugCatalogRs = db.openRecordset(QStringLiteral("药品名录"), dao::RecordsetType::Table);
+        shared.StockRs = db.openRecordset(QStringLiteral("FCKC"), dao::RecordsetType::Table);
+        data::session().CurrentOperator = QStringLiteral("操作员");
+        data::session().LoginDay = rt::Today();
+        const shell::OptionGlobals options = shell::Options();
+        shell::Options().MinGridRows = 11;
+
+        std::unique_ptr<DocumentWindowBase> w;
+        const auto doc = data::DocumentKind(kind);
+        if (doc == data::DocumentKind::Return)
+            w = std::make_unique<fCHkctz>(db);
+        else if (doc == data::DocumentKind::Loss)
+            w = std::make_unique<fCHypsh>(db);
+        else
+            w = std::make_unique<fCHkctb>(db);
+        const auto closeWindow = qScopeGuard([&] {
+            delete m_picker.data();
+            w->bEdit() = false;
+            w.reset();
+            shell::Options() = options;
+        });
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        shell::SetActiveDocumentForm(*w);
+        QTest::mouseClick(w->cmdNew(), Qt::LeftButton);
+        QCOMPARE(w->mode(), 1);
+        w->cboKF()->setEditText(QStringLiteral("01"));
+        if (auto* returns = dynamic_cast<fCHkctz*>(w.get())) {
+            returns->cboLeiXing()->setCurrentIndex(returns->cboLeiXing()->findText(QStringLiteral("入库退货")));
+            returns->cboGYS()->setEditText(QStringLiteral("供货甲"));
+        }
+        if (auto* out = dynamic_cast<StockOutWindow*>(w.get()); out && out->cboMuBiao())
+            out->cboMuBiao()->setEditText(QStringLiteral("02"));
+
+        // "+" in the code cell opens the picker beside the window.
+        w->mfG()->setRow(1);
+        w->mfG()->setCol(1);
+        w->lineGrid().EnterCell();
+        QTest::keyClick(w->lineGrid().txtBianMa(), Qt::Key_Plus);
+        m_picker = fAddToGrd::instance(false);
+        QVERIFY(m_picker && m_picker->isVisible());
+        m_picker->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_picker));
+        search(code);
+        enter();
+        QCOMPARE(m_picker->focusWidget(), m_picker->cboDanWei); // the 盒, as offered
+        QCOMPARE(m_picker->cboDanWei->currentText(), QStringLiteral("盒"));
+        whenChooserShown([](fAddToGrdSel* chooser) {
+            chooser->txtKC->setText(QStringLiteral("1"));
+            QTest::keyClick(chooser->txtKC, Qt::Key_Return); // arms
+            QTest::keyClick(chooser->txtKC, Qt::Key_Return); // writes back and closes
+        });
+        enter();
+        QCOMPARE(m_picker->focusWidget(), m_picker->txtRuKuJia);
+        // Compared as texts: 5.80000000000001 is no 5.8 to a clerk, however near to a double.
+        const QString price = rt::NumberText(perBox);
+        QCOMPARE(rt::NumberText(BoxValue(m_picker->txtRuKuJia->text())), price);
+        enter();
+        enter(); // the line
+        QCOMPARE(w->mfG()->textMatrix(1, StockOutWindow::ColCode), code);
+        QCOMPARE(rt::NumberText(BoxValue(w->mfG()->textMatrix(1, StockOutWindow::ColCost))), price);
+        m_picker->close();
+
+        ui::MessageBoxScript boxes;
+        for (int press = 0; press < 5 && w->mode() != 0; ++press)
+            QTest::mouseClick(w->cmdNew(), Qt::LeftButton);
+        QVERIFY2(w->lastOutcome().stored, qPrintable(test::alertTexts().join(QLatin1Char('|'))));
+        const data::DocumentKindInfo& info = data::KindInfo(doc);
+        QCOMPARE(rt::NumberText(
+                     db.scalar(QStringLiteral("SELECT \"进价\" FROM %1 WHERE \"单号\" = ?").arg(dao::quoteIdentifier(info.lineTable)),
+                               {w->lastOutcome().number})
+                         .toDouble()),
+                 price);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT \"数量\" FROM \"FCKC\" WHERE \"Index\" = ?"), {key}).toDouble(), 9 * ratio);
     }
 
     // The zero-stock box lists only drugs with stock and keeps its state in the settings.

@@ -1,11 +1,18 @@
 // The transfer window for real, offscreen: golden cases (both rooms, whole and loose units),
 // the room checks (equal rooms, a target that is no room), the whole-unit look-up, an edit to
-// another target and the void through the window down to both rooms' batches, printing.
+// another target and the void through the window down to both rooms' batches, the target row's
+// 售价 of loose units picked through the picker, printing.
+#include "documents/fAddToGrd.h"
+#include "documents/fAddToGrdSel.h"
 #include "documents/stockoutkinds.h"
+#include "data/stockkey.h"
+#include "platform/runtime/format.h"
+#include "platform/runtime/moneytext.h"
 #include "stockoutfixture.h"
 #include "support/shots.h"
 
 #include <QApplication>
+#include <QTimer>
 
 using namespace stockout_test;
 
@@ -249,6 +256,79 @@ private slots:
         QCOMPARE(f.batchQty(QStringLiteral("01")), 75.0);
         QCOMPARE(f.db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"库存调拨\"")).toInt(), 1);
         QCOMPARE(int(data::KindInfo(data::DocumentKind::Transfer).voidRefusedSound), 102);
+    }
+
+    // 24 片 of a batch sold at 20.00 a 盒 of 24 (0.833333333333333 a 片) moved to a room
+    // without the batch: the line takes the row's 售价 with every digit, so the row the transfer
+    // makes has the source row's very 售价, and its 盒 is offered again at 20.
+    void targetRowKeepsTheSalePrice()
+    {
+        const QString code = QStringLiteral("2030024"), batch = QStringLiteral("S1");
+        const double cost = rt::NumberText(12.31 / 24).toDouble();
+        const double sale = rt::NumberText(20.0 / 24).toDouble();
+        const QString source = data::StockBatchKey(QStringLiteral("01"), code, batch, cost);
+        f.db().execute(QStringLiteral("INSERT INTO \"药品名录\"(\"编号\",\"名称\",\"规格\",\"整量单位\",\"散量单位\",\"整散比\",\"进价\","
+                                      "\"售价\",\"无批号\") VALUES(?,'维生素片','0.1g','盒','片',24,?,?,0)"),
+                       {code, cost, sale});
+        f.db().execute(QStringLiteral("INSERT INTO \"FCKC\"(\"Index\",\"库房\",\"编号\",\"名称\",\"规格\",\"批号\",\"数量\",\"单位\","
+                                      "\"进价\",\"售价\",\"效期\") VALUES(?,'01',?,'维生素片','0.1g',?,240,'片',?,?,?)"),
+                       {source, code, batch, cost, sale, QDate(2027, 6, 30)});
+        openWindow();
+        shell::SetActiveDocumentForm(*f.w);
+        // One pick through the picker opened from the code cell: the unit (Down for the 片),
+        // the batch chooser with quantity, and checks made while the chooser's prices stand.
+        const auto pick = [&](bool loose, const QString& quantity, const std::function<void(fAddToGrd&)>& check) {
+            f.enter(1, 1);
+            QTest::keyClick(f.w->lineGrid().txtBianMa(), Qt::Key_Plus);
+            QPointer<fAddToGrd> picker = fAddToGrd::instance(false);
+            QVERIFY(picker && picker->isVisible());
+            picker->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(picker));
+            picker->txtEnter->setFocus();
+            QTest::keyClicks(picker->txtEnter, code);
+            QTest::keyClick(picker->txtEnter, Qt::Key_Return); // the search
+            QTest::keyClick(picker->focusWidget(), Qt::Key_Return); // the unit
+            QCOMPARE(picker->focusWidget(), picker->cboDanWei);
+            if (loose)
+                QTest::keyClick(picker->cboDanWei, Qt::Key_Down);
+            QTimer::singleShot(0, [quantity] {
+                auto* chooser = qobject_cast<fAddToGrdSel*>(QApplication::activeModalWidget());
+                QVERIFY(chooser);
+                chooser->txtKC->setText(quantity);
+                QTest::keyClick(chooser->txtKC, Qt::Key_Return); // arms
+                QTest::keyClick(chooser->txtKC, Qt::Key_Return); // writes back and closes
+            });
+            QTest::keyClick(picker->cboDanWei, Qt::Key_Return);
+            QCOMPARE(picker->focusWidget(), picker->txtRuKuJia);
+            check(*picker);
+            QTest::keyClick(picker->txtRuKuJia, Qt::Key_Return);
+            QTest::keyClick(picker->txtChuKuJia, Qt::Key_Return); // the line
+            delete picker.data();
+        };
+
+        QTest::mouseClick(f.w->cmdNew(), Qt::LeftButton);
+        f.setHeader({{QStringLiteral("cboKF"), QStringLiteral("01")}, {QStringLiteral("cboMuBiao"), QStringLiteral("02")}});
+        pick(true, QStringLiteral("24"), [](fAddToGrd&) {});
+        QCOMPARE(f.grid().textMatrix(1, 4), QStringLiteral("片"));
+        QCOMPARE(rt::NumberText(f.w->lineGrid().CellValue(1, 7, true).toDouble()), rt::NumberText(sale));
+        for (int press = 0; press < 5 && f.w->mode() != 0; ++press)
+            QTest::mouseClick(f.w->cmdNew(), Qt::LeftButton);
+        QVERIFY2(f.w->lastOutcome().stored, qPrintable(test::alertTexts().join(QLatin1Char('|'))));
+        const auto rowSale = [&](const QString& room) {
+            return f.db().scalar(QStringLiteral("SELECT \"售价\" FROM \"FCKC\" WHERE \"库房\" = ? AND \"编号\" = ?"), {room, code});
+        };
+        QCOMPARE(rt::NumberText(rowSale(QStringLiteral("02")).toDouble()), rt::NumberText(sale));
+        QCOMPARE(rowSale(QStringLiteral("02")).toDouble(), rowSale(QStringLiteral("01")).toDouble());
+
+        // The target row's 盒 back the other way: offered at the 20 it was sold at.
+        QTest::mouseClick(f.w->cmdNew(), Qt::LeftButton);
+        f.setHeader({{QStringLiteral("cboKF"), QStringLiteral("02")}, {QStringLiteral("cboMuBiao"), QStringLiteral("01")}});
+        pick(false, QStringLiteral("1"), [](fAddToGrd& p) {
+            p.grab().save(qz::test::shotPath(QStringLiteral("pickers/fAddToGrd-transfer-back.png")));
+            QCOMPARE(rt::NumberText(BoxValue(p.txtChuKuJia->text())), QStringLiteral("20"));
+        });
+        QCOMPARE(rt::NumberText(f.w->lineGrid().CellValue(1, 7, true).toDouble()), QStringLiteral("20"));
+        f.w->grab().save(qz::test::shotPath(QStringLiteral("fchkctb-loose-back.png")));
     }
 
     void printing()

@@ -5,11 +5,13 @@
 // the retail fifth press, the print question and change message after a save, the exit
 // password, print modes, 价格, the till keys and the grid menu's tax-invoice item.
 #include "documents/goldenjson.h"
+#include "documents/cellvalues.h"
 #include "documents/fCHSalePX.h"
 #include "documents/fAddToGrdSale.h"
 #include "documents/pickermenu.h"
 #include "data/document.h"
 #include "data/shareddata.h"
+#include "data/stockkey.h"
 #include "data/stockposting.h"
 #include "widgets/gridhelpers.h"
 #include "platform/dao/database.h"
@@ -19,6 +21,7 @@
 #include "platform/settings/settingsstore.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/format.h"
+#include "platform/runtime/moneytext.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/messageboxscript.h"
 #include "shell/core/optionglobals.h"
@@ -789,6 +792,114 @@ private slots:
             QCOMPARE(grid().textMatrix(r, fCHSalePX::ColPrice), prices.at(r - 1));
         QCOMPARE(m_w->mfg2()->textMatrix(1, fCHSalePX::CostPrice), QStringLiteral("1"));
         QCOMPARE(test::alertTexts().contains(QStringLiteral("价格系数太高或太小，更改价格没意义！")), rangeAlert);
+    }
+
+    // 价格 on whole and loose lines at pack ratios 1, 24 and 1,000, up 15 % and down 5 %: a
+    // whole unit's price to three decimals, a loose unit's that price shared out, so ten whole
+    // units' worth of loose units cost what the ten whole units cost; no price turns 0 (0.335 a
+    // 件 of 1,000 is 0.000335 a 片); the stored lines and total are the grid's.
+    void jiaGeLooseLines_data()
+    {
+        QTest::addColumn<QString>("coefficient");
+        QTest::addColumn<double>("from10125"); // 10.125 a whole unit afterwards
+        QTest::addColumn<double>("from0335");  // 0.335 a whole unit afterwards
+        QTest::newRow("up 15%") << QStringLiteral("0.15") << 11.644 << 0.385;
+        QTest::newRow("down 5%") << QStringLiteral("-0.05") << 9.619 << 0.318;
+    }
+    void jiaGeLooseLines()
+    {
+        QFETCH(QString, coefficient);
+        QFETCH(double, from10125);
+        QFETCH(double, from0335);
+        freshFile();
+        db().execute(QStringLiteral("INSERT INTO \"分销客户\"(\"编号\",\"名称\",\"发生金额\") VALUES('K1','客户甲',0)"));
+        struct Drug {
+            const char* code;
+            const char* whole;
+            const char* loose;
+            double ratio, price; // the sale price per whole unit
+        };
+        const Drug drugs[] = {{"5000001", "瓶", "瓶", 1, 10.125},
+                              {"5000024", "盒", "片", 24, 0.335},
+                              {"5001000", "件", "片", 1000, 10.125},
+                              {"5001001", "件", "片", 1000, 0.335}};
+        QJsonObject rows;
+        QList<std::pair<int, int>> wholeAndLoose; // the grid rows of a drug's two lines
+        int r = 0;
+        for (const Drug& d : drugs) {
+            const QString code = QString::fromLatin1(d.code);
+            const double sale = rt::PriceShare(d.price, d.ratio);
+            db().execute(QStringLiteral("INSERT INTO \"药品名录\"(\"编号\",\"名称\",\"规格\",\"整量单位\",\"散量单位\",\"整散比\","
+                                        "\"进价\",\"售价\") VALUES(?,?,'0.1g',?,?,?,?,?)"),
+                         {code, QStringLiteral("散片") + code, QString::fromUtf8(d.whole), QString::fromUtf8(d.loose), d.ratio,
+                          sale / 2, sale});
+            db().execute(QStringLiteral("INSERT INTO \"FCKC\"(\"Index\",\"库房\",\"编号\",\"名称\",\"规格\",\"单位\",\"批号\",\"数量\","
+                                        "\"进价\",\"售价\",\"零售价\",\"效期\",\"剂型\") VALUES(?,'01',?,?,'0.1g',?,'P1',?,?,?,?,?,'片剂')"),
+                         {data::StockBatchKey(QStringLiteral("01"), code, QStringLiteral("P1"), sale / 2), code,
+                          QStringLiteral("散片") + code, QString::fromUtf8(d.loose), 100 * d.ratio, sale / 2, sale, sale,
+                          QDate(2027, 6, 30)});
+            rows.insert(QString::number(++r), QJsonObject{{QStringLiteral("1"), code},
+                                                          {QStringLiteral("5"), QString::fromUtf8(d.whole)},
+                                                          {QStringLiteral("6"), QStringLiteral("10")},
+                                                          {QStringLiteral("9"), QStringLiteral("P1")}});
+            if (d.ratio == 1)
+                continue;
+            rows.insert(QString::number(++r), QJsonObject{{QStringLiteral("1"), code},
+                                                          {QStringLiteral("5"), QString::fromUtf8(d.loose)},
+                                                          {QStringLiteral("6"), rt::NumberText(10 * d.ratio)},
+                                                          {QStringLiteral("9"), QStringLiteral("P1")}});
+            wholeAndLoose << std::pair{r - 1, r};
+        }
+        data::Shared().CustomerRs = db().openRecordset(QStringLiteral("分销客户"), dao::RecordsetType::Table);
+        data::Shared().DrugCatalogRs = db().openRecordset(QStringLiteral("药品名录"), dao::RecordsetType::Table);
+        data::Shared().StockRs = db().openRecordset(QStringLiteral("FCKC"), dao::RecordsetType::Table);
+        openWindow();
+        QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton);
+        setHeader({{QStringLiteral("cboKF"), QStringLiteral("01")}, {QStringLiteral("cboKeHu"), QStringLiteral("客户甲")}});
+        typeRows(rows, true);
+        {
+            ui::MessageBoxScript script;
+            script.answerInput(coefficient);
+            QTest::mouseClick(m_w->cmdJiaGe(), Qt::LeftButton);
+            QCOMPARE(script.pending(), 0);
+        }
+        m_w->grab().save(qz::test::shotPath(QStringLiteral("fchsalepx-jiage-%1.png").arg(coefficient)));
+        // What each cell holds (the price behind its text where it shows a shorter one).
+        QList<double> prices, amounts;
+        for (int i = 1; i <= r; ++i) {
+            prices << m_w->lineGrid().CellValue(i, fCHSalePX::ColPrice, true).toDouble();
+            amounts << m_w->lineGrid().CellValue(i, fCHSalePX::ColAmount, true).toDouble();
+        }
+        const double shownTotal = numberOf(m_w->lblChuKuSum()->text());
+        ui::MessageBoxScript printQuestion;
+        printQuestion.answer(ui::Answer::No);
+        confirm(m_w->cmdNew());
+        QVERIFY2(m_w->lastOutcome().stored, qPrintable(test::alertTexts().join(QLatin1Char('|'))));
+
+        QList<double> storedPrices, storedAmounts;
+        db().forEachRow(QStringLiteral("SELECT \"单价\", \"金额\" FROM \"销售药品\" ORDER BY \"Dindex\""), {},
+                        [&](const QVariantList& row) {
+                            storedPrices << row.at(0).toDouble();
+                            storedAmounts << row.at(1).toDouble();
+                            return true;
+                        });
+        QCOMPARE(storedPrices, prices);
+        QCOMPARE(storedAmounts, amounts);
+        double sum = 0;
+        for (int i = 0; i < r; ++i) {
+            QVERIFY2(storedPrices.at(i) > 0, qPrintable(QStringLiteral("line %1").arg(i + 1)));
+            sum += storedAmounts.at(i);
+        }
+        const double total = db().scalar(QStringLiteral("SELECT \"售价合计\" FROM \"药品销售\"")).toDouble();
+        QCOMPARE(rt::Format(total, QStringLiteral("0.00")), rt::Format(sum, QStringLiteral("0.00")));
+        QCOMPARE(total, shownTotal);
+        // Each whole unit at its new price; its loose units, shared out of it, cost the same.
+        QCOMPARE(storedPrices.at(0), from10125);
+        QCOMPARE(storedPrices.at(1), from0335);
+        QCOMPARE(storedPrices.at(3), from10125);
+        QCOMPARE(storedPrices.at(5), from0335);
+        for (const auto& [whole, loose] : wholeAndLoose)
+            QCOMPARE(storedAmounts.at(loose - 1), storedAmounts.at(whole - 1));
     }
 
     // The exit password: off by the option, none without a stored password; else asked until

@@ -4,6 +4,11 @@
 // search.
 #include "documents/goldenjson.h"
 #include "documents/fCHyprk.h"
+#include "documents/fAddToGrdrk.h"
+#include "platform/runtime/format.h"
+#include "platform/runtime/moneytext.h"
+#include "data/stockkey.h"
+#include "documents/cellvalues.h"
 #include "data/document.h"
 #include "data/shareddata.h"
 #include "widgets/gridhelpers.h"
@@ -32,6 +37,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTableWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QtTest>
 
@@ -510,6 +516,174 @@ private slots:
             m_w->OnJiaGe(); // an empty answer changes nothing
         }
         QCOMPARE(grid().textMatrix(1, 7), QStringLiteral("11.500"));
+    }
+
+    // 价格 on the 进价 or the 售价 of whole and loose lines at pack ratios 1, 24 and 1,000: a
+    // loose price keeps its digits, as one typed would (0.0012346 a 片 up 15 % is 0.00141979,
+    // not 0.001), a whole unit's goes to three decimals; the stored lines, the rows they made
+    // and the total are the grid's.
+    void jiaGeLooseLines_data()
+    {
+        QTest::addColumn<bool>("cost"); // 进价 (是), else 售价 (否)
+        QTest::addColumn<QString>("coefficient");
+        QTest::addColumn<QStringList>("prices"); // line by line, as the lines start below
+        const QStringList up{QStringLiteral("11.644"), QStringLiteral("0.385"), QStringLiteral("0.016052045"),
+                             QStringLiteral("1.42"), QStringLiteral("0.00141979")};
+        const QStringList down{QStringLiteral("9.619"), QStringLiteral("0.318"), QStringLiteral("0.013260385"),
+                               QStringLiteral("1.173"), QStringLiteral("0.00117287")};
+        QTest::newRow("进价 up 15%") << true << QStringLiteral("0.15") << up;
+        QTest::newRow("进价 down 5%") << true << QStringLiteral("-0.05") << down;
+        QTest::newRow("售价 up 15%") << false << QStringLiteral("0.15") << up;
+        QTest::newRow("售价 down 5%") << false << QStringLiteral("-0.05") << down;
+    }
+    void jiaGeLooseLines()
+    {
+        QFETCH(bool, cost);
+        QFETCH(QString, coefficient);
+        QFETCH(QStringList, prices);
+        db().execute(QStringLiteral("INSERT INTO \"药品名录\"(\"编号\",\"名称\",\"规格\",\"整量单位\",\"散量单位\",\"整散比\",\"无批号\") "
+                                    "VALUES('5000001','葡萄糖','250ml','瓶','瓶',1,0),('5000024','维生素片','0.1g','盒','片',24,0),"
+                                    "('5001000','甘草片','0.1g','件','片',1000,0)"));
+        data::Shared().DrugCatalogRs = db().openRecordset(QStringLiteral("药品名录"), dao::RecordsetType::Table);
+        struct Line {
+            const char* code;
+            const char* unit;
+            const char* price; // 进价 and 售价 alike
+        };
+        const Line lines[] = {{"5000001", "瓶", "10.125"},
+                              {"5000024", "盒", "0.335"},
+                              {"5000024", "片", "0.0139583"},
+                              {"5001000", "件", "1.2346"},
+                              {"5001000", "片", "0.0012346"}};
+        const int col = cost ? int(fCHyprk::ColCost) : int(fCHyprk::ColSale);
+        openWindow();
+        QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton);
+        m_w->cboKF()->setEditText(QStringLiteral("01"));
+        m_w->cboGHS()->setEditText(QStringLiteral("供货甲"));
+        int r = 0;
+        for (const Line& l : lines) {
+            grid().setRow(++r);
+            grid().setTextMatrix(r, fCHyprk::ColUnit, QString::fromUtf8(l.unit));
+            grid().setTextMatrix(r, fCHyprk::ColQty, QStringLiteral("10"));
+            grid().setTextMatrix(r, fCHyprk::ColCost, QString::fromLatin1(l.price));
+            grid().setTextMatrix(r, fCHyprk::ColSale, QString::fromLatin1(l.price));
+            grid().setTextMatrix(r, fCHyprk::ColBatch, QStringLiteral("B%1").arg(r));
+            grid().setTextMatrix(r, fCHyprk::ColExpiry, QStringLiteral("2027-06-30"));
+            QVERIFY(m_w->FindYaoPingZiLiao(QStringLiteral("编号"), QString::fromLatin1(l.code)));
+        }
+        m_w->CeckMoney();
+        {
+            ui::MessageBoxScript script;
+            script.answer(cost ? ui::Answer::Yes : ui::Answer::No).answerInput(coefficient);
+            QTest::mouseClick(m_w->cmdJiaGe(), Qt::LeftButton);
+            QCOMPARE(script.pending(), 0);
+        }
+        // What each cell holds (the price behind its text where it shows a shorter one).
+        QStringList held;
+        QList<double> amounts;
+        for (int i = 1; i <= r; ++i) {
+            held << rt::NumberText(m_w->lineGrid().CellValue(i, col, true).toDouble());
+            amounts << m_w->lineGrid().CellValue(i, fCHyprk::ColAmount, true).toDouble();
+        }
+        QCOMPARE(held, prices);
+        const double shownTotal = numberOf(m_w->lblRuKuSum()->text());
+        ui::MessageBoxScript questions; // the offers of new default prices take their defaults
+        for (int press = 0; press < 5 && m_w->mode() != 0; ++press)
+            QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton);
+        QVERIFY2(m_w->lastOutcome().stored, qPrintable(test::alertTexts().join(QLatin1Char('|'))));
+
+        QList<QVariantList> stored;
+        db().forEachRow(QStringLiteral("SELECT \"编号\", \"单位\", \"进价\", \"售价\", \"进价合计\", \"批号\" FROM \"入库药品\" "
+                                       "ORDER BY \"Dindex\""),
+                        {}, [&](const QVariantList& row) {
+                            stored << row;
+                            return true;
+                        });
+        QCOMPARE(stored.size(), r);
+        const QHash<QString, double> ratios{{QStringLiteral("5000001"), 1}, {QStringLiteral("5000024"), 24}, {QStringLiteral("5001000"), 1000}};
+        double sum = 0;
+        for (int i = 0; i < r; ++i) {
+            const QVariantList& row = stored.at(i);
+            QCOMPARE(row.at(cost ? 2 : 3).toDouble(), prices.at(i).toDouble());
+            QCOMPARE(row.at(4).toDouble(), amounts.at(i));
+            sum += row.at(4).toDouble();
+            // The row the line made holds its 数量 in 片 under the key of its 进价 per 片.
+            const double perUnit = row.at(1).toString() == QStringLiteral("片") ? 1 : ratios.value(row.at(0).toString());
+            const QString key = data::StockBatchKey(QStringLiteral("01"), row.at(0).toString(), row.at(5).toString(),
+                                                    row.at(2).toDouble() / perUnit);
+            QCOMPARE(db().scalar(QStringLiteral("SELECT \"数量\" FROM \"FCKC\" WHERE \"Index\" = ?"), {key}).toDouble(), 10 * perUnit);
+        }
+        const double total = db().scalar(QStringLiteral("SELECT \"进价合计\" FROM \"入库资料\"")).toDouble();
+        QCOMPARE(total, shownTotal);
+        QCOMPARE(rt::Format(total, QStringLiteral("0.00")), rt::Format(sum, QStringLiteral("0.00")));
+    }
+
+    // One batch received twice at one price is one row: 1 盒 at the 10.00 the picker offers,
+    // then a 盒's worth of 片 at the cost the picker offers per 片. That is the catalogue's own
+    // cost to its last digit (0.416666666666667 at 24, 1.42857142857143 at 7), as the first
+    // receipt keyed its row, not the eight decimals a price shows (0.41666667).
+    void pickerReceiptsKeepOneRow_data()
+    {
+        QTest::addColumn<double>("ratio");
+        QTest::newRow("24 a 盒") << 24.0;
+        QTest::newRow("7 a 盒") << 7.0;
+    }
+    void pickerReceiptsKeepOneRow()
+    {
+        QFETCH(double, ratio);
+        const QString code = QStringLiteral("5000010");
+        const double loose = rt::NumberText(10 / ratio).toDouble(); // as a receipt of 10.00 a 盒 left it
+        db().execute(QStringLiteral("INSERT INTO \"药品名录\"(\"编号\",\"名称\",\"规格\",\"整量单位\",\"散量单位\",\"整散比\",\"进价\","
+                                    "\"售价\",\"售价2\",\"零售价\",\"无批号\") VALUES(?,'维生素片','0.1g','盒','片',?,?,?,?,?,0)"),
+                     {code, ratio, loose, rt::NumberText(20 / ratio).toDouble(), rt::NumberText(20 / ratio).toDouble(),
+                      rt::NumberText(30 / ratio).toDouble()});
+        data::Shared().DrugCatalogRs = db().openRecordset(QStringLiteral("药品名录"), dao::RecordsetType::Table);
+        openWindow();
+        m_w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
+        for (const bool inPieces : {false, true}) {
+            const QString quantity = inPieces ? rt::NumberText(ratio) : QStringLiteral("1");
+            QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton);
+            m_w->cboKF()->setEditText(QStringLiteral("01"));
+            m_w->cboGHS()->setEditText(QStringLiteral("供货甲"));
+            enter(1, 1);
+            QTest::keyClick(m_w->lineGrid().txtBianMa(), Qt::Key_Plus);
+            QPointer<fAddToGrdrk> picker = fAddToGrdrk::instance(false);
+            QVERIFY(picker && picker->isVisible());
+            picker->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(picker));
+            picker->txtEnter->setFocus();
+            QTest::keyClicks(picker->txtEnter, code);
+            QTest::keyClick(picker->txtEnter, Qt::Key_Return); // the search, then the unit
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(picker->cboDanWei));
+            if (inPieces)
+                QTest::keyClick(picker->cboDanWei, Qt::Key_Down);
+            // Enter on every stop, with the quantity and the batch typed where the walk holds.
+            for (int i = 0; i < 20 && grid().textMatrix(1, fCHyprk::ColCode).isEmpty(); ++i) {
+                QWidget* at = QApplication::focusWidget();
+                QVERIFY(at && picker->isAncestorOf(at));
+                if (at == picker->txtNum && picker->txtNum->text().isEmpty())
+                    QTest::keyClicks(at, quantity);
+                if (at == picker->txtPiHao && picker->txtPiHao->text().trimmed().isEmpty())
+                    QTest::keyClicks(at, QStringLiteral("K1"));
+                QTest::keyClick(at, Qt::Key_Return);
+            }
+            QCOMPARE(grid().textMatrix(1, fCHyprk::ColUnit), inPieces ? QStringLiteral("片") : QStringLiteral("盒"));
+            QCOMPARE(rt::NumberText(m_w->lineGrid().CellValue(1, fCHyprk::ColCost, true).toDouble()),
+                     rt::NumberText(inPieces ? loose : 10.0));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QTRY_VERIFY(!picker); // closed, and so unloaded
+            ui::MessageBoxScript questions; // no offer of a new default price is looked for
+            for (int press = 0; press < 5 && m_w->mode() != 0; ++press)
+                QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton);
+            QVERIFY2(m_w->lastOutcome().stored, qPrintable(test::alertTexts().join(QLatin1Char('|'))));
+            QVERIFY(questions.shown().isEmpty());
+        }
+        QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"FCKC\" WHERE \"编号\" = ?"), {code}).toInt(), 1);
+        QCOMPARE(db().scalar(QStringLiteral("SELECT \"数量\" FROM \"FCKC\" WHERE \"Index\" = ?"),
+                             {data::StockBatchKey(QStringLiteral("01"), code, QStringLiteral("K1"), loose)})
+                     .toDouble(),
+                 2 * ratio);
     }
 
     // Opened as the menu opens it, the window leaves the keyboard on 新增: Enter starts a

@@ -1,18 +1,21 @@
 // The exchange file's read-in through the real command and the real stock-in and sales windows:
 // a document read in moves no partner's 发生金额 when it is stored, and none when the clerk
 // edits it in its window or voids it there; a document saved in the window still moves its
-// partner by its total, on the void too.
+// partner by its total, on the void too. A line read in at its cost printed to eight decimals
+// goes into the row of that cost, and stays there through its edit and void.
 #include "exchange/exchangecommands.h"
 #include "documents/fCHSalePX.h"
 #include "documents/fCHyprk.h"
 #include "data/documentstore.h"
 #include "data/exchangefile.h"
+#include "data/passwords.h"
 #include "data/shareddata.h"
 #include "data/stockkey.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/sqltext.h"
 #include "platform/runtime/dates.h"
+#include "platform/runtime/format.h"
 #include "platform/ui/commondialogscript.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/messageboxscript.h"
@@ -189,6 +192,103 @@ private slots:
         voidInWindow();
         QCOMPARE(amount(info.partnerTable, partner), 0.0);
         QCOMPARE(stock(), 1000.0);
+    }
+
+    // A batch at 12.31 a 盒 of 24 keeps 0.512916666666667 a 片; a branch's file prints the cost
+    // to eight decimals, 0.51291667. A line read in at either goes into the row of the other
+    // when that is the row of the batch whose cost prints alike: a sale into the stock-in's row,
+    // a stock-in into the row a sale read in earlier made below zero. It keeps that row (and its
+    // 进价) through its edit and void in the window: one batch at one price stays one row.
+    void readInAtThePrintedCost_data()
+    {
+        QTest::addColumn<bool>("sale");
+        QTest::newRow("sale") << true;
+        QTest::newRow("stock-in") << false;
+    }
+    void readInAtThePrintedCost()
+    {
+        QFETCH(bool, sale);
+        const DocumentKind kind = sale ? DocumentKind::Sale : DocumentKind::StockIn;
+        const data::DocumentKindInfo& info = data::KindInfo(kind);
+        const QString number = info.prefix + QStringLiteral("2603101");
+        const QString code = QStringLiteral("2030024"), batch = QStringLiteral("S");
+        const double exact = rt::NumberText(12.31 / 24).toDouble(), printed = 0.51291667;
+        const double rowCost = sale ? exact : printed;
+        const double lineCost = sale ? printed : exact;
+        const double start = sale ? 100 : -7; // the row: a stock-in's, or a sale's below zero
+        const double sign = sale ? -1 : 1;
+        const QString catalogue = QStringLiteral("INSERT INTO \"药品名录\" (\"编号\", \"名称\", \"规格\", \"整量单位\", \"散量单位\", "
+                                                 "\"整散比\", \"进价\", \"售价\") VALUES ('2030024', '维生素片', '0.1g', '盒', '片', 24, ?, 0.8)");
+        const QString dj = data::ExchangeFilePath(m_file->home.path(), number);
+        {
+            auto source = dao::Database::open(m_file->home.makeDataFile(QString(), QStringLiteral("source.dat")), data::MainPassword());
+            source->execute(catalogue, {exact});
+            source->execute(QStringLiteral("INSERT INTO %1 (\"单号\", \"日期\", %2, \"库房\") VALUES (?, ?, ?, '01')")
+                                .arg(dao::quoteIdentifier(info.headerTable), dao::quoteIdentifier(info.partnerColumn)),
+                            {number, QDate(2026, 3, 10), sale ? QStringLiteral("甲医院") : QStringLiteral("供货甲")});
+            source->execute(QStringLiteral("INSERT INTO %1 (\"单号\", \"Dindex\", \"编号\", \"名称\", \"规格\", \"单位\", \"数量\", "
+                                           "\"进价\", %2, \"零售价\", \"批号\", \"效期\") VALUES (?, 1, ?, '维生素片', '0.1g', '片', 7, ?, "
+                                           "0.8, 1, ?, ?)")
+                                .arg(dao::quoteIdentifier(info.lineTable), sale ? QStringLiteral("\"单价\"") : QStringLiteral("\"售价\"")),
+                            {number, code, lineCost, batch, QDate(2027, 6, 30)});
+            const data::ExchangeWriteResult w = data::WriteExchangeFile(*source, kind, number, dj);
+            QVERIFY2(w.ok, qPrintable(w.message));
+        }
+        db().execute(catalogue, {exact});
+        const QString key = data::StockBatchKey(QStringLiteral("01"), code, batch, rowCost);
+        db().execute(QStringLiteral("INSERT INTO \"FCKC\" (\"Index\", \"库房\", \"编号\", \"名称\", \"批号\", \"数量\", \"进价\", \"售价\", "
+                                    "\"单位\", \"效期\") VALUES (?, '01', ?, '维生素片', ?, ?, ?, 0.8, '片', ?)"),
+                     {key, code, batch, start, rowCost, QDate(2027, 6, 30)});
+        data::Shared().DrugCatalogRs = db().openRecordset(QStringLiteral("药品名录"), dao::RecordsetType::Table);
+        data::Shared().StockRs = db().openRecordset(QStringLiteral("FCKC"), dao::RecordsetType::Table);
+        const auto oneRowHolding = [&](double quantity) {
+            QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"FCKC\" WHERE \"编号\" = ?"), {code}).toInt(), 1);
+            QCOMPARE(db().scalar(QStringLiteral("SELECT \"数量\" FROM \"FCKC\" WHERE \"Index\" = ?"), {key}).toDouble(), quantity);
+        };
+
+        if (sale)
+            m_w = std::make_unique<documents::fCHSalePX>(db());
+        else
+            m_w = std::make_unique<documents::fCHyprk>(db());
+        m_w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_w.get()));
+        shell::SetActiveDocumentForm(*m_w);
+        {
+            ui::CommonDialogScript files;
+            files.choose(dj);
+            ui::MessageBoxScript yes;
+            yes.answer(ui::Answer::Yes);
+            exchange::ReadIntoActiveDocument();
+            QCOMPARE(files.pending(), 0);
+        }
+        QCOMPARE(m_w->txtDanHao()->text(), number);
+        oneRowHolding(start + sign * 7);
+        const QString notice = test::alertTexts().join(QLatin1Char('|'));
+        QVERIFY2(notice.contains(QStringLiteral("保留8位小数的结果，") + (sale ? QStringLiteral("已从该库存记录出库")
+                                                                          : QStringLiteral("已入该库存记录"))),
+                 qPrintable(notice));
+        const QString lineQuery = QStringLiteral("SELECT %2 FROM %1 WHERE \"单号\" = ?").arg(dao::quoteIdentifier(info.lineTable));
+        QCOMPARE(db().scalar(lineQuery.arg(QStringLiteral("\"进价\"")), {number}).toDouble(), rowCost);
+        QCOMPARE(db().scalar(lineQuery.arg(dao::quoteIdentifier(data::LineBatchKeyColumn)), {number}).toString(), key);
+
+        QTest::mouseClick(m_w->cmdEdit(), Qt::LeftButton);
+        QCOMPARE(m_w->mode(), 2);
+        m_w->mfG()->setRow(1);
+        m_w->mfG()->setTextMatrix(1, 6, QStringLiteral("5"));
+        m_w->CeckMoney();
+        {
+            ui::MessageBoxScript questions; // an offer of a new default price takes its default
+            confirm(m_w->cmdEdit());
+        }
+        QVERIFY2(m_w->lastOutcome().stored, qPrintable(test::alertTexts().join(QLatin1Char('|'))));
+        oneRowHolding(start + sign * 5);
+
+        QVERIFY(widgets::FindDocument(*m_w, number));
+        ui::MessageBoxScript yes;
+        yes.answer(ui::Answer::Yes);
+        QTest::mouseClick(m_w->cmdChongXiao(), Qt::LeftButton);
+        QVERIFY2(m_w->lastOutcome().stored, qPrintable(test::alertTexts().join(QLatin1Char('|'))));
+        oneRowHolding(start);
     }
 };
 
