@@ -343,14 +343,39 @@ void fCHKc::DoCancelUpdate()
     cmdCancel->setEnabled(false);
 }
 
-bool fCHKc::locateRow(const QString& sFind)
+bool fCHKc::locateRow(dao::Recordset& rs, const QString& sFind)
 {
-    dao::Recordset* rs = recordset();
-    const dao::Recordset::Source source = rs->source();
+    const dao::Recordset::Source source = rs.source();
     const QString index = LocateStockRow(data::SharedDatabase(), {source.sql, source.values}, sFind);
+    m_fileAnswer = FileAnswer{{source.sql, source.values}, sFind, index};
     if (index.isEmpty())
         return false;
-    return rs->findFirst({{QStringLiteral("Index"), dao::CompareOp::Equal, index}});
+    return rs.findFirst({{QStringLiteral("Index"), dao::CompareOp::Equal, index}});
+}
+
+std::optional<BoundQuery> fCHKc::widerRows() const
+{
+    QString sBy;
+    const BoundQuery all = StockLoadQuery(QString(), QString(), sBy, false);
+    if (rowsSource().sql == all.sql && rowsSource().values == all.values)
+        return std::nullopt;
+    return all;
+}
+
+bool fCHKc::mayHold(const BoundQuery& rows, const QString& sFind)
+{
+    // One statement on the file answers before any rows are read; the one locateRow asked, when
+    // it was asked of these rows, is not asked again.
+    if (m_fileAnswer && m_fileAnswer->sFind == sFind && m_fileAnswer->rows.sql == rows.sql
+        && m_fileAnswer->rows.values == rows.values)
+        return !m_fileAnswer->index.isEmpty();
+    return !LocateStockRow(data::SharedDatabase(), rows, sFind).isEmpty();
+}
+
+void fCHKc::rowsWidened(const BoundQuery& rows)
+{
+    RecordWindow::rowsWidened(rows);
+    StockListSource = rows;
 }
 
 QString fCHKc::deleteQuestion() const

@@ -112,7 +112,12 @@ protected:
     void beginEdit() override;
     bool saveRecord(Mode mode) override;
     void saveFailed(Mode mode) override;
-    bool locateRow(const QString& sFind) override;
+    bool locateRow(dao::Recordset& rs, const QString& sFind) override;
+    // Without a selection (one drug's batches, a filter, or zero stock hidden) the stock window
+    // holds every batch row, zero stock included, as loading shows them.
+    std::optional<BoundQuery> widerRows() const override;
+    bool mayHold(const BoundQuery& rows, const QString& sFind) override;
+    void rowsWidened(const BoundQuery& rows) override;
     QString deleteQuestion() const override;
     void rowShown() override;
     void filterRan(const BoundQuery& statement, bool rows) override;
@@ -125,6 +130,13 @@ private:
     void cmdJiLuClick();
     void handOver();
 
+    // What the file answered the last 定位 over the rows read by a statement: asked once.
+    struct FileAnswer {
+        BoundQuery rows;
+        QString sFind;
+        QString index;
+    };
+    std::optional<FileAnswer> m_fileAnswer;
     SalesLineTarget* m_sales = nullptr;
     QPointer<QWidget> m_salesWindow;
     QDate m_today;

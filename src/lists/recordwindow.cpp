@@ -31,6 +31,11 @@
 
 namespace qz::lists {
 
+QString WidenedToAllRowsText(const QString& sFind)
+{
+    return QStringLiteral("“%1”不在当前加载的记录中，已改为加载全部记录。").arg(sFind);
+}
+
 RecordWindowHooks& RecordHooks()
 {
     static RecordWindowHooks hooks;
@@ -208,12 +213,21 @@ void RecordWindow::setRecordset(std::unique_ptr<dao::Recordset> rs, bool lastCur
         m_rs->cancelUpdate(); // the pending row goes with the old rows
     Dta->setRecordset(nullptr);
     m_rs = std::move(rs);
+    noteRowsSource();
     if (m_rs && !(m_rs->bof() && m_rs->eof())) {
         m_rs->moveLast(); // makes the count exact
         if (!lastCurrent)
             m_rs->moveFirst();
     }
     Dta->setRecordset(m_rs.get());
+}
+
+void RecordWindow::noteRowsSource()
+{
+    // Noted while the rows are open: a recordset whose file was closed under it no longer says.
+    m_rowsSource = {};
+    if (m_rs && m_rs->isOpen())
+        m_rowsSource = {m_rs->name(), m_rs->source().values};
 }
 
 void RecordWindow::loadRows()
@@ -570,15 +584,27 @@ bool RecordWindow::shownRecordInFile()
 
 void RecordWindow::showRowsAgain()
 {
+    readRowsAgain(false);
+}
+
+void RecordWindow::readRowsAgain(bool newFile)
+{
     const dao::RowAtEdit shown = binder->shownRow();
     const int at = m_shownPosition;
     try {
-        if (m_rs && m_rs->isOpen()) {
-            if (m_rs->editMode() != dao::EditMode::None)
-                m_rs->cancelUpdate();
-            Dta->setRecordset(nullptr);
+        if (m_rs && m_rs->isOpen() && m_rs->editMode() != dao::EditMode::None)
+            m_rs->cancelUpdate();
+        Dta->setRecordset(nullptr);
+        if (newFile) {
+            m_rs.reset(); // the old file's rows
+            if (!m_rowsSource.sql.isEmpty())
+                m_rs = data::SharedDatabase().openRecordset(m_rowsSource.sql, dao::RecordsetType::Dynaset,
+                                                            m_rowsSource.values);
+        } else if (m_rs && m_rs->isOpen()) {
             m_rs->requery();
-            rowsReadAgain();
+        }
+        rowsReadAgain();
+        if (m_rs && m_rs->isOpen()) {
             const int count = m_rs->recordCount();
             bool found = false;
             // The record by any key it still holds (renamed, it keeps its code).
@@ -594,6 +620,16 @@ void RecordWindow::showRowsAgain()
     }
     SetEditMode(Browse);
     Dta->setRecordset(m_rs.get());
+}
+
+void RecordWindow::DataFileReopened()
+{
+    const Mode was = m_mode;
+    readRowsAgain(true);
+    if (was == Adding)
+        alerts::DisplayAlert(this, ReopenedWhileAddingText, 3000, alerts::AlertSoundWarning);
+    else if (was == Editing)
+        alerts::DisplayAlert(this, ReopenedWhileEditingText, 3000, alerts::AlertSoundWarning);
 }
 
 void RecordWindow::tellGone(const QString& text)
@@ -696,11 +732,66 @@ void RecordWindow::cmdFindClick()
     }
 }
 
-bool RecordWindow::locateRow(const QString& sFind)
+bool RecordWindow::locateRow(dao::Recordset& rs, const QString& sFind)
 {
-    if (data::FindTyped(*m_rs, QStringLiteral("编号"), sFind))
+    if (data::FindTyped(rs, QStringLiteral("编号"), sFind))
         return true;
-    return m_rs->findFirst({{QStringLiteral("名称"), dao::CompareOp::Contains, sFind}});
+    return rs.findFirst({{QStringLiteral("名称"), dao::CompareOp::Contains, sFind}});
+}
+
+std::optional<BoundQuery> RecordWindow::widerRows() const
+{
+    if (CaptionPrefix.isEmpty())
+        return std::nullopt;
+    return BoundQuery{m_table, {}};
+}
+
+void RecordWindow::rowsWidened(const BoundQuery& rows)
+{
+    (void)rows;
+    CaptionPrefix.clear();
+}
+
+bool RecordWindow::locateInFile(const QString& sFind)
+{
+    // Another seat may have added the record since the rows were read: the file is asked by the
+    // statement that read them (a selection stays one), then by the rows the window shows
+    // without its selection, which is then said to be gone.
+    try {
+        if (!m_rowsSource.sql.isEmpty() && mayHold(m_rowsSource, sFind)) {
+            auto again = data::SharedDatabase().openRecordset(m_rowsSource.sql, dao::RecordsetType::Dynaset,
+                                                              m_rowsSource.values);
+            if (locateRow(*again, sFind)) {
+                takeRows(std::move(again));
+                return true;
+            }
+        }
+        const std::optional<BoundQuery> wider = widerRows();
+        if (!wider || !mayHold(*wider, sFind))
+            return false;
+        auto all = data::SharedDatabase().openRecordset(wider->sql, dao::RecordsetType::Dynaset, wider->values);
+        if (!locateRow(*all, sFind))
+            return false;
+        rowsWidened(*wider);
+        takeRows(std::move(all));
+        alerts::DisplayAlert(this, WidenedToAllRowsText(sFind), 3000, alerts::AlertSoundNotice);
+        return true;
+    } catch (...) {
+        return false; // the file cannot say: the rows as loaded answered
+    }
+}
+
+void RecordWindow::takeRows(std::unique_ptr<dao::Recordset> rs)
+{
+    const dao::Bookmark at = rs->bookmark();
+    Dta->setRecordset(nullptr);
+    m_rs = std::move(rs);
+    noteRowsSource();
+    m_rs->moveLast(); // makes the count exact
+    rowsReadAgain();
+    m_rs->setBookmark(at);
+    SetEditMode(Browse);
+    Dta->setRecordset(m_rs.get());
 }
 
 bool RecordWindow::FindBanHao(QString sFind)
@@ -725,10 +816,12 @@ bool RecordWindow::FindBanHao(QString sFind)
     }
     bool found = false;
     try {
-        found = locateRow(sFind);
+        found = locateRow(*m_rs, sFind);
     } catch (...) {
         found = false; // a search that fails finds nothing; the row stays
     }
+    if (!found && locateInFile(sFind))
+        return true;
     if (!found && here.isValid()) {
         try {
             m_rs->setBookmark(here);

@@ -19,8 +19,13 @@
 //  6. Another program takes the focus while adding or editing: Deactivate's question.
 //  7. Closing: refused while adding or editing, whatever step 6 did to bEdit; otherwise
 //     closing() (the window's own hand-overs), then the window goes (OpenWindowCount - 1).
+//  8. The data file opened again under the window (DataFileReopened): the rows are read from
+//     the new file by the statement that read them; an add or edit in progress is dropped,
+//     said in words.
 // 修改 and 删除 first ask the file whether it still holds the record shown (shownRecordInFile):
 // one another seat deleted is said in words and the rows are read again, on its neighbour.
+// 定位 (and a list's jump) to a record the rows lack asks the file too (locateInFile): one
+// another seat added since the rows were read is shown, with the rows read again.
 #pragma once
 
 #include "lists/stockrules.h"
@@ -33,6 +38,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QGridLayout;
 class QKeyEvent;
@@ -54,6 +60,11 @@ inline const QString RecordDeletedText = QStringLiteral("其他用户已删除�
 inline const QString RecordAlreadyDeletedText = QStringLiteral("其他用户已删除了此记录。");
 inline const QString RecordDeletedWhileEditingText =
     QStringLiteral("其他用户已删除了此记录，您的修改没有保存。请取消后查看重新显示的记录。");
+// What a record window says when the data file was opened again while it added or edited a row.
+inline const QString ReopenedWhileAddingText = QStringLiteral("数据文件已重新打开，正在增加的记录没有保存，请重新录入。");
+inline const QString ReopenedWhileEditingText = QStringLiteral("数据文件已重新打开，正在修改的记录没有保存，请重新修改。");
+// 定位 of a record outside the selection the window held: the window holds all rows now.
+QString WidenedToAllRowsText(const QString& sFind);
 
 // What the record windows ask of the list viewer, the query designer and the list printing.
 // Each is set once at start by the part that owns that window; unset, the button does nothing.
@@ -95,6 +106,12 @@ public:
     void SetDtaCaption();
     // Enables the boxes (those of inputControls()), sets bEdit, Dta the opposite.
     virtual void ControlsEnabled(bool bEnabled);
+    // The data file was opened again (it had been replaced under the program): the rows held
+    // are the old file's, and an add or edit on them could never be stored. The rows are read
+    // from the file now open by the statement that read them, on the record shown when the file
+    // holds it, in browse mode; what was being typed is dropped and said. Rows that cannot be
+    // read leave the window empty in browse mode, to be closed or loaded with 全部.
+    void DataFileReopened();
 
     bool bEdit = false;
     QString CaptionPrefix;
@@ -174,8 +191,24 @@ protected:
     // written again, so it passes. Otherwise values, and their boxes, become what is written: a
     // new code typed in full-width forms half-width (FindTextRefusal).
     bool refuseTexts(QHash<QString, QVariant>& values);
-    // The record to make current for FindBanHao; true when found.
-    virtual bool locateRow(const QString& sFind);
+    // The record to make current for FindBanHao among the rows of rs; true when found (then
+    // current).
+    virtual bool locateRow(dao::Recordset& rs, const QString& sFind);
+    // The statement that read the rows held (a table's name, or a SELECT and its values).
+    const BoundQuery& rowsSource() const { return m_rowsSource; }
+    // The rows the window shows without a selection, when it holds one (a filter result): a
+    // 定位 of a record outside the selection takes them. None by default without a filter.
+    virtual std::optional<BoundQuery> widerRows() const;
+    // Whether rows (as the file holds them now) may hold a record that locateRow would find:
+    // false spares reading them. The default cannot tell without reading.
+    virtual bool mayHold(const BoundQuery& rows, const QString& sFind)
+    {
+        (void)rows;
+        (void)sFind;
+        return true;
+    }
+    // The window took the rows of widerRows(): its selection is gone.
+    virtual void rowsWidened(const BoundQuery& rows);
     virtual QString deleteQuestion() const;
     // 删除, around the base's checks and question: whether the window lets the row go at all
     // (it says why not); the delete itself; what the window says of a delete the file refused
@@ -227,10 +260,19 @@ private:
     bool takeRefusalByAnotherSeat();
     // Says text, then shows the rows again: the record shown is gone from the file.
     void tellGone(const QString& text);
+    // showRowsAgain(), the rows read by requery or, when the file was opened again, anew.
+    void readRowsAgain(bool newFile);
+    // FindBanHao of a record the rows lack: the rows read again from the file, then the wider
+    // rows of a selection; true when found and shown.
+    bool locateInFile(const QString& sFind);
+    // Rows read for locateInFile become the window's, on their current row.
+    void takeRows(std::unique_ptr<dao::Recordset> rs);
+    void noteRowsSource();
 
     QString m_table;
     Mode m_mode = Browse;
     std::unique_ptr<dao::Recordset> m_rs;
+    BoundQuery m_rowsSource;
     QGridLayout* m_form;
     QVBoxLayout* m_buttons;
     QVBoxLayout* m_top;

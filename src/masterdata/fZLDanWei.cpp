@@ -33,10 +33,10 @@ QList<MasterWindow::WalkStep> fZLDanWei::walkSteps() const
     return {{txtMingCheng, true}, {txtBeiZhu, false}};
 }
 
-bool fZLDanWei::locateRow(const QString& sFind)
+bool fZLDanWei::locateRow(dao::Recordset& rs, const QString& sFind)
 {
     // The whole name only: a unit has no code, and part of a name finds nothing.
-    return recordset()->findFirst({{QStringLiteral("名称"), dao::CompareOp::Equal, sFind}});
+    return rs.findFirst({{QStringLiteral("名称"), dao::CompareOp::Equal, sFind}});
 }
 
 QString fZLDanWei::deleteQuestion() const

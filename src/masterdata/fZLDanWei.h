@@ -26,7 +26,7 @@ public:
 protected:
     QList<QWidget*> taggedBoxes() const override;
     QList<WalkStep> walkSteps() const override;
-    bool locateRow(const QString& sFind) override;
+    bool locateRow(dao::Recordset& rs, const QString& sFind) override;
     QString deleteQuestion() const override;
 };
 

@@ -452,6 +452,14 @@ void fZLFenLei::rowsReadAgain()
     fillList();
 }
 
+std::optional<lists::BoundQuery> fZLFenLei::widerRows() const
+{
+    const lists::BoundQuery level = CategoryLevelQuery(m_level, chosenDaLei(), chosenZhongLei());
+    if (rowsSource().sql == level.sql && rowsSource().values == level.values)
+        return std::nullopt;
+    return level;
+}
+
 void fZLFenLei::cmdFindClick()
 {
     if (!lists::RecordHooks().filter)

@@ -69,6 +69,8 @@ protected:
     void deleteRecord(dao::Recordset& rs) override;
     void rowDeleted() override;
     void rowsReadAgain() override;
+    // A filter's selection widens to the level shown, within the chosen parents.
+    std::optional<lists::BoundQuery> widerRows() const override;
     void rowShown() override;
 
     bool eventFilter(QObject* watched, QEvent* event) override;

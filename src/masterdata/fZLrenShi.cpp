@@ -92,11 +92,11 @@ bool fZLrenShi::mayDelete()
     return false;
 }
 
-bool fZLrenShi::locateRow(const QString& sFind)
+bool fZLrenShi::locateRow(dao::Recordset& rs, const QString& sFind)
 {
-    if (data::FindTyped(*recordset(), QStringLiteral("编号"), sFind))
+    if (data::FindTyped(rs, QStringLiteral("编号"), sFind))
         return true;
-    return recordset()->findFirst({{QStringLiteral("姓名"), dao::CompareOp::Contains, sFind}});
+    return rs.findFirst({{QStringLiteral("姓名"), dao::CompareOp::Contains, sFind}});
 }
 
 QString fZLrenShi::deleteQuestion() const

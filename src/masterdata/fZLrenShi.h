@@ -39,7 +39,7 @@ protected:
     QList<WalkStep> walkSteps() const override;
     void SetEditMode(Mode mode) override;
     void beginEdit() override;
-    bool locateRow(const QString& sFind) override;
+    bool locateRow(dao::Recordset& rs, const QString& sFind) override;
     QString deleteQuestion() const override;
     // The superuser's row is refused before 删除's question.
     bool mayDelete() override;

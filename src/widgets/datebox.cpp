@@ -33,6 +33,9 @@ protected:
         case QEvent::ShortcutOverride:
             // Keys go to the widget with the focus, which is the box while it is typed in.
             return watched == m_box && m_box->gateKey(static_cast<QKeyEvent*>(event));
+        case QEvent::KeyRelease:
+            // Taken where it first arrives (the window): the menu bar acts on it there.
+            return m_box->holdAltRelease(static_cast<QKeyEvent*>(event));
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
         case QEvent::MouseButtonRelease:
@@ -116,7 +119,7 @@ void DateBox::endTyping()
 
 void DateBox::settle()
 {
-    if (!m_typing && !m_heldKey && !m_heldPress && !m_takeBackPress)
+    if (!m_typing && !m_heldKey && !m_heldPress && !m_takeBackPress && !m_heldAltRelease)
         watchProgram(false);
 }
 
@@ -147,9 +150,23 @@ bool modifierOnly(int key)
 
 } // namespace
 
+bool DateBox::holdAltRelease(QKeyEvent* event)
+{
+    if (!m_heldAltRelease || (event->key() != Qt::Key_Alt && event->key() != Qt::Key_Meta) || event->isAutoRepeat())
+        return false;
+    m_heldAltRelease = false;
+    settle();
+    return true;
+}
+
 bool DateBox::gateKey(QKeyEvent* event)
 {
     const int key = event->key();
+    if (m_heldAltRelease && event->type() == QEvent::KeyPress && !modifierOnly(key)
+        && !(event->modifiers() & (Qt::AltModifier | Qt::MetaModifier))) {
+        m_heldAltRelease = false; // Alt was let go where the box did not see it
+        settle();
+    }
     if (m_takeBackPress && event->type() == QEvent::KeyPress) {
         m_takeBackPress = false; // the click never came
         settle();
@@ -192,6 +209,14 @@ bool DateBox::gateKey(QKeyEvent* event)
     static_cast<QObject*>(lineEdit())->event(&check);
     if (check.isAccepted())
         return false;
+    // The Alt press before the letter armed the menu bar's keyboard walk, and its release would
+    // open it, as the letter it would have seen first is used up here: that release is held
+    // too. Held from before the text is named, as the alert lets the keys already typed through
+    // (the release among them), and ahead of the menu bar's own watch, which Alt's press began.
+    if ((event->modifiers() & (Qt::AltModifier | Qt::MetaModifier)) && !readTyped()) {
+        m_heldAltRelease = true;
+        watchProgram(true);
+    }
     if (commitTyping())
         return false;
     selectAll();

@@ -14,7 +14,9 @@
 // While a text is typed nothing else in the program acts before it is read: a shortcut (Alt+O
 // for 确定, F4), Enter, Tab or a click anywhere outside the box first ends the typing, and when
 // the text cannot be read the key or click is held (used up), so that no save or walk runs on
-// the date held before.
+// the date held before. A held key leaves the keyboard in the box, its text selected: an
+// Alt+letter holds the release of Alt too, which would otherwise open the main window's menu
+// bar to the keyboard.
 #pragma once
 
 #include <QDateEdit>
@@ -59,6 +61,8 @@ private:
     bool gateWidgetClick(QEvent* event);
     // The release of a held press is held too; true: held.
     bool holdRelease();
+    // The release of Alt around a letter that was held; true: held.
+    bool holdAltRelease(QKeyEvent* event);
     void startTyping(bool fresh);
     void endTyping();
     // The gate watches the whole program while a text is typed or a held key or click is still
@@ -77,6 +81,7 @@ private:
     // A key whose shortcut check was held: its key press is held too.
     std::optional<QKeyCombination> m_heldKey;
     bool m_heldPress = false; // a mouse press was held: its release is held too
+    bool m_heldAltRelease = false; // an Alt+letter was held: the release of Alt is held too
     bool m_takeBackPress = false; // a press took the focus from an unread text: hold it on arrival
 };
 

@@ -3,8 +3,10 @@
 // the values it showed, so the other seat's posting is never undone; a column both changed
 // since the window showed the row, or a row that is no longer the record shown, is refused
 // with 3197 and the window stays editing, with 取消 (and Esc) as its way back to the record as
-// the file has it now. A record another seat deleted is said in words at 修改, 删除 and 确定.
+// the file has it now. A record another seat deleted is said in words at 修改, 删除 and 确定;
+// one another seat added is found by 定位.
 #include "data/passwords.h"
+#include "data/shareddata.h"
 #include "lists/fCHKc.h"
 #include "masterdata/fZLDanWei.h"
 #include "masterdata/fZLFenLei.h"
@@ -26,6 +28,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QtTest>
 
 using namespace qz;
@@ -143,6 +146,8 @@ private slots:
     void refusedEditLeadsBack();
     void deletedRecordIsSaidInWords_data();
     void deletedRecordIsSaidInWords();
+    void locatingReadsTheFile_data();
+    void locatingReadsTheFile();
 };
 
 void tst_RecordSeats::stockRemarkKeepsAnotherSeatsSale()
@@ -664,6 +669,120 @@ void tst_RecordSeats::deletedRecordIsSaidInWords()
     QTest::mouseClick(w->cmdEdit, Qt::LeftButton); // nothing changed: stored as it is
     QCOMPARE(w->mode(), lists::RecordWindow::Browse);
     QCOMPARE(test::alertTexts(), QStringList());
+}
+
+// Another seat adds a customer, a drug and batches after the window read its rows: 定位 (and
+// a list's jump, which arrives at FindBanHao with the key) shows the new record, the rows read
+// again. A window holding a selection keeps it when the new record lies within it, and says so
+// when it had to load all rows to show it. A key the file lacks leaves the window where it
+// was, saying nothing.
+void tst_RecordSeats::locatingReadsTheFile_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("selection"); // "": all rows; "filter": 客户甲 alone; "filter 客户%"; "line": 1010001's batches
+    QTest::addColumn<QStringList>("added");  // the other seat's statements
+    QTest::addColumn<bool>("button");        // 定位 with the typed key, else a list's jump
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("column");     // the column the shown record is told by
+    QTest::addColumn<QString>("shown");      // empty: not found, the record shown before stays
+    QTest::addColumn<bool>("widened");
+
+    const QString customer = QStringLiteral("INSERT INTO \"分销客户\" (\"编号\", \"名称\") VALUES ('3', '客户丙')");
+    const QString drug = QStringLiteral("INSERT INTO \"药品名录\" (\"编号\", \"名称\", \"整量单位\", \"散量单位\", \"整散比\") "
+                                        "VALUES ('1010003', '布洛芬', '盒', '粒', 10)");
+    const QString batchOfNewDrug = QStringLiteral("INSERT INTO \"FCKC\" (\"Index\", \"库房\", \"编号\", \"名称\", \"批号\", \"数量\", "
+                                                  "\"进价\", \"单位\", \"进货日期\") VALUES ('011010003B91', '01', '1010003', "
+                                                  "'布洛芬', 'B9', 5, 1, '粒', '2020-01-01 00:00:00')");
+    const QString batchOfShownDrug = QStringLiteral("INSERT INTO \"FCKC\" (\"Index\", \"库房\", \"编号\", \"名称\", \"批号\", \"数量\", "
+                                                    "\"进价\", \"单位\", \"进货日期\") VALUES ('011010001B32', '01', '1010001', "
+                                                    "'阿莫西林', 'B3', 7, 2, '粒', '2020-01-01 00:00:00')");
+
+    QTest::newRow("customer by code, 定位") << "fZLKeHu" << "" << QStringList{customer} << true << "3" << "编号" << "3" << false;
+    QTest::newRow("customer by name, jump") << "fZLKeHu" << "" << QStringList{customer} << false << "丙" << "编号" << "3" << false;
+    QTest::newRow("customer outside a filter") << "fZLKeHu" << "filter" << QStringList{customer} << true << "3" << "编号" << "3" << true;
+    QTest::newRow("customer within a filter") << "fZLKeHu" << "filter 客户%" << QStringList{customer} << true << "3" << "编号" << "3"
+                                              << false;
+    QTest::newRow("customer the file lacks") << "fZLKeHu" << "" << QStringList{customer} << true << "99" << "编号" << "" << false;
+    QTest::newRow("drug, 定位") << "fZLMingLu" << "" << QStringList{drug} << true << "1010003" << "编号" << "1010003" << false;
+    QTest::newRow("drug, jump") << "fZLMingLu" << "" << QStringList{drug} << false << "1010003" << "编号" << "1010003" << false;
+    QTest::newRow("batch of the drug loaded") << "fCHKc" << "line" << QStringList{batchOfShownDrug} << true << "011010001B32"
+                                              << "Index" << "011010001B32" << false;
+    QTest::newRow("new drug's batch, all rows") << "fCHKc" << "" << QStringList{drug, batchOfNewDrug} << true << "1010003" << "Index"
+                                                << "011010003B91" << false;
+    QTest::newRow("new drug's batch, another drug loaded") << "fCHKc" << "line" << QStringList{drug, batchOfNewDrug} << false
+                                                           << "1010003" << "Index" << "011010003B91" << true;
+    QTest::newRow("batch the file lacks") << "fCHKc" << "line" << QStringList{drug, batchOfNewDrug} << true << "1010009" << "Index"
+                                          << "" << false;
+}
+
+void tst_RecordSeats::locatingReadsTheFile()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, selection);
+    QFETCH(QStringList, added);
+    QFETCH(bool, button);
+    QFETCH(QString, key);
+    QFETCH(QString, column);
+    QFETCH(QString, shown);
+    QFETCH(bool, widened);
+    test::SharedDataFile f;
+    addFixture(f.db());
+    addNeighbours(f.db());
+    const auto noFilter = qScopeGuard([] { lists::RecordHooks().filter = {}; });
+    std::unique_ptr<lists::RecordWindow> w;
+    if (window == QLatin1String("fCHKc")) {
+        auto* stock = new lists::fCHKc;
+        w.reset(stock);
+        QVERIFY(test::showActive(*w));
+        if (selection == QLatin1String("line"))
+            stock->OpenForDocumentLine(QStringLiteral("1010001"), QStringLiteral("01"), QStringLiteral("找到您要的该批号药品！"));
+    } else {
+        w = windowOn(window, window == QLatin1String("fZLKeHu") ? QStringLiteral("1") : QStringLiteral("1010001"));
+        QVERIFY(w);
+        if (selection.startsWith(QLatin1String("filter"))) {
+            const QString like = selection == QLatin1String("filter") ? QStringLiteral("客户甲") : selection.mid(7);
+            lists::RecordHooks().filter = [like](const QString&) {
+                lists::RecordWindowHooks::FilterResult r;
+                r.strSql = QStringLiteral("SELECT * FROM \"分销客户\" WHERE \"名称\" LIKE ?");
+                r.statement = {r.strSql, {like}};
+                r.rLocal = data::SharedDatabase().openRecordset(r.strSql, dao::RecordsetType::Dynaset, {like});
+                return r;
+            };
+            QTest::mouseClick(w->cmdFind, Qt::LeftButton);
+            QVERIFY(w->CaptionPrefix == QStringLiteral("查询结果:"));
+        }
+    }
+    const QString before = w->binder->shownValue(column).toString();
+    const int rows = w->recordset()->recordCount();
+    const QString seat = otherSeat(f.path(), QStringList{QStringLiteral("sql")} + added);
+    QVERIFY2(seat.isEmpty(), qPrintable(seat));
+    test::clearAlerts();
+
+    bool found = false;
+    if (button) {
+        ui::MessageBoxScript script;
+        script.answerInput(key);
+        QTest::mouseClick(w->cmdFindBanHao, Qt::LeftButton);
+        QCOMPARE(script.pending(), 0);
+        found = w->binder->shownValue(column).toString() == shown;
+    } else {
+        found = w->FindBanHao(key);
+    }
+
+    QCOMPARE(found, !shown.isEmpty());
+    QCOMPARE(w->mode(), lists::RecordWindow::Browse);
+    QCOMPARE(w->binder->shownValue(column).toString(), shown.isEmpty() ? before : shown);
+    QCOMPARE(test::alertTexts(), widened ? QStringList{lists::WidenedToAllRowsText(key)} : QStringList());
+    if (shown.isEmpty()) {
+        QCOMPARE(w->recordset()->recordCount(), rows); // nothing read again to show
+        return;
+    }
+    // A selection stays one unless it was said to be gone.
+    QCOMPARE(w->CaptionPrefix.isEmpty(), widened || !selection.startsWith(QLatin1String("filter")));
+    if (auto* stock = qobject_cast<lists::fCHKc*>(w.get()))
+        QCOMPARE(stock->StockListSource.sql.contains(QLatin1String("LIKE")), selection == QLatin1String("line") && !widened);
+    QVERIFY(w->Dta->caption().contains(QStringLiteral("共有:")));
+    QVERIFY(w->cmdEdit->isEnabled());
 }
 
 QTEST_MAIN(tst_RecordSeats)

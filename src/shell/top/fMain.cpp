@@ -141,7 +141,9 @@ namespace {
 
 // The data file was replaced under this seat: the windows holding the old file's data objects
 // close (one being edited refuses and keeps things as they are), the file opens again and the
-// seat signs on in it.
+// seat signs on in it. The record windows (stock, catalogue, partners …) stay and read their
+// rows from the new file; one adding or editing a row does not hold the reopening up, as its
+// 确定 could never store the row on the replaced file: the row is dropped, in words.
 void reopenDataFile(fMain& main)
 {
     // The navigation view holds no data objects: it stays.
@@ -156,6 +158,9 @@ void reopenDataFile(fMain& main)
     }
     if (data::OpenDataFile(data::session().DataFilePath) != data::OpenResult::Opened)
         return;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* records = qobject_cast<lists::RecordWindow*>(top))
+            records->DataFileReopened();
     try {
         data::RegisterSeat(*data::Shared().MainDatabase, data::session().seatOperator(), QDateTime::currentDateTime());
     } catch (...) {

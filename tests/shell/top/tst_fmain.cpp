@@ -1,6 +1,7 @@
 // The main window's life: the load around a stand-in login outcome, the exit question, the
 // sign-off of this seat only, the exit backup (never over a good old backup with a bad new
-// one) and the compaction in place (refused while another seat is signed on).
+// one), the compaction in place (refused while another seat is signed on) and the reopening of
+// a data file replaced under the program, record windows and all.
 #include "alerts/AlertRecord.h"
 #include "alerts/AlertState.h"
 #include "alerts/fPopTip.h"
@@ -11,10 +12,14 @@
 #include "data/passwords.h"
 #include "data/reopenoffer.h"
 #include "data/shareddata.h"
+#include "lists/fCHKc.h"
 #include "lists/recordwindow.h"
+#include "masterdata/fZLKeHu.h"
 #include "masterdata/fZLcangKu.h"
 #include "platform/dao/database.h"
 #include "platform/dao/engineerror.h"
+#include "platform/dao/recordset.h"
+#include "platform/ui/recordbinder.h"
 #include "platform/dao/waithook.h"
 #include "platform/os/computername.h"
 #include "platform/runtime/dates.h"
@@ -36,6 +41,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QProcess>
 #include <QProgressBar>
 #include <QComboBox>
 #include <QLabel>
@@ -544,6 +550,98 @@ private slots:
         QVERIFY(!w.close());
         QVERIFY(script.shown().isEmpty());
         QCOMPARE(seats(data::session().DataFilePath, "admin", os::ComputerName()), 1);
+    }
+
+    // The data file replaced by another program (a second process moves a copy over it) under
+    // a customer window and the stock window, one of them editing a row: its 确定 fails on the
+    // replaced file, the reopen is offered and answered 是. Both windows then hold rows of the
+    // new file (the edit dropped, in words), 修改 stores there, and the program closes.
+    void reopenUnderRecordWindows_data()
+    {
+        QTest::addColumn<bool>("stockEditing"); // else the customer window edits
+        QTest::newRow("customer window editing") << false;
+        QTest::newRow("stock window editing") << true;
+    }
+    void reopenUnderRecordWindows()
+    {
+        QFETCH(bool, stockEditing);
+        dao::Database& old = *data::Shared().MainDatabase;
+        old.execute(QStringLiteral("INSERT INTO \"分销客户\" (\"编号\", \"名称\", \"备注\") VALUES ('1', '客户甲', '旧')"));
+        old.execute(QStringLiteral("INSERT INTO \"药品名录\" (\"编号\", \"名称\", \"整量单位\", \"散量单位\", \"整散比\") "
+                                   "VALUES ('1010001', '阿莫西林', '盒', '粒', 10)"));
+        old.execute(QStringLiteral("INSERT INTO \"FCKC\" (\"Index\", \"库房\", \"编号\", \"名称\", \"批号\", \"数量\", "
+                                   "\"进价\", \"单位\", \"备注\") VALUES ('011010001B12', '01', '1010001', '阿莫西林', "
+                                   "'B1', 100, 2, '粒', '旧')"));
+        TestMain w;
+        loadSignedOn(w);
+        QPointer<masterdata::fZLKeHu> customers = new masterdata::fZLKeHu(&w);
+        QPointer<lists::fCHKc> stock = new lists::fCHKc(&w);
+        for (QWidget* r : {static_cast<QWidget*>(customers), static_cast<QWidget*>(stock)}) {
+            r->setAttribute(Qt::WA_DeleteOnClose);
+            r->show();
+            QVERIFY(QTest::qWaitForWindowExposed(r));
+        }
+        lists::RecordWindow* editing = stockEditing ? static_cast<lists::RecordWindow*>(stock) : customers;
+        QLineEdit* remark = stockEditing ? stock->txtBeiZhu : customers->txtBeiZhu;
+        auto retype = [&](const QString& text) {
+            editing->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(editing));
+            QTest::mouseClick(remark, Qt::LeftButton);
+            QTest::keyClick(remark, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(remark, text);
+        };
+        QTest::mouseClick(editing->cmdEdit, Qt::LeftButton);
+        QCOMPARE(editing->mode(), lists::RecordWindow::Editing);
+        retype(QStringLiteral("typed"));
+
+        const QString file = data::session().DataFilePath;
+        const QString copy = home() + "/copy.dat";
+        QVERIFY(data::BackupDataFile(file, copy).ok);
+        {
+            auto db = dao::Database::open(copy, data::MainPassword());
+            db->execute(QStringLiteral("DELETE FROM \"NetUser\""));
+            db->execute(QStringLiteral("UPDATE \"分销客户\" SET \"备注\" = '新'"));
+            db->execute(QStringLiteral("UPDATE \"FCKC\" SET \"备注\" = '新'"));
+        }
+        QCOMPARE(QProcess::execute(QStringLiteral("mv"), {copy, file}), 0);
+
+        {
+            // Where an alert takes the activation (offscreen), the window's question about
+            // leaving an edit comes first: it is answered Yes too, back to the window.
+            MessageBoxScript script;
+            script.answer(Answer::Yes).answer(Answer::Yes);
+            QTest::mouseClick(editing->cmdEdit, Qt::LeftButton); // 确定: the replaced file refuses
+            QTRY_VERIFY(boxTexts(script).contains(data::ReopenQuestion()));
+            QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.unexpected().join(QLatin1Char('|'))));
+        }
+        QVERIFY(alertTexts().contains(QStringLiteral("数据文件已重新打开。")));
+        QVERIFY(alertTexts().contains(lists::ReopenedWhileEditingText));
+        for (lists::RecordWindow* r : {static_cast<lists::RecordWindow*>(customers), static_cast<lists::RecordWindow*>(stock)}) {
+            QVERIFY(r && r->isVisible());
+            QCOMPARE(r->mode(), lists::RecordWindow::Browse);
+            QVERIFY(r->recordset() && r->recordset()->database() == data::Shared().MainDatabase);
+            QCOMPARE(r->binder->shownValue(QStringLiteral("备注")).toString(), QStringLiteral("新"));
+        }
+        QCOMPARE(remark->text(), QStringLiteral("新"));
+
+        test::clearAlerts();
+        QTest::mouseClick(editing->cmdEdit, Qt::LeftButton);
+        QCOMPARE(editing->mode(), lists::RecordWindow::Editing);
+        retype(QStringLiteral("stored"));
+        QTest::mouseClick(editing->cmdEdit, Qt::LeftButton);
+        QCOMPARE(editing->mode(), lists::RecordWindow::Browse);
+        QCOMPARE(alertTexts(), QStringList());
+        auto check = dao::Database::open(file, data::MainPassword());
+        QCOMPARE(check->scalar(stockEditing ? QStringLiteral("SELECT \"备注\" FROM \"FCKC\"")
+                                            : QStringLiteral("SELECT \"备注\" FROM \"分销客户\""))
+                     .toString(),
+                 QStringLiteral("stored"));
+
+        MessageBoxScript script;
+        script.answer(Answer::Yes);
+        QVERIFY(w.close());
+        QVERIFY(!customers || !customers->isVisible());
+        QVERIFY(!stock || !stock->isVisible());
     }
 
     // A record window of the main window adding a row refuses to close, and keeps the whole

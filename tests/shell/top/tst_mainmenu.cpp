@@ -11,6 +11,9 @@
 #include "data/shareddata.h"
 #include "documents/fCHSalePX.h"
 #include "documents/fCHyprk.h"
+#include "data/document.h"
+#include "data/documentstore.h"
+#include "platform/ui/flexgrid.h"
 #include "documents/salesmenu.h"
 #include "exchange/operators.h"
 #include "exchange/sBeiFen.h"
@@ -42,6 +45,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDialog>
 #include <QTemporaryDir>
 #include <QDir>
@@ -51,7 +55,10 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QUrl>
 #include <QScopeGuard>
 #include <QtTest>
@@ -726,6 +733,174 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::ControlModifier);
             QCOMPARE(m_ran, QStringList{"mnuDiaoBoTongJi_Click"});
         }
+    }
+
+    // A day typed into a document's 日期 that cannot be read holds the key or click that would
+    // save (Alt+O, F3, a click on 确定): the keyboard stays in the box with its text selected, and
+    // no menu of the main window is armed or open, also after Alt's own press and release around
+    // the letter, which arm the menu bar's keyboard walk under a window manager. The day typed
+    // next and Enter go into the box, and the document is saved with that day. A new stock-in,
+    // its edit and the till, in the main window.
+    void heldDayKeyLeavesTheKeyboard_data()
+    {
+        QTest::addColumn<QString>("document");
+        QTest::addColumn<QString>("held"); // "alt+o", "alt first+o" (Alt let go first), "F3" or "click" (on 确定)
+        for (const char* document : {"stock-in", "stock-in edit", "till"})
+            for (const char* held : {"alt+o", "alt first+o", "F3", "click"})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(document), QLatin1String(held))))
+                    << QString::fromLatin1(document) << QString::fromLatin1(held);
+    }
+    void heldDayKeyLeavesTheKeyboard()
+    {
+        QFETCH(QString, document);
+        QFETCH(QString, held);
+        const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+        if (QGuiApplication::platformName() != QLatin1String("xcb") || xdotool.isEmpty())
+            QSKIP("real keys and clicks: run under tests/support/underwm.sh with xdotool");
+        // Each key on the X server's keyboard; an Alt+letter as Alt's own press and release
+        // around the letter's, or ("alt first+") with Alt let go before the letter.
+        auto keys = [&](const QStringList& names) {
+            QStringList args;
+            for (const QString& name : names) {
+                if (name.startsWith(QLatin1String("alt+")))
+                    args << QStringLiteral("keydown") << QStringLiteral("Alt_L") << QStringLiteral("key") << name.mid(4)
+                         << QStringLiteral("keyup") << QStringLiteral("Alt_L");
+                else if (name.startsWith(QLatin1String("alt first+")))
+                    args << QStringLiteral("keydown") << QStringLiteral("Alt_L") << QStringLiteral("keydown") << name.mid(10)
+                         << QStringLiteral("keyup") << QStringLiteral("Alt_L") << QStringLiteral("keyup") << name.mid(10);
+                else
+                    args << QStringLiteral("key") << name;
+            }
+            QCOMPARE(QProcess::execute(xdotool, args), 0);
+        };
+        auto typed = [](const QString& text) {
+            QStringList names;
+            for (QChar c : text)
+                names << (c == QLatin1Char('-') ? QStringLiteral("minus") : QString(c));
+            return names;
+        };
+        dao::Database& db = *data::Shared().MainDatabase;
+        db.execute(QStringLiteral("INSERT INTO \"供货单位\"(\"编号\",\"名称\") VALUES('G1','供货甲')"));
+        db.execute(QStringLiteral("INSERT INTO \"分销客户\"(\"编号\",\"名称\") VALUES('K1','客户甲')"));
+        db.execute(QStringLiteral("INSERT INTO \"药品名录\"(\"编号\",\"名称\",\"规格\",\"整量单位\",\"散量单位\",\"整散比\",\"进价\",\"售价\")"
+                                  " VALUES('2030011','阿莫西林胶囊','0.25g','盒','粒',10,1.2,1.5)"));
+        db.execute(QStringLiteral("INSERT INTO \"FCKC\"(\"Index\",\"库房\",\"编号\",\"名称\",\"单位\",\"批号\",\"数量\",\"进价\",\"售价\","
+                                  "\"零售价\",\"效期\") VALUES('012030011K05081.2','01','2030011','阿莫西林胶囊','粒','K0508',100,"
+                                  "1.2,1.5,1.8,'2027-06-30 00:00:00')"));
+        const bool till = document == QLatin1String("till");
+        const QString headerTable = till ? QStringLiteral("药品销售") : QStringLiteral("入库资料");
+        if (document == QLatin1String("stock-in edit")) {
+            data::Document d;
+            d.kind = data::DocumentKind::StockIn;
+            d.header = {{QStringLiteral("单号"), QStringLiteral("RK2603010")}, {QStringLiteral("日期"), QDate(2026, 3, 1)},
+                        {QStringLiteral("库房"), QStringLiteral("01")},
+                        {QStringLiteral("供货商"), QStringLiteral("供货甲")}, {QStringLiteral("行数"), 1}};
+            data::DocumentLine l;
+            l.dindex = 1;
+            l.cells = {{QStringLiteral("Dindex"), 1},
+                       {QStringLiteral("编号"), QStringLiteral("2030011")}, {QStringLiteral("名称"), QStringLiteral("阿莫西林胶囊")},
+                       {QStringLiteral("单位"), QStringLiteral("盒")},      {QStringLiteral("数量"), 2},
+                       {QStringLiteral("进价"), 12},                        {QStringLiteral("售价"), 15},
+                       {QStringLiteral("批号"), QStringLiteral("B")},
+                       {QStringLiteral("效期"), QDate(2027, 6, 30)}};
+            d.lines << l;
+            const data::StoreOutcome stored = data::SaveNewDocument(db, d);
+            QVERIFY2(stored.stored, qPrintable(stored.alerts.join(QLatin1Char('|'))));
+        }
+
+        shell::Options().ShowDocumentStatus = true;
+        main().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&main()));
+        documents::DocumentWindowBase* doc = nullptr;
+        if (till)
+            doc = new documents::fCHSalePX(db);
+        else
+            doc = new documents::fCHyprk(db);
+        QPointer<documents::DocumentWindowBase> guard(doc);
+        auto closeDoc = qScopeGuard([&] {
+            if (guard) {
+                guard->bEdit() = false;
+                QWidget* frame = guard->parentWidget() ? guard->parentWidget() : guard.data();
+                delete frame;
+            }
+        });
+        documents::DocumentWindowBase::PlaceInWorkArea(doc);
+        documents::DocumentWindowBase::ShowInWorkArea(doc);
+        QTRY_VERIFY(doc->isAncestorOf(QApplication::focusWidget()));
+        QPushButton* ok = doc->cmdNew();
+        if (till) {
+            auto* sale = static_cast<documents::fCHSalePX*>(doc);
+            sale->SetRetail(true);
+            QTest::mouseClick(doc->cmdNew(), Qt::LeftButton);
+            static_cast<QComboBox*>(doc->control(QStringLiteral("cboKF")))->setEditText(QStringLiteral("01"));
+            static_cast<QComboBox*>(doc->control(QStringLiteral("cboKeHu")))->setEditText(QStringLiteral("客户甲"));
+            ui::FlexGrid& g = *doc->mfG();
+            g.setRow(1);
+            g.setTextMatrix(1, 1, QStringLiteral("2030011"));
+            g.setTextMatrix(1, 9, QStringLiteral("K0508"));
+            g.setTextMatrix(1, 6, QStringLiteral("1"));
+            QVERIFY(sale->FindYaoPingZiLiao());
+            sale->CeckMoney();
+        } else if (document == QLatin1String("stock-in")) {
+            auto* in = static_cast<documents::fCHyprk*>(doc);
+            QTest::mouseClick(doc->cmdNew(), Qt::LeftButton);
+            in->cboKF()->setEditText(QStringLiteral("01"));
+            in->cboGHS()->setEditText(QStringLiteral("供货甲"));
+            in->txtCaiGouYuan()->setText(QStringLiteral("王"));
+            const QStringList cells{"2030011", "阿莫西林胶囊", "", "", "盒", "1", "12", "", "15", "", "", "B", "2027-01-01"};
+            for (int c = 0; c < cells.size(); ++c)
+                doc->mfG()->setTextMatrix(1, c + 1, cells.at(c));
+        } else {
+            QTest::mouseClick(doc->cmdEdit(), Qt::LeftButton);
+            QCOMPARE(doc->mode(), 2);
+            ok = doc->cmdEdit();
+        }
+        const int mode = doc->mode();
+        QVERIFY(mode != 0);
+        QDateEdit* day = doc->dtpDate();
+        const QDate before = day->date();
+        QTest::mouseClick(day->findChild<QLineEdit*>(), Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), day);
+        keys(QStringList{QStringLiteral("Home")} + typed(QStringLiteral("2026-02-30")));
+        QTRY_COMPARE(day->findChild<QLineEdit*>()->text(), QStringLiteral("2026-02-30"));
+        test::clearAlerts();
+        if (held == QLatin1String("click")) {
+            const QPoint at = ok->mapToGlobal(ok->rect().center());
+            QCOMPARE(QProcess::execute(xdotool, {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                                                 QStringLiteral("click"), QStringLiteral("1")}),
+                     0);
+        } else {
+            keys({held});
+        }
+        QTRY_COMPARE(alertTexts(), QStringList{QStringLiteral("“2026-02-30”不是日期，请按2027-09-30的样式填写。")});
+        QCOMPARE(doc->mode(), mode);
+        QCOMPARE(day->date(), before);
+        QCOMPARE(QApplication::focusWidget(), day);
+        QCOMPARE(day->findChild<QLineEdit*>()->selectedText(), day->findChild<QLineEdit*>()->text());
+        QVERIFY(!QApplication::activePopupWidget());
+        QVERIFY2(!main().menuBar()->activeAction(), qPrintable(main().menuBar()->activeAction()
+                                                                    ? main().menuBar()->activeAction()->text()
+                                                                    : QString()));
+
+        keys(typed(QStringLiteral("2026-12-13")) + QStringList{QStringLiteral("Return")});
+        QTRY_COMPARE(day->date(), QDate(2026, 12, 13));
+        QVERIFY(!QApplication::activePopupWidget());
+        QVERIFY(!main().menuBar()->activeAction());
+
+        // 确定 until saved: the walk may stop at a box or two first, each press moving on.
+        ui::MessageBoxScript script; // the print question and the like: their defaults
+        QTemporaryDir printed;
+        print::PrintScript prints(printed.path());
+        for (int press = 0; press < 8 && doc->mode() != 0; ++press) {
+            QWidget* at = QApplication::focusWidget();
+            keys({QStringLiteral("alt+o")});
+            QTRY_VERIFY2(doc->mode() == 0 || QApplication::focusWidget() != at, qPrintable(alertTexts().join(QLatin1Char('|'))));
+            QVERIFY(!QApplication::activePopupWidget());
+            QVERIFY(!main().menuBar()->activeAction());
+        }
+        QCOMPARE(doc->mode(), 0);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT substr(\"日期\", 1, 10) FROM \"%1\"").arg(headerTable)).toString(),
+                 QStringLiteral("2026-12-13"));
     }
 
     // 药品零售 from its key, Ctrl+W closes it, 药品批销 from its key at once: the window comes
