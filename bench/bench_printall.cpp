@@ -3,7 +3,9 @@
 // "共N页", the header and the page's rows painted), beside the plain engine's count over the
 // same statement and its first page; then the last page with its "合计" row (every money
 // column totalled), as the preview reaches it after page 1, beside the plain engine's count and
-// sums of the same columns over the same statement (its order left out). Processor time of this process, the fastest (and
+// sums of the same columns over the same statement (its order left out); and the widest texts
+// of every column, from which the designer lays out a list printed for the first time, beside
+// the plain engine reading every column of every row. Processor time of this process, the fastest (and
 // the slowest) of interleaved runs. Targets: page 1 <= 500 ms; the last page no slower than
 // the engine trial's 1,093 ms.
 
@@ -139,6 +141,19 @@ int main(int argc, char** argv)
         if (run > 0) {
             bench::recordSpread("打印全部 last page with totals, 库存药品明细表", last);
             bench::recordSpread("plain: COUNT(*) and SUM of the totalled columns, unordered", plainSums);
+        }
+
+        // The widths of a list printed for the first time: every column's widest texts.
+        QList<int> every;
+        for (int i = 0; i < source->columnCount(); ++i)
+            every << i;
+        start = bench::cpuMs();
+        source->widestTexts(every);
+        const double widths = bench::cpuMs() - start;
+        const double plainWidths = plainRun(plain, QStringLiteral("SELECT * FROM (") + dao::withoutOrderBy(list.sql) + QLatin1Char(')'));
+        if (run > 0) {
+            bench::recordSpread("打印全部 first layout: widest texts of every column", widths);
+            bench::recordSpread("plain: every column of every row as text, unordered", plainWidths);
         }
     }
     std::printf("\nfastest (slowest) of %d interleaved runs, ms of processor time:\n", Runs);

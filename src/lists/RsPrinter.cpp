@@ -12,7 +12,7 @@
 #include "platform/runtime/shownsum.h"
 #include "platform/ui/twips.h"
 
-#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPaintDevice>
 #include <QPainter>
@@ -75,14 +75,14 @@ dao::FieldType sumKind(dao::FieldType declared, const QList<QVariantList>& first
     return dao::FieldType::Text;
 }
 
-// A total drawn whole: a figure wider than its cell is drawn in a smaller font rather than cut
-// (a 数量 total of 49,900,000 read "4990000" in a cell made for its rows).
-void drawTotal(QPainter& p, const QRect& textRect, const QString& text, int flags, const QColor& color)
+// A figure drawn whole: one wider than its cell is drawn in a smaller font rather than cut (a
+// 数量 total of 49,900,000 read "4990000" in a cell made for its rows, a date "2026-12-").
+void drawWhole(QPainter& p, const QRect& textRect, const QString& text, int flags, const QColor& color)
 {
     if (text.isEmpty() || textRect.width() <= 0 || textRect.height() <= 0)
         return;
     p.save();
-    p.setFont(RsTotalFont(p.font(), text, textRect.width()));
+    p.setFont(RsFittingFont(p.font(), text, textRect.width()));
     p.setPen(color);
     p.drawText(textRect, flags, text);
     p.restore();
@@ -158,21 +158,42 @@ QString RsCellText(const QVariant& value, dao::FieldType type)
     }
 }
 
-QFont RsTotalFont(const QFont& font, const QString& text, int width)
+bool RsPrintedWhole(const QVariant& value, dao::FieldType type)
 {
+    switch (type) {
+    case dao::FieldType::Boolean:
+    case dao::FieldType::Byte:
+    case dao::FieldType::Integer:
+    case dao::FieldType::Long:
+    case dao::FieldType::Currency:
+    case dao::FieldType::Single:
+    case dao::FieldType::Double:
+    case dao::FieldType::Date:
+    case dao::FieldType::BigInt:
+        return true;
+    default:
+        // A computed column declares no type: what it holds decides.
+        return value.isValid() && !value.isNull() && value.typeId() != QMetaType::QString
+            && value.typeId() != QMetaType::QByteArray;
+    }
+}
+
+QFont RsFittingFont(const QFont& font, const QString& text, double width)
+{
+    // A painter's font measures on the painter's device.
     QFont f = font;
     for (int step = 0; step < 8; ++step) {
-        const int wide = QFontMetrics(f).horizontalAdvance(text);
+        const double wide = QFontMetricsF(f).horizontalAdvance(text);
         if (wide <= width || width <= 0)
             break;
         // The advance does not shrink quite in proportion to the size: measured again.
         if (f.pointSizeF() > 0) {
-            const double size = f.pointSizeF() * double(width) / double(wide) * 0.98;
+            const double size = f.pointSizeF() * width / wide * 0.98;
             if (size < 1)
                 break;
             f.setPointSizeF(size);
         } else {
-            const int size = int(f.pixelSize() * double(width) / double(wide));
+            const int size = int(f.pixelSize() * width / wide);
             if (size < 1 || size == f.pixelSize())
                 break;
             f.setPixelSize(size);
@@ -229,6 +250,24 @@ long RsPrinter::GetWidth(const RsTarget& obj) const
     if (BoarderPrint)
         w = R(w + BoarderDistance * pf);
     return w;
+}
+
+QList<int> RsPrinter::FieldsBeyond(const RsTarget& obj, double right) const
+{
+    // The columns walked as PrintOut lays out a row.
+    const double pf = obj.pixelFactor();
+    double x = PosLeft + (BoarderPrint ? BoarderDistance / 2 * pf : 0);
+    QList<int> beyond;
+    const int n = RowSource ? RowSource->columnCount() : int(ColFiled.size());
+    for (int i = 0; i < n; ++i) {
+        if (!printed(i))
+            continue;
+        const double w = columnPixels(obj, i);
+        if (w > 0 && R(x) + w > right)
+            beyond << i;
+        x = x + w + (HSpace - GridWidth) * pf;
+    }
+    return beyond;
 }
 
 long RsPrinter::GetHeight(const RsTarget& obj, bool Including_FieldNames) const
@@ -362,6 +401,8 @@ void RsPrinter::PrintOut(RsTarget& obj, qint64& PageNumber)
     const double rw = R(RoundX / obj.twipsPerPixelX), rh = R(RoundY / obj.twipsPerPixelY);
     const int textFlags = WordWrap ? int(Qt::TextWordWrap | Qt::AlignTop)
                                    : int(Qt::AlignVCenter | Qt::TextSingleLine);
+    // A figure keeps to one line, level with the texts beside it.
+    const int wholeFlags = int(Qt::TextSingleLine) | (WordWrap ? int(Qt::AlignTop) : int(Qt::AlignVCenter));
     const double pitch = rowPx + (VSpace - GridWidth) * pf;
 
     const double rowStart = PosLeft + (BoarderPrint ? half * pf : 0);
@@ -432,8 +473,14 @@ void RsPrinter::PrintOut(RsTarget& obj, qint64& PageNumber)
                 if (right > left) {
                     const QRect cell = edgesRect(left, top, right, bottom);
                     const QRect tr = edgesRect(R(left + 3 * pf), R(top + 3 * pf), R(right - 3 * pf), R(bottom - 3 * pf));
-                    drawCell(p, cell, tr, GridPrint, gridPen, fill, rw, rh, RsCellText(rec.value(i), types[i]), flags,
-                             textColor);
+                    const QVariant& value = rec.value(i);
+                    if (RsPrintedWhole(value, types[i])) {
+                        drawCell(p, cell, tr, GridPrint, gridPen, fill, rw, rh, QString(), 0, textColor);
+                        drawWhole(p, tr, RsCellText(value, types[i]), alignmentFlags(alignOf(i)) | wholeFlags, textColor);
+                    } else {
+                        drawCell(p, cell, tr, GridPrint, gridPen, fill, rw, rh, RsCellText(value, types[i]), flags,
+                                 textColor);
+                    }
                 }
                 if (VerLines)
                     ColStarts[i] = left;
@@ -490,7 +537,7 @@ void RsPrinter::PrintOut(RsTarget& obj, qint64& PageNumber)
                 const QRect cell = edgesRect(left, top, right, bottom);
                 const QRect tr = edgesRect(R(left + 3 * pf), R(top + 3 * pf), R(right - 3 * pf), R(bottom - 3 * pf));
                 drawCell(p, cell, tr, GridPrint, gridPen, fill, rw, rh, QString(), 0, textColor);
-                drawTotal(p, tr, sums.value(i), alignmentFlags(alignOf(i)) | textFlags, textColor);
+                drawWhole(p, tr, sums.value(i), alignmentFlags(alignOf(i)) | wholeFlags, textColor);
             }
             x = x + w + (HSpace - GridWidth) * pf;
         }

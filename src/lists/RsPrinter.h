@@ -48,9 +48,13 @@ struct RsTarget {
 // The text a cell shows for a value of a field of `type` (Null: empty; Currency "0.00").
 QString RsCellText(const QVariant& value, dao::FieldType type);
 
-// The font a total is drawn in: `font`, made smaller where the text is wider than `width`
+// Whether a cell's value prints whole on one line, never wrapped or cut: figures, dates and
+// yes/no values (a cut figure reads as another figure). Only text wraps or is cut at its cell.
+bool RsPrintedWhole(const QVariant& value, dao::FieldType type);
+
+// The font a figure is drawn in: `font`, made smaller where the text is wider than `width`
 // pixels, so that the figure shows whole in its cell.
-QFont RsTotalFont(const QFont& font, const QString& text, int width);
+QFont RsFittingFont(const QFont& font, const QString& text, double width);
 
 class RsPrinter
 {
@@ -102,6 +106,9 @@ public:
     qint64 DrawnPage(qint64 PageNumber) const;
     bool FinalPage() const { return m_finalPage; }
     long GetWidth(const RsTarget& obj) const;
+    // The printed fields whose cells reach past `right` (target pixels) in the layout as set:
+    // the columns a page that wide cannot show.
+    QList<int> FieldsBeyond(const RsTarget& obj, double right) const;
     long GetHeight(const RsTarget& obj, bool Including_FieldNames) const;
 
     // The kept totals (valid while bCalcSUM), as the totals row shows them; empty for a

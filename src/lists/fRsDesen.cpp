@@ -72,6 +72,15 @@ void usePaintFont(QPainter& p, const QFont& base, bool bold, double points)
     p.setFont(f);
 }
 
+// The paper a list prints on: A4 for its run only, turned and with the margins the printer
+// set-up chose; the set-up's own paper stays for everything else.
+QPageLayout runLayout()
+{
+    QPageLayout a4 = print::ChosenLayout();
+    a4.setPageSize(QPageSize(QPageSize::A4));
+    return a4;
+}
+
 qint64 pageCount(qint64 count, int rowsPerPage)
 {
     // The totals row follows the last record: where the records fill their last page, it has
@@ -500,24 +509,24 @@ void fRsDesen::SetRecord()
             item->setCheckState(Qt::Checked);
         }
         const QString app = settingsApp();
-        // The widths by type, but a text column as wide as its texts: a declared size says
-        // nothing of what a column holds (an expression has none), and a code one character
-        // wide breaks over lines. Its texts are read only when no stored layout has a width for
-        // every column.
+        // A text column as wide as its texts: a declared size says nothing of what a column
+        // holds (an expression has none), and a code one character wide breaks over lines. A
+        // figure or date column takes the width of its type, or more where its figures need
+        // it: a figure cut at its cell's edge reads as another figure. The texts are read only
+        // when no stored layout has a width for every column.
         const QString stored = settings::GetSetting(app, Section, sTitle + QStringLiteral("_sColWidStr"), QString());
         QString computed;
         if (stored.isEmpty() || stored.split(QLatin1Char(',')).size() < n) {
-            QList<int> texts;
+            QList<int> all;
             for (int i = 0; i < n; ++i)
-                if (columns.at(i).type == dao::FieldType::Text || columns.at(i).type == dao::FieldType::Memo)
-                    texts << i;
-            const QList<QStringList> widest = texts.isEmpty() ? QList<QStringList>() : Res->widestTexts(texts);
+                all << i;
+            const QList<QStringList> widest = all.isEmpty() ? QList<QStringList>() : Res->widestTexts(all);
             const QFont base = V ? V->font() : font();
             for (int i = 0; i < n; ++i) {
                 const RecordColumn& c = columns.at(i);
-                const qsizetype t = texts.indexOf(i);
-                const int width = t >= 0 ? TextColumnWidth(base, num(txtFontSize), c.name, widest.value(t))
-                                         : DefaultWidth(c.type, c.size);
+                const bool text = c.type == dao::FieldType::Text || c.type == dao::FieldType::Memo;
+                const int needed = TextColumnWidth(base, num(txtFontSize), c.name, widest.value(i));
+                const int width = text ? needed : std::max(DefaultWidth(c.type, c.size), needed);
                 computed += QString::number(width) + QLatin1Char(',');
             }
         }
@@ -729,15 +738,19 @@ void fRsDesen::drawPage(QPainter& p, RsTarget& target, bool printer, double page
     }
     usePaintFont(p, base, false, fontSize);
     const double gap7 = printer ? 7 : 7 / bi, gap30 = printer ? 30 : 30 / bi, gap5 = printer ? 5 : 5 / bi;
+    // What is aligned with the table's right edge stays on the page, and so does the footer
+    // below it: a table wider or longer than the paper does not take the page text with it.
+    const double right = std::min(M->CurX, pageWidth);
     printAt(p, M->PosLeft, top + titleHeight + gap7, s1);
-    printAt(p, M->CurX - p.fontMetrics().horizontalAdvance(s2) - gap30, top + titleHeight + gap7, s2);
+    printAt(p, right - p.fontMetrics().horizontalAdvance(s2) - gap30, top + titleHeight + gap7, s2);
     const QString text = pageText(Res ? Res->count() : 0, M->RowsPerPage, PageNumber);
     setWindowTitle(QStringLiteral("打印记录集-设计  ") + text);
-    const double y = M->CurY + gap5;
+    const double below = M->CurY + gap5;
+    const double y = std::max(0.0, std::min(below, pageHeight - textHeight(p)));
     const double textW = p.fontMetrics().horizontalAdvance(text);
-    if (!printer || pageHeight > y + textHeight(p)) {
+    if (!printer || pageHeight > below + textHeight(p)) {
         printAt(p, M->PosLeft, y, s3);
-        printAt(p, M->CurX - textW, y, text);
+        printAt(p, right - textW, y, text);
     } else {
         printAt(p, M->PosLeft, y, text + QStringLiteral("   ") + s3);
     }
@@ -781,9 +794,11 @@ void fRsDesen::PrintPages()
         bPrintCur = false;
         return;
     }
-    // A4 for this run only: the printer set-up's own paper stays for everything else.
-    QPageLayout a4 = print::ChosenLayout();
-    a4.setPageSize(QPageSize(QPageSize::A4));
+    if (!fitOnPaper()) {
+        bPrintCur = false;
+        return;
+    }
+    const QPageLayout a4 = runLayout();
     bDraw = false;
     const double keptBi = Bi;
     Bi = 1;
@@ -855,6 +870,59 @@ void fRsDesen::PrintPages()
     cmdNext->setEnabled(!M->FinalPage());
     cmdPrevious->setEnabled(PageNumber > 1);
     bPrintCur = false;
+}
+
+QList<int> fRsDesen::fieldsOffPaper()
+{
+    if (!M || !Res)
+        return {};
+    // Laid out as drawPage lays out a printer's page, measured in twips (a pixel a twip).
+    RsTarget paper;
+    paper.printer = true;
+    paper.twipsPerPixelX = paper.twipsPerPixelY = 1;
+    paper.screenTwipsPerPixelX = tpp();
+    M->setColWidthStr(sColWidStr);
+    M->HSpace = num(txtCol1);
+    M->GridWidth = 1;
+    M->BoarderDistance = 12;
+    M->PosLeft = num(txtLeft) * paper.screenTwipsPerPixelX;
+    return M->FieldsBeyond(paper, runLayout().paintRect(QPageLayout::Point).width() * 20);
+}
+
+bool fRsDesen::fitOnPaper()
+{
+    QList<int> off = fieldsOffPaper();
+    off.removeIf([this](int field) { return field >= lst->count(); });
+    if (off.isEmpty())
+        return true;
+    // Columns past the paper's edge never print without a word: they are named, and left out
+    // when the clerk agrees (the list of fields shows it, and the layout keeps it).
+    QStringList names;
+    for (int field : off)
+        names << lst->item(field)->text();
+    int checked = 0;
+    for (int i = 0; i < lst->count(); ++i)
+        checked += lst->item(i)->checkState() == Qt::Checked ? 1 : 0;
+    if (off.size() >= checked) {
+        ui::MsgBox(QStringLiteral("以下列超出纸张宽度，打印不出来：%1。请调小左边距或列宽后再打印。")
+                       .arg(names.join(QStringLiteral("、"))),
+                   ui::OkOnly | ui::Exclamation, QString(), this);
+        return false;
+    }
+    const ui::Answer answer = ui::MsgBox(
+        QStringLiteral("以下列超出纸张宽度，打印不出来：%1。\n不打印这些列，打印其余的列吗？\n"
+                       "（选“否”不打印；也可以调小内容字体，或在打印设置中把纸张横放后再打印。）")
+            .arg(names.join(QStringLiteral("、"))),
+        ui::YesNo | ui::Question, QString(), this);
+    if (answer != ui::Answer::Yes)
+        return false;
+    m_building = true;
+    for (int field : off)
+        lst->item(field)->setCheckState(Qt::Unchecked);
+    m_building = false;
+    BuildColFiled();
+    Draw();
+    return true;
 }
 
 void fRsDesen::Unload()

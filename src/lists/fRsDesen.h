@@ -117,6 +117,11 @@ private:
     // Draws one page: on the page picture (printer false) or a printer page.
     void drawPage(QPainter& p, RsTarget& target, bool printer, double pageWidth, double pageHeight);
     void onScale(QScrollBar* bar);
+    // The checked fields whose columns print past the right edge of the paper.
+    QList<int> fieldsOffPaper();
+    // Before printing: true when every checked column fits the paper, or the clerk agreed to
+    // leave out those that do not (named in a question); false prints nothing.
+    bool fitOnPaper();
     void applyWidthEdit();
     void applyCenter();
     void setCompact(bool compact);

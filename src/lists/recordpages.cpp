@@ -49,15 +49,37 @@ QList<QStringList> WidestTexts::texts() const
 
 QList<QStringList> RecordPages::widestTexts(const QList<int>& columns)
 {
-    WidestTexts widest(int(columns.size()));
+    QList<QStringList> out(columns.size());
+    QList<int> scanned, at;
+    for (int k = 0; k < columns.size(); ++k) {
+        if (column(columns[k]).type == dao::FieldType::Date) {
+            if (std::optional<QStringList> dates = widestDates(columns[k])) {
+                out[k] = *dates;
+                continue;
+            }
+        }
+        scanned << columns[k];
+        at << k;
+    }
+    if (scanned.isEmpty())
+        return out;
+    WidestTexts widest(int(scanned.size()));
     QList<dao::FieldType> types;
-    for (int c : columns)
+    for (int c : scanned)
         types << column(c).type;
-    scan(columns, [&](const QVariantList& row) {
+    scanAnyOrder(scanned, [&](const QVariantList& row) {
         for (int i = 0; i < row.size() && i < types.size(); ++i)
             widest.add(i, RsCellText(row.at(i), types.at(i)));
     });
-    return widest.texts();
+    const QList<QStringList> texts = widest.texts();
+    for (int j = 0; j < at.size(); ++j)
+        out[at[j]] = texts.value(j);
+    return out;
+}
+
+std::optional<QStringList> RecordPages::widestDates(int)
+{
+    return std::nullopt;
 }
 
 RecordColumn RecordPages::column(int index) const
@@ -82,6 +104,11 @@ void RecordPages::scan(const QList<int>& columns, const std::function<void(const
         if (rows.size() < chunk)
             break;
     }
+}
+
+void RecordPages::scanAnyOrder(const QList<int>& columns, const std::function<void(const QVariantList&)>& each)
+{
+    scan(columns, each);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -187,6 +214,35 @@ bool StatementPages::isOpen() const
 
 void StatementPages::scan(const QList<int>& columns, const std::function<void(const QVariantList&)>& each)
 {
+    scanStatement(m_select, columns, each);
+}
+
+void StatementPages::scanAnyOrder(const QList<int>& columns, const std::function<void(const QVariantList&)>& each)
+{
+    scanStatement(dao::withoutOrderBy(m_select), columns, each);
+}
+
+std::optional<QStringList> StatementPages::widestDates(int column)
+{
+    // A day, and a day with a time where one has it, each the first found in the stored form
+    // (YYYY-MM-DD HH:MM:SS): reading every date as a date costs far more than all else the
+    // widths read.
+    const QString c = dao::quoteIdentifier(m_columns.value(column).name);
+    const QString from = QStringLiteral("SELECT ") + c + QStringLiteral(" FROM (") + dao::withoutOrderBy(m_select)
+                         + QStringLiteral(") WHERE ") + c + QStringLiteral(" IS NOT NULL");
+    QStringList texts;
+    for (const QString& more : {QStringLiteral(" AND substr(%1, 12) NOT IN ('', '00:00:00')").arg(c), QString()}) {
+        m_db.forEachRow(from + more + QStringLiteral(" LIMIT 1"), m_values, [&](const QVariantList& row) {
+            texts << RsCellText(row.value(0), dao::FieldType::Date);
+            return false;
+        });
+    }
+    return texts;
+}
+
+void StatementPages::scanStatement(const QString& statement, const QList<int>& columns,
+                                   const std::function<void(const QVariantList&)>& each)
+{
     if (columns.isEmpty())
         return;
     QString select = QStringLiteral("SELECT ");
@@ -195,7 +251,7 @@ void StatementPages::scan(const QList<int>& columns, const std::function<void(co
             select += QLatin1Char(',');
         select += dao::quoteIdentifier(m_columns.value(columns[i]).name);
     }
-    select += QStringLiteral(" FROM (") + m_select + QLatin1Char(')');
+    select += QStringLiteral(" FROM (") + statement + QLatin1Char(')');
     // One forward pass: no chunk re-skips the rows before it, nothing holds the result.
     m_db.forEachRow(select, m_values, [&](const QVariantList& row) {
         each(row);

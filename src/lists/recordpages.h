@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace qz::dao {
 class Database;
@@ -62,8 +63,17 @@ public:
     // Every record once, in order, with only the values of `columns` (in that order). The
     // default reads large pages; a source that can stream does better.
     virtual void scan(const QList<int>& columns, const std::function<void(const QVariantList&)>& each);
+    // The same, in whatever order the records come cheapest: for a pass whose result no order
+    // changes. By default as scan.
+    virtual void scanAnyOrder(const QList<int>& columns, const std::function<void(const QVariantList&)>& each);
     // For each of `columns` (in that order), its few widest texts as printed, from one pass.
     QList<QStringList> widestTexts(const QList<int>& columns);
+
+protected:
+    // The widest texts a date column prints, without a pass over every record, where the
+    // source can tell: every day prints as wide as any other, a day with a time wider. Null:
+    // the pass reads them.
+    virtual std::optional<QStringList> widestDates(int column);
 };
 
 // A fixed table of records, kept in memory.
@@ -95,8 +105,15 @@ public:
     qint64 count() override;
     bool isOpen() const override;
     void scan(const QList<int>& columns, const std::function<void(const QVariantList&)>& each) override;
+    // Without the statement's order, where nothing else depends on it: no sort of every record.
+    void scanAnyOrder(const QList<int>& columns, const std::function<void(const QVariantList&)>& each) override;
+
+protected:
+    std::optional<QStringList> widestDates(int column) override;
 
 private:
+    void scanStatement(const QString& statement, const QList<int>& columns,
+                       const std::function<void(const QVariantList&)>& each);
     dao::Database& m_db;
     QString m_select;
     QVariantList m_values;

@@ -4,6 +4,8 @@
 // defaults and its last-field guard, the stored layout.
 #include "lists/fRsDesen.h"
 #include "lists/fRsPrv.h"
+#include "lists/pagedsource.h"
+#include "platform/dao/database.h"
 #include "lists/recordpages.h"
 #include "platform/print/print.h"
 #include "platform/print/spooler.h"
@@ -17,7 +19,9 @@
 #include <QCheckBox>
 #include <QListWidget>
 #include <QLineEdit>
+#include <QPageLayout>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QtTest>
@@ -61,6 +65,115 @@ int pdfPages(const QString& pdf)
         if (line.startsWith(QLatin1String("Pages:")))
             return line.mid(6).trimmed().toInt();
     return -1;
+}
+
+
+// A word of a printed page and its box, in points from the page's top left corner.
+struct PdfWord {
+    QString text;
+    QRectF box;
+};
+
+struct PdfPage {
+    QSizeF size;
+    QList<PdfWord> words;
+    const PdfWord* find(const QString& text) const
+    {
+        for (const PdfWord& w : words)
+            if (w.text == text)
+                return &w;
+        return nullptr;
+    }
+    QString all() const
+    {
+        QStringList t;
+        for (const PdfWord& w : words)
+            t << w.text;
+        return t.join(QLatin1Char(' '));
+    }
+};
+
+// The first page of a PDF read back with the places of its words. A word cut by its cell still
+// reads back whole; its box then reaches past the cell's edge.
+PdfPage pdfPage(const QString& pdf)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
+                                             QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-")});
+    tool.waitForFinished(60000);
+    const QString html = QString::fromUtf8(tool.readAllStandardOutput());
+    PdfPage page;
+    static const QRegularExpression size(QStringLiteral("<page width=\"([0-9.]+)\" height=\"([0-9.]+)\""));
+    if (const auto m = size.match(html); m.hasMatch())
+        page.size = QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble());
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        page.words << PdfWord{m.captured(5).replace(QStringLiteral("&amp;"), QStringLiteral("&")),
+                              QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                     QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))};
+    }
+    return page;
+}
+
+// The x, in points, of each vertical rule on the first page of a PDF that runs the table's
+// whole height: the border's sides and the rules between the columns, found on the page as
+// printed (rendered, its long dark pixel columns).
+QList<double> verticalRules(const QString& pdf)
+{
+    QTemporaryDir dir;
+    constexpr double dpi = 144;
+    QProcess tool;
+    tool.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"),
+                                            QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                            QStringLiteral("-gray"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
+                                            pdf, dir.filePath(QStringLiteral("p"))});
+    tool.waitForFinished(60000);
+    const QImage img = QImage(dir.filePath(QStringLiteral("p.png"))).convertToFormat(QImage::Format_Grayscale8);
+    QList<int> longest(img.width(), 0);
+    for (int x = 0; x < img.width(); ++x) {
+        int run = 0;
+        for (int y = 0; y < img.height(); ++y) {
+            run = img.constScanLine(y)[x] < 128 ? run + 1 : 0;
+            longest[x] = std::max(longest[x], run);
+        }
+    }
+    const int tallest = longest.isEmpty() ? 0 : *std::max_element(longest.begin(), longest.end());
+    QList<double> rules;
+    int start = -1;
+    for (int x = 0; x <= img.width(); ++x) {
+        const bool on = x < img.width() && tallest > 0 && longest[x] >= tallest * 9 / 10;
+        if (on && start < 0)
+            start = x;
+        if (!on && start >= 0) {
+            rules << (start + x) / 2.0 * 72 / dpi;
+            start = -1;
+        }
+    }
+    return rules;
+}
+
+// Why a word is not whole in one cell of the table between `rules`, or empty when it is.
+QString notInItsCell(const PdfPage& page, const QList<double>& rules, const QString& text)
+{
+    const PdfWord* w = page.find(text);
+    if (!w)
+        return text + QStringLiteral(" not whole on the page: ") + page.all();
+    QStringList at;
+    for (double r : rules)
+        at << QString::number(r, 'f', 1);
+    const QString where = QStringLiteral("%1 at %2–%3, rules at %4")
+                              .arg(text)
+                              .arg(w->box.left(), 0, 'f', 1)
+                              .arg(w->box.right(), 0, 'f', 1)
+                              .arg(at.join(QLatin1Char(' ')));
+    if (rules.size() < 2 || w->box.left() <= rules.first() || w->box.right() >= rules.last())
+        return where + QStringLiteral(": outside the table");
+    for (double r : rules)
+        if (r > w->box.left() + 0.2 && r < w->box.right() - 0.2)
+            return where + QStringLiteral(": across a rule");
+    return QString();
 }
 
 } // namespace
@@ -314,7 +427,7 @@ private slots:
     }
 
     // Seven fields and nothing stored: all checked, widths by type but the text columns' by
-    // their texts, the first centred.
+    // their texts and the others widened where their texts need it, the first centred.
     void defaultsForSevenFields()
     {
         test::TestHome home;
@@ -324,7 +437,12 @@ private slots:
         for (int i = 0; i < 7; ++i)
             QCOMPARE(d->lst->item(i)->checkState(), Qt::Checked);
         const QStringList widths = d->sColWidStr.split(QLatin1Char(','));
-        QCOMPARE(widths.mid(2), (QStringList{"800", "800", "800", "20", "800", ""}));
+        // 数量 and 金额 fit the width of their type; a date needs more, and a whole number more
+        // than the 20 twips its type gives.
+        QCOMPARE(widths.mid(2, 2), (QStringList{"800", "800"}));
+        QVERIFY2(widths.at(4).toInt() > 800 && widths.at(6) == widths.at(4) && widths.at(5).toInt() > 20
+                     && widths.at(7).isEmpty(),
+                 qPrintable(d->sColWidStr));
         QVERIFY2(widths.at(0).toInt() >= 400 && widths.at(1).toInt() > widths.at(0).toInt(), qPrintable(d->sColWidStr));
         QCOMPARE(d->sColAlignStr, QStringLiteral("1,0,0,0,0,0,0,0,0"));
         QCOMPARE(d->M->iColNum, 6);
@@ -358,6 +476,157 @@ private slots:
         const QString text = print::PrintScript::pdfText(script.files().first());
         for (const QString& whole : {QStringLiteral("测 csy1198"), QStringLiteral("复方甘草片11"), QStringLiteral("100片*11瓶")})
             QVERIFY2(text.contains(whole), qPrintable(text));
+        prv->close();
+    }
+
+    // Figures and dates print whole, each within its cell: with the widths the designer works
+    // out, and with a stored layout narrower than the figures (kept as stored), where they are
+    // drawn smaller. The totals too.
+    void figuresAndDatesWhole_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("widths worked out") << QString();
+        QTest::newRow("stored widths narrower than the figures") << QStringLiteral("700,600,600,600,");
+    }
+    void figuresAndDatesWhole()
+    {
+        QFETCH(QString, stored);
+        test::TestHome home;
+        const QString title = QStringLiteral("进价差价");
+        if (!stored.isEmpty())
+            settings::SaveSetting(shell::ProductTitle(), QStringLiteral("RecordPrint"), title + QStringLiteral("_sColWidStr"),
+                                  stored);
+        const QDateTime day(QDate(2026, 12, 31), QTime());
+        const QList<RecordColumn> cols{{QStringLiteral("名称"), FieldType::Text, 10},
+                                       {QStringLiteral("进价合计"), FieldType::Currency, 8},
+                                       {QStringLiteral("差价合计"), FieldType::Currency, 8},
+                                       {QStringLiteral("日期"), FieldType::Date, 8}};
+        const QList<QVariantList> rows{{QStringLiteral("甲"), 123456.70, -123264.70, day},
+                                       {QStringLiteral("乙"), 1000.0, 50.0, QDateTime(QDate(2026, 6, 1), QTime())}};
+        fRsPrv* prv = fRsPrv::PrintAll(std::make_shared<ListPages>(cols, rows), title, nullptr, nullptr);
+        fRsDesen* d = prv->designer();
+        prv->V->grab().save(qz::test::shotPath(QStringLiteral("rsprint-figures-%1.png").arg(stored.isEmpty() ? 0 : 1)));
+        QTemporaryDir dir;
+        print::PrintScript script(dir.path());
+        d->cmdPrintAll->click();
+        QCOMPARE(script.files().size(), 1);
+        const PdfPage page = pdfPage(script.files().first());
+        const QList<double> rules = verticalRules(script.files().first());
+        QCOMPARE(rules.size(), 5); // the border's sides and three rules between four columns
+        for (const QString& text : {QStringLiteral("123456.70"), QStringLiteral("-123264.70"), RsCellText(day, FieldType::Date),
+                                    QStringLiteral("124456.70"), QStringLiteral("-123214.70")}) {
+            const QString fault = notInItsCell(page, rules, text);
+            QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        }
+        prv->close();
+        if (!stored.isEmpty())
+            QCOMPARE(rs("进价差价_sColWidStr"), stored);
+    }
+
+    // The catalogue's 打印所有 on A4 portrait is wider than the paper: the columns that do not
+    // fit are named before anything prints; 否 prints nothing; 是 leaves them out, and then every
+    // column printed and the footer lie within the page. The columns that fitted before figures
+    // were measured still fit.
+    void catalogueWiderThanThePaper()
+    {
+        test::SharedDataFile file;
+        dao::Database& db = file.db();
+        const QString insert = QStringLiteral(
+            "INSERT INTO \"药品名录\" (\"编号\", \"名称\", \"商品名\", \"拼音码\", \"剂型\", \"规格\", \"包装规格\","
+            " \"批准文号\", \"生产企业\", \"产地\", \"整量单位\", \"散量单位\", \"整散比\", \"中包装\", \"进价\","
+            " \"售价\", \"售价2\", \"零售价\", \"上限\", \"下限\", \"无批号\")"
+            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        db.execute(insert, {"0101001", "阿莫西林胶囊", "阿莫仙", "AMXLJN", "胶囊剂", "0.25g*24粒", "400盒/件",
+                            "国药准字H44021351", "珠海联邦制药股份有限公司", "广东珠海", "盒", "粒", 24, 10, 12.5, 15.8,
+                            15.0, 18.9, 500, 20, 0});
+        db.execute(insert, {"0102003", "复方甘草片", "", "FFGCP", "片剂", "100片", "200瓶/件", "国药准字H21021452",
+                            "辽宁华润本溪三药有限公司", "辽宁本溪", "瓶", "片", 1, 20, 2.35, 3.1, 3.0, 3.8, 300, 10, 0});
+        print::PrintChoice portrait = print::CurrentChoice();
+        const print::PrintChoice kept = portrait;
+        portrait.layout.setPageSize(QPageSize(QPageSize::A4));
+        portrait.layout.setOrientation(QPageLayout::Portrait);
+        print::SetChoice(portrait);
+        auto src = std::make_shared<PagedSource>(db, QStringLiteral("SELECT * FROM \"药品名录\" ORDER BY \"编号\""));
+        fRsPrv* prv = fRsPrv::PrintAll(src, QStringLiteral("药品名录"), nullptr, nullptr);
+        fRsDesen* d = prv->designer();
+        QTemporaryDir dir;
+        QStringList named;
+        {
+            ui::MessageBoxScript boxes;
+            boxes.answer(ui::Answer::No);
+            QDir().mkpath(dir.filePath(QStringLiteral("no")));
+            print::PrintScript script(dir.filePath(QStringLiteral("no")));
+            d->cmdPrintAll->click();
+            QCOMPARE(boxes.shown().size(), 1);
+            const QString question = boxes.shown().first().text;
+            QVERIFY2(question.startsWith(QStringLiteral("以下列超出纸张宽度，打印不出来：")), qPrintable(question));
+            named = question.section(QStringLiteral("："), 1).section(QStringLiteral("。"), 0, 0).split(QStringLiteral("、"));
+            QVERIFY(script.files().isEmpty());
+        }
+        // Wholly on the paper before figures were measured: 编号 to 生产企业 (产地 reached past the
+        // printable edge by its last few points). Still there; the figures at the right are not.
+        for (const char* kept : {"编号", "名称", "商品名", "拼音码", "剂型", "规格", "包装规格", "批准文号", "生产企业"})
+            QVERIFY2(!named.contains(QString::fromUtf8(kept)), qPrintable(named.join(QLatin1Char(' '))));
+        for (const char* off : {"整量单位", "整散比", "进价", "零售价"})
+            QVERIFY2(named.contains(QString::fromUtf8(off)), qPrintable(named.join(QLatin1Char(' '))));
+        {
+            ui::MessageBoxScript boxes;
+            boxes.answer(ui::Answer::Yes);
+            QDir().mkpath(dir.filePath(QStringLiteral("yes")));
+            print::PrintScript script(dir.filePath(QStringLiteral("yes")));
+            d->cmdPrintAll->click();
+            QCOMPARE(boxes.shown().size(), 1);
+            QCOMPARE(script.files().size(), 1);
+            const PdfPage page = pdfPage(script.files().first());
+            int checked = 0;
+            for (int i = 0; i < d->lst->count(); ++i) {
+                const QString name = d->lst->item(i)->text();
+                const bool on = d->lst->item(i)->checkState() == Qt::Checked;
+                QCOMPARE(on, !named.contains(name));
+                if (!on)
+                    continue;
+                ++checked;
+                const PdfWord* header = page.find(name);
+                QVERIFY2(header && header->box.right() <= page.size.width(), qPrintable(name + QLatin1Char(' ') + page.all()));
+            }
+            // The border's right side is on the page too: a rule each side of every column.
+            QCOMPARE(verticalRules(script.files().first()).size(), checked + 1);
+            for (const QString& footer : {QStringLiteral("说明"), QStringLiteral("共1页;第1页")}) {
+                const PdfWord* w = page.find(footer);
+                QVERIFY2(w && QRectF(QPointF(0, 0), page.size).contains(w->box), qPrintable(footer + QLatin1Char(' ') + page.all()));
+            }
+        }
+        {
+            // The layout kept: printed again without a question.
+            ui::MessageBoxScript boxes;
+            QDir().mkpath(dir.filePath(QStringLiteral("again")));
+            print::PrintScript script(dir.filePath(QStringLiteral("again")));
+            d->cmdPrintAll->click();
+            QVERIFY(boxes.shown().isEmpty());
+            QCOMPARE(script.files().size(), 1);
+        }
+        prv->close();
+        print::SetChoice(kept);
+    }
+
+    // More rows a page than the paper is long: the footer is still on the page.
+    void footerOnTheShortPage()
+    {
+        test::TestHome home;
+        settings::SaveSetting(shell::ProductTitle(), QStringLiteral("RecordPrint"), QStringLiteral("vsRows"),
+                              QStringLiteral("1")); // 100 rows a page
+        fRsPrv* prv = fRsPrv::PrintAll(records(100), QStringLiteral("药品清单"), nullptr, nullptr);
+        fRsDesen* d = prv->designer();
+        QCOMPARE(d->M->RowsPerPage, 100);
+        QTemporaryDir dir;
+        print::PrintScript script(dir.path());
+        d->cmdPrint->click();
+        QCOMPARE(script.files().size(), 1);
+        const PdfPage page = pdfPage(script.files().first());
+        for (const QString& footer : {QStringLiteral("说明"), QStringLiteral("共2页;第1页")}) {
+            const PdfWord* w = page.find(footer);
+            QVERIFY2(w && QRectF(QPointF(0, 0), page.size).contains(w->box), qPrintable(footer + QLatin1Char(' ') + page.all()));
+        }
         prv->close();
     }
 

@@ -318,6 +318,49 @@ private slots:
         QCOMPARE(source.count(), count);
     }
 
+    // The widest texts a column prints, read by the engine (dates from a look at a day and a day
+    // with a time, the rest in one pass without the order), are those of the same rows read one
+    // by one: a day with a time wherever one is, a day where none is.
+    void widestTexts_data()
+    {
+        QTest::addColumn<int>("without");
+        QTest::addColumn<QString>("widestDay");
+        QTest::newRow("a day with a time") << 0 << "2026-03-04 10:30:00";
+        QTest::newRow("days only") << 3 << "2026-12-31";
+    }
+    void widestTexts()
+    {
+        QFETCH(int, without);
+        QFETCH(QString, widestDay);
+        test::SharedDataFile file;
+        dao::Database& db = file.db();
+        db.execute(QStringLiteral("CREATE TABLE w (\"名\" TEXT, \"数\" DOUBLE, \"日\" DATETIME)"));
+        db.execute(QStringLiteral("INSERT INTO w VALUES ('甲', 1.5, '2026-01-02 00:00:00'), ('乙乙乙', -12345.25, '2026-12-31 00:00:00'),"
+                                  " ('丙', 3, '2026-03-04 10:30:00'), (NULL, NULL, NULL)"));
+        const QString sql = QStringLiteral("SELECT * FROM w WHERE \"数\" IS NULL OR \"数\" <> ? ORDER BY \"名\"");
+        lists::PagedSource engine(db, sql, {without});
+        QList<lists::RecordColumn> columns;
+        for (int i = 0; i < engine.columnCount(); ++i)
+            columns << engine.column(i);
+        QCOMPARE(columns.at(2).type, dao::FieldType::Date);
+        QList<QVariantList> rows;
+        db.forEachRow(sql, {without}, [&](const QVariantList& row) {
+            rows << row;
+            return true;
+        });
+        lists::ListPages memory(columns, rows);
+        const QList<QStringList> read = engine.widestTexts({0, 1, 2});
+        const QList<QStringList> oneByOne = memory.widestTexts({0, 1, 2});
+        // Days print equally wide: which day comes first is free.
+        for (int c = 0; c < 3; ++c)
+            QCOMPARE(lists::RoughTextWidth(read.value(c).value(0)), lists::RoughTextWidth(oneByOne.value(c).value(0)));
+        QCOMPARE(read.value(0).value(0), QStringLiteral("乙乙乙"));
+        QCOMPARE(read.value(1).value(0), QStringLiteral("-12345.25"));
+        if (widestDay.size() > 10)
+            QCOMPARE(read.value(2).value(0), widestDay);
+        QCOMPARE(read.value(2).value(0).size(), widestDay.size());
+    }
+
     void badStatement()
     {
         test::SharedDataFile file;

@@ -241,10 +241,10 @@ private slots:
         font.setPointSize(9);
         const QString figure = QStringLiteral("49900000");
         const int narrow = QFontMetrics(font).horizontalAdvance(figure) / 2;
-        const QFont smaller = RsTotalFont(font, figure, narrow);
+        const QFont smaller = RsFittingFont(font, figure, narrow);
         QVERIFY(QFontMetrics(smaller).horizontalAdvance(figure) <= narrow);
         QVERIFY(smaller.pointSizeF() < font.pointSizeF());
-        QCOMPARE(RsTotalFont(font, QStringLiteral("5"), narrow), font);
+        QCOMPARE(RsFittingFont(font, QStringLiteral("5"), narrow), font);
     }
 
     // A page past the end is the last page: the one the totals row is on, a page of its own

@@ -166,6 +166,15 @@ void PrintSetupDialog::printerChanged()
     }
     lblState->setText(state);
     lblState->setVisible(!state.isEmpty());
+    // A wrapped line's height follows its width, which the window's minimum size does not: a
+    // state of two or three lines that comes after the dialog was laid out would keep the
+    // height of the line before it and be cut. The open dialog grows to the lines it shows.
+    if (isVisible() && layout()) {
+        layout()->activate();
+        const int need = layout()->totalHeightForWidth(width());
+        if (need > height())
+            resize(width(), need);
+    }
 }
 
 void PrintSetupDialog::browse()

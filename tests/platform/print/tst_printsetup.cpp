@@ -216,6 +216,40 @@ private slots:
         QCOMPARE(CurrentChoice().printer, QStringLiteral("HCPDF"));
     }
 
+    // The raw queue's line shows whole, on opening and when the queue is picked in an open
+    // dialog (it had the height of the empty line before it: its second line was cut).
+    void rawQueueLineWhole_data()
+    {
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("opened on the raw queue") << "RAWQ";
+        QTest::newRow("picked after opening") << "HCPDF";
+    }
+    void rawQueueLineWhole()
+    {
+        QFETCH(QString, opened);
+        SpoolerScript spooler({"HCPDF", "RAWQ"});
+        spooler.setFormats(QStringLiteral("RAWQ"), {QByteArrayLiteral("application/vnd.cups-raw")});
+        PrintChoice choice = unusual();
+        choice.printer = opened;
+        SetChoice(choice);
+        PrintSetupDialog d;
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        d.cboPrinter->setCurrentIndex(d.cboPrinter->findText(QStringLiteral("RAWQ")));
+        QLabel* l = d.lblState;
+        QVERIFY(l->text().startsWith(QStringLiteral("这是只接受原始数据的打印机")));
+        const QRect area = l->contentsRect();
+        // Whole in the label, and the label clear of the row below it.
+        QTRY_VERIFY2(l->fontMetrics().boundingRect(area, Qt::TextWordWrap, l->text()).height() <= area.height()
+                         && l->geometry().bottom() < d.txtFile->geometry().top() && d.rect().contains(l->geometry()),
+                     qPrintable(QStringLiteral("label %1x%2 needs %3")
+                                    .arg(area.width())
+                                    .arg(area.height())
+                                    .arg(l->fontMetrics().boundingRect(area, Qt::TextWordWrap, l->text()).height())));
+        if (const QString grabs = qEnvironmentVariable("QZ_GRABS"); !grabs.isEmpty()) // to look at
+            d.grab().save(QDir(grabs).filePath(QStringLiteral("printsetup-raw-%1.png").arg(opened)));
+    }
+
     // A file whose folder is not there is named, with why, and the choice stays as it was.
     void unwritableFileRefused()
     {
