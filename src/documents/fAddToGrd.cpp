@@ -11,6 +11,7 @@
 #include "platform/runtime/format.h"
 #include "platform/runtime/moneytext.h"
 #include "platform/ui/flexgrid.h"
+#include "platform/ui/shownprice.h"
 #include "shell/core/activedocument.h"
 
 #include <QCheckBox>
@@ -40,10 +41,11 @@ const PickerDesign& Design()
         .unitCaption = "单位:", .unitCaptionAt = {2160, 3300, 435, 240}, .unit = {2595, 3255, 975, 300},
         .boxes = {{"txtValue", PickerBox::Number, PickerBox::KeepsSpaceBack, "数量:", {3690, 3300, 480, 240},
                    {4170, 3255, 975, 315}, nullptr, 10.5},
+                  // each price box holds a loose unit's price at eight decimals (ui::WidestShownPrice)
                   {"txtRuKuJia", PickerBox::Number, PickerBox::KeepsSpaceBack, "预设进价:", {330, 3780, 900, 240},
-                   {1230, 3735, 1320, 280}, "lblRuKuJia", 9},
-                  {"txtChuKuJia", PickerBox::Number, PickerBox::SetsSpaceBack, "预设售价:", {2940, 3780, 900, 240},
-                   {3840, 3735, 1290, 280}, "lblChuKuJia", 9}},
+                   {1230, 3735, 1440, 280}, "lblRuKuJia", 9},
+                  {"txtChuKuJia", PickerBox::Number, PickerBox::SetsSpaceBack, "预设售价:", {2760, 3780, 900, 240},
+                   {3660, 3735, 1440, 280}, "lblChuKuJia", 9}},
         .width = 6000, .height = 4575,
     };
     return d;
@@ -123,8 +125,8 @@ bool fAddToGrd::FindYp(const QString& sField, const QString& sFind)
     }
     showDrug(*drug);
     offerUnits(*drug, false);
-    txtRuKuJia->setText(rt::Format(drug->cost * drug->ratio, rt::PricePattern(3)));
-    txtChuKuJia->setText(rt::Format(drug->sale * drug->ratio, rt::PricePattern(3)));
+    ui::ShowPrice(txtRuKuJia, rt::Format(drug->cost * drug->ratio, rt::PricePattern(3)), 3);
+    ui::ShowPrice(txtChuKuJia, rt::Format(drug->sale * drug->ratio, rt::PricePattern(3)), 3);
     formStock();
     colourStock(BoxValue(lblKc->text()));
     bFound = true;
@@ -151,8 +153,8 @@ void fAddToGrd::unitChanged()
     if (m_drug) {
         const bool whole = cboDanWei->currentText() == m_drug->wholeUnit;
         const double ratio = whole ? m_drug->ratio : 1.0;
-        txtRuKuJia->setText(rt::Format(m_drug->cost * ratio, rt::PricePattern(3)));
-        txtChuKuJia->setText(rt::Format(m_drug->sale * ratio, rt::PricePattern(3)));
+        ui::ShowPrice(txtRuKuJia, rt::Format(m_drug->cost * ratio, rt::PricePattern(3)), 3);
+        ui::ShowPrice(txtChuKuJia, rt::Format(m_drug->sale * ratio, rt::PricePattern(3)), 3);
     }
     formStock();
     if (lblKc->text().isEmpty())
@@ -206,8 +208,8 @@ void fAddToGrd::enterWalk()
             walk.quantity = BoxValue(txtValue->text());
             walk.visitedCost = visited(txtRuKuJia);
             walk.visitedSale = visited(txtChuKuJia);
-            walk.cost = BoxValue(txtRuKuJia->text());
-            walk.sale = BoxValue(txtChuKuJia->text());
+            walk.cost = BoxValue(ui::PriceTextOf(txtRuKuJia));
+            walk.sale = BoxValue(ui::PriceTextOf(txtChuKuJia));
         };
         readBoxes();
         for (;;) {
@@ -283,8 +285,8 @@ void fAddToGrd::writeLine()
     g->setTextMatrix(target, c[R::Unit], cboDanWei->currentText());
     g->setTextMatrix(target, c[R::Quantity], rt::NumberText(BoxValue(txtValue->text())));
     // The chosen row's cost with every digit it keeps (the batch chooser writes it so).
-    g->setTextMatrix(target, c[R::Cost], rt::FullPriceText(BoxValue(txtRuKuJia->text()), 3));
-    g->setTextMatrix(target, c[R::Sale], rt::Format(BoxValue(txtChuKuJia->text()), rt::PricePattern(3)));
+    g->setTextMatrix(target, c[R::Cost], rt::FullPriceText(BoxValue(ui::PriceTextOf(txtRuKuJia)), 3));
+    g->setTextMatrix(target, c[R::Sale], rt::Format(BoxValue(ui::PriceTextOf(txtChuKuJia)), rt::PricePattern(3)));
     if (c.has(R::Batch) && g->cols() > c[R::Batch]) {
         g->setTextMatrix(target, c[R::Batch], txtValue->toolTip());
         // The line posts to the very row chosen, not to one its price happens to key.
