@@ -11,6 +11,7 @@
 #include "platform/runtime/format.h"
 #include "platform/runtime/moneytext.h"
 #include "platform/ui/flexgrid.h"
+#include "platform/ui/shownprice.h"
 #include "shell/core/activedocument.h"
 
 #include <QCheckBox>
@@ -40,10 +41,11 @@ const PickerDesign& Design()
         .unitCaption = "单位:", .unitCaptionAt = {2160, 3300, 435, 240}, .unit = {2595, 3255, 975, 300},
         .boxes = {{"txtValue", PickerBox::Number, PickerBox::KeepsSpaceBack, "数量:", {3690, 3300, 480, 240},
                    {4170, 3255, 975, 315}, nullptr, 10.5},
+                  // each price box holds a loose unit's price at eight decimals (ui::WidestShownPrice)
                   {"txtRuKuJia", PickerBox::Number, PickerBox::KeepsSpaceBack, "预设进价:", {330, 3780, 900, 240},
-                   {1230, 3735, 1320, 280}, "lblRuKuJia", 9},
-                  {"txtChuKuJia", PickerBox::Number, PickerBox::SetsSpaceBack, "预设售价:", {2940, 3780, 900, 240},
-                   {3840, 3735, 1290, 280}, "lblChuKuJia", 9}},
+                   {1230, 3735, 1440, 280}, "lblRuKuJia", 9},
+                  {"txtChuKuJia", PickerBox::Number, PickerBox::SetsSpaceBack, "预设售价:", {2760, 3780, 900, 240},
+                   {3660, 3735, 1440, 280}, "lblChuKuJia", 9}},
         .width = 6000, .height = 4575,
     };
     return d;
@@ -123,8 +125,8 @@ bool fAddToGrd::FindYp(const QString& sField, const QString& sFind)
     }
     showDrug(*drug);
     offerUnits(*drug, false);
-    txtRuKuJia->setText(OfferedPriceText(*drug, drug->cost, drug->wholeUnit));
-    txtChuKuJia->setText(OfferedPriceText(*drug, drug->sale, drug->wholeUnit));
+    ui::ShowPrice(txtRuKuJia, OfferedPriceText(*drug, drug->cost, drug->wholeUnit), 3);
+    ui::ShowPrice(txtChuKuJia, OfferedPriceText(*drug, drug->sale, drug->wholeUnit), 3);
     formStock();
     colourStock(BoxValue(lblKc->text()));
     bFound = true;
@@ -150,8 +152,8 @@ void fAddToGrd::unitChanged()
 {
     if (m_drug) {
         const QString unit = cboDanWei->currentText();
-        txtRuKuJia->setText(OfferedPriceText(*m_drug, m_drug->cost, unit));
-        txtChuKuJia->setText(OfferedPriceText(*m_drug, m_drug->sale, unit));
+        ui::ShowPrice(txtRuKuJia, OfferedPriceText(*m_drug, m_drug->cost, unit), 3);
+        ui::ShowPrice(txtChuKuJia, OfferedPriceText(*m_drug, m_drug->sale, unit), 3);
     }
     formStock();
     if (lblKc->text().isEmpty())
@@ -205,8 +207,8 @@ void fAddToGrd::enterWalk()
             walk.quantity = BoxValue(txtValue->text());
             walk.visitedCost = visited(txtRuKuJia);
             walk.visitedSale = visited(txtChuKuJia);
-            walk.cost = BoxValue(txtRuKuJia->text());
-            walk.sale = BoxValue(txtChuKuJia->text());
+            walk.cost = BoxValue(ui::PriceTextOf(txtRuKuJia));
+            walk.sale = BoxValue(ui::PriceTextOf(txtChuKuJia));
         };
         readBoxes();
         for (;;) {
@@ -283,8 +285,8 @@ void fAddToGrd::writeLine()
     g->setTextMatrix(target, c[R::Quantity], rt::NumberText(BoxValue(txtValue->text())));
     // The chosen row's prices with every digit they keep (the batch chooser writes them so): a
     // transfer's target row takes its 售价 from the line.
-    g->setTextMatrix(target, c[R::Cost], rt::FullPriceText(BoxValue(txtRuKuJia->text()), 3));
-    g->setTextMatrix(target, c[R::Sale], rt::FullPriceText(BoxValue(txtChuKuJia->text()), 3));
+    g->setTextMatrix(target, c[R::Cost], rt::FullPriceText(BoxValue(ui::PriceTextOf(txtRuKuJia)), 3));
+    g->setTextMatrix(target, c[R::Sale], rt::FullPriceText(BoxValue(ui::PriceTextOf(txtChuKuJia)), 3));
     if (c.has(R::Batch) && g->cols() > c[R::Batch]) {
         g->setTextMatrix(target, c[R::Batch], txtValue->toolTip());
         // The line posts to the very row chosen, not to one its price happens to key.

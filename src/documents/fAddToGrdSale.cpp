@@ -16,6 +16,7 @@
 #include "platform/settings/settingsstore.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/messagebox.h"
+#include "platform/ui/shownprice.h"
 #include "platform/ui/twips.h"
 #include "shell/core/activedocument.h"
 #include "shell/core/optionglobals.h"
@@ -70,33 +71,35 @@ QString Text(const QVariant& v)
 
 const PickerDesign& Design()
 {
+    // 300 twips wider than the 6180 of the first design: the price list's buttons and the price
+    // row hold a loose unit's price at eight decimals whole (ui::WidestShownPrice).
     static const PickerDesign d{
         .objectName = "fAddToGrdSale", .searchWords = "药品名称", .blankNoMidPack = true,
         // Narrower than the design so its box ends before the detail panel's caption.
-        .zeroStockAt = {60, 60, 2940, 240}, .list = {60, 330, 3075, 2700},
-        .panel = {3120, 60, 2940, 2970}, .tip = {3200, 120, 2780, 2900},
+        .zeroStockAt = {60, 60, 3240, 240}, .list = {60, 330, 3375, 2700},
+        .panel = {3420, 60, 2940, 2970}, .tip = {3500, 120, 2780, 2900},
         .details = {"编号:|名称:|厂商:|批文:|规格:|整散比:|中包装|现库存:", 780, 2220,
                     {270, 590, 1030, 1470, 1910, 2230, 2230, 2560},
                     2040, 2040, 600, 120, 1560, 660},
-        .inputFrame = {60, 3075, 6000, 870},
+        .inputFrame = {60, 3075, 6300, 870},
         .enterCaption = "输 入:", .enterLabel = {120, 3160, 540, 255}, .enter = {660, 3120, 1440, 300}, .enterPoints = 10.5,
         .unitCaption = "单 位:", .unitCaptionAt = {2160, 3160, 540, 255}, .unit = {2700, 3120, 1020, 300},
         .boxes = {{"txtValue", PickerBox::Number, PickerBox::NotInput, "数 量:", {3780, 3160, 540, 255},
-                   {4320, 3120, 1680, 300}, nullptr, 10.5},
-                  {"txtChuKuJia", PickerBox::Number, PickerBox::NotInput, "预设售价:", {120, 3580, 900, 255},
-                   {1020, 3540, 1200, 300}, "lblChuKuJia", 9, "售价"},
+                   {4320, 3120, 1980, 300}, nullptr, 10.5},
+                  {"txtChuKuJia", PickerBox::Number, PickerBox::NotInput, "预设售价:", {120, 3580, 840, 255},
+                   {990, 3540, 1470, 300}, "lblChuKuJia", 9, "售价"},
                   // the cost, out of sight under the price
-                  {"txtRuKuJia", PickerBox::Number, PickerBox::NotInput, nullptr, {}, {1020, 3540, 1200, 300}},
-                  {"txtZheKou", PickerBox::Number, PickerBox::NotInput, "折扣系数", {2280, 3580, 780, 255},
-                   {3060, 3540, 840, 300}, "lblzhekou", 0, "双击此处更改客户的折扣系数"},
-                  {"lblShiJia", PickerBox::Label, PickerBox::NotInput, "折后实价:", {3960, 3580, 780, 255},
-                   {4740, 3540, 1140, 300}, "lblZheKouTip", 0, "折扣后实际销售给此客户的价格"},
-                  {nullptr, PickerBox::CaptionOnly, PickerBox::NotInput, "客户信息：", {120, 4020, 5940, 255}, {},
+                  {"txtRuKuJia", PickerBox::Number, PickerBox::NotInput, nullptr, {}, {990, 3540, 1470, 300}},
+                  {"txtZheKou", PickerBox::Number, PickerBox::NotInput, "折扣系数", {2520, 3580, 780, 255},
+                   {3300, 3540, 840, 300}, "lblzhekou", 0, "双击此处更改客户的折扣系数"},
+                  {"lblShiJia", PickerBox::Label, PickerBox::NotInput, "折后实价:", {4200, 3580, 810, 255},
+                   {5010, 3540, 1320, 300}, "lblZheKouTip", 0, "折扣后实际销售给此客户的价格"},
+                  {nullptr, PickerBox::CaptionOnly, PickerBox::NotInput, "客户信息：", {120, 4020, 6240, 255}, {},
                    "lblHuiYuanTip"},
-                  {nullptr, PickerBox::CaptionOnly, PickerBox::NotInput, "地址：", {120, 4320, 5940, 255}, {},
+                  {nullptr, PickerBox::CaptionOnly, PickerBox::NotInput, "地址：", {120, 4320, 6240, 255}, {},
                    "lblHuiYuanTip2"}},
         // with the two lines of customer information 4680
-        .width = 6180, .height = 4140,
+        .width = 6480, .height = 4140,
     };
     return d;
 }
@@ -159,10 +162,9 @@ fAddToGrdSale::fAddToGrdSale(QWidget* owner)
             lblzhekou->hide();
             txtZheKou->hide();
             lblZheKouTip->setText(QStringLiteral("售给此客户实价:"));
-            // Its left and its text as designed; it ends where the net price box begins,
-            // rather than lie 380 twips over it.
-            lblZheKouTip->setGeometry(ui::TwipsRect(this, 2380, 3580, 4000 - 2380, 255));
-            lblShiJia->setGeometry(ui::TwipsRect(this, 4000, 3540, 1860, 300));
+            // Where the factor was; it ends where the net price box begins.
+            lblZheKouTip->setGeometry(ui::TwipsRect(this, 2520, 3580, 1380, 255));
+            lblShiJia->setGeometry(ui::TwipsRect(this, 3960, 3540, 2370, 300));
         }
     } catch (...) {
         // The factor box stays as designed.
@@ -194,12 +196,12 @@ void fAddToGrdSale::buildExtras()
     fraJiaGe = new QGroupBox(QStringLiteral("价格列表"), this);
     fraJiaGe->setObjectName(QStringLiteral("fraJiaGe"));
     fraJiaGe->setAutoFillBackground(true);
-    place(fraJiaGe, 60, 330, 3075, 2700);
+    place(fraJiaGe, 60, 330, 3375, 2700);
     auto* label2 = new QLabel(QStringLiteral("  据实际情况按售价上浮或优惠给客户(负数表示优惠)："), fraJiaGe);
     label2->setObjectName(QStringLiteral("Label2"));
     label2->setWordWrap(true);
     // Below the group's title, which is taller than a line of the hint.
-    label2->setGeometry(ui::TwipsRect(this, 60, 300, 2950, 450));
+    label2->setGeometry(ui::TwipsRect(this, 60, 300, 3250, 450));
     const char* rowCaptions[] = {"预设售价:", "预设价上浮:", "预设价上浮:", "售价上浮:", "预设售价2:", "预设零售价:"};
     QLineEdit** percentBoxes[] = {nullptr, &txtJia2, &txtJia3, &txtJia4, nullptr, nullptr};
     for (int i = 0; i < 6; ++i) {
@@ -218,7 +220,7 @@ void fAddToGrdSale::buildExtras()
         auto* b = new QPushButton(fraJiaGe);
         b->setObjectName(QStringLiteral("cmdJia%1").arg(i));
         b->setToolTip(QStringLiteral("点击此按扭按此价格卖给客户"));
-        b->setGeometry(ui::TwipsRect(this, 1920, top, 1060, 320));
+        b->setGeometry(ui::TwipsRect(this, 1920, top, 1380, 320));
         b->setFocusPolicy(Qt::NoFocus);
         connect(b, &QPushButton::clicked, this, [this, i] { PriceButtonClicked(i); });
         cmdJia[size_t(i)] = b;
@@ -337,8 +339,8 @@ bool fAddToGrdSale::FindYp(const QString& sField, const QString& sFind)
     showDrug(*drug);
     offerUnits(*drug, sales() && sales()->Cek() && sales()->Cek()->isChecked());
     // Whole-unit prices whatever the unit shown: the catalogue keeps them per loose unit.
-    txtRuKuJia->setText(rt::Format(drug->cost * drug->ratio, rt::PricePattern(3)));
-    txtChuKuJia->setText(rt::Format(drug->sale * drug->ratio, rt::PricePattern(3)));
+    ui::ShowPrice(txtRuKuJia, rt::Format(drug->cost * drug->ratio, rt::PricePattern(3)), 3);
+    ui::ShowPrice(txtChuKuJia, rt::Format(drug->sale * drug->ratio, rt::PricePattern(3)), 3);
     showStock(drug->code);
     colourStock(BoxValue(lblKc->text()));
     bDrugShown = bFound = true;
@@ -358,9 +360,12 @@ void fAddToGrdSale::unitChanged()
     if (m_drug) {
         const QString unit = cboDanWei->currentText();
         const double ratio = unit == m_drug->wholeUnit ? m_drug->ratio : 1.0;
-        txtRuKuJia->setText(rt::Format(m_drug->cost * ratio, rt::PricePattern(3)));
-        txtChuKuJia->setText(rt::FullPriceText(
-            data::SalePriceInUnit(m_drug->sale, unit, m_drug->wholeUnit, m_drug->looseUnit, m_drug->ratio), 3));
+        ui::ShowPrice(txtRuKuJia, rt::Format(m_drug->cost * ratio, rt::PricePattern(3)), 3);
+        ui::ShowPrice(txtChuKuJia,
+                      rt::FullPriceText(data::SalePriceInUnit(m_drug->sale, unit, m_drug->wholeUnit, m_drug->looseUnit,
+                                                              m_drug->ratio),
+                                        3),
+                      3);
     }
     showStock(lblBianMa->text());
     if (lblKc->text().isEmpty())
@@ -369,7 +374,7 @@ void fAddToGrdSale::unitChanged()
 
 void fAddToGrdSale::netPrice()
 {
-    lblShiJia->setText(NetPriceText(txtChuKuJia->text(), txtZheKou->text()));
+    ui::ShowPrice(lblShiJia, NetPriceText(ui::PriceTextOf(txtChuKuJia), txtZheKou->text()), 3);
     recomputeMarkup(3);
 }
 
@@ -377,7 +382,7 @@ void fAddToGrdSale::recomputeMarkup(int i)
 {
     QLineEdit* percent = i == 1 ? txtJia2 : i == 2 ? txtJia3 : i == 3 ? txtJia4 : nullptr;
     if (percent)
-        cmdJia[size_t(i)]->setText(MarkupText(BoxValue(txtChuKuJia->text()), BoxValue(percent->text())));
+        ui::ShowPrice(cmdJia[size_t(i)], MarkupText(BoxValue(ui::PriceTextOf(txtChuKuJia)), BoxValue(percent->text())), 2);
 }
 
 void fAddToGrdSale::PriceButtonClicked(int i)
@@ -385,7 +390,7 @@ void fAddToGrdSale::PriceButtonClicked(int i)
     QPushButton* b = cmdJia[size_t(i)];
     if (BoxValue(b->text()) != 0) {
         // The price of the button as it reads, without the discount factor.
-        lblShiJia->setText(b->text());
+        ui::CopyPrice(lblShiJia, b);
         enterWalk();
         return;
     }
@@ -485,11 +490,11 @@ void fAddToGrdSale::enterWalk()
         walk.quantity = BoxValue(txtValue->text());
         walk.batchDone = visited(txtEnter);
         walk.priceVisited = visited(txtChuKuJia);
-        walk.price = BoxValue(txtChuKuJia->text());
+        walk.price = BoxValue(ui::PriceTextOf(txtChuKuJia));
         walk.factorShown = !txtZheKou->isHidden();
         walk.factorVisited = visited(txtZheKou);
-        walk.cost = BoxValue(txtRuKuJia->text());
-        walk.net = BoxValue(lblShiJia->text());
+        walk.cost = BoxValue(ui::PriceTextOf(txtRuKuJia));
+        walk.net = BoxValue(ui::PriceTextOf(lblShiJia));
     };
     read();
     for (;;) {
@@ -562,11 +567,11 @@ bool fAddToGrdSale::batchStep()
             != 0) {
             fraJiaGe->show();
             fraJiaGe->raise();
-            const double p = BoxValue(txtChuKuJia->text());
-            cmdJia[0]->setText(txtChuKuJia->text());
-            cmdJia[1]->setText(MarkupText(p, BoxValue(txtJia2->text())));
-            cmdJia[2]->setText(MarkupText(p, BoxValue(txtJia3->text())));
-            cmdJia[3]->setText(MarkupText(p, BoxValue(txtJia4->text())));
+            const double p = BoxValue(ui::PriceTextOf(txtChuKuJia));
+            ui::CopyPrice(cmdJia[0], txtChuKuJia);
+            ui::ShowPrice(cmdJia[1], MarkupText(p, BoxValue(txtJia2->text())), 2);
+            ui::ShowPrice(cmdJia[2], MarkupText(p, BoxValue(txtJia3->text())), 2);
+            ui::ShowPrice(cmdJia[3], MarkupText(p, BoxValue(txtJia4->text())), 2);
         }
     } catch (...) {
         // The walk goes on without the price list.
@@ -610,7 +615,7 @@ void fAddToGrdSale::writeLine()
         g->setTextMatrix(r, c[R::Name], lblMingCheng->text());
         g->setTextMatrix(r, c[R::Unit], cboDanWei->currentText());
         g->setTextMatrix(r, c[R::Quantity], SaleQuantityText(BoxValue(txtValue->text())));
-        g->setTextMatrix(r, c[R::Sale], rt::FullPriceText(BoxValue(lblShiJia->text()), 3));
+        g->setTextMatrix(r, c[R::Sale], rt::FullPriceText(BoxValue(ui::PriceTextOf(lblShiJia)), 3));
         g->setTextMatrix(r, c[R::Batch], txtValue->toolTip());
         // The line posts to the very row chosen, not to one its price happens to key.
         widgets::SetLineBatchKey(*g, r, c[R::Batch], fAddToGrdSel::BatchKeyOf(txtValue));
@@ -619,7 +624,7 @@ void fAddToGrdSale::writeLine()
         if (g2) {
             if (g2->rows() < g->rows())
                 g2->setRows(g->rows());
-            g2->setTextMatrix(r, fCHSalePX::CostPrice, rt::NumberText(BoxValue(txtRuKuJia->text())));
+            g2->setTextMatrix(r, fCHSalePX::CostPrice, rt::NumberText(BoxValue(ui::PriceTextOf(txtRuKuJia))));
         }
         w->FindYaoPingZiLiao();
     } catch (...) {
@@ -661,12 +666,13 @@ void fAddToGrdSale::AskUpdateSalePrice()
     // The catalogue keeps the price per loose unit: a line in the whole unit is compared and
     // stored divided by 整散比.
     const QString unit = cboDanWei->currentText();
-    const double loose = LoosePrice(BoxValue(txtChuKuJia->text()), unit, drug->wholeUnit, drug->looseUnit, drug->ratio);
+    const double offered = BoxValue(ui::PriceTextOf(txtChuKuJia));
+    const double loose = LoosePrice(offered, unit, drug->wholeUnit, drug->looseUnit, drug->ratio);
     const QString newLoose = rt::Format(loose, rt::PricePattern(3));
     if (rt::Format(stored.toDouble(), rt::PricePattern(3)) == newLoose)
         return;
     QString question = QStringLiteral("销售出库价格已改变，是否更改药品'") + lblMingCheng->text() + QStringLiteral("'的预设售价每") + unit
-                       + rt::Format(BoxValue(txtChuKuJia->text()), rt::PricePattern(3)) + QStringLiteral("元？");
+                       + rt::Format(offered, rt::PricePattern(3)) + QStringLiteral("元？");
     if (bShuJiaAsShuJia2)
         question += QStringLiteral("将售价2改为") + Text(stored) + QStringLiteral("元？");
     if (ui::MsgBox(question, ui::YesNo | ui::Question, QString(), this) != ui::Answer::Yes)

@@ -13,6 +13,7 @@
 #include "platform/settings/settingsstore.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/messagebox.h"
+#include "platform/ui/shownprice.h"
 #include "platform/ui/twips.h"
 #include "widgets/earlykeys.h"
 #include "widgets/gridhelpers.h"
@@ -414,17 +415,14 @@ void fAddToGrdSel::confirm()
         const auto price = [&](int column) {
             return PriceInEnteredUnit(item, column, drug, lblDanWei->text(), column != 8 && iOpration == 11);
         };
-        if (txtJingJia)
-            txtJingJia->setText(price(8));
-        if (txtShuJia)
-            txtShuJia->setText(price(9));
+        // Each price goes to its box as a clerk reads it, with every digit behind it.
+        ui::ShowPrice(txtJingJia, price(8), 2);
+        ui::ShowPrice(txtShuJia, price(9), 2);
         if (iOpration == 11) {
-            if (retailMode && retailMode->isChecked() && txtShuJia)
-                txtShuJia->setText(price(11));
-            if (cmdJia4)
-                cmdJia4->setText(price(10));
-            if (cmdJia5)
-                cmdJia5->setText(price(11));
+            if (retailMode && retailMode->isChecked())
+                ui::ShowPrice(txtShuJia, price(11), 2);
+            ui::ShowPrice(cmdJia4, price(10), 2);
+            ui::ShowPrice(cmdJia5, price(11), 2);
             if (lblZhengSanBi) {
                 lblZhengSanBi->setProperty("Tag", item->text(13));
                 lblZhengSanBi->setToolTip(item->text(14));

@@ -12,6 +12,7 @@
 #include "platform/runtime/format.h"
 #include "platform/runtime/moneytext.h"
 #include "platform/ui/flexgrid.h"
+#include "platform/ui/shownprice.h"
 #include "shell/core/activedocument.h"
 
 #include <QComboBox>
@@ -40,12 +41,14 @@ const PickerDesign& Design()
         // must stay whole.
         .boxes = {{"txtNum1", PickerBox::Number, PickerBox::SetsSpaceBack, "盘点前:", {3630, 3210, 750, 240},
                    {4380, 3165, 1200, 270}, nullptr, 9},
+                  // The count box gives the two prices the room to hold a loose unit's price at eight
+                  // decimals (ui::WidestShownPrice).
                   {"txtValue", PickerBox::Number, PickerBox::SetsSpaceBack, "盘点后:", {105, 3660, 720, 240},
-                   {825, 3615, 1230, 270}, nullptr, 9},
-                  {"txtRuKuJia", PickerBox::Number, PickerBox::ClearsSpaceBack, "预设进价:", {2130, 3555, 465, 465},
-                   {2595, 3615, 975, 270}, "lblRuKuJia", 9, nullptr, true},
-                  {"txtChuKuJia", PickerBox::Number, PickerBox::KeepsSpaceBack, "预设售价:", {3630, 3555, 750, 465},
-                   {4380, 3615, 1200, 270}, "lblChuKuJia", 9, nullptr, true}},
+                   {825, 3615, 900, 270}, nullptr, 9},
+                  {"txtRuKuJia", PickerBox::Number, PickerBox::ClearsSpaceBack, "预设进价:", {1785, 3555, 465, 465},
+                   {2250, 3615, 1440, 270}, "lblRuKuJia", 9, nullptr, true},
+                  {"txtChuKuJia", PickerBox::Number, PickerBox::KeepsSpaceBack, "预设售价:", {3735, 3555, 465, 465},
+                   {4200, 3615, 1440, 270}, "lblChuKuJia", 9, nullptr, true}},
         .width = 6000, .height = 4500,
     };
     return d;
@@ -134,8 +137,8 @@ bool fAddToGrdpd::FindYp(const QString& sField, const QString& sFind)
     m_batchCost = 0;
     showDrug(*drug);
     // Catalogue prices are per loose unit, the unit the entry starts in.
-    txtRuKuJia->setText(rt::Format(drug->cost, rt::PricePattern(3)));
-    txtChuKuJia->setText(rt::Format(drug->sale, rt::PricePattern(3)));
+    ui::ShowPrice(txtRuKuJia, rt::Format(drug->cost, rt::PricePattern(3)), 3);
+    ui::ShowPrice(txtChuKuJia, rt::Format(drug->sale, rt::PricePattern(3)), 3);
     offerUnits(*drug, true);
     bFound = true;
     // No batch is chosen yet, so nothing is proposed as the before-count: the drug's total
@@ -166,11 +169,12 @@ void fAddToGrdpd::unitChanged()
     if (!m_drug)
         return;
     const QString unit = cboDanWei->currentText();
-    txtRuKuJia->setText(rt::Format(m_drug->inUnit(m_drug->cost, unit), rt::PricePattern(3)));
-    txtChuKuJia->setText(rt::Format(m_drug->inUnit(m_drug->sale, unit), rt::PricePattern(3)));
+    ui::ShowPrice(txtRuKuJia, rt::Format(m_drug->inUnit(m_drug->cost, unit), rt::PricePattern(3)), 3);
+    ui::ShowPrice(txtChuKuJia, rt::Format(m_drug->inUnit(m_drug->sale, unit), rt::PricePattern(3)), 3);
     // A chosen batch's cost follows the unit it is counted in.
     if (!m_batch.isNull())
-        txtRuKuJia->setText(rt::FullPriceText(data::BatchPriceInUnit(m_batchCost, unit, m_drug->wholeUnit, m_drug->ratio), 3));
+        ui::ShowPrice(txtRuKuJia,
+                      rt::FullPriceText(data::BatchPriceInUnit(m_batchCost, unit, m_drug->wholeUnit, m_drug->ratio), 3), 3);
     refreshStock(false);
     // The before-count of a chosen batch follows the unit it is counted in.
     proposeBeforeCount();
@@ -247,8 +251,8 @@ void fAddToGrdpd::enterWalk()
             walk.batchDone = visited(txtEnter);
             walk.visitedBefore = visited(txtNum1);
             walk.visitedCount = visited(txtValue);
-            walk.cost = BoxValue(txtRuKuJia->text());
-            walk.sale = BoxValue(txtChuKuJia->text());
+            walk.cost = BoxValue(ui::PriceTextOf(txtRuKuJia));
+            walk.sale = BoxValue(ui::PriceTextOf(txtChuKuJia));
             const StockTakingStop stop = NextStockTakingStop(walk);
             bUnitChecked = walk.unitChecked;
             switch (stop) {
@@ -292,9 +296,8 @@ bool fAddToGrdpd::chooseBatch()
     m_batch = txtValue->toolTip();
     m_batchKey = fAddToGrdSel::BatchKeyOf(txtValue);
     // Kept per loose unit, as the batch keeps it, so that it follows a later change of unit.
-    m_batchCost = m_drug ? data::LooseBatchPrice(BoxValue(txtRuKuJia->text()), cboDanWei->currentText(),
-                                                 m_drug->wholeUnit, m_drug->ratio)
-                         : BoxValue(txtRuKuJia->text());
+    const double cost = BoxValue(ui::PriceTextOf(txtRuKuJia));
+    m_batchCost = m_drug ? data::LooseBatchPrice(cost, cboDanWei->currentText(), m_drug->wholeUnit, m_drug->ratio) : cost;
     proposeBeforeCount();
     return true;
 }
@@ -315,7 +318,7 @@ void fAddToGrdpd::writeLine()
     g->setTextMatrix(r, c[R::Count], rt::NumberText(count));
     g->setTextMatrix(r, c[R::CountDifference], rt::NumberText(count - before));
     // The counted row's cost with every digit it keeps.
-    g->setTextMatrix(r, c[R::Cost], rt::FullPriceText(BoxValue(txtRuKuJia->text()), 3));
+    g->setTextMatrix(r, c[R::Cost], rt::FullPriceText(BoxValue(ui::PriceTextOf(txtRuKuJia)), 3));
     g->setTextMatrix(r, c[R::Batch], txtValue->toolTip());
     widgets::SetLineBatchKey(*g, r, c[R::Batch], m_batchKey, lblBianMa->text());
     lineWritten(*w, *g, r, nullptr);

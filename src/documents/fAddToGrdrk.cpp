@@ -7,6 +7,7 @@
 #include "platform/runtime/format.h"
 #include "platform/runtime/moneytext.h"
 #include "platform/ui/flexgrid.h"
+#include "platform/ui/shownprice.h"
 #include "shell/core/activedocument.h"
 #include "shell/core/optionglobals.h"
 
@@ -26,23 +27,25 @@ const PickerDesign& Design()
     static const PickerDesign d{
         .objectName = "fAddToGrdrk", .searchWords = "药品名称或厂家", .spaceOnlyBack = true, .blankBeforeBracket = true,
         .originInPanel = true,
-        .listCaption = "备选药品:", .listCaptionAt = {120, 0, 1500, 210}, .list = {120, 210, 2940, 2550},
-        .panel = {3045, 120, 3030, 2655}, .tip = {3120, 135, 2895, 2625},
+        // 990 twips wider than the 6330 of the first design, for the candidate list and the input
+        // rows: each price box holds a loose unit's price at eight decimals (ui::WidestShownPrice).
+        .listCaption = "备选药品:", .listCaptionAt = {120, 0, 1500, 210}, .list = {120, 210, 3930, 2550},
+        .panel = {4035, 120, 3030, 2655}, .tip = {4110, 135, 2895, 2625},
         .details = {"编号:|名称|产地:|批文:|规 格|整散比:|中包装:|现库存:", 780, 2160,
                     {240, 525, 930, 1335, 1740, 2025, 2025, 2310},
                     1995, 2000, 615, 90, 1440, 690},
-        .inputFrame = {120, 2850, 5970, 1905}, .rules = {{120, 3285, 5970, 15}, {120, 3705, 5970, 15}, {120, 4230, 5970, 15}},
+        .inputFrame = {120, 2850, 6960, 1905}, .rules = {{120, 3285, 6960, 15}, {120, 3705, 6960, 15}, {120, 4230, 6960, 15}},
         // up to the search box and the price row
         .enterCaption = "输入", .enterLabel = {195, 3000, 450, 375}, .enter = {645, 2955, 1485, 276},
         .unitCaption = "单位", .unitCaptionAt = {2400, 2985, 500, 270}, .unit = {2940, 2940, 1095, 300},
         .boxes = {{"txtRuKuJia", PickerBox::Number, PickerBox::ClearsSpaceBack, "进价:", {4140, 2985, 480, 270},
-                   {4620, 2970, 1335, 270}, nullptr, 9},
+                   {4620, 2970, 1440, 270}, nullptr, 9},
                   {"txtChuKuJia", PickerBox::Number, PickerBox::KeepsSpaceBack, "预设售价:", {150, 3390, 810, 270},
-                   {960, 3375, 1095, 270}, nullptr, 9, "此售价为预设售价"},
-                  {"txtChuKuJia2", PickerBox::Number, PickerBox::SetsSpaceBack, "预设售价2:", {2060, 3420, 880, 270},
-                   {2940, 3405, 1095, 270}, nullptr, 9, "此售价为预设售价2"},
-                  {"txtLingShu", PickerBox::Number, PickerBox::SetsSpaceBack, "预设零价:", {4045, 3375, 815, 270},
-                   {4860, 3360, 1095, 270}, nullptr, 9, "此售价为预设售价3"},
+                   {960, 3375, 1440, 270}, nullptr, 9, "此售价为预设售价"},
+                  {"txtChuKuJia2", PickerBox::Number, PickerBox::SetsSpaceBack, "预设售价2:", {2430, 3420, 900, 270},
+                   {3330, 3405, 1440, 270}, nullptr, 9, "此售价为预设售价2"},
+                  {"txtLingShu", PickerBox::Number, PickerBox::SetsSpaceBack, "预设零价:", {4800, 3375, 810, 270},
+                   {5610, 3360, 1440, 270}, nullptr, 9, "此售价为预设售价3"},
                   {"txtNum", PickerBox::Number, PickerBox::SetsSpaceBack, "数量", {195, 3900, 450, 270}, {645, 3885, 1200, 270},
                    nullptr, 9},
                   {"txtPiHao", PickerBox::Text, PickerBox::SetsSpaceBack, "批号", {1905, 3915, 420, 270}, {2325, 3900, 1335, 270},
@@ -51,8 +54,8 @@ const PickerDesign& Design()
                   {"txtBaoZhang", PickerBox::Text, PickerBox::NotInput, "包装:", {195, 4380, 450, 270}, {645, 4365, 1200, 270},
                    nullptr, 9},
                   {"txtJiXing", PickerBox::Text, PickerBox::NotInput, "剂型:", {1860, 4395, 465, 270}, {2325, 4380, 1335, 270}},
-                  {"lblQiYe", PickerBox::Label, PickerBox::NotInput, "厂商:", {3840, 4395, 540, 270}, {4380, 4380, 1590, 270}}},
-        .width = 6330, .height = 5235,
+                  {"lblQiYe", PickerBox::Label, PickerBox::NotInput, "厂商:", {3840, 4395, 540, 270}, {4380, 4380, 2640, 270}}},
+        .width = 7320, .height = 5235,
     };
     return d;
 }
@@ -158,10 +161,10 @@ void fAddToGrdrk::unitChanged()
     const CatalogDrug& d = *m_drug;
     const QString unit = cboDanWei->currentText();
     const bool whole = unit == d.wholeUnit;
-    txtRuKuJia->setText(OfferedPriceText(d, d.cost, unit));
-    txtChuKuJia->setText(OfferedPriceText(d, d.sale, unit));
-    txtChuKuJia2->setText(OfferedPriceText(d, d.sale2, unit));
-    txtLingShu->setText(OfferedPriceText(d, d.retail, unit, whole ? 3 : 2));
+    ui::ShowPrice(txtRuKuJia, OfferedPriceText(d, d.cost, unit), 3);
+    ui::ShowPrice(txtChuKuJia, OfferedPriceText(d, d.sale, unit), 3);
+    ui::ShowPrice(txtChuKuJia2, OfferedPriceText(d, d.sale2, unit), 3);
+    ui::ShowPrice(txtLingShu, OfferedPriceText(d, d.retail, unit, whole ? 3 : 2), whole ? 3 : 2);
     refreshStock(false);
 }
 
@@ -181,20 +184,20 @@ void fAddToGrdrk::defaultPrices(QWidget* changed)
     const QString money = QStringLiteral("0.00");
     if (changed == txtRuKuJia) {
         if (m_drug->sale == 0 && o.DefaultMarkup != 0) {
-            const double cost = BoxValue(txtRuKuJia->text());
-            txtChuKuJia->setText(rt::Format(cost * o.DefaultMarkup + cost, money));
+            const double cost = BoxValue(ui::PriceTextOf(txtRuKuJia));
+            ui::ShowPrice(txtChuKuJia, rt::Format(cost * o.DefaultMarkup + cost, money), 2);
             // The derived 售价 derives 售价2 and 零售价 in turn, as a key released there does.
             defaultPrices(txtChuKuJia);
         }
         return;
     }
     if (m_drug->sale2 == 0 && o.DefaultMarkup2 != 0) {
-        const double sale = BoxValue(txtChuKuJia->text());
-        txtChuKuJia2->setText(rt::Format(sale * o.DefaultMarkup2 + sale, money));
+        const double sale = BoxValue(ui::PriceTextOf(txtChuKuJia));
+        ui::ShowPrice(txtChuKuJia2, rt::Format(sale * o.DefaultMarkup2 + sale, money), 2);
     }
     if (m_drug->retail == 0 && o.DefaultRetailMarkup != 0) {
-        const double sale2 = BoxValue(txtChuKuJia2->text());
-        txtLingShu->setText(rt::Format(sale2 * o.DefaultRetailMarkup + sale2, money));
+        const double sale2 = BoxValue(ui::PriceTextOf(txtChuKuJia2));
+        ui::ShowPrice(txtLingShu, rt::Format(sale2 * o.DefaultRetailMarkup + sale2, money), 2);
     }
 }
 
@@ -233,8 +236,8 @@ void fAddToGrdrk::enterWalk()
         walk.visitedExpiry = visited(dtpXiaoQi);
         walk.visitedPacking = visited(txtBaoZhang);
         walk.visitedForm = visited(txtJiXing);
-        walk.cost = BoxValue(txtRuKuJia->text());
-        walk.sale = BoxValue(txtChuKuJia->text());
+        walk.cost = BoxValue(ui::PriceTextOf(txtRuKuJia));
+        walk.sale = BoxValue(ui::PriceTextOf(txtChuKuJia));
         walk.quantity = BoxValue(txtNum->text());
         walk.expiryEnabled = dtpXiaoQi->isEnabled();
         walk.expiry = dtpXiaoQi->date();
@@ -278,7 +281,7 @@ void fAddToGrdrk::writeLine()
     const data::LineColumns& c = columnsOf<fCHyprk>();
     const int r = freeLine(*g, c[R::Code], false);
     // The prices with every digit the boxes hold: the cost offered is the row's own key price.
-    const auto price = [](QLineEdit* box) { return rt::FullPriceText(BoxValue(box->text()), 3); };
+    const auto price = [](QLineEdit* box) { return rt::FullPriceText(BoxValue(ui::PriceTextOf(box)), 3); };
     g->setTextMatrix(r, c[R::Unit], cboDanWei->currentText());
     g->setTextMatrix(r, c[R::Quantity], StockInQuantityText(BoxValue(txtNum->text())));
     g->setTextMatrix(r, c[R::Cost], price(txtRuKuJia));

@@ -12,6 +12,7 @@
 #include "platform/runtime/moneytext.h"
 #include "platform/runtime/leadingnumber.h"
 #include "platform/ui/flexgrid.h"
+#include "platform/ui/shownprice.h"
 #include "platform/ui/twips.h"
 
 #include <QComboBox>
@@ -116,6 +117,8 @@ LineGrid::LineGrid(QWidget* window, ui::FlexGrid* grid, LineGridLayout layout, L
     m_marker->installEventFilter(this);
 
     m_grid->setTag(m_layout.tag);
+    for (auto p = m_layout.priceColumns.cbegin(); p != m_layout.priceColumns.cend(); ++p)
+        m_grid->setPriceColumn(p.key(), p.value());
 
     connect(m_code, &QLineEdit::textChanged, this, [this](const QString& t) {
         if (!m_placing)
@@ -329,10 +332,13 @@ void LineGrid::fitCodeColumn()
 {
     // The formats were padded for a font whose digits are half a Chinese character wide; in the
     // grid's font a seven-digit code would be cut ("00000…"), and so would an amount of
-    // thousands ("115.…" for 115.00). Saved widths still win after this.
+    // thousands ("115.…" for 115.00) and a loose unit's price ("0.01…" for 0.01395833). Saved
+    // widths still win after this.
     QList<QPair<int, QString>> wanted{{m_layout.codeColumn, QStringLiteral("0000000")}};
     for (const AmountColumn& a : m_layout.amounts)
         wanted.append({a.column, QStringLiteral("00000.00")});
+    for (auto p = m_layout.priceColumns.cbegin(); p != m_layout.priceColumns.cend(); ++p)
+        wanted.append({p.key(), ui::WidestShownPrice()});
     QTableWidget* table = m_grid->view();
     const int margin = 2 * table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 6;
     const double tpp = ui::TwipsPerPixel(m_grid);
@@ -376,7 +382,8 @@ void LineGrid::placeTextEditor(QLineEdit* editor)
     const int h = std::min(cell.height(), editor->sizeHint().height());
     editor->setGeometry(at.x(), at.y() + (cell.height() - h) / 2, cell.width(), h);
     m_placing = true;
-    editor->setText(m_grid->text());
+    // A price shows as in its cell; the cell keeps its digits until the clerk types over them.
+    editor->setText(m_grid->shownText(m_grid->row(), m_grid->col()));
     m_placing = false;
     // The first key typed into a cell just entered replaces what it holds, as in any grid;
     // the caret stays after the last character, so Right still leaves the cell at once.
@@ -531,7 +538,9 @@ void LineGrid::onNumberReleased(bool enter)
 {
     const int r = m_grid->row();
     if (!m_number->text().isEmpty() && IsRowInUse(r)) {
-        writeCell(m_number->text());
+        // Only a typed text is written: the price an untouched editor shows is the cell's, cut.
+        if (m_number->text() != m_grid->shownText(r, m_grid->col()))
+            writeCell(m_number->text());
         for (const AmountColumn& a : m_layout.amounts) {
             const double left = numberOf(m_grid->textMatrix(r, a.left));
             const double right = numberOf(m_grid->textMatrix(r, a.right));

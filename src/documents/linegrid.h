@@ -68,6 +68,9 @@ struct LineGridLayout {
     int unitColumn = 5;
     int expiryColumn = -1;       // a text column that must hold a date on rows in use
     QList<AmountColumn> amounts; // rewritten on each number-editor key release, "0.00"
+    // The columns of unit prices, each with the decimals its prices show at least: their cells
+    // and the editor over them show a price as a clerk reads it, the exact one behind it.
+    QHash<int, int> priceColumns;
     // The totals: over rows in use, the sums of quantity × cost and quantity × sale, each line's
     // rounded to the cent; margin = sale − cost. With marginOfDifference the columns are a count's
     // (quantity the price, cost the before-count, sale the count) and the totals are its own

@@ -21,7 +21,6 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -232,35 +231,12 @@ void SetupDataForm(QWidget* window, QSize screenPixels)
 
 namespace {
 
-// Shows every cell of a grid column with the alignment of the column's heading, so that a
-// column once turned left stays left for the cells written into it later.
-class HeadingAlignedDelegate : public QStyledItemDelegate {
-public:
-    explicit HeadingAlignedDelegate(QTableWidget* table)
-        : QStyledItemDelegate(table)
-        , m_table(table)
-    {
-    }
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        if (const QTableWidgetItem* heading = m_table->horizontalHeaderItem(index.column()))
-            option->displayAlignment = Qt::Alignment(heading->textAlignment());
-    }
-
-private:
-    QTableWidget* m_table;
-};
-
 void alignColumnLeft(ui::FlexGrid& grid, int col)
 {
     QTableWidget* table = grid.view();
     if (!table || col < 1 || col - 1 >= table->columnCount())
         return;
-    if (!dynamic_cast<HeadingAlignedDelegate*>(table->itemDelegate()))
-        table->setItemDelegate(new HeadingAlignedDelegate(table));
+    // The grid draws every cell as its heading is aligned, those written later too.
     const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
     if (QTableWidgetItem* heading = table->horizontalHeaderItem(col - 1))
         heading->setTextAlignment(left);

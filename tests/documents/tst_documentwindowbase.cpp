@@ -34,6 +34,7 @@
 #include "printing/tblprint.h"
 #include "shell/core/optionglobals.h"
 #include "support/otherseatwait.h"
+#include "support/fitcheck.h"
 #include "support/standinframe.h"
 #include "support/shots.h"
 #include "support/testhelpers.h"
@@ -857,6 +858,51 @@ private slots:
                 QCOMPARE(box->objectName(), lastBox);
         }
         QCOMPARE(m_w->mode(), 1);
+    }
+
+    // Every kind's grid shows its unit prices as a clerk reads a price, at eight decimals at most
+    // and whole in a column as wide as its format gives it, the cell keeping every digit for the
+    // store and the slip; a quantity is no price and shows as written.
+    void pricesShownInEveryGrid_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QStringList>("prices"); // the headings of its price columns
+        const QString cost = QStringLiteral("进价"), sale = QStringLiteral("售价");
+        QTest::newRow("stock-in") << QStringLiteral("fCHyprk")
+                                  << QStringList{cost, sale, QStringLiteral("售价2"), QStringLiteral("零售价")};
+        QTest::newRow("sale") << QStringLiteral("fCHSalePX") << QStringList{QStringLiteral("单价"), QStringLiteral("零售价")};
+        QTest::newRow("requisition") << QStringLiteral("fCHypql") << QStringList{cost, sale};
+        QTest::newRow("loss") << QStringLiteral("fCHypsh") << QStringList{cost, sale};
+        QTest::newRow("transfer") << QStringLiteral("fCHkctb") << QStringList{cost, sale};
+        QTest::newRow("return") << QStringLiteral("fCHkctz") << QStringList{cost, sale};
+        QTest::newRow("stock-taking") << QStringLiteral("fCHkcpd") << QStringList{cost};
+        QTest::newRow("purchase plan") << QStringLiteral("fCHcgjh") << QStringList{cost, sale};
+    }
+    void pricesShownInEveryGrid()
+    {
+        QFETCH(QString, window);
+        QFETCH(QStringList, prices);
+        openWindow(window);
+        ui::FlexGrid& g = *m_w->mfG();
+        const QString exact = QStringLiteral("14.2857142857143"); // 100.00 a box of 7, a tablet
+        QStringList found;
+        for (int col = 1; col < g.cols(); ++col) {
+            const QString heading = g.textMatrix(0, col).simplified().remove(QLatin1Char(' '));
+            const bool price = prices.contains(heading);
+            const bool quantity = heading.contains(QStringLiteral("数量"));
+            if (!price && !quantity)
+                continue;
+            found << heading;
+            g.setTextMatrix(1, col, exact);
+            QCOMPARE(g.textMatrix(1, col), exact);
+            QCOMPARE(g.shownText(1, col), price ? QStringLiteral("14.28571429") : exact);
+            if (price) {
+                const QString cut = test::cellCut(g, 1, col);
+                QVERIFY2(cut.isEmpty(), qPrintable(heading + QLatin1Char(' ') + cut));
+            }
+        }
+        for (const QString& p : prices)
+            QVERIFY2(found.contains(p), qPrintable(p));
     }
 
     // Closing while entering is refused with the alert; a deactivation answered No releases

@@ -17,7 +17,9 @@
 #include "platform/settings/settingsstore.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/messageboxscript.h"
+#include "platform/ui/shownprice.h"
 #include "shell/core/optionglobals.h"
+#include "support/fitcheck.h"
 #include "support/testhelpers.h"
 #include "support/shots.h"
 
@@ -31,6 +33,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
@@ -183,6 +186,7 @@ private slots:
         shell::Options().AllowNonStockInPrices = false;
         setSystem(QStringLiteral("cekZheKou"), QStringLiteral("0"));
         setSystem(QStringLiteral("CekNoSplash0"), QStringLiteral("0"));
+        db().execute(QStringLiteral("DELETE FROM \"药品销售\" WHERE \"单号\" IN (SELECT \"单号\" FROM \"销售药品\" WHERE \"编号\" LIKE '500%')"));
         db().execute(QStringLiteral("DELETE FROM \"FCKC\" WHERE \"编号\" LIKE '500%'"));
         db().execute(QStringLiteral("UPDATE \"分销客户\" SET \"折扣系数\"=0.9"));
         db().execute(QStringLiteral("DELETE FROM \"药品名录\" WHERE \"编号\" LIKE '500%'"));
@@ -579,7 +583,7 @@ private slots:
         QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(m_picker.data()));
         // The price offered is the one charged at factor 1.
         if (factor == 1)
-            QCOMPARE(m_picker->txtChuKuJia->text(), written);
+            QCOMPARE(ui::PriceTextOf(m_picker->txtChuKuJia), written);
         for (int i = 0; i < 3 && grid().textMatrix(1, fCHSalePX::ColCode).isEmpty(); ++i)
             test::PressFocused(Qt::Key_Return);
         QVERIFY2(test::alertTexts().isEmpty(), qPrintable(test::alertTexts().join(QLatin1Char('|'))));
@@ -594,6 +598,114 @@ private slots:
         data::TakeTotalsFromLines(doc, nullptr);
         QCOMPARE(doc.lines[0].number(QStringLiteral("单价")), written.toDouble());
         QCOMPARE(doc.lines[0].number(QStringLiteral("金额")), rt::CentsOf(net).toDouble());
+    }
+
+    // What the clerk reads of a loose unit's price, wherever the picker and the sales window show
+    // it (the price list's six buttons, the 售价 box, the net price, the grid's 单价 and 零售价),
+    // is the price at eight decimals at most, rounded, whole in its control's font; the exact
+    // price behind it is what the line charges and the sale stores. With and without the
+    // factor box, which leaves the net price more or less room.
+    void pricesReadWhole_data()
+    {
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<double>("price"); // a 盒
+        QTest::addColumn<bool>("factorBox");
+        QTest::addColumn<QString>("offered"); // the 售价 box: shown, exact behind
+        QTest::addColumn<QString>("exact");
+        QTest::newRow("24 at 0.335") << 24.0 << 0.335 << false << "0.01395833" << "0.0139583333333334";
+        QTest::newRow("24 at 0.335, factor 0.9") << 24.0 << 0.335 << true << "0.01395833" << "0.0139583333333334";
+        QTest::newRow("头孢克肟 7 at 15") << 7.0 << 15.0 << false << "2.14285714" << "2.14285714285715";
+        QTest::newRow("头孢克肟 7 at 15, factor 0.9") << 7.0 << 15.0 << true << "2.14285714" << "2.14285714285715";
+    }
+    void pricesReadWhole()
+    {
+        QFETCH(double, ratio);
+        QFETCH(double, price);
+        QFETCH(bool, factorBox);
+        QFETCH(QString, offered);
+        QFETCH(QString, exact);
+        const QString code = QStringLiteral("5007770"); // a sale stores codes of up to seven characters
+        const double loose = rt::NumberText(price / ratio).toDouble();
+        db().execute(QStringLiteral("INSERT INTO \"药品名录\" (\"编号\",\"名称\",\"拼音码\",\"规格\",\"整量单位\",\"散量单位\",\"整散比\","
+                                    "\"进价\",\"售价\",\"售价2\",\"零售价\") VALUES (?,'头孢克肟','tbkw','0.1g','盒','片',?,?,?,?,?)"),
+                     {code, ratio, loose / 2, loose, loose * 1.1, loose * 1.3});
+        db().execute(QStringLiteral("INSERT INTO \"FCKC\" (\"Index\",\"库房\",\"编号\",\"批号\",\"数量\",\"单位\",\"进价\",\"售价\",\"售价2\","
+                                    "\"零售价\",\"效期\",\"进货日期\",\"名称\",\"规格\",\"剂型\",\"包装规格\") "
+                                    "VALUES (?,'01',?,'L1',?,'片',?,?,?,?,?,?,'头孢克肟','0.1g','片剂','7片/盒')"),
+                     {data::StockBatchKey(QStringLiteral("01"), code, QStringLiteral("L1"), loose / 2), code, ratio * 100,
+                      loose / 2, loose, loose * 1.1, loose * 1.3, QDate(2027, 6, 30), QDate(2025, 1, 2)});
+        setSystem(QStringLiteral("cekZheKou"), factorBox ? QStringLiteral("1") : QStringLiteral("0"));
+        setSystem(QStringLiteral("AllowSplashJia"), QStringLiteral("1"));
+        open();
+        QCOMPARE(m_picker->txtZheKou->isHidden(), !factorBox);
+        m_picker->txtJia2->setText(QStringLiteral("10"));
+        m_picker->txtJia3->setText(QStringLiteral("20"));
+        m_picker->txtJia4->setText(QStringLiteral("-5"));
+        search(code);
+        enter();
+        const int unitIndex = m_picker->cboDanWei->findText(QStringLiteral("片"));
+        m_picker->cboDanWei->setCurrentIndex(unitIndex);
+        emit m_picker->cboDanWei->activated(unitIndex);
+        QVERIFY(test::EnterAndTakeBatchFromKeyboard(rt::NumberText(ratio)));
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(m_picker.data()));
+        QVERIFY(!m_picker->fraJiaGe->isHidden());
+
+        QCOMPARE(m_picker->txtChuKuJia->text(), offered);
+        QCOMPARE(ui::PriceTextOf(m_picker->txtChuKuJia), exact);
+        QList<QWidget*> prices{m_picker->txtChuKuJia, m_picker->lblShiJia};
+        for (QPushButton* b : m_picker->cmdJia)
+            prices << b;
+        const QRegularExpression atMostEight(QStringLiteral("^\\d+\\.\\d{2,8}$"));
+        for (QWidget* w : prices) {
+            const QString shown = w == m_picker->txtChuKuJia ? m_picker->txtChuKuJia->text()
+                                  : w == m_picker->lblShiJia ? m_picker->lblShiJia->text()
+                                                             : static_cast<QPushButton*>(w)->text();
+            const QString behind = ui::PriceTextOf(w);
+            QVERIFY2(atMostEight.match(shown).hasMatch(), qPrintable(w->objectName() + QLatin1Char(' ') + shown));
+            // Rounded to the eighth decimal, not cut: within half of it of the exact price.
+            QVERIFY2(std::abs(shown.toDouble() - behind.toDouble()) <= 0.5e-8 + 1e-15,
+                     qPrintable(w->objectName() + QLatin1Char(' ') + shown + QStringLiteral(" for ") + behind));
+            const QString cut = test::textCut(w);
+            QVERIFY2(cut.isEmpty(), qPrintable(cut));
+        }
+        QVERIFY(m_picker->grab().save(qz::test::shotPath(QStringLiteral("price-shown-picker-%1.png").arg(QTest::currentDataTag()))));
+
+        for (int i = 0; i < 3 && grid().textMatrix(1, fCHSalePX::ColCode).isEmpty(); ++i)
+            test::PressFocused(Qt::Key_Return);
+        QVERIFY2(test::alertTexts().isEmpty(), qPrintable(test::alertTexts().join(QLatin1Char('|'))));
+        QCOMPARE(grid().textMatrix(1, fCHSalePX::ColCode), code);
+        // The line charges the exact net price the picker kept behind its label.
+        const QString net = grid().textMatrix(1, fCHSalePX::ColPrice);
+        QCOMPARE(BoxValue(net), rt::PriceTimes(exact.toDouble(), factorBox ? 0.9 : 1.0));
+        QCOMPARE(BoxValue(grid().textMatrix(1, fCHSalePX::ColAmount)), rt::CentsOf(ratio * BoxValue(net)).toDouble());
+        for (const int col : {int(fCHSalePX::ColPrice), int(fCHSalePX::ColRetail)}) {
+            const QString shown = grid().shownText(1, col);
+            QVERIFY2(atMostEight.match(shown).hasMatch(), qPrintable(shown));
+            QVERIFY2(std::abs(shown.toDouble() - BoxValue(grid().textMatrix(1, col))) <= 0.5e-8 + 1e-15, qPrintable(shown));
+            const QString cut = test::cellCut(grid(), 1, col);
+            QVERIFY2(cut.isEmpty(), qPrintable(cut));
+        }
+        QVERIFY(m_w->grab().save(qz::test::shotPath(QStringLiteral("price-shown-sales-%1.png").arg(QTest::currentDataTag()))));
+
+        // Entering the cell shows the price as the cell does; leaving it untouched keeps the exact one.
+        m_picker->close();
+        m_w->activateWindow();
+        QTRY_VERIFY(m_w->bEdit());
+        grid().setRow(1);
+        grid().setCol(fCHSalePX::ColPrice);
+        QLineEdit* editor = m_w->lineGrid().txtMoney();
+        QTRY_VERIFY(editor->isVisible());
+        QCOMPARE(editor->text(), grid().shownText(1, fCHSalePX::ColPrice));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(grid().textMatrix(1, fCHSalePX::ColPrice), net);
+
+        // The sale stores the exact price.
+        for (int i = 0; i < 5 && m_w->mode() != 0; ++i)
+            QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton);
+        QVERIFY2(m_w->mode() == 0, qPrintable(test::alertTexts().join(QLatin1Char('|'))));
+        const QString danHao = m_w->txtDanHao()->text();
+        QCOMPARE(db().scalar(QStringLiteral("SELECT \"单价\" FROM \"销售药品\" WHERE \"单号\"=? AND \"编号\"=?"), {danHao, code}).toDouble(),
+                 BoxValue(net));
     }
 
     // The factor of a quoted customer name; a factor left as stored asks nothing; a changed one

@@ -374,11 +374,14 @@ private slots:
         QTest::addColumn<double>("cost");
         QTest::addColumn<QString>("price");
         QTest::addColumn<bool>("saved");
-        QTest::newRow("1.4 below 1.5 refused") << true << 1.5 << QStringLiteral("1.4") << false;
-        QTest::newRow("1.5 equal passes") << true << 1.5 << QStringLiteral("1.5") << true;
-        QTest::newRow("option off") << false << 1.5 << QStringLiteral("1.4") << true;
-        QTest::newRow("1/7 at its shown cost passes") << true << 1.0 / 7 << QStringLiteral("0.14285714") << true;
-        QTest::newRow("1/7 a last decimal below refused") << true << 1.0 / 7 << QStringLiteral("0.14285713") << false;
+        QTest::addColumn<QString>("named"); // the price as the refusal names it: as its cell shows it
+        QTest::newRow("1.4 below 1.5 refused") << true << 1.5 << QStringLiteral("1.4") << false << "1.400";
+        QTest::newRow("1.5 equal passes") << true << 1.5 << QStringLiteral("1.5") << true << "";
+        QTest::newRow("option off") << false << 1.5 << QStringLiteral("1.4") << true << "";
+        QTest::newRow("1/7 at its shown cost passes") << true << 1.0 / 7 << QStringLiteral("0.14285714") << true << "";
+        QTest::newRow("1/7 a last decimal below refused") << true << 1.0 / 7 << QStringLiteral("0.14285713") << false << "0.14285713";
+        QTest::newRow("1/7 a long price below refused")
+            << true << 1.0 / 7 << QStringLiteral("0.142857129999999") << false << "0.14285713";
     }
     void belowCost()
     {
@@ -406,6 +409,9 @@ private slots:
         if (!saved) {
             QCOMPARE(m_w->mode(), 1);
             QVERIFY(test::alertTexts().contains(fCHSalePX::BelowCostText(2, price.toDouble())));
+            QFETCH(QString, named);
+            QVERIFY2(test::alertTexts().join(QLatin1Char('|')).contains(QStringLiteral("第2行销售实价") + named + QStringLiteral("小于当前进价！")),
+                     qPrintable(test::alertTexts().join(QLatin1Char('|'))));
             QCOMPARE(grid().row(), 2);
             QCOMPARE(grid().col(), int(fCHSalePX::ColPrice));
         }

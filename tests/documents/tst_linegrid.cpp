@@ -1,6 +1,6 @@
 // The line grid on its own: totals over rows in use only (and beyond the currency range), the
-// stored value behind a shown cell until it is typed over or its row changes, numbering, and
-// editors placed only while editing.
+// stored value behind a shown cell until it is typed over or its row changes, a price cell's
+// digits kept behind the price shown, numbering, and editors placed only while editing.
 #include "documents/linegrid.h"
 #include "platform/ui/flexgrid.h"
 
@@ -37,6 +37,7 @@ private slots:
         layout.editors = {CellEditor::None, CellEditor::Code, CellEditor::Name, CellEditor::Text, CellEditor::None,
                         CellEditor::Unit, CellEditor::Number, CellEditor::Number, CellEditor::None, CellEditor::Number};
         layout.amounts = {{8, 6, 7}};
+        layout.priceColumns = {{7, 3}, {9, 3}};
         LineGridHooks hooks;
         hooks.isEditing = [this] { return m_editing; };
         hooks.totalsChanged = [this] { ++m_totals; };
@@ -162,6 +163,34 @@ private slots:
             QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(typed));
             QCOMPARE(m_grid->textMatrix(1, col), QString::fromLatin1(typed));
         }
+    }
+
+    // A price cell shows the price at eight decimals and so does its editor; an editor left
+    // untouched leaves every digit in the cell (24 × 0.0139583333333334 = 0.34, where the digits
+    // shown give 0.33); digits typed are the clerk's price, the same digits as shown included.
+    void priceCellKeepsItsDigits()
+    {
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        const QString exact = QStringLiteral("0.0139583333333334");
+        m_grid->setTextMatrix(1, 1, QStringLiteral("A"));
+        m_grid->setTextMatrix(1, 6, QStringLiteral("24"));
+        m_grid->setTextMatrix(1, 7, exact);
+        QCOMPARE(m_grid->shownText(1, 7), QStringLiteral("0.01395833"));
+        QCOMPARE(m_grid->shownText(1, 6), QStringLiteral("24")); // no price column
+        QWidget* viewport = m_grid->view()->viewport();
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, viewport->mapFrom(m_grid, m_grid->cellRect(1, 7).center()));
+        QLineEdit* editor = m_lines->txtMoney();
+        QCOMPARE(QApplication::focusWidget(), editor);
+        QCOMPARE(editor->text(), QStringLiteral("0.01395833"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(m_grid->textMatrix(1, 7), exact);
+        QCOMPARE(m_grid->textMatrix(1, 8), QStringLiteral("0.34"));
+        QCOMPARE(LineTotals::Show(m_lines->Totals().cost), QStringLiteral("0.34"));
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, viewport->mapFrom(m_grid, m_grid->cellRect(1, 7).center()));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("0.01395833"));
+        QCOMPARE(m_grid->textMatrix(1, 7), QStringLiteral("0.01395833"));
+        QCOMPARE(m_grid->textMatrix(1, 8), QStringLiteral("0.33"));
     }
 
     // Amount on each key release of a row in use, none on an unused row; no editor in browse.

@@ -1,17 +1,21 @@
 // Every picker and the batch chooser as the clerk sees them on the screen the test runs on (ctest
 // runs this at 800×600 and at 1280×800): every caption whole, none over a box or a group's title,
-// the window inside the free screen area. A grab of each lands in the build folder.
+// the window inside the free screen area, and every price box, label and button holding a price
+// at eight decimals whole. A grab of each lands in the build folder.
 #include "documents/fAddToGrd.h"
 #include "documents/fAddToGrdSale.h"
 #include "documents/fAddToGrdSel.h"
 #include "documents/fAddToGrdpd.h"
 #include "documents/fAddToGrdrk.h"
+#include "platform/ui/shownprice.h"
 #include "support/fitcheck.h"
 #include "support/testhelpers.h"
 
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -27,6 +31,19 @@ QStringList misfitsIn(QWidget* window, const QString& state)
     for (QString& f : found)
         f.prepend(state + QStringLiteral(": "));
     return found;
+}
+
+// The price controls that do not show a loose price at eight decimals whole, one as wide as a
+// price gets that they are laid out for: 100.00 a box of 7, 14.28571429 a tablet.
+QStringList pricesCut(const QList<QWidget*>& controls)
+{
+    QStringList cut;
+    for (QWidget* w : controls) {
+        ui::ShowPrice(w, QStringLiteral("14.2857142857143"), 3);
+        if (const QString why = test::textCut(w); !why.isEmpty())
+            cut << why;
+    }
+    return cut;
 }
 
 #define QZ_VERIFY_FITS(found) QVERIFY2((found).isEmpty(), qPrintable((found).join(QStringLiteral("\n   "))))
@@ -56,13 +73,16 @@ private slots:
     void stockIn()
     {
         fAddToGrdrk picker;
-        const QStringList found = pickerMisfits(picker);
+        QStringList found = pickerMisfits(picker);
+        found << pricesCut({picker.txtRuKuJia, picker.txtChuKuJia, picker.findChild<QLineEdit*>(QStringLiteral("txtChuKuJia2")),
+                            picker.findChild<QLineEdit*>(QStringLiteral("txtLingShu"))});
         QZ_VERIFY_FITS(found);
     }
     void generic()
     {
         fAddToGrd picker;
-        const QStringList found = pickerMisfits(picker);
+        QStringList found = pickerMisfits(picker);
+        found << pricesCut({picker.txtRuKuJia, picker.txtChuKuJia});
         QZ_VERIFY_FITS(found);
     }
     void sales()
@@ -72,6 +92,10 @@ private slots:
         picker.lstBeiXuan->hide();
         picker.fraJiaGe->show();
         found << misfitsIn(&picker, QStringLiteral("prices"));
+        QList<QWidget*> prices{picker.txtChuKuJia, picker.lblShiJia};
+        for (QPushButton* b : picker.cmdJia)
+            prices << b;
+        found << pricesCut(prices);
         QZ_VERIFY_FITS(found);
     }
     // After a batch is counted the price captions read what the batch holds.
@@ -82,6 +106,7 @@ private slots:
         picker.lblRuKuJia->setText(QStringLiteral("实际进价"));
         picker.lblChuKuJia->setText(QStringLiteral("实际售价"));
         found << misfitsIn(&picker, QStringLiteral("counted"));
+        found << pricesCut({picker.txtRuKuJia, picker.txtChuKuJia});
         QZ_VERIFY_FITS(found);
     }
     void batchChooser()

@@ -2,6 +2,8 @@
 
 #include "support/shots.h"
 
+#include "platform/ui/flexgrid.h"
+
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QCalendarWidget>
@@ -14,6 +16,12 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QStyle>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QStyleOptionFrame>
+#include <QStyleOptionViewItem>
+#include <QTableWidget>
 #include <QTextDocument>
 
 namespace qz::test {
@@ -162,6 +170,112 @@ bool isBox(const QWidget* w)
 }
 
 } // namespace
+
+QString textCut(const QWidget* control)
+{
+    const auto* e = qobject_cast<const QLineEdit*>(control);
+    const QString shown = QStringLiteral("%1 \"%2\"").arg(control->objectName(), e ? e->text() : textOf(control));
+    if (e) {
+        // Where QLineEdit draws its line: inside the frame and the text margins, two pixels in
+        // from each side; it scrolls (hiding the first characters) once the text and the caret
+        // need more.
+        QStyleOptionFrame opt;
+        opt.initFrom(e);
+        opt.rect = e->rect();
+        opt.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e) : 0;
+        opt.midLineWidth = 0;
+        opt.state |= QStyle::State_Sunken;
+        const QRect contents = e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e).marginsRemoved(e->textMargins());
+        const int room = contents.width() - 2 * 2;
+        const int needed = e->fontMetrics().horizontalAdvance(e->text()) + 1;
+        return needed <= room ? QString() : QStringLiteral("%1 needs %2 of %3 pixels").arg(shown).arg(needed).arg(room);
+    }
+    if (qobject_cast<const QLabel*>(control) || qobject_cast<const QPushButton*>(control))
+        return fits(control) ? QString() : QStringLiteral("%1 cut in %2 pixels").arg(shown).arg(control->width());
+    return shown + QStringLiteral(" is no label, button or line edit");
+}
+
+namespace {
+
+// A painting surface that keeps the texts drawn on it, as drawn (an elided text with its "…").
+class TextCatcher : public QPaintEngine {
+public:
+    QStringList texts;
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawTextItem(const QPointF&, const QTextItem& item) override { texts << item.text(); }
+    Type type() const override { return QPaintEngine::User; }
+};
+
+class TextCatchingDevice : public QPaintDevice {
+public:
+    explicit TextCatchingDevice(QSize size)
+        : m_size(size)
+    {
+    }
+    QPaintEngine* paintEngine() const override { return &m_engine; }
+    QStringList texts() const { return m_engine.texts; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth: return m_size.width();
+        case PdmHeight: return m_size.height();
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY: return 96;
+        case PdmDepth: return 32;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        default: return 0;
+        }
+    }
+
+private:
+    QSize m_size;
+    mutable TextCatcher m_engine;
+};
+
+} // namespace
+
+QString drawnCellText(const ui::FlexGrid& grid, int row, int col)
+{
+    const QTableWidget* view = grid.view();
+    const QModelIndex index = view->model()->index(row - 1, col - 1);
+    QStyleOptionViewItem option;
+    option.initFrom(view->viewport());
+    option.widget = view;
+    option.font = view->font();
+    option.fontMetrics = QFontMetrics(view->font());
+    option.rect = view->visualRect(index);
+    option.textElideMode = view->textElideMode();
+    option.showDecorationSelected = true;
+    TextCatchingDevice device(view->viewport()->size());
+    {
+        QPainter painter(&device);
+        view->itemDelegateForIndex(index)->paint(&painter, option, index);
+    }
+    return device.texts().join(QString());
+}
+
+QString cellCut(const ui::FlexGrid& grid, int row, int col)
+{
+    const QTableWidget* view = grid.view();
+    const QString text = grid.shownText(row, col);
+    if (const QString drawn = drawnCellText(grid, row, col); drawn != text)
+        return QStringLiteral("cell %1,%2 draws \"%3\" for \"%4\"").arg(row).arg(col).arg(drawn, text);
+    // The item view keeps a focus frame's margin and a pixel clear on either side of the text.
+    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    const int room = view->columnWidth(col - 1) - 2 * margin;
+    const int needed = view->fontMetrics().horizontalAdvance(text);
+    if (needed <= room)
+        return {};
+    return QStringLiteral("cell %1,%2 \"%3\" needs %4 of %5 pixels").arg(row).arg(col).arg(text).arg(needed).arg(room);
+}
 
 QStringList cutCaptions(const QWidget* window)
 {

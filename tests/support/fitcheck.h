@@ -9,6 +9,8 @@
 
 class QWidget;
 
+namespace qz::ui { class FlexGrid; }
+
 namespace qz::test {
 
 // The captions (labels, check boxes, option buttons, buttons) and the date and number boxes
@@ -19,6 +21,15 @@ QStringList cutCaptions(const QWidget* window);
 // Captions whose text lies over a sibling box (an edit, combo, list, button or bordered label)
 // or over the title of the group they stand in, each as "caption over box".
 QStringList overlappingCaptions(const QWidget* window);
+
+// Why the text a label, button or line edit shows is not drawn whole from its first character in
+// the control's own font (its width and the room the control gives it); empty when it is.
+QString textCut(const QWidget* control);
+// The same for a line cell of a grid: what the cell draws is the text it shows
+// (FlexGrid::shownText), whole in the view's font within its column.
+QString cellCut(const ui::FlexGrid& grid, int row, int col);
+// The text a line cell draws, as its view's delegate paints it.
+QString drawnCellText(const ui::FlexGrid& grid, int row, int col);
 
 // Both of the above and, for a top-level window, a frame outside the free screen area; the
 // window is grabbed first into the shots folder as <name>-<W>x<H>.png.

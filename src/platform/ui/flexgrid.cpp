@@ -1,9 +1,11 @@
 #include "platform/ui/flexgrid.h"
 
+#include "platform/ui/shownprice.h"
 #include "platform/ui/twips.h"
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -49,6 +51,33 @@ public:
 
 namespace {
 
+// Draws each line cell with the text the grid shows for it (shownText), aligned as its column's
+// heading, so that a column turned left later (the saved widths' look) takes the cells written
+// into it afterwards along.
+class ShownCells : public QStyledItemDelegate {
+public:
+    ShownCells(FlexGrid* grid, QTableWidget* table)
+        : QStyledItemDelegate(table)
+        , m_grid(grid)
+        , m_table(table)
+    {
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (option->features & QStyleOptionViewItem::HasDisplay)
+            option->text = m_grid->shownText(index.row() + 1, index.column() + 1);
+        if (const QTableWidgetItem* heading = m_table->horizontalHeaderItem(index.column()))
+            option->displayAlignment = Qt::Alignment(heading->textAlignment());
+    }
+
+private:
+    FlexGrid* m_grid;
+    QTableWidget* m_table;
+};
+
 QTableWidgetItem* headerItem(int alignment)
 {
     auto* item = new QTableWidgetItem(QString());
@@ -73,6 +102,7 @@ FlexGrid::FlexGrid(QWidget* parent)
     setFocusProxy(m_table);
 
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setItemDelegate(new ShownCells(this, m_table));
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setSelectionBehavior(QAbstractItemView::SelectItems);
     m_table->setWordWrap(false);
@@ -249,6 +279,24 @@ void FlexGrid::clear()
     for (int r = 0; r < m_table->rowCount(); ++r)
         m_table->verticalHeaderItem(r)->setText(QString());
     syncViewCurrent();
+}
+
+void FlexGrid::setPriceColumn(int col, int minDecimals)
+{
+    if (minDecimals < 0)
+        m_priceDecimals.remove(col);
+    else
+        m_priceDecimals.insert(col, minDecimals);
+    m_table->viewport()->update();
+}
+
+QString FlexGrid::shownText(int row, int col) const
+{
+    const QString text = textMatrix(row, col);
+    const auto price = m_priceDecimals.constFind(col);
+    if (row < 1 || price == m_priceDecimals.constEnd())
+        return text;
+    return ShownPriceText(text, *price);
 }
 
 QVariant FlexGrid::cellData(int row, int col) const

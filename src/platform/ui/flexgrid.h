@@ -4,6 +4,7 @@
 // how every rule that reads or fills a document's lines speaks of it.
 #pragma once
 
+#include <QHash>
 #include <QRect>
 #include <QString>
 #include <QVariant>
@@ -46,6 +47,14 @@ public:
     // The current cell's text.
     QString text() const { return textMatrix(m_row, m_col); }
     void setText(const QString& text) { setTextMatrix(m_row, m_col, text); }
+
+    // A column of unit prices: its line cells show their numbers as a clerk reads a price
+    // (ShownPriceText, at least minDecimals), while textMatrix keeps every digit they were
+    // written with, for what reckons, stores and prints from them. A minDecimals below 0 makes
+    // it a column of plain texts again.
+    void setPriceColumn(int col, int minDecimals);
+    // The text a cell shows: textMatrix, as a price in a price column.
+    QString shownText(int row, int col) const;
 
     // A value kept behind a line cell (row >= 1, col >= 1), what the cell stands for beyond its
     // text. It moves with its row when rows are inserted or removed, and is dropped when the
@@ -101,6 +110,7 @@ private:
     QString m_tag;
     QVector<int> m_widthTwips; // -1: not set, the view's own width counts
     QVector<int> m_alignments; // Qt::Alignment of each column's cells and heading
+    QHash<int, int> m_priceDecimals; // the price columns, each with the decimals it shows at least
     bool m_syncing = false;
 };
 
