@@ -1,5 +1,6 @@
 // The item pickers over generated catalogues of 10,000 and 100,000 drugs: the look-up while
-// typing (three index seeks per key, a miss being the dearest), "amx" to a filled candidate
+// typing (three index seeks per key; a miss, the dearest, then seeks the initials and codes
+// stored in full-width forms, as does a hit on such initials), "amx" to a filled candidate
 // list (a range on the 拼音码 index, so flat in the catalogue's size), a name-contains search
 // (the one scan), and the zero-stock filter over 1,000 candidates (one EXISTS per candidate on
 // the stock index). Targets: ≤ 1 ms per key, ≤ 20 ms, ≤ 150 ms, ≤ 200 ms. The plans of the
@@ -29,6 +30,7 @@ namespace {
 struct Catalogue {
     std::unique_ptr<dao::Workspace> ws;
     dao::Database* db = nullptr;
+    QStringList lookAlikeKeys; // typed half-width, stored in full-width forms
 };
 
 QTemporaryDir& Dir()
@@ -38,7 +40,8 @@ QTemporaryDir& Dir()
 }
 
 // n drugs: random pinyin initials of 3 to 6 letters (the first 50 beginning with "amx"), one in a hundred named …西林…, the last
-// 1,000 with initials "zz…" and a batch (every other one with stock) in room 01.
+// 1,000 with initials "zz…" and a batch (every other one with stock) in room 01; then 100 more whose initials ("fw…", 5
+// letters) are stored in full-width forms, as a master-data import keeps a backup's.
 Catalogue& CatalogueOf(int n)
 {
     static std::map<int, Catalogue> made;
@@ -75,6 +78,19 @@ Catalogue& CatalogueOf(int n)
             c.db->execute(QStringLiteral("INSERT INTO \"FCKC\" (\"Index\",\"库房\",\"编号\",\"批号\",\"数量\",\"单位\",\"进价\") VALUES (?,?,?,?,?,'片',1)"),
                           {QStringLiteral("01") + code + QStringLiteral("B1"), QStringLiteral("01"), code, QStringLiteral("B1"), i % 2 ? 5 : 0});
     }
+    for (int i = 0; i < 100; ++i) {
+        QString typed = QStringLiteral("fw");
+        QString stored = QStringLiteral("ＦＷ");
+        while (typed.size() < 5) {
+            const char16_t letter = char16_t(u'a' + rng.bounded(25));
+            typed += QChar(letter);
+            stored += QChar(char16_t(letter - u'a' + 0xFF21));
+        }
+        c.lookAlikeKeys << typed;
+        c.db->execute(QStringLiteral("INSERT INTO \"药品名录\" (\"编号\",\"名称\",\"拼音码\",\"整量单位\",\"散量单位\",\"整散比\") "
+                                     "VALUES (?,'全角拼音药',?,'盒','片',10)"),
+                      {QStringLiteral("%1").arg(i + 2000000, 8, 10, QLatin1Char('0')), stored});
+    }
     c.db->commitTrans();
     return c;
 }
@@ -105,6 +121,16 @@ void BM_TypingLookUp(benchmark::State& state)
     int k = 0;
     for (auto _ : state)
         benchmark::DoNotOptimize(documents::TypingLookUp(db, keys.at(k++ % keys.size())));
+    state.SetLabel("per key");
+}
+
+void BM_TypingLookAlike(benchmark::State& state)
+{
+    Catalogue& c = CatalogueOf(int(state.range(0)));
+    int k = 0, found = 0;
+    for (auto _ : state)
+        found += documents::TypingLookUp(*c.db, c.lookAlikeKeys.at(k++ % c.lookAlikeKeys.size())).has_value();
+    state.counters["found"] = benchmark::Counter(found, benchmark::Counter::kAvgIterations);
     state.SetLabel("per key");
 }
 
@@ -146,6 +172,7 @@ void BM_ZeroStockFilter(benchmark::State& state)
 }
 
 BENCHMARK(BM_TypingLookUp)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TypingLookAlike)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PinyinToFilledList)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NameContains)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZeroStockFilter)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -1,12 +1,12 @@
 #include "data/columnvalue.h"
 
+#include "data/readview.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/sqltext.h"
 #include "platform/runtime/dates.h"
 
 #include <QDateTime>
-#include <QHash>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -47,51 +47,6 @@ std::optional<double> numberOf(const QVariant& v)
     return std::nullopt;
 }
 
-// The columns whose texts keep a role's rules. Every table names a column alike wherever it
-// holds the same thing, so the name tells the role.
-const QHash<QString, TextRole>& roles()
-{
-    static const QHash<QString, TextRole> all = [] {
-        QHash<QString, TextRole> r;
-        for (const char* c : {"编号", "单号", "批号", "库房", "源库房", "目标库房", "盘点库房", "Dept_No", "Prod_Type"})
-            r.insert(QString::fromUtf8(c), TextRole::Code);
-        for (const char* c : {"名称", "姓名", "商品名", "供货商", "客户", "退货单位", "药品会计", "仓管员", "采购员", "请领人",
-                              "审核", "接收人", "监督人", "制单人", "发货人", "签收人", "负责人", "联系人", "连锁店名",
-                              "上级店名", "UserName"})
-            r.insert(QString::fromUtf8(c), TextRole::Name);
-        return r;
-    }();
-    return all;
-}
-
-// Where a column of that name is looked up: the table and column its texts come from.
-struct Home {
-    const char* table;
-    const char* column;
-};
-QList<Home> homesOf(const QString& column)
-{
-    static const QHash<QString, QList<Home>> all = [] {
-        QHash<QString, QList<Home>> h;
-        const auto add = [&h](const char* column, QList<Home> homes) { h.insert(QString::fromUtf8(column), homes); };
-        add("编号", {{"药品名录", "编号"}});
-        add("名称", {{"药品名录", "名称"}});
-        add("批号", {{"FCKC", "批号"}});
-        for (const char* room : {"库房", "源库房", "目标库房", "盘点库房"})
-            add(room, {{"库房资料", "编号"}});
-        add("供货商", {{"供货单位", "名称"}});
-        add("客户", {{"分销客户", "名称"}});
-        add("退货单位", {{"供货单位", "名称"}, {"分销客户", "名称"}});
-        for (const char* person : {"药品会计", "仓管员", "采购员", "请领人", "审核", "接收人", "监督人", "制单人", "发货人", "签收人",
-                                   "负责人"})
-            add(person, {{"Users", "姓名"}});
-        add("Dept_No", {{"Prod_Dept", "编号"}});
-        add("Prod_Type", {{"Prod_Type", "编号"}});
-        return h;
-    }();
-    return all.value(column);
-}
-
 // The batch number of a drug kept without batch numbers, as every window writes it.
 const QString NoBatch = QStringLiteral(" ");
 
@@ -99,6 +54,28 @@ bool isFullWidthForm(char16_t u)
 {
     return (u >= 0xFF01 && u <= 0xFF5E) || u == 0x3000;
 }
+
+bool foldsForms(TextRole role)
+{
+    return role == TextRole::Code || role == TextRole::Initials;
+}
+
+// The full-width forms that fold to c, in the order the engine sorts them: a letter's capital
+// and small letter (the column compares ASCII letters without regard to case, but not their
+// full-width forms), another ASCII character's one form, the ideographic space for a blank.
+QList<char16_t> fullWidthFormsOf(char16_t c)
+{
+    if (c == u' ')
+        return {0x3000};
+    if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z')) {
+        const char16_t capital = c & ~char16_t(0x20);
+        return {char16_t(capital - 0x21 + 0xFF01), char16_t(capital + 0x20 - 0x21 + 0xFF01)};
+    }
+    if (c > 0x20 && c < 0x7F)
+        return {char16_t(c - 0x21 + 0xFF01)};
+    return {};
+}
+
 
 // Whether a UTF-16 unit may need its text's role looked at: a character some role refuses or a
 // code folds. Plain ASCII and Chinese texts hold none.
@@ -110,10 +87,11 @@ bool unusual(char16_t u)
            || QChar::category(char32_t(u)) == QChar::Other_Format;
 }
 
-bool isControl(char32_t c, TextRole role)
+bool isControl(char32_t c)
 {
-    // A line or paragraph separator breaks a code over two lines as a line feed does.
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || (role == TextRole::Code && (c == 0x2028 || c == 0x2029));
+    // A line or paragraph separator breaks a code or a name over two lines as a line feed does,
+    // and a name that ends in one is another name than the one it shows.
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
 }
 
 // Why a text of column, of role (not Free), breaks the rules of its role; empty when it keeps them.
@@ -122,7 +100,7 @@ QString textRuleBroken(TextRole role, const QString& column, const QString& text
     // Code points, not units: a format character beyond the first plane (a tag character) is
     // as invisible as one within it.
     const QList<uint> points = text.toUcs4();
-    if (std::any_of(points.cbegin(), points.cend(), [role](uint c) { return isControl(c, role); }))
+    if (std::any_of(points.cbegin(), points.cend(), [](uint c) { return isControl(c); }))
         return QStringLiteral("不能含有控制字符");
     // A zero-width space or a direction mark shows nothing: two codes that look the same would
     // be two codes, and the one typed would find neither.
@@ -150,6 +128,8 @@ std::optional<QString> textAsWritten(const QString& column, const QString& text,
     const TextRole role = TextRoleOf(column);
     if (role == TextRole::Free)
         return text;
+    if (role == TextRole::Initials)
+        return door.keepForms ? text : HalfWidth(text);
     const QString folded = role == TextRole::Code && !door.keepForms ? HalfWidth(text) : text;
     const QString broken = textRuleBroken(role, column, folded);
     if (broken.isEmpty() && folded == text)
@@ -165,11 +145,6 @@ std::optional<QString> textAsWritten(const QString& column, const QString& text,
 }
 
 } // namespace
-
-TextRole TextRoleOf(const QString& column)
-{
-    return roles().value(column, TextRole::Free);
-}
 
 QString HalfWidth(const QString& text)
 {
@@ -188,7 +163,7 @@ QString HalfWidth(const QString& text)
 
 QString FoldedText(const QString& column, const QString& text)
 {
-    return TextRoleOf(column) == TextRole::Code ? HalfWidth(text) : text;
+    return foldsForms(TextRoleOf(column)) ? HalfWidth(text) : text;
 }
 
 QStringList LookUpTexts(const QString& column, const QString& text)
@@ -197,12 +172,79 @@ QStringList LookUpTexts(const QString& column, const QString& text)
     return folded == text ? QStringList{text} : QStringList{text, folded};
 }
 
-bool FindTyped(dao::Recordset& rs, const QString& column, const QString& typed)
+QStringList StoredLookAlikes(dao::Database& db, const QString& table, const QString& column, const QString& typed)
+{
+    if (!foldsForms(TextRoleOf(column)))
+        return {};
+    const QString t = HalfWidth(typed);
+    const QString c = dao::quoteIdentifier(column);
+    const QString from = QStringLiteral(" FROM ") + dao::quoteIdentifier(table) + QStringLiteral(" WHERE ");
+    const QString begins = QStringLiteral("SELECT 1") + from + QStringLiteral("%1 >= ? AND %1 < ? LIMIT 1").arg(c);
+    const QString equals = QStringLiteral("SELECT DISTINCT %1").arg(c) + from + QStringLiteral("%1 = ? ORDER BY %1").arg(c);
+    QStringList found;
+    // Place by place, each character as typed or as one of its full-width forms, going on only
+    // from a beginning some stored text has: one index seek per form and place, however many
+    // texts begin alike (a whole catalogue kept in full-width forms among them). The forms come
+    // in the column's order, so the texts are found in it.
+    std::function<void(const QString&, bool)> descend = [&](const QString& begun, bool anyForm) {
+        const qsizetype at = begun.size();
+        const char16_t typedUnit = t.at(at).unicode();
+        // The column compares ASCII letters without regard to case, its bounds in small letters.
+        const char16_t asTyped = typedUnit >= u'A' && typedUnit <= u'Z' ? char16_t(typedUnit + 0x20) : typedUnit;
+        QList<char16_t> forms{asTyped};
+        forms += fullWidthFormsOf(typedUnit);
+        for (const char16_t form : forms) {
+            const QString next = begun + QChar(form);
+            const bool folded = anyForm || form != asTyped;
+            if (next.size() == t.size()) {
+                if (folded) // the text as typed was sought before
+                    db.forEachRow(equals, {next}, [&](const QVariantList& row) {
+                        if (!found.contains(row.value(0).toString()))
+                            found << row.value(0).toString();
+                        return true;
+                    });
+                continue;
+            }
+            bool any = form == 0xFFFF; // no bound above it: go on and let the texts tell
+            if (!any)
+                db.forEachRow(begins, {next, begun + QChar(char16_t(form + 1))}, [&](const QVariantList&) {
+                    any = true;
+                    return false;
+                });
+            if (any)
+                descend(next, folded);
+        }
+    };
+    if (!t.isEmpty()) {
+        // Seeks that each took the file's lock and read its first page again would cost more
+        // than the seeks themselves.
+        ReadView view(db);
+        descend(QString(), false);
+    }
+    return found;
+}
+
+bool LookUpTyped(dao::Database& db, const QString& table, const QString& column, const QString& typed,
+                 const std::function<bool(const QString&)>& found)
 {
     for (const QString& text : LookUpTexts(column, typed))
-        if (rs.findFirst({{column, dao::CompareOp::Equal, text}}))
+        if (found(text))
+            return true;
+    for (const QString& text : StoredLookAlikes(db, table, column, typed))
+        if (found(text))
             return true;
     return false;
+}
+
+bool FindTyped(dao::Recordset& rs, const QString& column, const QString& typed)
+{
+    const auto find = [&](const QString& text) { return rs.findFirst({{column, dao::CompareOp::Equal, text}}); };
+    dao::Database* db = rs.database();
+    if (!db || rs.baseTable().isEmpty()) {
+        const QStringList texts = LookUpTexts(column, typed);
+        return std::any_of(texts.cbegin(), texts.cend(), find);
+    }
+    return LookUpTyped(*db, rs.baseTable(), column, typed, find);
 }
 
 std::function<bool(const QString&, const QString&)> StoredTextLookup(dao::Database& db, const QString& table)
@@ -213,8 +255,8 @@ std::function<bool(const QString&, const QString&)> StoredTextLookup(dao::Databa
                               {text})
                         .isNull();
         };
-        for (const Home& home : homesOf(column))
-            if (holds(QString::fromUtf8(home.table), QString::fromUtf8(home.column)))
+        for (const auto& [homeTable, homeColumn] : HomesOf(table, column))
+            if (holds(homeTable, homeColumn))
                 return true;
         return holds(table, column);
     };
@@ -301,12 +343,14 @@ std::optional<QVariant> ValueForColumn(const QVariant& v, const dao::FieldInfo& 
         if (v.typeId() == QMetaType::QByteArray)
             return refuse(QStringLiteral("不是文本"));
         const QString text = v.typeId() == QMetaType::QDateTime ? dao::dateTimeText(v.toDateTime()) : v.toString();
-        if (live.type == FieldType::Text && live.size > 0 && text.size() > live.size)
-            return refuse(QStringLiteral("超过%1个字符").arg(live.size));
+        // The rules of the role first: a code one character too long because of a zero-width
+        // space is refused for the character the clerk cannot see.
         QString why;
         const std::optional<QString> written = textAsWritten(live.name, text, door, &why);
         if (!written)
             return refuse(why);
+        if (live.type == FieldType::Text && live.size > 0 && written->size() > live.size)
+            return refuse(QStringLiteral("超过%1个字符").arg(live.size));
         return *written;
     }
     return v;

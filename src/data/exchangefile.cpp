@@ -5,6 +5,7 @@
 #include "data/errorreport.h"
 #include "data/filemaintenance.h"
 #include "data/passwords.h"
+#include "data/readview.h"
 #include "data/stockkey.h"
 #include "platform/dao/database.h"
 #include "platform/dao/presence.h"
@@ -37,35 +38,6 @@ QString engineMessage(int number, const QString& text)
 {
     return QStringLiteral("错误号：") + QString::number(number) + QLatin1Char('\n') + ErrorText({number, text});
 }
-
-// A read of several statements that sees one state of the file. The dao layer's transactions
-// take the write lock (BEGIN IMMEDIATE); a reader needs only a shared one. Inside an open
-// transaction the reads already share its view.
-class ReadView {
-public:
-    explicit ReadView(Database& db) : m_db(db), m_own(db.transactionLevel() == 0)
-    {
-        if (m_own)
-            m_db.execute(QStringLiteral("BEGIN"));
-    }
-    ~ReadView()
-    {
-        if (!m_own)
-            return;
-        try {
-            m_db.execute(QStringLiteral("COMMIT"));
-        } catch (const EngineError&) {
-            // Nothing was written in it; a read transaction that cannot end cleanly ends with
-            // the connection's next statement or its close.
-        }
-    }
-    ReadView(const ReadView&) = delete;
-    ReadView& operator=(const ReadView&) = delete;
-
-private:
-    Database& m_db;
-    bool m_own;
-};
 
 // The column as the exchange file declares it: the live type and size, nothing else.
 QString bareDeclaredType(FieldInfo f)

@@ -18,17 +18,13 @@
 
 #include <algorithm>
 #include <functional>
+#include <stdexcept>
 
 namespace qz::data {
 
 namespace {
 
 // Declared types: the dao layer reads field types and sizes back from these texts.
-constexpr const char* Text = "TEXT(50) COLLATE NOCASE";
-constexpr const char* Text20 = "TEXT(20) COLLATE NOCASE";
-constexpr const char* Text255 = "TEXT(255) COLLATE NOCASE";
-constexpr const char* DrugCode = "TEXT(7) COLLATE NOCASE";
-constexpr const char* Memo = "LONGTEXT COLLATE NOCASE";
 constexpr const char* Number = "DOUBLE";
 constexpr const char* Single = "FLOAT";
 constexpr const char* Whole = "INTEGER";
@@ -36,9 +32,60 @@ constexpr const char* Counter = "INTEGER NOT NULL DEFAULT 0";
 constexpr const char* Date = "DATETIME";
 constexpr const char* YesNo = "BOOLEAN NOT NULL DEFAULT 0";
 
+// The declared type of a text column. It is a type of its own so that a text column is
+// declared only with the role of its texts beside it (Column's second constructor).
+struct TextType {
+    QString declared;
+};
+const TextType Text{QStringLiteral("TEXT(50) COLLATE NOCASE")};
+const TextType Text1{QStringLiteral("TEXT(1) COLLATE NOCASE")};
+const TextType Text2{QStringLiteral("TEXT(2) COLLATE NOCASE")};
+const TextType Text20{QStringLiteral("TEXT(20) COLLATE NOCASE")};
+const TextType Text35{QStringLiteral("TEXT(35) COLLATE NOCASE")};
+const TextType Text255{QStringLiteral("TEXT(255) COLLATE NOCASE")};
+const TextType DrugCode{QStringLiteral("TEXT(7) COLLATE NOCASE")};
+const TextType Memo{QStringLiteral("LONGTEXT COLLATE NOCASE")};
+
+// Where a column's texts are looked up: the column of the rows they name.
+struct Home {
+    QString table;
+    QString column;
+};
+const QList<Home> Drugs{{QStringLiteral("药品名录"), QStringLiteral("编号")}};
+const QList<Home> DrugNames{{QStringLiteral("药品名录"), QStringLiteral("名称")}};
+const QList<Home> Batches{{QStringLiteral("FCKC"), QStringLiteral("批号")}};
+const QList<Home> Rooms{{QStringLiteral("库房资料"), QStringLiteral("编号")}};
+const QList<Home> People{{QStringLiteral("Users"), QStringLiteral("姓名")}};
+const QList<Home> Suppliers{{QStringLiteral("供货单位"), QStringLiteral("名称")}};
+const QList<Home> Customers{{QStringLiteral("分销客户"), QStringLiteral("名称")}};
+
+using enum TextRole;
+
 struct Column {
+    // A column of numbers, dates or yes/no values.
+    Column(QString name, const char* type, QString since = {})
+        : name(std::move(name))
+        , type(QString::fromLatin1(type))
+        , since(std::move(since))
+    {
+        // A text type given as plain text would leave the column without a role.
+        if (this->type.startsWith(QLatin1String("TEXT")) || this->type.startsWith(QLatin1String("LONGTEXT")))
+            throw std::logic_error("a text column is declared with its TextType and role");
+    }
+    // A text column: its type, what its texts hold and where they are looked up.
+    Column(QString name, const TextType& type, TextRole role, QList<Home> homes = {}, QString since = {})
+        : name(std::move(name))
+        , type(type.declared)
+        , role(role)
+        , homes(std::move(homes))
+        , since(std::move(since))
+    {
+    }
+
     QString name;
     QString type;
+    TextRole role = Free;
+    QList<Home> homes;
     QString since; // the version that added the column; empty = every version
     // Added to a file that lacks it when the file opens (AddMissingColumns), without a version
     // step: a file of any version works without it, only less well.
@@ -81,9 +128,9 @@ const QStringList& rightColumns()
 }
 
 // A drug code in a line or batch row: renaming a drug follows; deleting one still named fails.
-QString drugReference()
+TextType drugReference()
 {
-    return QStringLiteral(" REFERENCES \"药品名录\"(\"编号\") ON UPDATE CASCADE");
+    return {DrugCode.declared + QStringLiteral(" REFERENCES \"药品名录\"(\"编号\") ON UPDATE CASCADE")};
 }
 
 QList<Table> buildTables()
@@ -94,105 +141,104 @@ QList<Table> buildTables()
     };
 
     t.append({QStringLiteral("System"),
-              {{QStringLiteral("Ver"), Text20, {}}, {QStringLiteral("Month"), Text20, {}},
-               {QStringLiteral("Date"), Date, {}}},
+              {{QStringLiteral("Ver"), Text20, Free}, {QStringLiteral("Month"), Text20, Free},
+               {QStringLiteral("Date"), Date}},
               {}});
 
-    Table autoNum{QStringLiteral("AutoNum"), {{QStringLiteral("Date"), Date, {}}}, {}};
+    Table autoNum{QStringLiteral("AutoNum"), {{QStringLiteral("Date"), Date}}, {}};
     for (const auto& c : {"采购计划", "入库资料", "药品请领", "库存损耗", "库存调拨", "库存退货", "库存盘点",
                           "药品销售", "库存变动"})
-        autoNum.columns.append({QString::fromUtf8(c), Counter, {}});
+        autoNum.columns.append({QString::fromUtf8(c), Counter});
     t.append(autoNum);
 
     Table users{QStringLiteral("Users"),
-                {{QStringLiteral("编号"), Text20, {}}, {QStringLiteral("姓名"), Text, {}},
-                 {QStringLiteral("职务"), Text, {}}, {QStringLiteral("备注"), Text255, {}},
-                 {QStringLiteral("PWD"), Text20, {}}, {QStringLiteral("是操作员"), YesNo, {}}},
+                {{QStringLiteral("编号"), Text20, Code}, {QStringLiteral("姓名"), Text, Name},
+                 {QStringLiteral("职务"), Text, Free}, {QStringLiteral("备注"), Text255, Free},
+                 {QStringLiteral("PWD"), Text20, Free}, {QStringLiteral("是操作员"), YesNo}},
                 {idx(QStringLiteral("编号"), {QStringLiteral("编号")}, true),
                  idx(QStringLiteral("姓名"), {QStringLiteral("姓名")}, true)}};
     for (const auto& r : rightColumns())
-        users.columns.append({r, YesNo, {}});
+        users.columns.append({r, YesNo});
     t.append(users);
 
     t.append({QStringLiteral("NetUser"),
-              {{QStringLiteral("UserName"), Text, {}}, {QStringLiteral("Time"), Date, {}},
-               {QStringLiteral("Computer"), Text, {}}},
+              {{QStringLiteral("UserName"), Text, Name}, {QStringLiteral("Time"), Date},
+               {QStringLiteral("Computer"), Text, Free}},
               {idx({}, {QStringLiteral("UserName"), QStringLiteral("Computer")}, false)}});
 
     // Our own layout for the list printer's saved page settings, one row per list title.
     t.append({QStringLiteral("PrintSetup"),
-              {{QStringLiteral("报表"), Text255, {}}, {QStringLiteral("纸张"), Whole, {}},
-               {QStringLiteral("方向"), Whole, {}}, {QStringLiteral("上边距"), Number, {}},
-               {QStringLiteral("下边距"), Number, {}}, {QStringLiteral("左边距"), Number, {}},
-               {QStringLiteral("右边距"), Number, {}}, {QStringLiteral("字体"), Text, {}},
-               {QStringLiteral("字号"), Number, {}}, {QStringLiteral("设置"), Memo, {}}},
+              {{QStringLiteral("报表"), Text255, Free}, {QStringLiteral("纸张"), Whole},
+               {QStringLiteral("方向"), Whole}, {QStringLiteral("上边距"), Number},
+               {QStringLiteral("下边距"), Number}, {QStringLiteral("左边距"), Number},
+               {QStringLiteral("右边距"), Number}, {QStringLiteral("字体"), Text, Free},
+               {QStringLiteral("字号"), Number}, {QStringLiteral("设置"), Memo, Free}},
               {idx(QStringLiteral("报表"), {QStringLiteral("报表")}, false)}});
 
     t.append({QStringLiteral("Chain_Store"),
-              {{QStringLiteral("连锁店名"), Text, {}}, {QStringLiteral("上级店名"), Text, {}},
-               {QStringLiteral("级别"), Whole, {}}, {QStringLiteral("创建日期"), Date, {}}},
+              {{QStringLiteral("连锁店名"), Text, Name}, {QStringLiteral("上级店名"), Text, Name},
+               {QStringLiteral("级别"), Whole}, {QStringLiteral("创建日期"), Date}},
               {},
               true});
 
     t.append({QStringLiteral("药品名录"),
-              {{QStringLiteral("编号"), DrugCode, {}},
-               {QStringLiteral("名称"), Text, {}},
-               {QStringLiteral("商品名"), "TEXT(50) COLLATE NOCASE", QStringLiteral("4.7")},
-               {QStringLiteral("拼音码"), Text, {}},
-               {QStringLiteral("剂型"), "TEXT(35) COLLATE NOCASE", QStringLiteral("4.3")},
-               {QStringLiteral("规格"), Text, {}},
-               {QStringLiteral("包装规格"), Text, {}},
-               {QStringLiteral("批准文号"), Text, {}},
-               {QStringLiteral("生产企业"), Text, {}},
-               {QStringLiteral("产地"), Text, {}},
-               {QStringLiteral("整量单位"), Text20, {}},
-               {QStringLiteral("散量单位"), Text20, {}},
-               {QStringLiteral("整散比"), "DOUBLE DEFAULT 1", {}},
-               {QStringLiteral("中包装"), Number, {}},
-               {QStringLiteral("进价"), Number, {}},
-               {QStringLiteral("售价"), Number, {}},
-               {QStringLiteral("售价2"), Number, {}},
-               {QStringLiteral("零售价"), Number, {}},
-               {QStringLiteral("上限"), Number, {}},
-               {QStringLiteral("下限"), Number, {}},
-               {QStringLiteral("无批号"), YesNo, {}}},
+              {{QStringLiteral("编号"), DrugCode, Code},
+               {QStringLiteral("名称"), Text, Name},
+               {QStringLiteral("商品名"), Text, Name, {}, QStringLiteral("4.7")},
+               {QStringLiteral("拼音码"), Text, Initials},
+               {QStringLiteral("剂型"), Text35, Free, {}, QStringLiteral("4.3")},
+               {QStringLiteral("规格"), Text, Free},
+               {QStringLiteral("包装规格"), Text, Free},
+               {QStringLiteral("批准文号"), Text, Free},
+               {QStringLiteral("生产企业"), Text, Free},
+               {QStringLiteral("产地"), Text, Free},
+               {QStringLiteral("整量单位"), Text20, Free},
+               {QStringLiteral("散量单位"), Text20, Free},
+               {QStringLiteral("整散比"), "DOUBLE DEFAULT 1"},
+               {QStringLiteral("中包装"), Number},
+               {QStringLiteral("进价"), Number},
+               {QStringLiteral("售价"), Number},
+               {QStringLiteral("售价2"), Number},
+               {QStringLiteral("零售价"), Number},
+               {QStringLiteral("上限"), Number},
+               {QStringLiteral("下限"), Number},
+               {QStringLiteral("无批号"), YesNo}},
               {idx(QStringLiteral("编号"), {QStringLiteral("编号")}, true),
                idx(QStringLiteral("名称"), {QStringLiteral("名称")}, false),
                idx(QStringLiteral("拼音码"), {QStringLiteral("拼音码")}, false)}});
 
-    const Column note{QStringLiteral("备注"), Text255, {}};
+    const Column note{QStringLiteral("备注"), Text255, Free};
+    const Column className{QStringLiteral("名称"), Text, Name};
+    const Column topClass{QStringLiteral("Dept_No"), Text1, Code, {{QStringLiteral("Prod_Dept"), QStringLiteral("编号")}}};
     t.append({QStringLiteral("Prod_Dept"),
-              {{QStringLiteral("编号"), "TEXT(1) COLLATE NOCASE", {}}, {QStringLiteral("名称"), Text, {}}, note},
+              {{QStringLiteral("编号"), Text1, Code}, className, note},
               {idx(QStringLiteral("编号"), {QStringLiteral("编号")}, true)}});
     t.append({QStringLiteral("Prod_Type"),
-              {{QStringLiteral("Dept_No"), "TEXT(1) COLLATE NOCASE", {}},
-               {QStringLiteral("编号"), "TEXT(1) COLLATE NOCASE", {}},
-               {QStringLiteral("名称"), Text, {}},
-               note},
+              {topClass, {QStringLiteral("编号"), Text1, Code}, className, note},
               {idx(QStringLiteral("编号"), {QStringLiteral("Dept_No"), QStringLiteral("编号")}, true)}});
     t.append({QStringLiteral("Prod_Seek"),
-              {{QStringLiteral("Dept_No"), "TEXT(1) COLLATE NOCASE", {}},
-               {QStringLiteral("Prod_Type"), "TEXT(1) COLLATE NOCASE", {}},
-               {QStringLiteral("编号"), "TEXT(2) COLLATE NOCASE", {}},
-               {QStringLiteral("名称"), Text, {}},
+              {topClass,
+               {QStringLiteral("Prod_Type"), Text1, Code, {{QStringLiteral("Prod_Type"), QStringLiteral("编号")}}},
+               {QStringLiteral("编号"), Text2, Code},
+               className,
                note},
               {idx(QStringLiteral("编号"),
                    {QStringLiteral("Dept_No"), QStringLiteral("Prod_Type"), QStringLiteral("编号")}, true)}});
 
     t.append({QStringLiteral("库房资料"),
-              {{QStringLiteral("编号"), Text20, {}}, {QStringLiteral("名称"), Text, {}},
-               {QStringLiteral("位置"), Text, {}}, note},
+              {{QStringLiteral("编号"), Text20, Code}, {QStringLiteral("名称"), Text, Name},
+               {QStringLiteral("位置"), Text, Free}, note},
               {idx(QStringLiteral("编号"), {QStringLiteral("编号")}, true),
                idx(QStringLiteral("名称"), {QStringLiteral("名称")}, true)}});
 
     t.append({QStringLiteral("计量单位"),
-              {{QStringLiteral("名称"), Text20, {}}, note},
+              {{QStringLiteral("名称"), Text20, Name}, note},
               {idx(QStringLiteral("名称"), {QStringLiteral("名称")}, true)}});
 
     const QList<Column> partner = {
-        {QStringLiteral("编号"), Text20, {}}, {QStringLiteral("名称"), Text, {}},
-        {QStringLiteral("电话"), Text, {}},   {QStringLiteral("联系人"), Text, {}},
-        {QStringLiteral("地址"), Text255, {}}, {QStringLiteral("发生金额"), "DOUBLE DEFAULT 0", {}},
+        {QStringLiteral("编号"), Text20, Code},    {QStringLiteral("名称"), Text, Name},
+        {QStringLiteral("电话"), Text, Free},      {QStringLiteral("联系人"), Text, Name},
+        {QStringLiteral("地址"), Text255, Free},   {QStringLiteral("发生金额"), "DOUBLE DEFAULT 0"},
         note};
     const QList<Index> partnerIndexes = {idx(QStringLiteral("编号"), {QStringLiteral("编号")}, true),
                                          idx(QStringLiteral("名称"), {QStringLiteral("名称")}, true)};
@@ -202,26 +248,26 @@ QList<Table> buildTables()
     t.append(customers);
 
     t.append({QStringLiteral("FCKC"),
-              {{QStringLiteral("Index"), Text255, {}},
-               {QStringLiteral("库房"), Text20, {}},
-               {QStringLiteral("编号"), QString::fromLatin1(DrugCode) + drugReference(), {}},
-               {QStringLiteral("名称"), Text, {}},
-               {QStringLiteral("规格"), Text, {}},
-               {QStringLiteral("产地"), Text, {}},
-               {QStringLiteral("批准文号"), Text, {}},
-               {QStringLiteral("生产企业"), Text, {}},
-               {QStringLiteral("剂型"), "TEXT(35) COLLATE NOCASE", {}},
-               {QStringLiteral("包装规格"), Text, {}},
-               {QStringLiteral("单位"), Text20, {}},
-               {QStringLiteral("数量"), "DOUBLE DEFAULT 0", {}},
-               {QStringLiteral("进价"), Number, {}},
-               {QStringLiteral("售价"), Number, {}},
-               {QStringLiteral("售价2"), Number, {}},
-               {QStringLiteral("零售价"), Number, {}},
-               {QStringLiteral("批号"), Text, {}},
-               {QStringLiteral("效期"), Date, {}},
-               {QStringLiteral("进货日期"), Date, {}},
-               {QStringLiteral("条码"), Text, {}},
+              {{QStringLiteral("Index"), Text255, Free},
+               {QStringLiteral("库房"), Text20, Code, Rooms},
+               {QStringLiteral("编号"), drugReference(), Code, Drugs},
+               {QStringLiteral("名称"), Text, Name, DrugNames},
+               {QStringLiteral("规格"), Text, Free},
+               {QStringLiteral("产地"), Text, Free},
+               {QStringLiteral("批准文号"), Text, Free},
+               {QStringLiteral("生产企业"), Text, Free},
+               {QStringLiteral("剂型"), Text35, Free},
+               {QStringLiteral("包装规格"), Text, Free},
+               {QStringLiteral("单位"), Text20, Free},
+               {QStringLiteral("数量"), "DOUBLE DEFAULT 0"},
+               {QStringLiteral("进价"), Number},
+               {QStringLiteral("售价"), Number},
+               {QStringLiteral("售价2"), Number},
+               {QStringLiteral("零售价"), Number},
+               {QStringLiteral("批号"), Text, Code},
+               {QStringLiteral("效期"), Date},
+               {QStringLiteral("进货日期"), Date},
+               {QStringLiteral("条码"), Text, Free},
                note},
               {idx(QStringLiteral("Index"), {QStringLiteral("Index")}, true),
                idx(QStringLiteral("编号"), {QStringLiteral("Index")}, true),
@@ -244,48 +290,49 @@ QList<Table> buildTables()
                 false,
                 QStringLiteral("ixStockValue_FCKC")}}});
 
-    // Documents.
-    const QString docNo = QString::fromLatin1(Text20);
+    // Documents. The people a header names are operators; its rooms and partners are looked up
+    // where they are kept.
+    const auto person = [](const char* column) { return Column{QString::fromUtf8(column), Text, Name, People}; };
+    const auto room = [](const char* column) { return Column{QString::fromUtf8(column), Text, Code, Rooms}; };
     for (const auto& kind : DocumentKinds()) {
         const QString header = kind.headerTable;
         const QString lines = kind.lineTable;
         const bool stockTaking = header == QStringLiteral("库存盘点");
         const bool sale = header == QStringLiteral("药品销售");
 
-        Table h{header, {{QStringLiteral("单号"), docNo, {}}, {QStringLiteral("日期"), Date, {}}}, {}};
+        Table h{header, {{QStringLiteral("单号"), Text20, Code}, {QStringLiteral("日期"), Date}}, {}};
         if (stockTaking) {
-            for (const auto& c : {"盘点库房", "负责人"})
-                h.columns.append({QString::fromUtf8(c), Text, {}});
-            h.columns.append({QStringLiteral("盘点行数"), Whole, {}});
+            h.columns.append(room("盘点库房"));
+            h.columns.append(person("负责人"));
+            h.columns.append({QStringLiteral("盘点行数"), Whole});
             for (const auto& c : {"盘点前货值", "盘点后货值", "损益合计"})
-                h.columns.append({QString::fromUtf8(c), Number, {}});
+                h.columns.append({QString::fromUtf8(c), Number});
         } else {
-            h.columns.append({QStringLiteral("行数"), Whole, {}});
+            h.columns.append({QStringLiteral("行数"), Whole});
             for (const auto& c : {"进价合计", "售价合计", "差价合计"})
-                h.columns.append({QString::fromUtf8(c), Number, {}});
+                h.columns.append({QString::fromUtf8(c), Number});
         }
         if (!sale) {
-            h.columns.append({QStringLiteral("药品会计"), Text, {}});
-            h.columns.append({QStringLiteral("仓管员"), Text, {}});
+            h.columns.append(person("药品会计"));
+            h.columns.append(person("仓管员"));
         }
-        QStringList extra;
         if (header == QStringLiteral("采购计划"))
-            extra = {QStringLiteral("采购员")};
+            h.columns << person("采购员");
         else if (header == QStringLiteral("入库资料"))
-            extra = {QStringLiteral("供货商"), QStringLiteral("库房"), QStringLiteral("采购员"), QStringLiteral("发票号")};
+            h.columns << Column{QStringLiteral("供货商"), Text, Name, Suppliers} << room("库房") << person("采购员")
+                      << Column{QStringLiteral("发票号"), Text, Free};
         else if (header == QStringLiteral("药品请领"))
-            extra = {QStringLiteral("库房"), QStringLiteral("请领人")};
+            h.columns << room("库房") << person("请领人");
         else if (header == QStringLiteral("库存损耗"))
-            extra = {QStringLiteral("库房"), QStringLiteral("审核")};
+            h.columns << room("库房") << person("审核");
         else if (header == QStringLiteral("库存调拨"))
-            extra = {QStringLiteral("源库房"), QStringLiteral("目标库房"), QStringLiteral("接收人")};
+            h.columns << room("源库房") << room("目标库房") << person("接收人");
         else if (header == QStringLiteral("库存退货"))
-            extra = {QStringLiteral("库房"), QStringLiteral("退货单位"), QStringLiteral("单据类型"), QStringLiteral("监督人")};
+            h.columns << room("库房") << Column{QStringLiteral("退货单位"), Text, Name, Suppliers + Customers}
+                      << Column{QStringLiteral("单据类型"), Text, Free} << person("监督人");
         else if (sale)
-            extra = {QStringLiteral("客户"), QStringLiteral("库房"), QStringLiteral("制单人"), QStringLiteral("发货人"),
-                     QStringLiteral("签收人")};
-        for (const auto& c : extra)
-            h.columns.append({c, Text, {}});
+            h.columns << Column{QStringLiteral("客户"), Text, Name, Customers} << room("库房") << person("制单人")
+                      << person("发货人") << person("签收人");
         h.columns.append(note);
         h.indexes = {idx(QStringLiteral("单号"), {QStringLiteral("单号")}, true),
                      idx({}, {QStringLiteral("日期")}, false)};
@@ -293,15 +340,15 @@ QList<Table> buildTables()
 
         Table l{lines,
                 {{QStringLiteral("单号"),
-                  docNo + QStringLiteral(" REFERENCES ") + dao::quoteIdentifier(header)
-                      + QStringLiteral("(\"单号\") ON DELETE CASCADE"),
-                  {}},
-                 {QStringLiteral("Dindex"), Whole, {}},
-                 {QStringLiteral("编号"), QString::fromLatin1(DrugCode) + drugReference(), {}},
-                 {QStringLiteral("名称"), Text, {}},
-                 {QStringLiteral("规格"), Text, {}},
-                 {QStringLiteral("单位"), Text20, {}},
-                 {QStringLiteral("进价"), Number, {}}},
+                  TextType{Text20.declared + QStringLiteral(" REFERENCES ") + dao::quoteIdentifier(header)
+                           + QStringLiteral("(\"单号\") ON DELETE CASCADE")},
+                  Code},
+                 {QStringLiteral("Dindex"), Whole},
+                 {QStringLiteral("编号"), drugReference(), Code, Drugs},
+                 {QStringLiteral("名称"), Text, Name, DrugNames},
+                 {QStringLiteral("规格"), Text, Free},
+                 {QStringLiteral("单位"), Text20, Free},
+                 {QStringLiteral("进价"), Number}},
                 {idx({}, {QStringLiteral("单号"), QStringLiteral("Dindex")}, false),
                  idx({}, {QStringLiteral("编号")}, false)}};
         // The class summaries add up a document's lines from this index alone, without
@@ -312,37 +359,41 @@ QList<Table> buildTables()
                                QStringLiteral("售价合计")},
                               false,
                               QStringLiteral("ixTotals_") + lines});
+        const Column batch{QStringLiteral("批号"), Text, Code, Batches};
         if (stockTaking) {
-            l.columns.append({QStringLiteral("批号"), Text, {}});
+            l.columns.append(batch);
             for (const auto& c : {"盘点前库存数", "盘点后库存数", "盘点库存损益", "盘点损益金额"})
-                l.columns.append({QString::fromUtf8(c), Number, {}});
+                l.columns.append({QString::fromUtf8(c), Number});
         } else {
             if (!sale)
-                l.columns.append({QStringLiteral("售价"), Number, {}});
-            l.columns.append({kind.quantityColumn, Number, {}});
+                l.columns.append({QStringLiteral("售价"), Number});
+            l.columns.append({kind.quantityColumn, Number});
             for (const auto& c : {"进价合计", "售价合计", "进销差价"})
-                l.columns.append({QString::fromUtf8(c), Number, {}});
+                l.columns.append({QString::fromUtf8(c), Number});
             if (kind.linesCarryBatch)
-                l.columns.append({QStringLiteral("批号"), Text, {}});
+                l.columns.append(batch);
             if (header == QStringLiteral("入库资料")) {
-                l.columns.append({QStringLiteral("售价2"), Number, {}});
-                l.columns.append({QStringLiteral("零售价"), Number, {}});
+                l.columns.append({QStringLiteral("售价2"), Number});
+                l.columns.append({QStringLiteral("零售价"), Number});
             }
             if (sale) {
-                l.columns.append({QStringLiteral("单价"), Number, {}});
-                l.columns.append({QStringLiteral("金额"), Number, {}});
-                l.columns.append({QStringLiteral("零售价"), Number, {}});
+                l.columns.append({QStringLiteral("单价"), Number});
+                l.columns.append({QStringLiteral("金额"), Number});
+                l.columns.append({QStringLiteral("零售价"), Number});
             }
             if (header == QStringLiteral("入库资料") || sale) {
-                l.columns.append({QStringLiteral("效期"), Date, {}});
+                l.columns.append({QStringLiteral("效期"), Date});
                 for (const auto& c : {"产地", "批准文号", "生产企业"})
-                    l.columns.append({QString::fromUtf8(c), Text, {}});
-                l.columns.append({QStringLiteral("剂型"), "TEXT(35) COLLATE NOCASE", {}});
-                l.columns.append({QStringLiteral("包装规格"), Text, {}});
+                    l.columns.append({QString::fromUtf8(c), Text, Free});
+                l.columns.append({QStringLiteral("剂型"), Text35, Free});
+                l.columns.append({QStringLiteral("包装规格"), Text, Free});
             }
         }
-        if (kind.linesCarryBatch)
-            l.columns.append({LineBatchKeyColumn, Text255, {}, true});
+        if (kind.linesCarryBatch) {
+            Column batchKey{LineBatchKeyColumn, Text255, Free};
+            batchKey.addedOnOpen = true;
+            l.columns.append(batchKey);
+        }
         t.append(l);
     }
     return t;
@@ -352,6 +403,24 @@ const QList<Table>& tables()
 {
     static const QList<Table> t = buildTables();
     return t;
+}
+
+// The role of every text column by its name. A name declared with two roles would give one of
+// its columns the other's rules: that is a fault of the declarations, refused here.
+const QHash<QString, TextRole>& declaredRoles()
+{
+    static const QHash<QString, TextRole> roles = [] {
+        QHash<QString, TextRole> r;
+        for (const Table& t : tables())
+            for (const Column& c : t.columns) {
+                const auto it = r.constFind(c.name);
+                if (it != r.constEnd() && *it != c.role)
+                    throw std::logic_error("two roles declared for one column name: " + c.name.toStdString());
+                r.insert(c.name, c.role);
+            }
+        return r;
+    }();
+    return roles;
 }
 
 // The program's own tables beside the documents that a file gets with its first use, not with
@@ -377,6 +446,23 @@ const QList<SideTable>& sideTables()
 QString NamedIndex(const QString& table, const QString& indexName)
 {
     return table + QLatin1Char('.') + indexName;
+}
+
+TextRole TextRoleOf(const QString& column)
+{
+    return declaredRoles().value(column, TextRole::Free);
+}
+
+QList<QPair<QString, QString>> HomesOf(const QString& table, const QString& column)
+{
+    QList<QPair<QString, QString>> out;
+    for (const Table& t : tables())
+        if (t.name == table)
+            for (const Column& c : t.columns)
+                if (c.name == column)
+                    for (const Home& home : c.homes)
+                        out.append({home.table, home.column});
+    return out;
 }
 
 namespace {

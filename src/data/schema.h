@@ -19,6 +19,24 @@ inline constexpr const char* SchemaVersions[] = {"4.0", "4.3", "4.6", CurrentSch
 // Names the dao layer resolves a table recordset's named index to ("药品名录" + "编号" -> "药品名录.编号").
 QString NamedIndex(const QString& table, const QString& indexName);
 
+// What a text column holds, for the rules its texts keep at every door (ValueForColumn). Each
+// text column states its role where its table is declared, so that a new column cannot be
+// declared without one:
+// - Code: a code, a document number or a batch number, found again by comparing it;
+// - Initials: the pinyin initials a drug is looked up by: folded as a code is, nothing refused
+//   (any text was taken before), and nothing names them, so a fold changes no reference;
+// - Name: the name of a drug, partner or person;
+// - Free: anything else (备注, an address, a drug's 规格).
+enum class TextRole { Free, Code, Name, Initials };
+
+// The role of the texts of every column of that name: a name means the same thing in every
+// table that declares it. Free for a name the schema does not declare.
+TextRole TextRoleOf(const QString& column);
+
+// Where the texts of column of table are looked up besides table itself, as (table, column):
+// the rows they name (a line's 编号 in the catalogue, a document's 库房 among the rooms).
+QList<QPair<QString, QString>> HomesOf(const QString& table, const QString& column);
+
 // CREATE statements of a data file of `version` ("4.0", "4.3", "4.6" or "4.7"): the columns that
 // later upgrades add are left out of older versions.
 QStringList SchemaStatements(const QString& version = QString::fromLatin1(CurrentSchemaVersion));

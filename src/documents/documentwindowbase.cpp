@@ -1455,14 +1455,13 @@ void DocumentWindowBase::listRowGone()
 bool DocumentWindowBase::ListAgainHolding(const QString& number)
 {
     try {
-        bool held = false;
-        for (const QString& text : data::LookUpTexts(QStringLiteral("单号"), number))
-            held = held
-                   || !m_db.scalar(QStringLiteral("SELECT 1 FROM ")
-                                       + dao::quoteIdentifier(data::KindInfo(m_ui->kind).headerTable)
-                                       + QStringLiteral(" WHERE \"单号\" = ?"),
-                                   {text})
-                           .isNull();
+        const QString header = data::KindInfo(m_ui->kind).headerTable;
+        const bool held = data::LookUpTyped(m_db, header, QStringLiteral("单号"), number, [&](const QString& text) {
+            return !m_db.scalar(QStringLiteral("SELECT 1 FROM ") + dao::quoteIdentifier(header)
+                                    + QStringLiteral(" WHERE \"单号\" = ?"),
+                                {text})
+                        .isNull();
+        });
         if (!held)
             return false;
     } catch (const std::exception&) {

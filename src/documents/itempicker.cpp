@@ -552,7 +552,7 @@ void ItemPicker::lookUpWhileTyping()
     const QString t = txtEnter->text();
     bool hit = false;
     try {
-        hit = FindYp(QStringLiteral("拼音码"), t) || FindYp(QStringLiteral("编号"), t) || FindYp(QStringLiteral("名称"), t);
+        hit = TypingChain(database(), t, [this](const QString& field, const QString& key) { return FindYp(field, key); });
     } catch (...) {
         data::ShowError(0);
     }

@@ -138,9 +138,7 @@ std::optional<CatalogDrug> FindDrugBy(dao::Database& db, const QString& field, c
         cols << q(c);
     // The name is matched as typed; codes and initials as typed (a code stored in full-width
     // forms is found as it is), then in their half-width form.
-    QStringList keys = data::LookUpTexts(field, value);
-    if (field == QStringLiteral("拼音码") && HalfWidth(value) != value)
-        keys << HalfWidth(value);
+    const QStringList keys = data::LookUpTexts(field, value);
     const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %3, rowid LIMIT 1")
                             .arg(cols.join(QLatin1Char(',')), q(Catalogue), q(field));
     std::optional<CatalogDrug> found;
@@ -155,12 +153,29 @@ std::optional<CatalogDrug> FindDrugBy(dao::Database& db, const QString& field, c
     return found;
 }
 
+bool TypingChain(dao::Database& db, const QString& value, const std::function<bool(const QString&, const QString&)>& seek)
+{
+    const QString fields[] = {QStringLiteral("拼音码"), QStringLiteral("编号"), QStringLiteral("名称")};
+    for (const QString& field : fields)
+        if (seek(field, value))
+            return true;
+    // Only when nothing holds the text as typed: a look-alike never hides an exact match in a
+    // later column, and a hit costs what it did.
+    for (const QString& field : fields)
+        for (const QString& stored : data::StoredLookAlikes(db, Catalogue, field, value))
+            if (seek(field, stored))
+                return true;
+    return false;
+}
+
 std::optional<CatalogDrug> TypingLookUp(dao::Database& db, const QString& value)
 {
-    for (const QString& field : {QStringLiteral("拼音码"), QStringLiteral("编号"), QStringLiteral("名称")})
-        if (auto drug = FindDrugBy(db, field, value))
-            return drug;
-    return std::nullopt;
+    std::optional<CatalogDrug> drug;
+    TypingChain(db, value, [&](const QString& field, const QString& key) {
+        drug = FindDrugBy(db, field, key);
+        return drug.has_value();
+    });
+    return drug;
 }
 
 SearchRule FirstSearchRule(const QString& value)

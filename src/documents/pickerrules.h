@@ -12,7 +12,9 @@
 //   2. no row                     -> 产地 contains t
 //   3. still no row               -> 拼音码 begins with t, whatever it yields
 // Full-width digits and letters (Ｂ, １０) count as their ASCII forms for the choice of rule and
-// for codes and pinyin initials; names and origins are matched as typed.
+// for codes and pinyin initials; names and origins are matched as typed. A code or initials
+// stored in full-width forms are found by the look-up while typing (TypingChain), not by these
+// prefixes.
 #pragma once
 
 #include <QDate>
@@ -62,10 +64,17 @@ QString OfferedPriceText(const CatalogDrug& drug, double loosePrice, const QStri
 // The drug whose column field ("编号", "拼音码" or "名称") equals text (without regard to ASCII
 // case), the first in that index's order; none for an empty text or no match. A code or
 // initials typed in full-width forms that match nothing as typed are sought half-width too
-// (data::HalfWidth): one index seek each.
+// (data::LookUpTexts): one index seek each.
 std::optional<CatalogDrug> FindDrugBy(dao::Database& db, const QString& field, const QString& text);
 
-// The look-up while typing: 拼音码, then 编号, then 名称, the first hit wins.
+// The look-up while typing as the seeks it makes, until seek(field, key) finds: text in
+// 拼音码, then 编号, then 名称; then, when none found, the initials and codes the catalogue
+// holds in full-width forms, wholly or in part, that text is but for those forms
+// (data::StoredLookAlikes). True when a seek found.
+bool TypingChain(dao::Database& db, const QString& text,
+                 const std::function<bool(const QString& field, const QString& key)>& seek);
+
+// The look-up while typing (TypingChain), the first hit wins.
 std::optional<CatalogDrug> TypingLookUp(dao::Database& db, const QString& text);
 
 enum class SearchRule { CodePrefix, PinyinPrefix, NamePrefix, NameContains, OriginContains };

@@ -350,9 +350,11 @@ QString LocateStockRow(dao::Database& db, const BoundQuery& source, const QStrin
         return index.isNull() ? QString() : index.toString();
     };
     QString index = first(QStringLiteral("\"Index\" = ?"), sFind, false);
-    for (const QString& code : data::LookUpTexts(QStringLiteral("编号"), sFind))
-        if (index.isEmpty())
+    if (index.isEmpty())
+        data::LookUpTyped(db, QStringLiteral("FCKC"), QStringLiteral("编号"), sFind, [&](const QString& code) {
             index = first(QStringLiteral("\"编号\" = ?"), code, false);
+            return !index.isEmpty();
+        });
     if (index.isEmpty() && batches)
         index = first(QStringLiteral("\"Index\" IN (SELECT \"Index\" FROM \"FCKC\" WHERE \"名称\"") + Like
                           + QLatin1Char(')'),

@@ -14,6 +14,7 @@
 #include "data/masterimport.h"
 #include "data/passwords.h"
 #include "platform/dao/database.h"
+#include "platform/dao/recordset.h"
 #include "platform/ui/messageboxscript.h"
 #include "support/testhelpers.h"
 
@@ -335,6 +336,13 @@ private slots:
         QTest::newRow("batch with a zero-width space stored")
             << true << "批号" << text({u'K', u'0', u'5', u'0', u'8', 0x200B})
             << "UPDATE \"FCKC\" SET \"批号\" = 'K0508' || char(8203)" << "" << "";
+        QTest::newRow("supplier with a line separator") << false << "供货商" << text({u'供', u'货', u'甲', 0x2028}) << ""
+                                                        << header("供货商", control) << "";
+        QTest::newRow("clerk with a paragraph separator") << false << "仓管员" << text({u'张', 0x2029, u'三'}) << ""
+                                                          << header("仓管员", control) << "";
+        // One character more than the column holds, and that one invisible: named for what it is.
+        QTest::newRow("drug code with a zero-width space past its 7 characters")
+            << true << "编号" << text({u'2', u'0', u'3', u'0', u'0', u'1', u'1', 0x200B}) << "" << ofLine("编号", invisible) << "";
 
         // Full-width forms, as an input method's full-width mode types them: the code it looks like.
         QTest::newRow("number in full-width forms") << false << "单号" << "ＲＫ２６１２１３０" << "" << "" << "RK2612130";
@@ -436,6 +444,11 @@ private slots:
                                                        << at(true, QStringLiteral("批号"), invisible) << "";
         QTest::newRow("name with a C1 control") << true << "名称" << text({u'阿', u'莫', 0x9C})
                                                 << at(true, QStringLiteral("名称"), control) << "";
+        QTest::newRow("customer with a line separator") << false << "客户" << text({u'客', u'户', u'甲', 0x2028})
+                                                        << at(false, QStringLiteral("客户"), control) << "";
+        QTest::newRow("drug code with a zero-width space past its 7 characters")
+            << true << "编号" << text({u'2', u'0', u'3', u'0', u'0', u'1', u'1', 0x200B})
+            << at(true, QStringLiteral("编号"), invisible) << "";
         QTest::newRow("batch in full-width forms") << true << "批号" << "Ｋ０５０８" << "" << "K0508";
         QTest::newRow("drug code in full-width forms") << true << "编号" << "２０３００１１" << "" << "2030011";
     }
@@ -493,6 +506,17 @@ private slots:
         QTest::newRow("room in full-width forms")
             << "INSERT INTO \"库房资料\" (\"编号\", \"名称\") VALUES (?, '全角库')" << "０１" << ""
             << "SELECT \"编号\" FROM \"库房资料\" WHERE \"名称\" = '全角库'";
+        QTest::newRow("supplier with a paragraph separator")
+            << "INSERT INTO \"供货单位\" (\"编号\", \"名称\") VALUES ('1', ?)" << text({u'供', u'货', u'甲', 0x2029})
+            << "表'供货单位'第1行的列'名称'不能含有控制字符，不能导入" << "";
+        QTest::newRow("drug code with a zero-width space past its 7 characters")
+            << "INSERT INTO \"药品名录\" (\"编号\", \"名称\") VALUES (?, '备份药品')"
+            << text({u'2', u'0', u'3', u'0', u'0', u'1', u'1', 0x200B})
+            << "表'药品名录'第1行的列'编号'不能含有不可见字符，不能导入" << "";
+        // Initials are the source's own, as its codes are: a look-up finds them typed half-width.
+        QTest::newRow("initials in full-width forms")
+            << "INSERT INTO \"药品名录\" (\"编号\", \"名称\", \"拼音码\") VALUES ('9000001', '备份药品', ?)" << "ＢＦＹＰ"
+            << "" << "SELECT \"拼音码\" FROM \"药品名录\"";
     }
     void textsInAMasterImport()
     {
@@ -519,6 +543,34 @@ private slots:
         const data::MasterImportResult done = data::ImportMasterData(f.db(), check);
         QVERIFY2(done.ok, qPrintable(done.message));
         QCOMPARE(f.db().scalar(imported).toString(), value);
+    }
+
+    // A code stored in full-width forms, wholly or in part (by the master-data import, or before
+    // codes were folded), is found typed half-width once nothing holds it as typed; what holds
+    // the text as typed still wins.
+    void storedLookAlikesFound_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("found"); // the code as stored; empty: none
+        QTest::newRow("stored wholly in full-width forms") << "01" << "０１";
+        QTest::newRow("stored partly so, typed in the other case") << "a2" << "Ａ2";
+        QTest::newRow("an ideographic space for a blank") << "C 4" << "Ｃ　４";
+        QTest::newRow("typed partly in full-width forms") << "ｃ 4" << "Ｃ　４";
+        QTest::newRow("the code as typed wins") << "b3" << "B3";
+        QTest::newRow("so does its full-width twin") << "Ｂ3" << "Ｂ3";
+        QTest::newRow("a shorter code is none") << "0" << "";
+        QTest::newRow("nor a longer one") << "011" << "";
+    }
+    void storedLookAlikesFound()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, found);
+        test::SharedDataFile f;
+        f.db().execute(QStringLiteral("INSERT INTO \"库房资料\" (\"编号\", \"名称\") VALUES ('B3', '药库'), ('０１', '全角库'), "
+                                      "('Ａ2', '半全库'), ('Ｃ　４', '空格库'), ('Ｂ3', '全角药库')"));
+        auto rooms = f.db().openRecordset(QStringLiteral("库房资料"), dao::RecordsetType::Table);
+        const bool hit = data::FindTyped(*rooms, QStringLiteral("编号"), typed);
+        QCOMPARE(hit ? rooms->field(QStringLiteral("编号")).value().toString() : QString(), found);
     }
 
     // The yes/no values an earlier program's backup holds (operators, rights, drugs without

@@ -213,6 +213,23 @@ private slots:
         QCOMPARE(m_doc->rowCells(1).at(13), stored);
     }
 
+    // Initials kept in full-width forms (a master-data import keeps a backup's as it holds them)
+    // load their drug once they are typed whole, half-width, key by key.
+    void fullWidthInitialsTypedHalfWidth()
+    {
+        m_file->db().execute(QStringLiteral("INSERT INTO \"药品名录\" (\"编号\", \"名称\", \"拼音码\", \"整量单位\", \"散量单位\", "
+                                            "\"整散比\") VALUES ('90000011', '全角拼音药', 'ＱＪＰＹＹ', '盒', '盒', 1)"));
+        m_picker->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_picker.data()));
+        QCOMPARE(QApplication::focusWidget(), m_picker->txtEnter);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("qjpy"));
+        QVERIFY(!m_picker->bFound);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("y"));
+        QVERIFY(m_picker->bFound);
+        QCOMPARE(m_picker->lblBianMa->text(), QStringLiteral("90000011"));
+        m_file->db().execute(QStringLiteral("DELETE FROM \"药品名录\" WHERE \"编号\" = '90000011'"));
+    }
+
     // Units that differ stop at the unit box first; a drug without expiry gets the batch " ",
     // an empty expiry cell and the packing stop.
     void unitsAndNoExpiry()

@@ -27,6 +27,12 @@ private slots:
         // half-width code it looks like.
         m_file->db().execute(QStringLiteral("INSERT INTO \"药品名录\" (\"编号\", \"名称\", \"拼音码\") "
                                             "VALUES ('ＡＢ１', '全角编号药', 'QJBHY'), ('AB1', '半角编号药', 'BJBHY')"));
+        // Codes and initials kept in full-width forms, wholly or in part, as a master-data import
+        // keeps them, with no half-width twin; and a code that is another drug's initials but
+        // for their forms.
+        m_file->db().execute(QStringLiteral("INSERT INTO \"药品名录\" (\"编号\", \"名称\", \"拼音码\") "
+                                            "VALUES ('ＣＤ２', '全角二药', 'ＱＪＥＹ'), ('Ｅf3', '半全三药', 'bqＳＹ'), "
+                                            "('9000001', '全角拼音药', 'ＸＹ７'), ('XY7', '编号药', 'BHY')"));
     }
     void cleanupTestCase() { m_file.reset(); }
 
@@ -101,6 +107,12 @@ private slots:
         QTest::newRow("full-width code") << "１００１０５０３" << "10010503";
         QTest::newRow("code stored in full-width forms") << "ＡＢ１" << "ＡＢ１";
         QTest::newRow("its half-width twin") << "AB1" << "AB1";
+        QTest::newRow("initials stored in full-width forms") << "qjey" << "ＣＤ２";
+        QTest::newRow("code stored in full-width forms, no twin") << "cd2" << "ＣＤ２";
+        QTest::newRow("code stored partly so") << "EF3" << "Ｅf3";
+        QTest::newRow("initials stored partly so") << "bqsy" << "Ｅf3";
+        QTest::newRow("an exact code before look-alike initials") << "xy7" << "XY7";
+        QTest::newRow("a look-alike's beginning") << "qje" << "";
         QTest::newRow("name") << "头孢氨苄" << "20010001";
         QTest::newRow("name with quote") << "O'Brien止咳糖浆" << "40000001";
         QTest::newRow("partial") << "amxl" << "";

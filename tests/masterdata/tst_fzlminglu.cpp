@@ -733,6 +733,8 @@ void tst_fZLMingLu::tabFilledBoxesKept_data()
     QTest::newRow("上限 and 下限") << required + QStringList{"txtShangXian=500", "txtXiaXian=10"}
                                  << QStringList{"包装规格=1*100", "产地=珠海制药厂有", "上限=500", "下限=10"};
     QTest::newRow("nothing typed there") << required << QStringList{"包装规格=1*100", "产地=珠海制药厂有", "上限=2000", "下限=0"};
+    // An input method left in full-width mode: the initials the pickers find.
+    QTest::newRow("拼音码 in full-width forms") << required + QStringList{"txtPingYin=ＨＺＹ"} << QStringList{"拼音码=HZY"};
 }
 
 // Every box the clerk fills is reached with Tab, then Enter is pressed until the drug is

@@ -525,6 +525,11 @@ bool Recordset::updatable() const
     return isOpen() && !d->readOnly;
 }
 
+QString Recordset::baseTable() const
+{
+    return isOpen() ? d->table : QString();
+}
+
 // ---------------------------------------------------------------------------------------
 // Table: pages of rows in index order
 

@@ -80,6 +80,9 @@ public:
     Source source() const;
     // The database the recordset reads; nullptr once it or the database is closed.
     Database *database() const { return isOpen() ? m_db : nullptr; }
+    // The one table whose rows a table recordset or a dynaset reads; empty for a snapshot and
+    // for rows the layer cannot key.
+    QString baseTable() const;
 
     bool bof() const;
     bool eof() const;

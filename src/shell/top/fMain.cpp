@@ -695,11 +695,14 @@ void fMain::findDrugInRoom()
     bool found = false;
     try {
         data::DataObjects& shared = data::Shared();
-        for (const QString& code : data::LookUpTexts(QStringLiteral("库房"), room))
-            if (!found && shared.isOpen() && StoreRoomExists(*shared.MainDatabase, code)) {
-                room = code; // the room as stored: the search names it so
-                found = true;
-            }
+        found = shared.isOpen()
+                && data::LookUpTyped(*shared.MainDatabase, QStringLiteral("库房资料"), QStringLiteral("编号"), QString(room),
+                                     [&](const QString& code) {
+                                         if (!StoreRoomExists(*shared.MainDatabase, code))
+                                             return false;
+                                         room = code; // the room as stored: the search names it so
+                                         return true;
+                                     });
     } catch (...) {
         // A failing look-up counts as no such room: the alert below says so.
     }
