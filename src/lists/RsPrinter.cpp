@@ -160,22 +160,11 @@ QString RsCellText(const QVariant& value, dao::FieldType type)
 
 bool RsPrintedWhole(const QVariant& value, dao::FieldType type)
 {
-    switch (type) {
-    case dao::FieldType::Boolean:
-    case dao::FieldType::Byte:
-    case dao::FieldType::Integer:
-    case dao::FieldType::Long:
-    case dao::FieldType::Currency:
-    case dao::FieldType::Single:
-    case dao::FieldType::Double:
-    case dao::FieldType::Date:
-    case dao::FieldType::BigInt:
+    if (dao::IsNumberType(type) || type == dao::FieldType::Boolean || type == dao::FieldType::Date)
         return true;
-    default:
-        // A computed column declares no type: what it holds decides.
-        return value.isValid() && !value.isNull() && value.typeId() != QMetaType::QString
-            && value.typeId() != QMetaType::QByteArray;
-    }
+    // A computed column declares no type: what it holds decides.
+    return value.isValid() && !value.isNull() && value.typeId() != QMetaType::QString
+        && value.typeId() != QMetaType::QByteArray;
 }
 
 QFont RsFittingFont(const QFont& font, const QString& text, double width)

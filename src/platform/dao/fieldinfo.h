@@ -26,6 +26,23 @@ enum class FieldType {
     BigInt = 16,
 };
 
+// A whole or fractional number of any width (not Boolean, not Date).
+constexpr bool IsNumberType(FieldType type)
+{
+    switch (type) {
+    case FieldType::Byte:
+    case FieldType::Integer:
+    case FieldType::Long:
+    case FieldType::Currency:
+    case FieldType::Single:
+    case FieldType::Double:
+    case FieldType::BigInt:
+        return true;
+    default:
+        return false;
+    }
+}
+
 struct FieldInfo
 {
     QString name;

@@ -16,22 +16,6 @@ namespace qz::ui {
 
 namespace {
 
-bool isNumber(dao::FieldType type)
-{
-    switch (type) {
-    case dao::FieldType::Byte:
-    case dao::FieldType::Integer:
-    case dao::FieldType::Long:
-    case dao::FieldType::Currency:
-    case dao::FieldType::Single:
-    case dao::FieldType::Double:
-    case dao::FieldType::BigInt:
-        return true;
-    default:
-        return false;
-    }
-}
-
 QString textOf(const QWidget* box)
 {
     if (auto* e = qobject_cast<const QLineEdit*>(box))
@@ -277,7 +261,7 @@ QVariant RecordBinder::value(const QWidget* box) const
         }
     }
     const QString text = textOf(box).trimmed();
-    if (isNumber(type)) {
+    if (dao::IsNumberType(type)) {
         if (text.isEmpty())
             return QVariant(QMetaType(QMetaType::Double));
         bool ok = false;
