@@ -1,6 +1,7 @@
 #include "data/filemaintenance.h"
 
 #include "data/passwords.h"
+#include "data/readround.h"
 #include "data/schema.h"
 #include "data/seats.h"
 #include "data/stockkey.h"
@@ -23,8 +24,6 @@
 #include <QSet>
 
 #include <algorithm>
-#include <deque>
-#include <limits>
 #include <optional>
 #include <cerrno>
 #include <cstdio>
@@ -220,113 +219,44 @@ QString renameOver(const QString& from, const QString& to)
     return QString();
 }
 
-// Whether a connection still reads: a page that failed its checksum leaves the connection that
-// read it failing every later statement.
-bool stillReads(Database& db)
+
+// Opens the data file a repair or compaction reads and holds it for this program alone
+// (takeOver); the engine's own lock is let go again, so that the connections that read it may
+// read. Empty when held, *source then reading it; otherwise why not.
+QString takeSource(const QString& path, const QStringList& clearSeats, std::unique_ptr<SourceFile>* source)
 {
+    std::unique_ptr<Database> hold;
+    QString key;
     try {
-        db.scalar(QStringLiteral("PRAGMA user_version"));
-        return true;
+        hold = OpenWithEitherKey([&](const QString& k) {
+            auto db = Database::openUntrusted(path, k, false);
+            key = k;
+            return db;
+        });
+    } catch (const EngineError& e) {
+        if (e.number() == Err::Locked || e.number() == Err::FileInUse)
+            return InUseText;
+        return UnreadableFileText(path, e, QStringLiteral("数据文件")) + QStringLiteral("，数据文件未改动");
+    }
+    try {
+        const QString why = takeOver(*hold, clearSeats);
+        if (!why.isEmpty())
+            return why;
+    } catch (const EngineError& e) {
+        return QStringLiteral("压缩数据失败，数据文件未改动：") + e.text();
+    }
+    // The hold of the file keeps every other program out; the engine's exclusive lock would
+    // keep out this program's own reading connections too.
+    try {
+        hold->execute(QStringLiteral("PRAGMA main.locking_mode = NORMAL"));
+        hold->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
     } catch (const EngineError&) {
-        return false;
+        // A page the take-over read (the seats) left this connection failing: the reading
+        // connections then find the file locked, and the maintenance is refused.
     }
+    *source = std::make_unique<SourceFile>(path, key, std::move(hold));
+    return QString();
 }
-
-// The data file a repair or compaction reads, held for this program alone. A page that fails its
-// checksum leaves the connection that read it failing every later statement: the file is read
-// through a connection of its own, opened again after such a page, while another connection
-// keeps the hold from the first check until the new file is in place. A backup to restore,
-// checked whole before, is read through its one connection.
-class SourceFile {
-public:
-    explicit SourceFile(QString path)
-        : m_path(std::move(path))
-    {
-    }
-    explicit SourceFile(Database& checked)
-        : m_fixed(&checked)
-    {
-    }
-
-    // Opens the file and holds it (takeOver); the engine's own lock is let go again, so that the
-    // connections that read it may read. Empty when held; otherwise why not.
-    QString take(const QStringList& clearSeats)
-    {
-        try {
-            m_hold = OpenWithEitherKey([&](const QString& key) {
-                auto db = Database::openUntrusted(m_path, key, false);
-                m_key = key;
-                return db;
-            });
-        } catch (const EngineError& e) {
-            if (e.number() == Err::Locked || e.number() == Err::FileInUse)
-                return InUseText;
-            return UnreadableFileText(m_path, e, QStringLiteral("数据文件")) + QStringLiteral("，数据文件未改动");
-        }
-        try {
-            const QString why = takeOver(*m_hold, clearSeats);
-            if (!why.isEmpty())
-                return why;
-        } catch (const EngineError& e) {
-            return QStringLiteral("压缩数据失败，数据文件未改动：") + e.text();
-        }
-        // The hold of the file keeps every other program out; the engine's exclusive lock would
-        // keep out this program's own reading connections too.
-        try {
-            m_hold->execute(QStringLiteral("PRAGMA main.locking_mode = NORMAL"));
-            m_hold->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
-        } catch (const EngineError&) {
-            // A page the take-over read (the seats) left this connection failing: the reading
-            // connections then find the file locked, and the maintenance is refused.
-        }
-        return QString();
-    }
-
-    // The connection to read through: a new one after a failure left the last one failing.
-    Database& db()
-    {
-        if (m_fixed)
-            return *m_fixed;
-        if (!m_reader) {
-            m_reader = Database::openUntrusted(m_path, m_key, false);
-            ++m_generation;
-        }
-        return *m_reader;
-    }
-    // Counts the connections db() has opened: a new one has nothing attached.
-    int generation() const { return m_generation; }
-    // Lets go of the reading connection (the next db() opens another): for a new file at a path
-    // the last one had attached.
-    void restart()
-    {
-        if (!m_fixed)
-            m_reader.reset();
-    }
-
-    // After a statement of db() failed with e: true when reading may go on (the next db() is a
-    // new connection where the last one no longer reads); false where there is only the one, and
-    // for what is no damage to read round (a lock another connection keeps, a key, a statement
-    // the file has no place for).
-    bool failed(const EngineError& e)
-    {
-        // What a page that fails its checksum, or a malformed one, or the disk under it gives.
-        const bool damage = e.number() == Err::UnrecognizedFormat || e.number() == Err::WrongPassword
-                            || e.number() == Err::GenericEngine;
-        if (m_fixed || !damage)
-            return false;
-        if (m_reader && !stillReads(*m_reader))
-            m_reader.reset();
-        return true;
-    }
-
-private:
-    Database* m_fixed = nullptr;
-    int m_generation = 0;
-    QString m_path;
-    QString m_key;
-    std::unique_ptr<Database> m_hold;
-    std::unique_ptr<Database> m_reader;
-};
 
 // What a file's tables hold, counted through each table itself (read without an index, as
 // a rebuild reads it) and through each of its indexes. A table page that lost cells behind a
@@ -356,16 +286,6 @@ struct LostRows {
 constexpr int LostRowsShown = 8;       // in the message, per table
 constexpr int LostRowsListed = 100000; // in the list beside the kept original
 
-QStringList indexesOf(Database& db, const QString& table)
-{
-    QStringList names;
-    db.forEachRow(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = ? ORDER BY rowid"),
-                  {table}, [&](const QVariantList& r) {
-                      names << r.value(0).toString();
-                      return true;
-                  });
-    return names;
-}
 
 // Counts the tables to be copied. What cannot be read is counted as such (the rebuild reads
 // round it); a connection a failure leaves failing is replaced.
@@ -383,7 +303,7 @@ QList<TableCount> countRows(SourceFile& source, const QList<QPair<QString, QStri
                 throw;
             c.rows = -1;
         }
-        for (const QString& index : indexesOf(source.db(), c.table)) {
+        for (const QString& index : IndexesOf(source.db(), c.table)) {
             try {
                 c.indexes.append({index, source.db().scalar(IndexEntriesStatement(c.table, index)).toLongLong()});
             } catch (const EngineError& e) {
@@ -561,345 +481,6 @@ QList<LostRows> lostRows(SourceFile& source, const QString& staging, const QList
     return out;
 }
 
-// Rows the program's definitions refuse once rebuilt: what and where, in the system's words.
-struct RowsRefused {
-    QString what;
-};
-
-// A statement of the source failed while its rows were being written: the write's failure,
-// kept apart from the source's so that it is never taken for a page that cannot be read.
-struct WriteFailed {
-    EngineError error;
-};
-
-// A new file at staging with the program's tables, bare.
-void createTables(const QString& staging, const OwnSchema& own)
-{
-    QFile::remove(staging);
-    QFile::remove(staging + QStringLiteral("-journal"));
-    auto fresh = Database::create(staging, MainPassword());
-    fresh->beginTrans();
-    for (const QString& s : own.tables)
-        fresh->execute(s);
-    fresh->commitTrans();
-}
-
-QString copyList(const QStringList& columns, const QString& prefix = QString())
-{
-    QStringList quoted{QStringLiteral("rowid")};
-    for (const QString& c : columns)
-        quoted << prefix + dao::quoteIdentifier(c);
-    return quoted.join(QStringLiteral(", "));
-}
-
-// Copies tables by column (and row id) through source, read without any index so that a
-// damaged index is never read, into the bare tables of the file attached as qz_rebuild, in one
-// transaction.
-void copyQuickly(Database& source, const QList<QPair<QString, QStringList>>& tables, QHash<QString, qint64>& copied)
-{
-    try {
-        source.execute(QStringLiteral("BEGIN"));
-        for (const auto& [table, columns] : tables) {
-            const QString list = copyList(columns);
-            source.execute(QStringLiteral("INSERT INTO qz_rebuild.%1 (%2) SELECT %2 FROM main.%1 NOT INDEXED")
-                               .arg(dao::quoteIdentifier(table), list));
-            copied.insert(table, source.recordsAffected());
-        }
-        source.execute(QStringLiteral("COMMIT"));
-    } catch (...) {
-        try {
-            source.execute(QStringLiteral("ROLLBACK"));
-        } catch (const EngineError&) {
-            // The engine may have ended the transaction itself; the copy's own error goes on up.
-        }
-        throw;
-    }
-}
-
-// The new file at staging attached to source's connection as qz_rebuild (an attachment costs a
-// key derivation: it stays while the connection does), detached at the end.
-class Attachment {
-public:
-    Attachment(SourceFile& source, QString staging)
-        : m_source(source)
-        , m_staging(std::move(staging))
-    {
-    }
-    ~Attachment()
-    {
-        if (m_on != m_source.generation())
-            return;
-        try {
-            m_source.db().execute(QStringLiteral("DETACH DATABASE qz_rebuild"));
-        } catch (const EngineError&) {
-            // Closing the connection detaches it anyway.
-        }
-    }
-    Attachment(const Attachment&) = delete;
-    Attachment& operator=(const Attachment&) = delete;
-
-    Database& db()
-    {
-        Database& db = m_source.db();
-        if (m_on != m_source.generation()) {
-            db.execute(QStringLiteral("ATTACH DATABASE ? AS qz_rebuild KEY ?"), {m_staging, MainPassword()});
-            db.execute(QStringLiteral("PRAGMA foreign_keys = OFF")); // rows arrive table by table
-            m_on = m_source.generation();
-        }
-        return db;
-    }
-
-private:
-    SourceFile& m_source;
-    QString m_staging;
-    int m_on = -1;
-};
-
-constexpr qint64 FirstRowid = std::numeric_limits<qint64>::min();
-constexpr qint64 LastRowid = std::numeric_limits<qint64>::max();
-// Looks for readable pages inside a stretch of row ids that could not be read, at most this
-// many failing looks a table: each costs a new connection.
-constexpr int FailedLooksPerTable = 16;
-
-// The row ids a table's first readable index holds, in order; empty when none reads whole.
-std::vector<qint64> rowidsFromIndexes(SourceFile& source, const QString& table)
-{
-    for (const QString& index : indexesOf(source.db(), table)) {
-        std::vector<qint64> ids;
-        try {
-            source.db().forEachRow(QStringLiteral("SELECT rowid FROM main.%1 INDEXED BY %2 ORDER BY rowid")
-                                       .arg(dao::quoteIdentifier(table), dao::quoteIdentifier(index)),
-                                   {}, [&](const QVariantList& r) {
-                                       ids.push_back(r.value(0).toLongLong());
-                                       return true;
-                                   });
-            return ids;
-        } catch (const EngineError& e) {
-            if (!source.failed(e))
-                throw;
-        }
-    }
-    return {};
-}
-
-// Copies what can be read of one table into the bare table at staging, going round the pages
-// that cannot: read forward until a page fails, backward from the end until one fails, then
-// look inside the stretch between for pages that read (by halves, at the row ids an index
-// names where one reads, else at the middle of the stretch). Rows are read as stored (no
-// declared type reads them, so nothing is converted) and written through a connection of the
-// new file's own. Returns the rows written; *unread is set when some could not be read.
-qint64 copyRound(SourceFile& source, const QString& staging, const QString& table, const QStringList& columns,
-                 bool* unread)
-{
-    const QString t = dao::quoteIdentifier(table);
-    QStringList marks(columns.size() + 1, QStringLiteral("?"));
-    const QString insert =
-        QStringLiteral("INSERT INTO main.%1 (%2) VALUES (%3)").arg(t, copyList(columns), marks.join(QStringLiteral(", ")));
-    const QString scan = QStringLiteral("SELECT %1 FROM main.%2 NOT INDEXED WHERE rowid BETWEEN ? AND ? ORDER BY rowid %3")
-                             .arg(copyList(columns, QStringLiteral("+")), t);
-    const QString look =
-        QStringLiteral("SELECT rowid FROM main.%1 NOT INDEXED WHERE rowid BETWEEN ? AND ? ORDER BY rowid LIMIT 1").arg(t);
-
-    auto sink = Database::open(staging, MainPassword());
-    sink->execute(QStringLiteral("PRAGMA foreign_keys = OFF"));
-    sink->beginTrans();
-    qint64 written = 0;
-    int failedLooks = 0;
-    std::vector<qint64> known; // read once the first page fails
-    bool knownRead = false;
-
-    // Reads [lo, hi] one way until done (true) or a page fails (false); *edge is the last row id
-    // read, when any was.
-    const auto read = [&](qint64 lo, qint64 hi, bool down, std::optional<qint64>* edge) {
-        try {
-            source.db().forEachRow(scan.arg(down ? QStringLiteral("DESC") : QString()), {lo, hi},
-                                   [&](const QVariantList& row) {
-                                       try {
-                                           sink->execute(insert, row);
-                                       } catch (const EngineError& e) {
-                                           throw WriteFailed{e};
-                                       }
-                                       ++written;
-                                       *edge = row.value(0).toLongLong();
-                                       return true;
-                                   });
-            return true;
-        } catch (const EngineError& e) {
-            if (!source.failed(e))
-                throw;
-            *unread = true;
-            return false;
-        }
-    };
-
-    // Stretches of row ids still to read: scanned first, or only looked into.
-    struct Stretch {
-        qint64 lo, hi;
-        bool scan;
-        bool rowAtStart = false; // a look found a row at lo: its page reads, the row may not
-    };
-    std::deque<Stretch> todo{{FirstRowid, LastRowid, true}};
-    while (!todo.empty()) {
-        Stretch s = todo.front();
-        todo.pop_front();
-        if (s.lo > s.hi)
-            continue;
-        if (s.scan) {
-            std::optional<qint64> edge;
-            if (read(s.lo, s.hi, false, &edge))
-                continue;
-            if (!edge && s.rowAtStart) {
-                // The row itself does not read (a page of its own long content): past it.
-                if (++failedLooks < FailedLooksPerTable && s.lo < s.hi)
-                    todo.push_back({s.lo + 1, s.hi, true});
-                continue;
-            }
-            if (edge) {
-                if (*edge == s.hi)
-                    continue;
-                s.lo = *edge + 1;
-            }
-            edge.reset();
-            if (read(s.lo, s.hi, true, &edge))
-                continue;
-            if (edge) {
-                if (*edge == s.lo)
-                    continue;
-                s.hi = *edge - 1;
-            }
-        }
-        // s: rows that could not be read at its ends; inside it, pages that read may remain.
-        if (failedLooks >= FailedLooksPerTable)
-            continue;
-        if (!knownRead) {
-            knownRead = true;
-            known = rowidsFromIndexes(source, table);
-        }
-        qint64 middle = s.lo + (s.hi - s.lo) / 2;
-        if (!known.empty()) {
-            const auto first = std::lower_bound(known.begin(), known.end(), s.lo);
-            const auto last = std::upper_bound(first, known.end(), s.hi);
-            if (first == last)
-                continue; // the indexes know of no row here
-            middle = *(first + (last - first) / 2);
-        }
-        std::optional<qint64> found;
-        bool looked = false;
-        try {
-            const QVariant v = source.db().scalar(look, {middle, s.hi});
-            looked = true;
-            if (!v.isNull())
-                found = v.toLongLong();
-        } catch (const EngineError& e) {
-            if (!source.failed(e))
-                throw;
-            ++failedLooks;
-        }
-        if (!looked) {
-            if (middle > s.lo)
-                todo.push_back({s.lo, middle - 1, false});
-            if (middle < s.hi)
-                todo.push_back({middle + 1, s.hi, false});
-            continue;
-        }
-        if (middle > s.lo)
-            todo.push_back({s.lo, middle - 1, false});
-        if (found)
-            todo.push_back({*found, s.hi, true, true});
-    }
-    sink->commitTrans();
-    return written;
-}
-
-// Makes the indexes of own in the rebuilt file at staging. Two rows that one of them keys alike
-// (keys equal but for case where the source compared them by case, a key the source had no
-// unique index for) are refused, naming the table, the index and the keys.
-void buildIndexes(const QString& staging, const OwnSchema& own, qint64 version)
-{
-    auto fresh = Database::open(staging, MainPassword());
-    fresh->beginTrans();
-    for (int i = 0; i < own.indexes.size(); ++i) {
-        try {
-            fresh->execute(own.indexes.at(i));
-        } catch (const EngineError& e) {
-            if (e.number() != Err::DuplicateKey || i >= own.indexDefinitions.size())
-                throw;
-            fresh->rollback();
-            const OwnIndex& index = own.indexDefinitions.at(i);
-            QStringList key, present;
-            for (const QString& c : index.columns) {
-                key << QStringLiteral("ifnull(quote(%1), 'NULL')").arg(dao::quoteIdentifier(c));
-                present << dao::quoteIdentifier(c) + QStringLiteral(" IS NOT NULL");
-            }
-            QStringList grouped;
-            for (const QString& c : index.columns)
-                grouped << dao::quoteIdentifier(c);
-            QStringList clashes;
-            // Grouped under the new file's own collations: the keys the index refused as equal.
-            fresh->forEachRow(QStringLiteral("SELECT group_concat(%1, '、') FROM main.%2 WHERE %3 GROUP BY %4 "
-                                             "HAVING count(*) > 1 LIMIT 5")
-                                  .arg(key.join(QStringLiteral(" || '+' || ")), dao::quoteIdentifier(index.table),
-                                       present.join(QStringLiteral(" AND ")), grouped.join(QStringLiteral(", "))),
-                              {}, [&](const QVariantList& r) {
-                                  clashes << r.value(0).toString();
-                                  return true;
-                              });
-            throw RowsRefused{QStringLiteral("中表'%1'有按本系统的唯一索引'%2'相同的行（%3）")
-                                  .arg(index.table, index.name, clashes.join(QStringLiteral("；")))};
-        }
-    }
-    fresh->execute(QStringLiteral("PRAGMA user_version = %1").arg(version));
-    fresh->commitTrans();
-}
-
-// What a rebuild wrote: the rows per table, and the tables with pages it could not read.
-struct Rebuilt {
-    QHash<QString, qint64> copied;
-    QStringList unreadPages;
-};
-
-// Gives the rows of source the program's own schema in a new file at staging: the tables bare,
-// their rows copied column by column (and row id) read without any index, so a damaged index is
-// never read, and only then the indexes built from those rows. A page of the source that cannot
-// be read is gone round where the source can be read again (a held data file): every table is
-// then copied on its own, those with such a page round it. Throws RowsRefused for rows the
-// program's definitions refuse.
-Rebuilt rebuildOwn(SourceFile& source, const QString& staging, const OwnSchema& own)
-{
-    const qint64 version = source.db().scalar(QStringLiteral("PRAGMA main.user_version")).toLongLong();
-    Rebuilt out;
-    createTables(staging, own);
-    try {
-        Attachment attached(source, staging);
-        copyQuickly(attached.db(), own.copies, out.copied);
-    } catch (const EngineError& e) {
-        if (!source.failed(e))
-            throw;
-        out.copied.clear();
-        source.restart();
-        createTables(staging, own);
-        Attachment attached(source, staging);
-        for (const auto& copy : own.copies) {
-            try {
-                copyQuickly(attached.db(), {copy}, out.copied);
-            } catch (const EngineError& e) {
-                if (!source.failed(e))
-                    throw;
-                // What the failed copy wrote was rolled back with it.
-                bool unread = false;
-                try {
-                    out.copied.insert(copy.first, copyRound(source, staging, copy.first, copy.second, &unread));
-                } catch (const WriteFailed& w) {
-                    throw w.error;
-                }
-                if (unread)
-                    out.unreadPages << copy.first;
-            }
-        }
-    }
-    buildIndexes(staging, own, version);
-    return out;
-}
 
 // The path a maintenance works on: the file itself where dataFile is a symbolic link to it (the
 // seats share that file; the link stays as it is), else dataFile as given.
@@ -1271,10 +852,11 @@ MaintenanceResult maintainInPlace(const QString& dataFile, const QStringList& cl
 {
     const QString failed = QStringLiteral("压缩数据失败，数据文件未改动：");
     const QString path = resolvedPath(dataFile);
-    SourceFile source(path);
-    const QString why = source.take(clearSeats);
+    std::unique_ptr<SourceFile> held;
+    const QString why = takeSource(path, clearSeats, &held);
     if (!why.isEmpty())
         return refused(why);
+    SourceFile& source = *held;
 
     const QString staging = stagingPathFor(path);
     SchemaComparison found;
@@ -1320,7 +902,7 @@ MaintenanceResult maintainInPlace(const QString& dataFile, const QStringList& cl
                 QFile::remove(staging);
         }
         if (!exported) {
-            const Rebuilt rebuilt = rebuildOwn(source, staging, own);
+            const Rebuilt rebuilt = RebuildOwn(source, staging, own);
             lost = lostRows(source, staging, counts, rebuilt.copied, rebuilt.unreadPages, suspects, own.copies);
             const QStringList problems = problemsOfNewFile(staging);
             if (!problems.isEmpty()) {
@@ -1469,7 +1051,7 @@ MaintenanceResult RestoreDataFile(const QString& backupFile, const QString& data
         // Whatever the backup's own definitions say, the data file gets the program's, its rows
         // copied by column: what a comparison of definitions does not see is not carried over.
         SourceFile source(*backup);
-        rebuildOwn(source, staging, OwnSchemaFor(*backup, readVersion(*backup)));
+        RebuildOwn(source, staging, OwnSchemaFor(*backup, readVersion(*backup)));
         backup.reset();
         // Nobody is logged in to the file that is about to be the data file.
         auto restored = Database::open(staging, MainPassword());
