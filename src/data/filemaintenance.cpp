@@ -1,7 +1,9 @@
 #include "data/filemaintenance.h"
 
 #include "data/passwords.h"
+#include "data/lostrows.h"
 #include "data/readround.h"
+#include "data/standins.h"
 #include "data/schema.h"
 #include "data/seats.h"
 #include "data/stockkey.h"
@@ -220,13 +222,69 @@ QString renameOver(const QString& from, const QString& to)
 }
 
 
+// What the clerk asked for, for the words of a refusal.
+enum class Maintenance {
+    Compaction,
+    Repair,
+    Restore,
+};
+
+// The words of a refusal, after what the clerk did.
+struct MaintenanceWords {
+    QString failed;     // it went wrong
+    QString impossible; // it cannot be done to this file
+};
+
+const MaintenanceWords& wordsOf(Maintenance m)
+{
+    static const MaintenanceWords words[] = {
+        {QStringLiteral("压缩数据失败"), QStringLiteral("无法压缩")},
+        {QStringLiteral("修复数据失败"), QStringLiteral("无法修复")},
+        {QStringLiteral("恢复数据失败"), QStringLiteral("不能恢复")},
+    };
+    return words[int(m)];
+}
+
+QString failedWords(Maintenance m)
+{
+    return wordsOf(m).failed;
+}
+
+// Why a file that the engine would not open (e) cannot be read, as its pages tell when this
+// program can read them itself: the pages of its list of tables do not all read; or empty when it
+// is only cut short, to be read as far as it goes (*key and *pageSize then say how).
+QString unopenedFile(const QString& path, const QString& role, const EngineError& e, Maintenance m, QString* key,
+                     int* pageSize)
+{
+    for (const QString& k : {MainPassword(), FallbackPassword()}) {
+        const std::unique_ptr<dao::FilePages> pages = dao::FilePages::open(path, k);
+        if (!pages)
+            continue;
+        if (const qint64 page = pages->firstUnreadable(1))
+            return role + QStringLiteral("'%1'中记录各表的数据页（第%2页）已损坏，不能得知其中有哪些表，").arg(path).arg(page)
+                   + wordsOf(m).impossible;
+        if (pages->pagesHeld() < pages->pagesSaid()) {
+            *key = k;
+            *pageSize = pages->pageSize();
+            return {};
+        }
+        std::fprintf(stderr, "qzgsp: %s: %d %s\n", QFile::encodeName(path).constData(), e.number(),
+                     e.text().toUtf8().constData());
+        return role + QStringLiteral("'%1'中各表的清单不能读出，").arg(path) + wordsOf(m).impossible;
+    }
+    return UnreadableFileText(path, e, role);
+}
+
 // Opens the data file a repair or compaction reads and holds it for this program alone
 // (takeOver); the engine's own lock is let go again, so that the connections that read it may
-// read. Empty when held, *source then reading it; otherwise why not.
-QString takeSource(const QString& path, const QStringList& clearSeats, std::unique_ptr<SourceFile>* source)
+// read. A file cut short is read as far as it goes (*cutShort). Empty when held, *source then
+// reading it; otherwise why not.
+QString takeSource(const QString& path, const QStringList& clearSeats, Maintenance m,
+                   std::unique_ptr<SourceFile>* source, bool* cutShort)
 {
     std::unique_ptr<Database> hold;
     QString key;
+    int shortPageSize = 0;
     try {
         hold = OpenWithEitherKey([&](const QString& k) {
             auto db = Database::openUntrusted(path, k, false);
@@ -236,14 +294,25 @@ QString takeSource(const QString& path, const QStringList& clearSeats, std::uniq
     } catch (const EngineError& e) {
         if (e.number() == Err::Locked || e.number() == Err::FileInUse)
             return InUseText;
-        return UnreadableFileText(path, e, QStringLiteral("数据文件")) + QStringLiteral("，数据文件未改动");
+        if (e.number() == Err::FileNotFound)
+            return UnreadableFileText(path, e, QStringLiteral("数据文件")) + QStringLiteral("，数据文件未改动");
+        const QString why = unopenedFile(path, QStringLiteral("数据文件"), e, m, &key, &shortPageSize);
+        if (!why.isEmpty())
+            return why + QStringLiteral("，数据文件未改动");
+        try {
+            hold = Database::openCutShort(path, key, shortPageSize, false);
+        } catch (const EngineError& e) {
+            if (e.number() == Err::Locked || e.number() == Err::FileInUse)
+                return InUseText;
+            return UnreadableFileText(path, e, QStringLiteral("数据文件")) + QStringLiteral("，数据文件未改动");
+        }
     }
     try {
         const QString why = takeOver(*hold, clearSeats);
         if (!why.isEmpty())
             return why;
     } catch (const EngineError& e) {
-        return QStringLiteral("压缩数据失败，数据文件未改动：") + e.text();
+        return failedWords(m) + QStringLiteral("，数据文件未改动：") + e.text();
     }
     // The hold of the file keeps every other program out; the engine's exclusive lock would
     // keep out this program's own reading connections too.
@@ -254,233 +323,10 @@ QString takeSource(const QString& path, const QStringList& clearSeats, std::uniq
         // A page the take-over read (the seats) left this connection failing: the reading
         // connections then find the file locked, and the maintenance is refused.
     }
-    *source = std::make_unique<SourceFile>(path, key, std::move(hold));
+    *cutShort = shortPageSize != 0;
+    *source = std::make_unique<SourceFile>(path, key, std::move(hold), shortPageSize);
     return QString();
 }
-
-// What a file's tables hold, counted through each table itself (read without an index, as
-// a rebuild reads it) and through each of its indexes. A table page that lost cells behind a
-// valid checksum reads short; its indexes still count the rows.
-struct TableCount {
-    QString table;
-    qint64 rows = 0;                       // -1: a page of the table could not be read
-    QList<QPair<QString, qint64>> indexes; // the indexes that could be read, with their counts
-    bool unreadableIndex = false;          // one could not be read (damaged): the rebuild mends it
-
-    // Each index holds what the table holds, and each could be read.
-    bool agrees() const
-    {
-        return rows >= 0 && !unreadableIndex
-               && std::all_of(indexes.begin(), indexes.end(), [&](const auto& i) { return i.second == rows; });
-    }
-};
-
-// Rows of one table that its indexes hold and the new file does not.
-struct LostRows {
-    QString table;
-    qint64 count = 0; // -1: some are short, how many nobody can tell
-    QStringList rows; // each as far as the indexes describe it
-    QString why;      // for a count nobody can tell: why not
-};
-
-constexpr int LostRowsShown = 8;       // in the message, per table
-constexpr int LostRowsListed = 100000; // in the list beside the kept original
-
-
-// Counts the tables to be copied. What cannot be read is counted as such (the rebuild reads
-// round it); a connection a failure leaves failing is replaced.
-QList<TableCount> countRows(SourceFile& source, const QList<QPair<QString, QStringList>>& copies)
-{
-    QList<TableCount> out;
-    for (const auto& copy : copies) {
-        TableCount c;
-        c.table = copy.first;
-        const QString t = dao::quoteIdentifier(c.table);
-        try {
-            c.rows = source.db().scalar(QStringLiteral("SELECT count(*) FROM main.%1 NOT INDEXED").arg(t)).toLongLong();
-        } catch (const EngineError& e) {
-            if (!source.failed(e))
-                throw;
-            c.rows = -1;
-        }
-        for (const QString& index : IndexesOf(source.db(), c.table)) {
-            try {
-                c.indexes.append({index, source.db().scalar(IndexEntriesStatement(c.table, index)).toLongLong()});
-            } catch (const EngineError& e) {
-                if (!source.failed(e))
-                    throw;
-                c.unreadableIndex = true;
-            }
-        }
-        out << c;
-    }
-    return out;
-}
-
-// The tables without an index whose pages the engine's quick check finds at fault. Nothing
-// counts their rows a second time, so a page that lost cells behind a valid checksum cannot
-// be told from a table that holds fewer rows.
-QStringList unindexedAtFault(SourceFile& source, const QList<TableCount>& counts)
-{
-    QStringList out;
-    for (const TableCount& c : counts) {
-        if (!c.indexes.isEmpty() || c.unreadableIndex)
-            continue;
-        try {
-            bool fault = false;
-            source.db().forEachRow(QStringLiteral("PRAGMA main.quick_check(%1)").arg(dao::quoteIdentifier(c.table)), {},
-                                   [&](const QVariantList& r) {
-                                       fault = r.value(0).toString() != QLatin1String("ok");
-                                       if (fault)
-                                           std::fprintf(stderr, "qzgsp: %s: %s\n", c.table.toUtf8().constData(),
-                                                        r.value(0).toString().toUtf8().constData());
-                                       return !fault;
-                                   });
-            if (fault)
-                out << c.table;
-        } catch (const EngineError& e) {
-            if (!source.failed(e))
-                throw;
-            out << c.table;
-        }
-    }
-    return out;
-}
-
-// How many of the tables counted hold, in the file at path, the rows they held in the source.
-int rowsOf(const QString& path, const QList<TableCount>& counts)
-{
-    auto db = Database::open(path, MainPassword(), true);
-    int same = 0;
-    for (const TableCount& c : counts)
-        same += db->scalar(QStringLiteral("SELECT count(*) FROM main.%1 NOT INDEXED").arg(dao::quoteIdentifier(c.table)))
-                    .toLongLong()
-                == c.rows;
-    return same;
-}
-
-QString cellText(const QVariant& v)
-{
-    if (v.typeId() == QMetaType::QDateTime) {
-        const QDateTime d = v.toDateTime();
-        return d.time() == QTime(0, 0) ? d.date().toString(QStringLiteral("yyyy-MM-dd"))
-                                       : d.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    }
-    if (v.typeId() == QMetaType::Double)
-        return QString::number(v.toDouble(), 'g', 15);
-    return v.toString();
-}
-
-// A batch row the indexes hold gets its batch number back from its key: no index holds the
-// batch number itself.
-void addBatchFromKey(const QString& table, QHash<QString, QVariant>& row)
-{
-    const QString batch = QStringLiteral("批号");
-    if (table != QLatin1String("FCKC") || !row.value(batch).isNull())
-        return;
-    const QVariant key = row.value(QStringLiteral("Index"));
-    const QVariant room = row.value(QStringLiteral("库房"));
-    const QVariant drug = row.value(QStringLiteral("编号"));
-    if (key.isNull() || room.isNull() || drug.isNull())
-        return;
-    const QVariant price = row.value(QStringLiteral("进价"));
-    if (price.isNull())
-        return; // a batch ending in digits cannot be told from the price text
-    if (const std::optional<QString> b = BatchOfStockKey(key.toString(), room.toString(), drug.toString(), price.toDouble()))
-        row.insert(batch, *b);
-}
-
-// What the tables lost in the rebuild at staging, as far as their indexes tell: the rows an
-// index of the source holds and the new file does not (never written back: an index holds part
-// of a row), by their columns in the table's order; and the tables whose loss no index can
-// tell: pages that could not be read, or without an index and at fault (suspects).
-QList<LostRows> lostRows(SourceFile& source, const QString& staging, const QList<TableCount>& counts,
-                         const QHash<QString, qint64>& copied, const QStringList& unreadPages,
-                         const QStringList& suspects, const QList<QPair<QString, QStringList>>& copies)
-{
-    QList<LostRows> out;
-    std::unique_ptr<Database> rebuilt;
-    for (const TableCount& c : counts) {
-        qint64 held = c.rows;
-        for (const auto& [index, n] : c.indexes)
-            held = std::max(held, n);
-        const qint64 written = copied.value(c.table, 0);
-        const bool unread = unreadPages.contains(c.table);
-        if (held <= written && !unread && !suspects.contains(c.table))
-            continue;
-        LostRows lost;
-        lost.table = c.table;
-        if (c.indexes.isEmpty()) {
-            lost.count = -1;
-            lost.why = unread ? QStringLiteral("有数据页不能读出，又没有能读出的索引，不能得知少了哪些行")
-                              : QStringLiteral("此表没有索引，检查发现它的数据页有错，不能得知少了哪些行");
-            out << lost;
-            continue;
-        }
-        if (!rebuilt)
-            rebuilt = Database::open(staging, MainPassword(), true);
-        const QString t = dao::quoteIdentifier(c.table);
-        QSet<qint64> present;
-        rebuilt->forEachRow(QStringLiteral("SELECT rowid FROM main.%1").arg(t), {}, [&](const QVariantList& r) {
-            present.insert(r.value(0).toLongLong());
-            return true;
-        });
-        QMap<qint64, QHash<QString, QVariant>> found;
-        for (const auto& [index, n] : c.indexes) {
-            if (n <= written && !unread)
-                continue;
-            QStringList columns;
-            try {
-                source.db().forEachRow(QStringLiteral("PRAGMA main.index_info(%1)").arg(dao::quoteIdentifier(index)), {},
-                                       [&](const QVariantList& r) {
-                                           if (!r.value(2).isNull())
-                                               columns << r.value(2).toString();
-                                           return true;
-                                       });
-                QStringList quoted{QStringLiteral("rowid")};
-                for (const QString& col : columns)
-                    quoted << dao::quoteIdentifier(col);
-                // Read from the index alone: the table's pages no longer lead to these rows.
-                source.db().forEachRow(QStringLiteral("SELECT %1 FROM main.%2 INDEXED BY %3")
-                                           .arg(quoted.join(QStringLiteral(", ")), t, dao::quoteIdentifier(index)),
-                                       {}, [&](const QVariantList& r) {
-                                           const qint64 rowid = r.value(0).toLongLong();
-                                           if (present.contains(rowid))
-                                               return true;
-                                           QHash<QString, QVariant>& row = found[rowid];
-                                           for (int i = 0; i < columns.size(); ++i)
-                                               row.insert(columns.at(i), r.value(i + 1));
-                                           return true;
-                                       });
-            } catch (const EngineError& e) {
-                // The index counted but does not read whole: what it gave, and the others, still
-                // name rows.
-                if (!source.failed(e))
-                    throw;
-            }
-        }
-        lost.count = std::max<qint64>(held - written, found.size());
-        if (lost.count == 0) {
-            // Pages that could not be read held nothing the indexes know of.
-            continue;
-        }
-        QStringList order;
-        for (const auto& copy : copies)
-            if (copy.first == c.table)
-                order = copy.second;
-        for (auto it = found.begin(); it != found.end() && lost.rows.size() < LostRowsListed; ++it) {
-            addBatchFromKey(c.table, *it);
-            QStringList cells;
-            for (const QString& col : order)
-                if (!it->value(col).isNull())
-                    cells << col + QLatin1Char('=') + cellText(it->value(col));
-            lost.rows << cells.join(QStringLiteral("，"));
-        }
-        out << lost;
-    }
-    return out;
-}
-
 
 // The path a maintenance works on: the file itself where dataFile is a symbolic link to it (the
 // seats share that file; the link stays as it is), else dataFile as given.
@@ -570,51 +416,11 @@ QString keepOriginal(const QString& dataFile, const QString& kept)
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
-// Where the full list of a repair's lost rows is written: beside the kept original.
-QString lostRowsListPath(const QString& kept)
-{
-    const QFileInfo fi(kept);
-    return fi.absoluteDir().filePath(fi.completeBaseName() + QStringLiteral("-丢失的行.txt"));
-}
-
-// Writes every lost row to the list; empty on success, else why not.
-QString writeLostRowsList(const QString& path, const QList<LostRows>& lost)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return f.errorString();
-    for (const LostRows& l : lost) {
-        if (l.count < 0) {
-            f.write(QStringLiteral("表'%1'可能缺少行（%2）\n").arg(l.table, l.why).toUtf8());
-            continue;
-        }
-        f.write(QStringLiteral("表'%1'少了%2行：\n").arg(l.table).arg(l.count).toUtf8());
-        for (const QString& row : l.rows)
-            f.write((row + QLatin1Char('\n')).toUtf8());
-    }
-    return f.error() == QFileDevice::NoError ? QString() : f.errorString();
-}
-
-QString lostRowsMessage(const QString& dataFile, const QString& kept, const QString& list, const QList<LostRows>& lost)
+QString lostRowsMessage(const QString& dataFile, const QString& kept, const QString& list, const RebuildReport& report)
 {
     QStringList lines;
     lines << QStringLiteral("数据文件'%1'已重建，但原文件已损坏，以下数据未能找回：").arg(dataFile);
-    for (const LostRows& l : lost) {
-        if (l.count < 0) {
-            lines << QStringLiteral("表'%1'可能缺少行（%2）").arg(l.table, l.why);
-            continue;
-        }
-        lines << QStringLiteral("表'%1'少了%2行").arg(l.table).arg(l.count)
-                     + (l.rows.isEmpty() ? QString() : QStringLiteral("，据索引为："));
-        for (const QString& row : l.rows.mid(0, LostRowsShown))
-            lines << QStringLiteral("  ") + row;
-        if (l.count > LostRowsShown && !l.rows.isEmpty())
-            lines << QStringLiteral("  ……");
-    }
-    if (std::any_of(lost.begin(), lost.end(), [](const LostRows& l) { return l.count >= 0; }))
-        lines << QStringLiteral("这些行只在索引中留有部分内容，没有写回数据文件，请按原始单据核对后重新录入。");
-    if (!list.isEmpty())
-        lines << QStringLiteral("全部未能找回的行列在'%1'。").arg(list);
+    lines << LostRowsLines(report, list);
     lines << QStringLiteral("损坏的原数据文件已保存为'%1'。").arg(kept);
     return lines.join(QLatin1Char('\n'));
 }
@@ -842,29 +648,75 @@ MaintenanceResult BackupDataFile(const QString& dataFile, const QString& target)
 
 namespace {
 
-enum class Rebuild {
-    WhenNotOwn, // a sound file of the program's own statements is copied by the engine's export
-    Always,
-};
+// The version row of the source; none when it cannot be read (its page does not read, or the
+// row is gone).
+std::optional<QString> versionOf(SourceFile& source)
+{
+    try {
+        std::optional<QString> ver;
+        source.db().forEachRow(QStringLiteral("SELECT \"Ver\" FROM \"System\""), {}, [&](const QVariantList& r) {
+            ver = r.value(0).toString();
+            return false;
+        });
+        return ver;
+    } catch (const EngineError& e) {
+        if (!source.failed(e))
+            throw;
+        return std::nullopt;
+    }
+}
+
+// Rebuilds source into staging (RebuildOwn) and completes the new file with what the damage took
+// and it cannot do without: the version row (when version is set: the row could not be read),
+// stand-ins for the rows kept rows refer to, the operator "admin". Says what was lost and written.
+RebuildReport rebuildReported(SourceFile& source, const QString& staging, const OwnSchema& own,
+                              const QList<TableCount>& counts, const QStringList& suspects, const QString& version)
+{
+    const Rebuilt rebuilt = RebuildOwn(source, staging, own);
+    RebuildReport report;
+    report.lost = LostRowsOf(source, staging, counts, rebuilt, suspects, own.copies);
+    if (!version.isEmpty()) {
+        report.notes << WriteVersionRow(staging, version, QDate::currentDate());
+        // Its one row is written anew whole: nothing of it is missing.
+        report.lost.removeIf([](const LostRows& l) { return l.table == QLatin1String("System"); });
+    }
+    report.standIns = WriteStandIns(staging, report.lost);
+    const QString admin = WriteAdminIfLost(staging, report.lost);
+    if (!admin.isEmpty())
+        report.notes << admin;
+    return report;
+}
+
+QString joined(const QStringList& parts)
+{
+    QStringList nonEmpty = parts;
+    nonEmpty.removeAll(QString());
+    return nonEmpty.join(QLatin1Char('\n'));
+}
 
 MaintenanceResult maintainInPlace(const QString& dataFile, const QStringList& clearSeats,
-                                  const QStringList& dropObjects, Rebuild rebuild)
+                                  const QStringList& dropObjects, Maintenance m)
 {
-    const QString failed = QStringLiteral("压缩数据失败，数据文件未改动：");
+    const QString failed = failedWords(m) + QStringLiteral("，数据文件未改动：");
     const QString path = resolvedPath(dataFile);
     std::unique_ptr<SourceFile> held;
-    const QString why = takeSource(path, clearSeats, &held);
+    bool cutShort = false;
+    const QString why = takeSource(path, clearSeats, m, &held, &cutShort);
     if (!why.isEmpty())
         return refused(why);
     SourceFile& source = *held;
 
     const QString staging = stagingPathFor(path);
     SchemaComparison found;
-    QList<LostRows> lost;
+    RebuildReport report;
+    if (cutShort)
+        report.notes << QStringLiteral("数据文件'%1'比它的开头所记的短（文件不完整），已按现有的数据页重建。").arg(dataFile);
     try {
-        const QString version = readVersion(source.db());
-        if (!IsKnownDataVersion(version))
-            return refused(QStringLiteral("数据文件的版本'") + version + QStringLiteral("'本系统不能识别，数据文件未改动"));
+        const std::optional<QString> readVersion = versionOf(source);
+        if (readVersion && !IsKnownDataVersion(*readVersion))
+            return refused(QStringLiteral("数据文件的版本'") + *readVersion + QStringLiteral("'本系统不能识别，数据文件未改动"));
+        source.settle();
+        const QString version = readVersion ? *readVersion : VersionByColumns(source.db());
         found = comparisonOf(source.db());
         if (!found.unplaceable.isEmpty())
             return refused(QStringLiteral("数据文件'") + dataFile + QStringLiteral("'中有本系统没有的列（")
@@ -879,20 +731,20 @@ MaintenanceResult maintainInPlace(const QString& dataFile, const QStringList& cl
             return r;
         }
         const OwnSchema own = OwnSchemaFor(source.db(), version);
-        const QList<TableCount> counts = countRows(source, own.copies);
-        const QStringList suspects = unindexedAtFault(source, counts);
+        const QList<TableCount> counts = CountRows(source, own.copies);
+        const QStringList suspects = UnindexedAtFault(source, counts);
         // The engine's export copies each index as it stands instead of building it again (a
         // fifth of the time), and the definitions as the file holds them: only for a file that
         // holds exactly the program's statements and whose every index counts what its table
         // holds. A copy that then fails its check is rebuilt all the same.
         bool exported = false;
-        if (rebuild == Rebuild::WhenNotOwn && suspects.isEmpty()
+        if (m == Maintenance::Compaction && readVersion && !cutShort && suspects.isEmpty()
             && std::all_of(counts.begin(), counts.end(), [](const TableCount& c) { return c.agrees(); })
             && HoldsOnlyOwnStatements(source.db(), own)) {
             QFile::remove(staging);
             try {
                 source.db().compactTo(staging, MainPassword());
-                exported = rowsOf(staging, counts) == counts.size() && problemsOfNewFile(staging).isEmpty();
+                exported = RowsOf(staging, counts) == counts.size() && problemsOfNewFile(staging).isEmpty();
             } catch (const EngineError& e) {
                 // A page the export stops at: the rebuild reads round it.
                 if (!source.failed(e))
@@ -902,12 +754,15 @@ MaintenanceResult maintainInPlace(const QString& dataFile, const QStringList& cl
                 QFile::remove(staging);
         }
         if (!exported) {
-            const Rebuilt rebuilt = RebuildOwn(source, staging, own);
-            lost = lostRows(source, staging, counts, rebuilt.copied, rebuilt.unreadPages, suspects, own.copies);
+            const RebuildReport rebuilt =
+                rebuildReported(source, staging, own, counts, suspects, readVersion ? QString() : version);
+            report.lost = rebuilt.lost;
+            report.standIns = rebuilt.standIns;
+            report.notes << rebuilt.notes;
             const QStringList problems = problemsOfNewFile(staging);
             if (!problems.isEmpty()) {
                 QFile::remove(staging);
-                return refused(newFileRefusal(QStringLiteral("压缩数据失败："), problems));
+                return refused(newFileRefusal(failedWords(m) + QStringLiteral("："), problems));
             }
         }
     } catch (const RowsRefused& r) {
@@ -920,10 +775,10 @@ MaintenanceResult maintainInPlace(const QString& dataFile, const QStringList& cl
                                      ? DamagedFileText(dataFile, QStringLiteral("数据文件"), {e.text()})
                                      : e.text()));
     }
-    if (lost.isEmpty()) {
-        MaintenanceResult r = installChecked(staging, path, QStringLiteral("压缩数据失败："));
+    if (!report.lossy()) {
+        MaintenanceResult r = installChecked(staging, path, failedWords(m) + QStringLiteral("："));
         if (r.ok)
-            r.notice = ownSchemaNotice(QStringLiteral("数据文件"), found, found.foreign);
+            r.notice = joined({ownSchemaNotice(QStringLiteral("数据文件"), found, found.foreign), report.notes.join(QLatin1Char('\n'))});
         return r;
     }
     // Rows are short: the new file still beats the damaged one for work, but the damaged one
@@ -936,16 +791,16 @@ MaintenanceResult maintainInPlace(const QString& dataFile, const QStringList& cl
                        + QStringLiteral("）"));
     }
     FileIdentity installed;
-    MaintenanceResult r = installChecked(staging, path, QStringLiteral("压缩数据失败："), &installed);
+    MaintenanceResult r = installChecked(staging, path, failedWords(m) + QStringLiteral("："), &installed);
     if (!r.ok) {
         QFile::remove(kept);
         return r;
     }
     r.ok = false;
-    QString list = lostRowsListPath(kept);
-    if (!writeLostRowsList(list, lost).isEmpty())
+    QString list = LostRowsListPath(kept);
+    if (!WriteLostRowsList(list, report))
         list.clear(); // the message names the rows it can
-    r.message = lostRowsMessage(dataFile, kept, list, lost);
+    r.message = lostRowsMessage(dataFile, kept, list, report);
     r.keptOriginal = kept;
     r.installed = installed;
     r.notice = ownSchemaNotice(QStringLiteral("数据文件"), found, found.foreign);
@@ -957,13 +812,13 @@ MaintenanceResult maintainInPlace(const QString& dataFile, const QStringList& cl
 MaintenanceResult CompactDataFileInPlace(const QString& dataFile, const QStringList& clearSeats,
                                          const QStringList& dropObjects)
 {
-    return maintainInPlace(dataFile, clearSeats, dropObjects, Rebuild::WhenNotOwn);
+    return maintainInPlace(dataFile, clearSeats, dropObjects, Maintenance::Compaction);
 }
 
 MaintenanceResult RepairDataFileInPlace(const QString& dataFile, const QStringList& clearSeats,
                                         const QStringList& dropObjects)
 {
-    return maintainInPlace(dataFile, clearSeats, dropObjects, Rebuild::Always);
+    return maintainInPlace(dataFile, clearSeats, dropObjects, Maintenance::Repair);
 }
 
 MaintenanceResult PutBackOriginal(const QString& dataFile, const MaintenanceResult& repair)

@@ -3,6 +3,7 @@
 #include "data/passwords.h"
 #include "platform/dao/sqltext.h"
 
+#include <QDateTime>
 #include <QFile>
 
 #include <algorithm>
@@ -33,10 +34,11 @@ bool stillReads(Database& db)
 
 } // namespace
 
-SourceFile::SourceFile(QString path, QString key, std::unique_ptr<Database> hold)
+SourceFile::SourceFile(QString path, QString key, std::unique_ptr<Database> hold, int cutShortPageSize)
     : m_path(std::move(path))
     , m_key(std::move(key))
     , m_hold(std::move(hold))
+    , m_cutShortPageSize(cutShortPageSize)
 {
 }
 
@@ -52,10 +54,26 @@ Database& SourceFile::db()
     if (m_fixed)
         return *m_fixed;
     if (!m_reader) {
-        m_reader = Database::openUntrusted(m_path, m_key, false);
+        m_reader = m_cutShortPageSize ? Database::openCutShort(m_path, m_key, m_cutShortPageSize, false)
+                                      : Database::openUntrusted(m_path, m_key, false);
         ++m_generation;
     }
     return *m_reader;
+}
+
+void SourceFile::settle()
+{
+    if (!m_fixed && m_reader && !stillReads(*m_reader))
+        m_reader.reset();
+}
+
+const dao::FilePages* SourceFile::pages()
+{
+    if (!m_pagesRead && !m_fixed) {
+        m_pagesRead = true;
+        m_pages = dao::FilePages::open(m_path, m_key);
+    }
+    return m_pages.get();
 }
 
 void SourceFile::restart()
@@ -85,6 +103,76 @@ QStringList IndexesOf(Database& db, const QString& table)
                       return true;
                   });
     return names;
+}
+
+namespace {
+
+// The row id of the object of sqlite_master of that type and name; 0 when there is none.
+qint64 rootOf(Database& db, const QString& type, const QString& name)
+{
+    return db.scalar(QStringLiteral("SELECT rootpage FROM main.sqlite_master WHERE type = ? AND name = ?"), {type, name})
+        .toLongLong();
+}
+
+// A value as this program's own page reading gives it, as the engine would give it for a column
+// of that type: dates are text in the file.
+QVariant typedAs(const QVariant& v, dao::FieldType type)
+{
+    if (v.typeId() == QMetaType::QString && type == dao::FieldType::Date) {
+        const QDateTime d = QDateTime::fromString(v.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        return d.isValid() ? QVariant(d) : v;
+    }
+    if (v.typeId() == QMetaType::LongLong
+        && (type == dao::FieldType::Double || type == dao::FieldType::Single || type == dao::FieldType::Currency))
+        return double(v.toLongLong());
+    return v;
+}
+
+} // namespace
+
+IndexRows ReadIndexRound(SourceFile& source, const QString& table, const QString& index)
+{
+    IndexRows out;
+    source.db().forEachRow(QStringLiteral("PRAGMA main.index_info(%1)").arg(dao::quoteIdentifier(index)), {},
+                           [&](const QVariantList& r) {
+                               out.columns << r.value(2).toString();
+                               return true;
+                           });
+    if (const dao::FilePages* pages = source.pages()) {
+        const qint64 root = rootOf(source.db(), QStringLiteral("index"), index);
+        if (root > 0) {
+            QHash<QString, dao::FieldType> types;
+            for (const dao::FieldInfo& f : source.db().columns(table))
+                types.insert(f.name, f.type);
+            for (const dao::IndexEntry& e : pages->indexEntries(root, &out.whole)) {
+                if (e.values.size() != out.columns.size())
+                    continue;
+                QVariantList values;
+                for (int i = 0; i < e.values.size(); ++i)
+                    values << typedAs(e.values.at(i), types.value(out.columns.at(i), dao::FieldType::Text));
+                out.entries.append({e.rowid, values});
+            }
+            return out;
+        }
+    }
+    QStringList quoted{QStringLiteral("rowid")};
+    for (const QString& col : out.columns)
+        quoted << dao::quoteIdentifier(col);
+    try {
+        // Read from the index alone: the table's pages may no longer lead to the rows.
+        source.db().forEachRow(QStringLiteral("SELECT %1 FROM main.%2 INDEXED BY %3")
+                                   .arg(quoted.join(QStringLiteral(", ")), dao::quoteIdentifier(table),
+                                        dao::quoteIdentifier(index)),
+                               {}, [&](const QVariantList& r) {
+                                   out.entries.append({r.value(0).toLongLong(), r.mid(1)});
+                                   return true;
+                               });
+    } catch (const EngineError& e) {
+        if (!source.failed(e))
+            throw;
+        out.whole = false;
+    }
+    return out;
 }
 
 namespace {
@@ -180,58 +268,88 @@ private:
 
 constexpr qint64 FirstRowid = std::numeric_limits<qint64>::min();
 constexpr qint64 LastRowid = std::numeric_limits<qint64>::max();
-// Looks for readable pages inside a stretch of row ids that could not be read, at most this
-// many failing looks a table: each costs a new connection.
-constexpr int FailedLooksPerTable = 16;
 
-// The row ids a table's first readable index holds, in order; empty when none reads whole.
-std::vector<qint64> rowidsFromIndexes(SourceFile& source, const QString& table)
+// The rows of one table to read, in row id order: runs of rows that lie on pages that read, one
+// after the other without a page or row between them that does not.
+using Run = std::vector<qint64>;
+
+// The runs of a table's rows its pages tell (FilePages); *unread is set when some page or row of
+// the table does not read.
+std::vector<Run> runsOf(const QList<dao::TableLeaf>& leaves, bool* unread)
 {
-    for (const QString& index : IndexesOf(source.db(), table)) {
-        std::vector<qint64> ids;
-        try {
-            source.db().forEachRow(QStringLiteral("SELECT rowid FROM main.%1 INDEXED BY %2 ORDER BY rowid")
-                                       .arg(dao::quoteIdentifier(table), dao::quoteIdentifier(index)),
-                                   {}, [&](const QVariantList& r) {
-                                       ids.push_back(r.value(0).toLongLong());
-                                       return true;
-                                   });
-            return ids;
-        } catch (const EngineError& e) {
-            if (!source.failed(e))
-                throw;
+    std::vector<Run> runs(1);
+    for (const dao::TableLeaf& leaf : leaves) {
+        if (!leaf.reads) {
+            *unread = true;
+            runs.emplace_back();
+            continue;
+        }
+        for (const auto& [rowid, whole] : leaf.rows) {
+            if (whole) {
+                runs.back().push_back(rowid);
+            } else {
+                *unread = true;
+                runs.emplace_back();
+            }
         }
     }
-    return {};
+    std::erase_if(runs, [](const Run& r) { return r.empty(); });
+    return runs;
 }
 
 // Copies what can be read of one table into the bare table at staging, going round the pages
-// that cannot: read forward until a page fails, backward from the end until one fails, then
-// look inside the stretch between for pages that read (by halves, at the row ids an index
-// names where one reads, else at the middle of the stretch). Rows are read as stored (no
-// declared type reads them, so nothing is converted) and written through a connection of the
-// new file's own. Returns the rows written; *unread is set when some could not be read.
-qint64 copyRound(SourceFile& source, const QString& staging, const QString& table, const QStringList& columns,
-                 bool* unread)
+// that cannot. Where the file's pages can be read here (SourceFile::pages), they tell which rows
+// lie on pages that read: each run of them is copied by the engine in one statement; a run the
+// engine still fails on (a row it finds malformed) is read row by row, past each row that fails.
+// Where they cannot, the table is read forward until a page fails and backward from its end
+// until one fails. Rows are read as stored (no declared type reads them, so nothing is
+// converted). Returns the rows written; *unread is set when some could not be read.
+qint64 copyRound(SourceFile& source, Attachment& attached, const QString& staging, const QString& table,
+                 const QStringList& columns, bool* unread)
 {
     const QString t = dao::quoteIdentifier(table);
+    qint64 written = 0;
+
+    std::vector<Run> runs;
+    bool told = false;
+    if (const dao::FilePages* pages = source.pages()) {
+        const qint64 root = rootOf(source.db(), QStringLiteral("table"), table);
+        if (root > 0) {
+            runs = runsOf(pages->tableLeaves(root), unread);
+            told = true;
+        }
+    }
+
+    const QString together = QStringLiteral("INSERT INTO qz_rebuild.%1 (%2) SELECT %2 FROM main.%1 NOT INDEXED "
+                                            "WHERE rowid BETWEEN ? AND ?")
+                                 .arg(t, copyList(columns));
+    if (told) {
+        std::vector<Run> left;
+        for (Run& run : runs) {
+            try {
+                attached.db().execute(together, {run.front(), run.back()});
+                written += attached.db().recordsAffected();
+            } catch (const EngineError& e) {
+                if (!source.failed(e))
+                    throw WriteFailed{e};
+                left.push_back(std::move(run));
+            }
+        }
+        runs = std::move(left);
+        if (runs.empty())
+            return written;
+    }
+
+    // Row by row, read through one connection and written through another of the new file.
     QStringList marks(columns.size() + 1, QStringLiteral("?"));
     const QString insert =
         QStringLiteral("INSERT INTO main.%1 (%2) VALUES (%3)").arg(t, copyList(columns), marks.join(QStringLiteral(", ")));
     const QString scan = QStringLiteral("SELECT %1 FROM main.%2 NOT INDEXED WHERE rowid BETWEEN ? AND ? ORDER BY rowid %3")
                              .arg(copyList(columns, QStringLiteral("+")), t);
-    const QString look =
-        QStringLiteral("SELECT rowid FROM main.%1 NOT INDEXED WHERE rowid BETWEEN ? AND ? ORDER BY rowid LIMIT 1").arg(t);
-
     auto sink = Database::open(staging, MainPassword());
     sink->execute(QStringLiteral("PRAGMA foreign_keys = OFF"));
     sink->beginTrans();
-    qint64 written = 0;
-    int failedLooks = 0;
-    std::vector<qint64> known; // read once the first page fails
-    bool knownRead = false;
-
-    // Reads [lo, hi] one way until done (true) or a page fails (false); *edge is the last row id
+    // Reads [lo, hi] one way until done (true) or a row fails (false); *edge is the last row id
     // read, when any was.
     const auto read = [&](qint64 lo, qint64 hi, bool down, std::optional<qint64>* edge) {
         try {
@@ -254,81 +372,27 @@ qint64 copyRound(SourceFile& source, const QString& staging, const QString& tabl
             return false;
         }
     };
-
-    // Stretches of row ids still to read: scanned first, or only looked into.
-    struct Stretch {
-        qint64 lo, hi;
-        bool scan;
-        bool rowAtStart = false; // a look found a row at lo: its page reads, the row may not
-    };
-    std::deque<Stretch> todo{{FirstRowid, LastRowid, true}};
-    while (!todo.empty()) {
-        Stretch s = todo.front();
-        todo.pop_front();
-        if (s.lo > s.hi)
-            continue;
-        if (s.scan) {
-            std::optional<qint64> edge;
-            if (read(s.lo, s.hi, false, &edge))
-                continue;
-            if (!edge && s.rowAtStart) {
-                // The row itself does not read (a page of its own long content): past it.
-                if (++failedLooks < FailedLooksPerTable && s.lo < s.hi)
-                    todo.push_back({s.lo + 1, s.hi, true});
-                continue;
+    if (told) {
+        // Every row of a run is read, or fails on its own: the one after the last read is the
+        // one that failed.
+        for (const Run& run : runs) {
+            auto next = run.begin();
+            while (next != run.end()) {
+                std::optional<qint64> edge;
+                if (read(*next, run.back(), false, &edge))
+                    break;
+                next = edge ? std::upper_bound(next, run.end(), *edge) : next;
+                if (next != run.end())
+                    ++next; // past the row that failed
             }
-            if (edge) {
-                if (*edge == s.hi)
-                    continue;
-                s.lo = *edge + 1;
-            }
+        }
+    } else {
+        std::optional<qint64> edge;
+        if (!read(FirstRowid, LastRowid, false, &edge)) {
+            const qint64 from = edge ? *edge + 1 : FirstRowid;
             edge.reset();
-            if (read(s.lo, s.hi, true, &edge))
-                continue;
-            if (edge) {
-                if (*edge == s.lo)
-                    continue;
-                s.hi = *edge - 1;
-            }
+            read(from, LastRowid, true, &edge);
         }
-        // s: rows that could not be read at its ends; inside it, pages that read may remain.
-        if (failedLooks >= FailedLooksPerTable)
-            continue;
-        if (!knownRead) {
-            knownRead = true;
-            known = rowidsFromIndexes(source, table);
-        }
-        qint64 middle = s.lo + (s.hi - s.lo) / 2;
-        if (!known.empty()) {
-            const auto first = std::lower_bound(known.begin(), known.end(), s.lo);
-            const auto last = std::upper_bound(first, known.end(), s.hi);
-            if (first == last)
-                continue; // the indexes know of no row here
-            middle = *(first + (last - first) / 2);
-        }
-        std::optional<qint64> found;
-        bool looked = false;
-        try {
-            const QVariant v = source.db().scalar(look, {middle, s.hi});
-            looked = true;
-            if (!v.isNull())
-                found = v.toLongLong();
-        } catch (const EngineError& e) {
-            if (!source.failed(e))
-                throw;
-            ++failedLooks;
-        }
-        if (!looked) {
-            if (middle > s.lo)
-                todo.push_back({s.lo, middle - 1, false});
-            if (middle < s.hi)
-                todo.push_back({middle + 1, s.hi, false});
-            continue;
-        }
-        if (middle > s.lo)
-            todo.push_back({s.lo, middle - 1, false});
-        if (found)
-            todo.push_back({*found, s.hi, true, true});
     }
     sink->commitTrans();
     return written;
@@ -401,7 +465,8 @@ Rebuilt RebuildOwn(SourceFile& source, const QString& staging, const OwnSchema& 
                 // What the failed copy wrote was rolled back with it.
                 bool unread = false;
                 try {
-                    out.copied.insert(copy.first, copyRound(source, staging, copy.first, copy.second, &unread));
+                    out.copied.insert(copy.first,
+                                      copyRound(source, attached, staging, copy.first, copy.second, &unread));
                 } catch (const WriteFailed& w) {
                     throw w.error;
                 }

@@ -6,6 +6,7 @@
 #include "data/schema.h"
 #include "platform/dao/database.h"
 #include "platform/dao/engineerror.h"
+#include "platform/dao/filepages.h"
 
 #include <QHash>
 #include <QString>
@@ -23,8 +24,9 @@ namespace qz::data {
 class SourceFile {
 public:
     // The file at path, opened with key; hold is the connection that keeps it for this program
-    // alone, kept until the source goes.
-    SourceFile(QString path, QString key, std::unique_ptr<dao::Database> hold);
+    // alone, kept until the source goes. cutShortPageSize: the page size of a file shorter than
+    // its header says, read as far as it goes (dao::Database::openCutShort); 0 for any other.
+    SourceFile(QString path, QString key, std::unique_ptr<dao::Database> hold, int cutShortPageSize = 0);
     explicit SourceFile(dao::Database& checked);
     ~SourceFile();
 
@@ -40,6 +42,12 @@ public:
     // for what is no damage to read round (a lock another connection keeps, a key, a statement
     // the file has no place for).
     bool failed(const dao::EngineError& e);
+    // Lets go of a reading connection a statement left failing without failing itself (the
+    // engine's check reports a page it cannot read as a finding): the next db() is a new one.
+    void settle();
+    // The file's pages as this program reads them itself, to learn where the damage lies before
+    // the engine meets it; nullptr where they cannot be read so.
+    const dao::FilePages* pages();
 
 private:
     dao::Database* m_fixed = nullptr;
@@ -48,10 +56,23 @@ private:
     QString m_key;
     std::unique_ptr<dao::Database> m_hold;
     std::unique_ptr<dao::Database> m_reader;
+    int m_cutShortPageSize = 0;
+    std::unique_ptr<dao::FilePages> m_pages;
+    bool m_pagesRead = false;
 };
 
 // The indexes of a table of db, in the order they were made.
 QStringList IndexesOf(dao::Database& db, const QString& table);
+
+// The entries of one index of the source: the index's columns and, for each entry on a page that
+// reads, its row id and values (typed as the table's columns read them); whole is false when
+// some page of the index could not be read.
+struct IndexRows {
+    QStringList columns;
+    QList<QPair<qint64, QVariantList>> entries;
+    bool whole = true;
+};
+IndexRows ReadIndexRound(SourceFile& source, const QString& table, const QString& index);
 
 // Rows the program's definitions refuse once rebuilt: what and where, in the system's words.
 struct RowsRefused {

@@ -14,6 +14,7 @@
 #include "data/stockkey.h"
 #include "platform/dao/database.h"
 #include "platform/dao/engineerror.h"
+#include "platform/dao/sqltext.h"
 #include "platform/dao/waithook.h"
 #include "platform/os/computername.h"
 #include "support/pagecodec.h"
@@ -24,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSet>
 #include <QTest>
 
 #include <fcntl.h>
@@ -195,6 +197,8 @@ private slots:
     void damagedIndexIsRebuilt();
     void unindexedTableAtFaultIsNamed();
     void repairReadsRoundUnreadablePages();
+    void everyReadableRowComesBack_data();
+    void everyReadableRowComesBack();
     void putBackRefusedOnceTheRebuiltFileIsUsed();
     void maintenanceThroughALinkKeepsTheLink();
     void olderKeyBackupRestores();
@@ -1095,6 +1099,80 @@ void TestFileMaintenance::repairReadsRoundUnreadablePages()
     const QString listed = lostRowsListOf(r);
     for (int rowid : missing)
         QVERIFY2(listed.contains(QStringLiteral("，批号=B%1，").arg(rowid - 1)), qPrintable(QString::number(rowid)));
+}
+
+void TestFileMaintenance::everyReadableRowComesBack_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<int>("damaged");
+    QTest::newRow("2 leaves") << QStringLiteral("FCKC") << 2;
+    QTest::newRow("4 leaves") << QStringLiteral("FCKC") << 4;
+    QTest::newRow("8 leaves") << QStringLiteral("FCKC") << 8;
+    // Nothing names the rows of a table without an index; its readable rows come back all the same.
+    QTest::newRow("no index") << QStringLiteral("Chain_Store") << 4;
+}
+
+// Leaves of a table overwritten on disk far apart: every row of every leaf that reads comes
+// back, however many do not, and the rows named as lost are exactly those of the leaves that do
+// not.
+void TestFileMaintenance::everyReadableRowComesBack()
+{
+    QFETCH(QString, table);
+    QFETCH(int, damaged);
+    test::TestHome home;
+    const QString dataFile = home.makeDataFile();
+    if (table == QLatin1String("FCKC")) {
+        addBatches(dataFile);
+    } else {
+        auto db = openMain(dataFile);
+        db->beginTrans();
+        for (int i = 0; i < 3000; ++i)
+            db->execute(QStringLiteral("INSERT INTO \"Chain_Store\" (\"连锁店名\", \"上级店名\", \"级别\") VALUES (?, ?, 1)"),
+                        {QStringLiteral("分店%1").arg(i), QString(60, QChar(0x603b))});
+        db->commitTrans();
+    }
+    const test::PageCodec codec(dataFile, data::MainPassword(), Database::DataPageSize);
+    const QList<qint64> leaves = codec.tableLeaves(rootPage(dataFile, table));
+    QVERIFY(leaves.size() > 3 * damaged);
+    // The rows were written in row id order: leaf i holds the rows after those of the leaves
+    // before it.
+    QSet<int> lostRowids;
+    int before = 0;
+    for (int i = 0; i < leaves.size(); ++i) {
+        const int cells = codec.cellCount(leaves.at(i));
+        if (i % (leaves.size() / damaged) == 1 && lostRowids.size() < damaged * 1000) {
+            for (int r = before + 1; r <= before + cells; ++r)
+                lostRowids.insert(r);
+            damagePage(dataFile, leaves.at(i));
+        }
+        before += cells;
+    }
+    QCOMPARE(before, 3000);
+
+    const data::MaintenanceResult r = data::RepairDataFileInPlace(dataFile);
+    QVERIFY2(!r.ok, qPrintable(r.message));
+    QVERIFY2(data::CheckDataFile(dataFile).isEmpty(), qPrintable(r.message));
+    QSet<int> back;
+    openMain(dataFile)->forEachRow(QStringLiteral("SELECT rowid FROM %1").arg(dao::quoteIdentifier(table)), {},
+                                   [&](const QVariantList& row) {
+                                       back.insert(row.value(0).toInt());
+                                       return true;
+                                   });
+    QCOMPARE(back.size(), 3000 - int(lostRowids.size()));
+    QVERIFY(!back.intersects(lostRowids));
+    if (table != QLatin1String("FCKC")) {
+        QVERIFY2(r.message.contains(QStringLiteral("表'Chain_Store'可能缺少行")), qPrintable(r.message));
+        return;
+    }
+    QVERIFY2(r.message.contains(QStringLiteral("表'FCKC'少了%1行").arg(lostRowids.size())), qPrintable(r.message));
+    const QString listed = lostRowsListOf(r);
+    int named = 0;
+    for (int rowid = 1; rowid <= 3000; ++rowid) {
+        const bool inList = listed.contains(QStringLiteral("，批号=B%1，").arg(rowid - 1));
+        QVERIFY2(inList == lostRowids.contains(rowid), qPrintable(QString::number(rowid)));
+        named += inList;
+    }
+    QCOMPARE(named, int(lostRowids.size()));
 }
 
 // While the clerk decides on a repair that lost rows, the file is not held: another seat may
