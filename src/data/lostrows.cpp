@@ -70,6 +70,24 @@ QString standInText(const StandIn& s)
     return text;
 }
 
+// The lost rows of each table a stand-in took the place of.
+QHash<QString, QSet<qint64>> stoodIn(const RebuildReport& report)
+{
+    QHash<QString, QSet<qint64>> out;
+    for (const StandIn& s : report.standIns)
+        if (s.lostRowid != 0)
+            out[s.table].insert(s.lostRowid);
+    return out;
+}
+
+// "表'…'少了n行", with how many of them stand-ins took the place of and why more may be short.
+QString lostHeading(const LostRows& l, int standIns)
+{
+    return QStringLiteral("表'%1'少了%2行").arg(l.table).arg(l.count)
+           + (standIns ? QStringLiteral("，其中%1行已补建为替代行").arg(standIns) : QString())
+           + (l.why.isEmpty() ? QString() : QStringLiteral("（%1）").arg(l.why));
+}
+
 } // namespace
 
 bool TableCount::agrees() const
@@ -237,16 +255,17 @@ bool WriteLostRowsList(const QString& path, const RebuildReport& report)
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
+    const QHash<QString, QSet<qint64>> standIns = stoodIn(report);
     for (const LostRows& l : report.lost) {
         if (l.count < 0) {
             f.write(QStringLiteral("表'%1'可能缺少行（%2）\n").arg(l.table, l.why).toUtf8());
             continue;
         }
-        f.write((QStringLiteral("表'%1'少了%2行").arg(l.table).arg(l.count)
-                 + (l.why.isEmpty() ? QString() : QStringLiteral("（%1）").arg(l.why)) + QStringLiteral("：\n"))
-                    .toUtf8());
+        const QSet<qint64> in = standIns.value(l.table);
+        f.write((lostHeading(l, int(in.size())) + QStringLiteral("：\n")).toUtf8());
         for (const LostRow& row : l.rows)
-            f.write((RowText(l.columns, row.values) + QLatin1Char('\n')).toUtf8());
+            if (!in.contains(row.rowid))
+                f.write((RowText(l.columns, row.values) + QLatin1Char('\n')).toUtf8());
     }
     if (!report.standIns.isEmpty()) {
         f.write(QStringLiteral("以下%1行仍被其他数据引用，已按文件中留下的内容补建为替代行：\n")
@@ -261,24 +280,27 @@ bool WriteLostRowsList(const QString& path, const RebuildReport& report)
 QStringList LostRowsLines(const RebuildReport& report, const QString& list)
 {
     QStringList lines;
+    const QHash<QString, QSet<qint64>> standIns = stoodIn(report);
+    bool unwritten = false; // rows the indexes name that nothing took the place of
     for (const LostRows& l : report.lost) {
         if (l.count < 0) {
             lines << QStringLiteral("表'%1'可能缺少行（%2）").arg(l.table, l.why);
             continue;
         }
-        lines << QStringLiteral("表'%1'少了%2行").arg(l.table).arg(l.count)
-                     + (l.why.isEmpty() ? QString() : QStringLiteral("（%1）").arg(l.why))
-                     + (l.rows.isEmpty() ? QString() : QStringLiteral("，据索引为："));
-        for (const LostRow& row : l.rows.mid(0, LostRowsShown))
+        const QSet<qint64> in = standIns.value(l.table);
+        QList<LostRow> shown;
+        for (const LostRow& row : l.rows)
+            if (!in.contains(row.rowid))
+                shown << row;
+        unwritten = unwritten || l.count > in.size();
+        lines << lostHeading(l, int(in.size())) + (shown.isEmpty() ? QString() : QStringLiteral("，据索引为："));
+        for (const LostRow& row : shown.mid(0, LostRowsShown))
             lines << QStringLiteral("  ") + RowText(l.columns, row.values);
-        if (l.count > LostRowsShown && !l.rows.isEmpty())
+        if (shown.size() > LostRowsShown)
             lines << QStringLiteral("  ……");
     }
-    if (std::any_of(report.lost.begin(), report.lost.end(), [](const LostRows& l) { return l.count >= 0; }))
-        lines << (report.standIns.isEmpty()
-                      ? QStringLiteral("这些行只在索引中留有部分内容，没有写回数据文件，请按原始单据核对后重新录入。")
-                      : QStringLiteral("这些行只在索引中留有部分内容，除下面补建的替代行外没有写回数据文件，"
-                                       "请按原始单据核对后重新录入。"));
+    if (unwritten)
+        lines << QStringLiteral("这些行只在索引中留有部分内容，没有写回数据文件，请按原始单据核对后重新录入。");
     if (!report.standIns.isEmpty()) {
         lines << QStringLiteral("以下%1行仍被其他数据引用，已按文件中留下的内容补建为替代行，文件中已无记载的各列须按原始资料补齐：")
                      .arg(report.standIns.size());

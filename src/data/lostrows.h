@@ -60,6 +60,7 @@ struct LostRows {
 // file still tells of it: its index entries and the rows that name it.
 struct StandIn {
     QString table;
+    qint64 lostRowid = 0; // the lost row it stands in for, as the indexes named it; 0 when none did
     QList<QPair<QString, QVariant>> values; // the columns the file told, in the table's order
     QStringList untold;                     // the columns it did not tell, in the table's order
     QString note;                           // what was written of its own accord, and why

@@ -198,6 +198,7 @@ QList<StandIn> WriteStandIns(const QString& staging, const QList<LostRows>& lost
             told.insert(m.column, m.key);
         StandIn standIn;
         standIn.table = m.table;
+        standIn.lostRowid = rowid.value_or(0);
         if (m.table == Catalogue)
             drugFromNamingRows(*db, told.value(m.column).toString(), told, &standIn.note);
         else if (const std::optional<DocumentKind> kind = KindOfHeaderTable(m.table))

@@ -24,7 +24,9 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTest>
 
@@ -124,12 +126,6 @@ QString lostRowsListOf(const data::MaintenanceResult& r)
     return QString::fromUtf8(listed.readAll());
 }
 
-// Records what the rules tell the user, in place of toasts.
-struct Recorder : data::Reporter {
-    QStringList alerts;
-    void alert(const QString& text, int, data::AlertSound) override { alerts << text; }
-    bool ask(const QString&, int) override { return false; }
-};
 
 // How many rows of a table its own pages hold, and what they add up to, read without an index.
 QPair<int, double> batchRowsRead(const QString& path)
@@ -166,6 +162,101 @@ void rewriteDefinitions(const QString& path, const QStringList& tables, const QS
         db->execute(QStringLiteral("UPDATE sqlite_master SET sql = replace(sql, ?, ?) WHERE name = ?"), {from, to, t});
 }
 
+
+// A sale line takes the batch the clerk picks: its key and its price per loose unit.
+void sellFrom(Database& db, data::DocumentLine& l)
+{
+    db.forEachRow(QStringLiteral("SELECT \"Index\", \"进价\" FROM \"FCKC\" WHERE \"编号\" = ? AND \"批号\" = ?"),
+                  {l.text(QStringLiteral("编号")), l.text(QStringLiteral("批号"))}, [&](const QVariantList& r) {
+                      l.set(data::LineBatchKeyColumn, r.value(0));
+                      l.set(QStringLiteral("进价"), r.value(1));
+                      return false;
+                  });
+}
+
+// Records what the rules tell the user, in place of toasts.
+struct Recorder : data::Reporter {
+    QStringList alerts;
+    void alert(const QString& text, int, data::AlertSound) override { alerts << text; }
+    bool ask(const QString&, int) override { return false; }
+};
+
+// 300 drugs (10 粒 a 盒), each received once (10 盒 into batch P<n>), and sales of 5 粒 of each
+// of the first 150: catalogue, batches, stock-in and sales documents over several pages each,
+// written by the document store as the windows write them.
+void addDocuments(const QString& path)
+{
+    // The stock-in's offer to take its prices into the catalogue is answered No.
+    Recorder recorder;
+    data::Reporter* const before = data::GetReporter();
+    data::SetReporter(&recorder);
+    const auto restore = qScopeGuard([&] { data::SetReporter(before); });
+    auto db = openMain(path);
+    db->beginTrans();
+    db->execute(QStringLiteral("INSERT INTO \"库房资料\" (\"编号\", \"名称\") VALUES ('01', '药库')"));
+    db->execute(QStringLiteral("INSERT INTO \"供货单位\" (\"编号\", \"名称\", \"发生金额\") VALUES ('1', '供货甲', 0)"));
+    db->execute(QStringLiteral("INSERT INTO \"分销客户\" (\"编号\", \"名称\", \"发生金额\") VALUES ('1', '客户甲', 0)"));
+    for (int i = 0; i < 300; ++i)
+        db->execute(QStringLiteral("INSERT INTO \"药品名录\" (\"编号\", \"名称\", \"拼音码\", \"规格\", \"整量单位\", "
+                                   "\"散量单位\", \"整散比\", \"售价\") VALUES (?, ?, ?, '0.25g*10粒', '盒', '粒', 10, 3)"),
+                    {QStringLiteral("1010%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("药品%1").arg(i),
+                     QStringLiteral("YP%1").arg(i)});
+    db->commitTrans();
+    const auto line = [](int i, const QString& unit, const QString& quantity, double qty) {
+        data::DocumentLine l;
+        l.dindex = 1;
+        l.cells = {{QStringLiteral("编号"), QStringLiteral("1010%1").arg(i, 3, 10, QLatin1Char('0'))},
+                   {QStringLiteral("名称"), QStringLiteral("药品%1").arg(i)},
+                   {QStringLiteral("单位"), unit},
+                   {QStringLiteral("批号"), QStringLiteral("P%1").arg(i)},
+                   {QStringLiteral("进价"), unit == QLatin1String("盒") ? 20.0 : 2.0},
+                   {quantity, qty}};
+        return l;
+    };
+    for (int i = 0; i < 300; ++i) {
+        data::Document d;
+        d.kind = data::DocumentKind::StockIn;
+        d.header = {{QStringLiteral("日期"), QDate(2026, 3, 1 + i % 28)},
+                    {QStringLiteral("库房"), QStringLiteral("01")},
+                    {QStringLiteral("供货商"), QStringLiteral("供货甲")}};
+        data::DocumentLine l = line(i, QStringLiteral("盒"), QStringLiteral("数量"), 10);
+        l.set(QStringLiteral("售价"), 30.0);
+        l.set(QStringLiteral("效期"), QDate(2028, 6, 30));
+        d.lines << l;
+        const data::StoreOutcome out = data::SaveNewDocument(*db, d);
+        QVERIFY2(out.stored, qPrintable(out.alerts.join(QLatin1Char('|'))));
+    }
+    for (int i = 0; i < 150; ++i) {
+        data::Document d;
+        d.kind = data::DocumentKind::Sale;
+        d.header = {{QStringLiteral("日期"), QDate(2026, 4, 1 + i % 28)},
+                    {QStringLiteral("库房"), QStringLiteral("01")},
+                    {QStringLiteral("客户"), QStringLiteral("客户甲")}};
+        data::DocumentLine l = line(i, QStringLiteral("粒"), QStringLiteral("数量"), 5);
+        l.set(QStringLiteral("单价"), 3.0);
+        sellFrom(*db, l);
+        d.lines << l;
+        const data::StoreOutcome out = data::SaveNewDocument(*db, d);
+        QVERIFY2(out.stored, qPrintable(out.alerts.join(QLatin1Char('|'))));
+    }
+}
+
+// Every row of every table of the file, by table, as text in row id order.
+QMap<QString, QMap<qint64, QString>> everyRow(const QString& path)
+{
+    auto db = openMain(path);
+    QMap<QString, QMap<qint64, QString>> out;
+    for (const QString& table : db->tableNames())
+        db->forEachRow(QStringLiteral("SELECT rowid, * FROM %1").arg(dao::quoteIdentifier(table)), {},
+                       [&](const QVariantList& r) {
+                           QStringList cells;
+                           for (const QVariant& v : r.mid(1))
+                               cells << v.toString();
+                           out[table].insert(r.value(0).toLongLong(), cells.join(QLatin1Char('|')));
+                           return true;
+                       });
+    return out;
+}
 } // namespace
 
 class TestFileMaintenance : public QObject {
@@ -199,6 +290,8 @@ private slots:
     void repairReadsRoundUnreadablePages();
     void everyReadableRowComesBack_data();
     void everyReadableRowComesBack();
+    void referredRowsComeBackAsStandIns_data();
+    void referredRowsComeBackAsStandIns();
     void putBackRefusedOnceTheRebuiltFileIsUsed();
     void maintenanceThroughALinkKeepsTheLink();
     void olderKeyBackupRestores();
@@ -1173,6 +1266,151 @@ void TestFileMaintenance::everyReadableRowComesBack()
         named += inList;
     }
     QCOMPARE(named, int(lostRowids.size()));
+}
+
+void TestFileMaintenance::referredRowsComeBackAsStandIns_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<bool>("lowered"); // else overwritten on disk
+    QTest::newRow("catalogue leaf overwritten") << QStringLiteral("药品名录") << false;
+    QTest::newRow("catalogue leaf lowered") << QStringLiteral("药品名录") << true;
+    QTest::newRow("stock-in header leaf") << QStringLiteral("入库资料") << false;
+    QTest::newRow("sales header leaf") << QStringLiteral("药品销售") << false;
+}
+
+// A page of a table that other rows refer to (every batch and line names its drug, every line its
+// header) is lost: the repair gives back every row that reads and writes a stand-in, from what
+// the file still tells, for each lost row kept rows refer to; the new file passes its reference
+// check, and the stand-ins work as the kept rows say.
+void TestFileMaintenance::referredRowsComeBackAsStandIns()
+{
+    QFETCH(QString, table);
+    QFETCH(bool, lowered);
+    static QString fixture; // written once: hundreds of documents through the store
+    static test::TestHome fixtureHome;
+    if (fixture.isEmpty()) {
+        fixture = fixtureHome.makeDataFile(QString(), QStringLiteral("documents.dat"));
+        addDocuments(fixture);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    test::TestHome home;
+    const QString dataFile = home.filePath(QStringLiteral("qzData.dat"));
+    QVERIFY(QFile::copy(fixture, dataFile));
+    const auto before = everyRow(dataFile);
+    const test::PageCodec codec(dataFile, data::MainPassword(), Database::DataPageSize);
+    const QList<qint64> leaves = codec.tableLeaves(rootPage(dataFile, table));
+    QVERIFY(leaves.size() >= 3);
+    const int leaf = leaves.size() - 2; // the documents of drugs no sale took from
+    // Rows were written in row id order: the leaf holds the rows after those of the leaves before.
+    qint64 first = 1;
+    for (int i = 0; i < leaf; ++i)
+        first += codec.cellCount(leaves.at(i));
+    const int cells = codec.cellCount(leaves.at(leaf));
+    QSet<qint64> lostRowids;
+    if (lowered) {
+        codec.setCellCount(leaves.at(leaf), 1);
+        for (qint64 r = first + 1; r < first + cells; ++r)
+            lostRowids.insert(r);
+    } else {
+        damagePage(dataFile, leaves.at(leaf));
+        for (qint64 r = first; r < first + cells; ++r)
+            lostRowids.insert(r);
+    }
+    QVERIFY(lostRowids.size() > 20);
+
+    const data::MaintenanceResult r = data::RepairDataFileInPlace(dataFile);
+    QVERIFY2(!r.ok && !r.keptOriginal.isEmpty(), qPrintable(r.message));
+    QVERIFY(!r.message.contains(QStringLiteral("完毕")));
+    QVERIFY2(r.message.contains(QStringLiteral("表'%1'少了%2行").arg(table).arg(lostRowids.size())), qPrintable(r.message));
+    QVERIFY2(r.message.contains(QStringLiteral("以下%1行仍被其他数据引用，已按文件中留下的内容补建为替代行").arg(lostRowids.size())),
+             qPrintable(r.message));
+    QVERIFY2(data::CheckDataFile(dataFile).isEmpty(), qPrintable(data::CheckDataFile(dataFile).join(QLatin1Char('\n'))));
+
+    // Every row that reads is back as it was; each lost row is a stand-in at its own row id.
+    const auto after = everyRow(dataFile);
+    for (auto t = before.begin(); t != before.end(); ++t) {
+        for (auto row = t->begin(); row != t->end(); ++row) {
+            if (t.key() == table && lostRowids.contains(row.key()))
+                QVERIFY2(after.value(t.key()).contains(row.key()), qPrintable(QString::number(row.key())));
+            else
+                QCOMPARE(after.value(t.key()).value(row.key()), row.value());
+        }
+        QCOMPARE(after.value(t.key()).size(), t->size());
+    }
+
+    auto db = openMain(dataFile);
+    const auto customerAmount = [&] {
+        return db->scalar(QStringLiteral("SELECT \"发生金额\" FROM \"分销客户\"")).toDouble();
+    };
+    const auto supplierAmount = [&] {
+        return db->scalar(QStringLiteral("SELECT \"发生金额\" FROM \"供货单位\"")).toDouble();
+    };
+    const auto stock = [&](const QString& code) {
+        return db->scalar(QStringLiteral("SELECT sum(\"数量\") FROM \"FCKC\" WHERE \"编号\" = ?"), {code}).toDouble();
+    };
+    const qint64 some = *std::min_element(lostRowids.begin(), lostRowids.end());
+    if (table == QStringLiteral("药品名录")) {
+        // The drug as the file still tells it: code, name and initials from the indexes, its
+        // batches' loose unit as its only unit at ratio 1; nothing else.
+        const QString code = db->scalar(QStringLiteral("SELECT \"编号\" FROM \"药品名录\" WHERE rowid = ?"), {some}).toString();
+        const int n = code.right(3).toInt();
+        QVERIFY2(r.message.contains(QStringLiteral("表'药品名录'：编号=%1，名称=药品%2，拼音码=YP%2，整量单位=粒，散量单位=粒，整散比=1；"
+                                                   "文件中已无记载：商品名、剂型、规格")
+                                        .arg(code)
+                                        .arg(n, 3, 10, QLatin1Char('0'))),
+                 qPrintable(r.message));
+        QVERIFY(lostRowsListOf(r).contains(QStringLiteral("表'药品名录'：编号=%1，").arg(code)));
+        QVERIFY2(n >= 150, "a drug no sale took from: its batch holds 100 粒");
+        // One 粒 sold of it moves its batch by one and the customer by the price.
+        const double customer = customerAmount();
+        data::Document d;
+        d.kind = data::DocumentKind::Sale;
+        d.header = {{QStringLiteral("日期"), QDate(2026, 5, 1)},
+                    {QStringLiteral("库房"), QStringLiteral("01")},
+                    {QStringLiteral("客户"), QStringLiteral("客户甲")}};
+        data::DocumentLine l;
+        l.dindex = 1;
+        l.cells = {{QStringLiteral("编号"), code}, {QStringLiteral("名称"), QStringLiteral("药品%1").arg(n, 3, 10, QLatin1Char('0'))},
+                   {QStringLiteral("单位"), QStringLiteral("粒")}, {QStringLiteral("批号"), QStringLiteral("P%1").arg(n)},
+                   {QStringLiteral("数量"), 1.0}, {QStringLiteral("单价"), 3.0}};
+        sellFrom(*db, l);
+        d.lines << l;
+        const data::StoreOutcome sold = data::SaveNewDocument(*db, d);
+        QVERIFY2(sold.stored, qPrintable(sold.alerts.join(QLatin1Char('|'))));
+        QCOMPARE(stock(code), 99.0);
+        QCOMPARE(customerAmount(), customer + 3.0);
+        return;
+    }
+    // The document as its indexes and lines tell it: number, day, room, totals; no partner, so
+    // its void moves the stock its kept lines say and no partner.
+    const bool sale = table == QStringLiteral("药品销售");
+    const data::DocumentKind kind = sale ? data::DocumentKind::Sale : data::DocumentKind::StockIn;
+    const QString number = db->scalar(QStringLiteral("SELECT \"单号\" FROM %1 WHERE rowid = ?").arg(dao::quoteIdentifier(table)),
+                                      {some})
+                               .toString();
+    const QString partner = sale ? QStringLiteral("客户") : QStringLiteral("供货商");
+    QVERIFY2(r.message.contains(QStringLiteral("表'%1'：单号=%2，日期=").arg(table, number)), qPrintable(r.message));
+    QVERIFY2(r.message.contains(QStringLiteral("，库房=01")), qPrintable(r.message));
+    QVERIFY2(r.message.contains(partner + QStringLiteral("、")) || r.message.contains(QStringLiteral("、") + partner),
+             qPrintable(r.message));
+    const QString code = db->scalar(QStringLiteral("SELECT \"编号\" FROM %1 WHERE \"单号\" = ?")
+                                        .arg(dao::quoteIdentifier(data::KindInfo(kind).lineTable)),
+                                    {number})
+                             .toString();
+    const double held = stock(code);
+    const double customer = customerAmount(), supplier = supplierAmount();
+    Recorder recorder;
+    data::Reporter* const reporter = data::GetReporter();
+    data::SetReporter(&recorder);
+    const auto restore = qScopeGuard([&] { data::SetReporter(reporter); });
+    const data::StoreOutcome voided =
+        data::VoidDocument(*db, kind, number, data::StoredDocumentVersion(*db, kind, number));
+    QVERIFY2(voided.stored, qPrintable(voided.alerts.join(QLatin1Char('|'))));
+    QVERIFY2(recorder.alerts.isEmpty(), qPrintable(recorder.alerts.join(QLatin1Char('|'))));
+    QCOMPARE(stock(code), sale ? held + 5 : held - 100);
+    QCOMPARE(customerAmount(), customer);
+    QCOMPARE(supplierAmount(), supplier);
 }
 
 // While the clerk decides on a repair that lost rows, the file is not held: another seat may
