@@ -115,9 +115,16 @@ void removeLeftovers(const QString& dataFile)
             folder.remove(name);
 }
 
+// Whether a seat could be at work on the file taken over: not on one cut short, which no
+// seat can open (and whose engine lock would be a write: it writes the header's page count).
+enum class Seats {
+    Possible,
+    None,
+};
+
 // Locks the live file and makes sure no other computer's seat is logged in. An empty text
 // means this connection now holds the file alone.
-QString takeOver(Database& live, const QStringList& clearSeats)
+QString takeOver(Database& live, const QStringList& clearSeats, Seats seated = Seats::Possible)
 {
     // The engine's locks show only a seat at work; a program that merely has the file open
     // (a second copy on this computer too) would go on writing into the file replaced under it.
@@ -125,6 +132,12 @@ QString takeOver(Database& live, const QStringList& clearSeats)
     // the file meanwhile waits for the new one instead of working on the old one.
     if (!dao::HoldAlone(live))
         return InUseText;
+    if (seated == Seats::None) {
+        removeLeftovers(live.name());
+        if (const std::function<void()>& held = heldHook())
+            held();
+        return QString();
+    }
     if (!lockExclusively(live)) {
         QStringList seats;
         try {
@@ -300,7 +313,8 @@ QString takeSource(const QString& path, const QStringList& clearSeats, Maintenan
         if (!why.isEmpty())
             return why + QStringLiteral("，数据文件未改动");
         try {
-            hold = Database::openCutShort(path, key, shortPageSize, false);
+            // Read only: any write to it would first write its header's page count anew.
+            hold = Database::openCutShort(path, key, shortPageSize, true);
         } catch (const EngineError& e) {
             if (e.number() == Err::Locked || e.number() == Err::FileInUse)
                 return InUseText;
@@ -308,7 +322,7 @@ QString takeSource(const QString& path, const QStringList& clearSeats, Maintenan
         }
     }
     try {
-        const QString why = takeOver(*hold, clearSeats);
+        const QString why = takeOver(*hold, clearSeats, shortPageSize ? Seats::None : Seats::Possible);
         if (!why.isEmpty())
             return why;
     } catch (const EngineError& e) {

@@ -292,6 +292,11 @@ private slots:
     void everyReadableRowComesBack();
     void referredRowsComeBackAsStandIns_data();
     void referredRowsComeBackAsStandIns();
+    void fileCutShortIsRepaired_data();
+    void fileCutShortIsRepaired();
+    void lostVersionRowIsWrittenAnew_data();
+    void lostVersionRowIsWrittenAnew();
+    void unreadableListOfTablesIsNamed();
     void putBackRefusedOnceTheRebuiltFileIsUsed();
     void maintenanceThroughALinkKeepsTheLink();
     void olderKeyBackupRestores();
@@ -1411,6 +1416,126 @@ void TestFileMaintenance::referredRowsComeBackAsStandIns()
     QCOMPARE(stock(code), sale ? held + 5 : held - 100);
     QCOMPARE(customerAmount(), customer);
     QCOMPARE(supplierAmount(), supplier);
+}
+
+void TestFileMaintenance::fileCutShortIsRepaired_data()
+{
+    QTest::addColumn<bool>("intoRows"); // else the last page only, an index's
+    QTest::newRow("last page") << false;
+    QTest::newRow("into the batch rows") << true;
+}
+
+// A file cut short (a full disk, a copy broken off) is repaired as one with unreadable pages is:
+// every row on the pages it still holds comes back, the rows of the pages it lacks are named.
+void TestFileMaintenance::fileCutShortIsRepaired()
+{
+    QFETCH(bool, intoRows);
+    test::TestHome home;
+    const QString dataFile = home.makeDataFile();
+    addBatches(dataFile);
+    // Laid out as the program writes a file anew, the indexes' pages come last; as written row by
+    // row, the batch rows' pages lie among them, all after the list of tables.
+    if (!intoRows)
+        QVERIFY(data::RepairDataFileInPlace(dataFile).ok);
+    const qint64 pageSize = Database::DataPageSize;
+    const test::PageCodec codec(dataFile, data::MainPassword(), Database::DataPageSize);
+    const QList<qint64> leaves = codec.tableLeaves(rootPage(dataFile, QStringLiteral("FCKC")));
+    const QList<qint64> listOfTables = codec.tableLeaves(1);
+    QVERIFY(!intoRows || *std::max_element(listOfTables.begin(), listOfTables.end()) < leaves.at(leaves.size() / 2));
+    const qint64 kept = intoRows ? leaves.at(leaves.size() / 2) : QFileInfo(dataFile).size() / pageSize - 1;
+    // Rows were written in row id order: a leaf holds the rows after those of the leaves before.
+    QSet<int> lostRowids;
+    int before = 0;
+    for (const qint64 leaf : leaves) {
+        const int cells = codec.cellCount(leaf);
+        if (leaf > kept)
+            for (int r = before + 1; r <= before + cells; ++r)
+                lostRowids.insert(r);
+        before += cells;
+    }
+    QVERIFY(intoRows ? lostRowids.size() > 100 : lostRowids.isEmpty());
+    QVERIFY(QFile::resize(dataFile, kept * pageSize));
+    const QByteArray cut = digest(dataFile);
+
+    const data::MaintenanceResult r = data::RepairDataFileInPlace(dataFile);
+    QVERIFY2(r.ok == lostRowids.isEmpty(), qPrintable(r.message));
+    QVERIFY2((r.ok ? r.notice : r.message).contains(QStringLiteral("比它的开头所记的短")), qPrintable(r.message + r.notice));
+    QVERIFY2(data::CheckDataFile(dataFile).isEmpty(), qPrintable(r.message));
+    QSet<int> back;
+    openMain(dataFile)->forEachRow(QStringLiteral("SELECT rowid FROM \"FCKC\""), {}, [&](const QVariantList& row) {
+        back.insert(row.value(0).toInt());
+        return true;
+    });
+    QCOMPARE(back.size(), 3000 - int(lostRowids.size()));
+    QVERIFY(!back.intersects(lostRowids));
+    if (r.ok)
+        return;
+    QCOMPARE(digest(r.keptOriginal), cut);
+    // The indexes' pages past the cut are gone too: they name what they still hold of the lost
+    // rows, and the message says more may be missing.
+    QVERIFY2(r.message.contains(QStringLiteral("（它的索引也有数据页不能读出，可能还少了其他行）")), qPrintable(r.message));
+    const QString listed = lostRowsListOf(r);
+    for (int rowid = 1; rowid <= 3000; ++rowid)
+        if (listed.contains(QStringLiteral("，批号=B%1，").arg(rowid - 1)))
+            QVERIFY2(lostRowids.contains(rowid), qPrintable(QString::number(rowid)));
+}
+
+void TestFileMaintenance::lostVersionRowIsWrittenAnew_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::newRow("4.0") << QStringLiteral("4.0");
+    QTest::newRow("4.3") << QStringLiteral("4.3");
+    QTest::newRow("4.6") << QStringLiteral("4.6");
+    QTest::newRow("4.7") << QStringLiteral("4.7");
+}
+
+// The one page of the version table unreadable: the version is the newest whose added columns
+// the tables all hold, written anew with today's stamps, and said.
+void TestFileMaintenance::lostVersionRowIsWrittenAnew()
+{
+    QFETCH(QString, version);
+    test::TestHome home;
+    const QString dataFile = home.makeDataFile(version, QStringLiteral("qzData.dat"), QString(), QDate(2024, 1, 2));
+    addUnits(dataFile, 0, 300);
+    damagePage(dataFile, rootPage(dataFile, QStringLiteral("System")));
+
+    const data::MaintenanceResult r = data::RepairDataFileInPlace(dataFile);
+    QVERIFY2(r.ok, qPrintable(r.message));
+    QVERIFY2(r.notice.contains(QStringLiteral("已按各表现有的列写为版本%1").arg(version)), qPrintable(r.notice));
+    QVERIFY(data::CheckDataFile(dataFile).isEmpty());
+    QCOMPARE(unitCount(dataFile), 300);
+    auto db = openMain(dataFile);
+    QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM \"System\"")).toInt(), 1);
+    QCOMPARE(db->scalar(QStringLiteral("SELECT \"Ver\" FROM \"System\"")).toString(), version);
+    QCOMPARE(db->scalar(QStringLiteral("SELECT \"Month\" FROM \"System\"")).toString(),
+             QDate::currentDate().toString(QStringLiteral("yyMM")));
+    QCOMPARE(db->scalar(QStringLiteral("SELECT \"Date\" FROM \"System\"")).toDate(), QDate::currentDate());
+}
+
+// A page of the engine's own list of tables unreadable: nothing says which tables the file
+// holds, so nothing can be rebuilt. The refusal names the page, and the file stays as it is.
+void TestFileMaintenance::unreadableListOfTablesIsNamed()
+{
+    test::TestHome home;
+    const QString dataFile = home.makeDataFile();
+    addBatches(dataFile);
+    const QList<qint64> schemaLeaves =
+        test::PageCodec(dataFile, data::MainPassword(), Database::DataPageSize).tableLeaves(1);
+    QVERIFY(schemaLeaves.size() > 2);
+    const qint64 page = schemaLeaves.at(1);
+    damagePage(dataFile, page);
+    const QByteArray damaged = digest(dataFile);
+    for (const auto maintain : {&data::RepairDataFileInPlace, &data::CompactDataFileInPlace}) {
+        const data::MaintenanceResult r = maintain(dataFile, {}, {});
+        QVERIFY(!r.ok);
+        QVERIFY2(r.message.contains(QStringLiteral("中记录各表的数据页（第%1页）已损坏，不能得知其中有哪些表，").arg(page)),
+                 qPrintable(r.message));
+        QVERIFY2(r.message.endsWith(maintain == &data::RepairDataFileInPlace ? QStringLiteral("无法修复，数据文件未改动")
+                                                                             : QStringLiteral("无法压缩，数据文件未改动")),
+                 qPrintable(r.message));
+        QCOMPARE(digest(dataFile), damaged);
+        QCOMPARE(filesIn(home.path()), QStringList{QStringLiteral("qzData.dat")});
+    }
 }
 
 // While the clerk decides on a repair that lost rows, the file is not held: another seat may
