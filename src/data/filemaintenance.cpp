@@ -202,6 +202,7 @@ QString readVersion(Database& db)
 // What keeps a newly written data file from taking the place of another; empty when none.
 QStringList problemsOfNewFile(const QString& path)
 {
+    MaintenanceStep(QStringLiteral("正在检查新的数据文件"));
     try {
         auto db = Database::open(path, MainPassword(), true);
         QStringList problems = db->integrityCheck();

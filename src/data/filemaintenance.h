@@ -83,6 +83,11 @@ struct MaintenanceResult {
     QStringList objects;
 };
 
+// Told what a compaction, repair or restore is at as it goes (the table it reads, the indexes
+// it builds), in the system's words: lets the window that waits on it show that and repaint.
+// Empty: nothing.
+void SetMaintenanceProgressHook(std::function<void(const QString& doing)> hook);
+
 // Run once a compaction, repair or restore holds the live file alone, before its work: lets
 // a test meet a maintenance at work from another program. Empty: nothing.
 void SetMaintenanceHeldHook(std::function<void()> hook);

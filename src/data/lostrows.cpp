@@ -100,6 +100,7 @@ QList<TableCount> CountRows(SourceFile& source, const QList<QPair<QString, QStri
 {
     QList<TableCount> out;
     for (const auto& copy : copies) {
+        MaintenanceStep(QStringLiteral("正在清点表'%1'").arg(copy.first));
         TableCount c;
         c.table = copy.first;
         const QString t = dao::quoteIdentifier(c.table);
@@ -200,6 +201,7 @@ QList<LostRows> LostRowsOf(SourceFile& source, const QString& staging, const QLi
         QMap<qint64, QHash<QString, QVariant>> found;
         bool named = false; // one index read whole
         for (const QString& index : indexes) {
+            MaintenanceStep(QStringLiteral("正在核对表'%1'的索引").arg(c.table));
             source.settle();
             const IndexRows read = ReadIndexRound(source, c.table, index);
             named = named || read.whole;

@@ -1,5 +1,6 @@
 #include "data/readround.h"
 
+#include "data/filemaintenance.h"
 #include "data/passwords.h"
 #include "platform/dao/sqltext.h"
 
@@ -33,6 +34,27 @@ bool stillReads(Database& db)
 }
 
 } // namespace
+
+namespace {
+
+std::function<void(const QString&)>& progressHook()
+{
+    static std::function<void(const QString&)> hook;
+    return hook;
+}
+
+} // namespace
+
+void SetMaintenanceProgressHook(std::function<void(const QString& doing)> hook)
+{
+    progressHook() = std::move(hook);
+}
+
+void MaintenanceStep(const QString& doing)
+{
+    if (const std::function<void(const QString&)> hook = progressHook())
+        hook(doing);
+}
 
 SourceFile::SourceFile(QString path, QString key, std::unique_ptr<Database> hold, int cutShortPageSize)
     : m_path(std::move(path))
@@ -326,6 +348,7 @@ qint64 copyRound(SourceFile& source, Attachment& attached, const QString& stagin
     if (told) {
         std::vector<Run> left;
         for (Run& run : runs) {
+            MaintenanceStep(QStringLiteral("正在读取表'%1'").arg(table));
             try {
                 attached.db().execute(together, {run.front(), run.back()});
                 written += attached.db().recordsAffected();
@@ -447,6 +470,7 @@ Rebuilt RebuildOwn(SourceFile& source, const QString& staging, const OwnSchema& 
     Rebuilt out;
     createTables(staging, own);
     try {
+        MaintenanceStep(QStringLiteral("正在复制数据"));
         Attachment attached(source, staging);
         copyQuickly(attached.db(), own.copies, out.copied);
     } catch (const EngineError& e) {
@@ -457,6 +481,7 @@ Rebuilt RebuildOwn(SourceFile& source, const QString& staging, const OwnSchema& 
         createTables(staging, own);
         Attachment attached(source, staging);
         for (const auto& copy : own.copies) {
+            MaintenanceStep(QStringLiteral("正在读取表'%1'").arg(copy.first));
             try {
                 copyQuickly(attached.db(), {copy}, out.copied);
             } catch (const EngineError& e) {
@@ -475,6 +500,7 @@ Rebuilt RebuildOwn(SourceFile& source, const QString& staging, const OwnSchema& 
             }
         }
     }
+    MaintenanceStep(QStringLiteral("正在建立索引"));
     buildIndexes(staging, own, version);
     return out;
 }

@@ -61,6 +61,9 @@ private:
     bool m_pagesRead = false;
 };
 
+// Tells the window that waits what the maintenance is at (SetMaintenanceProgressHook).
+void MaintenanceStep(const QString& doing);
+
 // The indexes of a table of db, in the order they were made.
 QStringList IndexesOf(dao::Database& db, const QString& table);
 

@@ -297,6 +297,9 @@ private slots:
     void lostVersionRowIsWrittenAnew_data();
     void lostVersionRowIsWrittenAnew();
     void unreadableListOfTablesIsNamed();
+    void onlyTablesAtFaultAreNamed();
+    void lostOperatorAdmin_data();
+    void lostOperatorAdmin();
     void putBackRefusedOnceTheRebuiltFileIsUsed();
     void maintenanceThroughALinkKeepsTheLink();
     void olderKeyBackupRestores();
@@ -896,6 +899,11 @@ void TestFileMaintenance::ownSchemaAfterRestoreAndCompaction()
         QVERIFY2(r.message.contains(refusal), qPrintable(r.message));
         QVERIFY2(r.notice.contains(notice), qPrintable(r.notice));
     }
+    // Each refusal is worded after what the clerk did.
+    QVERIFY2(!repair.message.contains(QStringLiteral("压缩")), qPrintable(repair.message));
+    QVERIFY2(!compacted.message.contains(QStringLiteral("修复")), qPrintable(compacted.message));
+    QVERIFY2(!restored.message.contains(QStringLiteral("压缩")) && !restored.message.contains(QStringLiteral("修复")),
+             qPrintable(restored.message));
     if (!refusal.isEmpty()) {
         QCOMPARE(digest(dataFile), dataBefore);
         QCOMPARE(digest(crafted), craftedBefore);
@@ -1536,6 +1544,79 @@ void TestFileMaintenance::unreadableListOfTablesIsNamed()
         QCOMPARE(digest(dataFile), damaged);
         QCOMPARE(filesIn(home.path()), QStringList{QStringLiteral("qzData.dat")});
     }
+}
+
+// The counters' one page unreadable: that table is named as possibly short, and only that one
+// (the check of the next table without an index ran on a connection the damage had left failing);
+// nothing names its rows, so no list of them is written or named.
+void TestFileMaintenance::onlyTablesAtFaultAreNamed()
+{
+    test::TestHome home;
+    const QString dataFile = home.makeDataFile();
+    addUnits(dataFile, 0, 300);
+    damagePage(dataFile, rootPage(dataFile, QStringLiteral("AutoNum")));
+
+    const data::MaintenanceResult r = data::RepairDataFileInPlace(dataFile);
+    QVERIFY2(!r.ok && !r.keptOriginal.isEmpty(), qPrintable(r.message));
+    QVERIFY2(r.message.contains(QStringLiteral("表'AutoNum'可能缺少行")), qPrintable(r.message));
+    QVERIFY2(!r.message.contains(QStringLiteral("Chain_Store")), qPrintable(r.message));
+    QVERIFY2(!r.message.contains(QStringLiteral("丢失的行.txt")), qPrintable(r.message));
+    QVERIFY(lostRowsListOf(r).isEmpty());
+    QCOMPARE(unitCount(dataFile), 300);
+    QVERIFY(data::CheckDataFile(dataFile).isEmpty());
+}
+
+void TestFileMaintenance::lostOperatorAdmin_data()
+{
+    QTest::addColumn<bool>("adminLost");
+    QTest::newRow("admin's page lost") << true;
+    QTest::newRow("another page lost") << false;
+}
+
+// A page of the operators lost: an "admin" row the damage took is written back as a new data file
+// holds it (else nobody could log in), and the message names the others to add again; an "admin"
+// row that reads is kept as it is.
+void TestFileMaintenance::lostOperatorAdmin()
+{
+    QFETCH(bool, adminLost);
+    test::TestHome home;
+    const QString dataFile = home.makeDataFile();
+    {
+        auto db = openMain(dataFile);
+        db->beginTrans();
+        db->execute(QStringLiteral("UPDATE \"Users\" SET \"PWD\" = 'secret', \"月结数据\" = 0 WHERE \"姓名\" = 'admin'"));
+        for (int i = 0; i < 200; ++i)
+            db->execute(QStringLiteral("INSERT INTO \"Users\" (\"编号\", \"姓名\", \"职务\", \"备注\", \"PWD\", \"是操作员\") "
+                                       "VALUES (?, ?, '仓管员', ?, '1', 1)"),
+                        {QStringLiteral("%1").arg(i + 100), QStringLiteral("操作员%1").arg(i), QString(40, QLatin1Char('x'))});
+        db->commitTrans();
+    }
+    const test::PageCodec codec(dataFile, data::MainPassword(), Database::DataPageSize);
+    const QList<qint64> leaves = codec.tableLeaves(rootPage(dataFile, QStringLiteral("Users")));
+    QVERIFY(leaves.size() >= 2);
+    const qint64 page = adminLost ? leaves.first() : leaves.last();
+    const int lost = codec.cellCount(page);
+    damagePage(dataFile, page);
+
+    const data::MaintenanceResult r = data::RepairDataFileInPlace(dataFile);
+    QVERIFY2(!r.ok && !r.keptOriginal.isEmpty(), qPrintable(r.message));
+    QVERIFY2(r.message.contains(QStringLiteral("表'Users'少了%1行").arg(lost)), qPrintable(r.message));
+    QVERIFY(data::CheckDataFile(dataFile).isEmpty());
+    auto db = openMain(dataFile);
+    QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM \"Users\" WHERE \"姓名\" = 'admin'")).toInt(), 1);
+    const QString pwd = db->scalar(QStringLiteral("SELECT \"PWD\" FROM \"Users\" WHERE \"姓名\" = 'admin'")).toString();
+    const int monthly = db->scalar(QStringLiteral("SELECT \"月结数据\" FROM \"Users\" WHERE \"姓名\" = 'admin'")).toInt();
+    if (!adminLost) {
+        QVERIFY2(!r.message.contains(QStringLiteral("'admin'")), qPrintable(r.message));
+        QCOMPARE(pwd, QStringLiteral("secret"));
+        QCOMPARE(monthly, 0);
+        return;
+    }
+    QCOMPARE(pwd, QString::fromLatin1(data::InitialAdminPassword));
+    QCOMPARE(monthly, 1);
+    QVERIFY2(r.message.contains(QStringLiteral("操作员'admin'已丢失，已按新数据文件重写：密码恢复为初始密码，拥有全部权限；"
+                                               "以下人员已丢失，须重新添加：操作员0、")),
+             qPrintable(r.message));
 }
 
 // While the clerk decides on a repair that lost rows, the file is not held: another seat may

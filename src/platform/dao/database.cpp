@@ -350,6 +350,15 @@ void Database::openConnection(const QString &path, const QString &key, bool crea
         // Set before the first read: a seat that opens the file while another one commits waits
         // for it like every later statement does, instead of failing with "database is locked".
         sqlite3_busy_handler(handle, &waitForOtherSeat, m_conn.get());
+        // A long statement lets the user interface repaint (SetWorkHook); none installed, it
+        // costs a call every few thousand steps.
+        sqlite3_progress_handler(
+            handle, 20000,
+            [](void *) {
+                NotifyWorking();
+                return 0;
+            },
+            nullptr);
         // The first read tells whether the key (and page size) fits.
         rc = sqlite3_exec(handle, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
         if (rc == SQLITE_OK)
