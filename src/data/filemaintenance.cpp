@@ -268,7 +268,7 @@ QString failedWords(Maintenance m)
 // program can read them itself: the pages of its list of tables do not all read; or empty when it
 // is only cut short, to be read as far as it goes (*key and *pageSize then say how).
 QString unopenedFile(const QString& path, const QString& role, const EngineError& e, Maintenance m, QString* key,
-                     int* pageSize)
+                     int* pageSize, const QString& otherwise)
 {
     for (const QString& k : {MainPassword(), FallbackPassword()}) {
         const std::unique_ptr<dao::FilePages> pages = dao::FilePages::open(path, k);
@@ -286,7 +286,7 @@ QString unopenedFile(const QString& path, const QString& role, const EngineError
                      e.text().toUtf8().constData());
         return role + QStringLiteral("'%1'中各表的清单不能读出，").arg(path) + wordsOf(m).impossible;
     }
-    return UnreadableFileText(path, e, role);
+    return UnreadableFileText(path, e, role) + otherwise;
 }
 
 // Opens the data file a repair or compaction reads and holds it for this program alone
@@ -310,7 +310,7 @@ QString takeSource(const QString& path, const QStringList& clearSeats, Maintenan
             return InUseText;
         if (e.number() == Err::FileNotFound)
             return UnreadableFileText(path, e, QStringLiteral("数据文件")) + QStringLiteral("，数据文件未改动");
-        const QString why = unopenedFile(path, QStringLiteral("数据文件"), e, m, &key, &shortPageSize);
+        const QString why = unopenedFile(path, QStringLiteral("数据文件"), e, m, &key, &shortPageSize, QString());
         if (!why.isEmpty())
             return why + QStringLiteral("，数据文件未改动");
         try {
@@ -374,17 +374,6 @@ QString newFileRefusal(const QString& failurePrefix, const QStringList& problems
            + QStringLiteral("），数据文件未改动");
 }
 
-// Checks a staged data file and puts it in place of dataFile; removes it on any failure.
-MaintenanceResult installStaged(const QString& staging, const QString& dataFile, const QString& failurePrefix)
-{
-    const QStringList problems = problemsOfNewFile(staging);
-    if (!problems.isEmpty()) {
-        QFile::remove(staging);
-        return refused(newFileRefusal(failurePrefix, problems));
-    }
-    return installChecked(staging, dataFile, failurePrefix);
-}
-
 // What the user is told of a file given the program's own schema: the definitions replaced,
 // the objects left out. Empty when there was nothing of the kind.
 QString ownSchemaNotice(const QString& what, const SchemaComparison& found, const QStringList& dropped)
@@ -438,50 +427,6 @@ QString lostRowsMessage(const QString& dataFile, const QString& kept, const QStr
     lines << LostRowsLines(report, list);
     lines << QStringLiteral("损坏的原数据文件已保存为'%1'。").arg(kept);
     return lines.join(QLatin1Char('\n'));
-}
-
-// The checks of a backup before it may become the data file.
-MaintenanceResult checkBackup(const QString& backupFile, std::unique_ptr<Database>* keep)
-{
-    std::unique_ptr<Database> backup;
-    try {
-        // Writable: the copy into the new data file runs through this connection. A backup of
-        // a file under the older key is the program's as much as the file itself.
-        backup = OpenUntrustedWithDataKey(backupFile, false);
-    } catch (const EngineError& e) {
-        if (e.number() == Err::FileNotFound)
-            return refused(QStringLiteral("找不到备份数据'") + backupFile + QStringLiteral("'"));
-        return refused(UnreadableFileText(backupFile, e, QStringLiteral("备份数据")) + QStringLiteral("，不能恢复"));
-    }
-    const QString why = UntrustedFileRefusal(*backup, backupFile, QStringLiteral("不能恢复"));
-    if (!why.isEmpty())
-        return refused(QStringLiteral("备份数据") + why);
-    // A column the program's table has no place for: copying the table would drop it.
-    if (const SchemaComparison found = comparisonOf(*backup); !found.unplaceable.isEmpty())
-        return refused(QStringLiteral("备份数据'") + backupFile + QStringLiteral("'中有本系统没有的列（")
-                       + listed(found.unplaceable) + QStringLiteral("），不能恢复"));
-    try {
-        const QString ver = readVersion(*backup);
-        if (!IsKnownDataVersion(ver))
-            return refused(QStringLiteral("备份数据的版本'") + ver + QStringLiteral("'本系统不能识别，不能恢复"));
-        // Its structure only: its references are checked in the file rebuilt from it, with the
-        // program's keys (without the catalogue's unique key, the engine cannot check them here).
-        QStringList problems;
-        backup->forEachRow(QStringLiteral("PRAGMA main.integrity_check"), {}, [&](const QVariantList& row) {
-            if (row.value(0).toString() != QLatin1String("ok"))
-                problems << row.value(0).toString();
-            return true;
-        });
-        if (!problems.isEmpty())
-            return refused(DamagedFileText(backupFile, QStringLiteral("备份数据"), problems) + QStringLiteral("，不能恢复"));
-    } catch (const EngineError& e) {
-        if (e.number() == Err::TableNotFound || e.number() == Err::ItemNotFound)
-            return refused(QStringLiteral("'") + backupFile + QStringLiteral("'不是本系统的数据文件，不能恢复"));
-        return refused(DamagedFileText(backupFile, QStringLiteral("备份数据"), {e.text()}) + QStringLiteral("，不能恢复"));
-    }
-    if (keep)
-        *keep = std::move(backup);
-    return done();
 }
 
 // Opens the live data file for a restore and takes it over. A missing file, or one that does
@@ -702,6 +647,90 @@ RebuildReport rebuildReported(SourceFile& source, const QString& staging, const 
     return report;
 }
 
+// A backup to restore, opened for reading: the key that opened it, and how it reads.
+struct Backup {
+    std::unique_ptr<SourceFile> source;
+    std::optional<QString> version; // none: its version row cannot be read
+    QString inferred;               // the version its tables tell, where the row cannot be read
+    SchemaComparison found;
+    QStringList damage; // what the engine's check finds damaged in it
+    bool cutShort = false;
+};
+
+// The checks of a backup before it may become the data file: it opens with a key of the
+// program (read as far as it goes where it is cut short), holds only the program's objects and
+// columns, and a version the program knows, or one its tables tell where the version row cannot
+// be read. Damaged pages are no reason to refuse: the restore reads round them as a repair does.
+MaintenanceResult checkBackup(const QString& backupFile, Backup* out)
+{
+    const QString cannot = QStringLiteral("，不能恢复");
+    QString key;
+    int shortPageSize = 0;
+    std::unique_ptr<Database> first;
+    try {
+        // A backup of a file under the older key is the program's as much as the file itself.
+        first = OpenWithEitherKey([&](const QString& k) {
+            auto db = Database::openUntrusted(backupFile, k, false);
+            key = k;
+            return db;
+        });
+    } catch (const EngineError& e) {
+        if (e.number() == Err::FileNotFound)
+            return refused(QStringLiteral("找不到备份数据'") + backupFile + QStringLiteral("'"));
+        const QString why =
+            unopenedFile(backupFile, QStringLiteral("备份数据"), e, Maintenance::Restore, &key, &shortPageSize, cannot);
+        if (!why.isEmpty())
+            return refused(why);
+    }
+    first.reset();
+    out->cutShort = shortPageSize != 0;
+    out->source = std::make_unique<SourceFile>(backupFile, key, nullptr, shortPageSize);
+    SourceFile& source = *out->source;
+    try {
+        out->found = comparisonOf(source.db());
+        if (!out->found.foreign.isEmpty())
+            return refused(QStringLiteral("备份数据'") + backupFile + QStringLiteral("'中有不属于本系统的对象（")
+                           + listed(out->found.foreign) + QStringLiteral("），不能恢复"));
+        // A column the program's table has no place for: copying the table would drop it.
+        if (!out->found.unplaceable.isEmpty())
+            return refused(QStringLiteral("备份数据'") + backupFile + QStringLiteral("'中有本系统没有的列（")
+                           + listed(out->found.unplaceable) + QStringLiteral("），不能恢复"));
+        source.settle();
+        out->version = versionOf(source);
+        if (out->version && !IsKnownDataVersion(*out->version))
+            return refused(QStringLiteral("备份数据的版本'") + *out->version + QStringLiteral("'本系统不能识别，不能恢复"));
+        source.settle();
+        if (!out->version)
+            out->inferred = VersionByColumns(source.db());
+        // Its structure only: its references are checked in the file rebuilt from it, with the
+        // program's keys (without the catalogue's unique key, the engine cannot check them here).
+        try {
+            source.db().forEachRow(QStringLiteral("PRAGMA main.integrity_check"), {}, [&](const QVariantList& row) {
+                if (row.value(0).toString() != QLatin1String("ok"))
+                    out->damage << row.value(0).toString();
+                return true;
+            });
+        } catch (const EngineError& e) {
+            if (!source.failed(e))
+                throw;
+            out->damage << e.text();
+        }
+        source.settle();
+    } catch (const EngineError& e) {
+        if (e.number() == Err::TableNotFound || e.number() == Err::ItemNotFound)
+            return refused(QStringLiteral("'") + backupFile + QStringLiteral("'不是本系统的数据文件，不能恢复"));
+        return refused(DamagedFileText(backupFile, QStringLiteral("备份数据"), {e.text()}) + cannot);
+    }
+    return done();
+}
+
+// Where the rows a restore could not read from a backup are listed: beside the data file, named
+// after the backup (which may lie on a medium that cannot be written).
+QString restoreListPath(const QString& dataFile, const QString& backupFile)
+{
+    return LostRowsListPath(QFileInfo(dataFile).absoluteDir().filePath(QFileInfo(backupFile).fileName()));
+}
+
 QString joined(const QStringList& parts)
 {
     QStringList nonEmpty = parts;
@@ -894,19 +923,22 @@ MaintenanceResult CheckRestore(const QString& backupFile, const QString& dataFil
 {
     if (IsSameFile(backupFile, dataFile))
         return refused(SameFileText);
-    MaintenanceResult r = checkBackup(backupFile, nullptr);
+    Backup backup;
+    MaintenanceResult r = checkBackup(backupFile, &backup);
     if (!r.ok)
         return r;
+    backup.source.reset();
     std::unique_ptr<Database> live;
     return takeOverForRestore(resolvedPath(dataFile), &live, clearSeats); // the lock ends with live
 }
 
-MaintenanceResult RestoreDataFile(const QString& backupFile, const QString& dataFile, const QStringList& clearSeats)
+MaintenanceResult RestoreDataFile(const QString& backupFile, const QString& dataFile, const QStringList& clearSeats,
+                                  const std::function<bool(const QString& loss)>& keepGoing)
 {
     if (IsSameFile(backupFile, dataFile))
         return refused(SameFileText);
     const QString path = resolvedPath(dataFile);
-    std::unique_ptr<Database> backup;
+    Backup backup;
     MaintenanceResult r = checkBackup(backupFile, &backup);
     if (!r.ok)
         return r;
@@ -915,14 +947,24 @@ MaintenanceResult RestoreDataFile(const QString& backupFile, const QString& data
     if (!r.ok)
         return r;
     const QString staging = stagingPathFor(path);
-    SchemaComparison found;
+    RebuildReport report;
+    if (backup.cutShort)
+        report.notes << QStringLiteral("备份数据'%1'比它的开头所记的短（文件不完整），已按现有的数据页恢复。").arg(backupFile);
     try {
-        found = CompareWithOwnSchema(*backup);
         // Whatever the backup's own definitions say, the data file gets the program's, its rows
         // copied by column: what a comparison of definitions does not see is not carried over.
-        SourceFile source(*backup);
-        RebuildOwn(source, staging, OwnSchemaFor(*backup, readVersion(*backup)));
-        backup.reset();
+        // What it cannot read is read round as a repair reads round it.
+        SourceFile& source = *backup.source;
+        const QString version = backup.version ? *backup.version : backup.inferred;
+        const OwnSchema own = OwnSchemaFor(source.db(), version);
+        const QList<TableCount> counts = CountRows(source, own.copies);
+        const QStringList suspects = UnindexedAtFault(source, counts);
+        const RebuildReport rebuilt =
+            rebuildReported(source, staging, own, counts, suspects, backup.version ? QString() : version);
+        report.lost = rebuilt.lost;
+        report.standIns = rebuilt.standIns;
+        report.notes << rebuilt.notes;
+        backup.source.reset();
         // Nobody is logged in to the file that is about to be the data file.
         auto restored = Database::open(staging, MainPassword());
         restored->execute(QStringLiteral("DELETE FROM \"NetUser\""));
@@ -932,11 +974,36 @@ MaintenanceResult RestoreDataFile(const QString& backupFile, const QString& data
                        + QStringLiteral("，不能恢复，数据文件未改动"));
     } catch (const EngineError& e) {
         QFile::remove(staging);
-        return refused(QStringLiteral("恢复数据失败，数据文件未改动：") + e.text());
+        return refused(failedWords(Maintenance::Restore) + QStringLiteral("，数据文件未改动：") + e.text());
     }
-    r = installStaged(staging, path, QStringLiteral("恢复数据失败："));
+    const QStringList problems = problemsOfNewFile(staging);
+    if (!problems.isEmpty()) {
+        QFile::remove(staging);
+        return refused(newFileRefusal(failedWords(Maintenance::Restore) + QStringLiteral("："), problems));
+    }
+    QStringList said;
+    if (report.lossy()) {
+        // Asked while the data file is held: nothing else writes it while the clerk decides.
+        QString list = restoreListPath(path, backupFile);
+        if (!WriteLostRowsList(list, report))
+            list.clear();
+        const QString loss = (QStringList{QStringLiteral("备份数据'%1'已损坏，以下数据不能读出：").arg(backupFile)}
+                              + LostRowsLines(report, list))
+                                 .join(QLatin1Char('\n'));
+        if (!keepGoing || !keepGoing(loss)) {
+            QFile::remove(staging);
+            if (!list.isEmpty())
+                QFile::remove(list);
+            return refused(QStringLiteral("没有恢复数据，数据文件未改动"));
+        }
+    } else if (!backup.damage.isEmpty()) {
+        said << QStringLiteral("备份数据'%1'有损坏（%2），其中的数据都已读出，索引已按数据重建。")
+                    .arg(backupFile, ReadableFindings(backup.damage).value(0));
+    }
+    r = installChecked(staging, path, failedWords(Maintenance::Restore) + QStringLiteral("："));
     if (r.ok)
-        r.notice = ownSchemaNotice(QStringLiteral("备份数据"), found, {});
+        r.notice = joined({ownSchemaNotice(QStringLiteral("备份数据"), backup.found, {}), said.join(QLatin1Char('\n')),
+                           report.lossy() ? QString() : report.notes.join(QLatin1Char('\n'))});
     return r;
 }
 

@@ -173,13 +173,18 @@ QString IndexEntriesStatement(const QString& table, const QString& index);
 QStringList ObjectsNotOwn(const QString& path);
 
 // The checks a restore makes before anything is touched: the backup opens with a key of the program,
-// is sound and holds a known `System`.`Ver`; the data file is not in use by another seat.
+// holds only the program's objects and a known `System`.`Ver` (damaged pages are read round by
+// the restore); the data file is not in use by another seat.
 // Windows ask this before they release their own data objects and sign off.
 MaintenanceResult CheckRestore(const QString& backupFile, const QString& dataFile, const QStringList& clearSeats = {});
 
-// Puts a copy of backupFile in the place of dataFile, after the checks of CheckRestore.
-// The restored file starts with no seat logged in.
-MaintenanceResult RestoreDataFile(const QString& backupFile, const QString& dataFile, const QStringList& clearSeats = {});
+// Puts a copy of backupFile in the place of dataFile, after the checks of CheckRestore, rebuilt
+// as a repair rebuilds (rows read round damaged pages, stand-ins for lost rows others refer to).
+// When rows of the backup cannot be read, keepGoing is asked with what was lost (the list of it
+// written beside the data file) while the data file is held; without a Yes nothing changes. The
+// restored file starts with no seat logged in.
+MaintenanceResult RestoreDataFile(const QString& backupFile, const QString& dataFile, const QStringList& clearSeats = {},
+                                  const std::function<bool(const QString& loss)>& keepGoing = {});
 
 // StaleSeats (seats.h) of the data file at dataFile; empty when it does not open. Ask the user
 // with StaleSeatsQuestion before the maintenance, and pass a Yes on as its clearSeats.

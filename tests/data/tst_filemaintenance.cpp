@@ -279,6 +279,8 @@ private slots:
     void restoreRefused_data();
     void restoreRefused();
     void restoreReplacesDataFile();
+    void restoreReadsRoundDamage_data();
+    void restoreReadsRoundDamage();
     void ownSchemaAfterRestoreAndCompaction_data();
     void ownSchemaAfterRestoreAndCompaction();
     void restoreOverUnreadableDataFile();
@@ -679,11 +681,11 @@ void TestFileMaintenance::restoreRefused_data()
     QTest::newRow("not a data file") << "junk" << "" << notOurs;
     QTest::newRow("empty file") << "empty" << "" << notOurs;
     QTest::newRow("wrong key") << "otherkey" << "" << notOurs;
-    // It does, and a later page fails: a damaged copy of a data file.
-    const QString damaged = QStringLiteral("'已损坏，请另取一份副本，不能恢复");
+    // It does, and a page of its list of tables fails, or lies past its end: nothing tells what
+    // it holds.
+    const QString damaged = QStringLiteral("'中记录各表的数据页（第");
     QTest::newRow("table of objects damaged") << "schema" << "" << damaged;
     QTest::newRow("short file") << "short" << "" << damaged;
-    QTest::newRow("odd size") << "odd" << "" << damaged;
     QTest::newRow("unknown version") << "ver5" << "" << QStringLiteral("备份数据的版本'5.2'本系统不能识别");
     QTest::newRow("no version") << "noversion" << "" << QStringLiteral("备份数据的版本''本系统不能识别");
     QTest::newRow("no System table") << "nosystem" << "" << QStringLiteral("不是本系统的数据文件");
@@ -694,7 +696,6 @@ void TestFileMaintenance::restoreRefused_data()
     QTest::newRow("view") << "view" << "" << QStringLiteral("中有不属于本系统的对象（view 全部单位），不能恢复");
     QTest::newRow("trigger") << "trigger" << "" << QStringLiteral("中有不属于本系统的对象（trigger 清空），不能恢复");
     QTest::newRow("unknown table") << "table" << "" << QStringLiteral("中有不属于本系统的对象（table 其他），不能恢复");
-    QTest::newRow("damaged page") << "damaged" << "" << QStringLiteral("'已损坏（有数据页不能读出），不能恢复，请另取一份副本");
 }
 
 void TestFileMaintenance::restoreRefused()
@@ -736,8 +737,7 @@ void TestFileMaintenance::restoreRefused()
                                                     "DELETE FROM \"药品名录\"; END")
                                    : QStringLiteral("CREATE TABLE \"其他\" (a)");
         openMain(backup)->execute(object);
-    } else if (backupKind == QLatin1String("schema") || backupKind == QLatin1String("short")
-               || backupKind == QLatin1String("odd")) {
+    } else if (backupKind == QLatin1String("schema") || backupKind == QLatin1String("short")) {
         home.makeDataFile(QString(), QStringLiteral("bak/qzBackUp.dat"));
         addUnits(backup, 0, 300);
         if (backupKind == QLatin1String("schema")) {
@@ -748,12 +748,8 @@ void TestFileMaintenance::restoreRefused()
             damagePage(backup, pages.last());
         } else {
             QFile f(backup);
-            QVERIFY(f.resize(f.size() - (backupKind == QLatin1String("short") ? 20 * Database::DataPageSize : 1000)));
+            QVERIFY(f.resize(f.size() - 20 * Database::DataPageSize));
         }
-    } else if (backupKind == QLatin1String("damaged")) {
-        home.makeDataFile(QString(), QStringLiteral("bak/qzBackUp.dat"));
-        addUnits(backup, 0, 300);
-        damagePage(backup, rootPage(backup, QStringLiteral("计量单位")));
     }
     const QByteArray before = digest(dataFile);
     const QByteArray backupBefore = digest(backup);
@@ -765,6 +761,91 @@ void TestFileMaintenance::restoreRefused()
     QCOMPARE(digest(dataFile), before);
     QCOMPARE(digest(backup), backupBefore);
     QCOMPARE(filesIn(home.path()), (QStringList{QStringLiteral("qzData.dat")}));
+}
+
+void TestFileMaintenance::restoreReadsRoundDamage_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<bool>("answer"); // to the question whether to restore all the same
+    QTest::addColumn<int>("lost");    // units not read
+    QTest::newRow("an index leaf") << "index" << false << 0;
+    QTest::newRow("a table page, No") << "table" << false << 300;
+    QTest::newRow("a table page, Yes") << "table" << true << 300;
+    QTest::newRow("cut short in its last page") << "odd" << true << -1;
+    QTest::newRow("a catalogue leaf, Yes") << "catalogue" << true << 0;
+}
+
+// A backup with damaged pages is restored as a repair reads a file: every row that reads, the
+// lost ones named, stand-ins for those kept rows refer to; before the data file is replaced the
+// clerk is asked, and on No (the default) it stays as it was. Damage in its indexes alone loses
+// nothing: it is restored with a notice.
+void TestFileMaintenance::restoreReadsRoundDamage()
+{
+    QFETCH(QString, damage);
+    QFETCH(bool, answer);
+    QFETCH(int, lost);
+    test::TestHome home;
+    const QString dataFile = home.makeDataFile();
+    addUnits(dataFile, 0, 3);
+    QDir(home.path()).mkdir(QStringLiteral("bak"));
+    const QString backup = home.makeDataFile(QString(), QStringLiteral("bak/qzBackUp.dat"));
+    addUnits(backup, 0, 300);
+    if (damage == QLatin1String("catalogue"))
+        addDocuments(backup);
+    const test::PageCodec codec(backup, data::MainPassword(), Database::DataPageSize);
+    if (damage == QLatin1String("index")) {
+        damagePage(backup, codec.indexLeaves(rootPage(backup, QStringLiteral("计量单位.名称"))).last());
+    } else if (damage == QLatin1String("table")) {
+        damagePage(backup, rootPage(backup, QStringLiteral("计量单位")));
+    } else if (damage == QLatin1String("odd")) {
+        QFile f(backup);
+        QVERIFY(f.resize(f.size() - 1000));
+    } else {
+        const QList<qint64> leaves = codec.tableLeaves(rootPage(backup, QStringLiteral("药品名录")));
+        QVERIFY(leaves.size() > 2);
+        damagePage(backup, leaves.at(1));
+    }
+    const QByteArray before = digest(dataFile);
+    const QByteArray backupBefore = digest(backup);
+
+    QVERIFY2(data::CheckRestore(backup, dataFile).ok, qPrintable(data::CheckRestore(backup, dataFile).message));
+    QStringList asked;
+    const data::MaintenanceResult r = data::RestoreDataFile(backup, dataFile, {}, [&](const QString& loss) {
+        asked << loss;
+        return answer;
+    });
+    QCOMPARE(digest(backup), backupBefore);
+    if (damage == QLatin1String("index")) {
+        QVERIFY(asked.isEmpty());
+        QVERIFY2(r.ok, qPrintable(r.message));
+        QVERIFY2(r.notice.contains(QStringLiteral("其中的数据都已读出，索引已按数据重建")), qPrintable(r.notice));
+        QCOMPARE(unitCount(dataFile), 300);
+        QVERIFY(data::CheckDataFile(dataFile).isEmpty());
+        return;
+    }
+    QCOMPARE(asked.size(), 1);
+    QVERIFY2(asked.first().startsWith(QStringLiteral("备份数据'%1'已损坏，以下数据不能读出：").arg(backup)),
+             qPrintable(asked.first()));
+    if (lost > 0)
+        QVERIFY2(asked.first().contains(QStringLiteral("表'计量单位'少了%1行").arg(lost)), qPrintable(asked.first()));
+    if (!answer) {
+        QVERIFY(!r.ok);
+        QCOMPARE(r.message, QStringLiteral("没有恢复数据，数据文件未改动"));
+        QCOMPARE(digest(dataFile), before);
+        return;
+    }
+    QVERIFY2(r.ok, qPrintable(r.message));
+    QVERIFY2(data::CheckDataFile(dataFile).isEmpty(), qPrintable(data::CheckDataFile(dataFile).join(QLatin1Char('\n'))));
+    if (lost >= 0)
+        QCOMPARE(unitCount(dataFile), 300 - lost);
+    if (damage == QLatin1String("odd"))
+        QVERIFY2(asked.first().contains(QStringLiteral("比它的开头所记的短")), qPrintable(asked.first()));
+    if (damage == QLatin1String("catalogue"))
+        QVERIFY2(asked.first().contains(QStringLiteral("仍被其他数据引用，已按文件中留下的内容补建为替代行")),
+                 qPrintable(asked.first()));
+    // Listed beside the data file, as a repair lists them.
+    const QString list = home.filePath(QStringLiteral("qzBackUp-丢失的行.txt"));
+    QVERIFY2(asked.first().contains(list) == QFile::exists(list), qPrintable(asked.first()));
 }
 
 void TestFileMaintenance::ownSchemaAfterRestoreAndCompaction_data()
