@@ -203,11 +203,10 @@ QList<LostRows> LostRowsOf(SourceFile& source, const QString& staging, const QLi
         for (const QString& index : indexes) {
             MaintenanceStep(QStringLiteral("正在核对表'%1'的索引").arg(c.table));
             source.settle();
-            const IndexRows read = ReadIndexRound(source, c.table, index);
+            const IndexRows read =
+                ReadIndexRound(source, c.table, index, [&](qint64 rowid) { return !present.contains(rowid); });
             named = named || read.whole;
             for (const auto& [rowid, values] : read.entries) {
-                if (present.contains(rowid))
-                    continue;
                 QHash<QString, QVariant>& row = found[rowid];
                 for (int i = 0; i < read.columns.size(); ++i)
                     if (!row.contains(read.columns.at(i)) || row.value(read.columns.at(i)).isNull())

@@ -152,7 +152,8 @@ QVariant typedAs(const QVariant& v, dao::FieldType type)
 
 } // namespace
 
-IndexRows ReadIndexRound(SourceFile& source, const QString& table, const QString& index)
+IndexRows ReadIndexRound(SourceFile& source, const QString& table, const QString& index,
+                         const std::function<bool(qint64 rowid)>& wanted)
 {
     IndexRows out;
     source.db().forEachRow(QStringLiteral("PRAGMA main.index_info(%1)").arg(dao::quoteIdentifier(index)), {},
@@ -166,7 +167,7 @@ IndexRows ReadIndexRound(SourceFile& source, const QString& table, const QString
             QHash<QString, dao::FieldType> types;
             for (const dao::FieldInfo& f : source.db().columns(table))
                 types.insert(f.name, f.type);
-            for (const dao::IndexEntry& e : pages->indexEntries(root, &out.whole)) {
+            for (const dao::IndexEntry& e : pages->indexEntries(root, &out.whole, wanted)) {
                 if (e.values.size() != out.columns.size())
                     continue;
                 QVariantList values;
@@ -186,7 +187,9 @@ IndexRows ReadIndexRound(SourceFile& source, const QString& table, const QString
                                    .arg(quoted.join(QStringLiteral(", ")), dao::quoteIdentifier(table),
                                         dao::quoteIdentifier(index)),
                                {}, [&](const QVariantList& r) {
-                                   out.entries.append({r.value(0).toLongLong(), r.mid(1)});
+                                   const qint64 rowid = r.value(0).toLongLong();
+                                   if (!wanted || wanted(rowid))
+                                       out.entries.append({rowid, r.mid(1)});
                                    return true;
                                });
     } catch (const EngineError& e) {

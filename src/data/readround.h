@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace qz::data {
@@ -75,7 +76,9 @@ struct IndexRows {
     QList<QPair<qint64, QVariantList>> entries;
     bool whole = true;
 };
-IndexRows ReadIndexRound(SourceFile& source, const QString& table, const QString& index);
+// Only the entries of the rows wanted, when given.
+IndexRows ReadIndexRound(SourceFile& source, const QString& table, const QString& index,
+                         const std::function<bool(qint64 rowid)>& wanted = {});
 
 // Rows the program's definitions refuse once rebuilt: what and where, in the system's words.
 struct RowsRefused {

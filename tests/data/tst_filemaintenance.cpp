@@ -1366,10 +1366,12 @@ void TestFileMaintenance::referredRowsComeBackAsStandIns_data()
 {
     QTest::addColumn<QString>("table");
     QTest::addColumn<bool>("lowered"); // else overwritten on disk
-    QTest::newRow("catalogue leaf overwritten") << QStringLiteral("药品名录") << false;
-    QTest::newRow("catalogue leaf lowered") << QStringLiteral("药品名录") << true;
-    QTest::newRow("stock-in header leaf") << QStringLiteral("入库资料") << false;
-    QTest::newRow("sales header leaf") << QStringLiteral("药品销售") << false;
+    QTest::addColumn<bool>("compact"); // else repair
+    QTest::newRow("catalogue leaf overwritten") << QStringLiteral("药品名录") << false << false;
+    QTest::newRow("catalogue leaf lowered") << QStringLiteral("药品名录") << true << false;
+    QTest::newRow("stock-in header leaf") << QStringLiteral("入库资料") << false << false;
+    QTest::newRow("sales header leaf") << QStringLiteral("药品销售") << false << false;
+    QTest::newRow("sales header leaf, compaction") << QStringLiteral("药品销售") << false << true;
 }
 
 // A page of a table that other rows refer to (every batch and line names its drug, every line its
@@ -1380,6 +1382,7 @@ void TestFileMaintenance::referredRowsComeBackAsStandIns()
 {
     QFETCH(QString, table);
     QFETCH(bool, lowered);
+    QFETCH(bool, compact);
     static QString fixture; // written once: hundreds of documents through the store
     static test::TestHome fixtureHome;
     if (fixture.isEmpty()) {
@@ -1413,7 +1416,8 @@ void TestFileMaintenance::referredRowsComeBackAsStandIns()
     }
     QVERIFY(lostRowids.size() > 20);
 
-    const data::MaintenanceResult r = data::RepairDataFileInPlace(dataFile);
+    const data::MaintenanceResult r =
+        compact ? data::CompactDataFileInPlace(dataFile) : data::RepairDataFileInPlace(dataFile);
     QVERIFY2(!r.ok && !r.keptOriginal.isEmpty(), qPrintable(r.message));
     QVERIFY(!r.message.contains(QStringLiteral("完毕")));
     QVERIFY2(r.message.contains(QStringLiteral("表'%1'少了%2行").arg(table).arg(lostRowids.size())), qPrintable(r.message));

@@ -135,6 +135,30 @@ bool record(const QByteArray& r, QVariantList* values)
     return true;
 }
 
+// The last value of a record, the row id of an index entry; false when it is malformed.
+bool lastInteger(const QByteArray& r, qint64* value)
+{
+    qsizetype at = 0;
+    qint64 headerSize = 0;
+    if (!varint(r, &at, r.size(), &headerSize) || headerSize < at || headerSize > r.size())
+        return false;
+    qint64 data = headerSize, type = 0, length = 0;
+    while (at < headerSize) {
+        data += length;
+        if (!varint(r, &at, headerSize, &type) || type < 0 || type == 10 || type == 11)
+            return false;
+        static const int fixed[] = {0, 1, 2, 3, 4, 6, 8, 8, 0, 0};
+        length = type < 10 ? fixed[type] : (type - 12) / 2;
+    }
+    if (type > 9 || type == 7 || data + length > r.size())
+        return false;
+    qint64 v = type >= 8 ? type - 8 : (length && (quint8(r[data]) & 0x80)) ? -1 : 0;
+    for (qint64 i = 0; i < length; ++i)
+        v = qint64((quint64(v) << 8) | quint8(r[data + i]));
+    *value = v;
+    return true;
+}
+
 } // namespace
 
 struct FilePages::Walk {
@@ -225,6 +249,8 @@ struct FilePages::Walk {
         table(big32(p, h + 8), from, last, depth + 1, out);
     }
 
+    std::function<bool(qint64)> wanted;
+
     void index(qint64 number, int depth, QList<IndexEntry>* out)
     {
         const QByteArray p = treePage(number, depth, IndexInterior, IndexLeaf);
@@ -253,6 +279,9 @@ struct FilePages::Walk {
                 bad(number);
                 continue;
             }
+            qint64 rowid = 0;
+            if (wanted && (!lastInteger(payload, &rowid) || !wanted(rowid)))
+                continue;
             IndexEntry entry;
             if (!record(payload, &entry.values) || entry.values.isEmpty())
                 continue;
@@ -386,15 +415,15 @@ bool FilePages::payload(const QByteArray& page, int at, qint64 size, bool table,
 
 QList<TableLeaf> FilePages::tableLeaves(qint64 root) const
 {
-    Walk walk{*this, {}, 0};
+    Walk walk{*this, {}, 0, {}};
     QList<TableLeaf> out;
     walk.table(root, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(), 0, &out);
     return out;
 }
 
-QList<IndexEntry> FilePages::indexEntries(qint64 root, bool* whole) const
+QList<IndexEntry> FilePages::indexEntries(qint64 root, bool* whole, const std::function<bool(qint64)>& wanted) const
 {
-    Walk walk{*this, {}, 0};
+    Walk walk{*this, {}, 0, wanted};
     QList<IndexEntry> out;
     walk.index(root, 0, &out);
     if (whole)
@@ -404,7 +433,7 @@ QList<IndexEntry> FilePages::indexEntries(qint64 root, bool* whole) const
 
 qint64 FilePages::firstUnreadable(qint64 root) const
 {
-    Walk walk{*this, {}, 0};
+    Walk walk{*this, {}, 0, {}};
     QList<TableLeaf> leaves;
     walk.table(root, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(), 0, &leaves);
     return walk.firstBad;

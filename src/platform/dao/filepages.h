@@ -11,6 +11,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 namespace qz::dao {
@@ -55,9 +56,10 @@ public:
 
     // The leaves of the table whose tree starts at root, in row id order.
     QList<TableLeaf> tableLeaves(qint64 root) const;
-    // Every entry on the pages of the index whose tree starts at root that read; *whole is false
-    // when some page of the tree, or of an entry too long for its page, does not.
-    QList<IndexEntry> indexEntries(qint64 root, bool* whole) const;
+    // Every entry on the pages of the index whose tree starts at root that read, of the rows
+    // wanted (all when empty); *whole is false when some page of the tree, or of an entry too long
+    // for its page, does not.
+    QList<IndexEntry> indexEntries(qint64 root, bool* whole, const std::function<bool(qint64 rowid)>& wanted = {}) const;
     // The first page of the table's tree at root (in the order the tree is walked) that does not
     // read, or the leaf of a long row whose further pages do not; 0 when every one reads.
     qint64 firstUnreadable(qint64 root) const;
