@@ -9,9 +9,10 @@
 //    staging file behind.
 // 2. The live data file is replaced only while no seat of another computer is logged in
 //    (`NetUser`) and this program holds it alone (dao::HoldAlone) and exclusively
-//    through the engine, from the check until the new file is in place: a program that opens
-//    the file meanwhile waits for the new one, or is told the file is being maintained. The new file must also pass the
-//    engine's integrity check before the rename.
+//    through the engine (a file cut short, which no seat can open, only alone), from the check
+//    until the new file is in place: a program that opens the file meanwhile waits for the new
+//    one, or is told the file is being maintained. The new file must also pass the engine's
+//    integrity and reference checks before the rename.
 // 3. A refusal or failure leaves the destination as it was and says why in `message`.
 // 4. What takes the place of the data file after a repair or restore is written by the program:
 //    the tables and indexes of its own statements for the file's version (OwnSchemaFor), the
@@ -23,12 +24,17 @@
 //    definitions refuse (two rows of one key) refuse the whole, naming table, index and keys.
 //    Definitions replaced and tables or indexes added are said in `notice`.
 // 5. A rebuild counts each table's rows through the table and through every entry of each of
-//    its indexes, and reads round pages it cannot read. When the new file holds fewer rows than
-//    an index, the rows found only in the indexes are named (never written back: an index holds
-//    part of a row); a table without an index that the engine's check finds at fault is named
-//    as possibly short. Then the damaged original is kept beside the new data file and the
-//    outcome is not a success: the user keeps the new file or puts the original back
-//    (PutBackOriginal), which refuses once a seat has used the new one.
+//    its indexes, and reads round pages it cannot read, however many and wherever they lie:
+//    every row on a page that reads comes back (the file's pages, read by the program itself,
+//    tell which do), a file cut short is read as far as it goes. When the new file holds fewer
+//    rows than an index, the rows found only in the indexes are named (never written back: an
+//    index holds part of a row); a table without an index that the engine's check finds at
+//    fault is named as possibly short. A lost row that kept rows refer to comes back as a
+//    stand-in built only from what the file still tells, named with every column it did not
+//    tell; a lost version row and a lost operator "admin" are written anew, and said. Then the
+//    damaged original is kept beside the new data file and the outcome is not a success: the
+//    user keeps the new file or puts the original back (PutBackOriginal), which refuses once a
+//    seat has used the new one. A restore asks before it puts such a backup in place.
 // 6. Once a maintenance holds the data file alone it removes the staging files earlier runs
 //    that were cut off left beside it (made from this data file's name only).
 // 7. A data file reached through a symbolic link is maintained where the link leads, and the

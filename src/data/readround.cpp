@@ -8,7 +8,6 @@
 #include <QFile>
 
 #include <algorithm>
-#include <deque>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -32,10 +31,6 @@ bool stillReads(Database& db)
         return false;
     }
 }
-
-} // namespace
-
-namespace {
 
 std::function<void(const QString&)>& progressHook()
 {
@@ -64,17 +59,10 @@ SourceFile::SourceFile(QString path, QString key, std::unique_ptr<Database> hold
 {
 }
 
-SourceFile::SourceFile(Database& checked)
-    : m_fixed(&checked)
-{
-}
-
 SourceFile::~SourceFile() = default;
 
 Database& SourceFile::db()
 {
-    if (m_fixed)
-        return *m_fixed;
     if (!m_reader) {
         m_reader = m_cutShortPageSize ? Database::openCutShort(m_path, m_key, m_cutShortPageSize, false)
                                       : Database::openUntrusted(m_path, m_key, false);
@@ -85,13 +73,13 @@ Database& SourceFile::db()
 
 void SourceFile::settle()
 {
-    if (!m_fixed && m_reader && !stillReads(*m_reader))
+    if (m_reader && !stillReads(*m_reader))
         m_reader.reset();
 }
 
 const dao::FilePages* SourceFile::pages()
 {
-    if (!m_pagesRead && !m_fixed) {
+    if (!m_pagesRead) {
         m_pagesRead = true;
         m_pages = dao::FilePages::open(m_path, m_key);
     }
@@ -100,8 +88,7 @@ const dao::FilePages* SourceFile::pages()
 
 void SourceFile::restart()
 {
-    if (!m_fixed)
-        m_reader.reset();
+    m_reader.reset();
 }
 
 bool SourceFile::failed(const EngineError& e)
@@ -109,7 +96,7 @@ bool SourceFile::failed(const EngineError& e)
     // What a page that fails its checksum, or a malformed one, or the disk under it gives.
     const bool damage = e.number() == Err::UnrecognizedFormat || e.number() == Err::WrongPassword
                         || e.number() == Err::GenericEngine;
-    if (m_fixed || !damage)
+    if (!damage)
         return false;
     if (m_reader && !stillReads(*m_reader))
         m_reader.reset();
@@ -129,7 +116,7 @@ QStringList IndexesOf(Database& db, const QString& table)
 
 namespace {
 
-// The row id of the object of sqlite_master of that type and name; 0 when there is none.
+// The first page of the tree of the object of that type and name; 0 when there is none.
 qint64 rootOf(Database& db, const QString& type, const QString& name)
 {
     return db.scalar(QStringLiteral("SELECT rootpage FROM main.sqlite_master WHERE type = ? AND name = ?"), {type, name})

@@ -18,17 +18,16 @@
 namespace qz::data {
 
 // The file a rebuild reads. A page that fails its checksum leaves the connection that read it
-// failing every later statement: a data file, held for this program alone by another
-// connection from the first check until the new file is in place, is read through a
-// connection of its own, opened again after such a page. A backup to restore, checked whole
-// before, is read through its one connection.
+// failing every later statement: the file is read through a connection of its own, opened again
+// after such a page, while a data file is held for this program alone by another connection
+// from the first check until the new file is in place.
 class SourceFile {
 public:
     // The file at path, opened with key; hold is the connection that keeps it for this program
-    // alone, kept until the source goes. cutShortPageSize: the page size of a file shorter than
-    // its header says, read as far as it goes (dao::Database::openCutShort); 0 for any other.
+    // alone (none for a backup), kept until the source goes. cutShortPageSize: the page size of a
+    // file shorter than its header says, read as far as it goes (dao::Database::openCutShort); 0
+    // for any other.
     SourceFile(QString path, QString key, std::unique_ptr<dao::Database> hold, int cutShortPageSize = 0);
-    explicit SourceFile(dao::Database& checked);
     ~SourceFile();
 
     // The connection to read through: a new one after a failure left the last one failing.
@@ -39,9 +38,8 @@ public:
     // the last one had attached.
     void restart();
     // After a statement of db() failed with e: true when reading may go on (the next db() is a
-    // new connection where the last one no longer reads); false where there is only the one, and
-    // for what is no damage to read round (a lock another connection keeps, a key, a statement
-    // the file has no place for).
+    // new connection where the last one no longer reads); false for what is no damage to read
+    // round (a lock another connection keeps, a key, a statement the file has no place for).
     bool failed(const dao::EngineError& e);
     // Lets go of a reading connection a statement left failing without failing itself (the
     // engine's check reports a page it cannot read as a finding): the next db() is a new one.
@@ -51,7 +49,6 @@ public:
     const dao::FilePages* pages();
 
 private:
-    dao::Database* m_fixed = nullptr;
     int m_generation = 0;
     QString m_path;
     QString m_key;
