@@ -676,8 +676,11 @@ void takeBack(dao::Database& db, const Document& stored, PostingAnswers& answers
         }
     }
 
-    if (movedPartner && !info.partnerTable.isEmpty() && !info.amountColumn.isEmpty()) {
-        const QString partner = stored.headerText(info.partnerColumn);
+    const QString partner = info.partnerTable.isEmpty() ? QString() : stored.headerText(info.partnerColumn);
+    // A stored document that names no partner moved none when it was stored (a save refuses
+    // one without): a document a repair rebuilt from its lines, whose partner the file no longer
+    // told. Its take-back moves none either.
+    if (movedPartner && !partner.isEmpty() && !info.amountColumn.isEmpty()) {
         // A partner removed since the save: the user is told, and the take-back goes on, as
         // there is no amount left to correct.
         if (!movePartnerAmount(db, info.partnerTable, partner, -stored.headerNumber(info.amountColumn)))

@@ -1,6 +1,9 @@
 #include "data/filemaintenance.h"
 
 #include "data/passwords.h"
+#include "data/lostrows.h"
+#include "data/readround.h"
+#include "data/standins.h"
 #include "data/schema.h"
 #include "data/seats.h"
 #include "data/stockkey.h"
@@ -23,8 +26,6 @@
 #include <QSet>
 
 #include <algorithm>
-#include <deque>
-#include <limits>
 #include <optional>
 #include <cerrno>
 #include <cstdio>
@@ -114,9 +115,16 @@ void removeLeftovers(const QString& dataFile)
             folder.remove(name);
 }
 
+// Whether a seat could be at work on the file taken over: not on one cut short, which no
+// seat can open (and whose engine lock would be a write: it writes the header's page count).
+enum class Seats {
+    Possible,
+    None,
+};
+
 // Locks the live file and makes sure no other computer's seat is logged in. An empty text
 // means this connection now holds the file alone.
-QString takeOver(Database& live, const QStringList& clearSeats)
+QString takeOver(Database& live, const QStringList& clearSeats, Seats seated = Seats::Possible)
 {
     // The engine's locks show only a seat at work; a program that merely has the file open
     // (a second copy on this computer too) would go on writing into the file replaced under it.
@@ -124,6 +132,12 @@ QString takeOver(Database& live, const QStringList& clearSeats)
     // the file meanwhile waits for the new one instead of working on the old one.
     if (!dao::HoldAlone(live))
         return InUseText;
+    if (seated == Seats::None) {
+        removeLeftovers(live.name());
+        if (const std::function<void()>& held = heldHook())
+            held();
+        return QString();
+    }
     if (!lockExclusively(live)) {
         QStringList seats;
         try {
@@ -188,6 +202,7 @@ QString readVersion(Database& db)
 // What keeps a newly written data file from taking the place of another; empty when none.
 QStringList problemsOfNewFile(const QString& path)
 {
+    MaintenanceStep(QStringLiteral("正在检查新的数据文件"));
     try {
         auto db = Database::open(path, MainPassword(), true);
         QStringList problems = db->integrityCheck();
@@ -220,685 +235,112 @@ QString renameOver(const QString& from, const QString& to)
     return QString();
 }
 
-// Whether a connection still reads: a page that failed its checksum leaves the connection that
-// read it failing every later statement.
-bool stillReads(Database& db)
+
+// What the clerk asked for, for the words of a refusal.
+enum class Maintenance {
+    Compaction,
+    Repair,
+    Restore,
+};
+
+// The words of a refusal, after what the clerk did.
+struct MaintenanceWords {
+    QString failed;     // it went wrong
+    QString impossible; // it cannot be done to this file
+};
+
+const MaintenanceWords& wordsOf(Maintenance m)
 {
-    try {
-        db.scalar(QStringLiteral("PRAGMA user_version"));
-        return true;
-    } catch (const EngineError&) {
-        return false;
-    }
+    static const MaintenanceWords words[] = {
+        {QStringLiteral("压缩数据失败"), QStringLiteral("无法压缩")},
+        {QStringLiteral("修复数据失败"), QStringLiteral("无法修复")},
+        {QStringLiteral("恢复数据失败"), QStringLiteral("不能恢复")},
+    };
+    return words[int(m)];
 }
 
-// The data file a repair or compaction reads, held for this program alone. A page that fails its
-// checksum leaves the connection that read it failing every later statement: the file is read
-// through a connection of its own, opened again after such a page, while another connection
-// keeps the hold from the first check until the new file is in place. A backup to restore,
-// checked whole before, is read through its one connection.
-class SourceFile {
-public:
-    explicit SourceFile(QString path)
-        : m_path(std::move(path))
-    {
-    }
-    explicit SourceFile(Database& checked)
-        : m_fixed(&checked)
-    {
-    }
+QString failedWords(Maintenance m)
+{
+    return wordsOf(m).failed;
+}
 
-    // Opens the file and holds it (takeOver); the engine's own lock is let go again, so that the
-    // connections that read it may read. Empty when held; otherwise why not.
-    QString take(const QStringList& clearSeats)
-    {
+// Why a file that the engine would not open (e) cannot be read, as its pages tell when this
+// program can read them itself: the pages of its list of tables do not all read; or empty when it
+// is only cut short, to be read as far as it goes (*key and *pageSize then say how).
+QString unopenedFile(const QString& path, const QString& role, const EngineError& e, Maintenance m, QString* key,
+                     int* pageSize, const QString& otherwise)
+{
+    for (const QString& k : {MainPassword(), FallbackPassword()}) {
+        const std::unique_ptr<dao::FilePages> pages = dao::FilePages::open(path, k);
+        if (!pages)
+            continue;
+        if (const qint64 page = pages->firstUnreadable(1))
+            return role + QStringLiteral("'%1'中记录各表的数据页（第%2页）已损坏，不能得知其中有哪些表，").arg(path).arg(page)
+                   + wordsOf(m).impossible;
+        if (pages->pagesHeld() < pages->pagesSaid()) {
+            *key = k;
+            *pageSize = pages->pageSize();
+            return {};
+        }
+        std::fprintf(stderr, "qzgsp: %s: %d %s\n", QFile::encodeName(path).constData(), e.number(),
+                     e.text().toUtf8().constData());
+        return role + QStringLiteral("'%1'中各表的清单不能读出，").arg(path) + wordsOf(m).impossible;
+    }
+    return UnreadableFileText(path, e, role) + otherwise;
+}
+
+// Opens the data file a repair or compaction reads and holds it for this program alone
+// (takeOver); the engine's own lock is let go again, so that the connections that read it may
+// read. A file cut short is read as far as it goes (*cutShort). Empty when held, *source then
+// reading it; otherwise why not.
+QString takeSource(const QString& path, const QStringList& clearSeats, Maintenance m,
+                   std::unique_ptr<SourceFile>* source, bool* cutShort)
+{
+    std::unique_ptr<Database> hold;
+    QString key;
+    int shortPageSize = 0;
+    try {
+        hold = OpenWithEitherKey([&](const QString& k) {
+            auto db = Database::openUntrusted(path, k, false);
+            key = k;
+            return db;
+        });
+    } catch (const EngineError& e) {
+        if (e.number() == Err::Locked || e.number() == Err::FileInUse)
+            return InUseText;
+        if (e.number() == Err::FileNotFound)
+            return UnreadableFileText(path, e, QStringLiteral("数据文件")) + QStringLiteral("，数据文件未改动");
+        const QString why = unopenedFile(path, QStringLiteral("数据文件"), e, m, &key, &shortPageSize, QString());
+        if (!why.isEmpty())
+            return why + QStringLiteral("，数据文件未改动");
         try {
-            m_hold = OpenWithEitherKey([&](const QString& key) {
-                auto db = Database::openUntrusted(m_path, key, false);
-                m_key = key;
-                return db;
-            });
+            // Read only: any write to it would first write its header's page count anew.
+            hold = Database::openCutShort(path, key, shortPageSize, true);
         } catch (const EngineError& e) {
             if (e.number() == Err::Locked || e.number() == Err::FileInUse)
                 return InUseText;
-            return UnreadableFileText(m_path, e, QStringLiteral("数据文件")) + QStringLiteral("，数据文件未改动");
-        }
-        try {
-            const QString why = takeOver(*m_hold, clearSeats);
-            if (!why.isEmpty())
-                return why;
-        } catch (const EngineError& e) {
-            return QStringLiteral("压缩数据失败，数据文件未改动：") + e.text();
-        }
-        // The hold of the file keeps every other program out; the engine's exclusive lock would
-        // keep out this program's own reading connections too.
-        try {
-            m_hold->execute(QStringLiteral("PRAGMA main.locking_mode = NORMAL"));
-            m_hold->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
-        } catch (const EngineError&) {
-            // A page the take-over read (the seats) left this connection failing: the reading
-            // connections then find the file locked, and the maintenance is refused.
-        }
-        return QString();
-    }
-
-    // The connection to read through: a new one after a failure left the last one failing.
-    Database& db()
-    {
-        if (m_fixed)
-            return *m_fixed;
-        if (!m_reader) {
-            m_reader = Database::openUntrusted(m_path, m_key, false);
-            ++m_generation;
-        }
-        return *m_reader;
-    }
-    // Counts the connections db() has opened: a new one has nothing attached.
-    int generation() const { return m_generation; }
-    // Lets go of the reading connection (the next db() opens another): for a new file at a path
-    // the last one had attached.
-    void restart()
-    {
-        if (!m_fixed)
-            m_reader.reset();
-    }
-
-    // After a statement of db() failed with e: true when reading may go on (the next db() is a
-    // new connection where the last one no longer reads); false where there is only the one, and
-    // for what is no damage to read round (a lock another connection keeps, a key, a statement
-    // the file has no place for).
-    bool failed(const EngineError& e)
-    {
-        // What a page that fails its checksum, or a malformed one, or the disk under it gives.
-        const bool damage = e.number() == Err::UnrecognizedFormat || e.number() == Err::WrongPassword
-                            || e.number() == Err::GenericEngine;
-        if (m_fixed || !damage)
-            return false;
-        if (m_reader && !stillReads(*m_reader))
-            m_reader.reset();
-        return true;
-    }
-
-private:
-    Database* m_fixed = nullptr;
-    int m_generation = 0;
-    QString m_path;
-    QString m_key;
-    std::unique_ptr<Database> m_hold;
-    std::unique_ptr<Database> m_reader;
-};
-
-// What a file's tables hold, counted through each table itself (read without an index, as
-// a rebuild reads it) and through each of its indexes. A table page that lost cells behind a
-// valid checksum reads short; its indexes still count the rows.
-struct TableCount {
-    QString table;
-    qint64 rows = 0;                       // -1: a page of the table could not be read
-    QList<QPair<QString, qint64>> indexes; // the indexes that could be read, with their counts
-    bool unreadableIndex = false;          // one could not be read (damaged): the rebuild mends it
-
-    // Each index holds what the table holds, and each could be read.
-    bool agrees() const
-    {
-        return rows >= 0 && !unreadableIndex
-               && std::all_of(indexes.begin(), indexes.end(), [&](const auto& i) { return i.second == rows; });
-    }
-};
-
-// Rows of one table that its indexes hold and the new file does not.
-struct LostRows {
-    QString table;
-    qint64 count = 0; // -1: some are short, how many nobody can tell
-    QStringList rows; // each as far as the indexes describe it
-    QString why;      // for a count nobody can tell: why not
-};
-
-constexpr int LostRowsShown = 8;       // in the message, per table
-constexpr int LostRowsListed = 100000; // in the list beside the kept original
-
-QStringList indexesOf(Database& db, const QString& table)
-{
-    QStringList names;
-    db.forEachRow(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = ? ORDER BY rowid"),
-                  {table}, [&](const QVariantList& r) {
-                      names << r.value(0).toString();
-                      return true;
-                  });
-    return names;
-}
-
-// Counts the tables to be copied. What cannot be read is counted as such (the rebuild reads
-// round it); a connection a failure leaves failing is replaced.
-QList<TableCount> countRows(SourceFile& source, const QList<QPair<QString, QStringList>>& copies)
-{
-    QList<TableCount> out;
-    for (const auto& copy : copies) {
-        TableCount c;
-        c.table = copy.first;
-        const QString t = dao::quoteIdentifier(c.table);
-        try {
-            c.rows = source.db().scalar(QStringLiteral("SELECT count(*) FROM main.%1 NOT INDEXED").arg(t)).toLongLong();
-        } catch (const EngineError& e) {
-            if (!source.failed(e))
-                throw;
-            c.rows = -1;
-        }
-        for (const QString& index : indexesOf(source.db(), c.table)) {
-            try {
-                c.indexes.append({index, source.db().scalar(IndexEntriesStatement(c.table, index)).toLongLong()});
-            } catch (const EngineError& e) {
-                if (!source.failed(e))
-                    throw;
-                c.unreadableIndex = true;
-            }
-        }
-        out << c;
-    }
-    return out;
-}
-
-// The tables without an index whose pages the engine's quick check finds at fault. Nothing
-// counts their rows a second time, so a page that lost cells behind a valid checksum cannot
-// be told from a table that holds fewer rows.
-QStringList unindexedAtFault(SourceFile& source, const QList<TableCount>& counts)
-{
-    QStringList out;
-    for (const TableCount& c : counts) {
-        if (!c.indexes.isEmpty() || c.unreadableIndex)
-            continue;
-        try {
-            bool fault = false;
-            source.db().forEachRow(QStringLiteral("PRAGMA main.quick_check(%1)").arg(dao::quoteIdentifier(c.table)), {},
-                                   [&](const QVariantList& r) {
-                                       fault = r.value(0).toString() != QLatin1String("ok");
-                                       if (fault)
-                                           std::fprintf(stderr, "qzgsp: %s: %s\n", c.table.toUtf8().constData(),
-                                                        r.value(0).toString().toUtf8().constData());
-                                       return !fault;
-                                   });
-            if (fault)
-                out << c.table;
-        } catch (const EngineError& e) {
-            if (!source.failed(e))
-                throw;
-            out << c.table;
+            return UnreadableFileText(path, e, QStringLiteral("数据文件")) + QStringLiteral("，数据文件未改动");
         }
     }
-    return out;
-}
-
-// How many of the tables counted hold, in the file at path, the rows they held in the source.
-int rowsOf(const QString& path, const QList<TableCount>& counts)
-{
-    auto db = Database::open(path, MainPassword(), true);
-    int same = 0;
-    for (const TableCount& c : counts)
-        same += db->scalar(QStringLiteral("SELECT count(*) FROM main.%1 NOT INDEXED").arg(dao::quoteIdentifier(c.table)))
-                    .toLongLong()
-                == c.rows;
-    return same;
-}
-
-QString cellText(const QVariant& v)
-{
-    if (v.typeId() == QMetaType::QDateTime) {
-        const QDateTime d = v.toDateTime();
-        return d.time() == QTime(0, 0) ? d.date().toString(QStringLiteral("yyyy-MM-dd"))
-                                       : d.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    }
-    if (v.typeId() == QMetaType::Double)
-        return QString::number(v.toDouble(), 'g', 15);
-    return v.toString();
-}
-
-// A batch row the indexes hold gets its batch number back from its key: no index holds the
-// batch number itself.
-void addBatchFromKey(const QString& table, QHash<QString, QVariant>& row)
-{
-    const QString batch = QStringLiteral("批号");
-    if (table != QLatin1String("FCKC") || !row.value(batch).isNull())
-        return;
-    const QVariant key = row.value(QStringLiteral("Index"));
-    const QVariant room = row.value(QStringLiteral("库房"));
-    const QVariant drug = row.value(QStringLiteral("编号"));
-    if (key.isNull() || room.isNull() || drug.isNull())
-        return;
-    const QVariant price = row.value(QStringLiteral("进价"));
-    if (price.isNull())
-        return; // a batch ending in digits cannot be told from the price text
-    if (const std::optional<QString> b = BatchOfStockKey(key.toString(), room.toString(), drug.toString(), price.toDouble()))
-        row.insert(batch, *b);
-}
-
-// What the tables lost in the rebuild at staging, as far as their indexes tell: the rows an
-// index of the source holds and the new file does not (never written back: an index holds part
-// of a row), by their columns in the table's order; and the tables whose loss no index can
-// tell: pages that could not be read, or without an index and at fault (suspects).
-QList<LostRows> lostRows(SourceFile& source, const QString& staging, const QList<TableCount>& counts,
-                         const QHash<QString, qint64>& copied, const QStringList& unreadPages,
-                         const QStringList& suspects, const QList<QPair<QString, QStringList>>& copies)
-{
-    QList<LostRows> out;
-    std::unique_ptr<Database> rebuilt;
-    for (const TableCount& c : counts) {
-        qint64 held = c.rows;
-        for (const auto& [index, n] : c.indexes)
-            held = std::max(held, n);
-        const qint64 written = copied.value(c.table, 0);
-        const bool unread = unreadPages.contains(c.table);
-        if (held <= written && !unread && !suspects.contains(c.table))
-            continue;
-        LostRows lost;
-        lost.table = c.table;
-        if (c.indexes.isEmpty()) {
-            lost.count = -1;
-            lost.why = unread ? QStringLiteral("有数据页不能读出，又没有能读出的索引，不能得知少了哪些行")
-                              : QStringLiteral("此表没有索引，检查发现它的数据页有错，不能得知少了哪些行");
-            out << lost;
-            continue;
-        }
-        if (!rebuilt)
-            rebuilt = Database::open(staging, MainPassword(), true);
-        const QString t = dao::quoteIdentifier(c.table);
-        QSet<qint64> present;
-        rebuilt->forEachRow(QStringLiteral("SELECT rowid FROM main.%1").arg(t), {}, [&](const QVariantList& r) {
-            present.insert(r.value(0).toLongLong());
-            return true;
-        });
-        QMap<qint64, QHash<QString, QVariant>> found;
-        for (const auto& [index, n] : c.indexes) {
-            if (n <= written && !unread)
-                continue;
-            QStringList columns;
-            try {
-                source.db().forEachRow(QStringLiteral("PRAGMA main.index_info(%1)").arg(dao::quoteIdentifier(index)), {},
-                                       [&](const QVariantList& r) {
-                                           if (!r.value(2).isNull())
-                                               columns << r.value(2).toString();
-                                           return true;
-                                       });
-                QStringList quoted{QStringLiteral("rowid")};
-                for (const QString& col : columns)
-                    quoted << dao::quoteIdentifier(col);
-                // Read from the index alone: the table's pages no longer lead to these rows.
-                source.db().forEachRow(QStringLiteral("SELECT %1 FROM main.%2 INDEXED BY %3")
-                                           .arg(quoted.join(QStringLiteral(", ")), t, dao::quoteIdentifier(index)),
-                                       {}, [&](const QVariantList& r) {
-                                           const qint64 rowid = r.value(0).toLongLong();
-                                           if (present.contains(rowid))
-                                               return true;
-                                           QHash<QString, QVariant>& row = found[rowid];
-                                           for (int i = 0; i < columns.size(); ++i)
-                                               row.insert(columns.at(i), r.value(i + 1));
-                                           return true;
-                                       });
-            } catch (const EngineError& e) {
-                // The index counted but does not read whole: what it gave, and the others, still
-                // name rows.
-                if (!source.failed(e))
-                    throw;
-            }
-        }
-        lost.count = std::max<qint64>(held - written, found.size());
-        if (lost.count == 0) {
-            // Pages that could not be read held nothing the indexes know of.
-            continue;
-        }
-        QStringList order;
-        for (const auto& copy : copies)
-            if (copy.first == c.table)
-                order = copy.second;
-        for (auto it = found.begin(); it != found.end() && lost.rows.size() < LostRowsListed; ++it) {
-            addBatchFromKey(c.table, *it);
-            QStringList cells;
-            for (const QString& col : order)
-                if (!it->value(col).isNull())
-                    cells << col + QLatin1Char('=') + cellText(it->value(col));
-            lost.rows << cells.join(QStringLiteral("，"));
-        }
-        out << lost;
-    }
-    return out;
-}
-
-// Rows the program's definitions refuse once rebuilt: what and where, in the system's words.
-struct RowsRefused {
-    QString what;
-};
-
-// A statement of the source failed while its rows were being written: the write's failure,
-// kept apart from the source's so that it is never taken for a page that cannot be read.
-struct WriteFailed {
-    EngineError error;
-};
-
-// A new file at staging with the program's tables, bare.
-void createTables(const QString& staging, const OwnSchema& own)
-{
-    QFile::remove(staging);
-    QFile::remove(staging + QStringLiteral("-journal"));
-    auto fresh = Database::create(staging, MainPassword());
-    fresh->beginTrans();
-    for (const QString& s : own.tables)
-        fresh->execute(s);
-    fresh->commitTrans();
-}
-
-QString copyList(const QStringList& columns, const QString& prefix = QString())
-{
-    QStringList quoted{QStringLiteral("rowid")};
-    for (const QString& c : columns)
-        quoted << prefix + dao::quoteIdentifier(c);
-    return quoted.join(QStringLiteral(", "));
-}
-
-// Copies tables by column (and row id) through source, read without any index so that a
-// damaged index is never read, into the bare tables of the file attached as qz_rebuild, in one
-// transaction.
-void copyQuickly(Database& source, const QList<QPair<QString, QStringList>>& tables, QHash<QString, qint64>& copied)
-{
     try {
-        source.execute(QStringLiteral("BEGIN"));
-        for (const auto& [table, columns] : tables) {
-            const QString list = copyList(columns);
-            source.execute(QStringLiteral("INSERT INTO qz_rebuild.%1 (%2) SELECT %2 FROM main.%1 NOT INDEXED")
-                               .arg(dao::quoteIdentifier(table), list));
-            copied.insert(table, source.recordsAffected());
-        }
-        source.execute(QStringLiteral("COMMIT"));
-    } catch (...) {
-        try {
-            source.execute(QStringLiteral("ROLLBACK"));
-        } catch (const EngineError&) {
-            // The engine may have ended the transaction itself; the copy's own error goes on up.
-        }
-        throw;
-    }
-}
-
-// The new file at staging attached to source's connection as qz_rebuild (an attachment costs a
-// key derivation: it stays while the connection does), detached at the end.
-class Attachment {
-public:
-    Attachment(SourceFile& source, QString staging)
-        : m_source(source)
-        , m_staging(std::move(staging))
-    {
-    }
-    ~Attachment()
-    {
-        if (m_on != m_source.generation())
-            return;
-        try {
-            m_source.db().execute(QStringLiteral("DETACH DATABASE qz_rebuild"));
-        } catch (const EngineError&) {
-            // Closing the connection detaches it anyway.
-        }
-    }
-    Attachment(const Attachment&) = delete;
-    Attachment& operator=(const Attachment&) = delete;
-
-    Database& db()
-    {
-        Database& db = m_source.db();
-        if (m_on != m_source.generation()) {
-            db.execute(QStringLiteral("ATTACH DATABASE ? AS qz_rebuild KEY ?"), {m_staging, MainPassword()});
-            db.execute(QStringLiteral("PRAGMA foreign_keys = OFF")); // rows arrive table by table
-            m_on = m_source.generation();
-        }
-        return db;
-    }
-
-private:
-    SourceFile& m_source;
-    QString m_staging;
-    int m_on = -1;
-};
-
-constexpr qint64 FirstRowid = std::numeric_limits<qint64>::min();
-constexpr qint64 LastRowid = std::numeric_limits<qint64>::max();
-// Looks for readable pages inside a stretch of row ids that could not be read, at most this
-// many failing looks a table: each costs a new connection.
-constexpr int FailedLooksPerTable = 16;
-
-// The row ids a table's first readable index holds, in order; empty when none reads whole.
-std::vector<qint64> rowidsFromIndexes(SourceFile& source, const QString& table)
-{
-    for (const QString& index : indexesOf(source.db(), table)) {
-        std::vector<qint64> ids;
-        try {
-            source.db().forEachRow(QStringLiteral("SELECT rowid FROM main.%1 INDEXED BY %2 ORDER BY rowid")
-                                       .arg(dao::quoteIdentifier(table), dao::quoteIdentifier(index)),
-                                   {}, [&](const QVariantList& r) {
-                                       ids.push_back(r.value(0).toLongLong());
-                                       return true;
-                                   });
-            return ids;
-        } catch (const EngineError& e) {
-            if (!source.failed(e))
-                throw;
-        }
-    }
-    return {};
-}
-
-// Copies what can be read of one table into the bare table at staging, going round the pages
-// that cannot: read forward until a page fails, backward from the end until one fails, then
-// look inside the stretch between for pages that read (by halves, at the row ids an index
-// names where one reads, else at the middle of the stretch). Rows are read as stored (no
-// declared type reads them, so nothing is converted) and written through a connection of the
-// new file's own. Returns the rows written; *unread is set when some could not be read.
-qint64 copyRound(SourceFile& source, const QString& staging, const QString& table, const QStringList& columns,
-                 bool* unread)
-{
-    const QString t = dao::quoteIdentifier(table);
-    QStringList marks(columns.size() + 1, QStringLiteral("?"));
-    const QString insert =
-        QStringLiteral("INSERT INTO main.%1 (%2) VALUES (%3)").arg(t, copyList(columns), marks.join(QStringLiteral(", ")));
-    const QString scan = QStringLiteral("SELECT %1 FROM main.%2 NOT INDEXED WHERE rowid BETWEEN ? AND ? ORDER BY rowid %3")
-                             .arg(copyList(columns, QStringLiteral("+")), t);
-    const QString look =
-        QStringLiteral("SELECT rowid FROM main.%1 NOT INDEXED WHERE rowid BETWEEN ? AND ? ORDER BY rowid LIMIT 1").arg(t);
-
-    auto sink = Database::open(staging, MainPassword());
-    sink->execute(QStringLiteral("PRAGMA foreign_keys = OFF"));
-    sink->beginTrans();
-    qint64 written = 0;
-    int failedLooks = 0;
-    std::vector<qint64> known; // read once the first page fails
-    bool knownRead = false;
-
-    // Reads [lo, hi] one way until done (true) or a page fails (false); *edge is the last row id
-    // read, when any was.
-    const auto read = [&](qint64 lo, qint64 hi, bool down, std::optional<qint64>* edge) {
-        try {
-            source.db().forEachRow(scan.arg(down ? QStringLiteral("DESC") : QString()), {lo, hi},
-                                   [&](const QVariantList& row) {
-                                       try {
-                                           sink->execute(insert, row);
-                                       } catch (const EngineError& e) {
-                                           throw WriteFailed{e};
-                                       }
-                                       ++written;
-                                       *edge = row.value(0).toLongLong();
-                                       return true;
-                                   });
-            return true;
-        } catch (const EngineError& e) {
-            if (!source.failed(e))
-                throw;
-            *unread = true;
-            return false;
-        }
-    };
-
-    // Stretches of row ids still to read: scanned first, or only looked into.
-    struct Stretch {
-        qint64 lo, hi;
-        bool scan;
-        bool rowAtStart = false; // a look found a row at lo: its page reads, the row may not
-    };
-    std::deque<Stretch> todo{{FirstRowid, LastRowid, true}};
-    while (!todo.empty()) {
-        Stretch s = todo.front();
-        todo.pop_front();
-        if (s.lo > s.hi)
-            continue;
-        if (s.scan) {
-            std::optional<qint64> edge;
-            if (read(s.lo, s.hi, false, &edge))
-                continue;
-            if (!edge && s.rowAtStart) {
-                // The row itself does not read (a page of its own long content): past it.
-                if (++failedLooks < FailedLooksPerTable && s.lo < s.hi)
-                    todo.push_back({s.lo + 1, s.hi, true});
-                continue;
-            }
-            if (edge) {
-                if (*edge == s.hi)
-                    continue;
-                s.lo = *edge + 1;
-            }
-            edge.reset();
-            if (read(s.lo, s.hi, true, &edge))
-                continue;
-            if (edge) {
-                if (*edge == s.lo)
-                    continue;
-                s.hi = *edge - 1;
-            }
-        }
-        // s: rows that could not be read at its ends; inside it, pages that read may remain.
-        if (failedLooks >= FailedLooksPerTable)
-            continue;
-        if (!knownRead) {
-            knownRead = true;
-            known = rowidsFromIndexes(source, table);
-        }
-        qint64 middle = s.lo + (s.hi - s.lo) / 2;
-        if (!known.empty()) {
-            const auto first = std::lower_bound(known.begin(), known.end(), s.lo);
-            const auto last = std::upper_bound(first, known.end(), s.hi);
-            if (first == last)
-                continue; // the indexes know of no row here
-            middle = *(first + (last - first) / 2);
-        }
-        std::optional<qint64> found;
-        bool looked = false;
-        try {
-            const QVariant v = source.db().scalar(look, {middle, s.hi});
-            looked = true;
-            if (!v.isNull())
-                found = v.toLongLong();
-        } catch (const EngineError& e) {
-            if (!source.failed(e))
-                throw;
-            ++failedLooks;
-        }
-        if (!looked) {
-            if (middle > s.lo)
-                todo.push_back({s.lo, middle - 1, false});
-            if (middle < s.hi)
-                todo.push_back({middle + 1, s.hi, false});
-            continue;
-        }
-        if (middle > s.lo)
-            todo.push_back({s.lo, middle - 1, false});
-        if (found)
-            todo.push_back({*found, s.hi, true, true});
-    }
-    sink->commitTrans();
-    return written;
-}
-
-// Makes the indexes of own in the rebuilt file at staging. Two rows that one of them keys alike
-// (keys equal but for case where the source compared them by case, a key the source had no
-// unique index for) are refused, naming the table, the index and the keys.
-void buildIndexes(const QString& staging, const OwnSchema& own, qint64 version)
-{
-    auto fresh = Database::open(staging, MainPassword());
-    fresh->beginTrans();
-    for (int i = 0; i < own.indexes.size(); ++i) {
-        try {
-            fresh->execute(own.indexes.at(i));
-        } catch (const EngineError& e) {
-            if (e.number() != Err::DuplicateKey || i >= own.indexDefinitions.size())
-                throw;
-            fresh->rollback();
-            const OwnIndex& index = own.indexDefinitions.at(i);
-            QStringList key, present;
-            for (const QString& c : index.columns) {
-                key << QStringLiteral("ifnull(quote(%1), 'NULL')").arg(dao::quoteIdentifier(c));
-                present << dao::quoteIdentifier(c) + QStringLiteral(" IS NOT NULL");
-            }
-            QStringList grouped;
-            for (const QString& c : index.columns)
-                grouped << dao::quoteIdentifier(c);
-            QStringList clashes;
-            // Grouped under the new file's own collations: the keys the index refused as equal.
-            fresh->forEachRow(QStringLiteral("SELECT group_concat(%1, '、') FROM main.%2 WHERE %3 GROUP BY %4 "
-                                             "HAVING count(*) > 1 LIMIT 5")
-                                  .arg(key.join(QStringLiteral(" || '+' || ")), dao::quoteIdentifier(index.table),
-                                       present.join(QStringLiteral(" AND ")), grouped.join(QStringLiteral(", "))),
-                              {}, [&](const QVariantList& r) {
-                                  clashes << r.value(0).toString();
-                                  return true;
-                              });
-            throw RowsRefused{QStringLiteral("中表'%1'有按本系统的唯一索引'%2'相同的行（%3）")
-                                  .arg(index.table, index.name, clashes.join(QStringLiteral("；")))};
-        }
-    }
-    fresh->execute(QStringLiteral("PRAGMA user_version = %1").arg(version));
-    fresh->commitTrans();
-}
-
-// What a rebuild wrote: the rows per table, and the tables with pages it could not read.
-struct Rebuilt {
-    QHash<QString, qint64> copied;
-    QStringList unreadPages;
-};
-
-// Gives the rows of source the program's own schema in a new file at staging: the tables bare,
-// their rows copied column by column (and row id) read without any index, so a damaged index is
-// never read, and only then the indexes built from those rows. A page of the source that cannot
-// be read is gone round where the source can be read again (a held data file): every table is
-// then copied on its own, those with such a page round it. Throws RowsRefused for rows the
-// program's definitions refuse.
-Rebuilt rebuildOwn(SourceFile& source, const QString& staging, const OwnSchema& own)
-{
-    const qint64 version = source.db().scalar(QStringLiteral("PRAGMA main.user_version")).toLongLong();
-    Rebuilt out;
-    createTables(staging, own);
-    try {
-        Attachment attached(source, staging);
-        copyQuickly(attached.db(), own.copies, out.copied);
+        const QString why = takeOver(*hold, clearSeats, shortPageSize ? Seats::None : Seats::Possible);
+        if (!why.isEmpty())
+            return why;
     } catch (const EngineError& e) {
-        if (!source.failed(e))
-            throw;
-        out.copied.clear();
-        source.restart();
-        createTables(staging, own);
-        Attachment attached(source, staging);
-        for (const auto& copy : own.copies) {
-            try {
-                copyQuickly(attached.db(), {copy}, out.copied);
-            } catch (const EngineError& e) {
-                if (!source.failed(e))
-                    throw;
-                // What the failed copy wrote was rolled back with it.
-                bool unread = false;
-                try {
-                    out.copied.insert(copy.first, copyRound(source, staging, copy.first, copy.second, &unread));
-                } catch (const WriteFailed& w) {
-                    throw w.error;
-                }
-                if (unread)
-                    out.unreadPages << copy.first;
-            }
-        }
+        return failedWords(m) + QStringLiteral("，数据文件未改动：") + e.text();
     }
-    buildIndexes(staging, own, version);
-    return out;
+    // The hold of the file keeps every other program out; the engine's exclusive lock would
+    // keep out this program's own reading connections too.
+    try {
+        hold->execute(QStringLiteral("PRAGMA main.locking_mode = NORMAL"));
+        hold->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    } catch (const EngineError&) {
+        // A page the take-over read (the seats) left this connection failing: the reading
+        // connections then find the file locked, and the maintenance is refused.
+    }
+    *cutShort = shortPageSize != 0;
+    *source = std::make_unique<SourceFile>(path, key, std::move(hold), shortPageSize);
+    return QString();
 }
 
 // The path a maintenance works on: the file itself where dataFile is a symbolic link to it (the
@@ -930,17 +372,6 @@ QString newFileRefusal(const QString& failurePrefix, const QStringList& problems
 {
     return failurePrefix + QStringLiteral("新数据未通过检查（") + ReadableFindings(problems).value(0)
            + QStringLiteral("），数据文件未改动");
-}
-
-// Checks a staged data file and puts it in place of dataFile; removes it on any failure.
-MaintenanceResult installStaged(const QString& staging, const QString& dataFile, const QString& failurePrefix)
-{
-    const QStringList problems = problemsOfNewFile(staging);
-    if (!problems.isEmpty()) {
-        QFile::remove(staging);
-        return refused(newFileRefusal(failurePrefix, problems));
-    }
-    return installChecked(staging, dataFile, failurePrefix);
 }
 
 // What the user is told of a file given the program's own schema: the definitions replaced,
@@ -989,97 +420,13 @@ QString keepOriginal(const QString& dataFile, const QString& kept)
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
-// Where the full list of a repair's lost rows is written: beside the kept original.
-QString lostRowsListPath(const QString& kept)
-{
-    const QFileInfo fi(kept);
-    return fi.absoluteDir().filePath(fi.completeBaseName() + QStringLiteral("-丢失的行.txt"));
-}
-
-// Writes every lost row to the list; empty on success, else why not.
-QString writeLostRowsList(const QString& path, const QList<LostRows>& lost)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return f.errorString();
-    for (const LostRows& l : lost) {
-        if (l.count < 0) {
-            f.write(QStringLiteral("表'%1'可能缺少行（%2）\n").arg(l.table, l.why).toUtf8());
-            continue;
-        }
-        f.write(QStringLiteral("表'%1'少了%2行：\n").arg(l.table).arg(l.count).toUtf8());
-        for (const QString& row : l.rows)
-            f.write((row + QLatin1Char('\n')).toUtf8());
-    }
-    return f.error() == QFileDevice::NoError ? QString() : f.errorString();
-}
-
-QString lostRowsMessage(const QString& dataFile, const QString& kept, const QString& list, const QList<LostRows>& lost)
+QString lostRowsMessage(const QString& dataFile, const QString& kept, const QString& list, const RebuildReport& report)
 {
     QStringList lines;
     lines << QStringLiteral("数据文件'%1'已重建，但原文件已损坏，以下数据未能找回：").arg(dataFile);
-    for (const LostRows& l : lost) {
-        if (l.count < 0) {
-            lines << QStringLiteral("表'%1'可能缺少行（%2）").arg(l.table, l.why);
-            continue;
-        }
-        lines << QStringLiteral("表'%1'少了%2行").arg(l.table).arg(l.count)
-                     + (l.rows.isEmpty() ? QString() : QStringLiteral("，据索引为："));
-        for (const QString& row : l.rows.mid(0, LostRowsShown))
-            lines << QStringLiteral("  ") + row;
-        if (l.count > LostRowsShown && !l.rows.isEmpty())
-            lines << QStringLiteral("  ……");
-    }
-    if (std::any_of(lost.begin(), lost.end(), [](const LostRows& l) { return l.count >= 0; }))
-        lines << QStringLiteral("这些行只在索引中留有部分内容，没有写回数据文件，请按原始单据核对后重新录入。");
-    if (!list.isEmpty())
-        lines << QStringLiteral("全部未能找回的行列在'%1'。").arg(list);
+    lines << LostRowsLines(report, list);
     lines << QStringLiteral("损坏的原数据文件已保存为'%1'。").arg(kept);
     return lines.join(QLatin1Char('\n'));
-}
-
-// The checks of a backup before it may become the data file.
-MaintenanceResult checkBackup(const QString& backupFile, std::unique_ptr<Database>* keep)
-{
-    std::unique_ptr<Database> backup;
-    try {
-        // Writable: the copy into the new data file runs through this connection. A backup of
-        // a file under the older key is the program's as much as the file itself.
-        backup = OpenUntrustedWithDataKey(backupFile, false);
-    } catch (const EngineError& e) {
-        if (e.number() == Err::FileNotFound)
-            return refused(QStringLiteral("找不到备份数据'") + backupFile + QStringLiteral("'"));
-        return refused(UnreadableFileText(backupFile, e, QStringLiteral("备份数据")) + QStringLiteral("，不能恢复"));
-    }
-    const QString why = UntrustedFileRefusal(*backup, backupFile, QStringLiteral("不能恢复"));
-    if (!why.isEmpty())
-        return refused(QStringLiteral("备份数据") + why);
-    // A column the program's table has no place for: copying the table would drop it.
-    if (const SchemaComparison found = comparisonOf(*backup); !found.unplaceable.isEmpty())
-        return refused(QStringLiteral("备份数据'") + backupFile + QStringLiteral("'中有本系统没有的列（")
-                       + listed(found.unplaceable) + QStringLiteral("），不能恢复"));
-    try {
-        const QString ver = readVersion(*backup);
-        if (!IsKnownDataVersion(ver))
-            return refused(QStringLiteral("备份数据的版本'") + ver + QStringLiteral("'本系统不能识别，不能恢复"));
-        // Its structure only: its references are checked in the file rebuilt from it, with the
-        // program's keys (without the catalogue's unique key, the engine cannot check them here).
-        QStringList problems;
-        backup->forEachRow(QStringLiteral("PRAGMA main.integrity_check"), {}, [&](const QVariantList& row) {
-            if (row.value(0).toString() != QLatin1String("ok"))
-                problems << row.value(0).toString();
-            return true;
-        });
-        if (!problems.isEmpty())
-            return refused(DamagedFileText(backupFile, QStringLiteral("备份数据"), problems) + QStringLiteral("，不能恢复"));
-    } catch (const EngineError& e) {
-        if (e.number() == Err::TableNotFound || e.number() == Err::ItemNotFound)
-            return refused(QStringLiteral("'") + backupFile + QStringLiteral("'不是本系统的数据文件，不能恢复"));
-        return refused(DamagedFileText(backupFile, QStringLiteral("备份数据"), {e.text()}) + QStringLiteral("，不能恢复"));
-    }
-    if (keep)
-        *keep = std::move(backup);
-    return done();
 }
 
 // Opens the live data file for a restore and takes it over. A missing file, or one that does
@@ -1261,28 +608,159 @@ MaintenanceResult BackupDataFile(const QString& dataFile, const QString& target)
 
 namespace {
 
-enum class Rebuild {
-    WhenNotOwn, // a sound file of the program's own statements is copied by the engine's export
-    Always,
+// The version row of the source; none when it cannot be read (its page does not read, or the
+// row is gone).
+std::optional<QString> versionOf(SourceFile& source)
+{
+    try {
+        std::optional<QString> ver;
+        source.db().forEachRow(QStringLiteral("SELECT \"Ver\" FROM \"System\""), {}, [&](const QVariantList& r) {
+            ver = r.value(0).toString();
+            return false;
+        });
+        return ver;
+    } catch (const EngineError& e) {
+        if (!source.failed(e))
+            throw;
+        return std::nullopt;
+    }
+}
+
+// Rebuilds source into staging (RebuildOwn) and completes the new file with what the damage took
+// and it cannot do without: the version row (when version is set: the row could not be read),
+// stand-ins for the rows kept rows refer to, the operator "admin". Says what was lost and written.
+RebuildReport rebuildReported(SourceFile& source, const QString& staging, const OwnSchema& own,
+                              const QList<TableCount>& counts, const QStringList& suspects, const QString& version)
+{
+    const Rebuilt rebuilt = RebuildOwn(source, staging, own);
+    RebuildReport report;
+    report.lost = LostRowsOf(source, staging, counts, rebuilt, suspects, own.copies);
+    if (!version.isEmpty()) {
+        report.notes << WriteVersionRow(staging, version, QDate::currentDate());
+        // Its one row is written anew whole: nothing of it is missing.
+        report.lost.removeIf([](const LostRows& l) { return l.table == QLatin1String("System"); });
+    }
+    report.standIns = WriteStandIns(staging, report.lost);
+    const QString admin = WriteAdminIfLost(staging, report.lost);
+    if (!admin.isEmpty())
+        report.notes << admin;
+    return report;
+}
+
+// A backup to restore, opened for reading: the key that opened it, and how it reads.
+struct Backup {
+    std::unique_ptr<SourceFile> source;
+    std::optional<QString> version; // none: its version row cannot be read
+    QString inferred;               // the version its tables tell, where the row cannot be read
+    SchemaComparison found;
+    QStringList damage; // what the engine's check finds damaged in it
+    bool cutShort = false;
 };
 
-MaintenanceResult maintainInPlace(const QString& dataFile, const QStringList& clearSeats,
-                                  const QStringList& dropObjects, Rebuild rebuild)
+// The checks of a backup before it may become the data file: it opens with a key of the
+// program (read as far as it goes where it is cut short), holds only the program's objects and
+// columns, and a version the program knows, or one its tables tell where the version row cannot
+// be read. Damaged pages are no reason to refuse: the restore reads round them as a repair does.
+MaintenanceResult checkBackup(const QString& backupFile, Backup* out)
 {
-    const QString failed = QStringLiteral("压缩数据失败，数据文件未改动：");
+    const QString cannot = QStringLiteral("，不能恢复");
+    QString key;
+    int shortPageSize = 0;
+    std::unique_ptr<Database> first;
+    try {
+        // A backup of a file under the older key is the program's as much as the file itself.
+        first = OpenWithEitherKey([&](const QString& k) {
+            auto db = Database::openUntrusted(backupFile, k, false);
+            key = k;
+            return db;
+        });
+    } catch (const EngineError& e) {
+        if (e.number() == Err::FileNotFound)
+            return refused(QStringLiteral("找不到备份数据'") + backupFile + QStringLiteral("'"));
+        const QString why =
+            unopenedFile(backupFile, QStringLiteral("备份数据"), e, Maintenance::Restore, &key, &shortPageSize, cannot);
+        if (!why.isEmpty())
+            return refused(why);
+    }
+    first.reset();
+    out->cutShort = shortPageSize != 0;
+    out->source = std::make_unique<SourceFile>(backupFile, key, nullptr, shortPageSize);
+    SourceFile& source = *out->source;
+    try {
+        out->found = comparisonOf(source.db());
+        if (!out->found.foreign.isEmpty())
+            return refused(QStringLiteral("备份数据'") + backupFile + QStringLiteral("'中有不属于本系统的对象（")
+                           + listed(out->found.foreign) + QStringLiteral("），不能恢复"));
+        // A column the program's table has no place for: copying the table would drop it.
+        if (!out->found.unplaceable.isEmpty())
+            return refused(QStringLiteral("备份数据'") + backupFile + QStringLiteral("'中有本系统没有的列（")
+                           + listed(out->found.unplaceable) + QStringLiteral("），不能恢复"));
+        source.settle();
+        out->version = versionOf(source);
+        if (out->version && !IsKnownDataVersion(*out->version))
+            return refused(QStringLiteral("备份数据的版本'") + *out->version + QStringLiteral("'本系统不能识别，不能恢复"));
+        source.settle();
+        if (!out->version)
+            out->inferred = VersionByColumns(source.db());
+        // Its structure only: its references are checked in the file rebuilt from it, with the
+        // program's keys (without the catalogue's unique key, the engine cannot check them here).
+        try {
+            source.db().forEachRow(QStringLiteral("PRAGMA main.integrity_check"), {}, [&](const QVariantList& row) {
+                if (row.value(0).toString() != QLatin1String("ok"))
+                    out->damage << row.value(0).toString();
+                return true;
+            });
+        } catch (const EngineError& e) {
+            if (!source.failed(e))
+                throw;
+            out->damage << e.text();
+        }
+        source.settle();
+    } catch (const EngineError& e) {
+        if (e.number() == Err::TableNotFound || e.number() == Err::ItemNotFound)
+            return refused(QStringLiteral("'") + backupFile + QStringLiteral("'不是本系统的数据文件，不能恢复"));
+        return refused(DamagedFileText(backupFile, QStringLiteral("备份数据"), {e.text()}) + cannot);
+    }
+    return done();
+}
+
+// Where the rows a restore could not read from a backup are listed: beside the data file, named
+// after the backup (which may lie on a medium that cannot be written).
+QString restoreListPath(const QString& dataFile, const QString& backupFile)
+{
+    return LostRowsListPath(QFileInfo(dataFile).absoluteDir().filePath(QFileInfo(backupFile).fileName()));
+}
+
+QString joined(const QStringList& parts)
+{
+    QStringList nonEmpty = parts;
+    nonEmpty.removeAll(QString());
+    return nonEmpty.join(QLatin1Char('\n'));
+}
+
+MaintenanceResult maintainInPlace(const QString& dataFile, const QStringList& clearSeats,
+                                  const QStringList& dropObjects, Maintenance m)
+{
+    const QString failed = failedWords(m) + QStringLiteral("，数据文件未改动：");
     const QString path = resolvedPath(dataFile);
-    SourceFile source(path);
-    const QString why = source.take(clearSeats);
+    std::unique_ptr<SourceFile> held;
+    bool cutShort = false;
+    const QString why = takeSource(path, clearSeats, m, &held, &cutShort);
     if (!why.isEmpty())
         return refused(why);
+    SourceFile& source = *held;
 
     const QString staging = stagingPathFor(path);
     SchemaComparison found;
-    QList<LostRows> lost;
+    RebuildReport report;
+    if (cutShort)
+        report.notes << QStringLiteral("数据文件'%1'比它的开头所记的短（文件不完整），已按现有的数据页重建。").arg(dataFile);
     try {
-        const QString version = readVersion(source.db());
-        if (!IsKnownDataVersion(version))
-            return refused(QStringLiteral("数据文件的版本'") + version + QStringLiteral("'本系统不能识别，数据文件未改动"));
+        const std::optional<QString> readVersion = versionOf(source);
+        if (readVersion && !IsKnownDataVersion(*readVersion))
+            return refused(QStringLiteral("数据文件的版本'") + *readVersion + QStringLiteral("'本系统不能识别，数据文件未改动"));
+        source.settle();
+        const QString version = readVersion ? *readVersion : VersionByColumns(source.db());
         found = comparisonOf(source.db());
         if (!found.unplaceable.isEmpty())
             return refused(QStringLiteral("数据文件'") + dataFile + QStringLiteral("'中有本系统没有的列（")
@@ -1297,20 +775,20 @@ MaintenanceResult maintainInPlace(const QString& dataFile, const QStringList& cl
             return r;
         }
         const OwnSchema own = OwnSchemaFor(source.db(), version);
-        const QList<TableCount> counts = countRows(source, own.copies);
-        const QStringList suspects = unindexedAtFault(source, counts);
+        const QList<TableCount> counts = CountRows(source, own.copies);
+        const QStringList suspects = UnindexedAtFault(source, counts);
         // The engine's export copies each index as it stands instead of building it again (a
         // fifth of the time), and the definitions as the file holds them: only for a file that
         // holds exactly the program's statements and whose every index counts what its table
         // holds. A copy that then fails its check is rebuilt all the same.
         bool exported = false;
-        if (rebuild == Rebuild::WhenNotOwn && suspects.isEmpty()
+        if (m == Maintenance::Compaction && readVersion && !cutShort && suspects.isEmpty()
             && std::all_of(counts.begin(), counts.end(), [](const TableCount& c) { return c.agrees(); })
             && HoldsOnlyOwnStatements(source.db(), own)) {
             QFile::remove(staging);
             try {
                 source.db().compactTo(staging, MainPassword());
-                exported = rowsOf(staging, counts) == counts.size() && problemsOfNewFile(staging).isEmpty();
+                exported = RowsOf(staging, counts) == counts.size() && problemsOfNewFile(staging).isEmpty();
             } catch (const EngineError& e) {
                 // A page the export stops at: the rebuild reads round it.
                 if (!source.failed(e))
@@ -1320,12 +798,15 @@ MaintenanceResult maintainInPlace(const QString& dataFile, const QStringList& cl
                 QFile::remove(staging);
         }
         if (!exported) {
-            const Rebuilt rebuilt = rebuildOwn(source, staging, own);
-            lost = lostRows(source, staging, counts, rebuilt.copied, rebuilt.unreadPages, suspects, own.copies);
+            const RebuildReport rebuilt =
+                rebuildReported(source, staging, own, counts, suspects, readVersion ? QString() : version);
+            report.lost = rebuilt.lost;
+            report.standIns = rebuilt.standIns;
+            report.notes << rebuilt.notes;
             const QStringList problems = problemsOfNewFile(staging);
             if (!problems.isEmpty()) {
                 QFile::remove(staging);
-                return refused(newFileRefusal(QStringLiteral("压缩数据失败："), problems));
+                return refused(newFileRefusal(failedWords(m) + QStringLiteral("："), problems));
             }
         }
     } catch (const RowsRefused& r) {
@@ -1338,10 +819,10 @@ MaintenanceResult maintainInPlace(const QString& dataFile, const QStringList& cl
                                      ? DamagedFileText(dataFile, QStringLiteral("数据文件"), {e.text()})
                                      : e.text()));
     }
-    if (lost.isEmpty()) {
-        MaintenanceResult r = installChecked(staging, path, QStringLiteral("压缩数据失败："));
+    if (!report.lossy()) {
+        MaintenanceResult r = installChecked(staging, path, failedWords(m) + QStringLiteral("："));
         if (r.ok)
-            r.notice = ownSchemaNotice(QStringLiteral("数据文件"), found, found.foreign);
+            r.notice = joined({ownSchemaNotice(QStringLiteral("数据文件"), found, found.foreign), report.notes.join(QLatin1Char('\n'))});
         return r;
     }
     // Rows are short: the new file still beats the damaged one for work, but the damaged one
@@ -1354,16 +835,16 @@ MaintenanceResult maintainInPlace(const QString& dataFile, const QStringList& cl
                        + QStringLiteral("）"));
     }
     FileIdentity installed;
-    MaintenanceResult r = installChecked(staging, path, QStringLiteral("压缩数据失败："), &installed);
+    MaintenanceResult r = installChecked(staging, path, failedWords(m) + QStringLiteral("："), &installed);
     if (!r.ok) {
         QFile::remove(kept);
         return r;
     }
     r.ok = false;
-    QString list = lostRowsListPath(kept);
-    if (!writeLostRowsList(list, lost).isEmpty())
+    QString list = LostRowsListPath(kept);
+    if (!WriteLostRowsList(list, report))
         list.clear(); // the message names the rows it can
-    r.message = lostRowsMessage(dataFile, kept, list, lost);
+    r.message = lostRowsMessage(dataFile, kept, list, report);
     r.keptOriginal = kept;
     r.installed = installed;
     r.notice = ownSchemaNotice(QStringLiteral("数据文件"), found, found.foreign);
@@ -1375,13 +856,13 @@ MaintenanceResult maintainInPlace(const QString& dataFile, const QStringList& cl
 MaintenanceResult CompactDataFileInPlace(const QString& dataFile, const QStringList& clearSeats,
                                          const QStringList& dropObjects)
 {
-    return maintainInPlace(dataFile, clearSeats, dropObjects, Rebuild::WhenNotOwn);
+    return maintainInPlace(dataFile, clearSeats, dropObjects, Maintenance::Compaction);
 }
 
 MaintenanceResult RepairDataFileInPlace(const QString& dataFile, const QStringList& clearSeats,
                                         const QStringList& dropObjects)
 {
-    return maintainInPlace(dataFile, clearSeats, dropObjects, Rebuild::Always);
+    return maintainInPlace(dataFile, clearSeats, dropObjects, Maintenance::Repair);
 }
 
 MaintenanceResult PutBackOriginal(const QString& dataFile, const MaintenanceResult& repair)
@@ -1442,19 +923,22 @@ MaintenanceResult CheckRestore(const QString& backupFile, const QString& dataFil
 {
     if (IsSameFile(backupFile, dataFile))
         return refused(SameFileText);
-    MaintenanceResult r = checkBackup(backupFile, nullptr);
+    Backup backup;
+    MaintenanceResult r = checkBackup(backupFile, &backup);
     if (!r.ok)
         return r;
+    backup.source.reset();
     std::unique_ptr<Database> live;
     return takeOverForRestore(resolvedPath(dataFile), &live, clearSeats); // the lock ends with live
 }
 
-MaintenanceResult RestoreDataFile(const QString& backupFile, const QString& dataFile, const QStringList& clearSeats)
+MaintenanceResult RestoreDataFile(const QString& backupFile, const QString& dataFile, const QStringList& clearSeats,
+                                  const std::function<bool(const QString& loss)>& keepGoing)
 {
     if (IsSameFile(backupFile, dataFile))
         return refused(SameFileText);
     const QString path = resolvedPath(dataFile);
-    std::unique_ptr<Database> backup;
+    Backup backup;
     MaintenanceResult r = checkBackup(backupFile, &backup);
     if (!r.ok)
         return r;
@@ -1463,14 +947,24 @@ MaintenanceResult RestoreDataFile(const QString& backupFile, const QString& data
     if (!r.ok)
         return r;
     const QString staging = stagingPathFor(path);
-    SchemaComparison found;
+    RebuildReport report;
+    if (backup.cutShort)
+        report.notes << QStringLiteral("备份数据'%1'比它的开头所记的短（文件不完整），已按现有的数据页恢复。").arg(backupFile);
     try {
-        found = CompareWithOwnSchema(*backup);
         // Whatever the backup's own definitions say, the data file gets the program's, its rows
         // copied by column: what a comparison of definitions does not see is not carried over.
-        SourceFile source(*backup);
-        rebuildOwn(source, staging, OwnSchemaFor(*backup, readVersion(*backup)));
-        backup.reset();
+        // What it cannot read is read round as a repair reads round it.
+        SourceFile& source = *backup.source;
+        const QString version = backup.version ? *backup.version : backup.inferred;
+        const OwnSchema own = OwnSchemaFor(source.db(), version);
+        const QList<TableCount> counts = CountRows(source, own.copies);
+        const QStringList suspects = UnindexedAtFault(source, counts);
+        const RebuildReport rebuilt =
+            rebuildReported(source, staging, own, counts, suspects, backup.version ? QString() : version);
+        report.lost = rebuilt.lost;
+        report.standIns = rebuilt.standIns;
+        report.notes << rebuilt.notes;
+        backup.source.reset();
         // Nobody is logged in to the file that is about to be the data file.
         auto restored = Database::open(staging, MainPassword());
         restored->execute(QStringLiteral("DELETE FROM \"NetUser\""));
@@ -1480,11 +974,36 @@ MaintenanceResult RestoreDataFile(const QString& backupFile, const QString& data
                        + QStringLiteral("，不能恢复，数据文件未改动"));
     } catch (const EngineError& e) {
         QFile::remove(staging);
-        return refused(QStringLiteral("恢复数据失败，数据文件未改动：") + e.text());
+        return refused(failedWords(Maintenance::Restore) + QStringLiteral("，数据文件未改动：") + e.text());
     }
-    r = installStaged(staging, path, QStringLiteral("恢复数据失败："));
+    const QStringList problems = problemsOfNewFile(staging);
+    if (!problems.isEmpty()) {
+        QFile::remove(staging);
+        return refused(newFileRefusal(failedWords(Maintenance::Restore) + QStringLiteral("："), problems));
+    }
+    QStringList said;
+    if (report.lossy()) {
+        // Asked while the data file is held: nothing else writes it while the clerk decides.
+        QString list = restoreListPath(path, backupFile);
+        if (!WriteLostRowsList(list, report))
+            list.clear();
+        const QString loss = (QStringList{QStringLiteral("备份数据'%1'已损坏，以下数据不能读出：").arg(backupFile)}
+                              + LostRowsLines(report, list))
+                                 .join(QLatin1Char('\n'));
+        if (!keepGoing || !keepGoing(loss)) {
+            QFile::remove(staging);
+            if (!list.isEmpty())
+                QFile::remove(list);
+            return refused(QStringLiteral("没有恢复数据，数据文件未改动"));
+        }
+    } else if (!backup.damage.isEmpty()) {
+        said << QStringLiteral("备份数据'%1'有损坏（%2），其中的数据都已读出，索引已按数据重建。")
+                    .arg(backupFile, ReadableFindings(backup.damage).value(0));
+    }
+    r = installChecked(staging, path, failedWords(Maintenance::Restore) + QStringLiteral("："));
     if (r.ok)
-        r.notice = ownSchemaNotice(QStringLiteral("备份数据"), found, {});
+        r.notice = joined({ownSchemaNotice(QStringLiteral("备份数据"), backup.found, {}), said.join(QLatin1Char('\n')),
+                           report.lossy() ? QString() : report.notes.join(QLatin1Char('\n'))});
     return r;
 }
 

@@ -9,9 +9,10 @@
 //    staging file behind.
 // 2. The live data file is replaced only while no seat of another computer is logged in
 //    (`NetUser`) and this program holds it alone (dao::HoldAlone) and exclusively
-//    through the engine, from the check until the new file is in place: a program that opens
-//    the file meanwhile waits for the new one, or is told the file is being maintained. The new file must also pass the
-//    engine's integrity check before the rename.
+//    through the engine (a file cut short, which no seat can open, only alone), from the check
+//    until the new file is in place: a program that opens the file meanwhile waits for the new
+//    one, or is told the file is being maintained. The new file must also pass the engine's
+//    integrity and reference checks before the rename.
 // 3. A refusal or failure leaves the destination as it was and says why in `message`.
 // 4. What takes the place of the data file after a repair or restore is written by the program:
 //    the tables and indexes of its own statements for the file's version (OwnSchemaFor), the
@@ -23,12 +24,17 @@
 //    definitions refuse (two rows of one key) refuse the whole, naming table, index and keys.
 //    Definitions replaced and tables or indexes added are said in `notice`.
 // 5. A rebuild counts each table's rows through the table and through every entry of each of
-//    its indexes, and reads round pages it cannot read. When the new file holds fewer rows than
-//    an index, the rows found only in the indexes are named (never written back: an index holds
-//    part of a row); a table without an index that the engine's check finds at fault is named
-//    as possibly short. Then the damaged original is kept beside the new data file and the
-//    outcome is not a success: the user keeps the new file or puts the original back
-//    (PutBackOriginal), which refuses once a seat has used the new one.
+//    its indexes, and reads round pages it cannot read, however many and wherever they lie:
+//    every row on a page that reads comes back (the file's pages, read by the program itself,
+//    tell which do), a file cut short is read as far as it goes. When the new file holds fewer
+//    rows than an index, the rows found only in the indexes are named (never written back: an
+//    index holds part of a row); a table without an index that the engine's check finds at
+//    fault is named as possibly short. A lost row that kept rows refer to comes back as a
+//    stand-in built only from what the file still tells, named with every column it did not
+//    tell; a lost version row and a lost operator "admin" are written anew, and said. Then the
+//    damaged original is kept beside the new data file and the outcome is not a success: the
+//    user keeps the new file or puts the original back (PutBackOriginal), which refuses once a
+//    seat has used the new one. A restore asks before it puts such a backup in place.
 // 6. Once a maintenance holds the data file alone it removes the staging files earlier runs
 //    that were cut off left beside it (made from this data file's name only).
 // 7. A data file reached through a symbolic link is maintained where the link leads, and the
@@ -82,6 +88,11 @@ struct MaintenanceResult {
     // a question whether to rebuild the file without them.
     QStringList objects;
 };
+
+// Told what a compaction, repair or restore is at as it goes (the table it reads, the indexes
+// it builds), in the system's words: lets the window that waits on it show that and repaint.
+// Empty: nothing.
+void SetMaintenanceProgressHook(std::function<void(const QString& doing)> hook);
 
 // Run once a compaction, repair or restore holds the live file alone, before its work: lets
 // a test meet a maintenance at work from another program. Empty: nothing.
@@ -168,13 +179,18 @@ QString IndexEntriesStatement(const QString& table, const QString& index);
 QStringList ObjectsNotOwn(const QString& path);
 
 // The checks a restore makes before anything is touched: the backup opens with a key of the program,
-// is sound and holds a known `System`.`Ver`; the data file is not in use by another seat.
+// holds only the program's objects and a known `System`.`Ver` (damaged pages are read round by
+// the restore); the data file is not in use by another seat.
 // Windows ask this before they release their own data objects and sign off.
 MaintenanceResult CheckRestore(const QString& backupFile, const QString& dataFile, const QStringList& clearSeats = {});
 
-// Puts a copy of backupFile in the place of dataFile, after the checks of CheckRestore.
-// The restored file starts with no seat logged in.
-MaintenanceResult RestoreDataFile(const QString& backupFile, const QString& dataFile, const QStringList& clearSeats = {});
+// Puts a copy of backupFile in the place of dataFile, after the checks of CheckRestore, rebuilt
+// as a repair rebuilds (rows read round damaged pages, stand-ins for lost rows others refer to).
+// When rows of the backup cannot be read, keepGoing is asked with what was lost (the list of it
+// written beside the data file) while the data file is held; without a Yes nothing changes. The
+// restored file starts with no seat logged in.
+MaintenanceResult RestoreDataFile(const QString& backupFile, const QString& dataFile, const QStringList& clearSeats = {},
+                                  const std::function<bool(const QString& loss)>& keepGoing = {});
 
 // StaleSeats (seats.h) of the data file at dataFile; empty when it does not open. Ask the user
 // with StaleSeatsQuestion before the maintenance, and pass a Yes on as its clearSeats.

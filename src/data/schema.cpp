@@ -980,16 +980,32 @@ OwnSchema OwnSchemaFor(dao::Database& source, const QString& version)
     return out;
 }
 
-void WriteSchema(dao::Database& db, const QString& version, const QDate& today)
+QString VersionByColumns(dao::Database& db)
 {
-    dao::Transaction tx(db);
-    for (const QString& s : SchemaStatements(version))
-        db.execute(s);
+    QHash<QString, QStringList> held;
+    for (const Table& t : tables()) {
+        if (!db.tableNames().contains(t.name))
+            continue;
+        QStringList cols;
+        for (const dao::FieldInfo& f : db.columns(t.name))
+            cols << f.name.toLower();
+        held.insert(t.name, cols);
+    }
+    for (int v = int(std::size(SchemaVersions)) - 1; v > 0; --v) {
+        const QString version = QString::fromLatin1(SchemaVersions[v]);
+        bool all = true;
+        for (const Table& t : tables())
+            for (const Column& c : t.columns)
+                if (!c.since.isEmpty() && columnInVersion(c, version))
+                    all = all && held.value(t.name).contains(c.name.toLower());
+        if (all)
+            return version;
+    }
+    return QString::fromLatin1(SchemaVersions[0]);
+}
 
-    db.execute(QStringLiteral("INSERT INTO \"System\" (\"Ver\", \"Month\", \"Date\") VALUES (?, ?, ?)"),
-               {version, today.toString(QStringLiteral("yyMM")), today});
-    db.execute(QStringLiteral("INSERT INTO \"AutoNum\" (\"Date\") VALUES (?)"), {today});
-
+void WriteAdminRow(dao::Database& db)
+{
     QStringList cols = {QStringLiteral("编号"), QStringLiteral("姓名"), QStringLiteral("职务"), QStringLiteral("PWD"),
                         QStringLiteral("是操作员")};
     QVariantList values = {QStringLiteral("admin"), QStringLiteral("admin"), QStringLiteral("系统管理员"),
@@ -1006,6 +1022,18 @@ void WriteSchema(dao::Database& db, const QString& version, const QDate& today)
     db.execute(QStringLiteral("INSERT INTO \"Users\" (%1) VALUES (%2)")
                    .arg(quoted.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
                values);
+}
+
+void WriteSchema(dao::Database& db, const QString& version, const QDate& today)
+{
+    dao::Transaction tx(db);
+    for (const QString& s : SchemaStatements(version))
+        db.execute(s);
+
+    db.execute(QStringLiteral("INSERT INTO \"System\" (\"Ver\", \"Month\", \"Date\") VALUES (?, ?, ?)"),
+               {version, today.toString(QStringLiteral("yyMM")), today});
+    db.execute(QStringLiteral("INSERT INTO \"AutoNum\" (\"Date\") VALUES (?)"), {today});
+    WriteAdminRow(db);
     tx.commit();
 }
 

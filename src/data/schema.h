@@ -107,6 +107,13 @@ OwnSchema OwnSchemaFor(dao::Database& source, const QString& version);
 // stands; any other is rebuilt from own.
 bool HoldsOnlyOwnStatements(dao::Database& db, const OwnSchema& own);
 
+// The newest version whose added columns db's tables all hold ("4.0" when they hold none): what
+// a file whose `System` row is lost was at, as far as its tables tell.
+QString VersionByColumns(dao::Database& db);
+
+// Writes the operator "admin" as a new data file holds it: the initial password and every right.
+void WriteAdminRow(dao::Database& db);
+
 // Creates the tables of `version` in an empty database and writes its one-row tables
 // (`System`, `AutoNum`) and the operator "admin" with every right. `today` stamps the rows.
 void WriteSchema(dao::Database& db, const QString& version, const QDate& today);

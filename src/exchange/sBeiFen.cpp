@@ -35,6 +35,8 @@ namespace {
 
 const QString BackupFileName = QStringLiteral("qzBackUp.dat");
 const QString ErrorSuffix = QStringLiteral(",请退出系统后再手动复制数据,或导入数据!");
+const QString LossQuestion = QStringLiteral("\n\n仍用这份备份数据替换现有的数据文件吗？按'是'恢复（上面各行须重新录入），"
+                                            "按'否'不恢复，数据文件不变。");
 
 // A folder followed by the file name, with no doubled separator at the root.
 QString inFolder(const QString& folder, const QString& name)
@@ -309,12 +311,28 @@ void sBeiFen::doRestore()
 
     data::Shared().release();
     signOff(s.DataFilePath, s.seatOperator());
-    const data::MaintenanceResult r = data::RestoreDataFile(backup, s.DataFilePath, clearSeats);
+    // A damaged backup is restored round its damage only when the clerk agrees, having read what
+    // it lost; No, the default, leaves the data file as it is.
+    enum class Loss { None, Kept, Declined } loss = Loss::None;
+    const data::MaintenanceResult r =
+        data::RestoreDataFile(backup, s.DataFilePath, clearSeats, [&](const QString& lost) {
+            const bool yes = ui::MsgBox(lost + LossQuestion, ui::YesNo | ui::Exclamation | ui::DefaultButton2, QString(),
+                                        this)
+                             == ui::Answer::Yes;
+            loss = yes ? Loss::Kept : Loss::Declined;
+            return yes;
+        });
     // The program ends right after: a timed notice would go with it before it could be read, so
     // the outcome waits for the clerk's OK.
-    if (r.ok)
+    if (r.ok && loss == Loss::Kept)
+        ui::MsgBox(WithNotice(QStringLiteral("已按备份数据恢复，备份中未能读出的数据须重新录入。现在退出系统,请重新启动系统运行即可。"), r),
+                   ui::OkOnly | ui::Exclamation, QString(), this);
+    else if (r.ok)
         ui::MsgBox(WithNotice(QStringLiteral("数据恢复成功!现在退出系统,请重新启动系统运行即可。"), r),
                    ui::OkOnly | ui::Information, QString(), this);
+    else if (loss == Loss::Declined)
+        ui::MsgBox(r.message + QStringLiteral("。现在退出系统,请重新启动系统运行即可。"), ui::OkOnly | ui::Information,
+                   QString(), this);
     else
         ui::MsgBox(r.message + ErrorSuffix, ui::OkOnly | ui::Critical, QString(), this);
 

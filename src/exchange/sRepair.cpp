@@ -6,6 +6,7 @@
 #include "data/shareddata.h"
 #include "platform/dao/database.h"
 #include "platform/dao/engineerror.h"
+#include "platform/dao/waithook.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/twips.h"
 
@@ -13,6 +14,7 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTimer>
 
@@ -104,10 +106,24 @@ QStringList sRepair::DoRepairDb(const QString& sRepairPath)
 {
     m_working = true;
     const QStringList clearSeats = ConfirmStaleSeats(data::StaleSeatsOf(sRepairPath), this);
-    m_repair = data::RepairDataFileInPlace(sRepairPath, clearSeats);
-    // Objects the program does not make are left out only when the user agrees to each.
-    if (!m_repair.ok && !m_repair.objects.isEmpty() && ConfirmRebuildWithout(sRepairPath, m_repair.objects, this))
-        m_repair = data::RepairDataFileInPlace(sRepairPath, clearSeats, m_repair.objects);
+    {
+        // The repair of a large, much damaged file takes a while: the window says what it reads
+        // and keeps repainting. Nothing the clerk types reaches it meanwhile.
+        data::SetMaintenanceProgressHook([this](const QString& doing) {
+            LblDbObj->setText(doing);
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        });
+        const dao::WorkHook before =
+            dao::SetWorkHook([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+        const auto restore = qScopeGuard([&] {
+            data::SetMaintenanceProgressHook({});
+            dao::SetWorkHook(before);
+        });
+        m_repair = data::RepairDataFileInPlace(sRepairPath, clearSeats);
+        // Objects the program does not make are left out only when the user agrees to each.
+        if (!m_repair.ok && !m_repair.objects.isEmpty() && ConfirmRebuildWithout(sRepairPath, m_repair.objects, this))
+            m_repair = data::RepairDataFileInPlace(sRepairPath, clearSeats, m_repair.objects);
+    }
 
     Prb->setValue(0);
     Prb->show();

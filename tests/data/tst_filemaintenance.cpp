@@ -14,6 +14,7 @@
 #include "data/stockkey.h"
 #include "platform/dao/database.h"
 #include "platform/dao/engineerror.h"
+#include "platform/dao/sqltext.h"
 #include "platform/dao/waithook.h"
 #include "platform/os/computername.h"
 #include "support/pagecodec.h"
@@ -23,7 +24,10 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QSet>
 #include <QTest>
 
 #include <fcntl.h>
@@ -122,12 +126,6 @@ QString lostRowsListOf(const data::MaintenanceResult& r)
     return QString::fromUtf8(listed.readAll());
 }
 
-// Records what the rules tell the user, in place of toasts.
-struct Recorder : data::Reporter {
-    QStringList alerts;
-    void alert(const QString& text, int, data::AlertSound) override { alerts << text; }
-    bool ask(const QString&, int) override { return false; }
-};
 
 // How many rows of a table its own pages hold, and what they add up to, read without an index.
 QPair<int, double> batchRowsRead(const QString& path)
@@ -164,6 +162,101 @@ void rewriteDefinitions(const QString& path, const QStringList& tables, const QS
         db->execute(QStringLiteral("UPDATE sqlite_master SET sql = replace(sql, ?, ?) WHERE name = ?"), {from, to, t});
 }
 
+
+// A sale line takes the batch the clerk picks: its key and its price per loose unit.
+void sellFrom(Database& db, data::DocumentLine& l)
+{
+    db.forEachRow(QStringLiteral("SELECT \"Index\", \"进价\" FROM \"FCKC\" WHERE \"编号\" = ? AND \"批号\" = ?"),
+                  {l.text(QStringLiteral("编号")), l.text(QStringLiteral("批号"))}, [&](const QVariantList& r) {
+                      l.set(data::LineBatchKeyColumn, r.value(0));
+                      l.set(QStringLiteral("进价"), r.value(1));
+                      return false;
+                  });
+}
+
+// Records what the rules tell the user, in place of toasts.
+struct Recorder : data::Reporter {
+    QStringList alerts;
+    void alert(const QString& text, int, data::AlertSound) override { alerts << text; }
+    bool ask(const QString&, int) override { return false; }
+};
+
+// 300 drugs (10 粒 a 盒), each received once (10 盒 into batch P<n>), and sales of 5 粒 of each
+// of the first 150: catalogue, batches, stock-in and sales documents over several pages each,
+// written by the document store as the windows write them.
+void addDocuments(const QString& path)
+{
+    // The stock-in's offer to take its prices into the catalogue is answered No.
+    Recorder recorder;
+    data::Reporter* const before = data::GetReporter();
+    data::SetReporter(&recorder);
+    const auto restore = qScopeGuard([&] { data::SetReporter(before); });
+    auto db = openMain(path);
+    db->beginTrans();
+    db->execute(QStringLiteral("INSERT INTO \"库房资料\" (\"编号\", \"名称\") VALUES ('01', '药库')"));
+    db->execute(QStringLiteral("INSERT INTO \"供货单位\" (\"编号\", \"名称\", \"发生金额\") VALUES ('1', '供货甲', 0)"));
+    db->execute(QStringLiteral("INSERT INTO \"分销客户\" (\"编号\", \"名称\", \"发生金额\") VALUES ('1', '客户甲', 0)"));
+    for (int i = 0; i < 300; ++i)
+        db->execute(QStringLiteral("INSERT INTO \"药品名录\" (\"编号\", \"名称\", \"拼音码\", \"规格\", \"整量单位\", "
+                                   "\"散量单位\", \"整散比\", \"售价\") VALUES (?, ?, ?, '0.25g*10粒', '盒', '粒', 10, 3)"),
+                    {QStringLiteral("1010%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("药品%1").arg(i),
+                     QStringLiteral("YP%1").arg(i)});
+    db->commitTrans();
+    const auto line = [](int i, const QString& unit, const QString& quantity, double qty) {
+        data::DocumentLine l;
+        l.dindex = 1;
+        l.cells = {{QStringLiteral("编号"), QStringLiteral("1010%1").arg(i, 3, 10, QLatin1Char('0'))},
+                   {QStringLiteral("名称"), QStringLiteral("药品%1").arg(i)},
+                   {QStringLiteral("单位"), unit},
+                   {QStringLiteral("批号"), QStringLiteral("P%1").arg(i)},
+                   {QStringLiteral("进价"), unit == QLatin1String("盒") ? 20.0 : 2.0},
+                   {quantity, qty}};
+        return l;
+    };
+    for (int i = 0; i < 300; ++i) {
+        data::Document d;
+        d.kind = data::DocumentKind::StockIn;
+        d.header = {{QStringLiteral("日期"), QDate(2026, 3, 1 + i % 28)},
+                    {QStringLiteral("库房"), QStringLiteral("01")},
+                    {QStringLiteral("供货商"), QStringLiteral("供货甲")}};
+        data::DocumentLine l = line(i, QStringLiteral("盒"), QStringLiteral("数量"), 10);
+        l.set(QStringLiteral("售价"), 30.0);
+        l.set(QStringLiteral("效期"), QDate(2028, 6, 30));
+        d.lines << l;
+        const data::StoreOutcome out = data::SaveNewDocument(*db, d);
+        QVERIFY2(out.stored, qPrintable(out.alerts.join(QLatin1Char('|'))));
+    }
+    for (int i = 0; i < 150; ++i) {
+        data::Document d;
+        d.kind = data::DocumentKind::Sale;
+        d.header = {{QStringLiteral("日期"), QDate(2026, 4, 1 + i % 28)},
+                    {QStringLiteral("库房"), QStringLiteral("01")},
+                    {QStringLiteral("客户"), QStringLiteral("客户甲")}};
+        data::DocumentLine l = line(i, QStringLiteral("粒"), QStringLiteral("数量"), 5);
+        l.set(QStringLiteral("单价"), 3.0);
+        sellFrom(*db, l);
+        d.lines << l;
+        const data::StoreOutcome out = data::SaveNewDocument(*db, d);
+        QVERIFY2(out.stored, qPrintable(out.alerts.join(QLatin1Char('|'))));
+    }
+}
+
+// Every row of every table of the file, by table, as text in row id order.
+QMap<QString, QMap<qint64, QString>> everyRow(const QString& path)
+{
+    auto db = openMain(path);
+    QMap<QString, QMap<qint64, QString>> out;
+    for (const QString& table : db->tableNames())
+        db->forEachRow(QStringLiteral("SELECT rowid, * FROM %1").arg(dao::quoteIdentifier(table)), {},
+                       [&](const QVariantList& r) {
+                           QStringList cells;
+                           for (const QVariant& v : r.mid(1))
+                               cells << v.toString();
+                           out[table].insert(r.value(0).toLongLong(), cells.join(QLatin1Char('|')));
+                           return true;
+                       });
+    return out;
+}
 } // namespace
 
 class TestFileMaintenance : public QObject {
@@ -186,6 +279,8 @@ private slots:
     void restoreRefused_data();
     void restoreRefused();
     void restoreReplacesDataFile();
+    void restoreReadsRoundDamage_data();
+    void restoreReadsRoundDamage();
     void ownSchemaAfterRestoreAndCompaction_data();
     void ownSchemaAfterRestoreAndCompaction();
     void restoreOverUnreadableDataFile();
@@ -195,6 +290,18 @@ private slots:
     void damagedIndexIsRebuilt();
     void unindexedTableAtFaultIsNamed();
     void repairReadsRoundUnreadablePages();
+    void everyReadableRowComesBack_data();
+    void everyReadableRowComesBack();
+    void referredRowsComeBackAsStandIns_data();
+    void referredRowsComeBackAsStandIns();
+    void fileCutShortIsRepaired_data();
+    void fileCutShortIsRepaired();
+    void lostVersionRowIsWrittenAnew_data();
+    void lostVersionRowIsWrittenAnew();
+    void unreadableListOfTablesIsNamed();
+    void onlyTablesAtFaultAreNamed();
+    void lostOperatorAdmin_data();
+    void lostOperatorAdmin();
     void putBackRefusedOnceTheRebuiltFileIsUsed();
     void maintenanceThroughALinkKeepsTheLink();
     void olderKeyBackupRestores();
@@ -574,11 +681,11 @@ void TestFileMaintenance::restoreRefused_data()
     QTest::newRow("not a data file") << "junk" << "" << notOurs;
     QTest::newRow("empty file") << "empty" << "" << notOurs;
     QTest::newRow("wrong key") << "otherkey" << "" << notOurs;
-    // It does, and a later page fails: a damaged copy of a data file.
-    const QString damaged = QStringLiteral("'已损坏，请另取一份副本，不能恢复");
+    // It does, and a page of its list of tables fails, or lies past its end: nothing tells what
+    // it holds.
+    const QString damaged = QStringLiteral("'中记录各表的数据页（第");
     QTest::newRow("table of objects damaged") << "schema" << "" << damaged;
     QTest::newRow("short file") << "short" << "" << damaged;
-    QTest::newRow("odd size") << "odd" << "" << damaged;
     QTest::newRow("unknown version") << "ver5" << "" << QStringLiteral("备份数据的版本'5.2'本系统不能识别");
     QTest::newRow("no version") << "noversion" << "" << QStringLiteral("备份数据的版本''本系统不能识别");
     QTest::newRow("no System table") << "nosystem" << "" << QStringLiteral("不是本系统的数据文件");
@@ -589,7 +696,6 @@ void TestFileMaintenance::restoreRefused_data()
     QTest::newRow("view") << "view" << "" << QStringLiteral("中有不属于本系统的对象（view 全部单位），不能恢复");
     QTest::newRow("trigger") << "trigger" << "" << QStringLiteral("中有不属于本系统的对象（trigger 清空），不能恢复");
     QTest::newRow("unknown table") << "table" << "" << QStringLiteral("中有不属于本系统的对象（table 其他），不能恢复");
-    QTest::newRow("damaged page") << "damaged" << "" << QStringLiteral("'已损坏（有数据页不能读出），不能恢复，请另取一份副本");
 }
 
 void TestFileMaintenance::restoreRefused()
@@ -631,8 +737,7 @@ void TestFileMaintenance::restoreRefused()
                                                     "DELETE FROM \"药品名录\"; END")
                                    : QStringLiteral("CREATE TABLE \"其他\" (a)");
         openMain(backup)->execute(object);
-    } else if (backupKind == QLatin1String("schema") || backupKind == QLatin1String("short")
-               || backupKind == QLatin1String("odd")) {
+    } else if (backupKind == QLatin1String("schema") || backupKind == QLatin1String("short")) {
         home.makeDataFile(QString(), QStringLiteral("bak/qzBackUp.dat"));
         addUnits(backup, 0, 300);
         if (backupKind == QLatin1String("schema")) {
@@ -643,12 +748,8 @@ void TestFileMaintenance::restoreRefused()
             damagePage(backup, pages.last());
         } else {
             QFile f(backup);
-            QVERIFY(f.resize(f.size() - (backupKind == QLatin1String("short") ? 20 * Database::DataPageSize : 1000)));
+            QVERIFY(f.resize(f.size() - 20 * Database::DataPageSize));
         }
-    } else if (backupKind == QLatin1String("damaged")) {
-        home.makeDataFile(QString(), QStringLiteral("bak/qzBackUp.dat"));
-        addUnits(backup, 0, 300);
-        damagePage(backup, rootPage(backup, QStringLiteral("计量单位")));
     }
     const QByteArray before = digest(dataFile);
     const QByteArray backupBefore = digest(backup);
@@ -660,6 +761,91 @@ void TestFileMaintenance::restoreRefused()
     QCOMPARE(digest(dataFile), before);
     QCOMPARE(digest(backup), backupBefore);
     QCOMPARE(filesIn(home.path()), (QStringList{QStringLiteral("qzData.dat")}));
+}
+
+void TestFileMaintenance::restoreReadsRoundDamage_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<bool>("answer"); // to the question whether to restore all the same
+    QTest::addColumn<int>("lost");    // units not read
+    QTest::newRow("an index leaf") << "index" << false << 0;
+    QTest::newRow("a table page, No") << "table" << false << 300;
+    QTest::newRow("a table page, Yes") << "table" << true << 300;
+    QTest::newRow("cut short in its last page") << "odd" << true << -1;
+    QTest::newRow("a catalogue leaf, Yes") << "catalogue" << true << 0;
+}
+
+// A backup with damaged pages is restored as a repair reads a file: every row that reads, the
+// lost ones named, stand-ins for those kept rows refer to; before the data file is replaced the
+// clerk is asked, and on No (the default) it stays as it was. Damage in its indexes alone loses
+// nothing: it is restored with a notice.
+void TestFileMaintenance::restoreReadsRoundDamage()
+{
+    QFETCH(QString, damage);
+    QFETCH(bool, answer);
+    QFETCH(int, lost);
+    test::TestHome home;
+    const QString dataFile = home.makeDataFile();
+    addUnits(dataFile, 0, 3);
+    QDir(home.path()).mkdir(QStringLiteral("bak"));
+    const QString backup = home.makeDataFile(QString(), QStringLiteral("bak/qzBackUp.dat"));
+    addUnits(backup, 0, 300);
+    if (damage == QLatin1String("catalogue"))
+        addDocuments(backup);
+    const test::PageCodec codec(backup, data::MainPassword(), Database::DataPageSize);
+    if (damage == QLatin1String("index")) {
+        damagePage(backup, codec.indexLeaves(rootPage(backup, QStringLiteral("计量单位.名称"))).last());
+    } else if (damage == QLatin1String("table")) {
+        damagePage(backup, rootPage(backup, QStringLiteral("计量单位")));
+    } else if (damage == QLatin1String("odd")) {
+        QFile f(backup);
+        QVERIFY(f.resize(f.size() - 1000));
+    } else {
+        const QList<qint64> leaves = codec.tableLeaves(rootPage(backup, QStringLiteral("药品名录")));
+        QVERIFY(leaves.size() > 2);
+        damagePage(backup, leaves.at(1));
+    }
+    const QByteArray before = digest(dataFile);
+    const QByteArray backupBefore = digest(backup);
+
+    QVERIFY2(data::CheckRestore(backup, dataFile).ok, qPrintable(data::CheckRestore(backup, dataFile).message));
+    QStringList asked;
+    const data::MaintenanceResult r = data::RestoreDataFile(backup, dataFile, {}, [&](const QString& loss) {
+        asked << loss;
+        return answer;
+    });
+    QCOMPARE(digest(backup), backupBefore);
+    if (damage == QLatin1String("index")) {
+        QVERIFY(asked.isEmpty());
+        QVERIFY2(r.ok, qPrintable(r.message));
+        QVERIFY2(r.notice.contains(QStringLiteral("其中的数据都已读出，索引已按数据重建")), qPrintable(r.notice));
+        QCOMPARE(unitCount(dataFile), 300);
+        QVERIFY(data::CheckDataFile(dataFile).isEmpty());
+        return;
+    }
+    QCOMPARE(asked.size(), 1);
+    QVERIFY2(asked.first().startsWith(QStringLiteral("备份数据'%1'已损坏，以下数据不能读出：").arg(backup)),
+             qPrintable(asked.first()));
+    if (lost > 0)
+        QVERIFY2(asked.first().contains(QStringLiteral("表'计量单位'少了%1行").arg(lost)), qPrintable(asked.first()));
+    if (!answer) {
+        QVERIFY(!r.ok);
+        QCOMPARE(r.message, QStringLiteral("没有恢复数据，数据文件未改动"));
+        QCOMPARE(digest(dataFile), before);
+        return;
+    }
+    QVERIFY2(r.ok, qPrintable(r.message));
+    QVERIFY2(data::CheckDataFile(dataFile).isEmpty(), qPrintable(data::CheckDataFile(dataFile).join(QLatin1Char('\n'))));
+    if (lost >= 0)
+        QCOMPARE(unitCount(dataFile), 300 - lost);
+    if (damage == QLatin1String("odd"))
+        QVERIFY2(asked.first().contains(QStringLiteral("比它的开头所记的短")), qPrintable(asked.first()));
+    if (damage == QLatin1String("catalogue"))
+        QVERIFY2(asked.first().contains(QStringLiteral("仍被其他数据引用，已按文件中留下的内容补建为替代行")),
+                 qPrintable(asked.first()));
+    // Listed beside the data file, as a repair lists them.
+    const QString list = home.filePath(QStringLiteral("qzBackUp-丢失的行.txt"));
+    QVERIFY2(asked.first().contains(list) == QFile::exists(list), qPrintable(asked.first()));
 }
 
 void TestFileMaintenance::ownSchemaAfterRestoreAndCompaction_data()
@@ -794,6 +980,11 @@ void TestFileMaintenance::ownSchemaAfterRestoreAndCompaction()
         QVERIFY2(r.message.contains(refusal), qPrintable(r.message));
         QVERIFY2(r.notice.contains(notice), qPrintable(r.notice));
     }
+    // Each refusal is worded after what the clerk did.
+    QVERIFY2(!repair.message.contains(QStringLiteral("压缩")), qPrintable(repair.message));
+    QVERIFY2(!compacted.message.contains(QStringLiteral("修复")), qPrintable(compacted.message));
+    QVERIFY2(!restored.message.contains(QStringLiteral("压缩")) && !restored.message.contains(QStringLiteral("修复")),
+             qPrintable(restored.message));
     if (!refusal.isEmpty()) {
         QCOMPARE(digest(dataFile), dataBefore);
         QCOMPARE(digest(crafted), craftedBefore);
@@ -1095,6 +1286,422 @@ void TestFileMaintenance::repairReadsRoundUnreadablePages()
     const QString listed = lostRowsListOf(r);
     for (int rowid : missing)
         QVERIFY2(listed.contains(QStringLiteral("，批号=B%1，").arg(rowid - 1)), qPrintable(QString::number(rowid)));
+}
+
+void TestFileMaintenance::everyReadableRowComesBack_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<int>("damaged");
+    QTest::newRow("2 leaves") << QStringLiteral("FCKC") << 2;
+    QTest::newRow("4 leaves") << QStringLiteral("FCKC") << 4;
+    QTest::newRow("8 leaves") << QStringLiteral("FCKC") << 8;
+    // Nothing names the rows of a table without an index; its readable rows come back all the same.
+    QTest::newRow("no index") << QStringLiteral("Chain_Store") << 4;
+}
+
+// Leaves of a table overwritten on disk far apart: every row of every leaf that reads comes
+// back, however many do not, and the rows named as lost are exactly those of the leaves that do
+// not.
+void TestFileMaintenance::everyReadableRowComesBack()
+{
+    QFETCH(QString, table);
+    QFETCH(int, damaged);
+    test::TestHome home;
+    const QString dataFile = home.makeDataFile();
+    if (table == QLatin1String("FCKC")) {
+        addBatches(dataFile);
+    } else {
+        auto db = openMain(dataFile);
+        db->beginTrans();
+        for (int i = 0; i < 3000; ++i)
+            db->execute(QStringLiteral("INSERT INTO \"Chain_Store\" (\"连锁店名\", \"上级店名\", \"级别\") VALUES (?, ?, 1)"),
+                        {QStringLiteral("分店%1").arg(i), QString(60, QChar(0x603b))});
+        db->commitTrans();
+    }
+    const test::PageCodec codec(dataFile, data::MainPassword(), Database::DataPageSize);
+    const QList<qint64> leaves = codec.tableLeaves(rootPage(dataFile, table));
+    QVERIFY(leaves.size() > 3 * damaged);
+    // The rows were written in row id order: leaf i holds the rows after those of the leaves
+    // before it.
+    QSet<int> lostRowids;
+    int before = 0;
+    for (int i = 0; i < leaves.size(); ++i) {
+        const int cells = codec.cellCount(leaves.at(i));
+        if (i % (leaves.size() / damaged) == 1 && lostRowids.size() < damaged * 1000) {
+            for (int r = before + 1; r <= before + cells; ++r)
+                lostRowids.insert(r);
+            damagePage(dataFile, leaves.at(i));
+        }
+        before += cells;
+    }
+    QCOMPARE(before, 3000);
+
+    const data::MaintenanceResult r = data::RepairDataFileInPlace(dataFile);
+    QVERIFY2(!r.ok, qPrintable(r.message));
+    QVERIFY2(data::CheckDataFile(dataFile).isEmpty(), qPrintable(r.message));
+    QSet<int> back;
+    openMain(dataFile)->forEachRow(QStringLiteral("SELECT rowid FROM %1").arg(dao::quoteIdentifier(table)), {},
+                                   [&](const QVariantList& row) {
+                                       back.insert(row.value(0).toInt());
+                                       return true;
+                                   });
+    QCOMPARE(back.size(), 3000 - int(lostRowids.size()));
+    QVERIFY(!back.intersects(lostRowids));
+    if (table != QLatin1String("FCKC")) {
+        QVERIFY2(r.message.contains(QStringLiteral("表'Chain_Store'可能缺少行")), qPrintable(r.message));
+        return;
+    }
+    QVERIFY2(r.message.contains(QStringLiteral("表'FCKC'少了%1行").arg(lostRowids.size())), qPrintable(r.message));
+    const QString listed = lostRowsListOf(r);
+    int named = 0;
+    for (int rowid = 1; rowid <= 3000; ++rowid) {
+        const bool inList = listed.contains(QStringLiteral("，批号=B%1，").arg(rowid - 1));
+        QVERIFY2(inList == lostRowids.contains(rowid), qPrintable(QString::number(rowid)));
+        named += inList;
+    }
+    QCOMPARE(named, int(lostRowids.size()));
+}
+
+void TestFileMaintenance::referredRowsComeBackAsStandIns_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<bool>("lowered"); // else overwritten on disk
+    QTest::addColumn<bool>("compact"); // else repair
+    QTest::newRow("catalogue leaf overwritten") << QStringLiteral("药品名录") << false << false;
+    QTest::newRow("catalogue leaf lowered") << QStringLiteral("药品名录") << true << false;
+    QTest::newRow("stock-in header leaf") << QStringLiteral("入库资料") << false << false;
+    QTest::newRow("sales header leaf") << QStringLiteral("药品销售") << false << false;
+    QTest::newRow("sales header leaf, compaction") << QStringLiteral("药品销售") << false << true;
+}
+
+// A page of a table that other rows refer to (every batch and line names its drug, every line its
+// header) is lost: the repair gives back every row that reads and writes a stand-in, from what
+// the file still tells, for each lost row kept rows refer to; the new file passes its reference
+// check, and the stand-ins work as the kept rows say.
+void TestFileMaintenance::referredRowsComeBackAsStandIns()
+{
+    QFETCH(QString, table);
+    QFETCH(bool, lowered);
+    QFETCH(bool, compact);
+    static QString fixture; // written once: hundreds of documents through the store
+    static test::TestHome fixtureHome;
+    if (fixture.isEmpty()) {
+        fixture = fixtureHome.makeDataFile(QString(), QStringLiteral("documents.dat"));
+        addDocuments(fixture);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    test::TestHome home;
+    const QString dataFile = home.filePath(QStringLiteral("qzData.dat"));
+    QVERIFY(QFile::copy(fixture, dataFile));
+    const auto before = everyRow(dataFile);
+    const test::PageCodec codec(dataFile, data::MainPassword(), Database::DataPageSize);
+    const QList<qint64> leaves = codec.tableLeaves(rootPage(dataFile, table));
+    QVERIFY(leaves.size() >= 3);
+    const int leaf = leaves.size() - 2; // the documents of drugs no sale took from
+    // Rows were written in row id order: the leaf holds the rows after those of the leaves before.
+    qint64 first = 1;
+    for (int i = 0; i < leaf; ++i)
+        first += codec.cellCount(leaves.at(i));
+    const int cells = codec.cellCount(leaves.at(leaf));
+    QSet<qint64> lostRowids;
+    if (lowered) {
+        codec.setCellCount(leaves.at(leaf), 1);
+        for (qint64 r = first + 1; r < first + cells; ++r)
+            lostRowids.insert(r);
+    } else {
+        damagePage(dataFile, leaves.at(leaf));
+        for (qint64 r = first; r < first + cells; ++r)
+            lostRowids.insert(r);
+    }
+    QVERIFY(lostRowids.size() > 20);
+
+    const data::MaintenanceResult r =
+        compact ? data::CompactDataFileInPlace(dataFile) : data::RepairDataFileInPlace(dataFile);
+    QVERIFY2(!r.ok && !r.keptOriginal.isEmpty(), qPrintable(r.message));
+    QVERIFY(!r.message.contains(QStringLiteral("完毕")));
+    QVERIFY2(r.message.contains(QStringLiteral("表'%1'少了%2行").arg(table).arg(lostRowids.size())), qPrintable(r.message));
+    QVERIFY2(r.message.contains(QStringLiteral("以下%1行仍被其他数据引用，已按文件中留下的内容补建为替代行").arg(lostRowids.size())),
+             qPrintable(r.message));
+    QVERIFY2(data::CheckDataFile(dataFile).isEmpty(), qPrintable(data::CheckDataFile(dataFile).join(QLatin1Char('\n'))));
+
+    // Every row that reads is back as it was; each lost row is a stand-in at its own row id.
+    const auto after = everyRow(dataFile);
+    for (auto t = before.begin(); t != before.end(); ++t) {
+        for (auto row = t->begin(); row != t->end(); ++row) {
+            if (t.key() == table && lostRowids.contains(row.key()))
+                QVERIFY2(after.value(t.key()).contains(row.key()), qPrintable(QString::number(row.key())));
+            else
+                QCOMPARE(after.value(t.key()).value(row.key()), row.value());
+        }
+        QCOMPARE(after.value(t.key()).size(), t->size());
+    }
+
+    auto db = openMain(dataFile);
+    const auto customerAmount = [&] {
+        return db->scalar(QStringLiteral("SELECT \"发生金额\" FROM \"分销客户\"")).toDouble();
+    };
+    const auto supplierAmount = [&] {
+        return db->scalar(QStringLiteral("SELECT \"发生金额\" FROM \"供货单位\"")).toDouble();
+    };
+    const auto stock = [&](const QString& code) {
+        return db->scalar(QStringLiteral("SELECT sum(\"数量\") FROM \"FCKC\" WHERE \"编号\" = ?"), {code}).toDouble();
+    };
+    const qint64 some = *std::min_element(lostRowids.begin(), lostRowids.end());
+    if (table == QStringLiteral("药品名录")) {
+        // The drug as the file still tells it: code, name and initials from the indexes, its
+        // batches' loose unit as its only unit at ratio 1; nothing else.
+        const QString code = db->scalar(QStringLiteral("SELECT \"编号\" FROM \"药品名录\" WHERE rowid = ?"), {some}).toString();
+        const int n = code.right(3).toInt();
+        QVERIFY2(r.message.contains(QStringLiteral("表'药品名录'：编号=%1，名称=药品%2，拼音码=YP%2，整量单位=粒，散量单位=粒，整散比=1；"
+                                                   "文件中已无记载：商品名、剂型、规格")
+                                        .arg(code)
+                                        .arg(n, 3, 10, QLatin1Char('0'))),
+                 qPrintable(r.message));
+        QVERIFY(lostRowsListOf(r).contains(QStringLiteral("表'药品名录'：编号=%1，").arg(code)));
+        QVERIFY2(n >= 150, "a drug no sale took from: its batch holds 100 粒");
+        // One 粒 sold of it moves its batch by one and the customer by the price.
+        const double customer = customerAmount();
+        data::Document d;
+        d.kind = data::DocumentKind::Sale;
+        d.header = {{QStringLiteral("日期"), QDate(2026, 5, 1)},
+                    {QStringLiteral("库房"), QStringLiteral("01")},
+                    {QStringLiteral("客户"), QStringLiteral("客户甲")}};
+        data::DocumentLine l;
+        l.dindex = 1;
+        l.cells = {{QStringLiteral("编号"), code}, {QStringLiteral("名称"), QStringLiteral("药品%1").arg(n, 3, 10, QLatin1Char('0'))},
+                   {QStringLiteral("单位"), QStringLiteral("粒")}, {QStringLiteral("批号"), QStringLiteral("P%1").arg(n)},
+                   {QStringLiteral("数量"), 1.0}, {QStringLiteral("单价"), 3.0}};
+        sellFrom(*db, l);
+        d.lines << l;
+        const data::StoreOutcome sold = data::SaveNewDocument(*db, d);
+        QVERIFY2(sold.stored, qPrintable(sold.alerts.join(QLatin1Char('|'))));
+        QCOMPARE(stock(code), 99.0);
+        QCOMPARE(customerAmount(), customer + 3.0);
+        return;
+    }
+    // The document as its indexes and lines tell it: number, day, room, totals; no partner, so
+    // its void moves the stock its kept lines say and no partner.
+    const bool sale = table == QStringLiteral("药品销售");
+    const data::DocumentKind kind = sale ? data::DocumentKind::Sale : data::DocumentKind::StockIn;
+    const QString number = db->scalar(QStringLiteral("SELECT \"单号\" FROM %1 WHERE rowid = ?").arg(dao::quoteIdentifier(table)),
+                                      {some})
+                               .toString();
+    const QString partner = sale ? QStringLiteral("客户") : QStringLiteral("供货商");
+    QVERIFY2(r.message.contains(QStringLiteral("表'%1'：单号=%2，日期=").arg(table, number)), qPrintable(r.message));
+    QVERIFY2(r.message.contains(QStringLiteral("，库房=01")), qPrintable(r.message));
+    QVERIFY2(r.message.contains(partner + QStringLiteral("、")) || r.message.contains(QStringLiteral("、") + partner),
+             qPrintable(r.message));
+    const QString code = db->scalar(QStringLiteral("SELECT \"编号\" FROM %1 WHERE \"单号\" = ?")
+                                        .arg(dao::quoteIdentifier(data::KindInfo(kind).lineTable)),
+                                    {number})
+                             .toString();
+    const double held = stock(code);
+    const double customer = customerAmount(), supplier = supplierAmount();
+    Recorder recorder;
+    data::Reporter* const reporter = data::GetReporter();
+    data::SetReporter(&recorder);
+    const auto restore = qScopeGuard([&] { data::SetReporter(reporter); });
+    const data::StoreOutcome voided =
+        data::VoidDocument(*db, kind, number, data::StoredDocumentVersion(*db, kind, number));
+    QVERIFY2(voided.stored, qPrintable(voided.alerts.join(QLatin1Char('|'))));
+    QVERIFY2(recorder.alerts.isEmpty(), qPrintable(recorder.alerts.join(QLatin1Char('|'))));
+    QCOMPARE(stock(code), sale ? held + 5 : held - 100);
+    QCOMPARE(customerAmount(), customer);
+    QCOMPARE(supplierAmount(), supplier);
+}
+
+void TestFileMaintenance::fileCutShortIsRepaired_data()
+{
+    QTest::addColumn<bool>("intoRows"); // else the last page only, an index's
+    QTest::newRow("last page") << false;
+    QTest::newRow("into the batch rows") << true;
+}
+
+// A file cut short (a full disk, a copy broken off) is repaired as one with unreadable pages is:
+// every row on the pages it still holds comes back, the rows of the pages it lacks are named.
+void TestFileMaintenance::fileCutShortIsRepaired()
+{
+    QFETCH(bool, intoRows);
+    test::TestHome home;
+    const QString dataFile = home.makeDataFile();
+    addBatches(dataFile);
+    // Laid out as the program writes a file anew, the indexes' pages come last; as written row by
+    // row, the batch rows' pages lie among them, all after the list of tables.
+    if (!intoRows)
+        QVERIFY(data::RepairDataFileInPlace(dataFile).ok);
+    const qint64 pageSize = Database::DataPageSize;
+    const test::PageCodec codec(dataFile, data::MainPassword(), Database::DataPageSize);
+    const QList<qint64> leaves = codec.tableLeaves(rootPage(dataFile, QStringLiteral("FCKC")));
+    const QList<qint64> listOfTables = codec.tableLeaves(1);
+    QVERIFY(!intoRows || *std::max_element(listOfTables.begin(), listOfTables.end()) < leaves.at(leaves.size() / 2));
+    const qint64 kept = intoRows ? leaves.at(leaves.size() / 2) : QFileInfo(dataFile).size() / pageSize - 1;
+    // Rows were written in row id order: a leaf holds the rows after those of the leaves before.
+    QSet<int> lostRowids;
+    int before = 0;
+    for (const qint64 leaf : leaves) {
+        const int cells = codec.cellCount(leaf);
+        if (leaf > kept)
+            for (int r = before + 1; r <= before + cells; ++r)
+                lostRowids.insert(r);
+        before += cells;
+    }
+    QVERIFY(intoRows ? lostRowids.size() > 100 : lostRowids.isEmpty());
+    QVERIFY(QFile::resize(dataFile, kept * pageSize));
+    const QByteArray cut = digest(dataFile);
+
+    const data::MaintenanceResult r = data::RepairDataFileInPlace(dataFile);
+    QVERIFY2(r.ok == lostRowids.isEmpty(), qPrintable(r.message));
+    QVERIFY2((r.ok ? r.notice : r.message).contains(QStringLiteral("比它的开头所记的短")), qPrintable(r.message + r.notice));
+    QVERIFY2(data::CheckDataFile(dataFile).isEmpty(), qPrintable(r.message));
+    QSet<int> back;
+    openMain(dataFile)->forEachRow(QStringLiteral("SELECT rowid FROM \"FCKC\""), {}, [&](const QVariantList& row) {
+        back.insert(row.value(0).toInt());
+        return true;
+    });
+    QCOMPARE(back.size(), 3000 - int(lostRowids.size()));
+    QVERIFY(!back.intersects(lostRowids));
+    if (r.ok)
+        return;
+    QCOMPARE(digest(r.keptOriginal), cut);
+    // The indexes' pages past the cut are gone too: they name what they still hold of the lost
+    // rows, and the message says more may be missing.
+    QVERIFY2(r.message.contains(QStringLiteral("（它的索引也有数据页不能读出，可能还少了其他行）")), qPrintable(r.message));
+    const QString listed = lostRowsListOf(r);
+    for (int rowid = 1; rowid <= 3000; ++rowid)
+        if (listed.contains(QStringLiteral("，批号=B%1，").arg(rowid - 1)))
+            QVERIFY2(lostRowids.contains(rowid), qPrintable(QString::number(rowid)));
+}
+
+void TestFileMaintenance::lostVersionRowIsWrittenAnew_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::newRow("4.0") << QStringLiteral("4.0");
+    QTest::newRow("4.3") << QStringLiteral("4.3");
+    QTest::newRow("4.6") << QStringLiteral("4.6");
+    QTest::newRow("4.7") << QStringLiteral("4.7");
+}
+
+// The one page of the version table unreadable: the version is the newest whose added columns
+// the tables all hold, written anew with today's stamps, and said.
+void TestFileMaintenance::lostVersionRowIsWrittenAnew()
+{
+    QFETCH(QString, version);
+    test::TestHome home;
+    const QString dataFile = home.makeDataFile(version, QStringLiteral("qzData.dat"), QString(), QDate(2024, 1, 2));
+    addUnits(dataFile, 0, 300);
+    damagePage(dataFile, rootPage(dataFile, QStringLiteral("System")));
+
+    const data::MaintenanceResult r = data::RepairDataFileInPlace(dataFile);
+    QVERIFY2(r.ok, qPrintable(r.message));
+    QVERIFY2(r.notice.contains(QStringLiteral("已按各表现有的列写为版本%1").arg(version)), qPrintable(r.notice));
+    QVERIFY(data::CheckDataFile(dataFile).isEmpty());
+    QCOMPARE(unitCount(dataFile), 300);
+    auto db = openMain(dataFile);
+    QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM \"System\"")).toInt(), 1);
+    QCOMPARE(db->scalar(QStringLiteral("SELECT \"Ver\" FROM \"System\"")).toString(), version);
+    QCOMPARE(db->scalar(QStringLiteral("SELECT \"Month\" FROM \"System\"")).toString(),
+             QDate::currentDate().toString(QStringLiteral("yyMM")));
+    QCOMPARE(db->scalar(QStringLiteral("SELECT \"Date\" FROM \"System\"")).toDate(), QDate::currentDate());
+}
+
+// A page of the engine's own list of tables unreadable: nothing says which tables the file
+// holds, so nothing can be rebuilt. The refusal names the page, and the file stays as it is.
+void TestFileMaintenance::unreadableListOfTablesIsNamed()
+{
+    test::TestHome home;
+    const QString dataFile = home.makeDataFile();
+    addBatches(dataFile);
+    const QList<qint64> schemaLeaves =
+        test::PageCodec(dataFile, data::MainPassword(), Database::DataPageSize).tableLeaves(1);
+    QVERIFY(schemaLeaves.size() > 2);
+    const qint64 page = schemaLeaves.at(1);
+    damagePage(dataFile, page);
+    const QByteArray damaged = digest(dataFile);
+    for (const auto maintain : {&data::RepairDataFileInPlace, &data::CompactDataFileInPlace}) {
+        const data::MaintenanceResult r = maintain(dataFile, {}, {});
+        QVERIFY(!r.ok);
+        QVERIFY2(r.message.contains(QStringLiteral("中记录各表的数据页（第%1页）已损坏，不能得知其中有哪些表，").arg(page)),
+                 qPrintable(r.message));
+        QVERIFY2(r.message.endsWith(maintain == &data::RepairDataFileInPlace ? QStringLiteral("无法修复，数据文件未改动")
+                                                                             : QStringLiteral("无法压缩，数据文件未改动")),
+                 qPrintable(r.message));
+        QCOMPARE(digest(dataFile), damaged);
+        QCOMPARE(filesIn(home.path()), QStringList{QStringLiteral("qzData.dat")});
+    }
+}
+
+// The counters' one page unreadable: that table is named as possibly short, and only that one
+// (the check of the next table without an index ran on a connection the damage had left failing);
+// nothing names its rows, so no list of them is written or named.
+void TestFileMaintenance::onlyTablesAtFaultAreNamed()
+{
+    test::TestHome home;
+    const QString dataFile = home.makeDataFile();
+    addUnits(dataFile, 0, 300);
+    damagePage(dataFile, rootPage(dataFile, QStringLiteral("AutoNum")));
+
+    const data::MaintenanceResult r = data::RepairDataFileInPlace(dataFile);
+    QVERIFY2(!r.ok && !r.keptOriginal.isEmpty(), qPrintable(r.message));
+    QVERIFY2(r.message.contains(QStringLiteral("表'AutoNum'可能缺少行")), qPrintable(r.message));
+    QVERIFY2(!r.message.contains(QStringLiteral("Chain_Store")), qPrintable(r.message));
+    QVERIFY2(!r.message.contains(QStringLiteral("丢失的行.txt")), qPrintable(r.message));
+    QVERIFY(lostRowsListOf(r).isEmpty());
+    QCOMPARE(unitCount(dataFile), 300);
+    QVERIFY(data::CheckDataFile(dataFile).isEmpty());
+}
+
+void TestFileMaintenance::lostOperatorAdmin_data()
+{
+    QTest::addColumn<bool>("adminLost");
+    QTest::newRow("admin's page lost") << true;
+    QTest::newRow("another page lost") << false;
+}
+
+// A page of the operators lost: an "admin" row the damage took is written back as a new data file
+// holds it (else nobody could log in), and the message names the others to add again; an "admin"
+// row that reads is kept as it is.
+void TestFileMaintenance::lostOperatorAdmin()
+{
+    QFETCH(bool, adminLost);
+    test::TestHome home;
+    const QString dataFile = home.makeDataFile();
+    {
+        auto db = openMain(dataFile);
+        db->beginTrans();
+        db->execute(QStringLiteral("UPDATE \"Users\" SET \"PWD\" = 'secret', \"月结数据\" = 0 WHERE \"姓名\" = 'admin'"));
+        for (int i = 0; i < 200; ++i)
+            db->execute(QStringLiteral("INSERT INTO \"Users\" (\"编号\", \"姓名\", \"职务\", \"备注\", \"PWD\", \"是操作员\") "
+                                       "VALUES (?, ?, '仓管员', ?, '1', 1)"),
+                        {QStringLiteral("%1").arg(i + 100), QStringLiteral("操作员%1").arg(i), QString(40, QLatin1Char('x'))});
+        db->commitTrans();
+    }
+    const test::PageCodec codec(dataFile, data::MainPassword(), Database::DataPageSize);
+    const QList<qint64> leaves = codec.tableLeaves(rootPage(dataFile, QStringLiteral("Users")));
+    QVERIFY(leaves.size() >= 2);
+    const qint64 page = adminLost ? leaves.first() : leaves.last();
+    const int lost = codec.cellCount(page);
+    damagePage(dataFile, page);
+
+    const data::MaintenanceResult r = data::RepairDataFileInPlace(dataFile);
+    QVERIFY2(!r.ok && !r.keptOriginal.isEmpty(), qPrintable(r.message));
+    QVERIFY2(r.message.contains(QStringLiteral("表'Users'少了%1行").arg(lost)), qPrintable(r.message));
+    QVERIFY(data::CheckDataFile(dataFile).isEmpty());
+    auto db = openMain(dataFile);
+    QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM \"Users\" WHERE \"姓名\" = 'admin'")).toInt(), 1);
+    const QString pwd = db->scalar(QStringLiteral("SELECT \"PWD\" FROM \"Users\" WHERE \"姓名\" = 'admin'")).toString();
+    const int monthly = db->scalar(QStringLiteral("SELECT \"月结数据\" FROM \"Users\" WHERE \"姓名\" = 'admin'")).toInt();
+    if (!adminLost) {
+        QVERIFY2(!r.message.contains(QStringLiteral("'admin'")), qPrintable(r.message));
+        QCOMPARE(pwd, QStringLiteral("secret"));
+        QCOMPARE(monthly, 0);
+        return;
+    }
+    QCOMPARE(pwd, QString::fromLatin1(data::InitialAdminPassword));
+    QCOMPARE(monthly, 1);
+    QVERIFY2(r.message.contains(QStringLiteral("操作员'admin'已丢失，已按新数据文件重写：密码恢复为初始密码，拥有全部权限；"
+                                               "以下人员已丢失，须重新添加：操作员0、")),
+             qPrintable(r.message));
 }
 
 // While the clerk decides on a repair that lost rows, the file is not held: another seat may

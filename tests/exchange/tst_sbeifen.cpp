@@ -129,6 +129,7 @@ private slots:
     void restoreRefusedWhileSeatOnline();
     void restoreSucceeds();
     void restoreAnsweredNo();
+    void damagedBackupAsksFirst();
     void grabBothModes();
 };
 
@@ -330,6 +331,47 @@ void TestSBeiFen::restoreAnsweredNo()
     QCOMPARE(m_frame.closed, 0);
     QVERIFY(w->isVisible());
     delete w;
+}
+
+// A backup with an unreadable page: the clerk is told what it cannot give back and asked, No
+// the default; on No the data file stays as it is, and the program ends as after any restore.
+void TestSBeiFen::damagedBackupAsksFirst()
+{
+    const QString backup = m_bak + QStringLiteral("/qzBackUp.dat");
+    addUnits(m_dataFile, 0, 300);
+    QVERIFY(data::BackupDataFile(m_dataFile, backup).ok);
+    {
+        const qint64 root = dao::Database::open(backup, data::MainPassword())
+                                ->scalar(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = '计量单位'"))
+                                .toLongLong();
+        QFile f(backup);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.seek((root - 1) * dao::Database::DataPageSize + dao::Database::DataPageSize / 2));
+        f.write(QByteArray(8, '\x5a'));
+    }
+    QCOMPARE(data::OpenDataFile(), data::OpenResult::Opened);
+    AlertRecord::clear();
+    const QByteArray before = fileHash(m_dataFile);
+
+    QPointer<sBeiFen> w = new sBeiFen;
+    w->show();
+    w->setFolder(m_bak);
+    ui::MessageBoxScript script;
+    script.answer(ui::Answer::Yes).answer(ui::Answer::No).answer(ui::Answer::Ok);
+    QTest::mouseClick(w->CmdAdd, Qt::LeftButton);
+    QCOMPARE(script.shown().size(), 3);
+    const auto& asked = script.shown().at(1);
+    QVERIFY2(asked.text.startsWith(QStringLiteral("备份数据'") + backup + QStringLiteral("'已损坏，以下数据不能读出：\n"
+                                                                                      "表'计量单位'少了300行")),
+             qPrintable(asked.text));
+    QVERIFY(asked.text.endsWith(QStringLiteral("按'否'不恢复，数据文件不变。")));
+    QCOMPARE(asked.defaultAnswer, ui::Answer::No);
+    QCOMPARE(script.shown().last().text, QStringLiteral("没有恢复数据，数据文件未改动。现在退出系统,请重新启动系统运行即可。"));
+    QCOMPARE(fileHash(m_dataFile), before);
+    QVERIFY(m_frame.unload);
+    QCOMPARE(m_frame.closed, 1);
+    settle();
+    QVERIFY(w.isNull());
 }
 
 void TestSBeiFen::grabBothModes()

@@ -112,6 +112,7 @@ private slots:
     void walkFillsTheBar();
     void lostRowsAreNoSuccess_data();
     void lostRowsAreNoSuccess();
+    void repaintsWhileReadingRoundDamage();
 };
 
 void TestSRepair::soundFileIsDone()
@@ -210,6 +211,48 @@ void TestSRepair::walkFillsTheBar()
     QCOMPARE(w.Prb->value(), w.Prb->maximum());
     QVERIFY(!w.LblDbObj->text().isEmpty());
     QVERIFY(w.grab().save(qz::test::shotPath(QStringLiteral("sRepair.png"))));
+}
+
+// What a label showed each time it was painted.
+struct PaintedTexts : QObject {
+    QLabel* label;
+    QStringList texts;
+    explicit PaintedTexts(QLabel* l)
+        : label(l)
+    {
+        l->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            texts << label->text();
+        return false;
+    }
+};
+
+// Reading round many damaged pages takes a while on a large file: the window says which table it
+// reads and repaints meanwhile.
+void TestSRepair::repaintsWhileReadingRoundDamage()
+{
+    const QString path = data::session().DataFilePath;
+    batchesWithLostRows(path);
+    const test::PageCodec codec(path, data::MainPassword(), dao::Database::DataPageSize);
+    const QList<qint64> leaves = codec.tableLeaves(
+        openMain(path)->scalar(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'FCKC'")).toLongLong());
+    QVERIFY(leaves.size() > 8);
+    for (int i = 4; i < leaves.size(); i += 4)
+        damagePage(path, leaves.at(i));
+    ui::MessageBoxScript script;
+    script.answer(ui::Answer::Yes);
+    QPointer<sRepair> w = new sRepair;
+    PaintedTexts painted(w->LblDbObj);
+    w->show();
+    for (int i = 0; i < 10 && !w.isNull(); ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QVERIFY(w.isNull());
+    QVERIFY2(painted.texts.contains(QStringLiteral("正在读取表'FCKC'")), qPrintable(painted.texts.join(QLatin1Char('|'))));
 }
 
 QTEST_MAIN(TestSRepair)

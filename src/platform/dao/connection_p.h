@@ -70,6 +70,10 @@ private:
     QHash<QString, std::list<Entry>::iterator> m_index;
 };
 
+// The rounds of the key derivation the engine applies to a passphrase by default (the
+// earlier format's, PBKDF2 with HMAC-SHA1); 0 when it derives keys some other way.
+int DefaultKdfRounds();
+
 struct Connection
 {
     sqlite3 *db = nullptr;

@@ -62,6 +62,26 @@ void checkExisting(const QString &path)
 // most of the cost of an opening. Empty when the engine derives keys some other way.
 QByteArray derivedKey(const QString &path, const QByteArray &pass)
 {
+    const int rounds = DefaultKdfRounds();
+    if (rounds <= 0)
+        return {};
+    const QByteArray salt = ReadFileStart(path, 16).bytes;
+    if (salt.size() != 16)
+        return {};
+    unsigned char key[32];
+    if (PKCS5_PBKDF2_HMAC_SHA1(pass.constData(), int(pass.size()), reinterpret_cast<const unsigned char *>(salt.constData()),
+                               int(salt.size()), rounds, int(sizeof key), key)
+        != 1)
+        return {};
+    QByteArray raw = "x'" + QByteArray(reinterpret_cast<const char *>(key), sizeof key).toHex() + salt.toHex() + "'";
+    OPENSSL_cleanse(key, sizeof key);
+    return raw;
+}
+
+} // namespace
+
+int detail::DefaultKdfRounds()
+{
     // The process's defaults are set once, before the first connection, and never change.
     static const int rounds = [] {
         sqlite3 *db = nullptr;
@@ -81,20 +101,10 @@ QByteArray derivedKey(const QString &path, const QByteArray &pass)
         sqlite3_close(db);
         return n;
     }();
-    if (rounds <= 0)
-        return {};
-    const QByteArray salt = ReadFileStart(path, 16).bytes;
-    if (salt.size() != 16)
-        return {};
-    unsigned char key[32];
-    if (PKCS5_PBKDF2_HMAC_SHA1(pass.constData(), int(pass.size()), reinterpret_cast<const unsigned char *>(salt.constData()),
-                               int(salt.size()), rounds, int(sizeof key), key)
-        != 1)
-        return {};
-    QByteArray raw = "x'" + QByteArray(reinterpret_cast<const char *>(key), sizeof key).toHex() + salt.toHex() + "'";
-    OPENSSL_cleanse(key, sizeof key);
-    return raw;
+    return rounds;
 }
+
+namespace {
 
 QVariant parseDefault(const QString &text)
 {
@@ -214,7 +224,15 @@ std::unique_ptr<Database> Database::openUntrusted(const QString &path, const QSt
     return db;
 }
 
-void Database::openWhenNotMaintained(const QString &path, const QString &key, bool readOnly, Trust trust)
+std::unique_ptr<Database> Database::openCutShort(const QString &path, const QString &key, int pageSize, bool readOnly)
+{
+    checkExisting(path);
+    std::unique_ptr<Database> db(new Database);
+    db->openWhenNotMaintained(path, key, readOnly, Trust::CutShort, pageSize);
+    return db;
+}
+
+void Database::openWhenNotMaintained(const QString &path, const QString &key, bool readOnly, Trust trust, int pageSize)
 {
     // A maintenance that holds the file is waited for, then the path is opened again: by then
     // it names the new file.
@@ -234,7 +252,7 @@ void Database::openWhenNotMaintained(const QString &path, const QString &key, bo
         }
     }
     try {
-        openConnection(path, key, false, readOnly, trust, 0);
+        openConnection(path, key, false, readOnly, trust, pageSize);
     } catch (...) {
         detachPresence();
         throw;
@@ -273,7 +291,7 @@ void Database::openConnection(const QString &path, const QString &key, bool crea
     // wrong key, and the engine cannot change it on that handle: each try is a new connection
     // and costs a key derivation, so a file whose size rules 4 KiB out gets one try only.
     QList<int> pageSizes;
-    if (create || pass.isEmpty())
+    if (create || pass.isEmpty() || pageSize != 0)
         pageSizes << pageSize;
     else if (QFileInfo(path).size() % DataPageSize != 0)
         pageSizes << OlderPageSize;
@@ -302,11 +320,14 @@ void Database::openConnection(const QString &path, const QString &key, bool crea
         // allocations a row of a long insert, a tenth of its time). Set before any statement;
         // should the engine refuse, its default room serves, only slower.
         sqlite3_db_config(handle, SQLITE_DBCONFIG_LOOKASIDE, nullptr, LookasideSlotSize, LookasideSlots);
-        if (trust == Trust::Untrusted) {
+        if (trust != Trust::Own) {
             // Before anything of the file is read: its schema may be crafted.
-            sqlite3_db_config(handle, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+            sqlite3_db_config(handle, SQLITE_DBCONFIG_DEFENSIVE, trust == Trust::CutShort ? 0 : 1, nullptr);
             sqlite3_db_config(handle, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
             rc = sqlite3_exec(handle, "PRAGMA cell_size_check = ON", nullptr, nullptr, nullptr);
+            // Lets the engine read a file shorter than its header says, as far as it goes.
+            if (rc == SQLITE_OK && trust == Trust::CutShort)
+                rc = sqlite3_exec(handle, "PRAGMA writable_schema = ON", nullptr, nullptr, nullptr);
         }
         if (rc == SQLITE_OK && !k.isEmpty()) {
             // With a second page size to try, the key is derived once, here, for both tries.
@@ -329,6 +350,15 @@ void Database::openConnection(const QString &path, const QString &key, bool crea
         // Set before the first read: a seat that opens the file while another one commits waits
         // for it like every later statement does, instead of failing with "database is locked".
         sqlite3_busy_handler(handle, &waitForOtherSeat, m_conn.get());
+        // A long statement lets the user interface repaint (SetWorkHook); none installed, it
+        // costs a call every few thousand steps.
+        sqlite3_progress_handler(
+            handle, 20000,
+            [](void *) {
+                NotifyWorking();
+                return 0;
+            },
+            nullptr);
         // The first read tells whether the key (and page size) fits.
         rc = sqlite3_exec(handle, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
         if (rc == SQLITE_OK)
@@ -510,6 +540,11 @@ bool PresenceReachesOthers(Database &db)
 
 FileStart ReadFileStart(const QString &path, int n)
 {
+    return ReadFileBytes(path, 0, n);
+}
+
+FileStart ReadFileBytes(const QString &path, qint64 offset, int n)
+{
     FileStart out;
     const QByteArray file = QFile::encodeName(path);
     struct stat st = {};
@@ -527,7 +562,7 @@ FileStart ReadFileStart(const QString &path, int n)
         out.bytes.resize(n);
         qsizetype got = 0;
         while (got < n) {
-            const ssize_t r = ::pread(fd, out.bytes.data() + got, size_t(n - got), off_t(got));
+            const ssize_t r = ::pread(fd, out.bytes.data() + got, size_t(n - got), off_t(offset + got));
             if (r < 0 && errno == EINTR)
                 continue;
             if (r <= 0)

@@ -48,6 +48,12 @@ public:
     // a crafted file cannot run code or corrupt memory while it is read. The caller checks it
     // (quickCheck(), its objects) before reading anything of it.
     static std::unique_ptr<Database> openUntrusted(const QString &path, const QString &key, bool readOnly = true);
+    // The same for a file shorter than its first page says (cut short by a full disk or a copy
+    // broken off), whose pages of the engine's table of objects are all there (FilePages tells):
+    // read as far as it goes, a page past its end as damaged. The engine reads such a file only
+    // with its protection of the table of objects against writing off; nothing here writes it.
+    static std::unique_ptr<Database> openCutShort(const QString &path, const QString &key, int pageSize,
+                                                  bool readOnly = true);
     // A new, empty, encrypted file; error 3204 when the file exists. Data files have pages of
     // DataPageSize; files other programs read (exchange files) may ask for OlderPageSize.
     static constexpr int DataPageSize = 4096;
@@ -125,14 +131,14 @@ public:
 
 private:
     Database();
-    enum class Trust { Own, Untrusted };
+    enum class Trust { Own, Untrusted, CutShort };
     void openConnection(const QString &path, const QString &key, bool create, bool readOnly, Trust trust,
                         int pageSize);
     void ensureOpen() const;
     void run(const QString &sql);
     void attachPresence();
     // Opens an existing file once no maintenance holds it, seen by the others' maintenance.
-    void openWhenNotMaintained(const QString &path, const QString &key, bool readOnly, Trust trust);
+    void openWhenNotMaintained(const QString &path, const QString &key, bool readOnly, Trust trust, int pageSize = 0);
     void detachPresence();
     friend class Recordset;
     void attach(Recordset *rs);

@@ -37,5 +37,7 @@ struct FileStart
     qint64 size = -1;
 };
 FileStart ReadFileStart(const QString &path, int n);
+// The same for n bytes from offset.
+FileStart ReadFileBytes(const QString &path, qint64 offset, int n);
 
 } // namespace qz::dao

@@ -1,5 +1,6 @@
 #include "waithook.h"
 
+#include <chrono>
 #include <utility>
 
 namespace qz::dao {
@@ -17,6 +18,35 @@ WaitHook &installed()
 WaitHook SetWaitHook(WaitHook hook)
 {
     return std::exchange(installed(), std::move(hook));
+}
+
+namespace {
+
+WorkHook &working()
+{
+    static WorkHook hook;
+    return hook;
+}
+
+} // namespace
+
+WorkHook SetWorkHook(WorkHook hook)
+{
+    return std::exchange(working(), std::move(hook));
+}
+
+void NotifyWorking()
+{
+    if (!working())
+        return;
+    static std::chrono::steady_clock::time_point last;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last < std::chrono::milliseconds(40))
+        return;
+    last = now;
+    // A copy: the hook may replace itself.
+    if (const WorkHook hook = working())
+        hook();
 }
 
 namespace {

@@ -22,6 +22,17 @@ WaitHook SetWaitHook(WaitHook hook);
 // For the dao layer: one round of a wait.
 void NotifyWaiting(std::chrono::milliseconds waited);
 
+// What runs while this program works through a long statement of its own (a repair copying a
+// large table or building its indexes): the user interface repaints. Called from inside the
+// statement, at most every few tens of milliseconds, so it must not touch any data file.
+using WorkHook = std::function<void()>;
+
+// Installs hook (empty: none) and returns the one it replaces.
+WorkHook SetWorkHook(WorkHook hook);
+
+// For the dao layer: a statement goes on working.
+void NotifyWorking();
+
 // How many rounds of waiting this program has gone through so far: whoever compares two
 // readings knows whether it waited in between.
 quint64 WaitRounds();

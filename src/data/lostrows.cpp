@@ -1,0 +1,327 @@
+#include "data/lostrows.h"
+
+#include "data/filemaintenance.h"
+#include "data/passwords.h"
+#include "data/stockkey.h"
+#include "platform/dao/sqltext.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QDir>
+#include <QMap>
+#include <QSet>
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+
+namespace qz::data {
+
+namespace {
+
+using dao::Database;
+using dao::EngineError;
+
+constexpr int LostRowsShown = 8;       // in the message, per table
+constexpr int LostRowsListed = 100000; // in the list beside the file
+
+QString cellText(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QDateTime) {
+        const QDateTime d = v.toDateTime();
+        return d.time() == QTime(0, 0) ? d.date().toString(QStringLiteral("yyyy-MM-dd"))
+                                       : d.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    if (v.typeId() == QMetaType::Double)
+        return QString::number(v.toDouble(), 'g', 15);
+    return v.toString();
+}
+
+// A batch row the indexes hold gets its batch number back from its key: no index holds the
+// batch number itself.
+void addBatchFromKey(const QString& table, QHash<QString, QVariant>& row)
+{
+    const QString batch = QStringLiteral("批号");
+    if (table != QLatin1String("FCKC") || !row.value(batch).isNull())
+        return;
+    const QVariant key = row.value(QStringLiteral("Index"));
+    const QVariant room = row.value(QStringLiteral("库房"));
+    const QVariant drug = row.value(QStringLiteral("编号"));
+    if (key.isNull() || room.isNull() || drug.isNull())
+        return;
+    const QVariant price = row.value(QStringLiteral("进价"));
+    if (price.isNull())
+        return; // a batch ending in digits cannot be told from the price text
+    if (const std::optional<QString> b = BatchOfStockKey(key.toString(), room.toString(), drug.toString(), price.toDouble()))
+        row.insert(batch, *b);
+}
+
+QString standInText(const StandIn& s)
+{
+    QStringList cells;
+    for (const auto& [column, value] : s.values)
+        cells << column + QLatin1Char('=') + cellText(value);
+    QString text = QStringLiteral("表'%1'：").arg(s.table) + cells.join(QStringLiteral("，"));
+    if (!s.untold.isEmpty())
+        text += QStringLiteral("；文件中已无记载：") + s.untold.join(QStringLiteral("、"));
+    if (!s.note.isEmpty())
+        text += QStringLiteral("；") + s.note;
+    return text;
+}
+
+// The lost rows of each table a stand-in took the place of.
+QHash<QString, QSet<qint64>> stoodIn(const RebuildReport& report)
+{
+    QHash<QString, QSet<qint64>> out;
+    for (const StandIn& s : report.standIns)
+        if (s.lostRowid != 0)
+            out[s.table].insert(s.lostRowid);
+    return out;
+}
+
+// "表'…'少了n行", with how many of them stand-ins took the place of and why more may be short.
+QString lostHeading(const LostRows& l, int standIns)
+{
+    return QStringLiteral("表'%1'少了%2行").arg(l.table).arg(l.count)
+           + (standIns ? QStringLiteral("，其中%1行已补建为替代行").arg(standIns) : QString())
+           + (l.why.isEmpty() ? QString() : QStringLiteral("（%1）").arg(l.why));
+}
+
+} // namespace
+
+bool TableCount::agrees() const
+{
+    return rows >= 0 && !unreadableIndex
+           && std::all_of(indexes.begin(), indexes.end(), [&](const auto& i) { return i.second == rows; });
+}
+
+QList<TableCount> CountRows(SourceFile& source, const QList<QPair<QString, QStringList>>& copies)
+{
+    QList<TableCount> out;
+    for (const auto& copy : copies) {
+        MaintenanceStep(QStringLiteral("正在清点表'%1'").arg(copy.first));
+        TableCount c;
+        c.table = copy.first;
+        const QString t = dao::quoteIdentifier(c.table);
+        try {
+            c.rows = source.db().scalar(QStringLiteral("SELECT count(*) FROM main.%1 NOT INDEXED").arg(t)).toLongLong();
+        } catch (const EngineError& e) {
+            if (!source.failed(e))
+                throw;
+            c.rows = -1;
+        }
+        for (const QString& index : IndexesOf(source.db(), c.table)) {
+            try {
+                c.indexes.append({index, source.db().scalar(IndexEntriesStatement(c.table, index)).toLongLong()});
+            } catch (const EngineError& e) {
+                if (!source.failed(e))
+                    throw;
+                c.unreadableIndex = true;
+            }
+        }
+        out << c;
+    }
+    return out;
+}
+
+QStringList UnindexedAtFault(SourceFile& source, const QList<TableCount>& counts)
+{
+    QStringList out;
+    for (const TableCount& c : counts) {
+        if (!c.indexes.isEmpty() || c.unreadableIndex)
+            continue;
+        // Each table through a connection that still reads: a page the check before could not
+        // read leaves its connection failing, and that is no fault of this table.
+        source.settle();
+        try {
+            bool fault = false;
+            source.db().forEachRow(QStringLiteral("PRAGMA main.quick_check(%1)").arg(dao::quoteIdentifier(c.table)), {},
+                                   [&](const QVariantList& r) {
+                                       fault = r.value(0).toString() != QLatin1String("ok");
+                                       if (fault)
+                                           std::fprintf(stderr, "qzgsp: %s: %s\n", c.table.toUtf8().constData(),
+                                                        r.value(0).toString().toUtf8().constData());
+                                       return !fault;
+                                   });
+            if (fault)
+                out << c.table;
+        } catch (const EngineError& e) {
+            if (!source.failed(e))
+                throw;
+            out << c.table;
+        }
+    }
+    source.settle();
+    return out;
+}
+
+int RowsOf(const QString& path, const QList<TableCount>& counts)
+{
+    auto db = Database::open(path, MainPassword(), true);
+    int same = 0;
+    for (const TableCount& c : counts)
+        same += db->scalar(QStringLiteral("SELECT count(*) FROM main.%1 NOT INDEXED").arg(dao::quoteIdentifier(c.table)))
+                    .toLongLong()
+                == c.rows;
+    return same;
+}
+
+QList<LostRows> LostRowsOf(SourceFile& source, const QString& staging, const QList<TableCount>& counts,
+                           const Rebuilt& rebuilt, const QStringList& suspects,
+                           const QList<QPair<QString, QStringList>>& copies)
+{
+    QList<LostRows> out;
+    std::unique_ptr<Database> fresh;
+    for (const TableCount& c : counts) {
+        qint64 held = c.rows;
+        for (const auto& [index, n] : c.indexes)
+            held = std::max(held, n);
+        const qint64 written = rebuilt.copied.value(c.table, 0);
+        const bool unread = rebuilt.unreadPages.contains(c.table);
+        const bool suspect = suspects.contains(c.table);
+        if (held <= written && !unread && !suspect)
+            continue;
+        LostRows lost;
+        lost.table = c.table;
+        for (const auto& copy : copies)
+            if (copy.first == c.table)
+                lost.columns = copy.second;
+        source.settle();
+        const QStringList indexes = IndexesOf(source.db(), c.table);
+        if (!fresh)
+            fresh = Database::open(staging, MainPassword(), true);
+        QSet<qint64> present;
+        fresh->forEachRow(QStringLiteral("SELECT rowid FROM main.%1").arg(dao::quoteIdentifier(c.table)), {},
+                          [&](const QVariantList& r) {
+                              present.insert(r.value(0).toLongLong());
+                              return true;
+                          });
+        // Every index read round its own damage: together they name the rows the table held.
+        QMap<qint64, QHash<QString, QVariant>> found;
+        bool named = false; // one index read whole
+        for (const QString& index : indexes) {
+            MaintenanceStep(QStringLiteral("正在核对表'%1'的索引").arg(c.table));
+            source.settle();
+            const IndexRows read =
+                ReadIndexRound(source, c.table, index, [&](qint64 rowid) { return !present.contains(rowid); });
+            named = named || read.whole;
+            for (const auto& [rowid, values] : read.entries) {
+                QHash<QString, QVariant>& row = found[rowid];
+                for (int i = 0; i < read.columns.size(); ++i)
+                    if (!row.contains(read.columns.at(i)) || row.value(read.columns.at(i)).isNull())
+                        row.insert(read.columns.at(i), values.value(i));
+            }
+        }
+        source.settle();
+        if (found.isEmpty() && !named) {
+            if (!unread && !suspect)
+                continue;
+            lost.count = -1;
+            lost.why = !indexes.isEmpty() ? QStringLiteral("有数据页不能读出，它的索引也不能读出，不能得知少了哪些行")
+                       : unread           ? QStringLiteral("有数据页不能读出，又没有能读出的索引，不能得知少了哪些行")
+                                          : QStringLiteral("此表没有索引，检查发现它的数据页有错，不能得知少了哪些行");
+            out << lost;
+            continue;
+        }
+        lost.count = std::max<qint64>(held - written, found.size());
+        if (lost.count == 0)
+            continue; // pages that could not be read held nothing the indexes know of
+        if (!named && (unread || suspect))
+            lost.why = QStringLiteral("它的索引也有数据页不能读出，可能还少了其他行");
+        for (auto it = found.begin(); it != found.end() && lost.rows.size() < LostRowsListed; ++it) {
+            addBatchFromKey(c.table, *it);
+            lost.rows.append({it.key(), *it});
+        }
+        out << lost;
+    }
+    return out;
+}
+
+QString RowText(const QStringList& columns, const QHash<QString, QVariant>& values)
+{
+    QStringList cells;
+    for (const QString& col : columns)
+        if (!values.value(col).isNull())
+            cells << col + QLatin1Char('=') + cellText(values.value(col));
+    return cells.join(QStringLiteral("，"));
+}
+
+bool WriteLostRowsList(const QString& path, const RebuildReport& report)
+{
+    const bool rows = !report.standIns.isEmpty()
+                      || std::any_of(report.lost.begin(), report.lost.end(), [](const LostRows& l) { return !l.rows.isEmpty(); });
+    if (!rows)
+        return false;
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const QHash<QString, QSet<qint64>> standIns = stoodIn(report);
+    for (const LostRows& l : report.lost) {
+        if (l.count < 0) {
+            f.write(QStringLiteral("表'%1'可能缺少行（%2）\n").arg(l.table, l.why).toUtf8());
+            continue;
+        }
+        const QSet<qint64> in = standIns.value(l.table);
+        f.write((lostHeading(l, int(in.size())) + QStringLiteral("：\n")).toUtf8());
+        for (const LostRow& row : l.rows)
+            if (!in.contains(row.rowid))
+                f.write((RowText(l.columns, row.values) + QLatin1Char('\n')).toUtf8());
+    }
+    if (!report.standIns.isEmpty()) {
+        f.write(QStringLiteral("以下%1行仍被其他数据引用，已按文件中留下的内容补建为替代行：\n")
+                    .arg(report.standIns.size())
+                    .toUtf8());
+        for (const StandIn& s : report.standIns)
+            f.write((standInText(s) + QLatin1Char('\n')).toUtf8());
+    }
+    return f.error() == QFileDevice::NoError;
+}
+
+QStringList LostRowsLines(const RebuildReport& report, const QString& list)
+{
+    QStringList lines;
+    const QHash<QString, QSet<qint64>> standIns = stoodIn(report);
+    bool unwritten = false; // rows the indexes name that nothing took the place of
+    for (const LostRows& l : report.lost) {
+        if (l.count < 0) {
+            lines << QStringLiteral("表'%1'可能缺少行（%2）").arg(l.table, l.why);
+            continue;
+        }
+        const QSet<qint64> in = standIns.value(l.table);
+        QList<LostRow> shown;
+        for (const LostRow& row : l.rows)
+            if (!in.contains(row.rowid))
+                shown << row;
+        unwritten = unwritten || l.count > in.size();
+        lines << lostHeading(l, int(in.size())) + (shown.isEmpty() ? QString() : QStringLiteral("，据索引为："));
+        for (const LostRow& row : shown.mid(0, LostRowsShown))
+            lines << QStringLiteral("  ") + RowText(l.columns, row.values);
+        if (shown.size() > LostRowsShown)
+            lines << QStringLiteral("  ……");
+    }
+    if (unwritten)
+        lines << QStringLiteral("这些行只在索引中留有部分内容，没有写回数据文件，请按原始单据核对后重新录入。");
+    if (!report.standIns.isEmpty()) {
+        lines << QStringLiteral("以下%1行仍被其他数据引用，已按文件中留下的内容补建为替代行，文件中已无记载的各列须按原始资料补齐：")
+                     .arg(report.standIns.size());
+        for (const StandIn& s : report.standIns.mid(0, LostRowsShown))
+            lines << QStringLiteral("  ") + standInText(s);
+        if (report.standIns.size() > LostRowsShown)
+            lines << QStringLiteral("  ……");
+    }
+    lines << report.notes;
+    if (!list.isEmpty())
+        lines << (report.standIns.isEmpty() ? QStringLiteral("全部未能找回的行列在'%1'。")
+                                            : QStringLiteral("全部未能找回的行和补建的替代行列在'%1'。"))
+                     .arg(list);
+    return lines;
+}
+
+QString LostRowsListPath(const QString& file)
+{
+    const QFileInfo fi(file);
+    return fi.absoluteDir().filePath(fi.completeBaseName() + QStringLiteral("-丢失的行.txt"));
+}
+
+} // namespace qz::data

@@ -1,0 +1,102 @@
+// What a rebuild of a damaged file could not bring back, as far as the file still tells it (its
+// tables counted, its indexes read round their damage), and what it wrote in place of rows the
+// file could not give: the words a repair, a compaction and a restore say of it, and the list
+// of every such row written beside the file. filemaintenance.cpp runs it around the rebuild.
+#pragma once
+
+#include "data/readround.h"
+
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+namespace qz::data {
+
+// What a file's table holds, counted through the table itself (read without an index, as a
+// rebuild reads it) and through each of its indexes. A table page that lost cells behind a valid
+// checksum reads short; its indexes still count the rows.
+struct TableCount {
+    QString table;
+    qint64 rows = 0;                       // -1: a page of the table could not be read
+    QList<QPair<QString, qint64>> indexes; // the indexes that could be read, with their counts
+    bool unreadableIndex = false;          // one could not be read (damaged): the rebuild mends it
+
+    // Each index holds what the table holds, and each could be read.
+    bool agrees() const;
+};
+
+// Counts the tables to be copied. What cannot be read is counted as such (the rebuild reads round
+// it); a connection a failure leaves failing is replaced.
+QList<TableCount> CountRows(SourceFile& source, const QList<QPair<QString, QStringList>>& copies);
+
+// The tables without an index whose pages the engine's quick check finds at fault. Nothing counts
+// their rows a second time, so a page that lost cells behind a valid checksum cannot be told from
+// a table that holds fewer rows.
+QStringList UnindexedAtFault(SourceFile& source, const QList<TableCount>& counts);
+
+// How many of the tables counted hold, in the file at path, the rows they held in the source.
+int RowsOf(const QString& path, const QList<TableCount>& counts);
+
+// One row the rebuilt file lacks, as the indexes of the source hold it.
+struct LostRow {
+    qint64 rowid = 0;
+    QHash<QString, QVariant> values;
+};
+
+// The rows of one table that the indexes of the source name and the rebuilt file lacks.
+struct LostRows {
+    QString table;
+    QStringList columns; // the table's, in order
+    qint64 count = 0;    // -1: some are short, how many nobody can tell
+    QList<LostRow> rows; // in row id order
+    // For a count nobody can tell, why not; for a count, why more may be short than those named.
+    QString why;
+};
+
+// A row written in place of a lost row that rows of the rebuilt file refer to, from what the
+// file still tells of it: its index entries and the rows that name it.
+struct StandIn {
+    QString table;
+    qint64 lostRowid = 0; // the lost row it stands in for, as the indexes named it; 0 when none did
+    QList<QPair<QString, QVariant>> values; // the columns the file told, in the table's order
+    QStringList untold;                     // the columns it did not tell, in the table's order
+    QString note;                           // what was written of its own accord, and why
+};
+
+// What a rebuild says beyond its rows copied.
+struct RebuildReport {
+    QList<LostRows> lost;
+    QList<StandIn> standIns;
+    // What else is said of the rebuild, a sentence each: a file cut short, rows written anew.
+    QStringList notes;
+
+    // Some row of the file did not come back as it was.
+    bool lossy() const { return !lost.isEmpty() || !standIns.isEmpty(); }
+};
+
+// What the tables lost in the rebuild at staging, as far as the indexes of the source tell: the
+// rows an index holds and the new file does not, by their columns in the table's order; and the
+// tables whose loss no index can tell: pages that could not be read (rebuilt.unreadPages), or
+// without an index and at fault (suspects). Every index is read round its own damage.
+QList<LostRows> LostRowsOf(SourceFile& source, const QString& staging, const QList<TableCount>& counts,
+                           const Rebuilt& rebuilt, const QStringList& suspects,
+                           const QList<QPair<QString, QStringList>>& copies);
+
+// "列=值，列=值" of a row in the order of columns, its empty columns left out.
+QString RowText(const QStringList& columns, const QHash<QString, QVariant>& values);
+
+// Writes the list of report's rows to path; false when it would hold no row (it is then not
+// written) or cannot be written.
+bool WriteLostRowsList(const QString& path, const RebuildReport& report);
+
+// The lines that say what report holds, the rows shown as far as a message can, and where the
+// list is when one was written (list empty otherwise).
+QStringList LostRowsLines(const RebuildReport& report, const QString& list);
+
+// Where the list of the rows a rebuild lost is written, beside file, named after it.
+QString LostRowsListPath(const QString& file);
+
+} // namespace qz::data

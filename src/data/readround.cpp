@@ -1,0 +1,498 @@
+#include "data/readround.h"
+
+#include "data/filemaintenance.h"
+#include "data/passwords.h"
+#include "platform/dao/sqltext.h"
+
+#include <QDateTime>
+#include <QFile>
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+#include <vector>
+
+namespace qz::data {
+
+namespace {
+
+using dao::Database;
+using dao::EngineError;
+namespace Err = dao::ErrorNumber;
+
+// Whether a connection still reads: a page that failed its checksum leaves the connection that
+// read it failing every later statement.
+bool stillReads(Database& db)
+{
+    try {
+        db.scalar(QStringLiteral("PRAGMA user_version"));
+        return true;
+    } catch (const EngineError&) {
+        return false;
+    }
+}
+
+std::function<void(const QString&)>& progressHook()
+{
+    static std::function<void(const QString&)> hook;
+    return hook;
+}
+
+} // namespace
+
+void SetMaintenanceProgressHook(std::function<void(const QString& doing)> hook)
+{
+    progressHook() = std::move(hook);
+}
+
+void MaintenanceStep(const QString& doing)
+{
+    if (const std::function<void(const QString&)> hook = progressHook())
+        hook(doing);
+}
+
+SourceFile::SourceFile(QString path, QString key, std::unique_ptr<Database> hold, int cutShortPageSize)
+    : m_path(std::move(path))
+    , m_key(std::move(key))
+    , m_hold(std::move(hold))
+    , m_cutShortPageSize(cutShortPageSize)
+{
+}
+
+SourceFile::~SourceFile() = default;
+
+Database& SourceFile::db()
+{
+    if (!m_reader) {
+        m_reader = m_cutShortPageSize ? Database::openCutShort(m_path, m_key, m_cutShortPageSize, false)
+                                      : Database::openUntrusted(m_path, m_key, false);
+        ++m_generation;
+    }
+    return *m_reader;
+}
+
+void SourceFile::settle()
+{
+    if (m_reader && !stillReads(*m_reader))
+        m_reader.reset();
+}
+
+const dao::FilePages* SourceFile::pages()
+{
+    if (!m_pagesRead) {
+        m_pagesRead = true;
+        m_pages = dao::FilePages::open(m_path, m_key);
+    }
+    return m_pages.get();
+}
+
+void SourceFile::restart()
+{
+    m_reader.reset();
+}
+
+bool SourceFile::failed(const EngineError& e)
+{
+    // What a page that fails its checksum, or a malformed one, or the disk under it gives.
+    const bool damage = e.number() == Err::UnrecognizedFormat || e.number() == Err::WrongPassword
+                        || e.number() == Err::GenericEngine;
+    if (!damage)
+        return false;
+    if (m_reader && !stillReads(*m_reader))
+        m_reader.reset();
+    return true;
+}
+
+QStringList IndexesOf(Database& db, const QString& table)
+{
+    QStringList names;
+    db.forEachRow(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = ? ORDER BY rowid"),
+                  {table}, [&](const QVariantList& r) {
+                      names << r.value(0).toString();
+                      return true;
+                  });
+    return names;
+}
+
+namespace {
+
+// The first page of the tree of the object of that type and name; 0 when there is none.
+qint64 rootOf(Database& db, const QString& type, const QString& name)
+{
+    return db.scalar(QStringLiteral("SELECT rootpage FROM main.sqlite_master WHERE type = ? AND name = ?"), {type, name})
+        .toLongLong();
+}
+
+// A value as this program's own page reading gives it, as the engine would give it for a column
+// of that type: dates are text in the file.
+QVariant typedAs(const QVariant& v, dao::FieldType type)
+{
+    if (v.typeId() == QMetaType::QString && type == dao::FieldType::Date) {
+        const QDateTime d = QDateTime::fromString(v.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        return d.isValid() ? QVariant(d) : v;
+    }
+    if (v.typeId() == QMetaType::LongLong
+        && (type == dao::FieldType::Double || type == dao::FieldType::Single || type == dao::FieldType::Currency))
+        return double(v.toLongLong());
+    return v;
+}
+
+} // namespace
+
+IndexRows ReadIndexRound(SourceFile& source, const QString& table, const QString& index,
+                         const std::function<bool(qint64 rowid)>& wanted)
+{
+    IndexRows out;
+    source.db().forEachRow(QStringLiteral("PRAGMA main.index_info(%1)").arg(dao::quoteIdentifier(index)), {},
+                           [&](const QVariantList& r) {
+                               out.columns << r.value(2).toString();
+                               return true;
+                           });
+    if (const dao::FilePages* pages = source.pages()) {
+        const qint64 root = rootOf(source.db(), QStringLiteral("index"), index);
+        if (root > 0) {
+            QHash<QString, dao::FieldType> types;
+            for (const dao::FieldInfo& f : source.db().columns(table))
+                types.insert(f.name, f.type);
+            for (const dao::IndexEntry& e : pages->indexEntries(root, &out.whole, wanted)) {
+                if (e.values.size() != out.columns.size())
+                    continue;
+                QVariantList values;
+                for (int i = 0; i < e.values.size(); ++i)
+                    values << typedAs(e.values.at(i), types.value(out.columns.at(i), dao::FieldType::Text));
+                out.entries.append({e.rowid, values});
+            }
+            return out;
+        }
+    }
+    QStringList quoted{QStringLiteral("rowid")};
+    for (const QString& col : out.columns)
+        quoted << dao::quoteIdentifier(col);
+    try {
+        // Read from the index alone: the table's pages may no longer lead to the rows.
+        source.db().forEachRow(QStringLiteral("SELECT %1 FROM main.%2 INDEXED BY %3")
+                                   .arg(quoted.join(QStringLiteral(", ")), dao::quoteIdentifier(table),
+                                        dao::quoteIdentifier(index)),
+                               {}, [&](const QVariantList& r) {
+                                   const qint64 rowid = r.value(0).toLongLong();
+                                   if (!wanted || wanted(rowid))
+                                       out.entries.append({rowid, r.mid(1)});
+                                   return true;
+                               });
+    } catch (const EngineError& e) {
+        if (!source.failed(e))
+            throw;
+        out.whole = false;
+    }
+    return out;
+}
+
+namespace {
+
+// A statement of the source failed while its rows were being written: the write's failure,
+// kept apart from the source's so that it is never taken for a page that cannot be read.
+struct WriteFailed {
+    EngineError error;
+};
+
+// A new file at staging with the program's tables, bare.
+void createTables(const QString& staging, const OwnSchema& own)
+{
+    QFile::remove(staging);
+    QFile::remove(staging + QStringLiteral("-journal"));
+    auto fresh = Database::create(staging, MainPassword());
+    fresh->beginTrans();
+    for (const QString& s : own.tables)
+        fresh->execute(s);
+    fresh->commitTrans();
+}
+
+QString copyList(const QStringList& columns, const QString& prefix = QString())
+{
+    QStringList quoted{QStringLiteral("rowid")};
+    for (const QString& c : columns)
+        quoted << prefix + dao::quoteIdentifier(c);
+    return quoted.join(QStringLiteral(", "));
+}
+
+// Copies tables by column (and row id) through source, read without any index so that a
+// damaged index is never read, into the bare tables of the file attached as qz_rebuild, in one
+// transaction.
+void copyQuickly(Database& source, const QList<QPair<QString, QStringList>>& tables, QHash<QString, qint64>& copied)
+{
+    try {
+        source.execute(QStringLiteral("BEGIN"));
+        for (const auto& [table, columns] : tables) {
+            const QString list = copyList(columns);
+            source.execute(QStringLiteral("INSERT INTO qz_rebuild.%1 (%2) SELECT %2 FROM main.%1 NOT INDEXED")
+                               .arg(dao::quoteIdentifier(table), list));
+            copied.insert(table, source.recordsAffected());
+        }
+        source.execute(QStringLiteral("COMMIT"));
+    } catch (...) {
+        try {
+            source.execute(QStringLiteral("ROLLBACK"));
+        } catch (const EngineError&) {
+            // The engine may have ended the transaction itself; the copy's own error goes on up.
+        }
+        throw;
+    }
+}
+
+// The new file at staging attached to source's connection as qz_rebuild (an attachment costs a
+// key derivation: it stays while the connection does), detached at the end.
+class Attachment {
+public:
+    Attachment(SourceFile& source, QString staging)
+        : m_source(source)
+        , m_staging(std::move(staging))
+    {
+    }
+    ~Attachment()
+    {
+        if (m_on != m_source.generation())
+            return;
+        try {
+            m_source.db().execute(QStringLiteral("DETACH DATABASE qz_rebuild"));
+        } catch (const EngineError&) {
+            // Closing the connection detaches it anyway.
+        }
+    }
+    Attachment(const Attachment&) = delete;
+    Attachment& operator=(const Attachment&) = delete;
+
+    Database& db()
+    {
+        Database& db = m_source.db();
+        if (m_on != m_source.generation()) {
+            db.execute(QStringLiteral("ATTACH DATABASE ? AS qz_rebuild KEY ?"), {m_staging, MainPassword()});
+            db.execute(QStringLiteral("PRAGMA foreign_keys = OFF")); // rows arrive table by table
+            m_on = m_source.generation();
+        }
+        return db;
+    }
+
+private:
+    SourceFile& m_source;
+    QString m_staging;
+    int m_on = -1;
+};
+
+constexpr qint64 FirstRowid = std::numeric_limits<qint64>::min();
+constexpr qint64 LastRowid = std::numeric_limits<qint64>::max();
+
+// The rows of one table to read, in row id order: runs of rows that lie on pages that read, one
+// after the other without a page or row between them that does not.
+using Run = std::vector<qint64>;
+
+// The runs of a table's rows its pages tell (FilePages); *unread is set when some page or row of
+// the table does not read.
+std::vector<Run> runsOf(const QList<dao::TableLeaf>& leaves, bool* unread)
+{
+    std::vector<Run> runs(1);
+    for (const dao::TableLeaf& leaf : leaves) {
+        if (!leaf.reads) {
+            *unread = true;
+            runs.emplace_back();
+            continue;
+        }
+        for (const auto& [rowid, whole] : leaf.rows) {
+            if (whole) {
+                runs.back().push_back(rowid);
+            } else {
+                *unread = true;
+                runs.emplace_back();
+            }
+        }
+    }
+    std::erase_if(runs, [](const Run& r) { return r.empty(); });
+    return runs;
+}
+
+// Copies what can be read of one table into the bare table at staging, going round the pages
+// that cannot. Where the file's pages can be read here (SourceFile::pages), they tell which rows
+// lie on pages that read: each run of them is copied by the engine in one statement; a run the
+// engine still fails on (a row it finds malformed) is read row by row, past each row that fails.
+// Where they cannot, the table is read forward until a page fails and backward from its end
+// until one fails. Rows are read as stored (no declared type reads them, so nothing is
+// converted). Returns the rows written; *unread is set when some could not be read.
+qint64 copyRound(SourceFile& source, Attachment& attached, const QString& staging, const QString& table,
+                 const QStringList& columns, bool* unread)
+{
+    const QString t = dao::quoteIdentifier(table);
+    qint64 written = 0;
+
+    std::vector<Run> runs;
+    bool told = false;
+    if (const dao::FilePages* pages = source.pages()) {
+        const qint64 root = rootOf(source.db(), QStringLiteral("table"), table);
+        if (root > 0) {
+            runs = runsOf(pages->tableLeaves(root), unread);
+            told = true;
+        }
+    }
+
+    const QString together = QStringLiteral("INSERT INTO qz_rebuild.%1 (%2) SELECT %2 FROM main.%1 NOT INDEXED "
+                                            "WHERE rowid BETWEEN ? AND ?")
+                                 .arg(t, copyList(columns));
+    if (told) {
+        std::vector<Run> left;
+        for (Run& run : runs) {
+            MaintenanceStep(QStringLiteral("正在读取表'%1'").arg(table));
+            try {
+                attached.db().execute(together, {run.front(), run.back()});
+                written += attached.db().recordsAffected();
+            } catch (const EngineError& e) {
+                if (!source.failed(e))
+                    throw WriteFailed{e};
+                left.push_back(std::move(run));
+            }
+        }
+        runs = std::move(left);
+        if (runs.empty())
+            return written;
+    }
+
+    // Row by row, read through one connection and written through another of the new file.
+    QStringList marks(columns.size() + 1, QStringLiteral("?"));
+    const QString insert =
+        QStringLiteral("INSERT INTO main.%1 (%2) VALUES (%3)").arg(t, copyList(columns), marks.join(QStringLiteral(", ")));
+    const QString scan = QStringLiteral("SELECT %1 FROM main.%2 NOT INDEXED WHERE rowid BETWEEN ? AND ? ORDER BY rowid %3")
+                             .arg(copyList(columns, QStringLiteral("+")), t);
+    auto sink = Database::open(staging, MainPassword());
+    sink->execute(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    sink->beginTrans();
+    // Reads [lo, hi] one way until done (true) or a row fails (false); *edge is the last row id
+    // read, when any was.
+    const auto read = [&](qint64 lo, qint64 hi, bool down, std::optional<qint64>* edge) {
+        try {
+            source.db().forEachRow(scan.arg(down ? QStringLiteral("DESC") : QString()), {lo, hi},
+                                   [&](const QVariantList& row) {
+                                       try {
+                                           sink->execute(insert, row);
+                                       } catch (const EngineError& e) {
+                                           throw WriteFailed{e};
+                                       }
+                                       ++written;
+                                       *edge = row.value(0).toLongLong();
+                                       return true;
+                                   });
+            return true;
+        } catch (const EngineError& e) {
+            if (!source.failed(e))
+                throw;
+            *unread = true;
+            return false;
+        }
+    };
+    if (told) {
+        // Every row of a run is read, or fails on its own: the one after the last read is the
+        // one that failed.
+        for (const Run& run : runs) {
+            auto next = run.begin();
+            while (next != run.end()) {
+                std::optional<qint64> edge;
+                if (read(*next, run.back(), false, &edge))
+                    break;
+                next = edge ? std::upper_bound(next, run.end(), *edge) : next;
+                if (next != run.end())
+                    ++next; // past the row that failed
+            }
+        }
+    } else {
+        std::optional<qint64> edge;
+        if (!read(FirstRowid, LastRowid, false, &edge)) {
+            const qint64 from = edge ? *edge + 1 : FirstRowid;
+            edge.reset();
+            read(from, LastRowid, true, &edge);
+        }
+    }
+    sink->commitTrans();
+    return written;
+}
+
+// Makes the indexes of own in the rebuilt file at staging. Two rows that one of them keys alike
+// (keys equal but for case where the source compared them by case, a key the source had no
+// unique index for) are refused, naming the table, the index and the keys.
+void buildIndexes(const QString& staging, const OwnSchema& own, qint64 version)
+{
+    auto fresh = Database::open(staging, MainPassword());
+    fresh->beginTrans();
+    for (int i = 0; i < own.indexes.size(); ++i) {
+        try {
+            fresh->execute(own.indexes.at(i));
+        } catch (const EngineError& e) {
+            if (e.number() != Err::DuplicateKey || i >= own.indexDefinitions.size())
+                throw;
+            fresh->rollback();
+            const OwnIndex& index = own.indexDefinitions.at(i);
+            QStringList key, present;
+            for (const QString& c : index.columns) {
+                key << QStringLiteral("ifnull(quote(%1), 'NULL')").arg(dao::quoteIdentifier(c));
+                present << dao::quoteIdentifier(c) + QStringLiteral(" IS NOT NULL");
+            }
+            QStringList grouped;
+            for (const QString& c : index.columns)
+                grouped << dao::quoteIdentifier(c);
+            QStringList clashes;
+            // Grouped under the new file's own collations: the keys the index refused as equal.
+            fresh->forEachRow(QStringLiteral("SELECT group_concat(%1, '、') FROM main.%2 WHERE %3 GROUP BY %4 "
+                                             "HAVING count(*) > 1 LIMIT 5")
+                                  .arg(key.join(QStringLiteral(" || '+' || ")), dao::quoteIdentifier(index.table),
+                                       present.join(QStringLiteral(" AND ")), grouped.join(QStringLiteral(", "))),
+                              {}, [&](const QVariantList& r) {
+                                  clashes << r.value(0).toString();
+                                  return true;
+                              });
+            throw RowsRefused{QStringLiteral("中表'%1'有按本系统的唯一索引'%2'相同的行（%3）")
+                                  .arg(index.table, index.name, clashes.join(QStringLiteral("；")))};
+        }
+    }
+    fresh->execute(QStringLiteral("PRAGMA user_version = %1").arg(version));
+    fresh->commitTrans();
+}
+
+} // namespace
+
+Rebuilt RebuildOwn(SourceFile& source, const QString& staging, const OwnSchema& own)
+{
+    const qint64 version = source.db().scalar(QStringLiteral("PRAGMA main.user_version")).toLongLong();
+    Rebuilt out;
+    createTables(staging, own);
+    try {
+        MaintenanceStep(QStringLiteral("正在复制数据"));
+        Attachment attached(source, staging);
+        copyQuickly(attached.db(), own.copies, out.copied);
+    } catch (const EngineError& e) {
+        if (!source.failed(e))
+            throw;
+        out.copied.clear();
+        source.restart();
+        createTables(staging, own);
+        Attachment attached(source, staging);
+        for (const auto& copy : own.copies) {
+            MaintenanceStep(QStringLiteral("正在读取表'%1'").arg(copy.first));
+            try {
+                copyQuickly(attached.db(), {copy}, out.copied);
+            } catch (const EngineError& e) {
+                if (!source.failed(e))
+                    throw;
+                // What the failed copy wrote was rolled back with it.
+                bool unread = false;
+                try {
+                    out.copied.insert(copy.first,
+                                      copyRound(source, attached, staging, copy.first, copy.second, &unread));
+                } catch (const WriteFailed& w) {
+                    throw w.error;
+                }
+                if (unread)
+                    out.unreadPages << copy.first;
+            }
+        }
+    }
+    MaintenanceStep(QStringLiteral("正在建立索引"));
+    buildIndexes(staging, own, version);
+    return out;
+}
+
+} // namespace qz::data

@@ -1,0 +1,99 @@
+// Reading a data file round the pages that cannot be read, into a new file of the program's own
+// tables: what a repair, a compaction that cannot take the engine's export, and a restore share.
+// The caller takes the file over (filemaintenance.cpp); this reads it and writes the new file.
+#pragma once
+
+#include "data/schema.h"
+#include "platform/dao/database.h"
+#include "platform/dao/engineerror.h"
+#include "platform/dao/filepages.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace qz::data {
+
+// The file a rebuild reads. A page that fails its checksum leaves the connection that read it
+// failing every later statement: the file is read through a connection of its own, opened again
+// after such a page, while a data file is held for this program alone by another connection
+// from the first check until the new file is in place.
+class SourceFile {
+public:
+    // The file at path, opened with key; hold is the connection that keeps it for this program
+    // alone (none for a backup), kept until the source goes. cutShortPageSize: the page size of a
+    // file shorter than its header says, read as far as it goes (dao::Database::openCutShort); 0
+    // for any other.
+    SourceFile(QString path, QString key, std::unique_ptr<dao::Database> hold, int cutShortPageSize = 0);
+    ~SourceFile();
+
+    // The connection to read through: a new one after a failure left the last one failing.
+    dao::Database& db();
+    // Counts the connections db() has opened: a new one has nothing attached.
+    int generation() const { return m_generation; }
+    // Lets go of the reading connection (the next db() opens another): for a new file at a path
+    // the last one had attached.
+    void restart();
+    // After a statement of db() failed with e: true when reading may go on (the next db() is a
+    // new connection where the last one no longer reads); false for what is no damage to read
+    // round (a lock another connection keeps, a key, a statement the file has no place for).
+    bool failed(const dao::EngineError& e);
+    // Lets go of a reading connection a statement left failing without failing itself (the
+    // engine's check reports a page it cannot read as a finding): the next db() is a new one.
+    void settle();
+    // The file's pages as this program reads them itself, to learn where the damage lies before
+    // the engine meets it; nullptr where they cannot be read so.
+    const dao::FilePages* pages();
+
+private:
+    int m_generation = 0;
+    QString m_path;
+    QString m_key;
+    std::unique_ptr<dao::Database> m_hold;
+    std::unique_ptr<dao::Database> m_reader;
+    int m_cutShortPageSize = 0;
+    std::unique_ptr<dao::FilePages> m_pages;
+    bool m_pagesRead = false;
+};
+
+// Tells the window that waits what the maintenance is at (SetMaintenanceProgressHook).
+void MaintenanceStep(const QString& doing);
+
+// The indexes of a table of db, in the order they were made.
+QStringList IndexesOf(dao::Database& db, const QString& table);
+
+// The entries of one index of the source: the index's columns and, for each entry on a page that
+// reads, its row id and values (typed as the table's columns read them); whole is false when
+// some page of the index could not be read.
+struct IndexRows {
+    QStringList columns;
+    QList<QPair<qint64, QVariantList>> entries;
+    bool whole = true;
+};
+// Only the entries of the rows wanted, when given.
+IndexRows ReadIndexRound(SourceFile& source, const QString& table, const QString& index,
+                         const std::function<bool(qint64 rowid)>& wanted = {});
+
+// Rows the program's definitions refuse once rebuilt: what and where, in the system's words.
+struct RowsRefused {
+    QString what;
+};
+
+// What a rebuild wrote: the rows per table, and the tables with pages it could not read.
+struct Rebuilt {
+    QHash<QString, qint64> copied;
+    QStringList unreadPages;
+};
+
+// Gives the rows of source the program's own schema in a new file at staging: the tables bare,
+// their rows copied column by column (and row id) read without any index, so a damaged index is
+// never read, and only then the indexes built from those rows. A page of the source that cannot
+// be read is gone round where the source can be read again (a held data file): every table is
+// then copied on its own, those with such a page round it. Throws RowsRefused for rows the
+// program's definitions refuse.
+Rebuilt RebuildOwn(SourceFile& source, const QString& staging, const OwnSchema& own);
+
+} // namespace qz::data
