@@ -459,31 +459,32 @@ void askCataloguePrices(dao::Database& db, PostingAnswers& answers, const Docume
         struct Offer {
             QString column;
             double catalogue;
-            double price;
+            double linePrice; // in the line's unit
             QString before, after; // the question around the drug's name
         };
-        const double p = line.number(QStringLiteral("进价")) / ratio;
-        const double s = line.number(QStringLiteral("售价")) / ratio;
         const Offer offers[] = {
-            {QStringLiteral("进价"), d->costPrice, p, QStringLiteral("入库进价已改变，是否更改药品'"),
-             QStringLiteral("'的缺省入库参考进价为每")},
-            {QStringLiteral("售价"), d->salePrice, s, QStringLiteral("预设销售出库价格已改变，是否更改药品'"),
-             QStringLiteral("'的缺省销售参考价为每")},
+            {QStringLiteral("进价"), d->costPrice, line.number(QStringLiteral("进价")),
+             QStringLiteral("入库进价已改变，是否更改药品'"), QStringLiteral("'的缺省入库参考进价为每")},
+            {QStringLiteral("售价"), d->salePrice, line.number(QStringLiteral("售价")),
+             QStringLiteral("预设销售出库价格已改变，是否更改药品'"), QStringLiteral("'的缺省销售参考价为每")},
         };
         for (const Offer& o : offers) {
-            // Compared as the question shows them and the catalogue then holds them: the price
-            // with the decimals it has (12.32 a box of 24 is 0.51333333 a 片), so the same price
-            // at a later stock-in is no change. The same number shows the same, without writing
-            // both out (the usual line).
-            if (o.price == o.catalogue)
+            const double price = o.linePrice / ratio;
+            // No change when the line's price is the catalogue's, per loose unit to its fifteen
+            // digits, divided by 整散比 or shared out by it (0.335 a 盒 of 24 is the catalogue's
+            // 0.0139583333333333 or 0.0139583333333334 a 片), so the same price at a later
+            // stock-in asks nothing. Not at the eight decimals the question shows: a catalogue
+            // price cut to them (0.01395833) would never be offered to be put right.
+            if (price == o.catalogue)
                 continue;
-            const QString priceText = rt::PriceText(o.price);
-            if (priceText == rt::PriceText(o.catalogue))
+            const QString held = rt::NumberText(o.catalogue);
+            if (rt::NumberText(price) == held || rt::NumberText(rt::PriceShare(o.linePrice, ratio)) == held)
                 continue;
+            const QString priceText = rt::PriceText(price);
             // Kept as a batch keeps its cost (its fifteen significant digits), not as shown:
             // 5.80 a 盒 of 24 is 0.241666666666667 a 粒, which gives 5.80 a 盒 again, where the
             // eight decimals shown (0.24166667) gave 5.80000008.
-            const double kept = rt::NumberText(o.price).toDouble();
+            const double kept = rt::NumberText(price).toDouble();
             const QString text = o.before + d->name + o.after + d->looseUnit + priceText + QStringLiteral("元?");
             const auto yes = answers.ask(db, {QStringLiteral("catalogue\x1f") + code + QChar(0x1f) + o.column
                                                   + QChar(0x1f) + priceText,

@@ -1,5 +1,6 @@
 #include "documents/documentfields.h"
 
+#include "data/batchprice.h"
 #include "data/document.h"
 #include "data/errorreport.h"
 #include "documents/cellvalues.h"
@@ -7,6 +8,7 @@
 #include "platform/ui/flexgrid.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/format.h"
+#include "platform/runtime/moneytext.h"
 
 #include <exception>
 
@@ -38,6 +40,41 @@ QString quantityText(double q, const QString& belowOne)
 }
 
 } // namespace
+
+bool IsPriceField(const LineField& field)
+{
+    const LineRole r = field.role;
+    return field.kind == FieldKind::Number
+           && (r == LineRole::Cost || r == LineRole::Sale || r == LineRole::Sale2 || r == LineRole::Retail);
+}
+
+int FixedDecimals(const QString& pattern)
+{
+    if (pattern.isEmpty())
+        return 3;
+    const qsizetype point = pattern.indexOf(QLatin1Char('.'));
+    int n = 0;
+    for (qsizetype i = point + 1; point >= 0 && i < pattern.size() && pattern.at(i) == QLatin1Char('0'); ++i)
+        ++n;
+    return n;
+}
+
+QString PriceCellFormat(const QString& format)
+{
+    return rt::FullPricePattern(FixedDecimals(format));
+}
+
+QList<LineField> WithWholePrices(QList<LineField> lines)
+{
+    for (LineField& f : lines) {
+        if (!IsPriceField(f))
+            continue;
+        f.format = PriceCellFormat(f.format);
+        if (!f.fill.format.isEmpty())
+            f.fill.format = PriceCellFormat(f.fill.format);
+    }
+    return lines;
+}
 
 QList<HeaderField> SignOffFields(const QString& thirdBox, const QString& thirdColumn)
 {
@@ -164,7 +201,9 @@ void FillFromCatalogue(ui::FlexGrid& g, int r, const QList<LineField>& lines, co
                 data::ShowError(0, data::ErrorInfo{94, QString()});
             continue;
         }
-        const double n = value.toDouble() * (fill.timesRatio ? ratio.toDouble() : 1.0);
+        // A whole unit's price is the one the catalogue's loose price was divided from: 24 ×
+        // 0.0139583333333333 is 0.334999999999999, the box's price 0.335.
+        const double n = fill.timesRatio ? data::WholeUnitPrice(value.toDouble(), ratio.toDouble()) : value.toDouble();
         const QString pattern = fill.format.isEmpty() ? f.format : fill.format;
         if (reported) {
             try {

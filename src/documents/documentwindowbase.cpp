@@ -458,28 +458,6 @@ QList<KeyWalk> KeyWalkWithExceptions(const LineGridLayout& layout)
     return walk;
 }
 
-namespace {
-
-bool IsPriceRole(LineRole role)
-{
-    return role == LineRole::Cost || role == LineRole::Sale || role == LineRole::Sale2 || role == LineRole::Retail;
-}
-
-// The decimals a number pattern always shows ("0.000####" three); a column without a pattern
-// shows a price as the grid writes one, "0.000".
-int FixedDecimals(const QString& pattern)
-{
-    const qsizetype point = pattern.indexOf(QLatin1Char('.'));
-    if (pattern.isEmpty())
-        return 3;
-    int n = 0;
-    for (qsizetype i = point + 1; point >= 0 && i < pattern.size() && pattern.at(i) == QLatin1Char('0'); ++i)
-        ++n;
-    return n;
-}
-
-} // namespace
-
 LineGridLayout DeclaredGridLayout(const DocumentKindUi& ui, const QList<LineField>& lines)
 {
     LineGridLayout s;
@@ -515,7 +493,9 @@ LineGridLayout DeclaredGridLayout(const DocumentKindUi& ui, const QList<LineFiel
             s.expiryColumn = f.col;
         if (f.col < 0)
             continue;
-        if (f.kind == FieldKind::Number && IsPriceRole(f.role))
+        if (f.kind == FieldKind::Expiry)
+            s.dateColumns << f.col;
+        if (IsPriceField(f))
             s.priceColumns.insert(f.col, FixedDecimals(f.format));
         if (const LineAmount* a = product(&f)) {
             s.amounts << AmountColumn{f.col, colOf(a->times), colOf(a->of), a->less.isEmpty() ? -1 : colOf(a->less)};

@@ -339,8 +339,11 @@ bool fAddToGrdSale::FindYp(const QString& sField, const QString& sFind)
     showDrug(*drug);
     offerUnits(*drug, sales() && sales()->Cek() && sales()->Cek()->isChecked());
     // Whole-unit prices whatever the unit shown: the catalogue keeps them per loose unit.
-    ui::ShowPrice(txtRuKuJia, rt::Format(drug->cost * drug->ratio, rt::PricePattern(3)), 3);
-    ui::ShowPrice(txtChuKuJia, rt::Format(drug->sale * drug->ratio, rt::PricePattern(3)), 3);
+    ui::ShowPrice(txtRuKuJia, OfferedPriceText(*drug, drug->cost, drug->wholeUnit), 3);
+    ui::ShowPrice(txtChuKuJia, rt::FullPriceText(data::SalePriceInUnit(drug->sale, drug->wholeUnit, drug->wholeUnit,
+                                                                       drug->looseUnit, drug->ratio),
+                                                 3),
+                  3);
     showStock(drug->code);
     colourStock(BoxValue(lblKc->text()));
     bDrugShown = bFound = true;
@@ -359,8 +362,7 @@ void fAddToGrdSale::unitChanged()
 {
     if (m_drug) {
         const QString unit = cboDanWei->currentText();
-        const double ratio = unit == m_drug->wholeUnit ? m_drug->ratio : 1.0;
-        ui::ShowPrice(txtRuKuJia, rt::Format(m_drug->cost * ratio, rt::PricePattern(3)), 3);
+        ui::ShowPrice(txtRuKuJia, OfferedPriceText(*m_drug, m_drug->cost, unit), 3);
         ui::ShowPrice(txtChuKuJia,
                       rt::FullPriceText(data::SalePriceInUnit(m_drug->sale, unit, m_drug->wholeUnit, m_drug->looseUnit,
                                                               m_drug->ratio),
@@ -663,13 +665,17 @@ void fAddToGrdSale::AskUpdateSalePrice()
                   });
     if (stored.isNull() || Text(stored).isEmpty())
         return;
-    // The catalogue keeps the price per loose unit: a line in the whole unit is compared and
-    // stored divided by 整散比.
+    // The catalogue keeps the price per loose unit, with every digit: a line in the whole unit is
+    // stored divided by 整散比. The price is unchanged when it is the catalogue's as this unit
+    // offers it, or the same loose price; eight decimals would miss a change a large pack ratio
+    // makes small, and a stored price cut to them could never be put right.
     const QString unit = cboDanWei->currentText();
     const double offered = BoxValue(ui::PriceTextOf(txtChuKuJia));
-    const double loose = LoosePrice(offered, unit, drug->wholeUnit, drug->looseUnit, drug->ratio);
-    const QString newLoose = rt::Format(loose, rt::PricePattern(3));
-    if (rt::Format(stored.toDouble(), rt::PricePattern(3)) == newLoose)
+    const double loose = rt::NumberText(LoosePrice(offered, unit, drug->wholeUnit, drug->looseUnit, drug->ratio)).toDouble();
+    const double storedLoose = stored.toDouble();
+    if (rt::NumberText(loose) == rt::NumberText(storedLoose)
+        || rt::NumberText(data::SalePriceInUnit(storedLoose, unit, drug->wholeUnit, drug->looseUnit, drug->ratio))
+               == rt::NumberText(offered))
         return;
     QString question = QStringLiteral("销售出库价格已改变，是否更改药品'") + lblMingCheng->text() + QStringLiteral("'的预设售价每") + unit
                        + rt::Format(offered, rt::PricePattern(3)) + QStringLiteral("元？");
@@ -678,12 +684,12 @@ void fAddToGrdSale::AskUpdateSalePrice()
     if (ui::MsgBox(question, ui::YesNo | ui::Question, QString(), this) != ui::Answer::Yes)
         return;
     db.execute(QStringLiteral("UPDATE \"药品名录\" SET \"售价2\" = \"售价\", \"售价\" = ? WHERE \"编号\" = ?"),
-               {newLoose.toDouble(), code});
+               {loose, code});
     // Only a batch row keyed without its cost price is this batch's; it keeps its prices per
     // loose unit, as the catalogue does.
     const QString key = data::StockBatchKeyWithoutPrice(sKF, code, txtValue->toolTip());
     db.execute(QStringLiteral("UPDATE \"FCKC\" SET \"售价2\" = \"售价\", \"售价\" = ? WHERE \"Index\" = ?"),
-               {newLoose.toDouble(), key});
+               {loose, key});
 }
 
 void fAddToGrdSale::AskUpdateCustomerDiscount()

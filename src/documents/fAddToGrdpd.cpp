@@ -137,8 +137,8 @@ bool fAddToGrdpd::FindYp(const QString& sField, const QString& sFind)
     m_batchCost = 0;
     showDrug(*drug);
     // Catalogue prices are per loose unit, the unit the entry starts in.
-    ui::ShowPrice(txtRuKuJia, rt::Format(drug->cost, rt::PricePattern(3)), 3);
-    ui::ShowPrice(txtChuKuJia, rt::Format(drug->sale, rt::PricePattern(3)), 3);
+    ui::ShowPrice(txtRuKuJia, rt::FullPriceText(drug->cost, 3), 3);
+    ui::ShowPrice(txtChuKuJia, rt::FullPriceText(drug->sale, 3), 3);
     offerUnits(*drug, true);
     bFound = true;
     // No batch is chosen yet, so nothing is proposed as the before-count: the drug's total
@@ -169,8 +169,8 @@ void fAddToGrdpd::unitChanged()
     if (!m_drug)
         return;
     const QString unit = cboDanWei->currentText();
-    ui::ShowPrice(txtRuKuJia, rt::Format(m_drug->inUnit(m_drug->cost, unit), rt::PricePattern(3)), 3);
-    ui::ShowPrice(txtChuKuJia, rt::Format(m_drug->inUnit(m_drug->sale, unit), rt::PricePattern(3)), 3);
+    ui::ShowPrice(txtRuKuJia, OfferedPriceText(*m_drug, m_drug->cost, unit), 3);
+    ui::ShowPrice(txtChuKuJia, OfferedPriceText(*m_drug, m_drug->sale, unit), 3);
     // A chosen batch's cost follows the unit it is counted in.
     if (!m_batch.isNull())
         ui::ShowPrice(txtRuKuJia,

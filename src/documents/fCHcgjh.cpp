@@ -100,7 +100,7 @@ DocumentFields fCHcgjh::Fields()
 {
     using K = FieldKind;
     const QString money = QStringLiteral("0.00");
-    const QString price = rt::PricePattern(3);
+    const QString price = rt::FullPricePattern(3);
     DocumentFields f;
     f.header = SignOffFields(QStringLiteral("txtCaiGouYuan"), QStringLiteral("采购员"));
     const QString qty = QStringLiteral("采购数量");

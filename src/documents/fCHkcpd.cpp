@@ -143,8 +143,10 @@ void fCHkcpd::ProposeBeforeCount(int row)
             if (const std::optional<data::DrugUnits> drug = data::FindDrug(database(), code)) {
                 const QString other = unit == drug->wholeUnit ? drug->looseUnit : drug->wholeUnit;
                 if (other != unit && BookQtyOfBatch(code, g.textMatrix(row, ColBatch), cost, other)) {
+                    // With every digit: the batch is found again by this cost, and the loss is
+                    // worked out from it.
                     const double converted = data::BatchPriceInUnit(data::LooseBatchPrice(cost, other, *drug), unit, *drug);
-                    g.setTextMatrix(row, ColCost, rt::Format(converted, rt::PricePattern(3)));
+                    g.setTextMatrix(row, ColCost, rt::FullPriceText(converted, 3));
                     qty = BatchBookQty(row);
                 }
             }

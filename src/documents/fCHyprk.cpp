@@ -63,7 +63,7 @@ DocumentFields fCHyprk::Fields()
     using K = FieldKind;
     using P = PrintPlace;
     const QString money = QStringLiteral("0.00");
-    const QString price = rt::PricePattern(3);
+    const QString price = rt::FullPricePattern(3);
     DocumentFields f;
     f.header = SignOffFields(QStringLiteral("txtCaiGouYuan"), QStringLiteral("采购员"));
     f.header += QList<HeaderField>{
@@ -87,7 +87,7 @@ DocumentFields fCHyprk::Fields()
         {ColCost, QStringLiteral("进价"), R::Cost, E::Number, K::Number, price, perWhole("进价")},
         {ColSale, QStringLiteral("售价"), R::Sale, E::Number, K::Number, price, perWhole("售价")},
         {ColSale2, QStringLiteral("售价2"), R::Sale2, E::Number, K::Number, price, perWhole("售价2")},
-        {ColRetail, QStringLiteral("零售价"), R::Retail, E::Number, K::Number, rt::PricePattern(2), perWhole("零售价")},
+        {ColRetail, QStringLiteral("零售价"), R::Retail, E::Number, K::Number, rt::FullPricePattern(2), perWhole("零售价")},
         {ColBatch, QStringLiteral("批号"), R::Batch, E::Text},
         {ColExpiry, QStringLiteral("效期"), R::Expiry, E::Text, K::Expiry},
         {ColApproval, QStringLiteral("批准文号"), R::Approval, E::Text, K::Text, {}, text("批准文号")},

@@ -71,6 +71,7 @@ struct LineGridLayout {
     // The columns of unit prices, each with the decimals its prices show at least: their cells
     // and the editor over them show a price as a clerk reads it, the exact one behind it.
     QHash<int, int> priceColumns;
+    QList<int> dateColumns; // the columns of dates (效期), each a whole date wide at least
     // The totals: over rows in use, the sums of quantity × cost and quantity × sale, each line's
     // rounded to the cent; margin = sale − cost. With marginOfDifference the columns are a count's
     // (quantity the price, cost the before-count, sale the count) and the totals are its own

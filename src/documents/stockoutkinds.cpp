@@ -44,9 +44,9 @@ QString s(const char16_t* text)
 
 const QList<StockOutTraits>& allTraits()
 {
-    // Catalogue prices with the decimals they have: at least three, the loss window's two.
-    const QString price3 = rt::PricePattern(3);
-    const QString price2 = rt::PricePattern(2);
+    // Catalogue prices with every digit they have: at least three, the loss window's two.
+    const QString price3 = rt::FullPricePattern(3);
+    const QString price2 = rt::FullPricePattern(2);
     // clang-format off
     static const QList<StockOutTraits> rows = {
         // kind                     window         third box               its column   unit from          × 整散比 look-up price  print room    target room box, caption, print caption            widths on refused close

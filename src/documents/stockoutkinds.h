@@ -24,7 +24,7 @@ struct StockOutTraits {
     QString thirdColumn;      // its header column ("请领人")
     QString fillUnitField;    // the catalogue unit put into an empty unit cell
     bool pricesTimesRatio;    // catalogue prices × 整散比 (whole-unit prices)
-    QString priceFormat;      // how the look-up writes a catalogue price ("0.000")
+    QString priceFormat;      // how the look-up writes a catalogue price (every digit, at least "0.000")
     QString printRoomCaption; // the print field naming the room ("请领库房")
     // A second room in the header, the one the goods enter (the transfer); "" none.
     QString targetBox = {};        // "cboMuBiao"

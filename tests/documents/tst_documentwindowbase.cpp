@@ -905,6 +905,144 @@ private slots:
             QVERIFY2(found.contains(p), qPrintable(p));
     }
 
+    // Every kind's grid at its default widths holds what its columns are made for whole in the
+    // grid's font: a date (the sales window cut 效期 to "2027…"), a code, a unit price at eight
+    // decimals, an amount of thousands. A width the clerk set stays as set.
+    void defaultWidthsHoldTheirTexts_data()
+    {
+        QTest::addColumn<QString>("window");
+        for (const char* w : {"fCHyprk", "fCHSalePX", "fCHypql", "fCHypsh", "fCHkctb", "fCHkctz", "fCHkcpd", "fCHcgjh"})
+            QTest::newRow(w) << QString::fromLatin1(w);
+    }
+    void defaultWidthsHoldTheirTexts()
+    {
+        QFETCH(QString, window);
+        openWindow(window);
+        ui::FlexGrid& g = *m_w->mfG();
+        const LineGridLayout& layout = m_w->lineGrid().layout();
+        QList<std::pair<int, QString>> cells{{layout.codeColumn, QStringLiteral("2030011")}};
+        for (int col : layout.dateColumns)
+            cells.append({col, QStringLiteral("2028-08-28")});
+        for (auto p = layout.priceColumns.cbegin(); p != layout.priceColumns.cend(); ++p)
+            cells.append({p.key(), QStringLiteral("28.28571429")});
+        for (const AmountColumn& a : layout.amounts)
+            cells.append({a.column, QStringLiteral("88888.88")});
+        int dates = 0;
+        for (int col = 1; col < g.cols(); ++col)
+            if (g.textMatrix(0, col).contains(QStringLiteral("效期"))) {
+                QVERIFY2(layout.dateColumns.contains(col), "a date column not known as one");
+                ++dates;
+            }
+        QCOMPARE(dates, layout.dateColumns.size());
+        for (const auto& [col, text] : cells) {
+            g.setTextMatrix(1, col, text);
+            const QString cut = test::cellCut(g, 1, col);
+            QVERIFY2(cut.isEmpty(), qPrintable(g.textMatrix(0, col).simplified() + QLatin1Char(' ') + cut));
+        }
+        if (window == QStringLiteral("fCHSalePX"))
+            QVERIFY(m_w->grab().save(qz::test::shotPath(QStringLiteral("sales-default-widths.png"))));
+        if (layout.dateColumns.isEmpty())
+            return;
+        // A narrower width the clerk left the date column at comes back so.
+        const int date = layout.dateColumns.first();
+        g.setColWidth(date, 600);
+        m_w->lineGrid().SaveGridColWidths();
+        m_w->bEdit() = false;
+        m_w.reset();
+        openWindow(window);
+        QCOMPARE(m_w->mfG()->colWidth(date), 600);
+    }
+
+    // A line typed by its code takes the catalogue's cost with every digit, in the whole unit the
+    // price it was divided from, so that the line states the batch's very cost: saved, it
+    // posts to the batch's one row (a requisition at 0.01395833 found no row of 0.0139583333333333;
+    // a receipt at 0.29629629 a 盒 made a second row of the batch), and a plan stores the price.
+    void catalogueCostKeptWhole_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<double>("loose"); // the catalogue's cost a 片, the batch's too
+        QTest::addColumn<QString>("unit"); // the unit the look-up gives the line
+        QTest::addColumn<QString>("cost"); // the cost cell the look-up writes
+        QTest::addColumn<int>("qtyCol");
+        QTest::addColumn<int>("batchCol"); // -1: no batch (the plan)
+        QTest::addColumn<double>("left");  // the batch's 片 in room 01 after the save
+        const double r24 = 0.0139583333333333;      // 0.335 a 盒 of 24, divided
+        const double tenPlaces = 0.0123456789;      // received by the 片
+        const int so = StockOutWindow::ColQty, sb = StockOutWindow::ColBatch;
+        QTest::newRow("requisition, 片") << "fCHypql" << r24 << "片" << "0.0139583333333333" << so << sb << 46.0;
+        QTest::newRow("loss, 片") << "fCHypsh" << r24 << "片" << "0.0139583333333333" << so << sb << 46.0;
+        QTest::newRow("transfer, 盒") << "fCHkctb" << tenPlaces << "盒" << "0.2962962936" << so << sb << 0.0;
+        QTest::newRow("transfer, 盒 at 0.335") << "fCHkctb" << r24 << "盒" << "0.335" << so << sb << 0.0;
+        QTest::newRow("stock-in, 盒") << "fCHyprk" << tenPlaces << "盒" << "0.2962962936" << int(fCHyprk::ColQty)
+                                      << int(fCHyprk::ColBatch) << 96.0;
+        QTest::newRow("stock-in, 盒 at 0.335") << "fCHyprk" << r24 << "盒" << "0.335" << int(fCHyprk::ColQty)
+                                               << int(fCHyprk::ColBatch) << 96.0;
+        QTest::newRow("plan, 盒") << "fCHcgjh" << tenPlaces << "盒" << "0.2962962936" << int(fCHcgjh::ColQty) << -1 << 48.0;
+    }
+    void catalogueCostKeptWhole()
+    {
+        QFETCH(QString, window);
+        QFETCH(double, loose);
+        QFETCH(QString, unit);
+        QFETCH(QString, cost);
+        QFETCH(int, qtyCol);
+        QFETCH(int, batchCol);
+        QFETCH(double, left);
+        const QString code = QStringLiteral("2030077");
+        auto& d = db();
+        d.execute(QStringLiteral("INSERT INTO \"库房资料\"(\"编号\",\"名称\") VALUES('02','门市')"));
+        // Every price the stock-in's look-up fills is set: a missing one is told as an error.
+        d.execute(QStringLiteral("INSERT INTO \"药品名录\"(\"编号\",\"名称\",\"规格\",\"整量单位\",\"散量单位\",\"整散比\",\"进价\",\"售价\",\"售价2\",\"零售价\",\"无批号\")"
+                                 " VALUES(?,'头孢散片','0.1g','盒','片',24,?,?,?,?,0)"),
+                     {code, loose, loose * 2, loose * 2, loose * 3});
+        const QString key = data::StockBatchKey(QStringLiteral("01"), code, QStringLiteral("P9"), loose);
+        d.execute(QStringLiteral("INSERT INTO \"FCKC\"(\"Index\",\"库房\",\"编号\",\"名称\",\"单位\",\"批号\",\"数量\",\"进价\",\"售价\",\"效期\") "
+                                 "VALUES(?,'01',?,'头孢散片','片','P9',48,?,?,'2027-06-30 00:00:00')"),
+                     {key, code, loose, loose * 2});
+        data::Shared().StoreRoomRs = d.openRecordset(QStringLiteral("库房资料"), dao::RecordsetType::Snapshot);
+        data::Shared().StockRs = d.openRecordset(QStringLiteral("FCKC"), dao::RecordsetType::Table);
+        openWindow(window);
+        QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton);
+        QCOMPARE(m_w->mode(), 1);
+        for (const auto& [box, text] : {std::pair{"cboKF", "01"}, {"cboMuBiao", "02"}, {"cboGHS", "供货甲"}})
+            if (auto* combo = qobject_cast<QComboBox*>(m_w->control(QString::fromLatin1(box))))
+                combo->setEditText(QString::fromUtf8(text));
+        for (const SignOffBox& b : m_w->kindUi().signOffBoxes)
+            widgets::SetControlTag(m_w->control(b.box), QStringLiteral("T"));
+        ui::FlexGrid& g = *m_w->mfG();
+        const auto type = [&](int col, QLineEdit* editor, const QString& text) {
+            g.setRow(1);
+            g.setCol(col);
+            if (!m_w->lineGrid().visibleEditor())
+                m_w->lineGrid().EnterCell();
+            QCOMPARE(QApplication::focusWidget(), editor);
+            editor->selectAll();
+            QTest::keyClicks(editor, text);
+        };
+        type(1, m_w->lineGrid().txtBianMa(), code);
+        QCOMPARE(g.textMatrix(1, 2), QStringLiteral("头孢散片"));
+        const int costCol = m_w->lineGrid().layout().costColumn;
+        QCOMPARE(g.textMatrix(1, m_w->lineGrid().layout().unitColumn), unit);
+        QCOMPARE(g.textMatrix(1, costCol), cost);
+        QVERIFY2(test::cellCut(g, 1, costCol).isEmpty(), qPrintable(test::cellCut(g, 1, costCol)));
+        type(qtyCol, m_w->lineGrid().txtMoney(), QStringLiteral("2"));
+        if (batchCol > 0)
+            type(batchCol, m_w->lineGrid().txtGuiGe(), QStringLiteral("P9"));
+        if (window == QStringLiteral("fCHyprk"))
+            type(fCHyprk::ColExpiry, m_w->lineGrid().txtGuiGe(), QStringLiteral("2027-06-30"));
+        {
+            ui::MessageBoxScript script; // no question is expected
+            for (int press = 0; press < 4 && m_w->mode() == 1; ++press)
+                QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton);
+            QVERIFY2(script.shown().isEmpty(), qPrintable(script.shown().value(0).text));
+        }
+        QVERIFY2(m_w->mode() == 0 && m_w->lastOutcome().stored, qPrintable(test::alertTexts().join(QLatin1Char('|'))));
+        const data::DocumentKindInfo& info = data::KindInfo(m_w->kindUi().kind);
+        QCOMPARE(d.scalar(QStringLiteral("SELECT \"进价\" FROM \"%1\"").arg(info.lineTable)).toDouble(), cost.toDouble());
+        QCOMPARE(d.scalar(QStringLiteral("SELECT COUNT(*) FROM \"FCKC\" WHERE \"编号\" = ? AND \"库房\" = '01'"), {code}).toInt(), 1);
+        QCOMPARE(d.scalar(QStringLiteral("SELECT \"数量\" FROM \"FCKC\" WHERE \"Index\" = ?"), {key}).toDouble(), left);
+    }
+
     // Closing while entering is refused with the alert; a deactivation answered No releases
     // bEdit (mode kept), after which the window closes.
     void closeRefusalAndRelease()

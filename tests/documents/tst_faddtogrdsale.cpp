@@ -760,6 +760,67 @@ private slots:
         db().execute(QStringLiteral("UPDATE \"药品名录\" SET \"售价\"=2, \"售价2\"=0 WHERE \"编号\"='10010502'"));
     }
 
+    // Whether a 盒 sold at another price changes the catalogue's preset price is asked of the
+    // price itself, not of its first eight decimals, and Yes stores the loose price whole: a
+    // preset price cut to 0.01395833 (a 盒 at 0.33499992) was never offered to be put right by
+    // 0.335, and 0.34 went in as 0.01416667 (a 盒 at 0.34000008 the next time).
+    void presetPriceAskedAndStoredWhole_data()
+    {
+        QTest::addColumn<double>("preset"); // the catalogue's 售价 a 片
+        QTest::addColumn<QString>("typed"); // a 盒's price typed over the offer; empty: as offered
+        QTest::addColumn<double>("stored"); // the 售价 a 片 after the sale; the preset: not asked
+        QTest::newRow("a preset cut to eight decimals, 0.335 typed") << 0.01395833 << "0.335" << 0.0139583333333333;
+        QTest::newRow("0.34 typed") << 0.0139583333333333 << "0.34" << 0.0141666666666667;
+        QTest::newRow("as offered") << 0.0139583333333334 << "" << 0.0139583333333334;
+        QTest::newRow("0.335 typed over its own offer") << 0.0139583333333334 << "0.335" << 0.0139583333333334;
+    }
+    void presetPriceAskedAndStoredWhole()
+    {
+        QFETCH(double, preset);
+        QFETCH(QString, typed);
+        QFETCH(double, stored);
+        const QString code = QStringLiteral("50000324");
+        db().execute(QStringLiteral("INSERT INTO \"药品名录\" (\"编号\",\"名称\",\"拼音码\",\"规格\",\"整量单位\",\"散量单位\",\"整散比\","
+                                    "\"进价\",\"售价\",\"售价2\",\"零售价\") VALUES (?,'散片','sp','0.1g','盒','片',24,0.01,?,?,?)"),
+                     {code, preset, preset, preset});
+        db().execute(QStringLiteral("INSERT INTO \"FCKC\" (\"Index\",\"库房\",\"编号\",\"批号\",\"数量\",\"单位\",\"进价\",\"售价\",\"售价2\","
+                                    "\"零售价\",\"效期\",\"进货日期\",\"名称\",\"规格\",\"剂型\",\"包装规格\") "
+                                    "VALUES (?,'01',?,'L1',240,'片',0.01,?,?,?,?,?,'散片','0.1g','片剂','24片/盒')"),
+                     {data::StockBatchKey(QStringLiteral("01"), code, QStringLiteral("L1"), 0.01), code, preset, preset, preset,
+                      QDate(2027, 6, 30), QDate(2025, 1, 2)});
+        shell::Options().AllowNonStockInPrices = true;
+        open();
+        search(code);
+        enter();
+        QCOMPARE(m_picker->focusWidget(), m_picker->cboDanWei);
+        const int unitIndex = m_picker->cboDanWei->findText(QStringLiteral("盒"));
+        m_picker->cboDanWei->setCurrentIndex(unitIndex);
+        emit m_picker->cboDanWei->activated(unitIndex);
+        QVERIFY(test::EnterAndTakeBatchFromKeyboard(QStringLiteral("1")));
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(m_picker.data()));
+        QCOMPARE(QApplication::focusWidget(), m_picker->txtChuKuJia);
+        if (!typed.isEmpty())
+            QTest::keyClicks(QApplication::focusWidget(), typed);
+        ui::MessageBoxScript script;
+        script.answer(ui::Answer::Yes);
+        for (int i = 0; i < 3 && grid().textMatrix(1, fCHSalePX::ColCode).isEmpty(); ++i)
+            test::PressFocused(Qt::Key_Return);
+        QCOMPARE(grid().textMatrix(1, fCHSalePX::ColCode), code);
+        const bool asked = stored != preset;
+        QCOMPARE(script.shown().size(), asked ? 1 : 0);
+        if (asked)
+            QVERIFY2(script.shown().at(0).text.startsWith(QStringLiteral("销售出库价格已改变，是否更改药品'散片'的预设售价每盒")
+                                                          + rt::PriceText(typed.toDouble(), 3) + QStringLiteral("元？")),
+                     qPrintable(script.shown().at(0).text));
+        QCOMPARE(db().scalar(QStringLiteral("SELECT \"售价\" FROM \"药品名录\" WHERE \"编号\"=?"), {code}).toDouble(), stored);
+        QCOMPARE(db().scalar(QStringLiteral("SELECT \"售价2\" FROM \"药品名录\" WHERE \"编号\"=?"), {code}).toDouble(), preset);
+        // The next look-up offers a 盒 at the price the shop set.
+        if (!typed.isEmpty()) {
+            search(code);
+            QCOMPARE(BoxValue(ui::PriceTextOf(m_picker->txtChuKuJia)), typed.toDouble());
+        }
+    }
+
     // Space, "&" and Esc at window level.
     void windowKeys()
     {

@@ -5,6 +5,7 @@
 #include "documents/goldenjson.h"
 #include "alerts/AlertRecord.h"
 #include "documents/fCHkcpd.h"
+#include "documents/pickerrules.h"
 #include "data/document.h"
 #include "data/documentstore.h"
 #include "data/shareddata.h"
@@ -13,12 +14,15 @@
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "platform/runtime/dates.h"
+#include "platform/runtime/format.h"
+#include "platform/runtime/moneytext.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/messageboxscript.h"
 #include "shell/core/optionglobals.h"
 #include "support/testhelpers.h"
 #include "support/shots.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -266,6 +270,76 @@ private slots:
         QCOMPARE(stored("盘点后货值"), 2.01);
         QCOMPARE(stored("损益合计"), 0.0);
         QCOMPARE((QStringList{m_w->lblRuKuSum()->text(), m_w->lblChuKuSum()->text(), m_w->lblMoney()->text()}), shown);
+    }
+
+    // A count line whose unit goes to the whole unit and back keeps its batch's loose cost with
+    // every digit: cut to eight decimals the batch was no longer found by it, the before-count
+    // stayed the whole units' and the count was stored against it.
+    void unitThereAndBackKeepsTheCost_data()
+    {
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<double>("boxPrice");
+        QTest::addColumn<QString>("loose"); // the batch's cost a 片, as a receipt of a 盒 divides it
+        QTest::addColumn<QString>("box");   // that cost a 盒
+        QTest::newRow("24 at 0.335") << 24.0 << 0.335 << "0.0139583333333333" << "0.335";
+        QTest::newRow("7 at 15") << 7.0 << 15.0 << "2.14285714285714" << "15";
+    }
+    void unitThereAndBackKeepsTheCost()
+    {
+        QFETCH(double, ratio);
+        QFETCH(double, boxPrice);
+        QFETCH(QString, loose);
+        QFETCH(QString, box);
+        QCOMPARE(rt::NumberText(boxPrice / ratio), loose);
+        const QString code = QStringLiteral("2030077");
+        db().execute(QStringLiteral("INSERT INTO \"药品名录\"(\"编号\",\"名称\",\"规格\",\"整量单位\",\"散量单位\",\"整散比\",\"进价\",\"售价\",\"无批号\")"
+                                    " VALUES(?,'头孢散片','0.1g','盒','片',?,?,?,0)"),
+                     {code, ratio, loose.toDouble(), loose.toDouble()});
+        const QString key = data::StockBatchKey(QStringLiteral("01"), code, QStringLiteral("P9"), loose.toDouble());
+        db().execute(QStringLiteral("INSERT INTO \"FCKC\"(\"Index\",\"库房\",\"编号\",\"名称\",\"单位\",\"批号\",\"数量\",\"进价\") "
+                                    "VALUES(?,'01',?,'头孢散片','片','P9',?,?)"),
+                     {key, code, 2 * ratio, loose.toDouble()});
+        openWindow();
+        QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton);
+        m_w->cboKF()->setEditText(QStringLiteral("01"));
+        enter(1, fCHkcpd::ColCode);
+        QTest::keyClicks(m_w->lineGrid().txtBianMa(), code);
+        QCOMPARE(grid().textMatrix(1, fCHkcpd::ColCost), loose);
+        enter(1, fCHkcpd::ColBatch);
+        QTest::keyClicks(m_w->lineGrid().txtGuiGe(), QStringLiteral("P9"));
+        enter(1, fCHkcpd::ColBefore);
+        QCOMPARE(grid().textMatrix(1, fCHkcpd::ColBefore), rt::NumberText(2 * ratio));
+
+        // The unit cell as a clerk works it: Up to the 盒, Right out of it; then Down to the 片.
+        // Each key is released where the keyboard then is, as a real one is.
+        const auto unitBy = [&](Qt::Key key) {
+            enter(1, fCHkcpd::ColUnit);
+            QCOMPARE(QApplication::focusWidget(), m_w->lineGrid().cboDanWei());
+            for (Qt::Key k : {key, Qt::Key_Right}) {
+                QTest::keyPress(QApplication::focusWidget(), k);
+                QTest::keyRelease(QApplication::focusWidget(), k);
+            }
+            QCOMPARE(grid().col(), int(fCHkcpd::ColBefore));
+        };
+        unitBy(Qt::Key_Up);
+        QCOMPARE(grid().textMatrix(1, fCHkcpd::ColUnit), QStringLiteral("盒"));
+        QCOMPARE(grid().textMatrix(1, fCHkcpd::ColBefore), QStringLiteral("2"));
+        QCOMPARE(BoxValue(grid().textMatrix(1, fCHkcpd::ColCost)), box.toDouble());
+        unitBy(Qt::Key_Down);
+        QCOMPARE(grid().textMatrix(1, fCHkcpd::ColUnit), QStringLiteral("片"));
+        QCOMPARE(grid().textMatrix(1, fCHkcpd::ColCost), loose);
+        QCOMPARE(grid().textMatrix(1, fCHkcpd::ColBefore), rt::NumberText(2 * ratio));
+
+        typeCount(1, rt::NumberText(2 * ratio - 1));
+        markSignOffs();
+        QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton);
+        QVERIFY2(m_w->lastOutcome().stored, qPrintable(m_w->lastOutcome().alerts.join(QLatin1Char('|'))));
+        QCOMPARE(db().scalar(QStringLiteral("SELECT \"进价\" FROM \"盘点明细\"")).toDouble(), loose.toDouble());
+        QCOMPARE(db().scalar(QStringLiteral("SELECT \"盘点前库存数\" FROM \"盘点明细\"")).toDouble(), 2 * ratio);
+        QCOMPARE(db().scalar(QStringLiteral("SELECT \"盘点损益金额\" FROM \"盘点明细\"")).toDouble(),
+                 -rt::CentsOf(loose.toDouble()).toDouble());
+        QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"FCKC\" WHERE \"编号\" = ?"), {code}).toInt(), 1);
+        QCOMPARE(db().scalar(QStringLiteral("SELECT \"数量\" FROM \"FCKC\" WHERE \"Index\" = ?"), {key}).toDouble(), 2 * ratio - 1);
     }
 
     // Two lines naming one batch: the later one is refused with the chooser's text, the cursor

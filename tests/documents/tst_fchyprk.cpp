@@ -392,6 +392,64 @@ private slots:
         QCOMPARE(db().scalar(QStringLiteral("SELECT \"进价\" FROM \"药品名录\" WHERE \"编号\" = '2030011'")).toDouble(), cost);
     }
 
+    // Whether a receipt's cost is a new default cost is asked of the price itself, not of its
+    // first eight decimals: a default cut to 0.01395833 a 片 (a 盒 at 0.33499992) is offered to
+    // be put right by a receipt at 0.335 a 盒, and Yes keeps the cost whole; the catalogue's own
+    // price, divided or shared out, asks nothing.
+    void defaultCostAskedOfTheWholePrice_data()
+    {
+        QTest::addColumn<double>("preset"); // the catalogue's 进价 a 片
+        QTest::addColumn<QString>("typed"); // a 盒's cost typed over the fill; empty: as filled
+        QTest::addColumn<double>("stored"); // the 进价 a 片 after the save; the preset: not asked
+        QTest::newRow("a default cut to eight decimals, 0.335 typed") << 0.01395833 << "0.335" << 0.0139583333333333;
+        QTest::newRow("as filled") << 0.0139583333333333 << "" << 0.0139583333333333;
+        QTest::newRow("0.335 typed, the default shared out") << 0.0139583333333334 << "0.335" << 0.0139583333333334;
+        QTest::newRow("0.34 typed") << 0.0139583333333334 << "0.34" << 0.0141666666666667;
+    }
+    void defaultCostAskedOfTheWholePrice()
+    {
+        QFETCH(double, preset);
+        QFETCH(QString, typed);
+        QFETCH(double, stored);
+        db().execute(QStringLiteral("INSERT INTO \"药品名录\"(\"编号\",\"名称\",\"规格\",\"整量单位\",\"散量单位\",\"整散比\",\"进价\",\"售价\",\"无批号\")"
+                                    " VALUES('2030077','头孢散片','0.1g','盒','片',24,?,0.02,0)"),
+                     {preset});
+        openWindow();
+        QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton);
+        m_w->cboKF()->setEditText(QStringLiteral("01"));
+        m_w->cboGHS()->setEditText(QStringLiteral("供货甲"));
+        enter(1, fCHyprk::ColCode);
+        QTest::keyClicks(m_w->lineGrid().txtBianMa(), QStringLiteral("2030077"));
+        QCOMPARE(grid().textMatrix(1, fCHyprk::ColUnit), QStringLiteral("盒"));
+        QCOMPARE(grid().textMatrix(1, fCHyprk::ColSale), QStringLiteral("0.480"));
+        enter(1, fCHyprk::ColQty);
+        QTest::keyClicks(m_w->lineGrid().txtMoney(), QStringLiteral("2"));
+        if (!typed.isEmpty()) {
+            enter(1, fCHyprk::ColCost);
+            m_w->lineGrid().txtMoney()->selectAll();
+            QTest::keyClicks(m_w->lineGrid().txtMoney(), typed);
+        }
+        enter(1, fCHyprk::ColBatch);
+        QTest::keyClicks(m_w->lineGrid().txtGuiGe(), QStringLiteral("P9"));
+        enter(1, fCHyprk::ColExpiry);
+        QTest::keyClicks(m_w->lineGrid().txtGuiGe(), QStringLiteral("2027-06-30"));
+        for (int press = 0; press < 3; ++press) // the sign-off boxes
+            QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton);
+        const bool asked = stored != preset;
+        {
+            ui::MessageBoxScript script;
+            if (asked)
+                script.answer(ui::Answer::Yes);
+            QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton);
+            QCOMPARE(script.shown().size(), asked ? 1 : 0);
+            if (asked)
+                QCOMPARE(script.shown().at(0).text, QStringLiteral("入库进价已改变，是否更改药品'头孢散片'的缺省入库参考进价为每片")
+                                                        + rt::PriceText(stored) + QStringLiteral("元?"));
+        }
+        QVERIFY2(m_w->lastOutcome().stored, qPrintable(test::alertTexts().join(QLatin1Char('|'))));
+        QCOMPARE(db().scalar(QStringLiteral("SELECT \"进价\" FROM \"药品名录\" WHERE \"编号\" = '2030077'")).toDouble(), stored);
+    }
+
     // The line fill: units and whole-unit prices only into empty cells, the amount as plain
     // text; an unknown code clears the row but its number.
     void lineFill()
