@@ -262,22 +262,6 @@ std::function<bool(const QString&, const QString&)> StoredTextLookup(dao::Databa
     };
 }
 
-bool IsNumberColumn(FieldType type)
-{
-    switch (type) {
-    case FieldType::Byte:
-    case FieldType::Integer:
-    case FieldType::Long:
-    case FieldType::Currency:
-    case FieldType::Single:
-    case FieldType::Double:
-    case FieldType::BigInt:
-        return true;
-    default:
-        return false;
-    }
-}
-
 std::optional<QVariant> ValueForColumn(const QVariant& v, const dao::FieldInfo& live, QString* whyOut, const ValueDoor& door)
 {
     const auto refuse = [&](const QString& why) -> std::optional<QVariant> {
@@ -319,7 +303,7 @@ std::optional<QVariant> ValueForColumn(const QVariant& v, const dao::FieldInfo& 
             return refuse(QStringLiteral("不是是/否值"));
         return QVariant(qint64(*n == 1 ? 1 : 0));
     }
-    if (IsNumberColumn(live.type)) {
+    if (dao::IsNumberType(live.type)) {
         const std::optional<double> parsed = numberOf(v);
         if (!parsed || !std::isfinite(*parsed))
             return refuse(QStringLiteral("不是数字"));

@@ -90,9 +90,6 @@ struct ValueDoor {
 // Engine errors throw.
 std::function<bool(const QString& column, const QString& text)> StoredTextLookup(dao::Database& db, const QString& table);
 
-// True for the columns that hold a number. A yes/no column does not: it holds one of two values.
-bool IsNumberColumn(dao::FieldType type);
-
 // The value as the live column takes it; Null stays Null. None, with why set ("不是日期",
 // "超过20个字符" …), when it does not fit:
 // - a date column: a date, a date and time, or their stored text;
