@@ -32,8 +32,9 @@ public:
 
     // The connection to read through: a new one after a failure left the last one failing.
     dao::Database& db();
-    // Counts the connections db() has opened: a new one has nothing attached.
-    int generation() const { return m_generation; }
+    // Counts the connections db() has opened; 0 while none is open: a new one has nothing
+    // attached, and one let go has nothing left to detach.
+    int generation() const { return m_reader ? m_generation : 0; }
     // Lets go of the reading connection (the next db() opens another): for a new file at a path
     // the last one had attached.
     void restart();
