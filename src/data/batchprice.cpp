@@ -63,6 +63,15 @@ double SalePriceInUnit(double loosePrice, const QString& unit, const QString& wh
     return whole ? wholePrice : rt::PriceShare(wholePrice, ratio);
 }
 
+bool IsCataloguePrice(double linePrice, const QString& unit, const QString& wholeUnit, const QString& looseUnit,
+                      double ratio, double catalogueLoose)
+{
+    const QString held = rt::NumberText(catalogueLoose);
+    const double perUnit = IsWholeUnit(unit, wholeUnit, ratio) ? ratio : 1.0;
+    return rt::NumberText(linePrice / perUnit) == held || rt::NumberText(rt::PriceShare(linePrice, perUnit)) == held
+           || rt::NumberText(SalePriceInUnit(catalogueLoose, unit, wholeUnit, looseUnit, ratio)) == rt::NumberText(linePrice);
+}
+
 double LooseBatchPrice(double linePrice, const QString& unit, const QString& wholeUnit, double ratio)
 {
     return IsWholeUnit(unit, wholeUnit, ratio) ? linePrice / ratio : linePrice;

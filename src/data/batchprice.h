@@ -45,6 +45,14 @@ inline double SalePriceInUnit(double loosePrice, const QString& unit, const Drug
     return SalePriceInUnit(loosePrice, unit, drug.wholeUnit, drug.looseUnit, drug.ratio);
 }
 
+// Whether a line's price in `unit` is the catalogue's price per loose unit as it stands, so that
+// keeping it asks nothing: divided or shared out by 整散比 it gives that price, or it is the
+// price that one is offered at in `unit` (SalePriceInUnit). Compared to fifteen digits, not to
+// the eight decimals shown: a catalogue price cut to them (0.01395833 a 片 of a box of 24 at
+// 0.335) is a change to offer.
+bool IsCataloguePrice(double linePrice, const QString& unit, const QString& wholeUnit, const QString& looseUnit,
+                      double ratio, double catalogueLoose);
+
 // A line's price in `unit` per loose unit, as a batch row stores it: ÷ 整散比 for the whole unit.
 double LooseBatchPrice(double linePrice, const QString& unit, const QString& wholeUnit, double ratio);
 inline double LooseBatchPrice(double linePrice, const QString& unit, const DrugUnits& drug)

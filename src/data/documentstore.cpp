@@ -455,7 +455,9 @@ void askCataloguePrices(dao::Database& db, PostingAnswers& answers, const Docume
         if (!d)
             continue;
         // The pack ratio is read as single precision, as the catalogue window keeps it.
-        const double ratio = d->looseUnit == line.text(QStringLiteral("单位")) ? 1.0 : double(float(d->ratio));
+        const QString unit = line.text(QStringLiteral("单位"));
+        const double packRatio = double(float(d->ratio));
+        const double ratio = d->looseUnit == unit ? 1.0 : packRatio;
         struct Offer {
             QString column;
             double catalogue;
@@ -469,17 +471,11 @@ void askCataloguePrices(dao::Database& db, PostingAnswers& answers, const Docume
              QStringLiteral("预设销售出库价格已改变，是否更改药品'"), QStringLiteral("'的缺省销售参考价为每")},
         };
         for (const Offer& o : offers) {
+            // The same price at a later stock-in asks nothing (0.335 a 盒 of 24 is the
+            // catalogue's 0.0139583333333333 or 0.0139583333333334 a 片).
+            if (IsCataloguePrice(o.linePrice, unit, d->wholeUnit, d->looseUnit, packRatio, o.catalogue))
+                continue;
             const double price = o.linePrice / ratio;
-            // No change when the line's price is the catalogue's, per loose unit to its fifteen
-            // digits, divided by 整散比 or shared out by it (0.335 a 盒 of 24 is the catalogue's
-            // 0.0139583333333333 or 0.0139583333333334 a 片), so the same price at a later
-            // stock-in asks nothing. Not at the eight decimals the question shows: a catalogue
-            // price cut to them (0.01395833) would never be offered to be put right.
-            if (price == o.catalogue)
-                continue;
-            const QString held = rt::NumberText(o.catalogue);
-            if (rt::NumberText(price) == held || rt::NumberText(rt::PriceShare(o.linePrice, ratio)) == held)
-                continue;
             const QString priceText = rt::PriceText(price);
             // Kept as a batch keeps its cost (its fifteen significant digits), not as shown:
             // 5.80 a 盒 of 24 is 0.241666666666667 a 粒, which gives 5.80 a 盒 again, where the

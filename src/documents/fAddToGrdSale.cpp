@@ -666,17 +666,12 @@ void fAddToGrdSale::AskUpdateSalePrice()
     if (stored.isNull() || Text(stored).isEmpty())
         return;
     // The catalogue keeps the price per loose unit, with every digit: a line in the whole unit is
-    // stored divided by 整散比. The price is unchanged when it is the catalogue's as this unit
-    // offers it, or the same loose price; eight decimals would miss a change a large pack ratio
-    // makes small, and a stored price cut to them could never be put right.
+    // stored divided by 整散比.
     const QString unit = cboDanWei->currentText();
     const double offered = BoxValue(ui::PriceTextOf(txtChuKuJia));
-    const double loose = rt::NumberText(LoosePrice(offered, unit, drug->wholeUnit, drug->looseUnit, drug->ratio)).toDouble();
-    const double storedLoose = stored.toDouble();
-    if (rt::NumberText(loose) == rt::NumberText(storedLoose)
-        || rt::NumberText(data::SalePriceInUnit(storedLoose, unit, drug->wholeUnit, drug->looseUnit, drug->ratio))
-               == rt::NumberText(offered))
+    if (data::IsCataloguePrice(offered, unit, drug->wholeUnit, drug->looseUnit, drug->ratio, stored.toDouble()))
         return;
+    const double loose = rt::NumberText(LoosePrice(offered, unit, drug->wholeUnit, drug->looseUnit, drug->ratio)).toDouble();
     QString question = QStringLiteral("销售出库价格已改变，是否更改药品'") + lblMingCheng->text() + QStringLiteral("'的预设售价每") + unit
                        + rt::Format(offered, rt::PricePattern(3)) + QStringLiteral("元？");
     if (bShuJiaAsShuJia2)
