@@ -59,23 +59,6 @@ int FixedDecimals(const QString& pattern)
     return n;
 }
 
-QString PriceCellFormat(const QString& format)
-{
-    return rt::FullPricePattern(FixedDecimals(format));
-}
-
-QList<LineField> WithWholePrices(QList<LineField> lines)
-{
-    for (LineField& f : lines) {
-        if (!IsPriceField(f))
-            continue;
-        f.format = PriceCellFormat(f.format);
-        if (!f.fill.format.isEmpty())
-            f.fill.format = PriceCellFormat(f.fill.format);
-    }
-    return lines;
-}
-
 QList<HeaderField> SignOffFields(const QString& thirdBox, const QString& thirdColumn)
 {
     auto signOff = [](const QString& box, const QString& column) {

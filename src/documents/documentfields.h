@@ -97,8 +97,8 @@ struct LineField {
     LineRole role = LineRole::None;
     CellEditor editor = CellEditor::None;
     FieldKind kind = FieldKind::Text;
-    // How the cell shows the stored value. A unit price's cell keeps every digit of the price
-    // (PriceCellFormat), whatever this pattern cuts: the grid draws it as a clerk reads it.
+    // How the cell shows the stored value. A unit price's pattern keeps every digit of the price
+    // (rt::FullPricePattern): the grid draws it as a clerk reads it.
     QString format{};
     CatalogueFill fill = {};
     std::optional<LineAmount> amount = std::nullopt;
@@ -109,14 +109,6 @@ bool IsPriceField(const LineField& field);
 // The decimals a number pattern always shows ("0.000####" three); an empty pattern, as a grid
 // writes a price, three.
 int FixedDecimals(const QString& pattern);
-// The pattern a unit price's cell is written in: every one of its fifteen significant digits, at
-// least the decimals `format` always shows, so that what reckons, keys a batch row or is stored
-// from the cell's text is the price itself and not its first eight decimals (0.0139583333333334
-// a 片 of a box of 24 at 0.335; cut, 24 of them cost 0.33).
-QString PriceCellFormat(const QString& format);
-// The fields as a window keeps them: every price field's format, and its catalogue fill's,
-// made a PriceCellFormat.
-QList<LineField> WithWholePrices(QList<LineField> lines);
 
 // What the line look-up (DocumentWindowBase::FindYaoPingZiLiao) writes of a row's amounts once
 // the catalogue fill is in.

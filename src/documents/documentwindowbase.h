@@ -284,12 +284,7 @@ signals:
 protected:
     // --- the hooks of a kind ---
     // The kind's boxes and columns (documentfields.h), declared by its constructor before Setup().
-    // Its price cells keep every digit (WithWholePrices).
-    void DeclareFields(DocumentFields fields)
-    {
-        fields.lines = WithWholePrices(std::move(fields.lines));
-        m_fields = std::move(fields);
-    }
+    void DeclareFields(DocumentFields fields) { m_fields = std::move(fields); }
     const DocumentFields& fields() const { return m_fields; }
     // Values of a line the declared cells do not hold (the sales window's hidden cost grid); they
     // are set before the line's amounts are worked out.
