@@ -1,6 +1,6 @@
 #include "data/columnvalue.h"
 
-#include "data/readview.h"
+#include "platform/dao/readtransaction.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/sqltext.h"
@@ -218,7 +218,7 @@ QStringList StoredLookAlikes(dao::Database& db, const QString& table, const QStr
     if (!t.isEmpty()) {
         // Seeks that each took the file's lock and read its first page again would cost more
         // than the seeks themselves.
-        ReadView view(db);
+        dao::ReadTransaction read(db);
         descend(QString(), false);
     }
     return found;

@@ -5,7 +5,7 @@
 #include "data/errorreport.h"
 #include "data/filemaintenance.h"
 #include "data/passwords.h"
-#include "data/readview.h"
+#include "platform/dao/readtransaction.h"
 #include "data/stockkey.h"
 #include "platform/dao/database.h"
 #include "platform/dao/presence.h"
@@ -217,7 +217,7 @@ ExchangeWriteResult WriteExchangeFile(dao::Database& db, DocumentKind kind, cons
     std::optional<Document> doc;
     QList<FieldInfo> headerColumns, lineColumns;
     try {
-        ReadView view(db);
+        dao::ReadTransaction read(db);
         doc = ReadStoredDocument(db, kind, number);
         headerColumns = db.columns(info.headerTable);
         // The key of a line's batch row names a row of this file only; a file read in elsewhere
