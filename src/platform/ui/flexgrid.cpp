@@ -67,7 +67,8 @@ protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
-        if (option->features & QStyleOptionViewItem::HasDisplay)
+        // Other cells show their item's text, which the base has put in already.
+        if ((option->features & QStyleOptionViewItem::HasDisplay) && m_grid->isPriceColumn(index.column() + 1))
             option->text = m_grid->shownText(index.row() + 1, index.column() + 1);
         if (const QTableWidgetItem* heading = m_table->horizontalHeaderItem(index.column()))
             option->displayAlignment = Qt::Alignment(heading->textAlignment());

@@ -55,6 +55,7 @@ public:
     void setPriceColumn(int col, int minDecimals);
     // The text a cell shows: textMatrix, as a price in a price column.
     QString shownText(int row, int col) const;
+    bool isPriceColumn(int col) const { return m_priceDecimals.contains(col); }
 
     // A value kept behind a line cell (row >= 1, col >= 1), what the cell stands for beyond its
     // text. It moves with its row when rows are inserted or removed, and is dropped when the
