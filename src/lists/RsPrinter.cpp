@@ -243,17 +243,24 @@ long RsPrinter::GetWidth(const RsTarget& obj) const
 
 QList<int> RsPrinter::FieldsBeyond(const RsTarget& obj, double right) const
 {
-    // The columns walked as PrintOut lays out a row.
+    // The columns walked as PrintOut lays out a row. A column that does not fit is one the
+    // clerk leaves out: it takes no room, so a narrow column after it is measured where it
+    // prints once the wide one is gone, not named with it.
+    // The border's right side follows the last column at the same distance as its left
+    // side precedes the first: it has to be on the page too.
     const double pf = obj.pixelFactor();
-    double x = PosLeft + (BoarderPrint ? BoarderDistance / 2 * pf : 0);
+    const double border = BoarderPrint ? BoarderDistance / 2 * pf : 0;
+    double x = PosLeft + border;
     QList<int> beyond;
     const int n = RowSource ? RowSource->columnCount() : int(ColFiled.size());
     for (int i = 0; i < n; ++i) {
         if (!printed(i))
             continue;
         const double w = columnPixels(obj, i);
-        if (w > 0 && R(x) + w > right)
+        if (w > 0 && R(x) + w + border > right) {
             beyond << i;
+            continue;
+        }
         x = x + w + (HSpace - GridWidth) * pf;
     }
     return beyond;

@@ -106,8 +106,9 @@ public:
     qint64 DrawnPage(qint64 PageNumber) const;
     bool FinalPage() const { return m_finalPage; }
     long GetWidth(const RsTarget& obj) const;
-    // The printed fields whose cells reach past `right` (target pixels) in the layout as set:
-    // the columns a page that wide cannot show.
+    // The printed fields whose cells (or the border after them) reach past `right` (target
+    // pixels) in the layout as set: the columns a page that wide cannot show. Each is measured
+    // with those before it that do not fit left out, as they are when the clerk leaves them out.
     QList<int> FieldsBeyond(const RsTarget& obj, double right) const;
     long GetHeight(const RsTarget& obj, bool Including_FieldNames) const;
 
