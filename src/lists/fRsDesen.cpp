@@ -683,12 +683,10 @@ void fRsDesen::applyCenter()
     });
 }
 
-void fRsDesen::drawPage(QPainter& p, RsTarget& target, bool printer, double pageWidth, double pageHeight)
+void fRsDesen::layOut(const RsTarget& target)
 {
-    const QFont base = V ? V->font() : font();
-    const double bi = printer ? 1.0 : Bi;
-    const double k = printer ? target.screenTwipsPerPixelX / target.twipsPerPixelX : 1.0;
-    if (printer) {
+    const double bi = target.printer ? 1.0 : Bi;
+    if (target.printer) {
         M->setColWidthStr(sColWidStr);
         M->RoundX = M->RoundY = num(txtRect);
         M->RowHeight = num(txtRowHei);
@@ -702,13 +700,27 @@ void fRsDesen::drawPage(QPainter& p, RsTarget& target, bool printer, double page
         M->setColWidthStr(widths.join(QLatin1Char(',')));
         M->RoundX = M->RoundY = num(txtRect) / bi;
         M->RowHeight = num(txtRowHei) / bi;
-        M->GridWidth = 1;
     }
+    M->GridWidth = 1;
     M->HSpace = num(txtCol1);
     M->VSpace = num(txtRow1);
     M->BoarderDistance = 12;
-    M->PosLeft = num(txtLeft) * k / bi;
-    const double top = num(txtTop) * k / bi;
+    M->PosLeft = marginPixels(target, num(txtLeft));
+}
+
+double fRsDesen::marginPixels(const RsTarget& target, double margin) const
+{
+    // A margin is set in screen pixels: on a printer, as many of its pixels as cover the same
+    // length; on the page picture, scaled down with it.
+    return target.printer ? margin * (target.screenTwipsPerPixelX / target.twipsPerPixelX) : margin / Bi;
+}
+
+void fRsDesen::drawPage(QPainter& p, RsTarget& target, bool printer, double pageWidth, double pageHeight)
+{
+    const QFont base = V ? V->font() : font();
+    const double bi = printer ? 1.0 : Bi;
+    layOut(target);
+    const double top = marginPixels(target, num(txtTop));
     const double titleGap = printer ? 15 : 15 / bi;
     const bool skipTitle = PageNumber > 1 && cekTitleP1->isChecked();
     const double titleSize = num(txtTitleSize) / bi, fontSize = num(txtFontSize) / bi;
@@ -876,16 +888,12 @@ QList<int> fRsDesen::fieldsOffPaper()
 {
     if (!M || !Res)
         return {};
-    // Laid out as drawPage lays out a printer's page, measured in twips (a pixel a twip).
+    // Laid out as a printer's page is, measured in twips (a pixel a twip).
     RsTarget paper;
     paper.printer = true;
     paper.twipsPerPixelX = paper.twipsPerPixelY = 1;
     paper.screenTwipsPerPixelX = tpp();
-    M->setColWidthStr(sColWidStr);
-    M->HSpace = num(txtCol1);
-    M->GridWidth = 1;
-    M->BoarderDistance = 12;
-    M->PosLeft = num(txtLeft) * paper.screenTwipsPerPixelX;
+    layOut(paper);
     return M->FieldsBeyond(paper, runLayout().paintRect(QPageLayout::Point).width() * 20);
 }
 
