@@ -365,16 +365,23 @@ void RsPrinter::PrintFields(RsTarget& obj)
     }
 }
 
+qint64 RsPrinter::PageCount() const
+{
+    // The totals row follows the last record: where the records fill their last page, it has
+    // a page of its own, which counts.
+    const qint64 count = RowSource ? RowSource->count() : 0;
+    return count > 0 ? count / std::max(1, RowsPerPage) + 1 : 0;
+}
+
 qint64 RsPrinter::DrawnPage(qint64 PageNumber) const
 {
     if (!RowSource)
         return PageNumber;
-    // The last page is the one the totals row is on: after the last records, or on a page of
-    // its own where they fill theirs.
-    const qint64 last = RowSource->count() / std::max(1, RowsPerPage);
-    if (std::llabs(PageNumber - 1) <= last)
+    // The last page is the one the totals row is on; with no records, the one page drawn.
+    const qint64 last = std::max<qint64>(1, PageCount());
+    if (std::llabs(PageNumber - 1) < last)
         return PageNumber;
-    return last + 1;
+    return last;
 }
 
 void RsPrinter::PrintOut(RsTarget& obj, qint64& PageNumber)

@@ -101,8 +101,11 @@ public:
     // The rows of page PageNumber (from 1) below the header; a page past the end lowers
     // PageNumber to the last page.
     void PrintOut(RsTarget& obj, qint64& PageNumber);
+    // The pages the source prints on: the records' and, where they fill their last page, the
+    // totals row's page of its own; 0 without records.
+    qint64 PageCount() const;
     // The page PrintOut draws when asked for PageNumber: a page past the end is the last page,
-    // the one with the totals row (a page of its own where the records fill theirs).
+    // the one with the totals row (page 1 without records).
     qint64 DrawnPage(qint64 PageNumber) const;
     bool FinalPage() const { return m_finalPage; }
     long GetWidth(const RsTarget& obj) const;

@@ -81,16 +81,9 @@ QPageLayout runLayout()
     return a4;
 }
 
-qint64 pageCount(qint64 count, int rowsPerPage)
+QString pageText(qint64 pages, qint64 page)
 {
-    // The totals row follows the last record: where the records fill their last page, it has
-    // a page of its own, which counts.
-    return rowsPerPage > 0 && count > 0 ? count / rowsPerPage + 1 : 0;
-}
-
-QString pageText(qint64 count, int rowsPerPage, qint64 page)
-{
-    return QStringLiteral("共%1页;第%2页").arg(pageCount(count, rowsPerPage)).arg(page);
+    return QStringLiteral("共%1页;第%2页").arg(pages).arg(page);
 }
 
 } // namespace
@@ -755,7 +748,7 @@ void fRsDesen::drawPage(QPainter& p, RsTarget& target, bool printer, double page
     const double right = std::min(M->CurX, pageWidth);
     printAt(p, M->PosLeft, top + titleHeight + gap7, s1);
     printAt(p, right - p.fontMetrics().horizontalAdvance(s2) - gap30, top + titleHeight + gap7, s2);
-    const QString text = pageText(Res ? Res->count() : 0, M->RowsPerPage, PageNumber);
+    const QString text = pageText(M->PageCount(), PageNumber);
     setWindowTitle(QStringLiteral("打印记录集-设计  ") + text);
     const double below = M->CurY + gap5;
     const double y = std::max(0.0, std::min(below, pageHeight - textHeight(p)));
@@ -867,7 +860,7 @@ void fRsDesen::PrintPages()
         // The run stopped: the designer stands on the first page that did not print, so that
         // 打印所有 (which prints from the page shown on) prints the rest and nothing twice.
         const int sent = job ? job->pagesSent() : 0;
-        const qint64 last = bPrintCur ? firstPage : pageCount(Res->count(), M->RowsPerPage);
+        const qint64 last = bPrintCur ? firstPage : M->PageCount();
         PageNumber = firstPage + sent;
         Draw();
         if (failed == 482) {
