@@ -243,17 +243,24 @@ long RsPrinter::GetWidth(const RsTarget& obj) const
 
 QList<int> RsPrinter::FieldsBeyond(const RsTarget& obj, double right) const
 {
-    // The columns walked as PrintOut lays out a row.
+    // The columns walked as PrintOut lays out a row. A column that does not fit is one the
+    // clerk leaves out: it takes no room, so a narrow column after it is measured where it
+    // prints once the wide one is gone, not named with it.
+    // The border's right side follows the last column at the same distance as its left
+    // side precedes the first: it has to be on the page too.
     const double pf = obj.pixelFactor();
-    double x = PosLeft + (BoarderPrint ? BoarderDistance / 2 * pf : 0);
+    const double border = BoarderPrint ? BoarderDistance / 2 * pf : 0;
+    double x = PosLeft + border;
     QList<int> beyond;
     const int n = RowSource ? RowSource->columnCount() : int(ColFiled.size());
     for (int i = 0; i < n; ++i) {
         if (!printed(i))
             continue;
         const double w = columnPixels(obj, i);
-        if (w > 0 && R(x) + w > right)
+        if (w > 0 && R(x) + w + border > right) {
             beyond << i;
+            continue;
+        }
         x = x + w + (HSpace - GridWidth) * pf;
     }
     return beyond;
@@ -358,16 +365,23 @@ void RsPrinter::PrintFields(RsTarget& obj)
     }
 }
 
+qint64 RsPrinter::PageCount() const
+{
+    // The totals row follows the last record: where the records fill their last page, it has
+    // a page of its own, which counts.
+    const qint64 count = RowSource ? RowSource->count() : 0;
+    return count > 0 ? count / std::max(1, RowsPerPage) + 1 : 0;
+}
+
 qint64 RsPrinter::DrawnPage(qint64 PageNumber) const
 {
     if (!RowSource)
         return PageNumber;
-    // The last page is the one the totals row is on: after the last records, or on a page of
-    // its own where they fill theirs.
-    const qint64 last = RowSource->count() / std::max(1, RowsPerPage);
-    if (std::llabs(PageNumber - 1) <= last)
+    // The last page is the one the totals row is on; with no records, the one page drawn.
+    const qint64 last = std::max<qint64>(1, PageCount());
+    if (std::llabs(PageNumber - 1) < last)
         return PageNumber;
-    return last + 1;
+    return last;
 }
 
 void RsPrinter::PrintOut(RsTarget& obj, qint64& PageNumber)

@@ -101,13 +101,17 @@ public:
     // The rows of page PageNumber (from 1) below the header; a page past the end lowers
     // PageNumber to the last page.
     void PrintOut(RsTarget& obj, qint64& PageNumber);
+    // The pages the source prints on: the records' and, where they fill their last page, the
+    // totals row's page of its own; 0 without records.
+    qint64 PageCount() const;
     // The page PrintOut draws when asked for PageNumber: a page past the end is the last page,
-    // the one with the totals row (a page of its own where the records fill theirs).
+    // the one with the totals row (page 1 without records).
     qint64 DrawnPage(qint64 PageNumber) const;
     bool FinalPage() const { return m_finalPage; }
     long GetWidth(const RsTarget& obj) const;
-    // The printed fields whose cells reach past `right` (target pixels) in the layout as set:
-    // the columns a page that wide cannot show.
+    // The printed fields whose cells (or the border after them) reach past `right` (target
+    // pixels) in the layout as set: the columns a page that wide cannot show. Each is measured
+    // with those before it that do not fit left out, as they are when the clerk leaves them out.
     QList<int> FieldsBeyond(const RsTarget& obj, double right) const;
     long GetHeight(const RsTarget& obj, bool Including_FieldNames) const;
 

@@ -81,16 +81,9 @@ QPageLayout runLayout()
     return a4;
 }
 
-qint64 pageCount(qint64 count, int rowsPerPage)
+QString pageText(qint64 pages, qint64 page)
 {
-    // The totals row follows the last record: where the records fill their last page, it has
-    // a page of its own, which counts.
-    return rowsPerPage > 0 && count > 0 ? count / rowsPerPage + 1 : 0;
-}
-
-QString pageText(qint64 count, int rowsPerPage, qint64 page)
-{
-    return QStringLiteral("共%1页;第%2页").arg(pageCount(count, rowsPerPage)).arg(page);
+    return QStringLiteral("共%1页;第%2页").arg(pages).arg(page);
 }
 
 } // namespace
@@ -683,12 +676,10 @@ void fRsDesen::applyCenter()
     });
 }
 
-void fRsDesen::drawPage(QPainter& p, RsTarget& target, bool printer, double pageWidth, double pageHeight)
+void fRsDesen::layOut(const RsTarget& target)
 {
-    const QFont base = V ? V->font() : font();
-    const double bi = printer ? 1.0 : Bi;
-    const double k = printer ? target.screenTwipsPerPixelX / target.twipsPerPixelX : 1.0;
-    if (printer) {
+    const double bi = target.printer ? 1.0 : Bi;
+    if (target.printer) {
         M->setColWidthStr(sColWidStr);
         M->RoundX = M->RoundY = num(txtRect);
         M->RowHeight = num(txtRowHei);
@@ -702,13 +693,27 @@ void fRsDesen::drawPage(QPainter& p, RsTarget& target, bool printer, double page
         M->setColWidthStr(widths.join(QLatin1Char(',')));
         M->RoundX = M->RoundY = num(txtRect) / bi;
         M->RowHeight = num(txtRowHei) / bi;
-        M->GridWidth = 1;
     }
+    M->GridWidth = 1;
     M->HSpace = num(txtCol1);
     M->VSpace = num(txtRow1);
     M->BoarderDistance = 12;
-    M->PosLeft = num(txtLeft) * k / bi;
-    const double top = num(txtTop) * k / bi;
+    M->PosLeft = marginPixels(target, num(txtLeft));
+}
+
+double fRsDesen::marginPixels(const RsTarget& target, double margin) const
+{
+    // A margin is set in screen pixels: on a printer, as many of its pixels as cover the same
+    // length; on the page picture, scaled down with it.
+    return target.printer ? margin * (target.screenTwipsPerPixelX / target.twipsPerPixelX) : margin / Bi;
+}
+
+void fRsDesen::drawPage(QPainter& p, RsTarget& target, bool printer, double pageWidth, double pageHeight)
+{
+    const QFont base = V ? V->font() : font();
+    const double bi = printer ? 1.0 : Bi;
+    layOut(target);
+    const double top = marginPixels(target, num(txtTop));
     const double titleGap = printer ? 15 : 15 / bi;
     const bool skipTitle = PageNumber > 1 && cekTitleP1->isChecked();
     const double titleSize = num(txtTitleSize) / bi, fontSize = num(txtFontSize) / bi;
@@ -743,7 +748,7 @@ void fRsDesen::drawPage(QPainter& p, RsTarget& target, bool printer, double page
     const double right = std::min(M->CurX, pageWidth);
     printAt(p, M->PosLeft, top + titleHeight + gap7, s1);
     printAt(p, right - p.fontMetrics().horizontalAdvance(s2) - gap30, top + titleHeight + gap7, s2);
-    const QString text = pageText(Res ? Res->count() : 0, M->RowsPerPage, PageNumber);
+    const QString text = pageText(M->PageCount(), PageNumber);
     setWindowTitle(QStringLiteral("打印记录集-设计  ") + text);
     const double below = M->CurY + gap5;
     const double y = std::max(0.0, std::min(below, pageHeight - textHeight(p)));
@@ -855,7 +860,7 @@ void fRsDesen::PrintPages()
         // The run stopped: the designer stands on the first page that did not print, so that
         // 打印所有 (which prints from the page shown on) prints the rest and nothing twice.
         const int sent = job ? job->pagesSent() : 0;
-        const qint64 last = bPrintCur ? firstPage : pageCount(Res->count(), M->RowsPerPage);
+        const qint64 last = bPrintCur ? firstPage : M->PageCount();
         PageNumber = firstPage + sent;
         Draw();
         if (failed == 482) {
@@ -876,16 +881,12 @@ QList<int> fRsDesen::fieldsOffPaper()
 {
     if (!M || !Res)
         return {};
-    // Laid out as drawPage lays out a printer's page, measured in twips (a pixel a twip).
+    // Laid out as a printer's page is, measured in twips (a pixel a twip).
     RsTarget paper;
     paper.printer = true;
     paper.twipsPerPixelX = paper.twipsPerPixelY = 1;
     paper.screenTwipsPerPixelX = tpp();
-    M->setColWidthStr(sColWidStr);
-    M->HSpace = num(txtCol1);
-    M->GridWidth = 1;
-    M->BoarderDistance = 12;
-    M->PosLeft = num(txtLeft) * paper.screenTwipsPerPixelX;
+    layOut(paper);
     return M->FieldsBeyond(paper, runLayout().paintRect(QPageLayout::Point).width() * 20);
 }
 

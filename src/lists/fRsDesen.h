@@ -114,6 +114,12 @@ private:
     void buildControls();
     void showError(int number, const QString& text, const QString& label);
     void runGuarded(const QString& label, const std::function<void()>& step);
+    // Sets M's table layout (widths, spacing, corners, border, left margin) for `target`: a
+    // printer's page as it prints, or the page picture at the preview's scale. Drawing a page and
+    // measuring whether the table fits the paper both lay it out here.
+    void layOut(const RsTarget& target);
+    // A margin the clerk set (in screen pixels) in pixels of `target`.
+    double marginPixels(const RsTarget& target, double margin) const;
     // Draws one page: on the page picture (printer false) or a printer page.
     void drawPage(QPainter& p, RsTarget& target, bool printer, double pageWidth, double pageHeight);
     void onScale(QScrollBar* bar);

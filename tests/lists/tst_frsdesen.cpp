@@ -609,6 +609,57 @@ private slots:
         print::SetChoice(kept);
     }
 
+    // A wide column past the paper's edge with a narrow one after it that fits in the room the
+    // wide one leaves: only the wide one is named and left out; the narrow one prints within
+    // the page, its figure in its cell and the border's right side on the paper.
+    void narrowColumnAfterAnOffPaperOneKept()
+    {
+        test::TestHome home;
+        const QString title = QStringLiteral("宽表");
+        settings::SaveSetting(shell::ProductTitle(), QStringLiteral("RecordPrint"), title + QStringLiteral("_sColWidStr"),
+                              QStringLiteral("3000,3000,3000,3000,800"));
+        print::PrintChoice portrait = print::CurrentChoice();
+        const print::PrintChoice kept = portrait;
+        portrait.layout.setPageSize(QPageSize(QPageSize::A4));
+        portrait.layout.setOrientation(QPageLayout::Portrait);
+        print::SetChoice(portrait);
+        const QList<RecordColumn> cols{{QStringLiteral("甲"), FieldType::Text, 10},
+                                       {QStringLiteral("乙"), FieldType::Text, 10},
+                                       {QStringLiteral("丙"), FieldType::Text, 10},
+                                       {QStringLiteral("丁"), FieldType::Text, 10},
+                                       {QStringLiteral("戊"), FieldType::Currency, 8}};
+        const QList<QVariantList> rows{{QStringLiteral("a1"), QStringLiteral("b1"), QStringLiteral("c1"), QStringLiteral("d1"), 12.5},
+                                       {QStringLiteral("a2"), QStringLiteral("b2"), QStringLiteral("c2"), QStringLiteral("d2"), 7.25}};
+        fRsPrv* prv = fRsPrv::PrintAll(std::make_shared<ListPages>(cols, rows), title, nullptr, nullptr);
+        fRsDesen* d = prv->designer();
+        QTemporaryDir dir;
+        print::PrintScript script(dir.path());
+        {
+            ui::MessageBoxScript boxes;
+            boxes.answer(ui::Answer::Yes);
+            d->cmdPrintAll->click();
+            QCOMPARE(boxes.shown().size(), 1);
+            const QString question = boxes.shown().first().text;
+            QVERIFY2(question.startsWith(QStringLiteral("以下列超出纸张宽度，打印不出来：丁。")), qPrintable(question));
+        }
+        QCOMPARE(script.files().size(), 1);
+        QCOMPARE(d->lst->item(3)->checkState(), Qt::Unchecked);
+        QCOMPARE(d->lst->item(4)->checkState(), Qt::Checked);
+        const PdfPage page = pdfPage(script.files().first());
+        const QList<double> rules = verticalRules(script.files().first());
+        QCOMPARE(rules.size(), 5); // the border's sides and three rules between four columns
+        QVERIFY2(rules.last() < page.size.width(), qPrintable(QString::number(rules.last())));
+        const PdfWord* header = page.find(QStringLiteral("戊"));
+        QVERIFY2(header && header->box.left() > rules.at(3) && header->box.right() < rules.at(4), qPrintable(page.all()));
+        QVERIFY2(!page.find(QStringLiteral("d1")), qPrintable(page.all()));
+        for (const QString& figure : {QStringLiteral("12.50"), QStringLiteral("7.25"), QStringLiteral("19.75")}) {
+            const QString fault = notInItsCell(page, rules, figure);
+            QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        }
+        prv->close();
+        print::SetChoice(kept);
+    }
+
     // More rows a page than the paper is long: the footer is still on the page.
     void footerOnTheShortPage()
     {

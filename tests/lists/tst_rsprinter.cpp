@@ -248,17 +248,21 @@ private slots:
     }
 
     // A page past the end is the last page: the one the totals row is on, a page of its own
-    // where the records fill theirs.
+    // where the records fill theirs, and the last of the pages counted. No records: no page
+    // counted, the one page drawn.
     void pagePastTheEnd_data()
     {
         QTest::addColumn<int>("count");
+        QTest::addColumn<qint64>("pages");
         QTest::addColumn<qint64>("last");
-        QTest::newRow("45 at 30 a page") << 45 << qint64(2);
-        QTest::newRow("60 at 30 a page: totals alone") << 60 << qint64(3);
+        QTest::newRow("45 at 30 a page") << 45 << qint64(2) << qint64(2);
+        QTest::newRow("60 at 30 a page: totals alone") << 60 << qint64(3) << qint64(3);
+        QTest::newRow("no records") << 0 << qint64(0) << qint64(1);
     }
     void pagePastTheEnd()
     {
         QFETCH(int, count);
+        QFETCH(qint64, pages);
         QFETCH(qint64, last);
         auto src = records(count);
         RsPrinter m;
@@ -266,6 +270,9 @@ private slots:
         QImage img(800, 1200, QImage::Format_RGB32);
         QPainter p(&img);
         RsTarget t = RsTarget::onScreen(p, nullptr, 1);
+        QCOMPARE(m.PageCount(), pages);
+        for (qint64 shown = 1; shown <= pages; ++shown)
+            QCOMPARE(m.DrawnPage(shown), shown);
         qint64 page = 5;
         QCOMPARE(m.DrawnPage(page), last);
         m.PrintFields(t);
