@@ -136,8 +136,30 @@ void headerFromLines(Database& db, const DocumentKindInfo& kind, const QString& 
 
 QList<StandIn> WriteStandIns(const QString& staging, const QList<LostRows>& lost)
 {
+    // Only a row this read lost is stood in for: a reference to a row the file never held is no
+    // damage, and the check of the new file refuses it.
+    QSet<QString> lostTables;
+    for (const LostRows& l : lost)
+        lostTables.insert(folded(l.table));
+    if (lostTables.isEmpty())
+        return {};
     auto db = Database::open(staging, MainPassword());
     db->execute(QStringLiteral("PRAGMA foreign_keys = OFF"));
+
+    // The tables that refer to a table that lost rows; none: nothing to check.
+    QStringList referring;
+    for (const QString& table : db->tableNames()) {
+        bool refers = false;
+        db->forEachRow(QStringLiteral("PRAGMA main.foreign_key_list(%1)").arg(dao::quoteIdentifier(table)), {},
+                       [&](const QVariantList& r) {
+                           refers = lostTables.contains(folded(r.value(2).toString()));
+                           return !refers;
+                       });
+        if (refers)
+            referring << table;
+    }
+    if (referring.isEmpty())
+        return {};
 
     struct Finding {
         QString table;
@@ -146,10 +168,14 @@ QList<StandIn> WriteStandIns(const QString& staging, const QList<LostRows>& lost
         int reference;
     };
     QList<Finding> findings;
-    db->forEachRow(QStringLiteral("PRAGMA main.foreign_key_check"), {}, [&](const QVariantList& r) {
-        findings.append({r.value(0).toString(), r.value(1).toLongLong(), r.value(2).toString(), r.value(3).toInt()});
-        return true;
-    });
+    for (const QString& table : referring)
+        db->forEachRow(QStringLiteral("PRAGMA main.foreign_key_check(%1)").arg(dao::quoteIdentifier(table)), {},
+                       [&](const QVariantList& r) {
+                           if (lostTables.contains(folded(r.value(2).toString())))
+                               findings.append({r.value(0).toString(), r.value(1).toLongLong(), r.value(2).toString(),
+                                                r.value(3).toInt()});
+                           return true;
+                       });
     QList<Missing> missing;
     QSet<QString> seen;
     QHash<QString, QHash<int, QPair<QString, QString>>> references; // table -> id -> (from, to)

@@ -400,6 +400,12 @@ void TestFileMaintenance::compactionRefused_data()
         << QStringLiteral("中有不属于本系统的对象（trigger 清空），数据文件未改动");
     QTest::newRow("view") << QString() << QStringLiteral("CREATE VIEW \"库存\" AS SELECT * FROM \"FCKC\"")
                           << QStringLiteral("中有不属于本系统的对象（view 库存），数据文件未改动");
+    // No page is damaged: a batch of a drug the file never held is no loss to stand in for.
+    QTest::newRow("batch of a drug never held")
+        << QString()
+        << QStringLiteral("INSERT INTO \"FCKC\" (\"Index\", \"库房\", \"编号\", \"批号\", \"数量\", \"进价\") "
+                          "VALUES ('011010001B1', '01', '1010001', 'B1', 50, 2)")
+        << QStringLiteral("所引用的记录在表'药品名录'中不存在");
 }
 
 void TestFileMaintenance::compactionRefused()
@@ -410,10 +416,13 @@ void TestFileMaintenance::compactionRefused()
     test::TestHome home;
     const QString dataFile = home.makeDataFile();
     addUnits(dataFile, 0, 20);
-    if (object.isEmpty())
+    if (object.isEmpty()) {
         addSeat(dataFile, QStringLiteral("张三"), computer);
-    else
-        openMain(dataFile)->execute(object);
+    } else {
+        auto db = openMain(dataFile);
+        db->execute(QStringLiteral("PRAGMA foreign_keys = OFF"));
+        db->execute(object);
+    }
     const QByteArray before = digest(dataFile);
 
     const data::MaintenanceResult r = data::CompactDataFileInPlace(dataFile);
