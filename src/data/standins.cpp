@@ -270,7 +270,7 @@ QString WriteVersionRow(const QString& staging, const QString& version, const QD
     return QStringLiteral("表'System'中记录版本的行不能读出，已按各表现有的列写为版本%1，并记下今天的日期。").arg(version);
 }
 
-QString WriteAdminIfLost(const QString& staging, const QList<LostRows>& lost)
+QString WriteAdminIfLost(const QString& staging, QList<LostRows>& lost)
 {
     const QString users = QStringLiteral("Users");
     const auto it = std::find_if(lost.begin(), lost.end(), [&](const LostRows& l) { return l.table == users; });
@@ -286,10 +286,19 @@ QString WriteAdminIfLost(const QString& staging, const QList<LostRows>& lost)
         if (!name.isEmpty() && name != QLatin1String("admin"))
             others << name;
     }
+    // Written back: no longer a row to re-enter.
+    const bool unknown = it->count < 0 || !it->why.isEmpty();
+    if (it->rows.removeIf([](const LostRow& row) {
+            return row.values.value(QStringLiteral("姓名")).toString() == QLatin1String("admin");
+        }) > 0
+        && it->count > 0)
+        --it->count;
+    if (it->count == 0 && it->rows.isEmpty() && !unknown)
+        lost.erase(it);
     QString text = QStringLiteral("操作员'admin'已丢失，已按新数据文件重写：密码恢复为初始密码，拥有全部权限");
     if (!others.isEmpty())
         text += QStringLiteral("；以下人员已丢失，须重新添加：") + others.join(QStringLiteral("、"));
-    else if (it->count < 0 || !it->why.isEmpty())
+    else if (unknown)
         text += QStringLiteral("；其他人员是否丢失不能得知，请核对人员资料");
     return text + QStringLiteral("。");
 }

@@ -1694,7 +1694,10 @@ void TestFileMaintenance::lostOperatorAdmin()
 
     const data::MaintenanceResult r = data::RepairDataFileInPlace(dataFile);
     QVERIFY2(!r.ok && !r.keptOriginal.isEmpty(), qPrintable(r.message));
-    QVERIFY2(r.message.contains(QStringLiteral("表'Users'少了%1行").arg(lost)), qPrintable(r.message));
+    // The "admin" row written back is no longer among the rows to re-enter.
+    QVERIFY2(r.message.contains(QStringLiteral("表'Users'少了%1行").arg(adminLost ? lost - 1 : lost)), qPrintable(r.message));
+    QVERIFY2(!r.message.contains(QStringLiteral("姓名=admin")), qPrintable(r.message));
+    QVERIFY(!lostRowsListOf(r).contains(QStringLiteral("姓名=admin")));
     QVERIFY(data::CheckDataFile(dataFile).isEmpty());
     auto db = openMain(dataFile);
     QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM \"Users\" WHERE \"姓名\" = 'admin'")).toInt(), 1);
