@@ -997,8 +997,10 @@ MaintenanceResult RestoreDataFile(const QString& backupFile, const QString& data
             return refused(QStringLiteral("没有恢复数据，数据文件未改动"));
         }
     } else if (!backup.damage.isEmpty()) {
-        said << QStringLiteral("备份数据'%1'有损坏（%2），其中的数据都已读出，索引已按数据重建。")
-                    .arg(backupFile, ReadableFindings(backup.damage).value(0));
+        // What the notes below say was not read as it was (the version row) is not "all read".
+        said << QStringLiteral("备份数据'%1'有损坏（%2），%3其中的数据都已读出，索引已按数据重建。")
+                    .arg(backupFile, ReadableFindings(backup.damage).value(0),
+                         report.notes.isEmpty() ? QString() : QStringLiteral("除下述外，"));
     }
     r = installChecked(staging, path, failedWords(Maintenance::Restore) + QStringLiteral("："));
     if (r.ok)

@@ -778,6 +778,7 @@ void TestFileMaintenance::restoreReadsRoundDamage_data()
     QTest::addColumn<bool>("answer"); // to the question whether to restore all the same
     QTest::addColumn<int>("lost");    // units not read
     QTest::newRow("an index leaf") << "index" << false << 0;
+    QTest::newRow("the version page") << "system" << false << 0;
     QTest::newRow("a table page, No") << "table" << false << 300;
     QTest::newRow("a table page, Yes") << "table" << true << 300;
     QTest::newRow("cut short in its last page") << "odd" << true << -1;
@@ -804,6 +805,8 @@ void TestFileMaintenance::restoreReadsRoundDamage()
     const test::PageCodec codec(backup, data::MainPassword(), Database::DataPageSize);
     if (damage == QLatin1String("index")) {
         damagePage(backup, codec.indexLeaves(rootPage(backup, QStringLiteral("计量单位.名称"))).last());
+    } else if (damage == QLatin1String("system")) {
+        damagePage(backup, rootPage(backup, QStringLiteral("System")));
     } else if (damage == QLatin1String("table")) {
         damagePage(backup, rootPage(backup, QStringLiteral("计量单位")));
     } else if (damage == QLatin1String("odd")) {
@@ -824,10 +827,14 @@ void TestFileMaintenance::restoreReadsRoundDamage()
         return answer;
     });
     QCOMPARE(digest(backup), backupBefore);
-    if (damage == QLatin1String("index")) {
+    if (damage == QLatin1String("index") || damage == QLatin1String("system")) {
         QVERIFY(asked.isEmpty());
         QVERIFY2(r.ok, qPrintable(r.message));
         QVERIFY2(r.notice.contains(QStringLiteral("其中的数据都已读出，索引已按数据重建")), qPrintable(r.notice));
+        // The version row written anew is said, and "all read" does not stand against it.
+        const bool version = damage == QLatin1String("system");
+        QCOMPARE(r.notice.contains(QStringLiteral("表'System'中记录版本的行不能读出")), version);
+        QCOMPARE(r.notice.contains(QStringLiteral("除下述外，其中的数据都已读出")), version);
         QCOMPARE(unitCount(dataFile), 300);
         QVERIFY(data::CheckDataFile(dataFile).isEmpty());
         return;
