@@ -13,6 +13,7 @@
 #include "platform/dao/recordset.h"
 #include "platform/dao/sqltext.h"
 #include "platform/dao/transaction.h"
+#include "platform/runtime/dates.h"
 #include "platform/runtime/leadingnumber.h"
 
 #include <QCoreApplication>
@@ -636,7 +637,7 @@ RebuildReport rebuildReported(SourceFile& source, const QString& staging, const 
     RebuildReport report;
     report.lost = LostRowsOf(source, staging, counts, rebuilt, suspects, own.copies);
     if (!version.isEmpty()) {
-        report.notes << WriteVersionRow(staging, version, QDate::currentDate());
+        report.notes << WriteVersionRow(staging, version, rt::Today());
         // Its one row is written anew whole: nothing of it is missing.
         report.lost.removeIf([](const LostRows& l) { return l.table == QLatin1String("System"); });
     }

@@ -265,8 +265,7 @@ QList<StandIn> WriteStandIns(const QString& staging, const QList<LostRows>& lost
 QString WriteVersionRow(const QString& staging, const QString& version, const QDate& today)
 {
     auto db = Database::open(staging, MainPassword());
-    db->execute(QStringLiteral("INSERT INTO \"System\" (\"Ver\", \"Month\", \"Date\") VALUES (?, ?, ?)"),
-                {version, today.toString(QStringLiteral("yyMM")), today});
+    WriteSystemRow(*db, version, today);
     return QStringLiteral("表'System'中记录版本的行不能读出，已按各表现有的列写为版本%1，并记下今天的日期。").arg(version);
 }
 
