@@ -4,7 +4,6 @@
 #include "data/passwords.h"
 #include "platform/dao/sqltext.h"
 
-#include <QDateTime>
 #include <QFile>
 
 #include <algorithm>
@@ -123,20 +122,6 @@ qint64 rootOf(Database& db, const QString& type, const QString& name)
         .toLongLong();
 }
 
-// A value as this program's own page reading gives it, as the engine would give it for a column
-// of that type: dates are text in the file.
-QVariant typedAs(const QVariant& v, dao::FieldType type)
-{
-    if (v.typeId() == QMetaType::QString && type == dao::FieldType::Date) {
-        const QDateTime d = QDateTime::fromString(v.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        return d.isValid() ? QVariant(d) : v;
-    }
-    if (v.typeId() == QMetaType::LongLong
-        && (type == dao::FieldType::Double || type == dao::FieldType::Single || type == dao::FieldType::Currency))
-        return double(v.toLongLong());
-    return v;
-}
-
 } // namespace
 
 IndexRows ReadIndexRound(SourceFile& source, const QString& table, const QString& index,
@@ -159,7 +144,7 @@ IndexRows ReadIndexRound(SourceFile& source, const QString& table, const QString
                     continue;
                 QVariantList values;
                 for (int i = 0; i < e.values.size(); ++i)
-                    values << typedAs(e.values.at(i), types.value(out.columns.at(i), dao::FieldType::Text));
+                    values << dao::StoredAsColumn(e.values.at(i), types.value(out.columns.at(i), dao::FieldType::Text));
                 out.entries.append({e.rowid, values});
             }
             return out;
