@@ -13,6 +13,7 @@
 #include "platform/dao/recordset.h"
 #include "platform/dao/sqltext.h"
 #include "platform/dao/transaction.h"
+#include "platform/runtime/dates.h"
 #include "platform/runtime/leadingnumber.h"
 
 #include <QCoreApplication>
@@ -636,7 +637,7 @@ RebuildReport rebuildReported(SourceFile& source, const QString& staging, const 
     RebuildReport report;
     report.lost = LostRowsOf(source, staging, counts, rebuilt, suspects, own.copies);
     if (!version.isEmpty()) {
-        report.notes << WriteVersionRow(staging, version, QDate::currentDate());
+        report.notes << WriteVersionRow(staging, version, rt::Today());
         // Its one row is written anew whole: nothing of it is missing.
         report.lost.removeIf([](const LostRows& l) { return l.table == QLatin1String("System"); });
     }
@@ -997,8 +998,10 @@ MaintenanceResult RestoreDataFile(const QString& backupFile, const QString& data
             return refused(QStringLiteral("没有恢复数据，数据文件未改动"));
         }
     } else if (!backup.damage.isEmpty()) {
-        said << QStringLiteral("备份数据'%1'有损坏（%2），其中的数据都已读出，索引已按数据重建。")
-                    .arg(backupFile, ReadableFindings(backup.damage).value(0));
+        // What the notes below say was not read as it was (the version row) is not "all read".
+        said << QStringLiteral("备份数据'%1'有损坏（%2），%3其中的数据都已读出，索引已按数据重建。")
+                    .arg(backupFile, ReadableFindings(backup.damage).value(0),
+                         report.notes.isEmpty() ? QString() : QStringLiteral("除下述外，"));
     }
     r = installChecked(staging, path, failedWords(Maintenance::Restore) + QStringLiteral("："));
     if (r.ok)

@@ -4,7 +4,6 @@
 #include "data/passwords.h"
 #include "platform/dao/sqltext.h"
 
-#include <QDateTime>
 #include <QFile>
 
 #include <algorithm>
@@ -123,20 +122,6 @@ qint64 rootOf(Database& db, const QString& type, const QString& name)
         .toLongLong();
 }
 
-// A value as this program's own page reading gives it, as the engine would give it for a column
-// of that type: dates are text in the file.
-QVariant typedAs(const QVariant& v, dao::FieldType type)
-{
-    if (v.typeId() == QMetaType::QString && type == dao::FieldType::Date) {
-        const QDateTime d = QDateTime::fromString(v.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        return d.isValid() ? QVariant(d) : v;
-    }
-    if (v.typeId() == QMetaType::LongLong
-        && (type == dao::FieldType::Double || type == dao::FieldType::Single || type == dao::FieldType::Currency))
-        return double(v.toLongLong());
-    return v;
-}
-
 } // namespace
 
 IndexRows ReadIndexRound(SourceFile& source, const QString& table, const QString& index,
@@ -159,7 +144,7 @@ IndexRows ReadIndexRound(SourceFile& source, const QString& table, const QString
                     continue;
                 QVariantList values;
                 for (int i = 0; i < e.values.size(); ++i)
-                    values << typedAs(e.values.at(i), types.value(out.columns.at(i), dao::FieldType::Text));
+                    values << dao::StoredAsColumn(e.values.at(i), types.value(out.columns.at(i), dao::FieldType::Text));
                 out.entries.append({e.rowid, values});
             }
             return out;
@@ -332,16 +317,29 @@ qint64 copyRound(SourceFile& source, Attachment& attached, const QString& stagin
         }
     }
 
+    // Limited to the run's rows: past its last row the engine would step on to the next, which
+    // may lie on the page that does not read, and fail the whole run.
     const QString together = QStringLiteral("INSERT INTO qz_rebuild.%1 (%2) SELECT %2 FROM main.%1 NOT INDEXED "
-                                            "WHERE rowid BETWEEN ? AND ?")
+                                            "WHERE rowid BETWEEN ? AND ? ORDER BY rowid LIMIT ?")
                                  .arg(t, copyList(columns));
     if (told) {
         std::vector<Run> left;
         for (Run& run : runs) {
             MaintenanceStep(QStringLiteral("正在读取表'%1'").arg(table));
             try {
-                attached.db().execute(together, {run.front(), run.back()});
-                written += attached.db().recordsAffected();
+                attached.db().execute(together, {run.front(), run.back(), qint64(run.size())});
+                const qint64 copied = attached.db().recordsAffected();
+                written += copied;
+                // Fewer than the run holds: the engine did not find some row of it; the rows
+                // after the last it copied are read row by row.
+                if (copied < qint64(run.size())) {
+                    const QVariant last = attached.db().scalar(
+                        QStringLiteral("SELECT max(rowid) FROM qz_rebuild.%1 WHERE rowid BETWEEN ? AND ?").arg(t),
+                        {run.front(), run.back()});
+                    const auto rest = last.isNull() ? run.begin() : std::upper_bound(run.begin(), run.end(), last.toLongLong());
+                    if (rest != run.end())
+                        left.push_back(Run(rest, run.end()));
+                }
             } catch (const EngineError& e) {
                 if (!source.failed(e))
                     throw WriteFailed{e};
@@ -357,16 +355,17 @@ qint64 copyRound(SourceFile& source, Attachment& attached, const QString& stagin
     QStringList marks(columns.size() + 1, QStringLiteral("?"));
     const QString insert =
         QStringLiteral("INSERT INTO main.%1 (%2) VALUES (%3)").arg(t, copyList(columns), marks.join(QStringLiteral(", ")));
-    const QString scan = QStringLiteral("SELECT %1 FROM main.%2 NOT INDEXED WHERE rowid BETWEEN ? AND ? ORDER BY rowid %3")
+    const QString scan = QStringLiteral("SELECT %1 FROM main.%2 NOT INDEXED WHERE rowid BETWEEN ? AND ? ORDER BY rowid %3 "
+                                        "LIMIT ?")
                              .arg(copyList(columns, QStringLiteral("+")), t);
     auto sink = Database::open(staging, MainPassword());
     sink->execute(QStringLiteral("PRAGMA foreign_keys = OFF"));
     sink->beginTrans();
-    // Reads [lo, hi] one way until done (true) or a row fails (false); *edge is the last row id
-    // read, when any was.
-    const auto read = [&](qint64 lo, qint64 hi, bool down, std::optional<qint64>* edge) {
+    // Reads at most limit rows of [lo, hi] one way until done (true) or a row fails (false);
+    // *edge is the last row id read, when any was.
+    const auto read = [&](qint64 lo, qint64 hi, qint64 limit, bool down, std::optional<qint64>* edge) {
         try {
-            source.db().forEachRow(scan.arg(down ? QStringLiteral("DESC") : QString()), {lo, hi},
+            source.db().forEachRow(scan.arg(down ? QStringLiteral("DESC") : QString()), {lo, hi, limit},
                                    [&](const QVariantList& row) {
                                        try {
                                            sink->execute(insert, row);
@@ -392,7 +391,7 @@ qint64 copyRound(SourceFile& source, Attachment& attached, const QString& stagin
             auto next = run.begin();
             while (next != run.end()) {
                 std::optional<qint64> edge;
-                if (read(*next, run.back(), false, &edge))
+                if (read(*next, run.back(), run.end() - next, false, &edge))
                     break;
                 next = edge ? std::upper_bound(next, run.end(), *edge) : next;
                 if (next != run.end())
@@ -401,10 +400,10 @@ qint64 copyRound(SourceFile& source, Attachment& attached, const QString& stagin
         }
     } else {
         std::optional<qint64> edge;
-        if (!read(FirstRowid, LastRowid, false, &edge)) {
+        if (!read(FirstRowid, LastRowid, -1, false, &edge)) {
             const qint64 from = edge ? *edge + 1 : FirstRowid;
             edge.reset();
-            read(from, LastRowid, true, &edge);
+            read(from, LastRowid, -1, true, &edge);
         }
     }
     sink->commitTrans();

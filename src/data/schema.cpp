@@ -1024,14 +1024,19 @@ void WriteAdminRow(dao::Database& db)
                values);
 }
 
+void WriteSystemRow(dao::Database& db, const QString& version, const QDate& today)
+{
+    db.execute(QStringLiteral("INSERT INTO \"System\" (\"Ver\", \"Month\", \"Date\") VALUES (?, ?, ?)"),
+               {version, today.toString(QStringLiteral("yyMM")), today});
+}
+
 void WriteSchema(dao::Database& db, const QString& version, const QDate& today)
 {
     dao::Transaction tx(db);
     for (const QString& s : SchemaStatements(version))
         db.execute(s);
 
-    db.execute(QStringLiteral("INSERT INTO \"System\" (\"Ver\", \"Month\", \"Date\") VALUES (?, ?, ?)"),
-               {version, today.toString(QStringLiteral("yyMM")), today});
+    WriteSystemRow(db, version, today);
     db.execute(QStringLiteral("INSERT INTO \"AutoNum\" (\"Date\") VALUES (?)"), {today});
     WriteAdminRow(db);
     tx.commit();

@@ -114,6 +114,9 @@ QString VersionByColumns(dao::Database& db);
 // Writes the operator "admin" as a new data file holds it: the initial password and every right.
 void WriteAdminRow(dao::Database& db);
 
+// Writes the one row of `System`: version, with the month and day stamps of today.
+void WriteSystemRow(dao::Database& db, const QString& version, const QDate& today);
+
 // Creates the tables of `version` in an empty database and writes its one-row tables
 // (`System`, `AutoNum`) and the operator "admin" with every right. `today` stamps the rows.
 void WriteSchema(dao::Database& db, const QString& version, const QDate& today);

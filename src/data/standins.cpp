@@ -136,8 +136,30 @@ void headerFromLines(Database& db, const DocumentKindInfo& kind, const QString& 
 
 QList<StandIn> WriteStandIns(const QString& staging, const QList<LostRows>& lost)
 {
+    // Only a row this read lost is stood in for: a reference to a row the file never held is no
+    // damage, and the check of the new file refuses it.
+    QSet<QString> lostTables;
+    for (const LostRows& l : lost)
+        lostTables.insert(folded(l.table));
+    if (lostTables.isEmpty())
+        return {};
     auto db = Database::open(staging, MainPassword());
     db->execute(QStringLiteral("PRAGMA foreign_keys = OFF"));
+
+    // The tables that refer to a table that lost rows; none: nothing to check.
+    QStringList referring;
+    for (const QString& table : db->tableNames()) {
+        bool refers = false;
+        db->forEachRow(QStringLiteral("PRAGMA main.foreign_key_list(%1)").arg(dao::quoteIdentifier(table)), {},
+                       [&](const QVariantList& r) {
+                           refers = lostTables.contains(folded(r.value(2).toString()));
+                           return !refers;
+                       });
+        if (refers)
+            referring << table;
+    }
+    if (referring.isEmpty())
+        return {};
 
     struct Finding {
         QString table;
@@ -146,10 +168,14 @@ QList<StandIn> WriteStandIns(const QString& staging, const QList<LostRows>& lost
         int reference;
     };
     QList<Finding> findings;
-    db->forEachRow(QStringLiteral("PRAGMA main.foreign_key_check"), {}, [&](const QVariantList& r) {
-        findings.append({r.value(0).toString(), r.value(1).toLongLong(), r.value(2).toString(), r.value(3).toInt()});
-        return true;
-    });
+    for (const QString& table : referring)
+        db->forEachRow(QStringLiteral("PRAGMA main.foreign_key_check(%1)").arg(dao::quoteIdentifier(table)), {},
+                       [&](const QVariantList& r) {
+                           if (lostTables.contains(folded(r.value(2).toString())))
+                               findings.append({r.value(0).toString(), r.value(1).toLongLong(), r.value(2).toString(),
+                                                r.value(3).toInt()});
+                           return true;
+                       });
     QList<Missing> missing;
     QSet<QString> seen;
     QHash<QString, QHash<int, QPair<QString, QString>>> references; // table -> id -> (from, to)
@@ -239,12 +265,11 @@ QList<StandIn> WriteStandIns(const QString& staging, const QList<LostRows>& lost
 QString WriteVersionRow(const QString& staging, const QString& version, const QDate& today)
 {
     auto db = Database::open(staging, MainPassword());
-    db->execute(QStringLiteral("INSERT INTO \"System\" (\"Ver\", \"Month\", \"Date\") VALUES (?, ?, ?)"),
-                {version, today.toString(QStringLiteral("yyMM")), today});
+    WriteSystemRow(*db, version, today);
     return QStringLiteral("表'System'中记录版本的行不能读出，已按各表现有的列写为版本%1，并记下今天的日期。").arg(version);
 }
 
-QString WriteAdminIfLost(const QString& staging, const QList<LostRows>& lost)
+QString WriteAdminIfLost(const QString& staging, QList<LostRows>& lost)
 {
     const QString users = QStringLiteral("Users");
     const auto it = std::find_if(lost.begin(), lost.end(), [&](const LostRows& l) { return l.table == users; });
@@ -260,10 +285,19 @@ QString WriteAdminIfLost(const QString& staging, const QList<LostRows>& lost)
         if (!name.isEmpty() && name != QLatin1String("admin"))
             others << name;
     }
+    // Written back: no longer a row to re-enter.
+    const bool unknown = it->count < 0 || !it->why.isEmpty();
+    if (it->rows.removeIf([](const LostRow& row) {
+            return row.values.value(QStringLiteral("姓名")).toString() == QLatin1String("admin");
+        }) > 0
+        && it->count > 0)
+        --it->count;
+    if (it->count == 0 && it->rows.isEmpty() && !unknown)
+        lost.erase(it);
     QString text = QStringLiteral("操作员'admin'已丢失，已按新数据文件重写：密码恢复为初始密码，拥有全部权限");
     if (!others.isEmpty())
         text += QStringLiteral("；以下人员已丢失，须重新添加：") + others.join(QStringLiteral("、"));
-    else if (it->count < 0 || !it->why.isEmpty())
+    else if (unknown)
         text += QStringLiteral("；其他人员是否丢失不能得知，请核对人员资料");
     return text + QStringLiteral("。");
 }

@@ -24,8 +24,8 @@ QString WriteVersionRow(const QString& staging, const QString& version, const QD
 
 // Writes the operator "admin" into the rebuilt file at staging as a new data file holds it, when
 // the row was lost (`Users` lost rows and the file has no "admin"); a row that was read is never
-// touched. Returns what is said of it, naming the other operators the indexes tell were lost;
-// empty when nothing was written.
-QString WriteAdminIfLost(const QString& staging, const QList<LostRows>& lost);
+// touched. The row written is taken out of lost (and out of its count). Returns what is said of
+// it, naming the other operators the indexes tell were lost; empty when nothing was written.
+QString WriteAdminIfLost(const QString& staging, QList<LostRows>& lost);
 
 } // namespace qz::data

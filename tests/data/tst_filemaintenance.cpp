@@ -400,6 +400,12 @@ void TestFileMaintenance::compactionRefused_data()
         << QStringLiteral("中有不属于本系统的对象（trigger 清空），数据文件未改动");
     QTest::newRow("view") << QString() << QStringLiteral("CREATE VIEW \"库存\" AS SELECT * FROM \"FCKC\"")
                           << QStringLiteral("中有不属于本系统的对象（view 库存），数据文件未改动");
+    // No page is damaged: a batch of a drug the file never held is no loss to stand in for.
+    QTest::newRow("batch of a drug never held")
+        << QString()
+        << QStringLiteral("INSERT INTO \"FCKC\" (\"Index\", \"库房\", \"编号\", \"批号\", \"数量\", \"进价\") "
+                          "VALUES ('011010001B1', '01', '1010001', 'B1', 50, 2)")
+        << QStringLiteral("所引用的记录在表'药品名录'中不存在");
 }
 
 void TestFileMaintenance::compactionRefused()
@@ -410,10 +416,13 @@ void TestFileMaintenance::compactionRefused()
     test::TestHome home;
     const QString dataFile = home.makeDataFile();
     addUnits(dataFile, 0, 20);
-    if (object.isEmpty())
+    if (object.isEmpty()) {
         addSeat(dataFile, QStringLiteral("张三"), computer);
-    else
-        openMain(dataFile)->execute(object);
+    } else {
+        auto db = openMain(dataFile);
+        db->execute(QStringLiteral("PRAGMA foreign_keys = OFF"));
+        db->execute(object);
+    }
     const QByteArray before = digest(dataFile);
 
     const data::MaintenanceResult r = data::CompactDataFileInPlace(dataFile);
@@ -769,6 +778,7 @@ void TestFileMaintenance::restoreReadsRoundDamage_data()
     QTest::addColumn<bool>("answer"); // to the question whether to restore all the same
     QTest::addColumn<int>("lost");    // units not read
     QTest::newRow("an index leaf") << "index" << false << 0;
+    QTest::newRow("the version page") << "system" << false << 0;
     QTest::newRow("a table page, No") << "table" << false << 300;
     QTest::newRow("a table page, Yes") << "table" << true << 300;
     QTest::newRow("cut short in its last page") << "odd" << true << -1;
@@ -795,6 +805,8 @@ void TestFileMaintenance::restoreReadsRoundDamage()
     const test::PageCodec codec(backup, data::MainPassword(), Database::DataPageSize);
     if (damage == QLatin1String("index")) {
         damagePage(backup, codec.indexLeaves(rootPage(backup, QStringLiteral("计量单位.名称"))).last());
+    } else if (damage == QLatin1String("system")) {
+        damagePage(backup, rootPage(backup, QStringLiteral("System")));
     } else if (damage == QLatin1String("table")) {
         damagePage(backup, rootPage(backup, QStringLiteral("计量单位")));
     } else if (damage == QLatin1String("odd")) {
@@ -815,10 +827,14 @@ void TestFileMaintenance::restoreReadsRoundDamage()
         return answer;
     });
     QCOMPARE(digest(backup), backupBefore);
-    if (damage == QLatin1String("index")) {
+    if (damage == QLatin1String("index") || damage == QLatin1String("system")) {
         QVERIFY(asked.isEmpty());
         QVERIFY2(r.ok, qPrintable(r.message));
         QVERIFY2(r.notice.contains(QStringLiteral("其中的数据都已读出，索引已按数据重建")), qPrintable(r.notice));
+        // The version row written anew is said, and "all read" does not stand against it.
+        const bool version = damage == QLatin1String("system");
+        QCOMPARE(r.notice.contains(QStringLiteral("表'System'中记录版本的行不能读出")), version);
+        QCOMPARE(r.notice.contains(QStringLiteral("除下述外，其中的数据都已读出")), version);
         QCOMPARE(unitCount(dataFile), 300);
         QVERIFY(data::CheckDataFile(dataFile).isEmpty());
         return;
@@ -1685,7 +1701,10 @@ void TestFileMaintenance::lostOperatorAdmin()
 
     const data::MaintenanceResult r = data::RepairDataFileInPlace(dataFile);
     QVERIFY2(!r.ok && !r.keptOriginal.isEmpty(), qPrintable(r.message));
-    QVERIFY2(r.message.contains(QStringLiteral("表'Users'少了%1行").arg(lost)), qPrintable(r.message));
+    // The "admin" row written back is no longer among the rows to re-enter.
+    QVERIFY2(r.message.contains(QStringLiteral("表'Users'少了%1行").arg(adminLost ? lost - 1 : lost)), qPrintable(r.message));
+    QVERIFY2(!r.message.contains(QStringLiteral("姓名=admin")), qPrintable(r.message));
+    QVERIFY(!lostRowsListOf(r).contains(QStringLiteral("姓名=admin")));
     QVERIFY(data::CheckDataFile(dataFile).isEmpty());
     auto db = openMain(dataFile);
     QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM \"Users\" WHERE \"姓名\" = 'admin'")).toInt(), 1);

@@ -421,6 +421,13 @@ QList<TableLeaf> FilePages::tableLeaves(qint64 root) const
     return out;
 }
 
+QVariant StoredAsColumn(const QVariant& stored, FieldType type)
+{
+    detail::Cell c;
+    detail::variantToCell(stored, c);
+    return detail::cellToVariant(c, type, true);
+}
+
 QList<IndexEntry> FilePages::indexEntries(qint64 root, bool* whole, const std::function<bool(qint64)>& wanted) const
 {
     Walk walk{*this, {}, 0, wanted};

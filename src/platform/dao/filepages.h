@@ -6,6 +6,8 @@
 // and nothing else. Use it only for a file the engine found damaged.
 #pragma once
 
+#include "fieldinfo.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -28,6 +30,9 @@ struct TableLeaf {
     // reads (a long row continues on pages of its own, which may not).
     QList<QPair<qint64, bool>> rows;
 };
+
+// A value as a page holds it (IndexEntry) as a connection reads it for a column of that type.
+QVariant StoredAsColumn(const QVariant& stored, FieldType type);
 
 // One entry of an index as its page holds it: the values of the index's columns, then the row id.
 struct IndexEntry {
