@@ -25,8 +25,9 @@
 //    Definitions replaced and tables or indexes added are said in `notice`.
 // 5. A rebuild counts each table's rows through the table and through every entry of each of
 //    its indexes, and reads round pages it cannot read, however many and wherever they lie:
-//    every row on a page that reads comes back (the file's pages, read by the program itself,
-//    tell which do), a file cut short is read as far as it goes. When the new file holds fewer
+//    every row on a page that reads and that the table's inner pages still lead to comes back
+//    (the file's pages, read by the program itself, tell which do; the rows below an inner page
+//    that does not read are lost with it), a file cut short is read as far as it goes. When the new file holds fewer
 //    rows than an index, the rows found only in the indexes are named (never written back: an
 //    index holds part of a row); a table without an index that the engine's check finds at
 //    fault is named as possibly short. A lost row that kept rows refer to comes back as a
