@@ -88,6 +88,34 @@ QString lostHeading(const LostRows& l, int standIns)
            + (l.why.isEmpty() ? QString() : QStringLiteral("（%1）").arg(l.why));
 }
 
+// "表'…'第n行：列=值，…" of a row found and not placed; the values bare where the table is not
+// known.
+QString unplacedText(const UnplacedRow& row)
+{
+    QStringList cells;
+    for (int i = 0; i < row.values.size(); ++i) {
+        const QVariant& v = row.values.at(i);
+        const QString text = v.isNull() ? QStringLiteral("NULL") : cellText(v);
+        cells << (i < row.columns.size() ? row.columns.at(i) + QLatin1Char('=') + text : text);
+    }
+    QStringList tables;
+    for (const QString& t : row.tables)
+        tables << QStringLiteral("'%1'").arg(t);
+    QString text = (row.tables.size() == 1 ? QStringLiteral("表%1第%2行：") : QStringLiteral("表%1之一的第%2行："))
+                       .arg(tables.join(QStringLiteral("或")))
+                       .arg(row.rowid)
+                   + cells.join(QStringLiteral("，"));
+    if (!row.why.isEmpty())
+        text += QStringLiteral("（%1）").arg(row.why);
+    return text;
+}
+
+QString unplacedHeading(const RebuildReport& report)
+{
+    return QStringLiteral("以下%1行从文件中读出，但不能确定它们属于哪个表的哪一行，没有写入数据文件，照读出的原样列出")
+        .arg(report.unplaced.size());
+}
+
 } // namespace
 
 bool TableCount::agrees() const
@@ -249,7 +277,7 @@ QString RowText(const QStringList& columns, const QHash<QString, QVariant>& valu
 
 bool WriteLostRowsList(const QString& path, const RebuildReport& report)
 {
-    const bool rows = !report.standIns.isEmpty()
+    const bool rows = !report.standIns.isEmpty() || !report.unplaced.isEmpty()
                       || std::any_of(report.lost.begin(), report.lost.end(), [](const LostRows& l) { return !l.rows.isEmpty(); });
     if (!rows)
         return false;
@@ -274,6 +302,11 @@ bool WriteLostRowsList(const QString& path, const RebuildReport& report)
                     .toUtf8());
         for (const StandIn& s : report.standIns)
             f.write((standInText(s) + QLatin1Char('\n')).toUtf8());
+    }
+    if (!report.unplaced.isEmpty()) {
+        f.write((unplacedHeading(report) + QStringLiteral("：\n")).toUtf8());
+        for (const UnplacedRow& row : report.unplaced)
+            f.write((unplacedText(row) + QLatin1Char('\n')).toUtf8());
     }
     return f.error() == QFileDevice::NoError;
 }
@@ -308,6 +341,13 @@ QStringList LostRowsLines(const RebuildReport& report, const QString& list)
         for (const StandIn& s : report.standIns.mid(0, LostRowsShown))
             lines << QStringLiteral("  ") + standInText(s);
         if (report.standIns.size() > LostRowsShown)
+            lines << QStringLiteral("  ……");
+    }
+    if (!report.unplaced.isEmpty()) {
+        lines << unplacedHeading(report) + QStringLiteral("，请按原始单据核对：");
+        for (const UnplacedRow& row : report.unplaced.mid(0, LostRowsShown))
+            lines << QStringLiteral("  ") + unplacedText(row);
+        if (report.unplaced.size() > LostRowsShown)
             lines << QStringLiteral("  ……");
     }
     lines << report.notes;

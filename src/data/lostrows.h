@@ -66,15 +66,28 @@ struct StandIn {
     QString note;                           // what was written of its own accord, and why
 };
 
+// A row read off the file that was not put into the rebuilt file because nothing proves where it
+// belongs: a leaf no readable tree reaches that fits more than one table, a row id two pages
+// offer, a row no whole index of its table names. Listed with its values as found; never
+// written into a table by guess.
+struct UnplacedRow {
+    QStringList tables;  // the tables it may belong to, in the order the file lists them
+    QStringList columns; // with one table: its columns, naming values; else empty
+    qint64 rowid = 0;
+    QVariantList values; // as the page holds them
+    QString why;         // why it was not placed, in the system's words
+};
+
 // What a rebuild says beyond its rows copied.
 struct RebuildReport {
     QList<LostRows> lost;
     QList<StandIn> standIns;
+    QList<UnplacedRow> unplaced;
     // What else is said of the rebuild, a sentence each: a file cut short, rows written anew.
     QStringList notes;
 
     // Some row of the file did not come back as it was.
-    bool lossy() const { return !lost.isEmpty() || !standIns.isEmpty(); }
+    bool lossy() const { return !lost.isEmpty() || !standIns.isEmpty() || !unplaced.isEmpty(); }
 };
 
 // What the tables lost in the rebuild at staging, as far as the indexes of the source tell: the
