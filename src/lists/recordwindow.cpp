@@ -756,29 +756,26 @@ bool RecordWindow::locateInFile(const QString& sFind)
 {
     // Another seat may have added the record since the rows were read: the file is asked by the
     // statement that read them (a selection stays one), then by the rows the window shows
-    // without its selection, which is then said to be gone.
-    try {
-        if (!m_rowsSource.sql.isEmpty() && mayHold(m_rowsSource, sFind)) {
-            auto again = data::SharedDatabase().openRecordset(m_rowsSource.sql, dao::RecordsetType::Dynaset,
-                                                              m_rowsSource.values);
-            if (locateRow(*again, sFind)) {
-                takeRows(std::move(again));
-                return true;
-            }
+    // without its selection, which is then said to be gone. The engine's refusals go to the
+    // caller: a question the file would not answer has found nothing.
+    if (!m_rowsSource.sql.isEmpty() && mayHold(m_rowsSource, sFind)) {
+        auto again = data::SharedDatabase().openRecordset(m_rowsSource.sql, dao::RecordsetType::Dynaset,
+                                                          m_rowsSource.values);
+        if (locateRow(*again, sFind)) {
+            takeRows(std::move(again));
+            return true;
         }
-        const std::optional<BoundQuery> wider = widerRows();
-        if (!wider || !mayHold(*wider, sFind))
-            return false;
-        auto all = data::SharedDatabase().openRecordset(wider->sql, dao::RecordsetType::Dynaset, wider->values);
-        if (!locateRow(*all, sFind))
-            return false;
-        rowsWidened(*wider);
-        takeRows(std::move(all));
-        alerts::DisplayAlert(this, WidenedToAllRowsText(sFind), 3000, alerts::AlertSoundNotice);
-        return true;
-    } catch (...) {
-        return false; // the file cannot say: the rows as loaded answered
     }
+    const std::optional<BoundQuery> wider = widerRows();
+    if (!wider || !mayHold(*wider, sFind))
+        return false;
+    auto all = data::SharedDatabase().openRecordset(wider->sql, dao::RecordsetType::Dynaset, wider->values);
+    if (!locateRow(*all, sFind))
+        return false;
+    rowsWidened(*wider);
+    takeRows(std::move(all));
+    alerts::DisplayAlert(this, WidenedToAllRowsText(sFind), 3000, alerts::AlertSoundNotice);
+    return true;
 }
 
 void RecordWindow::takeRows(std::unique_ptr<dao::Recordset> rs)
@@ -817,11 +814,14 @@ bool RecordWindow::FindBanHao(QString sFind)
     bool found = false;
     try {
         found = locateRow(*m_rs, sFind);
+        if (!found && locateInFile(sFind))
+            return true;
     } catch (...) {
-        found = false; // a search that fails finds nothing; the row stays
+        // A search the engine refused is said as such, never taken for a record that is not
+        // there; the row shown stays.
+        found = false;
+        data::ShowError(0);
     }
-    if (!found && locateInFile(sFind))
-        return true;
     if (!found && here.isValid()) {
         try {
             m_rs->setBookmark(here);

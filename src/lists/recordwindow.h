@@ -98,7 +98,8 @@ public:
     // --- Public operations ---
     // Makes the row named sFind current (locateRow); an empty text is asked for first. While a
     // row is added or edited nothing moves: the window keeps the row and what was typed, tells
-    // the user to finish first, and answers True so that the caller brings it forward.
+    // the user to finish first, and answers True so that the caller brings it forward. A search
+    // the engine refuses is reported as its error (false, the row shown stays).
     bool FindBanHao(QString sFind);
     // Abandons a pending add or edit and returns to browse mode.
     virtual void DoCancelUpdate();

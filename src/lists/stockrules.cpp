@@ -330,11 +330,19 @@ QString LocateStockRow(dao::Database& db, const BoundQuery& source, const QStrin
         && !inner.mid(at).contains(QLatin1Char(')'))) {
         order = inner.mid(at);
         inner.truncate(at);
+        // The row id (the designer's order for a filter without a sort) does not pass through a
+        // sub-select: the inner statement hands it on under a name of its own.
+        static const QRegularExpression rowid(QStringLiteral("\\b_rowid_\\b"), QRegularExpression::CaseInsensitiveOption);
+        if (order.contains(rowid)) {
+            const QString name = QStringLiteral("\"qz$order\"");
+            order.replace(rowid, name);
+            inner = QStringLiteral("SELECT *, _rowid_ AS ") + name + inner.mid(8);
+        }
     }
     const QString from = source.isTable() ? q(source.sql) : QLatin1Char('(') + inner + QLatin1Char(')');
     // The batch table itself: a name fragment is tested on its narrow name index.
     const bool batches = source.isTable() ? source.sql.compare(QStringLiteral("FCKC"), Qt::CaseInsensitive) == 0
-                                          : inner.startsWith(QStringLiteral("SELECT * FROM \"FCKC\""), Qt::CaseInsensitive);
+                                          : source.sql.startsWith(QStringLiteral("SELECT * FROM \"FCKC\""), Qt::CaseInsensitive);
     const auto first = [&](const QString& condition, const QVariant& value, bool scan) {
         QVariantList values = source.values;
         values << value;

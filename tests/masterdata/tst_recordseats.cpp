@@ -8,6 +8,7 @@
 #include "data/passwords.h"
 #include "data/shareddata.h"
 #include "lists/fCHKc.h"
+#include "lists/fFind.h"
 #include "masterdata/fZLDanWei.h"
 #include "masterdata/fZLFenLei.h"
 #include "masterdata/fZLGHS.h"
@@ -26,9 +27,12 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScopeGuard>
+#include <QTimer>
 #include <QtTest>
 
 using namespace qz;
@@ -148,6 +152,7 @@ private slots:
     void deletedRecordIsSaidInWords();
     void locatingReadsTheFile_data();
     void locatingReadsTheFile();
+    void refusedLocatingIsSaid();
 };
 
 void tst_RecordSeats::stockRemarkKeepsAnotherSeatsSale()
@@ -675,11 +680,14 @@ void tst_RecordSeats::deletedRecordIsSaidInWords()
 // a list's jump, which arrives at FindBanHao with the key) shows the new record, the rows read
 // again. A window holding a selection keeps it when the new record lies within it, and says so
 // when it had to load all rows to show it. A key the file lacks leaves the window where it
-// was, saying nothing.
+// was, saying nothing. The stock window holding what its 过滤 found (the designer's statement,
+// in stored order) finds a batch within the result and one outside it alike.
 void tst_RecordSeats::locatingReadsTheFile_data()
 {
     QTest::addColumn<QString>("window");
-    QTest::addColumn<QString>("selection"); // "": all rows; "filter": 客户甲 alone; "filter 客户%"; "line": 1010001's batches
+    // "": all rows; "filter": 客户甲 alone; "filter 客户%"; "line": 1010001's batches; "designer":
+    // 过滤 on 编号 = 1010001 through the designer
+    QTest::addColumn<QString>("selection");
     QTest::addColumn<QStringList>("added");  // the other seat's statements
     QTest::addColumn<bool>("button");        // 定位 with the typed key, else a list's jump
     QTest::addColumn<QString>("key");
@@ -713,6 +721,12 @@ void tst_RecordSeats::locatingReadsTheFile_data()
                                                            << "1010003" << "Index" << "011010003B91" << true;
     QTest::newRow("batch the file lacks") << "fCHKc" << "line" << QStringList{drug, batchOfNewDrug} << true << "1010009" << "Index"
                                           << "" << false;
+    QTest::newRow("batch within a 过滤 result") << "fCHKc" << "designer" << QStringList{drug, batchOfNewDrug} << true
+                                              << "011010001B22" << "Index" << "011010001B22" << false;
+    QTest::newRow("batch added within a 过滤 result") << "fCHKc" << "designer" << QStringList{batchOfShownDrug} << true
+                                                    << "011010001B32" << "Index" << "011010001B32" << false;
+    QTest::newRow("new drug's batch outside a 过滤 result") << "fCHKc" << "designer" << QStringList{drug, batchOfNewDrug}
+                                                          << true << "1010003" << "Index" << "011010003B91" << true;
 }
 
 void tst_RecordSeats::locatingReadsTheFile()
@@ -736,6 +750,31 @@ void tst_RecordSeats::locatingReadsTheFile()
         QVERIFY(test::showActive(*w));
         if (selection == QLatin1String("line"))
             stock->OpenForDocumentLine(QStringLiteral("1010001"), QStringLiteral("01"), QStringLiteral("找到您要的该批号药品！"));
+        if (selection == QLatin1String("designer")) {
+            lists::RecordHooks().filter = [](const QString& table) {
+                lists::RecordWindowHooks::FilterResult r;
+                lists::fFind find;
+                QTimer::singleShot(0, &find, [&find] {
+                    const auto field = find.ListFindItem->findItems(QStringLiteral("编号"), Qt::MatchExactly);
+                    QVERIFY(!field.isEmpty());
+                    QTest::mouseClick(find.ListFindItem->viewport(), Qt::LeftButton, {},
+                                      find.ListFindItem->visualItemRect(field.first()).center());
+                    QTest::mouseClick(find.OptDongYu, Qt::LeftButton, {}, QPoint(6, find.OptDongYu->height() / 2));
+                    QTest::keyClicks(find.TxtTiaoJianZhi, QStringLiteral("1010001"));
+                    QTest::mouseClick(find.CmdFindAdd, Qt::LeftButton);
+                    QTest::mouseClick(find.CmdFind, Qt::LeftButton);
+                });
+                if (!find.showFor(table))
+                    return r;
+                r.strSql = find.strSql;
+                r.statement = {find.source().sql, find.source().values};
+                r.rLocal = std::move(find.rLocal);
+                return r;
+            };
+            QTest::mouseClick(w->cmdFind, Qt::LeftButton);
+            QCOMPARE(w->CaptionPrefix, QStringLiteral("查询结果:"));
+            QCOMPARE(w->recordset()->recordCount(), 2);
+        }
     } else {
         w = windowOn(window, window == QLatin1String("fZLKeHu") ? QStringLiteral("1") : QStringLiteral("1010001"));
         QVERIFY(w);
@@ -778,11 +817,35 @@ void tst_RecordSeats::locatingReadsTheFile()
         return;
     }
     // A selection stays one unless it was said to be gone.
-    QCOMPARE(w->CaptionPrefix.isEmpty(), widened || !selection.startsWith(QLatin1String("filter")));
+    QCOMPARE(w->CaptionPrefix.isEmpty(),
+             widened || !(selection.startsWith(QLatin1String("filter")) || selection == QLatin1String("designer")));
     if (auto* stock = qobject_cast<lists::fCHKc*>(w.get()))
         QCOMPARE(stock->StockListSource.sql.contains(QLatin1String("LIKE")), selection == QLatin1String("line") && !widened);
     QVERIFY(w->Dta->caption().contains(QStringLiteral("共有:")));
     QVERIFY(w->cmdEdit->isEnabled());
+}
+
+// The file refuses the stock window's 定位 (another program took the batch table away under it):
+// the refusal is said with the engine's error, never taken for a batch that is not there.
+void tst_RecordSeats::refusedLocatingIsSaid()
+{
+    test::SharedDataFile f;
+    addFixture(f.db());
+    addNeighbours(f.db());
+    lists::fCHKc w;
+    QVERIFY(test::showActive(w));
+    const QString seat = otherSeat(f.path(), {QStringLiteral("sql"), QStringLiteral("ALTER TABLE \"FCKC\" RENAME TO \"FCKC0\"")});
+    QVERIFY2(seat.isEmpty(), qPrintable(seat));
+    test::clearAlerts();
+    {
+        ui::MessageBoxScript script;
+        script.answerInput(Batch);
+        QTest::mouseClick(w.cmdFindBanHao, Qt::LeftButton);
+    }
+    const QStringList alerts = test::alertTexts();
+    QCOMPARE(alerts.size(), 1);
+    QVERIFY2(alerts.first().startsWith(QStringLiteral("错误号：3078")), qPrintable(alerts.first()));
+    QCOMPARE(w.mode(), lists::RecordWindow::Browse);
 }
 
 QTEST_MAIN(tst_RecordSeats)
