@@ -36,6 +36,11 @@ QString ReopenQuestion()
                           "是否立即重新打开数据文件？");
 }
 
+QString ReopenHeldByEntryText(const QString& window)
+{
+    return QStringLiteral("数据文件没有重新打开：“%1”窗口正在录入单据。请先保存或取消该单据，然后再重新打开。").arg(window);
+}
+
 void OfferReopenIfReplaced()
 {
     if (!reopener() || offerPending() || !QCoreApplication::instance())

@@ -21,4 +21,9 @@ void OfferReopenIfReplaced();
 // "数据文件已被其他程序替换（压缩、修复或恢复），本程序仍在使用旧文件，不能保存。是否立即重新打开数据文件？"
 QString ReopenQuestion();
 
+// Why the reopening did not happen: the window (by its caption) holds a document being entered,
+// which the reopening would have to drop. The offer comes again once that document is done with.
+// "数据文件没有重新打开：“<window>”窗口正在录入单据。请先保存或取消该单据，然后再重新打开。"
+QString ReopenHeldByEntryText(const QString& window);
+
 } // namespace qz::data

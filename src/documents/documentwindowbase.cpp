@@ -706,6 +706,7 @@ void DocumentWindowBase::applyButtonModes(int mode, bool hasDocs)
 
 void DocumentWindowBase::SetEditMode(int mode)
 {
+    const bool entryEnds = m_mode != 0 && mode == 0;
     m_mode = mode == 0 || mode == 1 ? mode : 2;
     if (m_mode == 0) {
         ControlsEnabled(false);
@@ -739,6 +740,8 @@ void DocumentWindowBase::SetEditMode(int mode)
         m_cmdEdit->setText(QStringLiteral("确定 &O"));
         applyButtonModes(2, true);
     }
+    if (entryEnds)
+        emit entryEnded();
 }
 
 // --- the grid --------------------------------------------------------------------------------

@@ -280,6 +280,9 @@ public:
 signals:
     // A document was stored, replaced or removed (number).
     void documentChanged(const QString& number);
+    // The document being entered or edited is done with (saved, cancelled, or given up for the
+    // list): the window is back in browse mode.
+    void entryEnded();
 
 protected:
     // --- the hooks of a kind ---

@@ -2,6 +2,7 @@
 
 #include "alerts/cMsg.h"
 #include "alerts/fPopTip.h"
+#include "documents/documentwindowbase.h"
 #include "documents/fAddToGrdSale.h"
 #include "documents/fAddToGrdpd.h"
 #include "data/columnvalue.h"
@@ -139,16 +140,50 @@ void fMain::resizeEvent(QResizeEvent* event)
 
 namespace {
 
+// The reopening waits for a document being entered: once it is saved or cancelled, or its window
+// closed, the offer comes again. One watch at a time, on the window the latest refusal named.
+void offerReopenAgainWhenDone(documents::DocumentWindowBase& window)
+{
+    static QPointer<QObject> watch;
+    if (watch) {
+        watch->disconnect();
+        delete watch;
+    }
+    // A child of the window: it goes when the entry ends, or with the window; either way the
+    // offer follows, once the event loop runs again.
+    watch = new QObject(&window);
+    QObject::connect(&window, &documents::DocumentWindowBase::entryEnded, watch, &QObject::deleteLater);
+    QObject::connect(watch, &QObject::destroyed, [] { data::OfferReopenIfReplaced(); });
+}
+
 // The data file was replaced under this seat: the windows holding the old file's data objects
-// close (one being edited refuses and keeps things as they are), the file opens again and the
-// seat signs on in it. The record windows (stock, catalogue, partners …) stay and read their
-// rows from the new file; one adding or editing a row does not hold the reopening up, as its
-// 确定 could never store the row on the replaced file: the row is dropped, in words.
+// close, the file opens again and the seat signs on in it. The record windows (stock, catalogue,
+// partners …) stay and read their rows from the new file; one adding or editing a row does not
+// hold the reopening up, as its 确定 could never store the row on the replaced file: the row is
+// dropped, in words. A document being entered or edited does hold it up, before anything closes,
+// also where leaving its window released it (closing would drop it): it is the clerk's to save
+// or cancel, and the offer comes again when that is done.
+//
+// Closing a window, a notice and a question each run the event loop, which releases the windows
+// closed before (and every window of theirs: a box's pop-up list, a picker). So every window is
+// reached through a guard, from a list taken after the last thing that ran.
 void reopenDataFile(fMain& main)
 {
-    // The navigation view holds no data objects: it stays.
+    QList<QPointer<QMdiSubWindow>> subs;
     for (QMdiSubWindow* sub : main.mdiArea()->subWindowList())
-        if (!qobject_cast<fDaohang*>(sub->widget()) && !sub->close())
+        subs << sub;
+    for (const QPointer<QMdiSubWindow>& sub : subs) {
+        auto* document = sub ? qobject_cast<documents::DocumentWindowBase*>(sub->widget()) : nullptr;
+        if (document && document->mode() != 0) {
+            offerReopenAgainWhenDone(*document);
+            alerts::DisplayAlert(&main, data::ReopenHeldByEntryText(document->windowTitle()), 3000,
+                                 alerts::AlertSoundWarning);
+            return;
+        }
+    }
+    // The navigation view holds no data objects: it stays.
+    for (const QPointer<QMdiSubWindow>& sub : subs)
+        if (sub && !qobject_cast<fDaohang*>(sub->widget()) && !sub->close())
             return;
     try {
         documents::UnloadStockTakingPicker();
@@ -158,9 +193,13 @@ void reopenDataFile(fMain& main)
     }
     if (data::OpenDataFile(data::session().DataFilePath) != data::OpenResult::Opened)
         return;
+    QList<QPointer<lists::RecordWindow>> records;
     for (QWidget* top : QApplication::topLevelWidgets())
-        if (auto* records = qobject_cast<lists::RecordWindow*>(top))
-            records->DataFileReopened();
+        if (auto* window = qobject_cast<lists::RecordWindow*>(top))
+            records << window;
+    for (const QPointer<lists::RecordWindow>& window : records)
+        if (window)
+            window->DataFileReopened();
     try {
         data::RegisterSeat(*data::Shared().MainDatabase, data::session().seatOperator(), QDateTime::currentDateTime());
     } catch (...) {
@@ -299,8 +338,12 @@ void fMain::closeEvent(QCloseEvent* event)
     }
     // So do the record windows it owns (the catalogue, the stock, the partners…): one adding or
     // editing a row refuses, and the program stays open with what was typed there.
-    for (lists::RecordWindow* w : findChildren<lists::RecordWindow*>(Qt::FindDirectChildrenOnly)) {
-        if (w->isVisible() && !w->close()) {
+    // Closing one may run the event loop, which releases those closed before: each is guarded.
+    QList<QPointer<lists::RecordWindow>> records;
+    for (lists::RecordWindow* w : findChildren<lists::RecordWindow*>(Qt::FindDirectChildrenOnly))
+        records << w;
+    for (const QPointer<lists::RecordWindow>& w : records) {
+        if (w && w->isVisible() && !w->close()) {
             event->ignore();
             return;
         }

@@ -1,10 +1,11 @@
 // The main window's life: the load around a stand-in login outcome, the exit question, the
 // sign-off of this seat only, the exit backup (never over a good old backup with a bad new
 // one), the compaction in place (refused while another seat is signed on) and the reopening of
-// a data file replaced under the program, record windows and all.
+// a data file replaced under the program, record windows and all, beside document windows.
 #include "alerts/AlertRecord.h"
 #include "alerts/AlertState.h"
 #include "alerts/fPopTip.h"
+#include "data/documentkinds.h"
 #include "data/errorreport.h"
 #include "data/filemaintenance.h"
 #include "data/mainframe.h"
@@ -12,7 +13,9 @@
 #include "data/passwords.h"
 #include "data/reopenoffer.h"
 #include "data/shareddata.h"
+#include "documents/documentwindowbase.h"
 #include "lists/fCHKc.h"
+#include "lists/listrouting.h"
 #include "lists/recordwindow.h"
 #include "masterdata/fZLKeHu.h"
 #include "masterdata/fZLcangKu.h"
@@ -21,6 +24,7 @@
 #include "platform/dao/recordset.h"
 #include "platform/ui/recordbinder.h"
 #include "platform/dao/waithook.h"
+#include "platform/ui/flexgrid.h"
 #include "platform/os/computername.h"
 #include "platform/runtime/dates.h"
 #include "platform/settings/settingsstore.h"
@@ -47,6 +51,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -113,6 +118,49 @@ QStringList boxTexts(const MessageBoxScript& script)
 
 using test::alertTexts;
 
+// What another program puts in place of the data file: a copy of it as it is now, changed by
+// the statements, its seats cleared.
+bool writeReplacement(const QString& copy, const QStringList& changes)
+{
+    if (!data::BackupDataFile(data::session().DataFilePath, copy).ok)
+        return false;
+    auto db = dao::Database::open(copy, data::MainPassword());
+    db->execute(QStringLiteral("DELETE FROM \"NetUser\""));
+    for (const QString& sql : changes)
+        db->execute(sql);
+    return true;
+}
+
+// Another program (a separate process) copies the replacement over the data file, by a rename.
+bool replaceDataFileWith(const QString& replacement)
+{
+    const QString file = data::session().DataFilePath;
+    return QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("cp \"$1\" \"$2.new\" && mv \"$2.new\" \"$2\""),
+                                                    QStringLiteral("sh"), replacement, file})
+        == 0;
+}
+
+// A document begun through its window as a clerk begins one: 新增, the room's list (where it
+// lists any) opened and shut again, the first line's code typed into its cell.
+void beginDocument(documents::DocumentWindowBase& doc)
+{
+    QTest::mouseClick(doc.cmdNew(), Qt::LeftButton);
+    QCOMPARE(doc.mode(), 1);
+    if (QComboBox* room = doc.cboKF(); room && room->count() > 0) {
+        QTest::mouseClick(room, Qt::LeftButton);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down, Qt::AltModifier);
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+    }
+    ui::FlexGrid& grid = *doc.mfG();
+    QWidget* viewport = grid.view()->viewport();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, viewport->mapFrom(&grid, grid.cellRect(1, 1).center()));
+    QTRY_VERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2030011"));
+    QCOMPARE(doc.mode(), 1);
+}
+
 using test::fileHash;
 
 void saveOption(const char* key, const QString& value)
@@ -126,6 +174,9 @@ class tst_fMain : public QObject {
     Q_OBJECT
 
     std::unique_ptr<test::TestHome> m_home;
+    // What another program puts in place of the data file in the reopening cases: written once,
+    // from the first case's file, for all of them.
+    QTemporaryDir m_replacements;
 
     QString home() const { return m_home->path(); }
 
@@ -596,14 +647,9 @@ private slots:
 
         const QString file = data::session().DataFilePath;
         const QString copy = home() + "/copy.dat";
-        QVERIFY(data::BackupDataFile(file, copy).ok);
-        {
-            auto db = dao::Database::open(copy, data::MainPassword());
-            db->execute(QStringLiteral("DELETE FROM \"NetUser\""));
-            db->execute(QStringLiteral("UPDATE \"分销客户\" SET \"备注\" = '新'"));
-            db->execute(QStringLiteral("UPDATE \"FCKC\" SET \"备注\" = '新'"));
-        }
-        QCOMPARE(QProcess::execute(QStringLiteral("mv"), {copy, file}), 0);
+        QVERIFY(writeReplacement(copy, {QStringLiteral("UPDATE \"分销客户\" SET \"备注\" = '新'"),
+                                        QStringLiteral("UPDATE \"FCKC\" SET \"备注\" = '新'")}));
+        QVERIFY(replaceDataFileWith(copy));
 
         {
             // Where an alert takes the activation (offscreen), the window's question about
@@ -642,6 +688,126 @@ private slots:
         QVERIFY(w.close());
         QVERIFY(!customers || !customers->isVisible());
         QVERIFY(!stock || !stock->isVisible());
+    }
+
+    // The data file replaced by another program under a customer window editing a row and a
+    // document window: open and unused; used for a document (its room's list opened, a line's
+    // code typed) that was cancelled; used so and closed; or holding a document being entered.
+    // The customer window's 确定 fails on the replaced file, the reopen is offered and answered
+    // 是. A document being entered holds the reopen up before anything closes, in words, and the
+    // reopen is offered again once it is cancelled. Then the file opens again and the customer
+    // window reads the new file. Three runs in a row on one main window, which then closes: the
+    // windows released while a notice ran the event loop varied from run to run.
+    void reopenBesideDocumentWindows_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("state"); // "unused", "used", "used and closed", "entering"
+        for (const data::DocumentKindInfo& k : data::DocumentKinds())
+            for (const char* state : {"unused", "used", "used and closed", "entering"})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(k.caption, QLatin1String(state))))
+                    << int(k.kind) << QString::fromLatin1(state);
+    }
+    void reopenBesideDocumentWindows()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, state);
+        const data::DocumentKindInfo& info = data::KindInfo(data::DocumentKind(kind));
+        const bool entering = state == QLatin1String("entering");
+        const QString held = data::ReopenHeldByEntryText(info.caption);
+        const QString reopened = QStringLiteral("数据文件已重新打开。");
+        saveOption("AutoBackUp", QStringLiteral("0")); // the exit asks nothing else
+        for (const char* sql :
+             {"INSERT INTO \"分销客户\" (\"编号\", \"名称\", \"备注\") VALUES ('1', '客户甲', '旧')",
+              "INSERT INTO \"供货单位\" (\"编号\", \"名称\") VALUES ('1', '供货甲')",
+              "INSERT INTO \"库房资料\" (\"编号\", \"名称\") VALUES ('01', '一库'), ('02', '二库')",
+              "INSERT INTO \"药品名录\" (\"编号\", \"名称\", \"商品名\", \"拼音码\", \"剂型\", \"规格\", \"包装规格\", "
+              "\"批准文号\", \"生产企业\", \"产地\", \"整量单位\", \"散量单位\", \"整散比\", \"中包装\", \"进价\", \"售价\", "
+              "\"售价2\", \"零售价\") VALUES ('2030011', '阿莫西林胶囊', '阿莫仙', 'AMXL', '胶囊', '0.25g', '10粒', "
+              "'国药准字H1', '某药厂', '广州', '盒', '粒', 10, 1, 1.2, 1.5, 1.5, 1.8)",
+              "INSERT INTO \"FCKC\" (\"Index\", \"库房\", \"编号\", \"名称\", \"单位\", \"批号\", \"数量\", \"进价\", "
+              "\"售价\", \"效期\") VALUES ('012030011K05081.2', '01', '2030011', '阿莫西林胶囊', '粒', 'K0508', 100, 1.2, "
+              "1.5, '2027-06-30 00:00:00')"})
+            data::Shared().MainDatabase->execute(QString::fromUtf8(sql));
+        const QString replacement = m_replacements.filePath(QStringLiteral("replacement.dat"));
+        if (!QFile::exists(replacement))
+            QVERIFY(writeReplacement(replacement, {QStringLiteral("UPDATE \"分销客户\" SET \"备注\" = '新'")}));
+        TestMain w;
+        loadSignedOn(w);
+        QPointer<masterdata::fZLKeHu> customers = new masterdata::fZLKeHu(&w);
+        customers->setAttribute(Qt::WA_DeleteOnClose);
+        customers->show();
+        QVERIFY(QTest::qWaitForWindowExposed(customers));
+        const lists::ListRoute* route = lists::FindListRoute(info.headerTable);
+        QVERIFY(route && route->show && route->document);
+
+        for (int run = 1; run <= 3; ++run) {
+            const dao::Database* old = data::Shared().MainDatabase;
+            // The document window as the menu opens it, in the main window the clerk works in.
+            w.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+            route->show();
+            QPointer<documents::DocumentWindowBase> doc = dynamic_cast<documents::DocumentWindowBase*>(route->document());
+            QVERIFY(doc);
+            QTRY_VERIFY(doc->isAncestorOf(QApplication::focusWidget()));
+            if (state != QLatin1String("unused")) {
+                ui::MessageBoxScript script; // what the document asks on the way: its defaults
+                beginDocument(*doc);
+                if (QTest::currentTestFailed())
+                    return;
+                if (!entering) {
+                    QTest::mouseClick(doc->cmdCancel(), Qt::LeftButton);
+                    QCOMPARE(doc->mode(), 0);
+                }
+                if (state == QLatin1String("used and closed")) {
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_W, Qt::ControlModifier);
+                    QTRY_VERIFY(!doc || !doc->isVisible());
+                }
+            }
+
+            // The customer window's row opened for editing, from the main window as it stands:
+            // the clicks and keys go to its controls.
+            QTest::mouseClick(customers->cmdEdit, Qt::LeftButton);
+            QCOMPARE(customers->mode(), lists::RecordWindow::Editing);
+            QTest::keyClick(customers->txtBeiZhu, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(customers->txtBeiZhu, QStringLiteral("typed"));
+
+            QVERIFY(replaceDataFileWith(replacement));
+            test::clearAlerts();
+            {
+                // Yes to the reopen, and to a question about leaving the document where the
+                // platform moves the activation.
+                ui::MessageBoxScript script;
+                for (int i = 0; i < 6; ++i)
+                    script.answer(Answer::Yes);
+                QTest::mouseClick(customers->cmdEdit, Qt::LeftButton); // 确定: the replaced file refuses
+                QTRY_VERIFY(boxTexts(script).contains(data::ReopenQuestion()));
+                if (entering) {
+                    QTRY_VERIFY(alertTexts().contains(held));
+                    QVERIFY(!alertTexts().contains(reopened));
+                    QVERIFY(data::Shared().MainDatabase == old);
+                    QVERIFY(doc && doc->isVisible());
+                    QCOMPARE(doc->mode(), 1);
+                    QCOMPARE(doc->mfG()->textMatrix(1, 1), QStringLiteral("2030011"));
+                    QCOMPARE(boxTexts(script).count(data::ReopenQuestion()), 1);
+                    QTest::mouseClick(doc->cmdCancel(), Qt::LeftButton);
+                    QTRY_COMPARE(boxTexts(script).count(data::ReopenQuestion()), 2);
+                }
+                QTRY_VERIFY(alertTexts().contains(reopened));
+                QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.unexpected().join(QLatin1Char('|'))));
+            }
+            QCOMPARE(alertTexts().contains(held), entering);
+            QVERIFY(data::Shared().MainDatabase != old);
+            QTRY_VERIFY(!doc);
+            QVERIFY(customers && customers->isVisible());
+            QCOMPARE(customers->mode(), lists::RecordWindow::Browse);
+            QVERIFY(customers->recordset() && customers->recordset()->database() == data::Shared().MainDatabase);
+            QCOMPARE(customers->txtBeiZhu->text(), QStringLiteral("新"));
+        }
+
+        ui::MessageBoxScript script;
+        script.answer(Answer::Yes);
+        QVERIFY(w.close());
+        QCOMPARE(boxTexts(script).join(QLatin1Char('|')), QStringLiteral("退出系统吗"));
     }
 
     // A record window of the main window adding a row refuses to close, and keeps the whole
