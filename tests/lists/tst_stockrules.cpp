@@ -4,6 +4,7 @@
 #include "data/stockfixture.h"
 #include "data/stockkey.h"
 #include "lists/stockrules.h"
+#include "lists/structuredquery.h"
 #include "platform/dao/engineerror.h"
 #include "platform/ui/messageboxscript.h"
 
@@ -82,6 +83,8 @@ private slots:
 
     void locate_data();
     void locate();
+    void locateInFilterResult_data();
+    void locateInFilterResult();
     void listStatementsRun();
 };
 
@@ -345,6 +348,48 @@ void tst_StockRules::locate()
            QStringLiteral("代") + Drug);
     QString by;
     QCOMPARE(LocateStockRow(f.db(), StockLoadQuery(QString(), QString(), by, false), find), expected);
+}
+
+// 定位 over the rows a 过滤 loaded (编号 is the first drug), as the designer's recordset ran them:
+// in stored order, or by 进价 descending (equal rows in stored order too). The first match in
+// that order; nothing outside the result.
+void tst_StockRules::locateInFilterResult_data()
+{
+    QTest::addColumn<bool>("sorted");
+    QTest::addColumn<QString>("find");
+    QTest::addColumn<QString>("expected");
+    const QString first = QStringLiteral("01") + Drug + QStringLiteral("A5.");
+    const QString dearer = QStringLiteral("02") + Drug + QStringLiteral("B9.");
+    for (bool sorted : {false, true}) {
+        const QString order = sorted ? QStringLiteral("by 进价 descending") : QStringLiteral("in stored order");
+        QTest::newRow(qPrintable(QStringLiteral("code, ") + order)) << sorted << Drug << (sorted ? dearer : first);
+        QTest::newRow(qPrintable(QStringLiteral("part of a name, ") + order)) << sorted << QStringLiteral("阿莫") << (sorted ? dearer : first);
+        QTest::newRow(qPrintable(QStringLiteral("a key within, ") + order)) << sorted << dearer << dearer;
+        QTest::newRow(qPrintable(QStringLiteral("a key outside, ") + order)) << sorted << QStringLiteral("02") + Other + QStringLiteral("C7.")
+                                                                            << QString();
+    }
+}
+
+void tst_StockRules::locateInFilterResult()
+{
+    QFETCH(bool, sorted);
+    QFETCH(QString, find);
+    QFETCH(QString, expected);
+    test::StockFixture f;
+    f.addDrug(Drug);
+    f.addDrug(Other);
+    addRow(f, QStringLiteral("01"), Drug, QStringLiteral("A"), 5, 10, QDate(2024, 1, 1));
+    addRow(f, QStringLiteral("02"), Other, QStringLiteral("C"), 7, 1, QDate(2024, 3, 1), QString(), QStringLiteral("维C"));
+    addRow(f, QStringLiteral("02"), Drug, QStringLiteral("B"), 9, 3, QDate(2024, 2, 1));
+    StructuredQuery q;
+    q.table = QStringLiteral("FCKC");
+    q.conditions = {{QStringLiteral("编号"), dao::FieldType::Text, QueryOperator::Equal, Drug}};
+    if (sorted)
+        q.first = {QStringLiteral("进价"), SortOrder::Descending};
+    const auto rs = OpenStructuredQuery(f.db(), q);
+    QCOMPARE(rs->recordCount(), 2);
+    const dao::Recordset::Source source = rs->source();
+    QCOMPARE(LocateStockRow(f.db(), {source.sql, source.values}, find), expected);
 }
 
 void tst_StockRules::listStatementsRun()
