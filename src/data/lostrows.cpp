@@ -80,10 +80,23 @@ QHash<QString, QSet<qint64>> stoodIn(const RebuildReport& report)
     return out;
 }
 
-// "表'…'少了n行", with how many of them stand-ins took the place of and why more may be short.
+// The stand-ins written for rows of each table, those for rows no index named as well.
+QHash<QString, int> standInsOf(const RebuildReport& report)
+{
+    QHash<QString, int> out;
+    for (const StandIn& s : report.standIns)
+        ++out[s.table];
+    return out;
+}
+
+// "表'…'少了n行", with how many of them stand-ins took the place of and why more may be short:
+// every stand-in took the place of a row lost, named by an index or not, and where more may be
+// short than the indexes name, the count is only the least.
 QString lostHeading(const LostRows& l, int standIns)
 {
-    return QStringLiteral("表'%1'少了%2行").arg(l.table).arg(l.count)
+    return QStringLiteral("表'%1'%2少了%3行")
+               .arg(l.table, l.why.isEmpty() ? QString() : QStringLiteral("至少"))
+               .arg(std::max<qint64>(l.count, standIns))
            + (standIns ? QStringLiteral("，其中%1行已补建为替代行").arg(standIns) : QString())
            + (l.why.isEmpty() ? QString() : QStringLiteral("（%1）").arg(l.why));
 }
@@ -285,13 +298,14 @@ bool WriteLostRowsList(const QString& path, const RebuildReport& report)
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     const QHash<QString, QSet<qint64>> standIns = stoodIn(report);
+    const QHash<QString, int> written = standInsOf(report);
     for (const LostRows& l : report.lost) {
         if (l.count < 0) {
             f.write(QStringLiteral("表'%1'可能缺少行（%2）\n").arg(l.table, l.why).toUtf8());
             continue;
         }
         const QSet<qint64> in = standIns.value(l.table);
-        f.write((lostHeading(l, int(in.size())) + QStringLiteral("：\n")).toUtf8());
+        f.write((lostHeading(l, written.value(l.table)) + QStringLiteral("：\n")).toUtf8());
         for (const LostRow& row : l.rows)
             if (!in.contains(row.rowid))
                 f.write((RowText(l.columns, row.values) + QLatin1Char('\n')).toUtf8());
@@ -315,6 +329,7 @@ QStringList LostRowsLines(const RebuildReport& report, const QString& list)
 {
     QStringList lines;
     const QHash<QString, QSet<qint64>> standIns = stoodIn(report);
+    const QHash<QString, int> written = standInsOf(report);
     bool unwritten = false; // rows the indexes name that nothing took the place of
     for (const LostRows& l : report.lost) {
         if (l.count < 0) {
@@ -326,8 +341,8 @@ QStringList LostRowsLines(const RebuildReport& report, const QString& list)
         for (const LostRow& row : l.rows)
             if (!in.contains(row.rowid))
                 shown << row;
-        unwritten = unwritten || l.count > in.size();
-        lines << lostHeading(l, int(in.size())) + (shown.isEmpty() ? QString() : QStringLiteral("，据索引为："));
+        unwritten = unwritten || !shown.isEmpty() || l.count > written.value(l.table);
+        lines << lostHeading(l, written.value(l.table)) + (shown.isEmpty() ? QString() : QStringLiteral("，据索引为："));
         for (const LostRow& row : shown.mid(0, LostRowsShown))
             lines << QStringLiteral("  ") + RowText(l.columns, row.values);
         if (shown.size() > LostRowsShown)

@@ -63,8 +63,8 @@ SourceFile::~SourceFile() = default;
 Database& SourceFile::db()
 {
     if (!m_reader) {
-        m_reader = m_cutShortPageSize ? Database::openCutShort(m_path, m_key, m_cutShortPageSize, false)
-                                      : Database::openUntrusted(m_path, m_key, false);
+        // Only the new file attached to it is written; the file read is opened read-only.
+        m_reader = Database::openSource(m_path, m_key, m_cutShortPageSize);
         ++m_generation;
     }
     return *m_reader;

@@ -8,6 +8,7 @@
 #include "platform/dao/engineerror.h"
 #include "platform/dao/sqltext.h"
 #include "platform/runtime/currency.h"
+#include "platform/runtime/overflowerror.h"
 
 #include <QHash>
 #include <QSet>
@@ -113,22 +114,32 @@ void headerFromLines(Database& db, const DocumentKindInfo& kind, const QString& 
     }
     const bool counted = kind.kind == DocumentKind::StockTaking;
     qint64 count = 0;
-    rt::Currency cost, sale;
+    rt::Currency cost, sale, margin;
+    bool summed = !counted;
     const QString sums = counted ? QString() : QStringLiteral(", \"进价合计\", \"售价合计\"");
     db.forEachRow(QStringLiteral("SELECT 1%1 FROM %2 WHERE \"单号\" = ?").arg(sums, lines), {number},
                   [&](const QVariantList& r) {
                       ++count;
-                      if (!counted) {
-                          cost += rt::Currency(r.value(1).toDouble());
-                          sale += rt::Currency(r.value(2).toDouble());
+                      if (summed) {
+                          try {
+                              cost += rt::Currency(r.value(1).toDouble());
+                              sale += rt::Currency(r.value(2).toDouble());
+                              margin = sale - cost;
+                          } catch (const rt::OverflowError&) {
+                              // Lines another tool wrote (or a crafted backup) may hold amounts no
+                              // document of this program adds up to: the header gets no totals,
+                              // which its stand-in then names among what the file no longer
+                              // tells, and the lines stay as they are.
+                              summed = false;
+                          }
                       }
                       return true;
                   });
     told.insert(counted ? QStringLiteral("盘点行数") : QStringLiteral("行数"), count);
-    if (!counted) {
+    if (summed) {
         told.insert(QStringLiteral("进价合计"), cost.toDouble());
         told.insert(QStringLiteral("售价合计"), sale.toDouble());
-        told.insert(QStringLiteral("差价合计"), (sale - cost).toDouble());
+        told.insert(QStringLiteral("差价合计"), margin.toDouble());
     }
 }
 

@@ -4,6 +4,7 @@
 #include "data/documentstore.h"
 #include "data/documentversion.h"
 #include "data/filemaintenance.h"
+#include "data/lostrows.h"
 #include "data/opendatafile.h"
 #include "data/passwords.h"
 #include "data/readinmarks.h"
@@ -17,7 +18,9 @@
 #include "platform/dao/sqltext.h"
 #include "platform/dao/waithook.h"
 #include "platform/os/computername.h"
+#include "platform/runtime/overflowerror.h"
 #include "support/pagecodec.h"
+#include "support/testhelpers.h"
 #include "support/testhome.h"
 
 #include <QCryptographicHash>
@@ -26,6 +29,7 @@
 #include <QFile>
 #include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
 #include <QTest>
@@ -257,6 +261,23 @@ QMap<QString, QMap<qint64, QString>> everyRow(const QString& path)
                        });
     return out;
 }
+
+// What a run could leave beside the data file and must not: a staging file or a journal.
+QStringList leftovers(const QString& folder)
+{
+    QStringList out;
+    for (const QString& name : filesIn(folder))
+        if (name.endsWith(QLatin1String(".new")) || name.endsWith(QLatin1String("-journal"))
+            || name.contains(QLatin1String(".compacting")))
+            out << name;
+    return out;
+}
+
+// The lists of lost rows a restore wrote beside the data file.
+QStringList restoreLists(const QString& folder)
+{
+    return QDir(folder).entryList({QStringLiteral("qzBackUp-恢复-*-丢失的行.txt")}, QDir::Files, QDir::Name);
+}
 } // namespace
 
 class TestFileMaintenance : public QObject {
@@ -296,6 +317,13 @@ private slots:
     void referredRowsComeBackAsStandIns();
     void fileCutShortIsRepaired_data();
     void fileCutShortIsRepaired();
+    void amountBeyondTheMoneyRange_data();
+    void amountBeyondTheMoneyRange();
+    void whateverStopsAMaintenanceIsARefusal_data();
+    void whateverStopsAMaintenanceIsARefusal();
+    void lostRowsHeadings_data();
+    void lostRowsHeadings();
+    void eachRestoreKeepsItsOwnList();
     void lostVersionRowIsWrittenAnew_data();
     void lostVersionRowIsWrittenAnew();
     void unreadableListOfTablesIsNamed();
@@ -860,8 +888,11 @@ void TestFileMaintenance::restoreReadsRoundDamage()
         QVERIFY2(asked.first().contains(QStringLiteral("仍被其他数据引用，已按文件中留下的内容补建为替代行")),
                  qPrintable(asked.first()));
     // Listed beside the data file, as a repair lists them.
-    const QString list = home.filePath(QStringLiteral("qzBackUp-丢失的行.txt"));
-    QVERIFY2(asked.first().contains(list) == QFile::exists(list), qPrintable(asked.first()));
+    const QStringList lists = restoreLists(home.path());
+    QVERIFY(lists.size() <= 1);
+    QVERIFY2(lists.isEmpty() ? !asked.first().contains(QStringLiteral("丢失的行.txt"))
+                             : asked.first().contains(home.filePath(lists.first())),
+             qPrintable(asked.first()));
 }
 
 void TestFileMaintenance::ownSchemaAfterRestoreAndCompaction_data()
@@ -1530,15 +1561,21 @@ void TestFileMaintenance::referredRowsComeBackAsStandIns()
 void TestFileMaintenance::fileCutShortIsRepaired_data()
 {
     QTest::addColumn<bool>("intoRows"); // else the last page only, an index's
-    QTest::newRow("last page") << false;
-    QTest::newRow("into the batch rows") << true;
+    QTest::addColumn<QString>("maintenance");
+    QTest::newRow("last page") << false << "repair";
+    QTest::newRow("into the batch rows") << true << "repair";
+    QTest::newRow("into the batch rows, compaction") << true << "compaction";
+    QTest::newRow("into the batch rows, restore") << true << "restore";
 }
 
 // A file cut short (a full disk, a copy broken off) is repaired as one with unreadable pages is:
-// every row on the pages it still holds comes back, the rows of the pages it lacks are named.
+// every row on the pages it still holds comes back, the rows of the pages it lacks are named, and
+// the file read stays byte for byte as it was (the original kept, the backup restored from).
 void TestFileMaintenance::fileCutShortIsRepaired()
 {
     QFETCH(bool, intoRows);
+    QFETCH(QString, maintenance);
+    const bool restore = maintenance == QLatin1String("restore");
     test::TestHome home;
     const QString dataFile = home.makeDataFile();
     addBatches(dataFile);
@@ -1565,10 +1602,24 @@ void TestFileMaintenance::fileCutShortIsRepaired()
     QVERIFY(intoRows ? lostRowids.size() > 100 : lostRowids.isEmpty());
     QVERIFY(QFile::resize(dataFile, kept * pageSize));
     const QByteArray cut = digest(dataFile);
+    const QString backup = home.filePath(QStringLiteral("qzBackUp.dat"));
+    if (restore) {
+        QVERIFY(QFile::rename(dataFile, backup));
+        home.makeDataFile();
+    }
 
-    const data::MaintenanceResult r = data::RepairDataFileInPlace(dataFile);
-    QVERIFY2(r.ok == lostRowids.isEmpty(), qPrintable(r.message));
-    QVERIFY2((r.ok ? r.notice : r.message).contains(QStringLiteral("比它的开头所记的短")), qPrintable(r.message + r.notice));
+    QString said;
+    const data::MaintenanceResult r =
+        restore ? data::RestoreDataFile(backup, dataFile, {}, [&](const QString& loss) {
+            said = loss;
+            return true;
+        })
+        : maintenance == QLatin1String("compaction") ? data::CompactDataFileInPlace(dataFile)
+                                                     : data::RepairDataFileInPlace(dataFile);
+    if (!restore)
+        said = r.ok ? r.notice : r.message;
+    QVERIFY2(r.ok == (restore || lostRowids.isEmpty()), qPrintable(r.message));
+    QVERIFY2(said.contains(QStringLiteral("比它的开头所记的短")), qPrintable(said));
     QVERIFY2(data::CheckDataFile(dataFile).isEmpty(), qPrintable(r.message));
     QSet<int> back;
     openMain(dataFile)->forEachRow(QStringLiteral("SELECT rowid FROM \"FCKC\""), {}, [&](const QVariantList& row) {
@@ -1577,16 +1628,193 @@ void TestFileMaintenance::fileCutShortIsRepaired()
     });
     QCOMPARE(back.size(), 3000 - int(lostRowids.size()));
     QVERIFY(!back.intersects(lostRowids));
-    if (r.ok)
+    QVERIFY2(leftovers(home.path()).isEmpty(), qPrintable(leftovers(home.path()).join(QLatin1Char(' '))));
+    if (lostRowids.isEmpty())
         return;
-    QCOMPARE(digest(r.keptOriginal), cut);
+    QCOMPARE(digest(restore ? backup : r.keptOriginal), cut);
     // The indexes' pages past the cut are gone too: they name what they still hold of the lost
-    // rows, and the message says more may be missing.
-    QVERIFY2(r.message.contains(QStringLiteral("（它的索引也有数据页不能读出，可能还少了其他行）")), qPrintable(r.message));
-    const QString listed = lostRowsListOf(r);
+    // rows, and the message says more may be missing, its count the least that are.
+    QVERIFY2(said.contains(QStringLiteral("（它的索引也有数据页不能读出，可能还少了其他行）")), qPrintable(said));
+    static const QRegularExpression atLeast(QStringLiteral("表'FCKC'至少少了([0-9]+)行"));
+    const QRegularExpressionMatch counted = atLeast.match(said);
+    QVERIFY2(counted.hasMatch(), qPrintable(said));
+    QVERIFY(counted.captured(1).toInt() > 0 && counted.captured(1).toInt() <= lostRowids.size());
+    QFile list(restore ? home.filePath(restoreLists(home.path()).value(0)) : QString());
+    const QString listed = restore ? (list.open(QIODevice::ReadOnly) ? QString::fromUtf8(list.readAll()) : QString())
+                                   : lostRowsListOf(r);
+    QVERIFY(!listed.isEmpty());
     for (int rowid = 1; rowid <= 3000; ++rowid)
         if (listed.contains(QStringLiteral("，批号=B%1，").arg(rowid - 1)))
             QVERIFY2(lostRowids.contains(rowid), qPrintable(QString::number(rowid)));
+}
+
+void TestFileMaintenance::amountBeyondTheMoneyRange_data()
+{
+    QTest::addColumn<QString>("maintenance");
+    QTest::newRow("repair") << "repair";
+    QTest::newRow("compaction") << "compaction";
+    QTest::newRow("restore") << "restore";
+}
+
+// A lost header stands in from its kept lines: a line of another tool's making whose amounts lie
+// beyond the money range gives it no totals, said among what the file no longer tells, and comes
+// back itself as it was; nothing is thrown, nothing left behind but the original and the list.
+void TestFileMaintenance::amountBeyondTheMoneyRange()
+{
+    QFETCH(QString, maintenance);
+    const bool restore = maintenance == QLatin1String("restore");
+    test::TestHome home;
+    const QString dataFile = home.makeDataFile();
+    const QString damaged = restore ? home.makeDataFile(QString(), QStringLiteral("qzBackUp.dat")) : dataFile;
+    test::AddSaleBeyondTheMoneyRange(damaged);
+    const QByteArray before = digest(damaged);
+
+    QString said;
+    const data::MaintenanceResult r =
+        restore ? data::RestoreDataFile(damaged, dataFile, {}, [&](const QString& loss) {
+            said = loss;
+            return true;
+        })
+        : maintenance == QLatin1String("compaction") ? data::CompactDataFileInPlace(dataFile)
+                                                     : data::RepairDataFileInPlace(dataFile);
+    if (restore) {
+        QVERIFY2(r.ok, qPrintable(r.message));
+        QCOMPARE(digest(damaged), before);
+    } else {
+        QVERIFY2(!r.ok && !r.keptOriginal.isEmpty(), qPrintable(r.message));
+        said = r.message;
+        QCOMPARE(digest(r.keptOriginal), before);
+    }
+    const QString standIn = said.section(QStringLiteral("表'药品销售'：单号=XS2603010，"), 1).section(QLatin1Char('\n'), 0, 0);
+    QVERIFY2(!standIn.isEmpty(), qPrintable(said));
+    const QString untold = standIn.section(QStringLiteral("文件中已无记载："), 1);
+    for (const QString& total : {QStringLiteral("进价合计"), QStringLiteral("售价合计"), QStringLiteral("差价合计")})
+        QVERIFY2(untold.contains(total), qPrintable(standIn));
+    QVERIFY2(standIn.contains(QStringLiteral("行数=1")), qPrintable(standIn));
+    QVERIFY2(data::CheckDataFile(dataFile).isEmpty(), qPrintable(data::CheckDataFile(dataFile).join(QLatin1Char('\n'))));
+    auto db = openMain(dataFile);
+    QCOMPARE(db->scalar(QStringLiteral("SELECT \"进价合计\" FROM \"销售药品\"")).toDouble(), 1e300);
+    QCOMPARE(db->scalar(QStringLiteral("SELECT \"售价合计\" FROM \"销售药品\"")).toDouble(), 1e300);
+    QVERIFY(db->scalar(QStringLiteral("SELECT \"进价合计\" FROM \"药品销售\" WHERE \"单号\" = 'XS2603010'")).isNull());
+    QVERIFY2(leftovers(home.path()).isEmpty(), qPrintable(leftovers(home.path()).join(QLatin1Char(' '))));
+}
+
+void TestFileMaintenance::whateverStopsAMaintenanceIsARefusal_data()
+{
+    QTest::addColumn<QString>("maintenance");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("repair") << "repair" << QStringLiteral("修复数据失败");
+    QTest::newRow("compaction") << "compaction" << QStringLiteral("压缩数据失败");
+    QTest::newRow("restore") << "restore" << QStringLiteral("恢复数据失败");
+}
+
+// Whatever stops a maintenance after its new file is written (here an overflow thrown where it
+// checks that file) ends it as a refusal naming the cause: the data file as it was, and no
+// staging file beside it.
+void TestFileMaintenance::whateverStopsAMaintenanceIsARefusal()
+{
+    QFETCH(QString, maintenance);
+    QFETCH(QString, refusal);
+    test::TestHome home;
+    const QString dataFile = home.makeDataFile();
+    addUnits(dataFile, 0, 300);
+    const QString backup = home.makeDataFile(QString(), QStringLiteral("qzBackUp.dat"));
+    addUnits(backup, 0, 3);
+    const QByteArray before = digest(dataFile);
+    bool checked = false;
+    data::SetMaintenanceProgressHook([&](const QString& doing) {
+        if (doing == QStringLiteral("正在检查新的数据文件")) {
+            checked = true;
+            throw rt::OverflowError();
+        }
+    });
+    const auto unhook = qScopeGuard([] { data::SetMaintenanceProgressHook({}); });
+
+    const data::MaintenanceResult r = maintenance == QLatin1String("restore")
+                                          ? data::RestoreDataFile(backup, dataFile, {}, [](const QString&) { return true; })
+                                      : maintenance == QLatin1String("compaction") ? data::CompactDataFileInPlace(dataFile)
+                                                                                   : data::RepairDataFileInPlace(dataFile);
+    QVERIFY(checked);
+    QVERIFY(!r.ok);
+    QCOMPARE(r.message, refusal + QStringLiteral("，数据文件未改动：有数值超出本系统的范围（溢出）"));
+    QVERIFY(r.keptOriginal.isEmpty());
+    QCOMPARE(digest(dataFile), before);
+    QCOMPARE(filesIn(home.path()), (QStringList{QStringLiteral("qzBackUp.dat"), QStringLiteral("qzData.dat")}));
+}
+
+void TestFileMaintenance::lostRowsHeadings_data()
+{
+    QTest::addColumn<qint64>("count");   // lost as the indexes count them
+    QTest::addColumn<bool>("moreShort"); // the indexes lost pages too
+    QTest::addColumn<int>("named");      // stand-ins for rows the indexes name
+    QTest::addColumn<int>("unnamed");    // stand-ins for rows no index names
+    QTest::addColumn<QString>("heading");
+    const QString more = QStringLiteral("（它的索引也有数据页不能读出，可能还少了其他行）");
+    QTest::newRow("all named") << qint64(3) << false << 3 << 0 << QStringLiteral("表'药品销售'少了3行，其中3行已补建为替代行");
+    QTest::newRow("more may be short") << qint64(206) << true << 0 << 0 << QStringLiteral("表'药品销售'至少少了206行") + more;
+    QTest::newRow("stand-ins no index named") << qint64(1) << true << 1 << 31
+                                              << QStringLiteral("表'药品销售'至少少了32行，其中32行已补建为替代行") + more;
+}
+
+// The heading of a table's lost rows counts every stand-in written for it, named by an index or
+// not, and says "at least" where more may be short than the indexes tell.
+void TestFileMaintenance::lostRowsHeadings()
+{
+    QFETCH(qint64, count);
+    QFETCH(bool, moreShort);
+    QFETCH(int, named);
+    QFETCH(int, unnamed);
+    QFETCH(QString, heading);
+    data::RebuildReport report;
+    data::LostRows lost;
+    lost.table = QStringLiteral("药品销售");
+    lost.columns = {QStringLiteral("单号"), QStringLiteral("日期")};
+    lost.count = count;
+    if (moreShort)
+        lost.why = QStringLiteral("它的索引也有数据页不能读出，可能还少了其他行");
+    for (int i = 1; i <= count; ++i)
+        lost.rows.append({i, {{QStringLiteral("单号"), QStringLiteral("XS%1").arg(i)}}});
+    report.lost << lost;
+    for (int i = 1; i <= named + unnamed; ++i) {
+        data::StandIn s;
+        s.table = lost.table;
+        s.lostRowid = i <= named ? i : 0;
+        s.values = {{QStringLiteral("单号"), QStringLiteral("XS%1").arg(i)}};
+        report.standIns << s;
+    }
+    const QStringList lines = data::LostRowsLines(report, {});
+    QVERIFY2(lines.value(0).startsWith(heading), qPrintable(lines.join(QLatin1Char('\n'))));
+    test::TestHome home;
+    const QString list = home.filePath(QStringLiteral("list.txt"));
+    QVERIFY(data::WriteLostRowsList(list, report));
+    QFile f(list);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY2(QString::fromUtf8(f.readLine()).startsWith(heading), qPrintable(list));
+}
+
+// A restore of a damaged backup lists what it could not read under a name of its own: a later
+// restore of a backup of the same name leaves the earlier list as it was.
+void TestFileMaintenance::eachRestoreKeepsItsOwnList()
+{
+    test::TestHome home;
+    const QString dataFile = home.makeDataFile();
+    QDir(home.path()).mkdir(QStringLiteral("bak"));
+    const QString backup = home.makeDataFile(QString(), QStringLiteral("bak/qzBackUp.dat"));
+    addUnits(backup, 0, 300);
+    const QList<qint64> leaves =
+        test::PageCodec(backup, data::MainPassword(), Database::DataPageSize).tableLeaves(rootPage(backup, QStringLiteral("计量单位")));
+    QVERIFY(leaves.size() > 1);
+    damagePage(backup, leaves.first());
+    for (int run = 1; run <= 2; ++run) {
+        const data::MaintenanceResult r = data::RestoreDataFile(backup, dataFile, {}, [](const QString&) { return true; });
+        QVERIFY2(r.ok, qPrintable(r.message));
+        QCOMPARE(restoreLists(home.path()).size(), run);
+    }
+    for (const QString& name : restoreLists(home.path())) {
+        QFile f(home.filePath(name));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY2(QString::fromUtf8(f.readAll()).contains(QStringLiteral("表'计量单位'")), qPrintable(name));
+    }
 }
 
 void TestFileMaintenance::lostVersionRowIsWrittenAnew_data()
