@@ -262,6 +262,22 @@ QMap<QString, QMap<qint64, QString>> everyRow(const QString& path)
     return out;
 }
 
+// Runs the maintenance named ("repair", "compaction", or "restore" of backup, answering Yes to its
+// question) on dataFile; *said is what the clerk reads of it: the restore's question, else the
+// message or notice.
+data::MaintenanceResult maintain(const QString& kind, const QString& dataFile, const QString& backup, QString* said)
+{
+    if (kind == QLatin1String("restore"))
+        return data::RestoreDataFile(backup, dataFile, {}, [&](const QString& loss) {
+            *said = loss;
+            return true;
+        });
+    const data::MaintenanceResult r = kind == QLatin1String("compaction") ? data::CompactDataFileInPlace(dataFile)
+                                                                          : data::RepairDataFileInPlace(dataFile);
+    *said = r.ok ? r.notice : r.message;
+    return r;
+}
+
 // What a run could leave beside the data file and must not: a staging file or a journal.
 QStringList leftovers(const QString& folder)
 {
@@ -1609,15 +1625,7 @@ void TestFileMaintenance::fileCutShortIsRepaired()
     }
 
     QString said;
-    const data::MaintenanceResult r =
-        restore ? data::RestoreDataFile(backup, dataFile, {}, [&](const QString& loss) {
-            said = loss;
-            return true;
-        })
-        : maintenance == QLatin1String("compaction") ? data::CompactDataFileInPlace(dataFile)
-                                                     : data::RepairDataFileInPlace(dataFile);
-    if (!restore)
-        said = r.ok ? r.notice : r.message;
+    const data::MaintenanceResult r = maintain(maintenance, dataFile, backup, &said);
     QVERIFY2(r.ok == (restore || lostRowids.isEmpty()), qPrintable(r.message));
     QVERIFY2(said.contains(QStringLiteral("比它的开头所记的短")), qPrintable(said));
     QVERIFY2(data::CheckDataFile(dataFile).isEmpty(), qPrintable(r.message));
@@ -1670,19 +1678,12 @@ void TestFileMaintenance::amountBeyondTheMoneyRange()
     const QByteArray before = digest(damaged);
 
     QString said;
-    const data::MaintenanceResult r =
-        restore ? data::RestoreDataFile(damaged, dataFile, {}, [&](const QString& loss) {
-            said = loss;
-            return true;
-        })
-        : maintenance == QLatin1String("compaction") ? data::CompactDataFileInPlace(dataFile)
-                                                     : data::RepairDataFileInPlace(dataFile);
+    const data::MaintenanceResult r = maintain(maintenance, dataFile, damaged, &said);
     if (restore) {
         QVERIFY2(r.ok, qPrintable(r.message));
         QCOMPARE(digest(damaged), before);
     } else {
         QVERIFY2(!r.ok && !r.keptOriginal.isEmpty(), qPrintable(r.message));
-        said = r.message;
         QCOMPARE(digest(r.keptOriginal), before);
     }
     const QString standIn = said.section(QStringLiteral("表'药品销售'：单号=XS2603010，"), 1).section(QLatin1Char('\n'), 0, 0);
@@ -1730,10 +1731,8 @@ void TestFileMaintenance::whateverStopsAMaintenanceIsARefusal()
     });
     const auto unhook = qScopeGuard([] { data::SetMaintenanceProgressHook({}); });
 
-    const data::MaintenanceResult r = maintenance == QLatin1String("restore")
-                                          ? data::RestoreDataFile(backup, dataFile, {}, [](const QString&) { return true; })
-                                      : maintenance == QLatin1String("compaction") ? data::CompactDataFileInPlace(dataFile)
-                                                                                   : data::RepairDataFileInPlace(dataFile);
+    QString said;
+    const data::MaintenanceResult r = maintain(maintenance, dataFile, backup, &said);
     QVERIFY(checked);
     QVERIFY(!r.ok);
     QCOMPARE(r.message, refusal + QStringLiteral("，数据文件未改动：有数值超出本系统的范围（溢出）"));
