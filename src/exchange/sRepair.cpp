@@ -104,7 +104,7 @@ void sRepair::Form_Activate()
     else if (!m_repair.ok)
         alerts::DisplayAlert(this, m_repair.message, 3000, alerts::AlertSoundStop);
     const bool writtenAnew = ShowWrittenAnew(
-        QStringLiteral("数据 '") + path + QStringLiteral(" '已重建，其中有数据已按新数据文件重写，请核对："), m_repair, this);
+        QStringLiteral("数据 '") + path + QStringLiteral(" '已重建，以下数据已重新写入，请核对："), m_repair, this);
     if (!findings.isEmpty()) {
         QStringList shown = findings.mid(0, MaxFindingsShown);
         if (findings.size() > MaxFindingsShown)

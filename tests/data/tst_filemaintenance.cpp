@@ -8,6 +8,7 @@
 #include "data/opendatafile.h"
 #include "data/passwords.h"
 #include "data/readinmarks.h"
+#include "data/readround.h"
 #include "data/reporter.h"
 #include "data/schema.h"
 #include "data/seats.h"
@@ -340,6 +341,8 @@ private slots:
     void lostRowsHeadings_data();
     void lostRowsHeadings();
     void eachRestoreKeepsItsOwnList();
+    void sourceIsReadOnly_data();
+    void sourceIsReadOnly();
     void lostVersionRowIsWrittenAnew_data();
     void lostVersionRowIsWrittenAnew();
     void unreadableListOfTablesIsNamed();
@@ -1814,6 +1817,34 @@ void TestFileMaintenance::eachRestoreKeepsItsOwnList()
         QVERIFY(f.open(QIODevice::ReadOnly));
         QVERIFY2(QString::fromUtf8(f.readAll()).contains(QStringLiteral("表'计量单位'")), qPrintable(name));
     }
+}
+
+void TestFileMaintenance::sourceIsReadOnly_data()
+{
+    QTest::addColumn<bool>("cutShort");
+    QTest::newRow("whole") << false;
+    QTest::newRow("cut short") << true;
+}
+
+// What a rebuild reads it never writes: the connections that read its source, a file cut short
+// too, refuse any write into it (only the new file attached to them is written).
+void TestFileMaintenance::sourceIsReadOnly()
+{
+    QFETCH(bool, cutShort);
+    test::TestHome home;
+    const QString path = home.makeDataFile();
+    addUnits(path, 0, 300);
+    if (cutShort) {
+        QFile f(path);
+        QVERIFY(f.resize(f.size() - Database::DataPageSize));
+    }
+    const QByteArray before = digest(path);
+    {
+        data::SourceFile source(path, data::MainPassword(), nullptr, cutShort ? int(Database::DataPageSize) : 0);
+        QCOMPARE(source.db().scalar(QStringLiteral("SELECT count(*) FROM \"System\"")).toInt(), 1);
+        QVERIFY_THROWS_EXCEPTION(dao::EngineError, source.db().execute(QStringLiteral("UPDATE \"System\" SET \"Ver\" = \"Ver\"")));
+    }
+    QCOMPARE(digest(path), before);
 }
 
 void TestFileMaintenance::lostVersionRowIsWrittenAnew_data()

@@ -12,6 +12,7 @@
 #include "exchange/sBeiFen.h"
 #include "platform/dao/database.h"
 #include "platform/os/computername.h"
+#include "platform/runtime/overflowerror.h"
 #include "platform/ui/messageboxscript.h"
 #include "support/standinframe.h"
 #include "support/testhelpers.h"
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QEventLoop>
 #include <QTest>
 #include <QTimer>
@@ -130,6 +132,7 @@ private slots:
     void restoreSucceeds();
     void restoreAnsweredNo();
     void damagedBackupAsksFirst();
+    void restoreStoppedEndsAsRefused();
     void grabBothModes();
 };
 
@@ -368,6 +371,37 @@ void TestSBeiFen::damagedBackupAsksFirst()
     QCOMPARE(asked.defaultAnswer, ui::Answer::No);
     QCOMPARE(script.shown().last().text, QStringLiteral("没有恢复数据，数据文件未改动。现在退出系统,请重新启动系统运行即可。"));
     QCOMPARE(fileHash(m_dataFile), before);
+    QVERIFY(m_frame.unload);
+    QCOMPARE(m_frame.closed, 1);
+    settle();
+    QVERIFY(w.isNull());
+}
+
+// Whatever stops a restore (here an overflow where it checks the new file) ends it as its other
+// refusals end: the clerk reads why in a box, the data file is as it was, and the program ends.
+void TestSBeiFen::restoreStoppedEndsAsRefused()
+{
+    QVERIFY(data::BackupDataFile(m_dataFile, m_bak + QStringLiteral("/qzBackUp.dat")).ok);
+    addUnits(m_dataFile, 0, 2);
+    QCOMPARE(data::OpenDataFile(), data::OpenResult::Opened);
+    AlertRecord::clear();
+    data::SetMaintenanceProgressHook([](const QString& doing) {
+        if (doing == QStringLiteral("正在检查新的数据文件"))
+            throw rt::OverflowError();
+    });
+    const auto unhook = qScopeGuard([] { data::SetMaintenanceProgressHook({}); });
+
+    QPointer<sBeiFen> w = new sBeiFen;
+    w->show();
+    w->setFolder(m_bak);
+    ui::MessageBoxScript script;
+    script.answer(ui::Answer::Yes).answer(ui::Answer::Ok);
+    QTest::mouseClick(w->CmdAdd, Qt::LeftButton);
+    QCOMPARE(script.shown().size(), 2);
+    QVERIFY2(script.shown().last().text.startsWith(QStringLiteral("恢复数据失败，数据文件未改动：有数值超出本系统的范围（溢出）")),
+             qPrintable(script.shown().last().text));
+    QCOMPARE(script.shown().last().icon, ui::Critical);
+    QCOMPARE(unitCount(m_dataFile), 2);
     QVERIFY(m_frame.unload);
     QCOMPARE(m_frame.closed, 1);
     settle();

@@ -308,30 +308,30 @@ void TestSRepair::rowsWrittenAnewAreNoDone()
 void TestSRepair::closesHoweverItsWorkEnds_data()
 {
     QTest::addColumn<bool>("stopped"); // a step of the repair throws; else it reads round the damage
-    QTest::newRow("a line beyond the money range") << false;
-    QTest::newRow("a step that throws") << true;
+    QTest::addColumn<QString>("box");  // what the one box the clerk answers says
+    QTest::newRow("a line beyond the money range") << false << QStringLiteral("保留重建后的数据文件吗？");
+    QTest::newRow("a step that throws") << true << QStringLiteral(" '检查发现以下问题:\n");
 }
 
-// Whatever the repair meets, the window gives the clerk the cursor back and closes: a lost header
-// stands in from a line of amounts beyond the money range (the question answered from the
-// keyboard, Enter to whatever has the focus, as the clerk answers it), and a step that throws ends
-// as a refusal that names it.
+// Whatever the repair meets, the window gives the clerk the cursor back and closes, its one box
+// answered from the keyboard (Enter to whatever has the focus) as the clerk answers it: a lost
+// header stands in from a line of amounts beyond the money range, and the rebuilt file is kept; a
+// step that throws ends as a refusal that names it, and the check then names the damage.
 void TestSRepair::closesHoweverItsWorkEnds()
 {
     QFETCH(bool, stopped);
+    QFETCH(QString, box);
     const QString path = data::session().DataFilePath;
     test::AddSaleBeyondTheMoneyRange(path);
     const QByteArray damaged = test::fileHash(path);
     if (stopped)
         data::SetMaintenanceHeldHook([] { throw rt::OverflowError(); });
     const auto unhook = qScopeGuard([] { data::SetMaintenanceHeldHook({}); });
-    // The real question, answered as the clerk answers it: Enter to whatever has the focus.
-    test::KeyForRealBox enter([](const QString& text) { return text.contains(QStringLiteral("保留重建后的数据文件吗？")); },
-                              Qt::Key_Return);
+    test::KeyForRealBox enter([box](const QString& text) { return text.contains(box); }, Qt::Key_Return);
 
     runWindow();
+    QVERIFY(enter.closedByTheKey());
     if (stopped) {
-        QVERIFY(!enter.shown());
         QCOMPARE(alertTexts(), QStringList{QStringLiteral("修复数据失败，数据文件未改动：有数值超出本系统的范围（溢出）")});
         QCOMPARE(test::fileHash(path), damaged);
         QStringList files = QDir(m_home->path()).entryList(QDir::Files | QDir::Hidden);
@@ -339,7 +339,6 @@ void TestSRepair::closesHoweverItsWorkEnds()
         QCOMPARE(files, QStringList{QStringLiteral("qzData.dat")});
         return;
     }
-    QVERIFY(enter.closedByTheKey());
     QVERIFY2(enter.text().contains(QStringLiteral("表'药品销售'：单号=XS2603010，")), qPrintable(enter.text()));
     // Enter kept the rebuilt file, its line as it was.
     QCOMPARE(openMain(path)->scalar(QStringLiteral("SELECT \"进价合计\" FROM \"销售药品\"")).toDouble(), 1e300);

@@ -438,7 +438,7 @@ void fMain::BackUp(bool bCompar)
         return;
     }
     if (result.ok) {
-        if (!exchange::ShowWrittenAnew(QStringLiteral("数据已压缩，其中有数据已按新数据文件重写，请核对："), result, this))
+        if (!exchange::ShowWrittenAnew(QStringLiteral("数据已压缩，以下数据已重新写入，请核对："), result, this))
             alerts::DisplayAlert(this, exchange::WithNotice(QStringLiteral("成功压缩数据!"), result), 3000,
                                  alerts::AlertSoundNotice);
         try {

@@ -28,7 +28,7 @@ bool reportRepair(const data::MaintenanceResult& result, const QString& path, QW
         alerts::DisplayAlert(data::fMain(), result.message, 3000, alerts::AlertSoundStop);
         return false;
     }
-    if (!exchange::ShowWrittenAnew(QStringLiteral("已修复压缩数据：") + path + QStringLiteral("，其中有数据已按新数据文件重写，请核对："),
+    if (!exchange::ShowWrittenAnew(QStringLiteral("已修复压缩数据：") + path + QStringLiteral("，以下数据已重新写入，请核对："),
                                    result, owner))
         alerts::DisplayAlert(data::fMain(), exchange::WithNotice(QStringLiteral("修复压缩数据成功!：") + path, result), 3000,
                              alerts::AlertSoundNotice);
