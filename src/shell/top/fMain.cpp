@@ -425,7 +425,8 @@ void fMain::BackUp(bool bCompar)
     if (!result.keptOriginal.isEmpty()) {
         // Signed off only in the rebuilt file: nothing is written into an original put back,
         // which stays byte for byte as it was kept. The seat's row left in it is taken over by
-        // the next login on this computer.
+        // the next login here, and offered for clearing to a maintenance elsewhere, as any row
+        // of a seat that is gone.
         if (exchange::AnswerLostRows(result, path, this)) {
             try {
                 data::SignOffSeat(*data::OpenWithDataKey(path), data::session().seatOperator());
