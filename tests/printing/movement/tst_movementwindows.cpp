@@ -2,9 +2,7 @@
 // grid the window hands to the job come out on the PDF.
 #include "documents/stockoutkinds.h"
 #include "documents/stockoutfixture.h"
-#include "documents/fAddToGrd.h"
-#include "documents/fAddToGrdSel.h"
-#include "documents/cellvalues.h"
+#include "platform/runtime/format.h"
 #include "platform/runtime/moneytext.h"
 #include "shell/core/activedocument.h"
 #include "platform/print/printscript.h"
@@ -14,9 +12,7 @@
 #include "data/stockkey.h"
 #include "support/shots.h"
 
-#include <QPointer>
 #include <QRegularExpression>
-#include <QTimer>
 
 #include <QTemporaryDir>
 
@@ -202,31 +198,7 @@ private slots:
         QTest::mouseClick(f.w->cmdNew(), Qt::LeftButton);
         f.setHeader({{QStringLiteral("cboKF"), QStringLiteral("01")}});
 
-        // "+" in the code cell opens the picker; the 盒 as offered, 1 in the batch chooser.
-        f.enter(1, StockOutWindow::ColCode);
-        QTest::keyClick(f.w->lineGrid().txtBianMa(), Qt::Key_Plus);
-        QPointer<fAddToGrd> picker = fAddToGrd::instance(false);
-        QVERIFY(picker && picker->isVisible());
-        picker->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(picker));
-        picker->txtEnter->setFocus();
-        QTest::keyClicks(picker->txtEnter, code);
-        QTest::keyClick(picker->txtEnter, Qt::Key_Return); // the search
-        QTest::keyClick(picker->focusWidget(), Qt::Key_Return); // the unit
-        QCOMPARE(picker->focusWidget(), picker->cboDanWei);
-        QCOMPARE(picker->cboDanWei->currentText(), QStringLiteral("盒"));
-        QTimer::singleShot(0, [] {
-            auto* chooser = qobject_cast<fAddToGrdSel*>(QApplication::activeModalWidget());
-            QVERIFY(chooser);
-            chooser->txtKC->setText(QStringLiteral("1"));
-            QTest::keyClick(chooser->txtKC, Qt::Key_Return); // arms
-            QTest::keyClick(chooser->txtKC, Qt::Key_Return); // writes back and closes
-        });
-        QTest::keyClick(picker->cboDanWei, Qt::Key_Return);
-        QCOMPARE(picker->focusWidget(), picker->txtRuKuJia);
-        QTest::keyClick(picker->txtRuKuJia, Qt::Key_Return);
-        QTest::keyClick(picker->txtChuKuJia, Qt::Key_Return); // the line
-        delete picker.data();
+        f.pick(code, false, QStringLiteral("1")); // the 盒, as the picker offers it
         QCOMPARE(f.grid().textMatrix(1, StockOutWindow::ColCode), code);
 
         ui::MessageBoxScript boxes;
