@@ -252,9 +252,11 @@ StockLineRecord stockInRecord(const DocumentLine& line, const DrugUnits& drug)
 }
 
 // The target batch of a transfer is the source batch moved: its key's price, and the line's
-// sale price per loose unit.
-StockLineRecord transferRecord(const DocumentLine& line, const QString& quantityColumn, const DrugUnits& drug,
-                               double keyPrice, const QString& sourceIndex)
+// sale price per loose unit. A line that kept the source row's sale price (in the whole unit the
+// price it came from) gives the target that very price: 0.335 a 盒 of 24 is the source's
+// 0.0139583333333334 a 片 shared out, where 0.335 / 24 is 0.0139583333333333.
+StockLineRecord transferRecord(dao::Database& db, const DocumentLine& line, const QString& quantityColumn,
+                               const DrugUnits& drug, double keyPrice, const QString& sourceIndex)
 {
     StockLineRecord r;
     r.layout = StockLineRecord::Layout::Transfer;
@@ -263,7 +265,15 @@ StockLineRecord transferRecord(const DocumentLine& line, const QString& quantity
     r.unit = line.text(QStringLiteral("单位"));
     r.quantity = rt::NumberText(line.number(quantityColumn));
     r.costPrice = rt::NumberText(keyPrice);
-    r.salePrice = rt::NumberText(LooseBatchPrice(line.number(QStringLiteral("售价")), r.unit, drug));
+    const double sale = line.number(QStringLiteral("售价"));
+    r.salePrice = rt::NumberText(LooseBatchPrice(sale, r.unit, drug));
+    if (IsWholeUnit(r.unit, drug.wholeUnit, drug.ratio) && !sourceIndex.isEmpty()) {
+        const QVariant sourceSale =
+            db.scalar(QStringLiteral("SELECT \"售价\" FROM \"FCKC\" WHERE \"Index\" = ?"), {sourceIndex});
+        if (!sourceSale.isNull()
+            && rt::NumberText(BatchPriceInUnit(sourceSale.toDouble(), r.unit, drug)) == rt::NumberText(sale))
+            r.salePrice = rt::NumberText(sourceSale.toDouble());
+    }
     r.batch = line.text(QStringLiteral("批号"));
     r.sourceIndex = sourceIndex;
     return r;
@@ -476,7 +486,7 @@ void askCataloguePrices(dao::Database& db, PostingAnswers& answers, const Docume
             if (IsCataloguePrice(o.linePrice, unit, d->wholeUnit, d->looseUnit, packRatio, o.catalogue))
                 continue;
             const double price = o.linePrice / ratio;
-            const QString priceText = rt::PriceText(price);
+            const QString priceText = rt::PriceWords(price);
             // Kept as a batch keeps its cost (its fifteen significant digits), not as shown:
             // 5.80 a 盒 of 24 is 0.241666666666667 a 粒, which gives 5.80 a 盒 again, where the
             // eight decimals shown (0.24166667) gave 5.80000008.
@@ -585,7 +595,7 @@ void writeAndPost(dao::Database& db, Document& doc, PostingAnswers& answers, Cat
             double targetPrice = price;
             const QString targetKey = transferTargetKey(db, key.index, room, target, key, targetPrice);
             const StockLineRecord record =
-                transferRecord(line, info.quantityColumn, catalogue.drug(key.code), targetPrice, key.index);
+                transferRecord(db, line, info.quantityColumn, catalogue.drug(key.code), targetPrice, key.index);
             post(db, answers, key, date,
                  {PostMode::Add, target, q, targetPrice, targetKey, true, &record, LineKind::TransferTarget, room, {}});
             break;
