@@ -241,6 +241,31 @@ void addDocuments(const QString& path)
     }
 }
 
+// Points the first cell of a leaf of an index at an entry of the same page whose record declares
+// two values of nearly 2^62 bytes each before its row id: together past what a length can be.
+// Written behind a valid checksum, as only a program that means harm writes it.
+void craftHugeLengths(const test::PageCodec& codec, qint64 page)
+{
+    QByteArray p = codec.read(page);
+    QCOMPARE(quint8(p[0]), quint8(0x0a));
+    const auto big16 = [&](int at) { return (int(quint8(p[at])) << 8) | quint8(p[at + 1]); };
+    const auto put16 = [&](int at, int v) {
+        p[at] = char(v >> 8);
+        p[at + 1] = char(v);
+    };
+    // 2^63 - 2 as a varint of the file format: eight bytes of seven bits, then one of eight.
+    const QByteArray huge = QByteArray(1, char(0xbf)) + QByteArray(7, char(0xff)) + QByteArray(1, char(0xfe));
+    const QByteArray header = huge + huge + QByteArray(1, '\x01');
+    const QByteArray record = QByteArray(1, char(header.size() + 1)) + header + QByteArray(12, '\x01');
+    const QByteArray cell = QByteArray(1, char(record.size())) + record;
+    const int start = big16(5) - int(cell.size());
+    QVERIFY(start >= 8 + 2 * big16(3));
+    p.replace(start, cell.size(), cell);
+    put16(5, start);
+    put16(8, start);
+    codec.write(page, p);
+}
+
 // Every row of every table of the file, by table, as text in row id order.
 QMap<QString, QMap<qint64, QString>> everyRow(const QString& path)
 {
@@ -287,6 +312,8 @@ private slots:
     void repairOfDamagedFile_data();
     void repairOfDamagedFile();
     void repairThatLosesRowsSaysWhich();
+    void craftedIndexEntryIsReadRound_data();
+    void craftedIndexEntryIsReadRound();
     void damagedIndexIsRebuilt();
     void unindexedTableAtFaultIsNamed();
     void repairReadsRoundUnreadablePages();
@@ -1187,6 +1214,53 @@ void TestFileMaintenance::repairThatLosesRowsSaysWhich()
     QVERIFY(!again.keptOriginal.isEmpty());
     QVERIFY(data::CompactDataFileInPlace(dataFile).ok);
     QCOMPARE(digest(again.keptOriginal), damagedFile);
+}
+
+void TestFileMaintenance::craftedIndexEntryIsReadRound_data()
+{
+    QTest::addColumn<QString>("maintenance");
+    QTest::newRow("repair") << "repair";
+    QTest::newRow("compaction") << "compaction";
+    QTest::newRow("restore") << "restore";
+}
+
+// An entry of an index whose record declares lengths that add up past any length, behind a valid
+// checksum, and a leaf of the same table that does not read: naming the rows the leaf took reads
+// that index, and the entry is one that does not read. The outcome is that of any damage.
+void TestFileMaintenance::craftedIndexEntryIsReadRound()
+{
+    QFETCH(QString, maintenance);
+    test::TestHome home;
+    const QString dataFile = home.makeDataFile();
+    QDir(home.path()).mkdir(QStringLiteral("bak"));
+    const bool restore = maintenance == QLatin1String("restore");
+    const QString damaged = restore ? home.makeDataFile(QString(), QStringLiteral("bak/qzBackUp.dat")) : dataFile;
+    addUnits(damaged, 0, 300);
+    const test::PageCodec codec(damaged, data::MainPassword(), Database::DataPageSize);
+    craftHugeLengths(codec, codec.indexLeaves(rootPage(damaged, QStringLiteral("计量单位.名称"))).first());
+    const QList<qint64> leaves = codec.tableLeaves(rootPage(damaged, QStringLiteral("计量单位")));
+    const int lost = codec.cellCount(leaves.last());
+    QVERIFY(lost > 10);
+    damagePage(damaged, leaves.last());
+
+    data::MaintenanceResult r;
+    QStringList asked;
+    if (restore) {
+        r = data::RestoreDataFile(damaged, dataFile, {}, [&](const QString& loss) {
+            asked << loss;
+            return true;
+        });
+        QCOMPARE(asked.size(), 1);
+        QVERIFY2(asked.first().contains(QStringLiteral("表'计量单位'少了%1行").arg(lost)), qPrintable(asked.first()));
+        QVERIFY2(r.ok, qPrintable(r.message));
+    } else {
+        r = maintenance == QLatin1String("repair") ? data::RepairDataFileInPlace(dataFile)
+                                                   : data::CompactDataFileInPlace(dataFile);
+        QVERIFY2(!r.ok && !r.keptOriginal.isEmpty(), qPrintable(r.message));
+        QVERIFY2(r.message.contains(QStringLiteral("表'计量单位'少了%1行").arg(lost)), qPrintable(r.message));
+    }
+    QVERIFY2(data::CheckDataFile(dataFile).isEmpty(), qPrintable(data::CheckDataFile(dataFile).join(QLatin1Char('\n'))));
+    QCOMPARE(unitCount(dataFile), 300 - lost);
 }
 
 // One leaf of an index lowered behind a valid checksum: the index counts fewer entries than its
