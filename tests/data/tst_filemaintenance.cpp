@@ -266,6 +266,45 @@ void craftHugeLengths(const test::PageCodec& codec, qint64 page)
     codec.write(page, p);
 }
 
+// The data file of addDocuments, written once for the tests that damage copies of it (hundreds
+// of documents through the store); empty when writing it failed.
+QString documentsFile()
+{
+    static QString fixture;
+    static test::TestHome fixtureHome;
+    if (fixture.isEmpty()) {
+        const QString path = fixtureHome.makeDataFile(QString(), QStringLiteral("documents.dat"));
+        addDocuments(path);
+        if (QTest::currentTestFailed())
+            return {};
+        fixture = path;
+    }
+    return fixture;
+}
+
+// Units of long rows, two a leaf: 1,500 of them make a tree of three levels. freedKept: written
+// by a connection that leaves the pages it frees as they were, as other tools write files.
+void addLongUnits(const QString& path, bool freedKept)
+{
+    auto db = openMain(path);
+    if (freedKept)
+        db->execute(QStringLiteral("PRAGMA secure_delete = OFF"));
+    db->beginTrans();
+    for (int i = 0; i < 1500; ++i)
+        db->execute(QStringLiteral("INSERT INTO \"计量单位\" (\"名称\", \"备注\") VALUES (?, ?)"),
+                    {QStringLiteral("单位%1").arg(i, 5, 10, QLatin1Char('0')), QString(1900, QLatin1Char('x'))});
+    db->commitTrans();
+    if (!freedKept)
+        return;
+    // Rows of the first part of the tree shortened, every other one deleted (their leaves merge,
+    // the pages left over are freed with the rows they held), the rest renamed; other rows
+    // deleted whole leaves at a time.
+    db->execute(QStringLiteral("UPDATE \"计量单位\" SET \"备注\" = 'short' WHERE rowid BETWEEN 31 AND 90"));
+    db->execute(QStringLiteral("DELETE FROM \"计量单位\" WHERE rowid BETWEEN 31 AND 90 AND rowid % 2 = 1"));
+    db->execute(QStringLiteral("UPDATE \"计量单位\" SET \"名称\" = '改' || \"名称\" WHERE rowid BETWEEN 31 AND 90"));
+    db->execute(QStringLiteral("DELETE FROM \"计量单位\" WHERE rowid BETWEEN 101 AND 300"));
+}
+
 // Every row of every table of the file, by table, as text in row id order.
 QMap<QString, QMap<qint64, QString>> everyRow(const QString& path)
 {
@@ -319,6 +358,9 @@ private slots:
     void repairReadsRoundUnreadablePages();
     void everyReadableRowComesBack_data();
     void everyReadableRowComesBack();
+    void cellThatIsNoRecordOfItsTableIsNotCopied();
+    void leavesBelowAnUnreadableInnerPageComeBack_data();
+    void leavesBelowAnUnreadableInnerPageComeBack();
     void referredRowsComeBackAsStandIns_data();
     void referredRowsComeBackAsStandIns();
     void fileCutShortIsRepaired_data();
@@ -803,11 +845,12 @@ void TestFileMaintenance::restoreReadsRoundDamage_data()
 {
     QTest::addColumn<QString>("damage");
     QTest::addColumn<bool>("answer"); // to the question whether to restore all the same
-    QTest::addColumn<int>("lost");    // units not read
+    QTest::addColumn<int>("lost");    // units not read; -2: those of the leaf
     QTest::newRow("an index leaf") << "index" << false << 0;
     QTest::newRow("the version page") << "system" << false << 0;
-    QTest::newRow("a table page, No") << "table" << false << 300;
-    QTest::newRow("a table page, Yes") << "table" << true << 300;
+    QTest::newRow("the table's first page") << "root" << false << 0;
+    QTest::newRow("a table leaf, No") << "table" << false << -2;
+    QTest::newRow("a table leaf, Yes") << "table" << true << -2;
     QTest::newRow("cut short in its last page") << "odd" << true << -1;
     QTest::newRow("a catalogue leaf, Yes") << "catalogue" << true << 0;
 }
@@ -815,7 +858,7 @@ void TestFileMaintenance::restoreReadsRoundDamage_data()
 // A backup with damaged pages is restored as a repair reads a file: every row that reads, the
 // lost ones named, stand-ins for those kept rows refer to; before the data file is replaced the
 // clerk is asked, and on No (the default) it stays as it was. Damage in its indexes alone loses
-// nothing: it is restored with a notice.
+// nothing, nor does a table's first page over leaves that read: it is restored with a notice.
 void TestFileMaintenance::restoreReadsRoundDamage()
 {
     QFETCH(QString, damage);
@@ -834,8 +877,12 @@ void TestFileMaintenance::restoreReadsRoundDamage()
         damagePage(backup, codec.indexLeaves(rootPage(backup, QStringLiteral("计量单位.名称"))).last());
     } else if (damage == QLatin1String("system")) {
         damagePage(backup, rootPage(backup, QStringLiteral("System")));
-    } else if (damage == QLatin1String("table")) {
+    } else if (damage == QLatin1String("root")) {
         damagePage(backup, rootPage(backup, QStringLiteral("计量单位")));
+    } else if (damage == QLatin1String("table")) {
+        const qint64 leaf = codec.tableLeaves(rootPage(backup, QStringLiteral("计量单位"))).at(1);
+        lost = codec.cellCount(leaf);
+        damagePage(backup, leaf);
     } else if (damage == QLatin1String("odd")) {
         QFile f(backup);
         QVERIFY(f.resize(f.size() - 1000));
@@ -854,7 +901,7 @@ void TestFileMaintenance::restoreReadsRoundDamage()
         return answer;
     });
     QCOMPARE(digest(backup), backupBefore);
-    if (damage == QLatin1String("index") || damage == QLatin1String("system")) {
+    if (damage == QLatin1String("index") || damage == QLatin1String("system") || damage == QLatin1String("root")) {
         QVERIFY(asked.isEmpty());
         QVERIFY2(r.ok, qPrintable(r.message));
         QVERIFY2(r.notice.contains(QStringLiteral("其中的数据都已读出，索引已按数据重建")), qPrintable(r.notice));
@@ -1117,21 +1164,28 @@ void TestFileMaintenance::restoreOverUnreadableDataFile()
 void TestFileMaintenance::repairOfDamagedFile_data()
 {
     QTest::addColumn<QString>("damaged");
-    QTest::addColumn<int>("lost");
-    // An index holds no data: a damaged one is built again from its table. A table page that
-    // cannot be read loses its rows, which the table's index still names.
-    QTest::newRow("index page") << QStringLiteral("计量单位.名称") << 0;
-    QTest::newRow("table page") << QStringLiteral("计量单位") << 300;
+    QTest::addColumn<bool>("leaf"); // its first leaf, else its first page
+    // An index holds no data: a damaged one is built again from its table. A table's first page
+    // holds none either when its leaves lie below it: they read, and every row comes back. A leaf
+    // that cannot be read loses its rows, which the table's index still names.
+    QTest::newRow("index page") << QStringLiteral("计量单位.名称") << false;
+    QTest::newRow("table's first page") << QStringLiteral("计量单位") << false;
+    QTest::newRow("table leaf") << QStringLiteral("计量单位") << true;
 }
 
 void TestFileMaintenance::repairOfDamagedFile()
 {
     QFETCH(QString, damaged);
-    QFETCH(int, lost);
+    QFETCH(bool, leaf);
     test::TestHome home;
     const QString dataFile = home.makeDataFile();
     addUnits(dataFile, 0, 300);
-    damagePage(dataFile, rootPage(dataFile, damaged));
+    const test::PageCodec codec(dataFile, data::MainPassword(), Database::DataPageSize);
+    const qint64 root = rootPage(dataFile, damaged);
+    const qint64 page = leaf ? codec.tableLeaves(root).first() : root;
+    const int lost = leaf ? codec.cellCount(page) : 0;
+    QVERIFY(!leaf || lost > 10);
+    damagePage(dataFile, page);
     QVERIFY(!data::CheckDataFile(dataFile).isEmpty());
     const QByteArray before = digest(dataFile);
 
@@ -1452,6 +1506,126 @@ void TestFileMaintenance::everyReadableRowComesBack()
     QCOMPARE(named, int(lostRowids.size()));
 }
 
+// A cell of a leaf that reads holds no record of its table (its room, a text, stored as a whole
+// number, behind a valid checksum), and another leaf of the table does not read: the rows are
+// read round both, the cell as a row that does not read, never as a row of what its bytes happen
+// to say. It is named with the rows lost.
+void TestFileMaintenance::cellThatIsNoRecordOfItsTableIsNotCopied()
+{
+    test::TestHome home;
+    const QString dataFile = home.makeDataFile();
+    addBatches(dataFile);
+    const auto before = everyRow(dataFile);
+    const test::PageCodec codec(dataFile, data::MainPassword(), Database::DataPageSize);
+    const QList<qint64> leaves = codec.tableLeaves(rootPage(dataFile, QStringLiteral("FCKC")));
+    const int lost = codec.cellCount(leaves.at(10));
+    damagePage(dataFile, leaves.at(10));
+    // The first cell of another leaf: past its payload's length and row id, the record's header
+    // size, the type of its key, then the type of its room: a text of two bytes (17) made a whole
+    // number of two (2).
+    QByteArray p = codec.read(leaves.at(20));
+    int at = (quint8(p[8]) << 8) | quint8(p[9]);
+    for (int varints = 0; varints < 4; ++varints) {
+        while (quint8(p[at]) & 0x80)
+            ++at;
+        ++at;
+    }
+    QCOMPARE(quint8(p[at]), quint8(17));
+    p[at] = 2;
+    codec.write(leaves.at(20), p);
+
+    const data::MaintenanceResult r = data::RepairDataFileInPlace(dataFile);
+    QVERIFY2(!r.ok, qPrintable(r.message));
+    QVERIFY2(r.message.contains(QStringLiteral("表'FCKC'少了%1行").arg(lost + 1)), qPrintable(r.message));
+    QVERIFY2(data::CheckDataFile(dataFile).isEmpty(), qPrintable(data::CheckDataFile(dataFile).join(QLatin1Char('\n'))));
+    // Every row that came back is as it was.
+    const auto after = everyRow(dataFile);
+    const QMap<qint64, QString> batches = after.value(QStringLiteral("FCKC"));
+    QCOMPARE(batches.size(), 3000 - lost - 1);
+    for (auto row = batches.begin(); row != batches.end(); ++row)
+        QCOMPARE(row.value(), before.value(QStringLiteral("FCKC")).value(row.key()));
+}
+
+void TestFileMaintenance::leavesBelowAnUnreadableInnerPageComeBack_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("file"); // batches, documents, long rows, long rows with freed pages kept
+    QTest::newRow("FCKC's first page") << QStringLiteral("FCKC") << "batches";
+    QTest::newRow("the catalogue's first page") << QStringLiteral("药品名录") << "documents";
+    QTest::newRow("a line table's first page") << QStringLiteral("入库药品") << "documents";
+    QTest::newRow("an inner page of a tree of three levels") << QStringLiteral("计量单位") << "long";
+    QTest::newRow("the same, freed pages kept, the list of free pages unreadable")
+        << QStringLiteral("计量单位") << "freed";
+}
+
+// An inner page of a table does not read, every leaf below it does: the repair finds those leaves
+// (no readable tree reaches them) and gives back every row on them as it was, the catalogue's
+// drugs with their prices, no stand-in. In a file whose freed pages still hold deleted rows and
+// older versions of rows, and whose list of free pages does not read, none of those comes back.
+void TestFileMaintenance::leavesBelowAnUnreadableInnerPageComeBack()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, file);
+    test::TestHome home;
+    QString dataFile = home.makeDataFile();
+    if (file == QLatin1String("batches")) {
+        addBatches(dataFile);
+    } else if (file == QLatin1String("documents")) {
+        const QString fixture = documentsFile();
+        if (fixture.isEmpty())
+            return;
+        QVERIFY(QFile::remove(dataFile));
+        QVERIFY(QFile::copy(fixture, dataFile));
+    } else {
+        addLongUnits(dataFile, file == QLatin1String("freed"));
+    }
+    const auto before = everyRow(dataFile);
+    const test::PageCodec codec(dataFile, data::MainPassword(), Database::DataPageSize);
+    const qint64 root = rootPage(dataFile, table);
+    qint64 inner = root;
+    if (file == QLatin1String("long") || file == QLatin1String("freed")) {
+        inner = codec.children(root).value(0); // below it the rows the freed pages held
+        QVERIFY(!codec.children(inner).isEmpty());
+    }
+    const int leaves = int(codec.tableLeaves(inner).size());
+    QVERIFY(leaves >= 3);
+    if (file == QLatin1String("freed")) {
+        QVERIFY(codec.firstFreeTrunk() > 0);
+        damagePage(dataFile, codec.firstFreeTrunk());
+    }
+    damagePage(dataFile, inner);
+
+    const data::MaintenanceResult r = data::RepairDataFileInPlace(dataFile);
+    QVERIFY2(data::CheckDataFile(dataFile).isEmpty(), qPrintable(data::CheckDataFile(dataFile).join(QLatin1Char('\n'))));
+    const auto after = everyRow(dataFile);
+    if (file != QLatin1String("freed")) {
+        QVERIFY2(r.ok, qPrintable(r.message));
+        QCOMPARE(after, before);
+        return;
+    }
+    // Every row that came back is the row as it last was; no deleted row, no older version.
+    const QMap<qint64, QString> back = after.value(table);
+    for (auto row = back.begin(); row != back.end(); ++row) {
+        QVERIFY2((row.key() < 101 || row.key() > 300) && (row.key() < 31 || row.key() > 90 || row.key() % 2 == 0),
+                 qPrintable(QString::number(row.key())));
+        QCOMPARE(row.value(), before.value(table).value(row.key()));
+    }
+    for (auto t = before.begin(); t != before.end(); ++t)
+        if (t.key() != table)
+            QCOMPARE(after.value(t.key()), t.value());
+    // The freed leaves were found and read: their rows are listed as found, not placed, the
+    // deleted ones because no index names them, those of rows still there because a page that
+    // does belong to the table offers the same rows. Those rows are named as lost.
+    QVERIFY2(!r.ok, qPrintable(r.message));
+    const QString listed = lostRowsListOf(r);
+    QVERIFY2(listed.contains(QStringLiteral("表'计量单位'第105行：名称=单位00104，")), qPrintable(r.message));
+    QVERIFY(listed.contains(QStringLiteral("（索引'计量单位.名称'中没有这一行，可能是已删除的行）")));
+    QVERIFY(listed.contains(QStringLiteral("（另有一页也记有这一行）")));
+    QVERIFY2(r.message.contains(QStringLiteral("表'计量单位'少了%1行")
+                                    .arg(before.value(table).size() - after.value(table).size())),
+             qPrintable(r.message));
+}
+
 void TestFileMaintenance::referredRowsComeBackAsStandIns_data()
 {
     QTest::addColumn<QString>("table");
@@ -1473,14 +1647,9 @@ void TestFileMaintenance::referredRowsComeBackAsStandIns()
     QFETCH(QString, table);
     QFETCH(bool, lowered);
     QFETCH(bool, compact);
-    static QString fixture; // written once: hundreds of documents through the store
-    static test::TestHome fixtureHome;
-    if (fixture.isEmpty()) {
-        fixture = fixtureHome.makeDataFile(QString(), QStringLiteral("documents.dat"));
-        addDocuments(fixture);
-        if (QTest::currentTestFailed())
-            return;
-    }
+    const QString fixture = documentsFile();
+    if (fixture.isEmpty())
+        return;
     test::TestHome home;
     const QString dataFile = home.filePath(QStringLiteral("qzData.dat"));
     QVERIFY(QFile::copy(fixture, dataFile));

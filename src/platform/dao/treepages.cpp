@@ -368,7 +368,7 @@ struct TreePages::Walk {
 
     // The payload of the cell whose payload (of size bytes) starts at at: its local part and the
     // pages it continues on, each read at most once a walk and no more of them than the size
-    // needs; false when one of those does not read.
+    // needs; false when one of those does not read. out may be null: whether it reads is all.
     bool payload(const QByteArray& page, qint64 at, qint64 size, bool table, QByteArray* out)
     {
         const qint64 u = pages.m_usable;
@@ -378,7 +378,8 @@ struct TreePages::Walk {
         const bool continues = local < size;
         if (at < 0 || at + local + (continues ? 4 : 0) > u)
             return false;
-        *out = page.mid(at, local);
+        if (out)
+            *out = page.mid(at, local);
         if (!continues)
             return true;
         qint64 next = big32(page, at + local);
@@ -394,7 +395,8 @@ struct TreePages::Walk {
             if (p.isEmpty())
                 return false;
             const qint64 take = std::min<qint64>(left, u - 4);
-            out->append(p.constData() + 4, take);
+            if (out)
+                out->append(p.constData() + 4, take);
             left -= take;
             next = big32(p, 0);
         }
@@ -422,7 +424,7 @@ struct TreePages::Walk {
                 if (rowid < first || rowid > last)
                     continue;
                 QByteArray content;
-                bool whole = payload(p, at, size, true, &content);
+                bool whole = payload(p, at, size, true, shape ? &content : nullptr);
                 if (whole && shape)
                     whole = holdsShape(content, *shape);
                 if (!whole)
@@ -465,7 +467,7 @@ struct TreePages::Walk {
             qint64 size = 0;
             varint(p, &at, pages.m_usable, &size); // checked with the page
             QByteArray content;
-            if (!payload(p, at, size, false, &content)) {
+            if (!payload(p, at, size, false, out ? &content : nullptr)) {
                 bad(number);
                 continue;
             }
