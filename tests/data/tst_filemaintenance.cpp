@@ -361,6 +361,7 @@ private slots:
     void cellThatIsNoRecordOfItsTableIsNotCopied();
     void leavesBelowAnUnreadableInnerPageComeBack_data();
     void leavesBelowAnUnreadableInnerPageComeBack();
+    void leafThatFitsTwoTablesIsListedNotPlaced();
     void referredRowsComeBackAsStandIns_data();
     void referredRowsComeBackAsStandIns();
     void fileCutShortIsRepaired_data();
@@ -1551,6 +1552,7 @@ void TestFileMaintenance::leavesBelowAnUnreadableInnerPageComeBack_data()
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("file"); // batches, documents, long rows, long rows with freed pages kept
     QTest::newRow("FCKC's first page") << QStringLiteral("FCKC") << "batches";
+    QTest::newRow("FCKC's first page, compaction") << QStringLiteral("FCKC") << "batches, compaction";
     QTest::newRow("the catalogue's first page") << QStringLiteral("药品名录") << "documents";
     QTest::newRow("a line table's first page") << QStringLiteral("入库药品") << "documents";
     QTest::newRow("an inner page of a tree of three levels") << QStringLiteral("计量单位") << "long";
@@ -1568,7 +1570,7 @@ void TestFileMaintenance::leavesBelowAnUnreadableInnerPageComeBack()
     QFETCH(QString, file);
     test::TestHome home;
     QString dataFile = home.makeDataFile();
-    if (file == QLatin1String("batches")) {
+    if (file.startsWith(QLatin1String("batches"))) {
         addBatches(dataFile);
     } else if (file == QLatin1String("documents")) {
         const QString fixture = documentsFile();
@@ -1595,7 +1597,8 @@ void TestFileMaintenance::leavesBelowAnUnreadableInnerPageComeBack()
     }
     damagePage(dataFile, inner);
 
-    const data::MaintenanceResult r = data::RepairDataFileInPlace(dataFile);
+    const data::MaintenanceResult r = file.endsWith(QLatin1String("compaction")) ? data::CompactDataFileInPlace(dataFile)
+                                                                               : data::RepairDataFileInPlace(dataFile);
     QVERIFY2(data::CheckDataFile(dataFile).isEmpty(), qPrintable(data::CheckDataFile(dataFile).join(QLatin1Char('\n'))));
     const auto after = everyRow(dataFile);
     if (file != QLatin1String("freed")) {
@@ -1624,6 +1627,45 @@ void TestFileMaintenance::leavesBelowAnUnreadableInnerPageComeBack()
     QVERIFY2(r.message.contains(QStringLiteral("表'计量单位'少了%1行")
                                     .arg(before.value(table).size() - after.value(table).size())),
              qPrintable(r.message));
+}
+
+// Two tables whose records look alike (four texts each) lose their first pages: their leaves
+// fit either, so none is put into one by guess. Their rows are listed as found, for both tables,
+// and named as lost by the indexes.
+void TestFileMaintenance::leafThatFitsTwoTablesIsListedNotPlaced()
+{
+    test::TestHome home;
+    const QString dataFile = home.makeDataFile();
+    {
+        auto db = openMain(dataFile);
+        db->beginTrans();
+        for (int i = 0; i < 100; ++i) {
+            db->execute(QStringLiteral("INSERT INTO \"库房资料\" (\"编号\", \"名称\", \"位置\") VALUES (?, ?, ?)"),
+                        {QStringLiteral("K%1").arg(i), QStringLiteral("库房%1").arg(i), QString(60, QLatin1Char('w'))});
+            db->execute(QStringLiteral("INSERT INTO \"Prod_Type\" (\"Dept_No\", \"编号\", \"名称\", \"备注\") VALUES "
+                                       "('1', ?, ?, ?)"),
+                        {QStringLiteral("T%1").arg(i), QStringLiteral("类别%1").arg(i), QString(60, QLatin1Char('v'))});
+        }
+        db->commitTrans();
+    }
+    const test::PageCodec codec(dataFile, data::MainPassword(), Database::DataPageSize);
+    for (const QString& table : {QStringLiteral("库房资料"), QStringLiteral("Prod_Type")}) {
+        QVERIFY(codec.tableLeaves(rootPage(dataFile, table)).size() >= 2);
+        damagePage(dataFile, rootPage(dataFile, table));
+    }
+
+    const data::MaintenanceResult r = data::RepairDataFileInPlace(dataFile);
+    QVERIFY2(!r.ok && !r.keptOriginal.isEmpty(), qPrintable(r.message));
+    QVERIFY2(data::CheckDataFile(dataFile).isEmpty(), qPrintable(data::CheckDataFile(dataFile).join(QLatin1Char('\n'))));
+    auto db = openMain(dataFile);
+    QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM \"库房资料\"")).toInt(), 0);
+    QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM \"Prod_Type\"")).toInt(), 0);
+    QVERIFY2(r.message.contains(QStringLiteral("表'库房资料'少了100行")), qPrintable(r.message));
+    QVERIFY2(r.message.contains(QStringLiteral("表'Prod_Type'少了100行")), qPrintable(r.message));
+    const QString listed = lostRowsListOf(r);
+    QVERIFY2(listed.contains(QStringLiteral("以下200行从文件中读出，但不能确定它们属于哪个表的哪一行")), qPrintable(listed));
+    QVERIFY2(listed.contains(QStringLiteral("表'Prod_Type'或'库房资料'之一的第1行：1，T0，类别0，v")), qPrintable(listed));
+    QVERIFY2(listed.contains(QStringLiteral("表'Prod_Type'或'库房资料'之一的第1行：K0，库房0，w")), qPrintable(listed));
 }
 
 void TestFileMaintenance::referredRowsComeBackAsStandIns_data()
