@@ -260,10 +260,42 @@ bool TreePages::record(const QByteArray& r, QVariantList* values, bool exact) co
 
 namespace {
 
+// Whether the bytes are text in UTF-8 (no byte out of place, no longer form than needed, no
+// surrogate, nothing past U+10FFFF): what the program writes, and what a text can be decoded from
+// and written again unchanged.
+bool validUtf8(const char* text, qint64 length)
+{
+    const auto* s = reinterpret_cast<const quint8*>(text);
+    for (qint64 i = 0; i < length;) {
+        const quint8 c = s[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        // The bytes that follow a lead byte, the least code point that needs them, its own bits.
+        const int more = (c & 0xe0) == 0xc0 ? 1 : (c & 0xf0) == 0xe0 ? 2 : (c & 0xf8) == 0xf0 ? 3 : 0;
+        if (more == 0)
+            return false;
+        const quint32 least = more == 1 ? 0x80 : more == 2 ? 0x800 : 0x10000;
+        quint32 code = c & (0x7f >> (more + 1));
+        if (more > length - i - 1)
+            return false;
+        for (int k = 1; k <= more; ++k) {
+            if ((s[i + k] & 0xc0) != 0x80)
+                return false;
+            code = (code << 6) | (s[i + k] & 0x3f);
+        }
+        if (code < least || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+            return false;
+        i += more + 1;
+    }
+    return true;
+}
+
 // Whether a record is one of a table of that shape: its header and values add up to the whole
 // payload, it has as many fields as some version of the table, and each value is of a kind its
-// column holds.
-bool holdsShape(const QByteArray& r, const RecordShape& shape)
+// column holds (a text one that decodes as it is stored).
+bool holdsShape(const QByteArray& r, const RecordShape& shape, bool utf8)
 {
     RecordFields fields(r);
     qint64 type = 0, offset = 0, length = 0;
@@ -273,6 +305,8 @@ bool holdsShape(const QByteArray& r, const RecordShape& shape)
             return false;
         const quint8 kind = kindOf(type);
         if (n == shape.rowidColumn ? kind != StoredNull : n < shape.holds.size() && !(shape.holds.at(n) & kind))
+            return false;
+        if (kind == StoredText && utf8 && !validUtf8(r.constData() + offset, length))
             return false;
         ++n;
     }
@@ -426,7 +460,7 @@ struct TreePages::Walk {
                 QByteArray content;
                 bool whole = payload(p, at, size, true, shape ? &content : nullptr);
                 if (whole && shape)
-                    whole = holdsShape(content, *shape);
+                    whole = holdsShape(content, *shape, pages.m_encoding == 1);
                 if (!whole)
                     bad(number);
                 leaf.rows.append({rowid, whole});
@@ -718,7 +752,7 @@ QList<LooseLeaf> TreePages::looseLeaves(const QList<qint64>& trees, const QList<
                 continue;
             bool all = inRange && a.within(lo, hi);
             for (const LooseCell& c : std::as_const(cells)) {
-                const bool holds = c.reads && holdsShape(c.payload, tables.at(i).shape);
+                const bool holds = c.reads && holdsShape(c.payload, tables.at(i).shape, m_encoding == 1);
                 if ((holds || !c.reads) && a.inUnread(c.rowid))
                     ++offered[size_t(i)][c.rowid];
                 all = all && holds && !a.onReadable(c.rowid);

@@ -431,6 +431,7 @@ class tst_TreePages : public QObject {
 private slots:
     void wholeFileReadsWhole();
     void looseLeavesOfAnUnreadableRoot();
+    void textThatDoesNotDecodeIsNoRecord();
     void pagesWrittenToHurt_data();
     void pagesWrittenToHurt();
     void mutatedPages();
@@ -508,6 +509,32 @@ void tst_TreePages::looseLeavesOfAnUnreadableRoot()
     for (const LooseLeaf& l : blind->looseLeaves({1, f.rows, f.index, f.longRows}, {{f.rows, shape}, {f.rows, gone}}))
         offered += l.fits.contains(1);
     QVERIFY(offered > 0);
+}
+
+// A text of the table's first row made of bytes no text is written as: by the table's shape that
+// cell holds no record (its row does not read); without a shape, its payload still reads.
+void tst_TreePages::textThatDoesNotDecodeIsNoRecord()
+{
+    const Fixture& f = fixture();
+    Pages pages{f.pages, {}};
+    const qint64 leaf = [&] {
+        const auto reader = pages.reader();
+        return reader->tableLeaves(f.rows).first().page;
+    }();
+    QByteArray& p = pages.pages[leaf - 1];
+    const QList<int> cells = cellsOf(p, 0);
+    int at = cells.first();
+    for (int varints = 0; varints < 2; ++varints) { // the payload's length, the row id
+        while (quint8(p[at]) & 0x80)
+            ++at;
+        ++at;
+    }
+    QCOMPARE(quint8(p[at + quint8(p[at])]), quint8(0xe5)); // the first byte of "名称001"
+    p[at + quint8(p[at])] = char(0xff);
+    const auto reader = pages.reader();
+    const RecordShape shape = tableShape();
+    QCOMPARE(reader->tableLeaves(f.rows, &shape).first().rows.first().second, false);
+    QCOMPARE(reader->tableLeaves(f.rows).first().rows.first().second, true);
 }
 
 void tst_TreePages::pagesWrittenToHurt_data()
