@@ -294,8 +294,11 @@ void addLongUnits(const QString& path, bool freedKept)
         db->execute(QStringLiteral("INSERT INTO \"计量单位\" (\"名称\", \"备注\") VALUES (?, ?)"),
                     {QStringLiteral("单位%1").arg(i, 5, 10, QLatin1Char('0')), QString(1900, QLatin1Char('x'))});
     db->commitTrans();
-    if (!freedKept)
+    if (!freedKept) {
+        // An empty text is no NULL, in the copy as in the file.
+        db->execute(QStringLiteral("UPDATE \"计量单位\" SET \"备注\" = '' WHERE rowid = 2"));
         return;
+    }
     // Rows of the first part of the tree shortened, every other one deleted (their leaves merge,
     // the pages left over are freed with the rows they held), the rest renamed; other rows
     // deleted whole leaves at a time.
@@ -315,7 +318,7 @@ QMap<QString, QMap<qint64, QString>> everyRow(const QString& path)
                        [&](const QVariantList& r) {
                            QStringList cells;
                            for (const QVariant& v : r.mid(1))
-                               cells << v.toString();
+                               cells << (v.isNull() ? QStringLiteral("<NULL>") : v.toString());
                            out[table].insert(r.value(0).toLongLong(), cells.join(QLatin1Char('|')));
                            return true;
                        });
