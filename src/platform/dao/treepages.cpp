@@ -123,6 +123,8 @@ public:
         return true;
     }
     bool ok() const { return m_ok; }
+    // The fields the header can hold: each takes a byte of it at least.
+    qsizetype mostFields() const { return m_headerEnd - m_at; }
     // Where the values read so far end.
     qint64 end() const { return m_data; }
 
@@ -231,6 +233,7 @@ QByteArray TreePages::page(qint64 number) const
 bool TreePages::record(const QByteArray& r, QVariantList* values, bool exact) const
 {
     RecordFields fields(r);
+    values->reserve(values->size() + std::min<qsizetype>(fields.mostFields(), 128)); // a crafted header may claim more
     qint64 type = 0, offset = 0, length = 0;
     while (fields.next(&type, &offset, &length)) {
         const quint8 kind = kindOf(type);
@@ -403,7 +406,8 @@ struct TreePages::Walk {
     // The payload of the cell whose payload (of size bytes) starts at at: its local part and the
     // pages it continues on, each read at most once a walk and no more of them than the size
     // needs; false when one of those does not read. out may be null: whether it reads is all.
-    bool payload(const QByteArray& page, qint64 at, qint64 size, bool table, QByteArray* out)
+    // borrow: out may point into page, for a caller done with it before it lets go of the page.
+    bool payload(const QByteArray& page, qint64 at, qint64 size, bool table, QByteArray* out, bool borrow = false)
     {
         const qint64 u = pages.m_usable;
         if (size < 0 || size > MaxPayload)
@@ -412,10 +416,14 @@ struct TreePages::Walk {
         const bool continues = local < size;
         if (at < 0 || at + local + (continues ? 4 : 0) > u)
             return false;
+        if (!continues) {
+            // Borrowed where the caller is done with it before it lets go of the page.
+            if (out)
+                *out = borrow ? QByteArray::fromRawData(page.constData() + at, local) : page.mid(at, local);
+            return true;
+        }
         if (out)
             *out = page.mid(at, local);
-        if (!continues)
-            return true;
         qint64 next = big32(page, at + local);
         qint64 left = size - local;
         const qint64 needed = (left + u - 5) / (u - 4);
@@ -450,6 +458,7 @@ struct TreePages::Walk {
         const QByteArray& p = t->bytes;
         if (t->kind == TableLeafPage) {
             TableLeaf leaf{number, first, last, true, {}};
+            leaf.rows.reserve(t->cells.size());
             for (const int cell : t->cells) {
                 qsizetype at = cell;
                 qint64 size = 0, rowid = 0;
@@ -458,7 +467,7 @@ struct TreePages::Walk {
                 if (rowid < first || rowid > last)
                     continue;
                 QByteArray content;
-                bool whole = payload(p, at, size, true, shape ? &content : nullptr);
+                bool whole = payload(p, at, size, true, shape ? &content : nullptr, true);
                 if (whole && shape)
                     whole = holdsShape(content, *shape, pages.m_encoding == 1);
                 if (!whole)
@@ -501,7 +510,7 @@ struct TreePages::Walk {
             qint64 size = 0;
             varint(p, &at, pages.m_usable, &size); // checked with the page
             QByteArray content;
-            if (!payload(p, at, size, false, out ? &content : nullptr)) {
+            if (!payload(p, at, size, false, out ? &content : nullptr, true)) {
                 bad(number);
                 continue;
             }

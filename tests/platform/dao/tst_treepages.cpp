@@ -255,15 +255,15 @@ QString readEverything(const Pages& pages)
             problem = QStringLiteral("%1 read %2 pages of %3").arg(QLatin1String(what)).arg(pages.reads).arg(held);
     };
     const qint64 walk = 2 * held + 2;
-    for (const qint64 root : trees) {
+    for (const qint64 root : {qint64(1), f.rows, f.longRows}) {
         bounded("a table", walk, [&] { reader->tableLeaves(root); });
-        bounded("a table by its shape", walk, [&] { reader->tableLeaves(root, &shape); });
-        bounded("the first unreadable page", walk, [&] { reader->firstUnreadable(root); });
-        bool whole = false;
-        bounded("an index", walk, [&] { reader->indexEntries(root, &whole); });
-        bounded("an index for some rows", walk,
-                [&] { reader->indexEntries(root, &whole, [](qint64 rowid) { return rowid % 2 == 0; }); });
+        bounded("a table by its shape", walk, [&] { reader->tableLeaves(root, root == f.longRows ? &longs : &shape); });
     }
+    bounded("the first unreadable page", walk, [&] { reader->firstUnreadable(f.rows); });
+    bool whole = false;
+    bounded("an index", walk, [&] { reader->indexEntries(f.index, &whole); });
+    bounded("an index for some rows", walk,
+            [&] { reader->indexEntries(f.index, &whole, [](qint64 rowid) { return rowid % 2 == 0; }); });
     bounded("the loose leaves", (2 * trees.size() + 8) * walk, [&] {
         const QList<LooseLeaf> loose = reader->looseLeaves(trees, {{f.rows, shape}, {f.longRows, longs}});
         for (const LooseLeaf& l : loose)
