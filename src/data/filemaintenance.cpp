@@ -1,6 +1,7 @@
 #include "data/filemaintenance.h"
 
 #include "data/passwords.h"
+#include "data/looseleaves.h"
 #include "data/lostrows.h"
 #include "data/readround.h"
 #include "data/standins.h"
@@ -633,8 +634,9 @@ std::optional<QString> versionOf(SourceFile& source)
 RebuildReport rebuildReported(SourceFile& source, const QString& staging, const OwnSchema& own,
                               const QList<TableCount>& counts, const QStringList& suspects, const QString& version)
 {
-    const Rebuilt rebuilt = RebuildOwn(source, staging, own);
+    Rebuilt rebuilt = RebuildOwn(source, staging, own);
     RebuildReport report;
+    report.unplaced = PlaceLooseLeaves(source, staging, own.copies, rebuilt);
     report.lost = LostRowsOf(source, staging, counts, rebuilt, suspects, own.copies);
     if (!version.isEmpty()) {
         report.notes << WriteVersionRow(staging, version, rt::Today());
@@ -803,6 +805,7 @@ MaintenanceResult maintainInPlace(const QString& dataFile, const QStringList& cl
                 rebuildReported(source, staging, own, counts, suspects, readVersion ? QString() : version);
             report.lost = rebuilt.lost;
             report.standIns = rebuilt.standIns;
+            report.unplaced = rebuilt.unplaced;
             report.notes << rebuilt.notes;
             const QStringList problems = problemsOfNewFile(staging);
             if (!problems.isEmpty()) {
@@ -964,6 +967,7 @@ MaintenanceResult RestoreDataFile(const QString& backupFile, const QString& data
             rebuildReported(source, staging, own, counts, suspects, backup.version ? QString() : version);
         report.lost = rebuilt.lost;
         report.standIns = rebuilt.standIns;
+        report.unplaced = rebuilt.unplaced;
         report.notes << rebuilt.notes;
         backup.source.reset();
         // Nobody is logged in to the file that is about to be the data file.
