@@ -215,9 +215,28 @@ public:
         else if (column == QStringLiteral("售价"))
             it->salePrice = value;
     }
-    double loose(const LineKey& line) { return drug(line.code).toLoose(line.unit, line.quantity); }
+    // The line's quantity in the loose unit, or a refusal naming the drug when the line is in
+    // the whole unit of a drug whose pack ratio is not set.
+    double loose(const LineKey& line) { return looseOf(line.code, line.unit, line.quantity); }
+    double looseOf(const QString& code, const QString& unit, double quantity)
+    {
+        const DrugUnits& d = drug(code);
+        const std::optional<double> q = d.toLoose(unit, quantity);
+        if (!q)
+            refuseUnsetRatio(d);
+        return *q;
+    }
+    // Refuses, before anything is posted, when any of these lines needs a pack ratio nobody set.
+    void refuseUnsetRatios(const std::vector<LineKey>& lines)
+    {
+        for (const LineKey& line : lines)
+            if (const DrugUnits& d = drug(line.code); d.ratioMissingFor(line.unit))
+                refuseUnsetRatio(d);
+    }
 
 private:
+    [[noreturn]] static void refuseUnsetRatio(const DrugUnits& d) { refuse(UnsetRatioText(d.shownName())); }
+
     dao::Database& m_db;
     QHash<QString, DrugUnits> m_drugs;
 };
@@ -527,6 +546,7 @@ void writeAndPost(dao::Database& db, Document& doc, PostingAnswers& answers, Cat
         refuse(*why);
     std::vector<LineKey> keys = info.effect == StockEffect::None ? std::vector<LineKey>()
                                                                  : lineKeys(doc.lines, info.quantityColumn);
+    catalogue.refuseUnsetRatios(keys);
     for (size_t i = 0; i < keys.size(); ++i)
         if (const auto why = LooseQuantityRefusal(catalogue.loose(keys[i]), int(i + 1), info.quantityColumn))
             refuse(*why);
@@ -625,6 +645,8 @@ void takeBack(dao::Database& db, const Document& stored, PostingAnswers& answers
     const QString number = stored.number();
     const std::vector<LineKey> keys =
         info.effect == StockEffect::None ? std::vector<LineKey>() : lineKeys(stored.lines, info.quantityColumn);
+    // Before any line is taken back, and told as itself: the batch is there, only its ratio is not.
+    catalogue.refuseUnsetRatios(keys);
     for (size_t i = 0; i < keys.size(); ++i) {
         const LineKey& key = keys[i];
         const DocumentLine& line = stored.lines[qsizetype(i)];
@@ -665,10 +687,10 @@ void takeBack(dao::Database& db, const Document& stored, PostingAnswers& answers
             }
             case StockEffect::SetToCount: {
                 // The difference the count made, so that what moved since the count stays.
-                const DrugUnits& d = catalogue.drug(key.code);
                 // Each side as the save set or found it: to four decimals in the loose unit.
-                const double difference = round4(d.toLoose(key.unit, line.number(QStringLiteral("盘点前库存数"))))
-                    - round4(d.toLoose(key.unit, line.number(QStringLiteral("盘点后库存数"))));
+                const double difference =
+                    round4(catalogue.looseOf(key.code, key.unit, line.number(QStringLiteral("盘点前库存数"))))
+                    - round4(catalogue.looseOf(key.code, key.unit, line.number(QStringLiteral("盘点后库存数"))));
                 post(db, answers, key, date,
                      {PostMode::Add, room, difference, price, index, false, nullptr, LineKind::Plain, {}, {}});
                 break;

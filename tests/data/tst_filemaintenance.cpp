@@ -12,12 +12,14 @@
 #include "data/seats.h"
 #include "data/shareddata.h"
 #include "data/stockkey.h"
+#include "masterdata/catalogrules.h"
 #include "platform/dao/database.h"
 #include "platform/dao/engineerror.h"
 #include "platform/dao/sqltext.h"
 #include "platform/dao/waithook.h"
 #include "platform/os/computername.h"
 #include "support/pagecodec.h"
+#include "support/testhelpers.h"
 #include "support/testhome.h"
 
 #include <QCryptographicHash>
@@ -1754,15 +1756,25 @@ void TestFileMaintenance::referredRowsComeBackAsStandIns()
     const qint64 some = *std::min_element(lostRowids.begin(), lostRowids.end());
     if (table == QStringLiteral("药品名录")) {
         // The drug as the file still tells it: code, name and initials from the indexes, its
-        // batches' loose unit as its only unit at ratio 1; nothing else.
+        // batches' loose unit, and the one other unit its lines name as its whole unit with no
+        // pack ratio (nothing kept tells it); nothing else. The message names it.
         const QString code = db->scalar(QStringLiteral("SELECT \"编号\" FROM \"药品名录\" WHERE rowid = ?"), {some}).toString();
         const int n = code.right(3).toInt();
-        QVERIFY2(r.message.contains(QStringLiteral("表'药品名录'：编号=%1，名称=药品%2，拼音码=YP%2，整量单位=粒，散量单位=粒，整散比=1；"
+        const QString name = QStringLiteral("药品%1").arg(n, 3, 10, QLatin1Char('0'));
+        QVERIFY2(r.message.contains(QStringLiteral("表'药品名录'：编号=%1，名称=%2，拼音码=YP%3，整量单位=盒，散量单位=粒；"
                                                    "文件中已无记载：商品名、剂型、规格")
-                                        .arg(code)
+                                        .arg(code, name)
                                         .arg(n, 3, 10, QLatin1Char('0'))),
                  qPrintable(r.message));
+        const QString withoutRatio = QStringLiteral("以下%1种替代药品的整散比文件中已无记载，已留空，它们以整量单位计的单据须在"
+                                                    "药品名录中设置整散比后才能过账：")
+                                         .arg(lostRowids.size());
+        QVERIFY2(r.message.contains(withoutRatio + QStringLiteral("\n  药品")), qPrintable(r.message));
         QVERIFY(lostRowsListOf(r).contains(QStringLiteral("表'药品名录'：编号=%1，").arg(code)));
+        QVERIFY(lostRowsListOf(r).contains(withoutRatio + QStringLiteral("\n")));
+        QVERIFY(lostRowsListOf(r).contains(QStringLiteral("\n%1（编号%2，整量单位盒，散量单位粒）\n").arg(name, code)));
+        QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM \"药品名录\" WHERE \"整散比\" IS NULL")).toInt(),
+                 int(lostRowids.size()));
         QVERIFY2(n >= 150, "a drug no sale took from: its batch holds 100 粒");
         // One 粒 sold of it moves its batch by one and the customer by the price.
         const double customer = customerAmount();
@@ -1782,6 +1794,55 @@ void TestFileMaintenance::referredRowsComeBackAsStandIns()
         QVERIFY2(sold.stored, qPrintable(sold.alerts.join(QLatin1Char('|'))));
         QCOMPARE(stock(code), 99.0);
         QCOMPARE(customerAmount(), customer + 3.0);
+
+        // Another of them: the void of its stock-in of 10 盒 (100 粒) waits for the ratio,
+        // storing nothing, then takes back all 100 once 整散比 10 is set in the catalogue.
+        const QString other =
+            db->scalar(QStringLiteral("SELECT \"编号\" FROM \"药品名录\" WHERE rowid = ?"), {some + 1}).toString();
+        const QString otherName = QStringLiteral("药品%1").arg(other.right(3));
+        const QString receipt =
+            db->scalar(QStringLiteral("SELECT \"单号\" FROM \"入库药品\" WHERE \"编号\" = ?"), {other}).toString();
+        QCOMPARE(stock(other), 100.0);
+        db.reset();
+        test::openSharedDatabase(dataFile);
+        const auto release = qScopeGuard([] { data::Shared().release(); });
+        Database& shared = *data::Shared().MainDatabase;
+        Recorder recorder;
+        data::Reporter* const reporter = data::GetReporter();
+        data::SetReporter(&recorder);
+        const auto restoreReporter = qScopeGuard([&] { data::SetReporter(reporter); });
+        data::Shared().DrugCatalogRs = shared.openRecordset(QStringLiteral("药品名录"), dao::RecordsetType::Table);
+        const auto voidReceipt = [&] {
+            return data::VoidDocument(shared, data::DocumentKind::StockIn, receipt,
+                                      data::StoredDocumentVersion(shared, data::DocumentKind::StockIn, receipt));
+        };
+        const QByteArray before = digest(dataFile);
+        const data::StoreOutcome waits = voidReceipt();
+        QVERIFY(!waits.stored);
+        QCOMPARE(waits.alerts, QStringList{QStringLiteral("药品'%1'的整散比未设置，请先在药品名录中设置").arg(otherName)});
+        QCOMPARE(digest(dataFile), before);
+
+        // As the catalogue window stores the ratio typed into the empty box, the clerk having
+        // said Yes to its question.
+        masterdata::DrugEdit edit;
+        edit.oldCode = other;
+        edit.columns = {{QStringLiteral("整散比"), 10.0}};
+        edit.convertRatio = true;
+        edit.atEdit.table = QStringLiteral("药品名录");
+        shared.forEachRow(QStringLiteral("SELECT rowid, * FROM \"药品名录\" WHERE \"编号\" = ?"), {other},
+                          [&](const QVariantList& row) {
+                              edit.atEdit.rowid = row.value(0).toLongLong();
+                              const QList<dao::FieldInfo> columns = shared.columns(QStringLiteral("药品名录"));
+                              for (qsizetype i = 0; i < columns.size(); ++i)
+                                  edit.atEdit.stored.insert(columns.at(i).name, row.value(i + 1));
+                              return false;
+                          });
+        const masterdata::DrugEditResult set = masterdata::SaveDrugEdit(shared, edit);
+        QCOMPARE(set.convertedRows, 1);
+        QCOMPARE(shared.scalar(QStringLiteral("SELECT sum(\"数量\") FROM \"FCKC\" WHERE \"编号\" = ?"), {other}).toDouble(), 100.0);
+        const data::StoreOutcome voided = voidReceipt();
+        QVERIFY2(voided.stored, qPrintable(voided.alerts.join(QLatin1Char('|'))));
+        QCOMPARE(shared.scalar(QStringLiteral("SELECT sum(\"数量\") FROM \"FCKC\" WHERE \"编号\" = ?"), {other}).toDouble(), 0.0);
         return;
     }
     // The document as its indexes and lines tell it: number, day, room, totals; no partner, so

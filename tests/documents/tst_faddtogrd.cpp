@@ -436,6 +436,22 @@ private slots:
         m_picker->grab().save(qz::test::shotPath(QStringLiteral("pickers/fAddToGrd.png")));
     }
 
+    // A drug whose 整散比 is empty (a drug a repair stood in for) has no figure in its whole
+    // unit: the picker shows its stock in the loose unit, and no ratio.
+    void stockOfADrugWithoutPackRatio()
+    {
+        const QString code = QStringLiteral("10010502");
+        m_file->db().execute(QStringLiteral("UPDATE \"药品名录\" SET \"整散比\" = NULL WHERE \"编号\" = ?"), {code});
+        const auto restore = qScopeGuard([&] {
+            m_file->db().execute(QStringLiteral("UPDATE \"药品名录\" SET \"整散比\" = 10 WHERE \"编号\" = ?"), {code});
+        });
+        openFor(QStringLiteral("药品请领"));
+        search(QStringLiteral("amxljn"));
+        QCOMPARE(m_picker->cboDanWei->currentText(), QStringLiteral("盒"));
+        QCOMPARE(m_picker->lblKc->text(), QStringLiteral("25粒(库房:01)"));
+        QCOMPARE(m_picker->lblZhenSanBi->text(), QString());
+    }
+
     // Another document window activated: the next activation takes its room and grid.
     void followsActiveWindow()
     {
