@@ -2,6 +2,7 @@
 
 #include "data/chainnames.h"
 #include "data/passwords.h"
+#include "data/looseleaves.h"
 #include "data/lostrows.h"
 #include "data/readround.h"
 #include "data/standins.h"
@@ -656,8 +657,9 @@ std::optional<QString> versionOf(SourceFile& source)
 RebuildReport rebuildReported(SourceFile& source, const QString& staging, const OwnSchema& own,
                               const QList<TableCount>& counts, const QStringList& suspects, const QString& version)
 {
-    const Rebuilt rebuilt = RebuildOwn(source, staging, own);
+    Rebuilt rebuilt = RebuildOwn(source, staging, own);
     RebuildReport report;
+    report.unplaced = PlaceLooseLeaves(source, staging, own.copies, rebuilt);
     report.lost = LostRowsOf(source, staging, counts, rebuilt, suspects, own.copies);
     if (!version.isEmpty()) {
         report.notes << WriteVersionRow(staging, version, rt::Today());
@@ -836,6 +838,7 @@ MaintenanceResult maintainInPlace(const QString& dataFile, const QStringList& cl
                 rebuildReported(source, staging, own, counts, suspects, readVersion ? QString() : version);
             report.lost = rebuilt.lost;
             report.standIns = rebuilt.standIns;
+            report.unplaced = rebuilt.unplaced;
             report.notes << rebuilt.notes;
             report.writtenAnew = rebuilt.writtenAnew;
             const QStringList problems = problemsOfNewFile(staging);
@@ -1042,6 +1045,7 @@ MaintenanceResult restoreInPlace(const QString& backupFile, const QString& dataF
             rebuildReported(source, staging, own, counts, suspects, backup.version ? QString() : version);
         report.lost = rebuilt.lost;
         report.standIns = rebuilt.standIns;
+        report.unplaced = rebuilt.unplaced;
         report.notes << rebuilt.notes;
         report.writtenAnew = rebuilt.writtenAnew;
         backup.source.reset();

@@ -26,11 +26,12 @@
 //    Definitions replaced and tables or indexes added are said in `notice`.
 // 5. A rebuild counts each table's rows through the table and through every entry of each of
 //    its indexes, and reads round pages it cannot read, however many and wherever they lie:
-//    every row on a page that reads and that the table's inner pages still lead to comes back
-//    (the file's pages, read by the program itself, tell which do; the rows below an inner page
-//    that does not read are lost with it), a file cut short is read as far as it goes. When the new file holds fewer
-//    rows than an index, the rows found only in the indexes are named (never written back: an
-//    index holds part of a row); a table without an index that the engine's check finds at
+//    every row on a page that reads comes back (the file's pages, read by the program itself,
+//    tell which do), also on a leaf an inner page that does not read kept from the engine: such
+//    a leaf is placed only whole and only where it is proven to belong (PlaceLooseLeaves), else
+//    its rows are listed as found; a file cut short is read as far as it goes. When the new file
+//    holds fewer rows than an index, the rows found only in the indexes are named (never written
+//    back: an index holds part of a row); a table without an index that the engine's check finds at
 //    fault is named as possibly short. A lost row that kept rows refer to comes back as a
 //    stand-in built only from what the file still tells, named with every column it did not
 //    tell; a lost version row and a lost operator "admin" are written anew, and said. Then the

@@ -70,6 +70,33 @@ QString standInText(const StandIn& s)
     return text;
 }
 
+// The stand-in drugs left without a pack ratio (two units, 整散比 untold), as the message names
+// them: "名称（编号…，整量单位盒，散量单位粒）".
+QStringList drugsWithoutRatio(const RebuildReport& report)
+{
+    QStringList out;
+    for (const StandIn& s : report.standIns) {
+        if (s.table != QStringLiteral("药品名录") || !s.untold.contains(QStringLiteral("整散比")))
+            continue;
+        QHash<QString, QString> told;
+        for (const auto& [column, value] : s.values)
+            told.insert(column, cellText(value));
+        const QString whole = told.value(QStringLiteral("整量单位")), loose = told.value(QStringLiteral("散量单位"));
+        if (whole.isEmpty() || whole == loose)
+            continue;
+        const QString code = told.value(QStringLiteral("编号"));
+        const QString name = told.value(QStringLiteral("名称"));
+        out << QStringLiteral("%1（编号%2，整量单位%3，散量单位%4）").arg(name.isEmpty() ? code : name, code, whole, loose);
+    }
+    return out;
+}
+
+QString ratioHeading(int drugs)
+{
+    return QStringLiteral("以下%1种替代药品的整散比文件中已无记载，已留空，它们以整量单位计的单据须在药品名录中设置整散比后才能过账")
+        .arg(drugs);
+}
+
 // The lost rows of each table a stand-in took the place of.
 QHash<QString, QSet<qint64>> stoodIn(const RebuildReport& report)
 {
@@ -317,6 +344,9 @@ bool WriteLostRowsList(const QString& path, const RebuildReport& report)
         for (const StandIn& s : report.standIns)
             f.write((standInText(s) + QLatin1Char('\n')).toUtf8());
     }
+    if (const QStringList drugs = drugsWithoutRatio(report); !drugs.isEmpty())
+        f.write((ratioHeading(int(drugs.size())) + QStringLiteral("：\n") + drugs.join(QLatin1Char('\n')) + QLatin1Char('\n'))
+                    .toUtf8());
     if (!report.unplaced.isEmpty()) {
         f.write((unplacedHeading(report) + QStringLiteral("：\n")).toUtf8());
         for (const UnplacedRow& row : report.unplaced)
@@ -357,6 +387,11 @@ QStringList LostRowsLines(const RebuildReport& report, const QString& list)
             lines << QStringLiteral("  ") + standInText(s);
         if (report.standIns.size() > LostRowsShown)
             lines << QStringLiteral("  ……");
+    }
+    if (const QStringList drugs = drugsWithoutRatio(report); !drugs.isEmpty()) {
+        lines << ratioHeading(int(drugs.size())) + QStringLiteral("：");
+        lines << QStringLiteral("  ") + drugs.mid(0, LostRowsShown).join(QStringLiteral("、"))
+                     + (drugs.size() > LostRowsShown ? QStringLiteral("……") : QString());
     }
     if (!report.unplaced.isEmpty()) {
         lines << unplacedHeading(report) + QStringLiteral("，请按原始单据核对：");

@@ -14,6 +14,7 @@
 #include "platform/os/computername.h"
 #include "platform/runtime/overflowerror.h"
 #include "platform/ui/messageboxscript.h"
+#include "support/pagecodec.h"
 #include "support/standinframe.h"
 #include "support/testhelpers.h"
 #include "support/testhome.h"
@@ -343,13 +344,20 @@ void TestSBeiFen::damagedBackupAsksFirst()
     const QString backup = m_bak + QStringLiteral("/qzBackUp.dat");
     addUnits(m_dataFile, 0, 300);
     QVERIFY(data::BackupDataFile(m_dataFile, backup).ok);
+    int lost = 0;
     {
+        // A leaf of the units: its rows are lost (the table's first page would lose none, its
+        // leaves read).
         const qint64 root = dao::Database::open(backup, data::MainPassword())
                                 ->scalar(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = '计量单位'"))
                                 .toLongLong();
+        const test::PageCodec codec(backup, data::MainPassword(), dao::Database::DataPageSize);
+        const qint64 leaf = codec.tableLeaves(root).at(1);
+        lost = codec.cellCount(leaf);
+        QVERIFY(lost > 10);
         QFile f(backup);
         QVERIFY(f.open(QIODevice::ReadWrite));
-        QVERIFY(f.seek((root - 1) * dao::Database::DataPageSize + dao::Database::DataPageSize / 2));
+        QVERIFY(f.seek((leaf - 1) * dao::Database::DataPageSize + dao::Database::DataPageSize / 2));
         f.write(QByteArray(8, '\x5a'));
     }
     QCOMPARE(data::OpenDataFile(), data::OpenResult::Opened);
@@ -364,8 +372,8 @@ void TestSBeiFen::damagedBackupAsksFirst()
     QTest::mouseClick(w->CmdAdd, Qt::LeftButton);
     QCOMPARE(script.shown().size(), 3);
     const auto& asked = script.shown().at(1);
-    QVERIFY2(asked.text.startsWith(QStringLiteral("备份数据'") + backup + QStringLiteral("'已损坏，以下数据不能读出：\n"
-                                                                                      "表'计量单位'少了300行")),
+    QVERIFY2(asked.text.startsWith(QStringLiteral("备份数据'") + backup
+                                   + QStringLiteral("'已损坏，以下数据不能读出：\n表'计量单位'少了%1行").arg(lost)),
              qPrintable(asked.text));
     QVERIFY(asked.text.endsWith(QStringLiteral("按'否'不恢复，数据文件不变。")));
     QCOMPARE(asked.defaultAnswer, ui::Answer::No);
