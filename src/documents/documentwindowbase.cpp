@@ -495,6 +495,12 @@ LineGridLayout DeclaredGridLayout(const DocumentKindUi& ui, const QList<LineFiel
             continue;
         if (f.kind == FieldKind::Expiry)
             s.dateColumns << f.col;
+        // What tells lines and batches apart and what they count and cost is read whole; names
+        // and other texts keep the widths they were laid out with.
+        const bool figure = f.kind == FieldKind::Number || f.kind == FieldKind::Quantity || f.kind == FieldKind::Amount
+                            || f.kind == FieldKind::Expiry;
+        if (f.col > 0 && (figure || f.role == LineRole::Code || f.role == LineRole::Batch) && !s.wholeColumns.contains(f.col))
+            s.wholeColumns << f.col;
         if (IsPriceField(f))
             s.priceColumns.insert(f.col, FixedDecimals(f.format));
         if (const LineAmount* a = product(&f)) {

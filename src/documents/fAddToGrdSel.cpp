@@ -36,6 +36,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTreeWidget>
 
 namespace qz::documents {
@@ -44,6 +46,9 @@ namespace {
 
 const QString System = QStringLiteral("System");
 const int DefaultWidths[] = {1200, 1600, 1600, 1000, 800, 1200, 1400, 1200, 1100, 1200, 1300, 1000, 1450};
+// What tells one batch from another and what each holds and costs: 编号, 数量, 批号, 进货日期,
+// 效期, 进价, 售价, 售价2, 零售价.
+const int WholeColumns[] = {0, 3, 5, 6, 7, 8, 9, 10, 11};
 
 QString AppName()
 {
@@ -133,6 +138,8 @@ fAddToGrdSel::fAddToGrdSel(QWidget* owner)
     Lvw->setRootIsDecorated(false);
     Lvw->setAllColumnsShowFocus(true);
     Lvw->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Every width in the list is the program's or the clerk's: none follows the list's own size.
+    Lvw->header()->setStretchLastSection(false);
     Lvw->setGeometry(ui::TwipsRect(this, 120, 360, 14640, 3330));
     lblTip = new QLabel(this);
     lblTip->setObjectName(QStringLiteral("lblTip"));
@@ -190,6 +197,7 @@ fAddToGrdSel::fAddToGrdSel(QWidget* owner)
             const QSize fits(std::min(full.width(), int(800.0 * (area.width() - frame.width()) / std::max(1, width()))),
                              std::min(full.height(), int(600.0 * (area.height() - frame.height()) / std::max(1, height()))));
             widgets::ScaleFormControls(this, fits);
+            m_fontRatio = widgets::FontScaleRatio(fits);
             move(std::clamp(x(), area.left(), std::max(area.left(), area.right() - width() - frame.width())),
                  std::clamp(y(), area.top(), std::max(area.top(), area.bottom() - height() - frame.height())));
         }
@@ -198,6 +206,10 @@ fAddToGrdSel::fAddToGrdSel(QWidget* owner)
     }
     for (QWidget* w : std::initializer_list<QWidget*>{Lvw, txtKC, cmdOk, cmdCancel})
         w->installEventFilter(this);
+    connect(Lvw->header(), &QHeaderView::sectionResized, this, [this](int column) {
+        if (!m_settingWidths)
+            m_byHand.insert(column);
+    });
 }
 
 fAddToGrdSel::~fAddToGrdSel()
@@ -224,6 +236,8 @@ QString fAddToGrdSel::sub(int column) const
 
 void fAddToGrdSel::doWidth()
 {
+    m_settingWidths = true;
+    m_byHand.clear();
     // The row's key is the list's own, not a column to show.
     if (Lvw->columnCount() > BatchKeyField)
         Lvw->setColumnHidden(BatchKeyField, true);
@@ -231,18 +245,52 @@ void fAddToGrdSel::doWidth()
         const double tpp = ui::TwipsPerPixel(this);
         const double first = BoxValue(settings::GetSetting(AppName(), WidthSection(), QStringLiteral("Col1"), QStringLiteral("1001")));
         if (first == 1001) {
+            // The design's widths were for the design's font: they grow as the font grew.
             for (int n = 1; n <= 13 && n <= Lvw->columnCount(); ++n)
-                Lvw->setColumnWidth(n - 1, ui::TwipsToPixels(DefaultWidths[n - 1], tpp));
-            return;
-        }
-        for (int n = 1; n <= shownColumns(); ++n) {
-            const double twips = BoxValue(settings::GetSetting(AppName(), WidthSection(), QStringLiteral("Col") + QString::number(n),
-                                                               QStringLiteral("1000")));
-            Lvw->setColumnWidth(n - 1, ui::TwipsToPixels(twips, tpp));
+                Lvw->setColumnWidth(n - 1, ui::TwipsToPixels(DefaultWidths[n - 1] * double(m_fontRatio), tpp));
+        } else {
+            for (int n = 1; n <= shownColumns(); ++n) {
+                const QString key = QStringLiteral("Col") + QString::number(n);
+                const QString stored = settings::GetSetting(AppName(), WidthSection(), key, QStringLiteral("1000"));
+                Lvw->setColumnWidth(n - 1, ui::TwipsToPixels(BoxValue(stored), tpp));
+                if (settings::GetSetting(AppName(), WidthSection(), widgets::ClerkWidthKey(n), QString()) == stored)
+                    m_byHand.insert(n - 1);
+            }
         }
     } catch (...) {
         // Widths are a preference: the list keeps the widths it has.
     }
+    m_settingWidths = false;
+    fitColumns();
+}
+
+void fAddToGrdSel::fitColumns()
+{
+    // A chosen row is drawn bold: each text is measured so, in the list's own font, with the
+    // margins the list's items are drawn with.
+    QFont bold = Lvw->font();
+    bold.setBold(true);
+    QStyleOptionViewItem option;
+    option.initFrom(Lvw->viewport());
+    option.font = bold;
+    option.fontMetrics = QFontMetrics(bold);
+    option.features = QStyleOptionViewItem::HasDisplay;
+    option.textElideMode = Lvw->textElideMode();
+    m_settingWidths = true;
+    for (int c : WholeColumns) {
+        if (c >= Lvw->columnCount() || m_byHand.contains(c) || Lvw->isColumnHidden(c) || Lvw->columnWidth(c) <= 0)
+            continue;
+        int needed = Lvw->header()->sectionSizeHint(c);
+        for (int i = 0; i < Lvw->topLevelItemCount(); ++i) {
+            option.text = Lvw->topLevelItem(i)->text(c);
+            if (option.text.isEmpty())
+                continue;
+            needed = std::max(needed, Lvw->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), Lvw).width());
+        }
+        if (needed > Lvw->columnWidth(c))
+            Lvw->setColumnWidth(c, needed);
+    }
+    m_settingWidths = false;
 }
 
 void fAddToGrdSel::storeSettings()
@@ -254,9 +302,14 @@ void fAddToGrdSel::storeSettings()
         const double tpp = ui::TwipsPerPixel(this);
         settings::SaveSetting(AppName(), System, QStringLiteral("KcWindowTop"), QString::number(ui::PixelsToTwips(y(), tpp)));
         settings::SaveSetting(AppName(), System, QStringLiteral("KcWindowLeft"), QString::number(ui::PixelsToTwips(x(), tpp)));
-        for (int n = 1; n <= shownColumns(); ++n)
-            settings::SaveSetting(AppName(), WidthSection(), QStringLiteral("Col") + QString::number(n),
-                                  QString::number(ui::PixelsToTwips(Lvw->columnWidth(n - 1), tpp)));
+        for (int n = 1; n <= shownColumns(); ++n) {
+            const QString width = QString::number(ui::PixelsToTwips(Lvw->columnWidth(n - 1), tpp));
+            settings::SaveSetting(AppName(), WidthSection(), QStringLiteral("Col") + QString::number(n), width);
+            if (m_byHand.contains(n - 1))
+                settings::SaveSetting(AppName(), WidthSection(), widgets::ClerkWidthKey(n), width);
+            else
+                settings::DeleteSetting(AppName(), WidthSection(), widgets::ClerkWidthKey(n));
+        }
     } catch (...) {
         // A lost preference is not worth a message on the way out.
     }
@@ -360,7 +413,9 @@ void fAddToGrdSel::rowChosen(QTreeWidgetItem* item)
         return;
     auto paint = [this](QTreeWidgetItem* it, bool on) {
         for (int c = 0; c < Lvw->columnCount(); ++c) {
-            QFont f = it->font(c);
+            // The list's own font, as scaled to the screen: an item's font left unset reads as
+            // the program's default size.
+            QFont f = Lvw->font();
             f.setBold(on);
             it->setFont(c, f);
             it->setForeground(c, on ? QBrush(Qt::blue) : Lvw->palette().text());

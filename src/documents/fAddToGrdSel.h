@@ -14,6 +14,7 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <QSet>
 
 class QAbstractButton;
 class QCheckBox;
@@ -73,7 +74,10 @@ public:
     // show 0.51333333) show it with as many more decimals as tell them apart. Called once the
     // list is filled.
     void ShowPricesApart();
-    // Restores the batch list's column widths.
+    // Restores the batch list's column widths: the clerk's as stored, or the design's grown by
+    // the ratio the chooser's font grew by; then every column that tells batches apart (code,
+    // quantity, batch number, dates, prices) grows to hold its heading and its widest text, as
+    // a chosen row draws it, unless the clerk set its width.
     void doWidth();
 
     QTreeWidget* Lvw = nullptr;
@@ -105,9 +109,13 @@ private:
     QString sub(int column) const;
     int shownColumns() const;
     void storeSettings();
+    void fitColumns();
 
     QTreeWidgetItem* m_highlighted = nullptr;
     bool m_stored = false;
+    float m_fontRatio = 1; // what ScaleFormControls grew the fonts by
+    QSet<int> m_byHand;    // the list's columns whose width the clerk set
+    bool m_settingWidths = false;
 };
 
 } // namespace qz::documents

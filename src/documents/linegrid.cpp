@@ -21,6 +21,7 @@
 #include <QStyle>
 #include <QFontMetrics>
 #include <QFocusEvent>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -119,6 +120,8 @@ LineGrid::LineGrid(QWidget* window, ui::FlexGrid* grid, LineGridLayout layout, L
     m_grid->setTag(m_layout.tag);
     for (auto p = m_layout.priceColumns.cbegin(); p != m_layout.priceColumns.cend(); ++p)
         m_grid->setPriceColumn(p.key(), p.value());
+    for (int col : m_layout.wholeColumns)
+        m_grid->setWholeColumn(col, true);
 
     connect(m_code, &QLineEdit::textChanged, this, [this](const QString& t) {
         if (!m_placing)
@@ -151,6 +154,8 @@ LineGrid::LineGrid(QWidget* window, ui::FlexGrid* grid, LineGridLayout layout, L
     auto hideOnScroll = [this] { CltVisible(false, true); };
     connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this, hideOnScroll);
     connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this, hideOnScroll);
+    // A column grows while its cell is typed in (a price of hundreds): the editor grows with it.
+    connect(view->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { followCell(); });
 }
 
 LineGrid::~LineGrid() = default;
@@ -405,6 +410,22 @@ void LineGrid::placeTextEditor(QLineEdit* editor)
     editor->setFocus(Qt::OtherFocusReason);
     m_editorRow = m_grid->row();
     m_editorCol = m_grid->col();
+}
+
+void LineGrid::followCell()
+{
+    QWidget* editor = visibleEditor();
+    if (!editor)
+        return;
+    const QRect cell = m_grid->cellRect(m_editorRow, m_editorCol);
+    if (cell.isEmpty())
+        return;
+    const QPoint at = m_grid->mapTo(m_window, cell.topLeft());
+    if (editor == m_unit) {
+        m_unit->setGeometry(at.x(), at.y(), cell.width(), m_unit->height());
+        return;
+    }
+    editor->setGeometry(at.x(), editor->y(), cell.width(), editor->height());
 }
 
 void LineGrid::placeUnitCombo()

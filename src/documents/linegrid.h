@@ -72,6 +72,9 @@ struct LineGridLayout {
     // and the editor over them show a price as a clerk reads it, the exact one behind it.
     QHash<int, int> priceColumns;
     QList<int> dateColumns; // the columns of dates (效期), each a whole date wide at least
+    // The columns a clerk reads whole (codes, batch numbers, quantities, prices, amounts, dates):
+    // each grows to its heading and the widest text it shows unless the clerk set its width.
+    QList<int> wholeColumns;
     // The totals: over rows in use, the sums of quantity × cost and quantity × sale, each line's
     // rounded to the cent; margin = sale − cost. With marginOfDifference the columns are a count's
     // (quantity the price, cost the before-count, sale the count) and the totals are its own
@@ -175,6 +178,8 @@ protected:
 private:
     // The drug code column wide enough for a whole code, whatever the format's padding gave.
     void fitCodeColumn();
+    // The shown editor laid over its cell again, after the cell's column changed its width.
+    void followCell();
     void placeTextEditor(QLineEdit* editor);
     void placeUnitCombo();
     void hideAllBut(QWidget* keep);

@@ -144,6 +144,14 @@ bool isMaximized(QWidget* frame)
 
 } // namespace
 
+float FontScaleRatio(QSize screenPixels)
+{
+    // Text grows with the lesser of the two: on a screen wider than 4:3 (1280 × 800) the boxes
+    // grow 1.33 times in height while the width grows 1.6 times, and a font grown by the width
+    // would outgrow every caption and box it stands in. On a 4:3 screen both ratios are one.
+    return std::min(float(screenPixels.width()) / float(BaseScreenWidth), float(screenPixels.height()) / float(BaseScreenHeight));
+}
+
 void ScaleFormControls(QWidget* window)
 {
     if (window)
@@ -156,10 +164,7 @@ void ScaleFormControls(QWidget* window, QSize screenPixels)
         return;
     const float heightRatio = float(screenPixels.height()) / float(BaseScreenHeight);
     const float widthRatio = float(screenPixels.width()) / float(BaseScreenWidth);
-    // Text grows with the lesser of the two: on a screen wider than 4:3 (1280 × 800) the boxes
-    // grow 1.33 times in height while the width grows 1.6 times, and a font grown by the width
-    // would outgrow every caption and box it stands in. On a 4:3 screen both ratios are one.
-    const float fontRatio = std::min(widthRatio, heightRatio);
+    const float fontRatio = FontScaleRatio(screenPixels);
 
     QWidget* frame = frameOf(window);
     if (!isMaximized(frame)) {
@@ -269,8 +274,14 @@ int storedWidth(const QString& text)
 void SaveGridColWidths(ui::FlexGrid& grid)
 {
     const QString appName = session().SettingsAppName;
-    for (int n = 0; n < grid.cols(); ++n)
-        settings::SaveSetting(appName, grid.tag(), colKey(n), QString::number(grid.colWidth(n)));
+    for (int n = 0; n < grid.cols(); ++n) {
+        const QString width = QString::number(grid.colWidth(n));
+        settings::SaveSetting(appName, grid.tag(), colKey(n), width);
+        if (grid.isClerkColWidth(n))
+            settings::SaveSetting(appName, grid.tag(), ClerkWidthKey(n), width);
+        else
+            settings::DeleteSetting(appName, grid.tag(), ClerkWidthKey(n));
+    }
 }
 
 void LoadGridColWidths(ui::FlexGrid& grid)
@@ -278,12 +289,22 @@ void LoadGridColWidths(ui::FlexGrid& grid)
     const QString appName = session().SettingsAppName;
     for (int n = 0; n < grid.cols(); ++n) {
         const QString text = settings::GetSetting(appName, grid.tag(), colKey(n), QString::number(grid.colWidth(n)));
-        grid.setColWidth(n, storedWidth(text));
+        // The clerk's own width only while the width stored beside it is still that one: a
+        // program that knows no clerk's widths may have stored another since.
+        if (settings::GetSetting(appName, grid.tag(), ClerkWidthKey(n), QString()) == text)
+            grid.setClerkColWidth(n, storedWidth(text));
+        else
+            grid.setColWidth(n, storedWidth(text));
         if (n > 0)
             alignColumnLeft(grid, n);
         if (grid.colWidth(n) < 50)
             grid.setColWidth(n, 0);
     }
+}
+
+QString ClerkWidthKey(int col)
+{
+    return QStringLiteral("HandCol") + QString::number(col);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -53,9 +53,19 @@ void SetupDataForm(QWidget* window, QSize screenPixels);
 // the session, section = the grid's tag, key "Col0", "Col1", ... Loading gives every column
 // its stored width (a column with nothing stored keeps its width), hides a column narrower
 // than 50 twips (a stored text that is not a number counts as 0) and left-aligns, vertically
-// centred, every column but the first. A failure of the settings store goes to the caller.
+// centred, every column but the first. A width the clerk set by hand is kept beside it under
+// ClerkWidthKey and comes back as the clerk's (FlexGrid::setClerkColWidth); any other stored
+// width is one a column that reads whole still grows from. A failure of the settings store goes
+// to the caller.
 void SaveGridColWidths(ui::FlexGrid& grid);
 void LoadGridColWidths(ui::FlexGrid& grid);
+// The key that marks column col's stored width as set by the clerk ("HandCol" & col): it holds
+// the same width as "Col" & col while that width is the clerk's.
+QString ClerkWidthKey(int col);
+
+// The ratio ScaleFormControls grows fonts by on a screen of screenPixels (1 on the 800 × 600
+// design screen): the lesser of the width and height ratios.
+float FontScaleRatio(QSize screenPixels);
 
 // The list the shared list menu acts on: the list viewer and the data tree view set it to
 // their list when they become active. Null when none is set or that list is gone.

@@ -31,6 +31,7 @@
 #include "platform/ui/fieldnotice.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/messageboxscript.h"
+#include "platform/ui/twips.h"
 #include "printing/tblprint.h"
 #include "shell/core/optionglobals.h"
 #include "support/otherseatwait.h"
@@ -44,6 +45,7 @@
 #include <QScopeGuard>
 #include <QDateEdit>
 #include <QDir>
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
@@ -943,9 +945,10 @@ private slots:
             QVERIFY(m_w->grab().save(qz::test::shotPath(QStringLiteral("sales-default-widths.png"))));
         if (layout.dateColumns.isEmpty())
             return;
-        // A narrower width the clerk left the date column at comes back so.
+        // A narrower width the clerk dragged the date column to comes back so.
         const int date = layout.dateColumns.first();
-        g.setColWidth(date, 600);
+        g.view()->horizontalHeader()->resizeSection(date - 1, ui::TwipsToPixels(600, ui::TwipsPerPixel(&g)));
+        QCOMPARE(g.colWidth(date), 600);
         m_w->lineGrid().SaveGridColWidths();
         m_w->bEdit() = false;
         m_w.reset();

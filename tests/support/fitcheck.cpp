@@ -21,7 +21,9 @@
 #include <QPainter>
 #include <QStyleOptionFrame>
 #include <QStyleOptionViewItem>
+#include <QHeaderView>
 #include <QTableWidget>
+#include <QTransform>
 #include <QTextDocument>
 
 namespace qz::test {
@@ -201,12 +203,28 @@ namespace {
 class TextCatcher : public QPaintEngine {
 public:
     QStringList texts;
+    QList<QRectF> places; // where each text was drawn, its width and height, in the device's coordinates
     bool begin(QPaintDevice*) override { return true; }
     bool end() override { return true; }
-    void updateState(const QPaintEngineState&) override {}
+    void updateState(const QPaintEngineState& state) override
+    {
+        if (state.state() & QPaintEngine::DirtyTransform)
+            m_transform = state.transform();
+    }
     void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
-    void drawTextItem(const QPointF&, const QTextItem& item) override { texts << item.text(); }
+    // Shapes are no text: a header's and a window's backgrounds and frames draw nothing here.
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+    void drawPolygon(const QPoint*, int, PolygonDrawMode) override {}
+    void drawPath(const QPainterPath&) override {}
+    void drawTextItem(const QPointF& p, const QTextItem& item) override
+    {
+        texts << item.text();
+        places << m_transform.mapRect(QRectF(p.x(), p.y() - item.ascent(), item.width(), item.ascent() + item.descent()));
+    }
     Type type() const override { return QPaintEngine::User; }
+
+private:
+    QTransform m_transform;
 };
 
 class TextCatchingDevice : public QPaintDevice {
@@ -217,6 +235,7 @@ public:
     }
     QPaintEngine* paintEngine() const override { return &m_engine; }
     QStringList texts() const { return m_engine.texts; }
+    QList<QRectF> places() const { return m_engine.places; }
 
 protected:
     int metric(PaintDeviceMetric m) const override
@@ -242,24 +261,55 @@ private:
 
 } // namespace
 
+QString drawnItemText(const QAbstractItemView& view, const QModelIndex& index)
+{
+    QStyleOptionViewItem option;
+    option.initFrom(view.viewport());
+    option.widget = &view;
+    option.font = view.font();
+    option.fontMetrics = QFontMetrics(view.font());
+    option.rect = view.visualRect(index);
+    option.textElideMode = view.textElideMode();
+    option.showDecorationSelected = true;
+    TextCatchingDevice device(view.viewport()->size());
+    {
+        QPainter painter(&device);
+        view.itemDelegateForIndex(index)->paint(&painter, option, index);
+    }
+    return device.texts().join(QString());
+}
+
 QString drawnCellText(const ui::FlexGrid& grid, int row, int col)
 {
     const QTableWidget* view = grid.view();
-    const QModelIndex index = view->model()->index(row - 1, col - 1);
-    QStyleOptionViewItem option;
-    option.initFrom(view->viewport());
-    option.widget = view;
-    option.font = view->font();
-    option.fontMetrics = QFontMetrics(view->font());
-    option.rect = view->visualRect(index);
-    option.textElideMode = view->textElideMode();
-    option.showDecorationSelected = true;
-    TextCatchingDevice device(view->viewport()->size());
-    {
-        QPainter painter(&device);
-        view->itemDelegateForIndex(index)->paint(&painter, option, index);
+    return drawnItemText(*view, view->model()->index(row - 1, col - 1));
+}
+
+QString headingCut(QAbstractItemView& view, QHeaderView& header, int section)
+{
+    if (view.model()->rowCount() > 0)
+        view.scrollTo(view.model()->index(0, section));
+    // The section alone, as the header paints it: the pieces of its text (a run of one script
+    // each) must spell the heading and lie within the section, where nothing clips them.
+    const QRect rect(header.viewport()->x() + header.sectionViewportPosition(section), header.viewport()->y(),
+                     header.sectionSize(section), header.viewport()->height());
+    TextCatchingDevice device(header.size());
+    header.render(&device, QPoint(), QRegion(rect));
+    const QString heading = view.model()->headerData(section, Qt::Horizontal).toString();
+    const QString drawn = device.texts().join(QString());
+    if (drawn != heading)
+        return QStringLiteral("heading \"%1\" draws \"%2\"").arg(heading, drawn);
+    for (int i = 0; i < device.texts().size(); ++i) {
+        const QRectF at = device.places().at(i).translated(rect.topLeft());
+        if (!device.texts().at(i).trimmed().isEmpty() && (at.left() < rect.left() || at.right() > rect.right() + 1))
+            return QStringLiteral("heading \"%1\" runs from %2 to %3 in a section from %4 to %5")
+                .arg(heading)
+                .arg(at.left())
+                .arg(at.right())
+                .arg(rect.left())
+                .arg(rect.right() + 1);
     }
-    return device.texts().join(QString());
+    return {};
 }
 
 QString cellCut(const ui::FlexGrid& grid, int row, int col)

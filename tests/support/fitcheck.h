@@ -7,6 +7,9 @@
 #include <QString>
 #include <QStringList>
 
+class QAbstractItemView;
+class QHeaderView;
+class QModelIndex;
 class QWidget;
 
 namespace qz::ui { class FlexGrid; }
@@ -30,6 +33,13 @@ QString textCut(const QWidget* control);
 QString cellCut(const ui::FlexGrid& grid, int row, int col);
 // The text a line cell draws, as its view's delegate paints it.
 QString drawnCellText(const ui::FlexGrid& grid, int row, int col);
+// The text an item of a list or table draws, as the view's delegate paints it in the item's own
+// font within its column (a cut text ends in "…").
+QString drawnItemText(const QAbstractItemView& view, const QModelIndex& index);
+// Why a heading of a view's header is not drawn whole, the view scrolled to show it: the header
+// paints another text (a cut one ends in "…"), or some of it beyond the section, where it is
+// clipped; empty when it is whole.
+QString headingCut(QAbstractItemView& view, QHeaderView& header, int section);
 
 // Both of the above and, for a top-level window, a frame outside the free screen area; the
 // window is grabbed first into the shots folder as <name>-<W>x<H>.png.

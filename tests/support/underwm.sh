@@ -3,9 +3,10 @@
 # window manager decides: which window stays above which, which one is active.
 # Usage: underwm.sh <program> [arguments...]
 # QZ_TEST_DISPLAY: the first display number to try (default 241); the next free one is taken.
+# QZ_TEST_SCREEN: the screen's size (default 1280x800), to look at a window on another screen.
 set -uo pipefail
 if [ -z "${QZ_UNDER_XVFB:-}" ]; then
-  exec env QZ_UNDER_XVFB=1 xvfb-run -a -n "${QZ_TEST_DISPLAY:-241}" -s "-screen 0 1280x800x24 -nolisten tcp" "$0" "$@"
+  exec env QZ_UNDER_XVFB=1 xvfb-run -a -n "${QZ_TEST_DISPLAY:-241}" -s "-screen 0 ${QZ_TEST_SCREEN:-1280x800}x24 -nolisten tcp" "$0" "$@"
 fi
 # On a loaded machine openbox now and then gives up at start (it then names why on its standard
 # error); a second or third start finds the server ready.

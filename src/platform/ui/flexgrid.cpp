@@ -18,9 +18,10 @@ namespace qz::ui {
 // in a label over the corner.
 class FlexGridTable : public QTableWidget {
 public:
-    explicit FlexGridTable(QWidget* parent)
-        : QTableWidget(parent)
+    FlexGridTable(FlexGrid* grid)
+        : QTableWidget(grid)
         , corner(new QLabel(this))
+        , m_grid(grid)
     {
         corner->setAlignment(Qt::AlignCenter);
         corner->setAutoFillBackground(true);
@@ -31,11 +32,32 @@ public:
 
     QLabel* corner;
 
+    // The pixels the cell needs to be drawn whole: what its delegate asks for its shown text in
+    // the view's font, and the grid line the view takes from every cell's width.
+    int cellNeeds(int row, int column) const
+    {
+        const QModelIndex index = model()->index(row, column);
+        if (!index.isValid() || index.data(Qt::DisplayRole).toString().isEmpty())
+            return 0;
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        const int hint = itemDelegateForIndex(index)->sizeHint(option, index).width();
+        return showGrid() ? hint + 1 : hint;
+    }
+
 protected:
     void updateGeometries() override
     {
         QTableWidget::updateGeometries();
         placeCorner();
+    }
+
+    void changeEvent(QEvent* event) override
+    {
+        QTableWidget::changeEvent(event);
+        // A window scaled to its screen gives the grid another font after its texts were in.
+        if (event->type() == QEvent::FontChange)
+            m_grid->fitAll();
     }
 
 public:
@@ -47,6 +69,9 @@ public:
         corner->setVisible(w > 0 && h > 0);
         corner->raise();
     }
+
+private:
+    FlexGrid* m_grid;
 };
 
 namespace {
@@ -117,6 +142,7 @@ FlexGrid::FlexGrid(QWidget* parent)
 
     m_widthTwips = {-1, -1};
     m_alignments = {Qt::AlignCenter, DefaultAlignment};
+    m_byClerk = {false, false};
     m_table->setRowCount(1);
     m_table->setColumnCount(1);
     ensureHeaderItems();
@@ -132,8 +158,10 @@ FlexGrid::FlexGrid(QWidget* parent)
         emit cellEntered();
     });
     connect(m_table->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int logical, int, int) {
-        if (!m_syncing && logical + 1 < m_widthTwips.size())
-            m_widthTwips[logical + 1] = -1; // resized by hand: the view's width counts again
+        if (m_syncing || logical + 1 >= m_widthTwips.size())
+            return;
+        m_widthTwips[logical + 1] = -1; // resized by hand: the view's width counts again
+        m_byClerk[logical + 1] = true;
     });
 }
 
@@ -173,6 +201,7 @@ void FlexGrid::setCols(int cols)
     m_cols = cols;
     m_widthTwips.resize(cols, -1);
     m_alignments.resize(cols, DefaultAlignment);
+    m_byClerk.resize(cols, false);
     m_table->setColumnCount(cols - 1);
     ensureHeaderItems();
     setCurrent(m_row, std::min(m_col, cols - 1));
@@ -256,16 +285,20 @@ void FlexGrid::setTextMatrix(int row, int col, const QString& text)
         m_table->corner->setText(text);
     } else if (row == 0) {
         m_table->horizontalHeaderItem(col - 1)->setText(text);
+        fitColumn(col, 0);
     } else if (col == 0) {
         m_table->verticalHeaderItem(row - 1)->setText(text);
     } else if (QTableWidgetItem* item = m_table->item(row - 1, col - 1)) {
-        if (item->text() != text)
-            item->setData(CellDataRole, QVariant());
+        if (item->text() == text)
+            return;
+        item->setData(CellDataRole, QVariant());
         item->setText(text);
+        fitColumn(col, row);
     } else if (!text.isEmpty()) {
         item = new QTableWidgetItem(text);
         item->setTextAlignment(Qt::Alignment(m_alignments.value(col, DefaultAlignment) | Qt::AlignVCenter));
         m_table->setItem(row - 1, col - 1, item);
+        fitColumn(col, row);
     }
 }
 
@@ -289,6 +322,7 @@ void FlexGrid::setPriceColumn(int col, int minDecimals)
     else
         m_priceDecimals.insert(col, minDecimals);
     m_table->viewport()->update();
+    fitColumn(col);
 }
 
 QString FlexGrid::shownText(int row, int col) const
@@ -341,6 +375,21 @@ void FlexGrid::setColWidth(int col, int twips)
 {
     if (col < 0 || col >= m_cols)
         return;
+    applyWidth(col, twips);
+    m_byClerk[col] = false;
+    fitColumn(col);
+}
+
+void FlexGrid::setClerkColWidth(int col, int twips)
+{
+    if (col < 0 || col >= m_cols)
+        return;
+    applyWidth(col, twips);
+    m_byClerk[col] = true;
+}
+
+void FlexGrid::applyWidth(int col, int twips)
+{
     twips = std::max(0, twips);
     const int pixels = TwipsToPixels(twips, TwipsPerPixel(this));
     m_syncing = true;
@@ -353,6 +402,52 @@ void FlexGrid::setColWidth(int col, int twips)
     m_syncing = false;
     m_widthTwips[col] = twips;
     m_table->placeCorner();
+}
+
+bool FlexGrid::isClerkColWidth(int col) const
+{
+    return m_byClerk.value(col, false);
+}
+
+void FlexGrid::setWholeColumn(int col, bool whole)
+{
+    if (col < 1)
+        return;
+    if (whole)
+        m_whole.insert(col);
+    else
+        m_whole.remove(col);
+    fitColumn(col);
+}
+
+void FlexGrid::fitColumn(int col, int row)
+{
+    if (col < 1 || col >= m_cols || !m_whole.contains(col) || m_byClerk[col])
+        return;
+    const int shown = m_table->columnWidth(col - 1);
+    if (shown <= 0)
+        return; // a hidden column stays hidden
+    int needed = 0;
+    if (row <= 0)
+        needed = m_table->horizontalHeader()->sectionSizeHint(col - 1);
+    if (row < 0) {
+        for (int r = 0; r < m_table->rowCount(); ++r)
+            needed = std::max(needed, m_table->cellNeeds(r, col - 1));
+    } else if (row > 0) {
+        needed = m_table->cellNeeds(row - 1, col - 1);
+    }
+    if (needed <= shown)
+        return;
+    m_syncing = true;
+    m_table->setColumnWidth(col - 1, needed);
+    m_syncing = false;
+    m_widthTwips[col] = PixelsToTwips(needed, TwipsPerPixel(this));
+}
+
+void FlexGrid::fitAll()
+{
+    for (int c = 1; c < m_cols; ++c)
+        fitColumn(c);
 }
 
 void FlexGrid::applyAlignment(int col)

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QRect>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -72,9 +73,21 @@ public:
     void removeRow(int row);
 
     // Column widths in twips, the unit in which the windows are laid out and the settings keep
-    // them; 0 hides a column. Exactly the value set is read back.
+    // them; 0 hides a column. Exactly the value set is read back, unless the column reads whole
+    // and its texts need more.
     int colWidth(int col) const;
     void setColWidth(int col, int twips);
+    // A width the clerk chose (dragged by hand, or one such brought back from the settings): kept
+    // as it is, even where it cuts what the column shows. Any other setColWidth is the program's.
+    void setClerkColWidth(int col, int twips);
+    bool isClerkColWidth(int col) const;
+
+    // A column a clerk reads whole (codes, dates, quantities, prices, amounts): it grows, never
+    // shrinks, to hold its heading and the widest text its cells show, in the view's font as the
+    // cells are drawn, whenever a text, the font or its width changes; not while its width is the
+    // clerk's, nor while it is hidden.
+    void setWholeColumn(int col, bool whole);
+    bool isWholeColumn(int col) const { return m_whole.contains(col); }
 
     // Columns, headings, alignments and widths from the classic format text: columns separated
     // by "|", each optionally led by "<" (left), "^" (centred) or ">" (right), its text sized to
@@ -102,6 +115,11 @@ private:
     void syncViewCurrent();
     void ensureHeaderItems();
     void applyAlignment(int col);
+    void applyWidth(int col, int twips);
+    // Widens a whole column to what row (or every row, row < 0) needs.
+    void fitColumn(int col, int row = -1);
+    void fitAll();
+    friend class FlexGridTable;
 
     FlexGridTable* m_table;
     int m_rows = 2;
@@ -112,6 +130,8 @@ private:
     QVector<int> m_widthTwips; // -1: not set, the view's own width counts
     QVector<int> m_alignments; // Qt::Alignment of each column's cells and heading
     QHash<int, int> m_priceDecimals; // the price columns, each with the decimals it shows at least
+    QVector<bool> m_byClerk; // the width is the clerk's
+    QSet<int> m_whole;       // the columns that read whole
     bool m_syncing = false;
 };
 
