@@ -77,17 +77,20 @@ dao::FieldType sumKind(dao::FieldType declared, const QList<QVariantList>& first
 
 // A figure drawn whole: one wider than its cell is drawn in a smaller font rather than cut (a
 // 数量 total of 49,900,000 read "4990000" in a cell made for its rows, a date "2026-12-"), but
-// not smaller than minPoints.
-void drawWhole(QPainter& p, const QRect& textRect, const QString& text, int flags, const QColor& color,
+// not smaller than minPoints. False where even that is wider than the cell.
+bool drawWhole(QPainter& p, const QRect& textRect, const QString& text, int flags, const QColor& color,
                double minPoints)
 {
     if (text.isEmpty() || textRect.width() <= 0 || textRect.height() <= 0)
-        return;
+        return true;
     p.save();
-    p.setFont(RsFittingFont(p.font(), text, textRect.width(), minPoints));
+    const QFont font = RsFittingFont(p.font(), text, textRect.width(), minPoints);
+    const bool fits = QFontMetricsF(font, p.device()).horizontalAdvance(text) <= textRect.width();
+    p.setFont(font);
     p.setPen(color);
     p.drawText(textRect, flags, text);
     p.restore();
+    return fits;
 }
 
 // The alignment bits of a cell in Qt's terms.
@@ -411,6 +414,7 @@ void RsPrinter::PrintOut(RsTarget& obj, qint64& PageNumber)
     // than can be read (on the page picture, at the picture's scale).
     const int wholeFlags = int(Qt::TextSingleLine) | (WordWrap ? int(Qt::AlignTop) : int(Qt::AlignVCenter));
     const double minPoints = RsMinFigurePoints / (obj.printer ? 1.0 : obj.Bi);
+    m_cramped = false;
     const double pitch = rowPx + (VSpace - GridWidth) * pf;
 
     const double rowStart = PosLeft + (BoarderPrint ? half * pf : 0);
@@ -484,8 +488,9 @@ void RsPrinter::PrintOut(RsTarget& obj, qint64& PageNumber)
                     const QVariant& value = rec.value(i);
                     if (RsPrintedWhole(value, types[i])) {
                         drawCell(p, cell, tr, GridPrint, gridPen, fill, rw, rh, QString(), 0, textColor);
-                        drawWhole(p, tr, RsCellText(value, types[i]), alignmentFlags(alignOf(i)) | wholeFlags, textColor,
-                                  minPoints);
+                        if (!drawWhole(p, tr, RsCellText(value, types[i]), alignmentFlags(alignOf(i)) | wholeFlags,
+                                       textColor, minPoints))
+                            m_cramped = true;
                     } else {
                         drawCell(p, cell, tr, GridPrint, gridPen, fill, rw, rh, RsCellText(value, types[i]), flags,
                                  textColor);
@@ -546,7 +551,8 @@ void RsPrinter::PrintOut(RsTarget& obj, qint64& PageNumber)
                 const QRect cell = edgesRect(left, top, right, bottom);
                 const QRect tr = edgesRect(R(left + 3 * pf), R(top + 3 * pf), R(right - 3 * pf), R(bottom - 3 * pf));
                 drawCell(p, cell, tr, GridPrint, gridPen, fill, rw, rh, QString(), 0, textColor);
-                drawWhole(p, tr, sums.value(i), alignmentFlags(alignOf(i)) | wholeFlags, textColor, minPoints);
+                if (!drawWhole(p, tr, sums.value(i), alignmentFlags(alignOf(i)) | wholeFlags, textColor, minPoints))
+                    m_cramped = true;
             }
             x = x + w + (HSpace - GridWidth) * pf;
         }

@@ -114,6 +114,9 @@ public:
     // the one with the totals row (page 1 without records).
     qint64 DrawnPage(qint64 PageNumber) const;
     bool FinalPage() const { return m_finalPage; }
+    // Whether the last PrintOut had a figure, date or yes/no value its column could not hold
+    // even at the smallest size one is printed in (RsMinFigurePoints): the column is too narrow.
+    bool FiguresCramped() const { return m_cramped; }
     long GetWidth(const RsTarget& obj) const;
     // The printed fields whose cells (or the border after them) reach past `right` (target
     // pixels) in the layout as set: the columns a page that wide cannot show. Each is measured
@@ -145,6 +148,7 @@ private:
     RecordPages* RowSource = nullptr;
     bool HeaderDrawn = false;
     bool m_finalPage = false;
+    bool m_cramped = false;
     // Per field: the total, kept as exact as its kind allows.
     struct ColSum {
         qint64 whole = 0; // Integer

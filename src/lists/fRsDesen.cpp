@@ -239,7 +239,7 @@ const QList<double>& fRsDesen::figureFloors()
         // first record holds a figure, as the printer decides it.
         QVariantList first;
         bool firstRead = false;
-        QList<int> unread;
+        m_figuresRead = true;
         for (int i = 0; i < n; ++i) {
             const RecordColumn c = Res->column(i);
             QVariant value;
@@ -254,16 +254,12 @@ const QList<double>& fRsDesen::figureFloors()
             if (!RsPrintedWhole(value, c.type))
                 continue;
             m_wholeFields << i;
-            if (!m_widest.contains(i))
-                unread << i;
+            // A first layout has read every column's widest texts already.
+            if (m_widest.contains(i))
+                m_floors[i] = FigureColumnWidth(base, m_widest.value(i));
+            else
+                m_figuresRead = false;
         }
-        if (!unread.isEmpty()) {
-            const QList<QStringList> texts = Res->widestTexts(unread);
-            for (int k = 0; k < unread.size(); ++k)
-                m_widest.insert(unread[k], texts.value(k));
-        }
-        for (int i : std::as_const(m_wholeFields))
-            m_floors[i] = FigureColumnWidth(base, m_widest.value(i));
     }
     if (!m_floorsTotalled && M && M->bCalcSUM) {
         m_floorsTotalled = true;
@@ -273,6 +269,25 @@ const QList<double>& fRsDesen::figureFloors()
                 m_floors[i] = std::max(m_floors[i], double(FigureColumnWidth(base, {totals.value(i)})));
     }
     return m_floors;
+}
+
+bool fRsDesen::readFigureFloors()
+{
+    figureFloors();
+    if (m_figuresRead || !Res)
+        return false;
+    m_figuresRead = true;
+    QList<int> unread;
+    for (int i : std::as_const(m_wholeFields))
+        if (!m_widest.contains(i))
+            unread << i;
+    const QList<QStringList> texts = Res->widestTexts(unread);
+    const QFont base = V ? V->font() : font();
+    for (int k = 0; k < unread.size(); ++k) {
+        m_widest.insert(unread[k], texts.value(k));
+        m_floors[unread[k]] = std::max(m_floors[unread[k]], double(FigureColumnWidth(base, texts.value(k))));
+    }
+    return true;
 }
 
 void fRsDesen::showError(int number, const QString& text, const QString& label)
@@ -599,7 +614,7 @@ void fRsDesen::SetRecord()
         m_widest.clear();
         m_floors.clear();
         m_wholeFields.clear();
-        m_floorsKnown = m_floorsTotalled = false;
+        m_floorsKnown = m_figuresRead = m_floorsTotalled = false;
         const QFont base = V ? V->font() : font();
         const auto isText = [&](int i) {
             return columns.at(i).type == dao::FieldType::Text || columns.at(i).type == dao::FieldType::Memo;
@@ -901,14 +916,18 @@ void fRsDesen::Draw()
     runGuarded(QStringLiteral("Draw"), [this] {
         if (!V)
             return;
-        QImage page(V->size(), QImage::Format_RGB32);
-        page.fill(V->palette().color(QPalette::Window));
-        {
+        // The widest figures are read only once a page shows one its column cannot hold at the
+        // smallest size a figure prints in (a long list takes a pass over its records): the
+        // page is then drawn again at the widths they need, as it prints.
+        QImage page;
+        do {
+            page = QImage(V->size(), QImage::Format_RGB32);
+            page.fill(V->palette().color(QPalette::Window));
             QPainter p(&page);
             p.setRenderHint(QPainter::TextAntialiasing);
             RsTarget target = RsTarget::onScreen(p, V, Bi);
             drawPage(p, target, false, page.width(), page.height());
-        }
+        } while (M->FiguresCramped() && readFigureFloors());
         V->setPage(page);
         cmdNext->setEnabled(!M->FinalPage());
         cmdPrevious->setEnabled(PageNumber >= 2);
@@ -928,13 +947,14 @@ void fRsDesen::PrintPages()
         bPrintCur = false;
         return;
     }
-    // The totals are part of what the columns must hold on paper: worked out before the widths
-    // are measured, so that every page of the run is laid out alike.
+    // Every figure the columns must hold on paper, the totals among them, is known before the
+    // widths are measured, so that every page of the run is laid out alike.
     try {
         M->EnsureTotals();
+        readFigureFloors();
     } catch (const std::exception&) {
-        // The page that ends the records meets the failure again and says so as it prints; the
-        // columns meanwhile go by the records' own figures.
+        // Reading the records again meets the failure again, and says so, as the run prints;
+        // the columns meanwhile go by what is known of their figures.
     }
     if (!fitOnPaper()) {
         bPrintCur = false;

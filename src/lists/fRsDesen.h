@@ -127,9 +127,13 @@ private:
     // measuring whether the table fits the paper both lay it out here.
     void layOut(const RsTarget& target);
     // Per field, the width in twips below which its figures, dates or yes/no values (and its
-    // total, once the totals are known) would print smaller than RsMinFigurePoints; 0 for a
-    // field that prints text. Read once a list; the totals join when known.
+    // total) would print smaller than RsMinFigurePoints, as far as they have been read: the
+    // figures once readFigureFloors has read them (a first layout reads them with every other
+    // column), the total once the totals are known; 0 for a field that prints text.
     const QList<double>& figureFloors();
+    // Reads the widest figures of every field that prints whole, one pass over the records, once
+    // a list: true when it read them now (the widths may have changed), false when known already.
+    bool readFigureFloors();
     // The room a row gives its text in twips, where texts wrap; 0 where they do not.
     double wrapRoom() const;
     // A margin the clerk set (in screen pixels) in pixels of `target`.
@@ -153,7 +157,8 @@ private:
     QHash<int, QStringList> m_widest; // per field, its widest texts as read for this list
     QList<double> m_floors;
     QList<int> m_wholeFields;         // the fields whose values print whole on one line
-    bool m_floorsKnown = false;
+    bool m_floorsKnown = false;     // the fields that print whole are known
+    bool m_figuresRead = false;     // their widest figures are read
     bool m_floorsTotalled = false;
     bool m_widEditing = false;
     bool m_centerByMouse = false;

@@ -781,6 +781,7 @@ private slots:
         fRsPrv* prv = fRsPrv::PrintAll(std::make_shared<ListPages>(cols, rows), title, nullptr, nullptr);
         fRsDesen* d = prv->designer();
         QCOMPARE(d->txtFontSize->text(), QStringLiteral("9"));
+        prv->V->grab().save(qz::test::shotPath(QStringLiteral("rsprint-figure-floor-preview.png")));
         QTemporaryDir dir;
         print::PrintScript script(dir.path());
         d->cmdPrintAll->click();
