@@ -4,7 +4,6 @@
 #include "lists/pagedsource.h"
 #include "lists/recordpages.h"
 #include "platform/dao/engineerror.h"
-#include "platform/print/jobwatch.h"
 #include "platform/print/print.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/format.h"

@@ -20,7 +20,7 @@ bool standsFor(const QWidget* w)
     return w && w->isVisible() && !IsPassingWindow(w);
 }
 
-// Space left between a box's buttons and a notice moved off them.
+// Space left between a box (or its buttons) and a notice moved off it.
 constexpr int Gap = 8;
 
 class ClearOnShow : public QObject
