@@ -5,7 +5,10 @@
 // column totalled), as the preview reaches it after page 1, beside the plain engine's count and
 // sums of the same columns over the same statement (its order left out); and the widest texts
 // of every column, from which the designer lays out a list printed for the first time, beside
-// the plain engine reading every column of every row. Processor time of this process, the fastest (and
+// the plain engine reading every column of every row; and, for a list whose layout is stored
+// with a column too narrow for a figure at 7 points (read then, or as it prints), the widest
+// texts of its figure and date columns.
+// Processor time of this process, the fastest (and
 // the slowest) of interleaved runs. Targets: page 1 <= 500 ms; the last page no slower than
 // the engine trial's 1,093 ms.
 
@@ -155,6 +158,19 @@ int main(int argc, char** argv)
             bench::recordSpread("打印全部 first layout: widest texts of every column", widths);
             bench::recordSpread("plain: every column of every row as text, unordered", plainWidths);
         }
+
+        // A list printed before, its layout stored, with a column saved too narrow for a figure
+        // at 7 points: the widest texts of the columns that print whole (figures, dates), from
+        // which the designer widens such a column where the preview shows one, or as it prints.
+        QList<int> whole;
+        for (int i = 0; i < source->columnCount(); ++i)
+            if (lists::RsPrintedWhole(QVariant(), source->column(i).type))
+                whole << i;
+        start = bench::cpuMs();
+        source->widestTexts(whole);
+        const double floors = bench::cpuMs() - start;
+        if (run > 0)
+            bench::recordSpread("打印全部 stored layout: widest texts of the figure and date columns", floors);
     }
     std::printf("\nfastest (slowest) of %d interleaved runs, ms of processor time:\n", Runs);
     for (const auto& [name, s] : results)

@@ -166,6 +166,7 @@ void fPopTip::Display(const QString& MessageText, int Duration, int Sound, Modal
         m_left = ui::PixelsToTwips(m_fullWidth, m_tppX) - m_winW - 200;
         m_top = ui::PixelsToTwips(m_fullHeight, m_tppY) - (m_picH + m_frameHeight) * (m_slot - 1) + 200;
         m_imgLeft = m_lblW;
+        keepOffBoxButtons();
         applyGeometry();
 
         PlayResSound(Sound);
@@ -347,6 +348,30 @@ void fPopTip::readScreen()
     // Frameless: outer and inner size are the same, but keep the rule for any frame.
     m_frameWidth = ui::PixelsToTwips(frameGeometry().width() - geometry().width(), m_tppX);
     m_frameHeight = ui::PixelsToTwips(frameGeometry().height() - geometry().height(), m_tppY);
+}
+
+void fPopTip::keepOffBoxButtons()
+{
+    // A box asking something (modal) is up: the toast, on top of every window, must not lie over
+    // it once it has slid up, or the clerk cannot read or answer it; where the screen has no
+    // room beside the box, it leaves its buttons free.
+    QWidget* box = QApplication::activeModalWidget();
+    if (!box || box == this)
+        return;
+    QRect buttons;
+    for (const QRect& area : ui::ButtonAreas(box))
+        buttons |= area;
+    if (buttons.isEmpty())
+        return;
+    const int full = m_picH + m_frameHeight;
+    const QRect slidUp = pixelRect(m_left, m_top - (full - m_winH), m_winW, full).translated(m_origin);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect room = screen ? screen->availableGeometry() : QRect();
+    QPoint move = ui::MoveClearOf(slidUp, slidUp, box->frameGeometry(), room);
+    if (move.isNull())
+        move = ui::MoveClearOf(slidUp, slidUp, buttons, room);
+    m_left += ui::PixelsToTwips(move.x(), m_tppX);
+    m_top += ui::PixelsToTwips(move.y(), m_tppY);
 }
 
 QRect fPopTip::pixelRect(int left, int top, int width, int height) const

@@ -80,6 +80,8 @@ private:
     void unload();
     void paintBackground();
     void readScreen();
+    // Places the toast, as it will stand once slid up, off the buttons of a box that is up.
+    void keepOffBoxButtons();
     void applyGeometry();
     QRect pixelRect(int left, int top, int width, int height) const;
     void setLabelHover(bool hover);

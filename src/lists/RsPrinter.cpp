@@ -76,16 +76,21 @@ dao::FieldType sumKind(dao::FieldType declared, const QList<QVariantList>& first
 }
 
 // A figure drawn whole: one wider than its cell is drawn in a smaller font rather than cut (a
-// 数量 total of 49,900,000 read "4990000" in a cell made for its rows, a date "2026-12-").
-void drawWhole(QPainter& p, const QRect& textRect, const QString& text, int flags, const QColor& color)
+// 数量 total of 49,900,000 read "4990000" in a cell made for its rows, a date "2026-12-"), but
+// not smaller than minPoints. False where even that is wider than the cell.
+bool drawWhole(QPainter& p, const QRect& textRect, const QString& text, int flags, const QColor& color,
+               double minPoints)
 {
     if (text.isEmpty() || textRect.width() <= 0 || textRect.height() <= 0)
-        return;
+        return true;
     p.save();
-    p.setFont(RsFittingFont(p.font(), text, textRect.width()));
+    const QFont font = RsFittingFont(p.font(), text, textRect.width(), minPoints);
+    const bool fits = QFontMetricsF(font, p.device()).horizontalAdvance(text) <= textRect.width();
+    p.setFont(font);
     p.setPen(color);
     p.drawText(textRect, flags, text);
     p.restore();
+    return fits;
 }
 
 // The alignment bits of a cell in Qt's terms.
@@ -167,18 +172,19 @@ bool RsPrintedWhole(const QVariant& value, dao::FieldType type)
         && value.typeId() != QMetaType::QByteArray;
 }
 
-QFont RsFittingFont(const QFont& font, const QString& text, double width)
+QFont RsFittingFont(const QFont& font, const QString& text, double width, double minPoints)
 {
     // A painter's font measures on the painter's device.
     QFont f = font;
+    const double floor = std::min(minPoints, font.pointSizeF());
     for (int step = 0; step < 8; ++step) {
         const double wide = QFontMetricsF(f).horizontalAdvance(text);
         if (wide <= width || width <= 0)
             break;
         // The advance does not shrink quite in proportion to the size: measured again.
         if (f.pointSizeF() > 0) {
-            const double size = f.pointSizeF() * width / wide * 0.98;
-            if (size < 1)
+            const double size = std::max(f.pointSizeF() * width / wide * 0.98, floor);
+            if (size < 1 || size == f.pointSizeF())
                 break;
             f.setPointSizeF(size);
         } else {
@@ -404,8 +410,11 @@ void RsPrinter::PrintOut(RsTarget& obj, qint64& PageNumber)
     const double rw = R(RoundX / obj.twipsPerPixelX), rh = R(RoundY / obj.twipsPerPixelY);
     const int textFlags = WordWrap ? int(Qt::TextWordWrap | Qt::AlignTop)
                                    : int(Qt::AlignVCenter | Qt::TextSingleLine);
-    // A figure keeps to one line, level with the texts beside it.
+    // A figure keeps to one line, level with the texts beside it, and is never drawn smaller
+    // than can be read (on the page picture, at the picture's scale).
     const int wholeFlags = int(Qt::TextSingleLine) | (WordWrap ? int(Qt::AlignTop) : int(Qt::AlignVCenter));
+    const double minPoints = RsMinFigurePoints / (obj.printer ? 1.0 : obj.Bi);
+    m_cramped = false;
     const double pitch = rowPx + (VSpace - GridWidth) * pf;
 
     const double rowStart = PosLeft + (BoarderPrint ? half * pf : 0);
@@ -479,7 +488,9 @@ void RsPrinter::PrintOut(RsTarget& obj, qint64& PageNumber)
                     const QVariant& value = rec.value(i);
                     if (RsPrintedWhole(value, types[i])) {
                         drawCell(p, cell, tr, GridPrint, gridPen, fill, rw, rh, QString(), 0, textColor);
-                        drawWhole(p, tr, RsCellText(value, types[i]), alignmentFlags(alignOf(i)) | wholeFlags, textColor);
+                        if (!drawWhole(p, tr, RsCellText(value, types[i]), alignmentFlags(alignOf(i)) | wholeFlags,
+                                       textColor, minPoints))
+                            m_cramped = true;
                     } else {
                         drawCell(p, cell, tr, GridPrint, gridPen, fill, rw, rh, RsCellText(value, types[i]), flags,
                                  textColor);
@@ -540,7 +551,8 @@ void RsPrinter::PrintOut(RsTarget& obj, qint64& PageNumber)
                 const QRect cell = edgesRect(left, top, right, bottom);
                 const QRect tr = edgesRect(R(left + 3 * pf), R(top + 3 * pf), R(right - 3 * pf), R(bottom - 3 * pf));
                 drawCell(p, cell, tr, GridPrint, gridPen, fill, rw, rh, QString(), 0, textColor);
-                drawWhole(p, tr, sums.value(i), alignmentFlags(alignOf(i)) | wholeFlags, textColor);
+                if (!drawWhole(p, tr, sums.value(i), alignmentFlags(alignOf(i)) | wholeFlags, textColor, minPoints))
+                    m_cramped = true;
             }
             x = x + w + (HSpace - GridWidth) * pf;
         }

@@ -52,9 +52,15 @@ QString RsCellText(const QVariant& value, dao::FieldType type);
 // yes/no values (a cut figure reads as another figure). Only text wraps or is cut at its cell.
 bool RsPrintedWhole(const QVariant& value, dao::FieldType type);
 
+// The smallest a figure, date or yes/no value is printed: below it a figure is no longer read
+// for what it is. Where a column is too narrow for it at this size, the designer widens the
+// column rather than shrink the figure further.
+constexpr double RsMinFigurePoints = 7;
+
 // The font a figure is drawn in: `font`, made smaller where the text is wider than `width`
-// pixels, so that the figure shows whole in its cell.
-QFont RsFittingFont(const QFont& font, const QString& text, double width);
+// pixels, so that the figure shows whole in its cell, but never below `minPoints` (a font set
+// in points; a font already smaller stays as it is).
+QFont RsFittingFont(const QFont& font, const QString& text, double width, double minPoints = 0);
 
 class RsPrinter
 {
@@ -108,6 +114,9 @@ public:
     // the one with the totals row (page 1 without records).
     qint64 DrawnPage(qint64 PageNumber) const;
     bool FinalPage() const { return m_finalPage; }
+    // Whether the last PrintOut had a figure, date or yes/no value its column could not hold
+    // even at the smallest size one is printed in (RsMinFigurePoints): the column is too narrow.
+    bool FiguresCramped() const { return m_cramped; }
     long GetWidth(const RsTarget& obj) const;
     // The printed fields whose cells (or the border after them) reach past `right` (target
     // pixels) in the layout as set: the columns a page that wide cannot show. Each is measured
@@ -118,6 +127,13 @@ public:
     // The kept totals (valid while bCalcSUM), as the totals row shows them; empty for a
     // field without a total.
     QStringList totalTexts() const;
+    // Works the totals out now where they are not kept yet, as the page that ends the records
+    // would: what the totals row prints is then known before any page is laid out.
+    void EnsureTotals()
+    {
+        if (!bCalcSUM && RowSource)
+            computeSums();
+    }
 
 private:
     struct Pens;
@@ -132,6 +148,7 @@ private:
     RecordPages* RowSource = nullptr;
     bool HeaderDrawn = false;
     bool m_finalPage = false;
+    bool m_cramped = false;
     // Per field: the total, kept as exact as its kind allows.
     struct ColSum {
         qint64 whole = 0; // Integer

@@ -1,9 +1,9 @@
 #include "lists/fRsDesen.h"
 
 #include "alerts/cMsg.h"
+#include "lists/pagedsource.h"
 #include "lists/recordpages.h"
 #include "platform/dao/engineerror.h"
-#include "platform/print/jobwatch.h"
 #include "platform/print/print.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/format.h"
@@ -28,6 +28,7 @@
 #include <QScreen>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <cmath>
 
 namespace qz::lists {
@@ -169,7 +170,8 @@ int fRsDesen::DefaultWidth(dao::FieldType type, int size)
     }
 }
 
-int fRsDesen::TextColumnWidth(const QFont& base, double points, const QString& name, const QStringList& texts)
+int fRsDesen::TextColumnWidth(const QFont& base, double points, const QString& name, const QStringList& texts,
+                              double lineRoom)
 {
     // One pixel of this font is one twip.
     QFont f = base;
@@ -179,12 +181,112 @@ int fRsDesen::TextColumnWidth(const QFont& base, double points, const QString& n
     double w = fm.horizontalAdvance(name);
     for (const QString& text : texts)
         w = std::max(w, fm.horizontalAdvance(text));
-    // The cell keeps its text a few pixels clear of each edge (RsPrinter); a text wider than
-    // a third of an A4 page wraps within its row rather than push the rest off the paper.
+    // The cell keeps its text a few pixels clear of each edge (RsPrinter). A text wider than a
+    // third of an A4 page wraps within its row rather than push the rest off the paper, but only
+    // where the row holds its lines: a row one line high would cut it after its first line, and
+    // two names differing in their tails would print alike.
     constexpr double Margins = 150;
     constexpr double Widest = 11906.0 / 3;
-    const double twips = std::min(w + Margins, Widest);
+    double twips = w + Margins;
+    if (twips > Widest && lineRoom > 0) {
+        const QRectF wrapAt(0, 0, Widest - Margins, 1e7);
+        const bool holds = std::all_of(texts.cbegin(), texts.cend(), [&](const QString& text) {
+            return fm.boundingRect(wrapAt, Qt::TextWordWrap, text).height() <= lineRoom;
+        });
+        if (holds)
+            twips = Widest;
+    }
     return int(std::ceil(twips / 10)) * 10;
+}
+
+int fRsDesen::FigureColumnWidth(const QFont& base, const QStringList& texts)
+{
+    QFont f = base;
+    f.setBold(false);
+    f.setPixelSize(int(std::lround(RsMinFigurePoints * 20))); // a pixel a twip
+    const QFontMetricsF fm(f);
+    double w = 0;
+    for (const QString& text : texts)
+        w = std::max(w, fm.horizontalAdvance(text));
+    if (w <= 0)
+        return 0;
+    // The cell keeps its text three screen pixels clear of each edge; a font at a printer's
+    // resolution advances a little differently from this one.
+    const double twips = w * 1.04 + 6 * tpp() + 20;
+    return int(std::ceil(twips / 10)) * 10;
+}
+
+double fRsDesen::wrapRoom() const
+{
+    // A row's text keeps three screen pixels clear of its top and bottom (RsPrinter).
+    return cekWrap->isChecked() ? std::max(0.0, num(txtRowHei) - 6 * tpp()) : 0.0;
+}
+
+const QList<double>& fRsDesen::figureFloors()
+{
+    if (!Res) {
+        m_floors.clear();
+        return m_floors;
+    }
+    const QFont base = V ? V->font() : font();
+    if (!m_floorsKnown) {
+        m_floorsKnown = true;
+        const int n = Res->columnCount();
+        m_floors = QList<double>(n, 0.0);
+        m_wholeFields.clear();
+        // A declared type tells most columns; a computed one (no type) prints whole when its
+        // first record holds a figure, as the printer decides it.
+        QVariantList first;
+        bool firstRead = false;
+        m_figuresRead = true;
+        for (int i = 0; i < n; ++i) {
+            const RecordColumn c = Res->column(i);
+            QVariant value;
+            if (c.type == dao::FieldType::Text || c.type == dao::FieldType::Memo) {
+                if (!firstRead) {
+                    auto* paged = dynamic_cast<PagedSource*>(Res.get());
+                    first = (paged ? paged->read(0, 1).rows : Res->page(0, 1)).value(0);
+                    firstRead = true;
+                }
+                value = first.value(i);
+            }
+            if (!RsPrintedWhole(value, c.type))
+                continue;
+            m_wholeFields << i;
+            // A first layout has read every column's widest texts already.
+            if (m_widest.contains(i))
+                m_floors[i] = FigureColumnWidth(base, m_widest.value(i));
+            else
+                m_figuresRead = false;
+        }
+    }
+    if (!m_floorsTotalled && M && M->bCalcSUM) {
+        m_floorsTotalled = true;
+        const QStringList totals = M->totalTexts();
+        for (int i : std::as_const(m_wholeFields))
+            if (!totals.value(i).isEmpty())
+                m_floors[i] = std::max(m_floors[i], double(FigureColumnWidth(base, {totals.value(i)})));
+    }
+    return m_floors;
+}
+
+bool fRsDesen::readFigureFloors()
+{
+    figureFloors();
+    if (m_figuresRead || !Res)
+        return false;
+    m_figuresRead = true;
+    QList<int> unread;
+    for (int i : std::as_const(m_wholeFields))
+        if (!m_widest.contains(i))
+            unread << i;
+    const QList<QStringList> texts = Res->widestTexts(unread);
+    const QFont base = V ? V->font() : font();
+    for (int k = 0; k < unread.size(); ++k) {
+        m_widest.insert(unread[k], texts.value(k));
+        m_floors[unread[k]] = std::max(m_floors[unread[k]], double(FigureColumnWidth(base, texts.value(k))));
+    }
+    return true;
 }
 
 void fRsDesen::showError(int number, const QString& text, const QString& label)
@@ -508,18 +610,33 @@ void fRsDesen::SetRecord()
         // it: a figure cut at its cell's edge reads as another figure. The texts are read only
         // when no stored layout has a width for every column.
         const QString stored = settings::GetSetting(app, Section, sTitle + QStringLiteral("_sColWidStr"), QString());
+        m_widest.clear();
+        m_floors.clear();
+        m_wholeFields.clear();
+        m_floorsKnown = m_figuresRead = m_floorsTotalled = false;
+        const QFont base = V ? V->font() : font();
+        const auto isText = [&](int i) {
+            return columns.at(i).type == dao::FieldType::Text || columns.at(i).type == dao::FieldType::Memo;
+        };
+        const auto textWidth = [&](int i) {
+            return TextColumnWidth(base, num(txtFontSize), columns.at(i).name, m_widest.value(i),
+                                   isText(i) ? wrapRoom() : 0);
+        };
+        const auto readWidest = [&](const QList<int>& fields) {
+            const QList<QStringList> widest = fields.isEmpty() ? QList<QStringList>() : Res->widestTexts(fields);
+            for (int k = 0; k < fields.size(); ++k)
+                m_widest.insert(fields[k], widest.value(k));
+        };
         QString computed;
         if (stored.isEmpty() || stored.split(QLatin1Char(',')).size() < n) {
             QList<int> all;
             for (int i = 0; i < n; ++i)
                 all << i;
-            const QList<QStringList> widest = all.isEmpty() ? QList<QStringList>() : Res->widestTexts(all);
-            const QFont base = V ? V->font() : font();
+            readWidest(all);
             for (int i = 0; i < n; ++i) {
                 const RecordColumn& c = columns.at(i);
-                const bool text = c.type == dao::FieldType::Text || c.type == dao::FieldType::Memo;
-                const int needed = TextColumnWidth(base, num(txtFontSize), c.name, widest.value(i));
-                const int width = text ? needed : std::max(DefaultWidth(c.type, c.size), needed);
+                const int needed = textWidth(i);
+                const int width = isText(i) ? needed : std::max(DefaultWidth(c.type, c.size), needed);
                 computed += QString::number(width) + QLatin1Char(',');
             }
         }
@@ -538,6 +655,24 @@ void fRsDesen::SetRecord()
             computed.chop(1);
         if (sColWidStr.split(QLatin1Char(',')).size() < n)
             sColWidStr = computed;
+        // A text column stored at the width an earlier layout held every long text to, whether
+        // its row could hold the wrapped lines or not, is worked out again: that width was the
+        // program's, not the clerk's, and cut what a row one line high could not wrap.
+        QStringList widths = sColWidStr.split(QLatin1Char(','));
+        QList<int> held;
+        for (int i = 0; i < n && i < widths.size(); ++i)
+            if (isText(i) && widths[i].trimmed() == QLatin1String("3970"))
+                held << i;
+        if (!held.isEmpty()) {
+            QList<int> unread;
+            for (int i : std::as_const(held))
+                if (!m_widest.contains(i))
+                    unread << i;
+            readWidest(unread);
+            for (int i : std::as_const(held))
+                widths[i] = QString::number(textWidth(i));
+            sColWidStr = widths.join(QLatin1Char(','));
+        }
         if (lst->count() > 0) {
             m_building = true;
             lst->setCurrentRow(0);
@@ -679,18 +814,26 @@ void fRsDesen::applyCenter()
 void fRsDesen::layOut(const RsTarget& target)
 {
     const double bi = target.printer ? 1.0 : Bi;
+    // Every width at the target's scale (a trailing comma stays), a column of figures no
+    // narrower than they need at the smallest size a figure prints in: a narrower width the
+    // clerk saved is kept as saved, and printed as wide as the figures need.
+    const QList<double>& floors = figureFloors();
+    QStringList widths = sColWidStr.split(QLatin1Char(','));
+    for (int i = 0; i < widths.size(); ++i) {
+        QString& w = widths[i];
+        if (w.isEmpty())
+            continue;
+        const double saved = rt::LeadingNumber(w);
+        const double twips = saved > 0 ? std::max(saved, floors.value(i)) : saved;
+        if (!target.printer || twips != saved)
+            w = rt::NumberText(twips / bi);
+    }
+    M->setColWidthStr(widths.join(QLatin1Char(',')));
     if (target.printer) {
-        M->setColWidthStr(sColWidStr);
         M->RoundX = M->RoundY = num(txtRect);
         M->RowHeight = num(txtRowHei);
         M->RowsPerPage = std::max(1, int(num(txtRows)));
     } else {
-        // Every width divided by the scale; a trailing comma stays.
-        QStringList widths = sColWidStr.split(QLatin1Char(','));
-        for (QString& w : widths)
-            if (!w.isEmpty())
-                w = rt::NumberText(rt::LeadingNumber(w) / bi);
-        M->setColWidthStr(widths.join(QLatin1Char(',')));
         M->RoundX = M->RoundY = num(txtRect) / bi;
         M->RowHeight = num(txtRowHei) / bi;
     }
@@ -712,6 +855,10 @@ void fRsDesen::drawPage(QPainter& p, RsTarget& target, bool printer, double page
 {
     const QFont base = V ? V->font() : font();
     const double bi = printer ? 1.0 : Bi;
+    // The page that ends the records shows the totals: known before it is laid out, so that a
+    // column is as wide as its total needs there.
+    if (M->DrawnPage(PageNumber) == M->PageCount())
+        M->EnsureTotals();
     layOut(target);
     const double top = marginPixels(target, num(txtTop));
     const double titleGap = printer ? 15 : 15 / bi;
@@ -768,14 +915,18 @@ void fRsDesen::Draw()
     runGuarded(QStringLiteral("Draw"), [this] {
         if (!V)
             return;
-        QImage page(V->size(), QImage::Format_RGB32);
-        page.fill(V->palette().color(QPalette::Window));
-        {
+        // The widest figures are read only once a page shows one its column cannot hold at the
+        // smallest size a figure prints in (a long list takes a pass over its records): the
+        // page is then drawn again at the widths they need, as it prints.
+        QImage page;
+        do {
+            page = QImage(V->size(), QImage::Format_RGB32);
+            page.fill(V->palette().color(QPalette::Window));
             QPainter p(&page);
             p.setRenderHint(QPainter::TextAntialiasing);
             RsTarget target = RsTarget::onScreen(p, V, Bi);
             drawPage(p, target, false, page.width(), page.height());
-        }
+        } while (M->FiguresCramped() && readFigureFloors());
         V->setPage(page);
         cmdNext->setEnabled(!M->FinalPage());
         cmdPrevious->setEnabled(PageNumber >= 2);
@@ -788,16 +939,21 @@ void fRsDesen::PrintPages()
         bPrintCur = false;
         return;
     }
-    // A run of this list a printer has not printed all of comes out when the printer is back:
-    // printing again then gives those pages twice, unless the clerk wants it. The list is known
-    // by the title it came with: a title edited for the paper is still the same list.
+    // The list is known by the title it came with: a title edited for the paper is still the
+    // same list.
     const QString document = QStringLiteral("记录打印:") + m_listTitle;
-    if (print::JobWatch::instance().documentWaiting(document)
-        && ui::MsgBox(QStringLiteral("上次打印的“%1”还没有全部打出，再打印一次吗？").arg(m_listTitle),
-                      ui::YesNo | ui::Question | ui::DefaultButton2, QStringLiteral("打印"), this)
-               != ui::Answer::Yes) {
+    if (!print::MayPrintAgain(document, m_listTitle, this)) {
         bPrintCur = false;
         return;
+    }
+    // Every figure the columns must hold on paper, the totals among them, is known before the
+    // widths are measured, so that every page of the run is laid out alike.
+    try {
+        M->EnsureTotals();
+        readFigureFloors();
+    } catch (const std::exception&) {
+        // Reading the records again meets the failure again, and says so, as the run prints;
+        // the columns meanwhile go by what is known of their figures.
     }
     if (!fitOnPaper()) {
         bPrintCur = false;
@@ -823,6 +979,7 @@ void fRsDesen::PrintPages()
                 if (!job) {
                     job = print::PrintJob::beginPages(sTitle, &a4);
                     job->setDocument(document);
+                    job->setFirstPageNumber(int(firstPage));
                 } else
                     job->nextPage();
                 QPainter& p = job->painter();

@@ -8,6 +8,7 @@
 
 #include "lists/RsPrinter.h"
 
+#include <QHash>
 #include <QImage>
 #include <QWidget>
 
@@ -85,8 +86,15 @@ public:
     // The default width of a field in twips: factor × size by its type.
     static int DefaultWidth(dao::FieldType type, int size);
     // The default width of a text column in twips: its name's and its widest text's in the
-    // content font of `points` on `base`, with the cell's margins, at most a third of the page.
-    static int TextColumnWidth(const QFont& base, double points, const QString& name, const QStringList& texts);
+    // content font of `points` on `base`, with the cell's margins. A text wider than a third of
+    // an A4 page wraps within its row at that width instead, where each of `texts` wrapped so
+    // takes no more than `lineRoom` twips of height (the room a row gives its text; 0: texts do
+    // not wrap): a row too low for its lines would cut them.
+    static int TextColumnWidth(const QFont& base, double points, const QString& name, const QStringList& texts,
+                               double lineRoom = 0);
+    // The width in twips a column needs to show each of `texts` whole on one line at the
+    // smallest size a figure prints in (RsMinFigurePoints), with the cell's margins.
+    static int FigureColumnWidth(const QFont& base, const QStringList& texts);
     // The number of the content font size box.
     double contentFontSize() const;
 
@@ -118,6 +126,16 @@ private:
     // printer's page as it prints, or the page picture at the preview's scale. Drawing a page and
     // measuring whether the table fits the paper both lay it out here.
     void layOut(const RsTarget& target);
+    // Per field, the width in twips below which its figures, dates or yes/no values (and its
+    // total) would print smaller than RsMinFigurePoints, as far as they have been read: the
+    // figures once readFigureFloors has read them (a first layout reads them with every other
+    // column), the total once the totals are known; 0 for a field that prints text.
+    const QList<double>& figureFloors();
+    // Reads the widest figures of every field that prints whole, one pass over the records, once
+    // a list: true when it read them now (the widths may have changed), false when known already.
+    bool readFigureFloors();
+    // The room a row gives its text in twips, where texts wrap; 0 where they do not.
+    double wrapRoom() const;
     // A margin the clerk set (in screen pixels) in pixels of `target`.
     double marginPixels(const RsTarget& target, double margin) const;
     // Draws one page: on the page picture (printer false) or a printer page.
@@ -136,6 +154,12 @@ private:
 
     QList<Scale> m_scales;
     QString m_listTitle; // the title the list came with, whatever the clerk makes of sTitle
+    QHash<int, QStringList> m_widest; // per field, its widest texts as read for this list
+    QList<double> m_floors;
+    QList<int> m_wholeFields;         // the fields whose values print whole on one line
+    bool m_floorsKnown = false;     // the fields that print whole are known
+    bool m_figuresRead = false;     // their widest figures are read
+    bool m_floorsTotalled = false;
     bool m_widEditing = false;
     bool m_centerByMouse = false;
     bool m_building = false;

@@ -7,6 +7,7 @@
 #include "platform/dao/recordset.h"
 #include "alerts/cMsg.h"
 #include "data/errorreport.h"
+#include "platform/print/printjob.h"
 #include "platform/print/printscript.h"
 #include "platform/print/sharedprinter.h"
 #include "platform/ui/boxowner.h"
@@ -263,7 +264,17 @@ void ListReport::RunReport(bool autoSave, dao::Recordset* setupRs, const QString
 
 void ListReport::PrintNow(int copies)
 {
+    if (!print::MayPrintAgain(printedDocument(), ReportTitle, ui::BoxOwner(nullptr)))
+        return;
     print::PrintDocument(*this, print::ChosenDestination(), std::max(1, copies));
+}
+
+QString ListReport::printedDocument() const
+{
+    QString key = QStringLiteral("列表打印:") + ReportTitle;
+    for (const QString& name : HeaderNames)
+        key += QLatin1Char('\n') + name + QLatin1Char('=') + HeaderValues.value(name);
+    return key;
 }
 
 const QStringList& ListReport::sample() const

@@ -98,6 +98,8 @@ public:
 
     // PagedDocument: what the preview and the printing draw.
     QString title() const override { return ReportTitle; }
+    // A list is known by its title and header fields (a document's grid by its number too).
+    QString printedDocument() const override;
     void setPageLayout(const QPageLayout& layout) override;
     int pageCount() override;
     void paintPage(QPainter& painter, int index, double dpi) override;

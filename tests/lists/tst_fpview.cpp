@@ -8,10 +8,13 @@
 #include "widgets/listfill.h"
 #include "widgets/windowlook.h"
 #include "lists/fPView.h"
+#include "lists/listprinting.h"
 #include "lists/listrouting.h"
 #include "lists/queryview.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
+#include "platform/print/print.h"
+#include "platform/print/spooler.h"
 #include "platform/runtime/dates.h"
 #include "platform/ui/datacontrol.h"
 #include "platform/ui/messageboxscript.h"
@@ -24,6 +27,7 @@
 #include <QHeaderView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPrintDialog>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTreeWidget>
@@ -557,6 +561,77 @@ private slots:
         fPView::printListHook = {};
         fPView::printCollectionHook = {};
         fPView::printAllHook = {};
+    }
+
+    // 打印 of a list whose last print has not all come out (its printer does not answer) asks
+    // first, 否 the default, and 否 prints nothing; so does the 打印 of the list's preview, where
+    // no print dialog opens then. Once the printer has printed, 打印 prints without a word.
+    void printAgainAsksFirst()
+    {
+        addRooms(db(), 5);
+        lists::RegisterListPrinting();
+        fPView* v = listTable(QStringLiteral("SELECT \"编号\", \"名称\" FROM \"库房资料\" ORDER BY \"编号\""));
+        const print::PrintChoice kept = print::CurrentChoice();
+        print::SpoolerScript spooler({QStringLiteral("LISTQ")});
+        QVERIFY(print::UsePrinter(QStringLiteral("LISTQ")));
+        spooler.setAnswering(QStringLiteral("LISTQ"), false);
+        const QString question = QStringLiteral("上次打印的“库房资料”还没有全部打出，再打印一次吗？");
+        QTest::mouseClick(v->cmdPrint, Qt::LeftButton);
+        QCOMPARE(spooler.jobs().size(), 1);
+        {
+            MessageBoxScript boxes;
+            boxes.acceptDefault();
+            QTest::mouseClick(v->cmdPrint, Qt::LeftButton);
+            QCOMPARE(boxes.shown().size(), 1);
+            QCOMPARE(boxes.shown().first().text, question);
+            QCOMPARE(boxes.shown().first().buttons, ui::YesNo);
+            QCOMPARE(boxes.shown().first().answer, Answer::No);
+        }
+        QCOMPARE(spooler.jobs().size(), 1);
+
+        // The preview, as the clerk sees it (no print script): its 打印 asks before its print
+        // dialog.
+        QStringList asked;
+        bool dialog = false;
+        bool previewed = false;
+        QTimer::singleShot(0, qApp, [&] {
+            auto* window = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!window)
+                return;
+            previewed = true;
+            QTimer::singleShot(0, qApp, [&dialog] {
+                if (auto* d = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
+                    dialog = true;
+                    d->reject();
+                }
+            });
+            {
+                MessageBoxScript boxes;
+                boxes.acceptDefault();
+                for (QPushButton* b : window->findChildren<QPushButton*>())
+                    if (b->text() == QStringLiteral("打印 &P"))
+                        b->click();
+                for (const ui::ShownBox& box : boxes.shown())
+                    asked << box.text;
+            }
+            window->reject();
+        });
+        QTest::mouseClick(v->cmdPrV, Qt::LeftButton);
+        QVERIFY(previewed);
+        QCOMPARE(asked, QStringList{question});
+        QVERIFY(!dialog);
+        QCOMPARE(spooler.jobs().size(), 1);
+
+        spooler.setAnswering(QStringLiteral("LISTQ"), true); // it prints what it held
+        {
+            MessageBoxScript boxes;
+            QTest::mouseClick(v->cmdPrint, Qt::LeftButton);
+            QVERIFY(boxes.shown().isEmpty());
+        }
+        QCOMPARE(spooler.jobs().size(), 2);
+        print::SetChoice(kept);
+        fPView::printListHook = {};
+        fPView::printCollectionHook = {};
     }
 
     // 网络联机用户 through the real main menu lists the NetUser rows in the viewer, a child of

@@ -2,11 +2,14 @@
 // 100 records at 40 per page, printing from page 2 (a job per page on a printer, one file for a
 // PDF printer), the page it stands on after a run and a run not out yet, the field list's
 // defaults and its last-field guard, the stored layout.
+#include "alerts/alertreporter.h"
+#include "alerts/fPopTip.h"
 #include "lists/fRsDesen.h"
 #include "lists/fRsPrv.h"
 #include "lists/pagedsource.h"
 #include "platform/dao/database.h"
 #include "lists/recordpages.h"
+#include "platform/print/jobwatch.h"
 #include "platform/print/print.h"
 #include "platform/print/spooler.h"
 #include "platform/settings/settingsstore.h"
@@ -19,6 +22,9 @@
 #include <QCheckBox>
 #include <QListWidget>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
 #include <QPageLayout>
 #include <QProcess>
 #include <QRegularExpression>
@@ -117,41 +123,65 @@ PdfPage pdfPage(const QString& pdf)
     return page;
 }
 
-// The x, in points, of each vertical rule on the first page of a PDF that runs the table's
-// whole height: the border's sides and the rules between the columns, found on the page as
-// printed (rendered, its long dark pixel columns).
-QList<double> verticalRules(const QString& pdf)
+// The first page of a PDF as printed (rendered in grey at `dpi`).
+QImage renderedPage(const QString& pdf, double dpi)
 {
     QTemporaryDir dir;
-    constexpr double dpi = 144;
     QProcess tool;
     tool.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"),
                                             QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
                                             QStringLiteral("-gray"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
                                             pdf, dir.filePath(QStringLiteral("p"))});
     tool.waitForFinished(60000);
-    const QImage img = QImage(dir.filePath(QStringLiteral("p.png"))).convertToFormat(QImage::Format_Grayscale8);
-    QList<int> longest(img.width(), 0);
-    for (int x = 0; x < img.width(); ++x) {
+    return QImage(dir.filePath(QStringLiteral("p.png"))).convertToFormat(QImage::Format_Grayscale8);
+}
+
+// The place, in points, of each rule on the first page of a PDF that runs the table's whole
+// height (vertical) or width (horizontal): the border's sides and the rules between the
+// columns, or the border's top and bottom and the rules between the rows, found on the page as
+// printed (its long dark pixel columns or rows).
+QList<double> rules(const QString& pdf, Qt::Orientation orientation)
+{
+    constexpr double dpi = 144;
+    const QImage img = renderedPage(pdf, dpi);
+    const bool vertical = orientation == Qt::Vertical;
+    const int across = vertical ? img.width() : img.height();
+    const int along = vertical ? img.height() : img.width();
+    QList<int> longest(across, 0);
+    for (int a = 0; a < across; ++a) {
         int run = 0;
-        for (int y = 0; y < img.height(); ++y) {
+        for (int b = 0; b < along; ++b) {
+            const int x = vertical ? a : b, y = vertical ? b : a;
             run = img.constScanLine(y)[x] < 128 ? run + 1 : 0;
-            longest[x] = std::max(longest[x], run);
+            longest[a] = std::max(longest[a], run);
         }
     }
     const int tallest = longest.isEmpty() ? 0 : *std::max_element(longest.begin(), longest.end());
-    QList<double> rules;
+    QList<double> found;
     int start = -1;
-    for (int x = 0; x <= img.width(); ++x) {
-        const bool on = x < img.width() && tallest > 0 && longest[x] >= tallest * 9 / 10;
+    for (int a = 0; a <= across; ++a) {
+        const bool on = a < across && tallest > 0 && longest[a] >= tallest * 9 / 10;
         if (on && start < 0)
-            start = x;
+            start = a;
         if (!on && start >= 0) {
-            rules << (start + x) / 2.0 * 72 / dpi;
+            found << (start + a) / 2.0 * 72 / dpi;
             start = -1;
         }
     }
-    return rules;
+    return found;
+}
+
+QList<double> verticalRules(const QString& pdf)
+{
+    return rules(pdf, Qt::Vertical);
+}
+
+// A printed page kept beside the windows' pictures, for a developer to look at.
+void keepShot(const QString& pdf, const QString& name)
+{
+    const QString kept = qz::test::shotPath(name);
+    QFile::remove(kept);
+    QFile::copy(pdf, kept);
 }
 
 // Why a word is not whole in one cell of the table between `rules`, or empty when it is.
@@ -656,6 +686,232 @@ private slots:
             const QString fault = notInItsCell(page, rules, figure);
             QVERIFY2(fault.isEmpty(), qPrintable(fault));
         }
+        prv->close();
+        print::SetChoice(kept);
+    }
+
+    // A supplier's name longer than a third of the paper: where the row is one line high (行高
+    // 300, as set up) or texts do not wrap, or where the width stored is the one every long
+    // text was once held to, the column is as wide as the name, which prints whole on its line
+    // in its cell, and two names differing in their tails print apart. Where the row holds two
+    // lines, the column keeps to a third of the paper and the name wraps within its cell.
+    void longNameWholeInItsRow_data()
+    {
+        QTest::addColumn<QString>("rowHeight"); // the 行高 scroll bar's value; empty: as set up
+        QTest::addColumn<bool>("wrap");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("wraps");
+        QTest::newRow("rows one line high") << QString() << true << QString() << false;
+        QTest::newRow("texts do not wrap") << QStringLiteral("101") << false << QString() << false; // 行高 900
+        QTest::newRow("width stored by an earlier layout") << QString() << true << QStringLiteral("500,3970,800,") << false;
+        QTest::newRow("rows that hold two lines") << QStringLiteral("301") << true << QString() << true; // 行高 700
+    }
+    void longNameWholeInItsRow()
+    {
+        QFETCH(QString, rowHeight);
+        QFETCH(bool, wrap);
+        QFETCH(QString, stored);
+        QFETCH(bool, wraps);
+        test::TestHome home;
+        const QString app = shell::ProductTitle(), sec = QStringLiteral("RecordPrint");
+        const QString title = QStringLiteral("供货单位");
+        if (!rowHeight.isEmpty())
+            settings::SaveSetting(app, sec, QStringLiteral("vsRowHei"), rowHeight);
+        settings::SaveSetting(app, sec, QStringLiteral("cekWrap"), wrap ? QStringLiteral("1") : QStringLiteral("0"));
+        if (!stored.isEmpty())
+            settings::SaveSetting(app, sec, title + QStringLiteral("_sColWidStr"), stored);
+        const QString first = QStringLiteral("国药控股华东医药物流股份有限公司第一批发分公司");
+        const QString second = QStringLiteral("国药控股华东医药物流股份有限公司第一批发分部");
+        const QList<RecordColumn> cols{{QStringLiteral("编号"), FieldType::Text, 10},
+                                       {QStringLiteral("名称"), FieldType::Text, 50},
+                                       {QStringLiteral("应付款"), FieldType::Currency, 8}};
+        const QList<QVariantList> rows{{QStringLiteral("G001"), first, 1200.5}, {QStringLiteral("G002"), second, 300.0}};
+        fRsPrv* prv = fRsPrv::PrintAll(std::make_shared<ListPages>(cols, rows), title, nullptr, nullptr);
+        fRsDesen* d = prv->designer();
+        const int width = d->sColWidStr.split(QLatin1Char(',')).value(1).toInt();
+        QVERIFY2(wraps ? width == 3970 : width > 3970, qPrintable(d->sColWidStr));
+        QTemporaryDir dir;
+        print::PrintScript script(dir.path());
+        {
+            ui::MessageBoxScript boxes; // the table fits the paper: nothing is asked
+            d->cmdPrintAll->click();
+            QVERIFY(boxes.shown().isEmpty());
+        }
+        QCOMPARE(script.files().size(), 1);
+        const QString pdf = script.files().first();
+        keepShot(pdf, QStringLiteral("rsprint-longname-%1.pdf").arg(QString::fromUtf8(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'))));
+        const PdfPage page = pdfPage(pdf);
+        const QList<double> columns = verticalRules(pdf);
+        QCOMPARE(columns.size(), 4); // the border's sides and two rules between three columns
+        if (!wraps) {
+            for (const QString& name : {first, second}) {
+                const QString fault = notInItsCell(page, columns, name);
+                QVERIFY2(fault.isEmpty(), qPrintable(fault));
+            }
+        } else {
+            // Both lines of the first name in its cell: left of the rule after it, above the
+            // rule under its row.
+            const QList<double> rows = rules(pdf, Qt::Horizontal);
+            const PdfWord* head = page.find(first.left(first.size() - 2));
+            const PdfWord* tail = page.find(QStringLiteral("公司"));
+            QVERIFY2(head && tail, qPrintable(page.all()));
+            QVERIFY2(head->box.left() > columns.at(1) && head->box.right() < columns.at(2), qPrintable(page.all()));
+            QVERIFY2(tail->box.left() > columns.at(1) && tail->box.top() > head->box.bottom() - 1, qPrintable(page.all()));
+            const auto below = std::find_if(rows.cbegin(), rows.cend(), [&](double y) { return y > head->box.bottom(); });
+            QVERIFY2(below != rows.cend() && tail->box.bottom() < *below,
+                     qPrintable(QStringLiteral("公司 at %1–%2").arg(tail->box.top()).arg(tail->box.bottom())));
+        }
+        prv->close();
+    }
+
+    // A figure column saved narrower than its figures (发生金额 at 300 twips): the figures and
+    // their total print whole in their cells no smaller than 7 points, as readable as the code
+    // beside them; the width saved stays as saved.
+    void figureNeverBelowSevenPoints()
+    {
+        test::TestHome home;
+        const QString title = QStringLiteral("往来明细");
+        const QString saved = QStringLiteral("700,1500,300,");
+        settings::SaveSetting(shell::ProductTitle(), QStringLiteral("RecordPrint"), title + QStringLiteral("_sColWidStr"), saved);
+        const QList<RecordColumn> cols{{QStringLiteral("编号"), FieldType::Text, 10},
+                                       {QStringLiteral("名称"), FieldType::Text, 20},
+                                       {QStringLiteral("发生金额"), FieldType::Double, 8}};
+        const QList<QVariantList> rows{{QStringLiteral("G001"), QStringLiteral("华东医药"), 12345678.9},
+                                       {QStringLiteral("G002"), QStringLiteral("国药控股"), 1.0}};
+        fRsPrv* prv = fRsPrv::PrintAll(std::make_shared<ListPages>(cols, rows), title, nullptr, nullptr);
+        fRsDesen* d = prv->designer();
+        QCOMPARE(d->txtFontSize->text(), QStringLiteral("9"));
+        prv->V->grab().save(qz::test::shotPath(QStringLiteral("rsprint-figure-floor-preview.png")));
+        QTemporaryDir dir;
+        print::PrintScript script(dir.path());
+        d->cmdPrintAll->click();
+        QCOMPARE(script.files().size(), 1);
+        const QString pdf = script.files().first();
+        keepShot(pdf, QStringLiteral("rsprint-figure-floor.pdf"));
+        const PdfPage page = pdfPage(pdf);
+        const QList<double> columns = verticalRules(pdf);
+        QCOMPARE(columns.size(), 4);
+        const PdfWord* code = page.find(QStringLiteral("G001"));
+        QVERIFY2(code, qPrintable(page.all()));
+        for (const QString& figure : {QStringLiteral("12345678.9"), QStringLiteral("12345679.9")}) {
+            const QString fault = notInItsCell(page, columns, figure);
+            QVERIFY2(fault.isEmpty(), qPrintable(fault));
+            // The code prints at the content size (9 points); word boxes of one font scale
+            // with the size it is set in.
+            const double points = 9 * page.find(figure)->box.height() / code->box.height();
+            QVERIFY2(points >= RsMinFigurePoints - 0.2, qPrintable(figure + QStringLiteral(": %1 points").arg(points)));
+        }
+        prv->close();
+        QCOMPARE(rs("往来明细_sColWidStr"), saved);
+    }
+
+    // The printer's notice, on top of every window, never lies over the buttons of the question
+    // whether to print a list again: a question shown while the notice is up stands clear of
+    // it, and a notice that comes while the question is up stands clear of the question's
+    // buttons. The designer stands where a clerk put it, at the bottom right, under which the
+    // printer's notices come up.
+    void noticeLeavesTheQuestionsButtonsFree_data()
+    {
+        QTest::addColumn<bool>("noticeFirst");
+        QTest::newRow("the notice up first") << true;
+        QTest::newRow("the question up first") << false;
+    }
+    void noticeLeavesTheQuestionsButtonsFree()
+    {
+        QFETCH(bool, noticeFirst);
+        test::TestHome home;
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        const double twips = 1440.0 / QGuiApplication::primaryScreen()->logicalDotsPerInchX();
+        settings::SaveSetting(shell::ProductTitle(), QStringLiteral("RecordPrint"), QStringLiteral("Left"),
+                              QString::number(int((screen.width() - 140) * twips)));
+        alerts::InstallAlertReporter();
+        qint64 now = 0;
+        struct Restore {
+            ~Restore()
+            {
+                print::SetPrinterNotice(nullptr);
+                print::JobWatch::instance().clear();
+                print::JobWatch::instance().setClock(nullptr);
+                ui::MessageBoxScript::setNonBlocking(true);
+                // Closed as the clerk closes them, gone before the next case.
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* tip = qobject_cast<alerts::fPopTip*>(w))
+                        tip->dismiss();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }
+        } restore;
+        print::JobWatch::instance().setClock([&now] { return now; });
+        const print::PrintChoice kept = print::CurrentChoice();
+        print::SpoolerScript spooler({QStringLiteral("LISTQ")});
+        QVERIFY(print::UsePrinter(QStringLiteral("LISTQ")));
+        spooler.setAnswering(QStringLiteral("LISTQ"), false, QStringLiteral("Printer not responding"));
+        fRsPrv* prv = fRsPrv::PrintAll(records(3), QStringLiteral("药品清单"), nullptr, nullptr);
+        fRsDesen* d = prv->designer();
+        QVERIFY(QTest::qWaitForWindowExposed(d));
+        d->cmdPrintAll->click();
+        QCOMPARE(spooler.jobs().size(), 1);
+        const auto notice = []() -> QWidget* {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->inherits("qz::alerts::fPopTip") && w->isVisible())
+                    return w;
+            return nullptr;
+        };
+        const auto tellNotOut = [&] {
+            now += print::JobWatch::RunBoundMs(1);
+            print::JobWatch::instance().lookNow();
+        };
+        if (noticeFirst) {
+            tellNotOut();
+            QVERIFY(notice());
+        }
+        const QString question = QStringLiteral("上次打印的“药品清单”还没有全部打出，再打印一次吗？");
+        QRect noticeFrame;
+        QList<QRect> buttons;
+        bool asked = false;
+        QTimer poll;
+        poll.setInterval(10);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || box->text() != question || !box->isVisible())
+                return;
+            poll.stop();
+            asked = true;
+            if (!noticeFirst)
+                tellNotOut();
+            QVERIFY(QTest::qWaitForWindowExposed(box));
+            QWidget* shown = notice();
+            QVERIFY(shown && QTest::qWaitForWindowExposed(shown));
+            // Where the window system has placed both (it may move a window it has just shown).
+            const auto measure = [&] {
+                noticeFrame = shown->frameGeometry();
+                buttons.clear();
+                for (QPushButton* b : box->findChildren<QPushButton*>())
+                    buttons << QRect(b->mapToGlobal(QPoint(0, 0)), b->size());
+                return std::none_of(buttons.cbegin(), buttons.cend(),
+                                    [&](const QRect& b) { return b.intersects(noticeFrame); });
+            };
+            // Judged after the wait, covered or not.
+            [[maybe_unused]] const bool clear = QTest::qWaitFor(measure, 5000);
+            if (QGuiApplication::platformName() == QLatin1String("xcb"))
+                QGuiApplication::primaryScreen()->grabWindow(0).save(qz::test::shotPath(
+                    QStringLiteral("rsprint-question-notice-%1.png").arg(noticeFirst ? 1 : 2)));
+            for (QPushButton* b : box->findChildren<QPushButton*>())
+                if (b->text() == ui::AnswerText(ui::Answer::No))
+                    b->click();
+        });
+        ui::MessageBoxScript::setNonBlocking(false);
+        poll.start();
+        d->cmdPrintAll->click();
+        QVERIFY(asked);
+        QVERIFY(!noticeFrame.isEmpty());
+        QVERIFY(!buttons.isEmpty());
+        for (const QRect& button : std::as_const(buttons))
+            QVERIFY2(!button.intersects(noticeFrame),
+                     qPrintable(QStringLiteral("a button at %1,%2 %3x%4 under the notice at %5,%6 %7x%8")
+                                    .arg(button.x()).arg(button.y()).arg(button.width()).arg(button.height())
+                                    .arg(noticeFrame.x()).arg(noticeFrame.y()).arg(noticeFrame.width())
+                                    .arg(noticeFrame.height())));
+        QCOMPARE(spooler.jobs().size(), 1);
         prv->close();
         print::SetChoice(kept);
     }

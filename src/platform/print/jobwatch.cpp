@@ -79,6 +79,19 @@ QString JobWatch::LostText(const QString& printer, Kind kind, bool cancelled, co
                      : QStringLiteral("打印机“%1”上的这次打印出错中止%2，没有打印。").arg(printer, why);
 }
 
+QString JobWatch::LostPagesText(const QString& printer, bool cancelled, const QString& pages, bool remain)
+{
+    const QString what = cancelled ? QStringLiteral("已被取消") : QStringLiteral("出错中止");
+    if (remain)
+        return QStringLiteral("打印机“%1”上这次打印的第%2页%3，没有打印，其余各页仍会打出。").arg(printer, pages, what);
+    return QStringLiteral("打印机“%1”上这次打印的第%2页%3，没有打印。").arg(printer, pages, what);
+}
+
+QString JobWatch::GoneText(const QString& printer)
+{
+    return QStringLiteral("打印机“%1”上的这次打印已不在打印队列中，可能没有打印，请检查后再打印。").arg(printer);
+}
+
 qint64 JobWatch::now() const
 {
     if (m_clock)
@@ -99,12 +112,12 @@ void JobWatch::setClock(Clock clock)
 }
 
 void JobWatch::follow(const QString& printer, int job, Kind kind, bool told, const QString& document, int run,
-                      int pages)
+                      int pages, int page)
 {
     if (printer.isEmpty() || job <= 0)
         return;
     const int first = run > 0 ? run : job;
-    m_jobs.append({printer, job, kind, told, told, document, first, std::max(1, pages)});
+    m_jobs.append({printer, job, kind, told, told, document, first, std::max(1, pages), std::max(0, page)});
     const RunKey key{printer, first};
     if (kind == Kind::Pages && !told && !m_runs.contains(key)) {
         // What is ahead of the run when it is handed over: a printer that gets through some of
@@ -185,7 +198,15 @@ bool JobWatch::lookNow()
     QHash<QString, PrinterState> states;
     QHash<QString, QString> messages;
     QSet<QString> toldNow;             // printer and text told in this look: a run's pages are told once
-    QList<QPair<QString, QString>> lost; // printer, text
+    // Jobs found lost in this look: told once the look knows what is left of their runs.
+    struct LostJob {
+        RunKey run;
+        Kind kind = Kind::Pages;
+        int page = 0;
+        JobFate fate = JobFate::Cancelled; // Cancelled, Aborted or Gone
+        QString reason;
+    };
+    QList<LostJob> lostJobs;
     QList<bool> finished(m_jobs.size(), false);
     const auto tell = [&](const QString& printer, const QString& text) {
         if (!toldNow.contains(printer + QLatin1Char('\n') + text)) {
@@ -206,23 +227,38 @@ bool JobWatch::lookNow()
             break;
         }
         Followed& f = m_jobs[i];
+        const RunKey key{f.printer, f.run};
         const JobStatus status = spooler.jobStatus(f.printer, f.job);
         switch (status.fate) {
+        case JobFate::Gone:
+            if (f.told && f.kind == Kind::Pages) {
+                // Told as held or not out, and never seen printed: the print system let go of
+                // it (a print service restarted before it kept the job). It may never come
+                // out, and the clerk who took the notice going for its printing would not
+                // print it again.
+                lostJobs.append({key, f.kind, f.page, JobFate::Gone, {}});
+                finished[i] = true;
+                continue;
+            }
+            // Never told of: the print system keeps a short history and has let go of a job
+            // it printed.
+            [[fallthrough]];
         case JobFate::Printed:
-        case JobFate::Gone: // the print system no longer keeps it: nothing more will be heard of it
             finished[i] = true;
-            if (const auto run = m_runs.find(RunKey{f.printer, f.run}); run != m_runs.end())
+            ++m_pagesOut[key];
+            if (const auto run = m_runs.find(key); run != m_runs.end()) {
+                // The pages left are given their time from now, when this one is seen out, not
+                // from whenever the run is next judged.
                 ++run->done;
+                run->since = at;
+                run->doneThen = run->done;
+            }
             continue;
         case JobFate::Cancelled:
-        case JobFate::Aborted: {
-            const QPair<QString, QString> told{
-                f.printer, LostText(f.printer, f.kind, status.fate == JobFate::Cancelled, status.reason)};
-            if (!lost.contains(told))
-                lost << told;
+        case JobFate::Aborted:
+            lostJobs.append({key, f.kind, f.page, status.fate, status.reason});
             finished[i] = true;
             continue;
-        }
         case JobFate::Unknown:
             continue; // the print system did not answer: asked again at the next look
         default:
@@ -257,8 +293,49 @@ bool JobWatch::lookNow()
     QHash<RunKey, int> pending;
     for (const Followed& f : std::as_const(m_jobs))
         pending[RunKey{f.printer, f.run}] += f.pages;
+
+    // What was lost, told by run: a run of which nothing came out and nothing is left is told
+    // as a whole; pages lost from a run some of whose pages came out or are still to come are
+    // named, as printing the whole run again would give the others twice.
+    QList<QPair<QString, QString>> lost; // printer, text
+    QList<QPair<RunKey, bool>> byPages;  // run and cancelled (not aborted), in the order found
+    QHash<QPair<RunKey, bool>, QList<int>> lostPages;
+    for (const LostJob& j : std::as_const(lostJobs)) {
+        QString text;
+        const bool cancelled = j.fate == JobFate::Cancelled;
+        if (j.fate == JobFate::Gone) {
+            text = GoneText(j.run.first);
+        } else if (j.kind == Kind::Pages && j.page > 0
+                   && (pending.contains(j.run) || m_pagesOut.value(j.run) > 0)) {
+            const QPair<RunKey, bool> group{j.run, cancelled};
+            if (!lostPages.contains(group))
+                byPages << group;
+            lostPages[group] << j.page;
+            continue;
+        } else {
+            text = LostText(j.run.first, j.kind, cancelled, j.reason);
+        }
+        if (!lost.contains(qMakePair(j.run.first, text)))
+            lost << qMakePair(j.run.first, text);
+    }
+    for (const auto& group : std::as_const(byPages)) {
+        QList<int> pages = lostPages.value(group);
+        std::sort(pages.begin(), pages.end());
+        QStringList parts;
+        for (qsizetype k = 0; k < pages.size();) {
+            qsizetype end = k;
+            while (end + 1 < pages.size() && pages[end + 1] == pages[end] + 1)
+                ++end;
+            parts << (end == k ? QString::number(pages[k]) : QStringLiteral("%1–%2").arg(pages[k]).arg(pages[end]));
+            k = end + 1;
+        }
+        lost << qMakePair(group.first.first, LostPagesText(group.first.first, group.second, parts.join(QStringLiteral("、")),
+                                                            pending.contains(group.first)));
+    }
     for (auto run = m_runs.begin(); run != m_runs.end();)
         run = pending.contains(run.key()) ? std::next(run) : m_runs.erase(run);
+    for (auto out = m_pagesOut.begin(); out != m_pagesOut.end();)
+        out = pending.contains(out.key()) ? std::next(out) : m_pagesOut.erase(out);
 
     // A run a working printer would have printed by now has not come out, all its pages judged
     // as one: the printer is off or cut off (the print system may say no more than a message),
@@ -319,6 +396,7 @@ void JobWatch::clear()
 {
     m_jobs.clear();
     m_runs.clear();
+    m_pagesOut.clear();
     m_next = 0;
     if (m_timer)
         m_timer->stop();

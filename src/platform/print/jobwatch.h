@@ -8,10 +8,15 @@
 // the printer is still trying to deliver, or a run of pages that has not come out within the
 // time a working printer takes for it (RunBoundMs: it grows with the run's pages), is told as a
 // paused queue is. A run whose printer is still working through the jobs ahead of it (one of
-// them, or a page of the run, came out within that time) is not late: the clerk is told how
-// many jobs are ahead, or nothing, and the run is given its time again. When every job told of
-// at a printer has printed, its notice is taken away; a job cancelled or aborted is told as lost
-// instead.
+// them came out within that time) is not late: the clerk is told how many jobs are ahead, or
+// nothing, and the run is given its time again. Each page of the run seen out gives the pages
+// left their time from that look on: a run that stops after its first page is told within the
+// time of the pages it still has. (The print system itself may mark as printed a page its
+// device never read, when it gives up on the device after a timeout of its own; the watch
+// cannot see past that.) When every job told of at a printer has printed, its notice is taken
+// away; a job cancelled or aborted is told as lost instead (by its page where other pages of its
+// run come out or remain), and so is one told of that the print system no longer knows (a
+// print service restarted before it kept the job), which may never come out.
 // The looks run on a timer of the event loop on the watch's clock; a test sets a clock of its
 // own and runs each look with lookNow() instead: no timer of the watch runs then.
 #pragma once
@@ -56,9 +61,10 @@ public:
     // what the job printed (a document's number, a list's title), for documentWaiting. A job of
     // pages belongs to a run: run is the first job of that run (0: the job is a run of its own),
     // pages the pages the job prints; the run is judged as one, against RunBoundMs of the pages
-    // it still has to print.
+    // it still has to print. page: the number the job's first page carries on paper (0: not
+    // known), which names it when it alone is lost.
     void follow(const QString& printer, int job, Kind kind, bool told, const QString& document = {}, int run = 0,
-                int pages = 1);
+                int pages = 1, int page = 0);
     // Whether a drawer pulse handed to printer has not been printed yet (a second one is then not
     // sent: the drawer would open twice when the printer comes back).
     bool drawerWaiting(const QString& printer);
@@ -96,6 +102,13 @@ public:
     static QString BusyText(const QString& printer, int ahead);
     // What the clerk is told of a job the print system cancelled or aborted, with why.
     static QString LostText(const QString& printer, Kind kind, bool cancelled, const QString& reason);
+    // What the clerk is told of pages of a run the print system cancelled or aborted while other
+    // pages of it came out or are still to come (remain): printing the run again would give
+    // those twice. pages: their numbers as printed ("2", "2–4", "2、5").
+    static QString LostPagesText(const QString& printer, bool cancelled, const QString& pages, bool remain);
+    // What the clerk is told of a job told of before that the print system no longer knows,
+    // never seen printed: it may not come out.
+    static QString GoneText(const QString& printer);
 
 private:
     JobWatch() = default;
@@ -111,11 +124,12 @@ private:
         QString document;
         int run = 0;          // the first job of its run
         int pages = 1;
+        int page = 0;         // the number its first page carries; 0: not known
     };
     // A run of pages at a printer, judged as one: since when its time runs, and what was still
     // ahead of it then.
     struct Run {
-        qint64 since = 0;
+        qint64 since = 0;     // the hand-over, or the look that last saw a page of it out
         QList<int> ahead;     // the jobs ahead the queue showed
         int unseen = 0;       // jobs at the printer the queue did not show
         int done = 0;         // jobs of the run come out
@@ -126,6 +140,7 @@ private:
     Verdict judge(const RunKey& key, Run& run, qint64 at, int* busyAhead);
     QList<Followed> m_jobs;
     QHash<RunKey, Run> m_runs;
+    QHash<RunKey, int> m_pagesOut; // jobs of each run seen printed, however it was followed
     qsizetype m_next = 0;         // where the next look starts asking, when the last one ran out of time
     Clock m_clock;
     QPointer<QTimer> m_timer;

@@ -6,6 +6,7 @@
 #include "platform/print/spooler.h"
 #include "platform/print/stagedfile.h"
 #include "platform/ui/commondialog.h"
+#include "platform/ui/messagebox.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -209,6 +210,17 @@ QString PagesOutText(int first, int last, int sent)
     if (lastSent < last)
         parts << range(qMax(first, lastSent + 1), last) + QStringLiteral("没有打印");
     return parts.join(QStringLiteral("，"));
+}
+
+bool MayPrintAgain(const QString& document, const QString& name, QWidget* owner)
+{
+    // A run a printer has not printed all of comes out when the printer is back: printing it
+    // again then gives those pages twice, unless the clerk wants it.
+    if (document.isEmpty() || !JobWatch::instance().documentWaiting(document))
+        return true;
+    return ui::MsgBox(QStringLiteral("上次打印的“%1”还没有全部打出，再打印一次吗？").arg(name),
+                      ui::YesNo | ui::Question | ui::DefaultButton2, QStringLiteral("打印"), owner)
+           == ui::Answer::Yes;
 }
 
 int PrintJob::lastSpoolerJob()
@@ -590,7 +602,8 @@ void PrintJob::spool(const QByteArray& document, int pages)
     m_toldPaused = m_toldPaused || paused;
     if (m_firstJob == 0)
         m_firstJob = answer.job;
-    JobWatch::instance().follow(m_printer, answer.job, JobWatch::Kind::Pages, paused, m_document, m_firstJob, pages);
+    JobWatch::instance().follow(m_printer, answer.job, JobWatch::Kind::Pages, paused, m_document, m_firstJob, pages,
+                                m_firstPage + m_sent);
 }
 
 void PrintJob::abort()

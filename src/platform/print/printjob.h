@@ -29,6 +29,7 @@
 #include <QRectF>
 #include <QString>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -36,6 +37,7 @@
 class QFile;
 class QIODevice;
 class QPagedPaintDevice;
+class QWidget;
 
 namespace qz::print {
 
@@ -58,6 +60,11 @@ QString FileWriteProblem(const QString& path);
 // a clerk who prints the rest: "第1–20页已打印，第21–31页没有打印" (a part with no page is left
 // out).
 QString PagesOutText(int first, int last, int sent);
+
+// Before a document is printed again: true when no earlier print of it is still to come out,
+// or when the clerk, asked "上次打印的“name”还没有全部打出，再打印一次吗？" (否 the default), wants it
+// all the same. An empty document is never asked about.
+bool MayPrintAgain(const QString& document, const QString& name, QWidget* owner);
 
 class PrintJob
 {
@@ -122,6 +129,9 @@ public:
     // The document this run prints (a document's number, a list's title): printing it again
     // while a job of it has not come out can be asked about first (JobWatch::documentWaiting).
     void setDocument(const QString& document) { m_document = document; }
+    // The number the run's first page carries on paper (a list printed from its page 3: 3), so
+    // that a page the print system loses is named as the clerk reads it.
+    void setFirstPageNumber(int number) { m_firstPage = std::max(1, number); }
 
     // The PDF file this job makes; empty for a printer's job, which is drawn in memory.
     QString pdfPath() const { return m_pdfPath; }
@@ -164,6 +174,7 @@ private:
     int m_pages = 1; // pages of the document being drawn
     int m_sent = 0;
     int m_firstJob = 0; // the spooler job of the run's first page
+    int m_firstPage = 1;
 };
 
 } // namespace qz::print

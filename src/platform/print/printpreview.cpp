@@ -200,6 +200,8 @@ private:
 
     void print()
     {
+        if (!MayPrintAgain(m_document.printedDocument(), m_document.title(), this))
+            return;
         // A printer of this print's own: whatever its dialog chooses (a PDF file, another
         // printer, the paper) is this print's and nothing else's.
         QPrinter printer(QPrinter::HighResolution);
@@ -291,6 +293,7 @@ void PrintDocument(PagedDocument& document, const Destination& destination, int 
     d.layout = document.pageLayout();
     d.copies = 1; // the copies are pages of the one job
     auto job = PrintJob::begin(document.title(), d);
+    job->setDocument(document.printedDocument());
     paintAll(document, job->painter(), job->device(), qMax(1, copies));
     job->end();
 }

@@ -29,6 +29,9 @@ public:
     // Draws page `index` (from 0) with the painter's origin at the printable area's top left
     // corner, in device pixels of `dpi` dots per inch.
     virtual void paintPage(QPainter& painter, int index, double dpi) = 0;
+    // What a print of it is known by while it has not all come out, so that printing it again
+    // meanwhile is asked about first (MayPrintAgain); empty: not asked.
+    virtual QString printedDocument() const { return {}; }
 };
 
 struct PreviewTools {
@@ -40,8 +43,9 @@ struct PreviewTools {
 // Shows the preview (modal); returns when it is closed.
 void ShowPreview(PagedDocument& document, QWidget* parent, const PreviewTools& tools = {});
 
-// Prints every page of `document` as one job at `destination` (its layout is the document's).
-// Throws dao::EngineError(482) when the printer cannot start or the spooler refuses the job.
+// Prints every page of `document` as one job at `destination` (its layout is the document's),
+// followed as its printedDocument(). Throws dao::EngineError(482) when the printer cannot start
+// or the spooler refuses the job. Asks nothing: the caller asks MayPrintAgain first.
 void PrintDocument(PagedDocument& document, const Destination& destination, int copies = 1);
 
 } // namespace qz::print

@@ -100,6 +100,7 @@ Answer MsgBox(const QString& text, MsgBoxStyle style, const QString& title, QWid
         return box.answer;
 
     QMessageBox dialog(BoxOwner(parent));
+    KeepButtonsClearOnShow(&dialog);
     dialog.setWindowTitle(box.title);
     dialog.setTextFormat(Qt::PlainText);
     dialog.setText(plainLines(text));
@@ -141,6 +142,7 @@ QString InputBox(const QString& prompt, const QString& title, const QString& def
         return maxLength > 0 ? box.answerText.left(maxLength) : box.answerText; // what the box would have taken
 
     QInputDialog dialog(BoxOwner(parent));
+    KeepButtonsClearOnShow(&dialog);
     dialog.setWindowTitle(box.title);
     dialog.setInputMode(QInputDialog::TextInput);
     dialog.setLabelText(plainLines(prompt));

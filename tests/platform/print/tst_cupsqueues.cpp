@@ -104,6 +104,10 @@ public:
                                                           "DefaultAuthType None\n"
                                                           "WebInterface No\n"
                                                           "PreserveJobHistory Yes\n"
+                                                          // Jobs and printers are written to disk a
+                                                          // while after they change (or as the
+                                                          // scheduler stops), as a print service does.
+                                                          "DirtyCleanInterval 300\n"
                                                           "<Policy default>\n"
                                                           "  <Limit All>\n"
                                                           "    Order allow,deny\n"
@@ -151,6 +155,16 @@ public:
         qputenv("CUPS_SERVER", path);
         cupsSetServer(path.constData());
         return {};
+    }
+
+    // Ends the scheduler at once, as a power cut would: what it had not written to disk yet
+    // (a job handed over since it last wrote its state) is not there when it starts again.
+    void crash()
+    {
+        if (m_cupsd.state() == QProcess::NotRunning)
+            return;
+        m_cupsd.kill();
+        m_cupsd.waitForFinished(20000);
     }
 
     void stop()
@@ -715,6 +729,62 @@ private slots:
                                      + JobWatch::LostText(QStringLiteral("aborts"), JobWatch::Kind::Pages, false, status.reason)});
         QVERIFY2(m_told.first().contains(QStringLiteral("出错中止（")), qPrintable(m_told.first()));
         QVERIFY(!JobWatch::instance().lookNow());
+    }
+
+    // A run of three pages to a printer whose device does not answer, its second page
+    // cancelled in the print system while the others wait: told by that page, the others still
+    // to come (printing the run again would give them twice), and the run still waited for.
+    void pageOfARunCancelledIsNamed()
+    {
+        QVERIFY(makePages(QStringLiteral("offpages"), QStringLiteral("socket://127.0.0.1:%1").arg(deadPort())));
+        QVERIFY(UsePrinter(QStringLiteral("offpages")));
+        Spooler& spooler = CurrentSpooler();
+        QCOMPARE(printSlip(3, QStringLiteral("PF2612130021")), QString());
+        const QList<int> pages = jobsOf(QStringLiteral("offpages"));
+        QCOMPARE(pages.size(), 3);
+        QVERIFY(cupsCancelJob2(CUPS_HTTP_DEFAULT, "offpages", pages.at(1), 0) == IPP_STATUS_OK);
+        QVERIFY(comesTo([&] { return spooler.fate(QStringLiteral("offpages"), pages.at(1)) == JobFate::Cancelled; }));
+        m_now += JobWatch::MomentMs;
+        QVERIFY(JobWatch::instance().lookNow());
+        QStringList lost = m_told;
+        lost.removeIf([](const QString& told) { return !told.startsWith(QStringLiteral("offpages!")); });
+        QCOMPARE(lost, QStringList{QStringLiteral(
+                           "offpages!打印机“offpages”上这次打印的第2页已被取消，没有打印，其余各页仍会打出。")});
+        QVERIFY(JobWatch::instance().documentWaiting(QStringLiteral("PF2612130021")));
+        cupsCancelJob2(CUPS_HTTP_DEFAULT, "offpages", CUPS_JOBID_ALL, 0);
+    }
+
+    // A slip told as not come out, and the print service then ends before it wrote the job down
+    // (a power cut) and starts again without it: the clerk is told the slip is no longer in
+    // the queue and may not have printed, where the notice used to go without a word as if it
+    // had printed.
+    void jobLostToARestartIsTold()
+    {
+        QVERIFY(makePages(QStringLiteral("restarts"), QStringLiteral("socket://127.0.0.1:%1").arg(deadPort())));
+        // The queue written to disk, as a print service that has been running a while has it.
+        m_scheduler.stop();
+        QCOMPARE(m_scheduler.start(), QString());
+        QVERIFY(UsePrinter(QStringLiteral("restarts")));
+        Spooler& spooler = CurrentSpooler();
+        QCOMPARE(printSlip(1, QStringLiteral("LS2612130031")), QString());
+        const int slip = PrintJob::lastSpoolerJob();
+        m_now += JobWatch::SlipBoundMs;
+        QVERIFY(JobWatch::instance().lookNow());
+        QCOMPARE(m_told.size(), 1);
+        QVERIFY2(m_told.first().startsWith(QStringLiteral("restarts|") + JobWatch::LateText(QStringLiteral("restarts"), {})),
+                 qPrintable(m_told.first()));
+
+        m_scheduler.crash();
+        QCOMPARE(m_scheduler.start(), QString());
+        QVERIFY(spooler.printers().contains(QStringLiteral("restarts")));
+        QCOMPARE(spooler.fate(QStringLiteral("restarts"), slip), JobFate::Gone);
+        m_told.clear();
+        m_now += JobWatch::AgainMs;
+        QVERIFY(JobWatch::instance().lookNow());
+        QCOMPARE(m_told, (QStringList{QStringLiteral("restarts|"),
+                                      QStringLiteral("restarts!打印机“restarts”上的这次打印已不在打印队列中，"
+                                                     "可能没有打印，请检查后再打印。")}));
+        QVERIFY(!JobWatch::instance().documentWaiting(QStringLiteral("LS2612130031")));
     }
 
     // A queue with 300 jobs of history: a look at the one job followed asks for that job alone

@@ -88,6 +88,46 @@ void answerPrintDialogWithPdf(const QString& path, bool* offered)
 
 } // namespace qz::print::test
 
+namespace {
+
+// The job watch on a test's clock with its notices heard (lost ones only, or each with its
+// printer and kind), put back as it was when the test ends.
+struct WatchOnTestClock {
+    WatchOnTestClock(qint64& now, QStringList& heard, bool lostOnly = false, bool withPrinter = false)
+    {
+        JobWatch::instance().clear();
+        JobWatch::instance().setClock([&now] { return now; });
+        SetPrinterNotice([&heard, lostOnly, withPrinter](const QString& printer, const QString& text, NoticeKind kind) {
+            if (lostOnly && kind != NoticeKind::Lost)
+                return;
+            heard << (withPrinter ? printer + (kind == NoticeKind::Lost ? QStringLiteral("!") : QStringLiteral("|")) + text
+                                  : text);
+        });
+    }
+    ~WatchOnTestClock()
+    {
+        SetPrinterNotice(nullptr);
+        JobWatch::instance().clear();
+        JobWatch::instance().setClock(nullptr);
+    }
+};
+
+// A run of `pages` pages, a job each, of the document "单据", its first page numbered firstPage.
+void printRun(int pages, int firstPage = 1)
+{
+    auto job = PrintJob::beginFormPages(QStringLiteral("单据打印"), QSizeF(100, 55));
+    job->setDocument(QStringLiteral("单据"));
+    job->setFirstPageNumber(firstPage);
+    for (int p = 1; p <= pages; ++p) {
+        if (p > 1)
+            job->nextPage();
+        job->painter().drawText(QPointF(500, 500), QStringLiteral("零售单"));
+    }
+    job->end();
+}
+
+} // namespace
+
 
 class tst_PrintLayer : public QObject
 {
@@ -811,6 +851,133 @@ private slots:
         now += JobWatch::RunBoundMs(pages);
         QVERIFY(JobWatch::instance().lookNow());
         QCOMPARE(heard, told);
+    }
+
+    // A run of five pages whose first page comes out and no other (the printer stops): told once
+    // the four pages left have had their time from the look that saw the first out, neither
+    // sooner nor later; a run stopped at once is told within its own bound. The looks come
+    // every second, oftener than the watch would take them.
+    void runStoppedAfterItsFirstPage_data()
+    {
+        QTest::addColumn<int>("firstOut"); // ms after the hand-over
+        QTest::newRow("first page out at once") << 0;
+        QTest::newRow("first page out after 12 s") << 12000;
+    }
+
+    void runStoppedAfterItsFirstPage()
+    {
+        QFETCH(int, firstOut);
+        qint64 now = 0;
+        QStringList heard;
+        WatchOnTestClock watch(now, heard);
+        SpoolerScript spooler({QStringLiteral("SLIPS")});
+        QVERIFY(UsePrinter(QStringLiteral("SLIPS")));
+        spooler.setAnswering(QStringLiteral("SLIPS"), false, QStringLiteral("Printer not responding"));
+        printRun(5);
+        QCOMPARE(spooler.jobs().size(), 5);
+        qint64 told = -1;
+        for (; now <= 120000 && told < 0; now += 1000) {
+            if (now == firstOut)
+                spooler.setJobFate(1, JobFate::Printed);
+            QVERIFY(JobWatch::instance().lookNow());
+            if (!heard.isEmpty())
+                told = now;
+        }
+        QCOMPARE(heard, QStringList{JobWatch::LateText(QStringLiteral("SLIPS"), QStringLiteral("Printer not responding"))});
+        QCOMPARE(told, firstOut + JobWatch::RunBoundMs(4));
+        if (firstOut == 0)
+            QVERIFY(told <= JobWatch::RunBoundMs(5));
+    }
+
+    // Pages of a run the print system cancels or aborts are named where other pages of the run
+    // are still to come (printing the run again would give those twice) or came out; a run lost
+    // whole is told as a whole. A run printed from its page 4 names its pages as printed.
+    void lostPagesAreNamed_data()
+    {
+        QTest::addColumn<int>("firstPage");
+        QTest::addColumn<QList<int>>("printed"); // jobs of the run, from 1
+        QTest::addColumn<QList<int>>("cancelled");
+        QTest::addColumn<QList<int>>("aborted");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("page 2 of 3 cancelled, the others waiting")
+            << 1 << QList<int>{} << QList<int>{2} << QList<int>{}
+            << "打印机“SLIPS”上这次打印的第2页已被取消，没有打印，其余各页仍会打出。";
+        QTest::newRow("pages 1 and 2 aborted, page 3 waiting")
+            << 1 << QList<int>{} << QList<int>{} << QList<int>{1, 2}
+            << "打印机“SLIPS”上这次打印的第1–2页出错中止，没有打印，其余各页仍会打出。";
+        QTest::newRow("the last page cancelled, the others printed")
+            << 1 << QList<int>{1, 2} << QList<int>{3} << QList<int>{}
+            << "打印机“SLIPS”上这次打印的第3页已被取消，没有打印。";
+        QTest::newRow("printed from page 4: its second page cancelled")
+            << 4 << QList<int>{} << QList<int>{2} << QList<int>{}
+            << "打印机“SLIPS”上这次打印的第5页已被取消，没有打印，其余各页仍会打出。";
+        QTest::newRow("every page cancelled")
+            << 1 << QList<int>{} << QList<int>{1, 2, 3} << QList<int>{}
+            << "打印机“SLIPS”上的这次打印已被取消（由用户取消），没有打印。";
+    }
+
+    void lostPagesAreNamed()
+    {
+        QFETCH(int, firstPage);
+        QFETCH(QList<int>, printed);
+        QFETCH(QList<int>, cancelled);
+        QFETCH(QList<int>, aborted);
+        QFETCH(QString, told);
+        qint64 now = 0;
+        QStringList heard;
+        WatchOnTestClock watch(now, heard, true);
+        SpoolerScript spooler({QStringLiteral("SLIPS")});
+        QVERIFY(UsePrinter(QStringLiteral("SLIPS")));
+        spooler.setAnswering(QStringLiteral("SLIPS"), false);
+        printRun(3, firstPage);
+        for (int job : printed)
+            spooler.setJobFate(job, JobFate::Printed);
+        for (int job : cancelled)
+            spooler.setJobFate(job, JobFate::Cancelled, QStringLiteral("由用户取消"));
+        for (int job : aborted)
+            spooler.setJobFate(job, JobFate::Aborted);
+        now += JobWatch::MomentMs;
+        QVERIFY(JobWatch::instance().lookNow());
+        QCOMPARE(heard, QStringList{told});
+        const bool waits = printed.size() + cancelled.size() + aborted.size() < 3;
+        QCOMPARE(JobWatch::instance().documentWaiting(QStringLiteral("单据")), waits);
+    }
+
+    // A job told as not come out that the print system then no longer knows, never seen printed
+    // (a print service restarted before it kept the job): told that it is not in the queue and
+    // may not have printed, and no longer waited for; a job never told of that it lets go of
+    // (its short history) is taken for printed, as before.
+    void jobNoLongerQueuedIsTold_data()
+    {
+        QTest::addColumn<bool>("toldBefore");
+        QTest::addColumn<QStringList>("told");
+        QTest::newRow("told as not out")
+            << true << QStringList{"SLIPS|", "SLIPS!打印机“SLIPS”上的这次打印已不在打印队列中，可能没有打印，请检查后再打印。"};
+        QTest::newRow("never told of") << false << QStringList();
+    }
+
+    void jobNoLongerQueuedIsTold()
+    {
+        QFETCH(bool, toldBefore);
+        QFETCH(QStringList, told);
+        qint64 now = 0;
+        QStringList heard;
+        WatchOnTestClock watch(now, heard, false, true);
+        SpoolerScript spooler({QStringLiteral("SLIPS")});
+        QVERIFY(UsePrinter(QStringLiteral("SLIPS")));
+        spooler.setAnswering(QStringLiteral("SLIPS"), false);
+        printRun(1);
+        if (toldBefore) {
+            now += JobWatch::SlipBoundMs;
+            QVERIFY(JobWatch::instance().lookNow());
+            QCOMPARE(heard.size(), 1);
+            heard.clear();
+        }
+        spooler.setJobFate(1, JobFate::Gone);
+        now += JobWatch::AgainMs;
+        QVERIFY(JobWatch::instance().lookNow());
+        QCOMPARE(heard, told);
+        QVERIFY(!JobWatch::instance().documentWaiting(QStringLiteral("单据")));
     }
 
     void pdfTextOfMissingFileIsEmpty()
