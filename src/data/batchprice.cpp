@@ -37,8 +37,13 @@ double WholeUnitPrice(double loosePrice, double ratio)
 {
     if (!(ratio > 0) || ratio == 1 || !std::isfinite(loosePrice))
         return loosePrice * ratio;
-    return ShortestWholePrice(loosePrice, ratio, [&](double w) { return SameBatchPrice(w / ratio, loosePrice); })
-        .value_or(rt::NumberText(loosePrice * ratio).toDouble());
+    // A loose price comes from a whole one either divided (a receipt's cost, the nearest fifteen
+    // digits) or shared out (a sale price, the fifteenth digit rounded up): either way back is
+    // the whole price the clerk gave. loose × ratio itself carries the rounding's tail
+    // (24 × 0.0139583333333334 is 0.335000000000002).
+    return ShortestWholePrice(loosePrice, ratio, [&](double w) {
+               return SameBatchPrice(w / ratio, loosePrice) || SameBatchPrice(rt::PriceShare(w, ratio), loosePrice);
+           }).value_or(rt::NumberText(loosePrice * ratio).toDouble());
 }
 
 double BatchPriceInUnit(double loosePrice, const QString& unit, const QString& wholeUnit, double ratio)
@@ -52,14 +57,7 @@ double SalePriceInUnit(double loosePrice, const QString& unit, const QString& wh
     const bool whole = IsWholeUnit(unit, wholeUnit, ratio);
     if (ratio <= 0 || ratio == 1 || wholeUnit == looseUnit)
         return whole ? loosePrice * ratio : loosePrice;
-    // The whole unit's price the loose one was divided from: the shortest that gives it again,
-    // as a stock-in divides (the nearest fifteen digits) or as a sale shares out. loose × ratio
-    // itself can be short of it (24 × 0.0139583333333333 is 0.334999999999999).
-    const QString kept = rt::NumberText(loosePrice);
-    const double wholePrice = ShortestWholePrice(loosePrice, ratio, [&](double w) {
-                                  return rt::NumberText(w / ratio) == kept
-                                         || rt::NumberText(rt::PriceShare(w, ratio)) == kept;
-                              }).value_or(rt::NumberText(loosePrice * ratio).toDouble());
+    const double wholePrice = WholeUnitPrice(loosePrice, ratio);
     return whole ? wholePrice : rt::PriceShare(wholePrice, ratio);
 }
 

@@ -16,10 +16,12 @@ namespace qz::data {
 // a pack ratio of 0 or less converts nothing, as it would make stock without a value.
 bool IsWholeUnit(const QString& unit, const QString& wholeUnit, double ratio);
 
-// The whole unit's price a loose price was divided from: the shortest that divides by 整散比
-// back to it, as a line's price per its unit comes to a batch row's (LooseBatchPrice, keyed to
-// fifteen digits): 5.80 for 0.241666666666667 a 粒 of a box of 24, where 24 × it is
-// 5.80000000000001. A loose price no shorter whole price divides back to is multiplied out.
+// The whole unit's price a loose price came from: the shortest that divides by 整散比 back to it,
+// as a line's price per its unit comes to a batch row's (LooseBatchPrice, keyed to fifteen
+// digits), or that shares out to it (rt::PriceShare), as a sale price per loose unit is made:
+// 5.80 for 0.241666666666667 a 粒 of a box of 24, where 24 × it is 5.80000000000001; 0.335 for
+// 0.0139583333333334, where 24 × it is 0.335000000000002. A loose price no shorter whole price
+// gives back is multiplied out.
 double WholeUnitPrice(double loosePrice, double ratio);
 
 // A batch's price per loose unit as a line in `unit` shows and uses it: for the whole unit the
@@ -32,12 +34,12 @@ inline double BatchPriceInUnit(double loosePrice, const QString& unit, const Dru
 }
 
 // The price a sales line in `unit` charges for a batch's (or the catalogue's) sale price per
-// loose unit. The whole unit's is the price the loose one was divided from (the shortest that
-// divides back to it: 0.335 for 0.0139583333333333 a 粒 of a box of 24, not 24 × it); the loose
-// unit's is that whole price shared out by 整散比 (rt::PriceShare), so that 整散比 loose units
-// cost what one whole unit costs: the stored loose price, rounded to its nearest fifteen digits,
-// can fall short of the whole (24 × 0.0139583333333333 come to 0.33 where the box comes to
-// 0.34). A price that divides from no shorter whole price is shared out as it stands.
+// loose unit. The whole unit's is the price the loose one came from (WholeUnitPrice: 0.335 for
+// 0.0139583333333333 a 粒 of a box of 24, not 24 × it); the loose unit's is that whole price
+// shared out by 整散比 (rt::PriceShare), so that 整散比 loose units cost what one whole unit
+// costs: the stored loose price, rounded to its nearest fifteen digits, can fall short of the
+// whole (24 × 0.0139583333333333 come to 0.33 where the box comes to 0.34). A price that comes
+// from no shorter whole price is shared out as it stands.
 double SalePriceInUnit(double loosePrice, const QString& unit, const QString& wholeUnit, const QString& looseUnit,
                        double ratio);
 inline double SalePriceInUnit(double loosePrice, const QString& unit, const DrugUnits& drug)

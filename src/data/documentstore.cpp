@@ -215,9 +215,28 @@ public:
         else if (column == QStringLiteral("售价"))
             it->salePrice = value;
     }
-    double loose(const LineKey& line) { return drug(line.code).toLoose(line.unit, line.quantity); }
+    // The line's quantity in the loose unit, or a refusal naming the drug when the line is in
+    // the whole unit of a drug whose pack ratio is not set.
+    double loose(const LineKey& line) { return looseOf(line.code, line.unit, line.quantity); }
+    double looseOf(const QString& code, const QString& unit, double quantity)
+    {
+        const DrugUnits& d = drug(code);
+        const std::optional<double> q = d.toLoose(unit, quantity);
+        if (!q)
+            refuseUnsetRatio(d);
+        return *q;
+    }
+    // Refuses, before anything is posted, when any of these lines needs a pack ratio nobody set.
+    void refuseUnsetRatios(const std::vector<LineKey>& lines)
+    {
+        for (const LineKey& line : lines)
+            if (const DrugUnits& d = drug(line.code); d.ratioMissingFor(line.unit))
+                refuseUnsetRatio(d);
+    }
 
 private:
+    [[noreturn]] static void refuseUnsetRatio(const DrugUnits& d) { refuse(UnsetRatioText(d.shownName())); }
+
     dao::Database& m_db;
     QHash<QString, DrugUnits> m_drugs;
 };
@@ -252,9 +271,11 @@ StockLineRecord stockInRecord(const DocumentLine& line, const DrugUnits& drug)
 }
 
 // The target batch of a transfer is the source batch moved: its key's price, and the line's
-// sale price per loose unit.
-StockLineRecord transferRecord(const DocumentLine& line, const QString& quantityColumn, const DrugUnits& drug,
-                               double keyPrice, const QString& sourceIndex)
+// sale price per loose unit. A line that kept the source row's sale price (in the whole unit the
+// price it came from) gives the target that very price: 0.335 a 盒 of 24 is the source's
+// 0.0139583333333334 a 片 shared out, where 0.335 / 24 is 0.0139583333333333.
+StockLineRecord transferRecord(dao::Database& db, const DocumentLine& line, const QString& quantityColumn,
+                               const DrugUnits& drug, double keyPrice, const QString& sourceIndex)
 {
     StockLineRecord r;
     r.layout = StockLineRecord::Layout::Transfer;
@@ -263,7 +284,15 @@ StockLineRecord transferRecord(const DocumentLine& line, const QString& quantity
     r.unit = line.text(QStringLiteral("单位"));
     r.quantity = rt::NumberText(line.number(quantityColumn));
     r.costPrice = rt::NumberText(keyPrice);
-    r.salePrice = rt::NumberText(LooseBatchPrice(line.number(QStringLiteral("售价")), r.unit, drug));
+    const double sale = line.number(QStringLiteral("售价"));
+    r.salePrice = rt::NumberText(LooseBatchPrice(sale, r.unit, drug));
+    if (IsWholeUnit(r.unit, drug.wholeUnit, drug.ratio) && !sourceIndex.isEmpty()) {
+        const QVariant sourceSale =
+            db.scalar(QStringLiteral("SELECT \"售价\" FROM \"FCKC\" WHERE \"Index\" = ?"), {sourceIndex});
+        if (!sourceSale.isNull()
+            && rt::NumberText(BatchPriceInUnit(sourceSale.toDouble(), r.unit, drug)) == rt::NumberText(sale))
+            r.salePrice = rt::NumberText(sourceSale.toDouble());
+    }
     r.batch = line.text(QStringLiteral("批号"));
     r.sourceIndex = sourceIndex;
     return r;
@@ -476,7 +505,7 @@ void askCataloguePrices(dao::Database& db, PostingAnswers& answers, const Docume
             if (IsCataloguePrice(o.linePrice, unit, d->wholeUnit, d->looseUnit, packRatio, o.catalogue))
                 continue;
             const double price = o.linePrice / ratio;
-            const QString priceText = rt::PriceText(price);
+            const QString priceText = rt::PriceWords(price);
             // Kept as a batch keeps its cost (its fifteen significant digits), not as shown:
             // 5.80 a 盒 of 24 is 0.241666666666667 a 粒, which gives 5.80 a 盒 again, where the
             // eight decimals shown (0.24166667) gave 5.80000008.
@@ -517,6 +546,7 @@ void writeAndPost(dao::Database& db, Document& doc, PostingAnswers& answers, Cat
         refuse(*why);
     std::vector<LineKey> keys = info.effect == StockEffect::None ? std::vector<LineKey>()
                                                                  : lineKeys(doc.lines, info.quantityColumn);
+    catalogue.refuseUnsetRatios(keys);
     for (size_t i = 0; i < keys.size(); ++i)
         if (const auto why = LooseQuantityRefusal(catalogue.loose(keys[i]), int(i + 1), info.quantityColumn))
             refuse(*why);
@@ -585,7 +615,7 @@ void writeAndPost(dao::Database& db, Document& doc, PostingAnswers& answers, Cat
             double targetPrice = price;
             const QString targetKey = transferTargetKey(db, key.index, room, target, key, targetPrice);
             const StockLineRecord record =
-                transferRecord(line, info.quantityColumn, catalogue.drug(key.code), targetPrice, key.index);
+                transferRecord(db, line, info.quantityColumn, catalogue.drug(key.code), targetPrice, key.index);
             post(db, answers, key, date,
                  {PostMode::Add, target, q, targetPrice, targetKey, true, &record, LineKind::TransferTarget, room, {}});
             break;
@@ -615,6 +645,8 @@ void takeBack(dao::Database& db, const Document& stored, PostingAnswers& answers
     const QString number = stored.number();
     const std::vector<LineKey> keys =
         info.effect == StockEffect::None ? std::vector<LineKey>() : lineKeys(stored.lines, info.quantityColumn);
+    // Before any line is taken back, and told as itself: the batch is there, only its ratio is not.
+    catalogue.refuseUnsetRatios(keys);
     for (size_t i = 0; i < keys.size(); ++i) {
         const LineKey& key = keys[i];
         const DocumentLine& line = stored.lines[qsizetype(i)];
@@ -655,10 +687,10 @@ void takeBack(dao::Database& db, const Document& stored, PostingAnswers& answers
             }
             case StockEffect::SetToCount: {
                 // The difference the count made, so that what moved since the count stays.
-                const DrugUnits& d = catalogue.drug(key.code);
                 // Each side as the save set or found it: to four decimals in the loose unit.
-                const double difference = round4(d.toLoose(key.unit, line.number(QStringLiteral("盘点前库存数"))))
-                    - round4(d.toLoose(key.unit, line.number(QStringLiteral("盘点后库存数"))));
+                const double difference =
+                    round4(catalogue.looseOf(key.code, key.unit, line.number(QStringLiteral("盘点前库存数"))))
+                    - round4(catalogue.looseOf(key.code, key.unit, line.number(QStringLiteral("盘点后库存数"))));
                 post(db, answers, key, date,
                      {PostMode::Add, room, difference, price, index, false, nullptr, LineKind::Plain, {}, {}});
                 break;

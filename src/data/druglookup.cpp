@@ -16,10 +16,12 @@ const QString Columns = QStringLiteral("SELECT \"编号\", \"名称\", \"整量�
 DrugUnits current(const dao::Query& q)
 {
     DrugUnits d;
+    d.code = q.value(0).toString();
     d.name = q.value(1).toString();
     d.wholeUnit = q.value(2).toString();
     d.looseUnit = q.value(3).toString();
     const QVariant ratio = q.value(4);
+    d.ratioSet = !RatioUnset(ratio, d.wholeUnit, d.looseUnit);
     d.ratio = ratio.isNull() ? 1.0 : ratio.toDouble();
     d.costPrice = q.value(5).toDouble();
     d.salePrice = q.value(6).toDouble();
@@ -58,6 +60,16 @@ QHash<QString, DrugUnits> FindDrugs(dao::Database& db, const QStringList& codes)
 QString MissingDrugText()
 {
     return QStringLiteral("未找到药品名录!不能更新该药品库存!请查找录入药品编号是否正确。");
+}
+
+QString UnsetRatioText(const QString& drugName)
+{
+    return QStringLiteral("药品'%1'的整散比未设置，请先在药品名录中设置").arg(drugName);
+}
+
+bool RatioUnset(const QVariant& ratio, const QString& wholeUnit, const QString& looseUnit)
+{
+    return ratio.isNull() && wholeUnit != looseUnit;
 }
 
 } // namespace qz::data

@@ -1,6 +1,8 @@
 #include "data/filemaintenance.h"
 
+#include "data/chainnames.h"
 #include "data/passwords.h"
+#include "data/looseleaves.h"
 #include "data/lostrows.h"
 #include "data/readround.h"
 #include "data/rowcheck.h"
@@ -16,6 +18,7 @@
 #include "platform/dao/transaction.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/leadingnumber.h"
+#include "platform/runtime/overflowerror.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -25,6 +28,7 @@
 #include <QHash>
 #include <QMap>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <algorithm>
@@ -35,6 +39,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <memory>
+#include <new>
 #include <unistd.h>
 
 namespace qz::data {
@@ -67,6 +72,25 @@ MaintenanceResult done()
     MaintenanceResult r;
     r.ok = true;
     return r;
+}
+
+// What stopped a maintenance that threw, in the system's words where it has them. Call it only
+// in a catch block: it reads the exception being handled.
+QString causeOfFailure()
+{
+    try {
+        throw;
+    } catch (const EngineError& e) {
+        return e.text();
+    } catch (const rt::OverflowError&) {
+        return QStringLiteral("有数值超出本系统的范围（溢出）");
+    } catch (const std::bad_alloc&) {
+        return QStringLiteral("内存不足");
+    } catch (const std::exception& e) {
+        return QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        return QStringLiteral("未知错误");
+    }
 }
 
 // The name a new file takes beside its destination until it is known good.
@@ -643,10 +667,11 @@ RebuildReport rebuildReported(SourceFile& source, const QString& staging, const 
         if ((c.rowsDisagree() || (c.readThrough && suspects.contains(c.table))) && !disagree.contains(c.table))
             disagree << c.table;
     RebuildReport report;
-    const Rebuilt rebuilt = RebuildOwn(source, staging, own, [&](Rebuilt& copied) {
+    Rebuilt rebuilt = RebuildOwn(source, staging, own, [&](Rebuilt& copied) {
         if (!disagree.isEmpty())
             report.unplaced = CheckRowsAgainstIndexes(source, staging, disagree, counts, copied, own.copies);
     });
+    report.unplaced << PlaceLooseLeaves(source, staging, own.copies, rebuilt);
     report.lost = LostRowsOf(source, staging, counts, rebuilt, suspects, own.copies);
     report.unplaced << RefusedRowsUnplaced(rebuilt, report.lost, own.copies);
     if (!version.isEmpty()) {
@@ -660,6 +685,7 @@ RebuildReport rebuildReported(SourceFile& source, const QString& staging, const 
     const QString admin = WriteAdminIfLost(staging, report.lost);
     if (!admin.isEmpty())
         report.notes << admin;
+    report.writtenAnew = !version.isEmpty() || !admin.isEmpty();
     return report;
 }
 
@@ -686,7 +712,7 @@ MaintenanceResult checkBackup(const QString& backupFile, Backup* out)
     try {
         // A backup of a file under the older key is the program's as much as the file itself.
         first = OpenWithEitherKey([&](const QString& k) {
-            auto db = Database::openUntrusted(backupFile, k, false);
+            auto db = Database::openUntrusted(backupFile, k, true);
             key = k;
             return db;
         });
@@ -740,11 +766,20 @@ MaintenanceResult checkBackup(const QString& backupFile, Backup* out)
     return done();
 }
 
-// Where the rows a restore could not read from a backup are listed: beside the data file, named
-// after the backup (which may lie on a medium that cannot be written).
+// Where the rows a restore could not read from a backup are listed: beside the data file (the
+// backup may lie on a medium that cannot be written), named after the backup and the time of the
+// restore, so that a later restore of a backup of the same name leaves this one's list as it is.
 QString restoreListPath(const QString& dataFile, const QString& backupFile)
 {
-    return LostRowsListPath(QFileInfo(dataFile).absoluteDir().filePath(QFileInfo(backupFile).fileName()));
+    const QDir folder = QFileInfo(dataFile).absoluteDir();
+    const QFileInfo backup(backupFile);
+    const QString suffix = backup.suffix().isEmpty() ? QString() : QLatin1Char('.') + backup.suffix();
+    const QString named = backup.completeBaseName() + QStringLiteral("-恢复-")
+                          + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString path = LostRowsListPath(folder.filePath(named + suffix));
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = LostRowsListPath(folder.filePath(named + QStringLiteral("-%1").arg(n) + suffix));
+    return path;
 }
 
 QString joined(const QStringList& parts)
@@ -820,6 +855,7 @@ MaintenanceResult maintainInPlace(const QString& dataFile, const QStringList& cl
             report.standIns = rebuilt.standIns;
             report.unplaced = rebuilt.unplaced;
             report.notes << rebuilt.notes;
+            report.writtenAnew = rebuilt.writtenAnew;
             const QStringList problems = problemsOfNewFile(staging);
             if (!problems.isEmpty()) {
                 QFile::remove(staging);
@@ -838,8 +874,10 @@ MaintenanceResult maintainInPlace(const QString& dataFile, const QStringList& cl
     }
     if (!report.lossy()) {
         MaintenanceResult r = installChecked(staging, path, failedWords(m) + QStringLiteral("："));
-        if (r.ok)
+        if (r.ok) {
             r.notice = joined({ownSchemaNotice(QStringLiteral("数据文件"), found, found.foreign), report.notes.join(QLatin1Char('\n'))});
+            r.writtenAnew = report.writtenAnew;
+        }
         return r;
     }
     // Rows are short: the new file still beats the damaged one for work, but the damaged one
@@ -868,21 +906,45 @@ MaintenanceResult maintainInPlace(const QString& dataFile, const QStringList& cl
     return r;
 }
 
+// Whatever a maintenance throws beyond the refusals it makes itself (an amount of another tool's
+// making beyond the money range, memory short …) ends it as a refusal that names the cause, its
+// staging file gone. Its connections have closed by then, the hold of the data file with them;
+// the data file is replaced only by the rename at the end, which throws nothing.
+template <class Work>
+MaintenanceResult refusedWhateverStopsIt(const QString& dataFile, Maintenance m, Work&& work)
+{
+    try {
+        return work();
+    } catch (...) {
+        const QString cause = causeOfFailure();
+        const QString staging = stagingPathFor(resolvedPath(dataFile));
+        QFile::remove(staging);
+        QFile::remove(staging + QStringLiteral("-journal"));
+        return refused(failedWords(m) + QStringLiteral("，数据文件未改动：") + cause);
+    }
+}
+
 } // namespace
 
 MaintenanceResult CompactDataFileInPlace(const QString& dataFile, const QStringList& clearSeats,
                                          const QStringList& dropObjects)
 {
-    return maintainInPlace(dataFile, clearSeats, dropObjects, Maintenance::Compaction);
+    return refusedWhateverStopsIt(dataFile, Maintenance::Compaction, [&] {
+        return maintainInPlace(dataFile, clearSeats, dropObjects, Maintenance::Compaction);
+    });
 }
 
 MaintenanceResult RepairDataFileInPlace(const QString& dataFile, const QStringList& clearSeats,
                                         const QStringList& dropObjects)
 {
-    return maintainInPlace(dataFile, clearSeats, dropObjects, Maintenance::Repair);
+    return refusedWhateverStopsIt(dataFile, Maintenance::Repair, [&] {
+        return maintainInPlace(dataFile, clearSeats, dropObjects, Maintenance::Repair);
+    });
 }
 
-MaintenanceResult PutBackOriginal(const QString& dataFile, const MaintenanceResult& repair)
+namespace {
+
+MaintenanceResult putBack(const QString& dataFile, const MaintenanceResult& repair)
 {
     const QString path = resolvedPath(dataFile);
     if (!QFileInfo(repair.keptOriginal).isFile())
@@ -902,7 +964,21 @@ MaintenanceResult PutBackOriginal(const QString& dataFile, const MaintenanceResu
     if (!error.isEmpty())
         return refused(QStringLiteral("不能放回原数据文件'") + repair.keptOriginal + QStringLiteral("'（") + error
                        + QStringLiteral("），数据文件未改动"));
+    // The list named rows the file put back holds, after an original that is no longer there.
+    QFile::remove(LostRowsListPath(repair.keptOriginal));
     return done();
+}
+
+} // namespace
+
+MaintenanceResult PutBackOriginal(const QString& dataFile, const MaintenanceResult& repair)
+{
+    try {
+        return putBack(dataFile, repair);
+    } catch (...) {
+        return refused(QStringLiteral("不能放回原数据文件'") + repair.keptOriginal + QStringLiteral("'（") + causeOfFailure()
+                       + QStringLiteral("），数据文件未改动"));
+    }
 }
 
 FileIdentity IdentityOf(const QString& path)
@@ -941,17 +1017,21 @@ MaintenanceResult CheckRestore(const QString& backupFile, const QString& dataFil
 {
     if (IsSameFile(backupFile, dataFile))
         return refused(SameFileText);
-    Backup backup;
-    MaintenanceResult r = checkBackup(backupFile, &backup);
-    if (!r.ok)
-        return r;
-    backup.source.reset();
-    std::unique_ptr<Database> live;
-    return takeOverForRestore(resolvedPath(dataFile), &live, clearSeats); // the lock ends with live
+    return refusedWhateverStopsIt(dataFile, Maintenance::Restore, [&] {
+        Backup backup;
+        MaintenanceResult r = checkBackup(backupFile, &backup);
+        if (!r.ok)
+            return r;
+        backup.source.reset();
+        std::unique_ptr<Database> live;
+        return takeOverForRestore(resolvedPath(dataFile), &live, clearSeats); // the lock ends with live
+    });
 }
 
-MaintenanceResult RestoreDataFile(const QString& backupFile, const QString& dataFile, const QStringList& clearSeats,
-                                  const std::function<bool(const QString& loss)>& keepGoing)
+namespace {
+
+MaintenanceResult restoreInPlace(const QString& backupFile, const QString& dataFile, const QStringList& clearSeats,
+                                 const std::function<bool(const QString& loss)>& keepGoing)
 {
     if (IsSameFile(backupFile, dataFile))
         return refused(SameFileText);
@@ -983,6 +1063,7 @@ MaintenanceResult RestoreDataFile(const QString& backupFile, const QString& data
         report.standIns = rebuilt.standIns;
         report.unplaced = rebuilt.unplaced;
         report.notes << rebuilt.notes;
+        report.writtenAnew = rebuilt.writtenAnew;
         backup.source.reset();
         // Nobody is logged in to the file that is about to be the data file.
         auto restored = Database::open(staging, MainPassword());
@@ -1001,9 +1082,16 @@ MaintenanceResult RestoreDataFile(const QString& backupFile, const QString& data
         return refused(newFileRefusal(failedWords(Maintenance::Restore) + QStringLiteral("："), problems));
     }
     QStringList said;
+    // The list of what the backup lost goes again unless the backup, as it reads, becomes the
+    // data file.
+    QString list;
+    auto dropList = qScopeGuard([&] {
+        if (!list.isEmpty())
+            QFile::remove(list);
+    });
     if (report.lossy()) {
         // Asked while the data file is held: nothing else writes it while the clerk decides.
-        QString list = restoreListPath(path, backupFile);
+        list = restoreListPath(path, backupFile);
         if (!WriteLostRowsList(list, report))
             list.clear();
         const QString loss = (QStringList{QStringLiteral("备份数据'%1'已损坏，以下数据不能读出：").arg(backupFile)}
@@ -1011,8 +1099,6 @@ MaintenanceResult RestoreDataFile(const QString& backupFile, const QString& data
                                  .join(QLatin1Char('\n'));
         if (!keepGoing || !keepGoing(loss)) {
             QFile::remove(staging);
-            if (!list.isEmpty())
-                QFile::remove(list);
             return refused(QStringLiteral("没有恢复数据，数据文件未改动"));
         }
     } else if (!backup.damage.isEmpty()) {
@@ -1022,10 +1108,22 @@ MaintenanceResult RestoreDataFile(const QString& backupFile, const QString& data
                          report.notes.isEmpty() ? QString() : QStringLiteral("除下述外，"));
     }
     r = installChecked(staging, path, failedWords(Maintenance::Restore) + QStringLiteral("："));
-    if (r.ok)
+    if (r.ok) {
+        dropList.dismiss();
         r.notice = joined({ownSchemaNotice(QStringLiteral("备份数据"), backup.found, {}), said.join(QLatin1Char('\n')),
                            report.lossy() ? QString() : report.notes.join(QLatin1Char('\n'))});
+        r.writtenAnew = !report.lossy() && report.writtenAnew;
+    }
     return r;
+}
+
+} // namespace
+
+MaintenanceResult RestoreDataFile(const QString& backupFile, const QString& dataFile, const QStringList& clearSeats,
+                                  const std::function<bool(const QString& loss)>& keepGoing)
+{
+    return refusedWhateverStopsIt(dataFile, Maintenance::Restore,
+                                  [&] { return restoreInPlace(backupFile, dataFile, clearSeats, keepGoing); });
 }
 
 QStringList StaleSeatsOf(const QString& dataFile)
@@ -1053,10 +1151,13 @@ MaintenanceResult WriteBranchDataFile(dao::Database& live, const QString& dataFi
 {
     if (IsSameFile(dataFile, target))
         return refused(QStringLiteral("分店数据不能保存为正在使用的数据文件，请另选文件名"));
-    if (branch.trimmed().isEmpty())
-        return refused(QStringLiteral("请输入分店名称！"));
-    if (branch.compare(headOffice, Qt::CaseInsensitive) == 0)
-        return refused(QStringLiteral("分店名称不能与总店名称相同，请重新输入！"));
+    try {
+        // The window asks before its save dialog; asked again here, where the row is written.
+        if (const QString why = BranchNameRefusal(live, branch, headOffice); !why.isEmpty())
+            return refused(why);
+    } catch (const EngineError& e) {
+        return refused(QStringLiteral("不能写入分店数据'") + target + QStringLiteral("'：") + e.text());
+    }
     const QString staging = stagingPathFor(target);
     const QVariantList row{branch, headOffice, 1, day};
     const QString insertRow = QStringLiteral("INSERT INTO \"Chain_Store\" (\"连锁店名\", \"上级店名\", \"级别\", \"创建日期\") "

@@ -13,7 +13,8 @@
 //    until the new file is in place: a program that opens the file meanwhile waits for the new
 //    one, or is told the file is being maintained. The new file must also pass the engine's
 //    integrity and reference checks before the rename.
-// 3. A refusal or failure leaves the destination as it was and says why in `message`.
+// 3. A refusal or failure leaves the destination as it was and says why in `message`, whatever
+//    stopped it: a compaction, repair, restore or put-back throws nothing.
 // 4. What takes the place of the data file after a repair or restore is written by the program:
 //    the tables and indexes of its own statements for the file's version (OwnSchemaFor), the
 //    rows copied column by column, each table read without its indexes, every index built from
@@ -25,11 +26,12 @@
 //    Definitions replaced and tables or indexes added are said in `notice`.
 // 5. A rebuild counts each table's rows through the table and through every entry of each of
 //    its indexes, and reads round pages it cannot read, however many and wherever they lie:
-//    every row on a page that reads and that the table's inner pages still lead to comes back
-//    (the file's pages, read by the program itself, tell which do; the rows below an inner page
-//    that does not read are lost with it), a file cut short is read as far as it goes. When the new file holds fewer
-//    rows than an index, the rows found only in the indexes are named (never written back: an
-//    index holds part of a row); a table without an index that the engine's check finds at
+//    every row on a page that reads comes back (the file's pages, read by the program itself,
+//    tell which do), also on a leaf an inner page that does not read kept from the engine: such
+//    a leaf is placed only whole and only where it is proven to belong (PlaceLooseLeaves), else
+//    its rows are listed as found; a file cut short is read as far as it goes. When the new file
+//    holds fewer rows than an index, the rows found only in the indexes are named (never written
+//    back: an index holds part of a row); a table without an index that the engine's check finds at
 //    fault is named as possibly short. A page changed behind a valid checksum reads as if whole:
 //    where a table's rows and the entries of one of its indexes disagree (each side summed by a
 //    digest of the index's columns and the row id), or a table without an index is at fault, the
@@ -87,6 +89,10 @@ struct MaintenanceResult {
     QString message;           // why it was refused or failed, or what a repair lost, in Chinese; empty on success
     bool sourceFailed = false; // the source could not be read at all (a backup's copy step); nothing was written
     QString notice;            // on success, what the user should know of the result; else empty
+    // On success: rows the damage took that the file cannot do without were written anew (the
+    // version row, the operator "admin" with the initial password), as notice says. No "done" is
+    // said beside them, and they are told in a message that stays until the user has read it.
+    bool writtenAnew = false;
     // A repair that lost rows: the new file is the data file, the damaged original lies here;
     // message names the rows lost. Empty otherwise.
     QString keptOriginal;
@@ -175,7 +181,9 @@ MaintenanceResult RepairDataFileInPlace(const QString& dataFile, const QStringLi
 // After a repair that lost rows (repair, its result): puts the damaged original kept at
 // repair.keptOriginal back in the place of dataFile, under the same conditions as a compaction
 // (nobody else has the file), and only while the new file is as the repair put it in place:
-// once a seat has used it, it stays, and the refusal says so.
+// once a seat has used it, it stays, and the refusal says so. Put back, the list of the rows
+// lost that the repair wrote beside the original goes with it. Nothing is written into the file
+// put back.
 MaintenanceResult PutBackOriginal(const QString& dataFile, const MaintenanceResult& repair);
 
 // The statement that counts the entries of one index of a table, each entry read, so that an
@@ -196,8 +204,9 @@ MaintenanceResult CheckRestore(const QString& backupFile, const QString& dataFil
 // Puts a copy of backupFile in the place of dataFile, after the checks of CheckRestore, rebuilt
 // as a repair rebuilds (rows read round damaged pages, stand-ins for lost rows others refer to).
 // When rows of the backup cannot be read, keepGoing is asked with what was lost (the list of it
-// written beside the data file) while the data file is held; without a Yes nothing changes. The
-// restored file starts with no seat logged in.
+// written beside the data file, under a name of this restore's own) while the data file is held;
+// without a Yes nothing changes and the list goes again. The restored file starts with no seat
+// logged in.
 MaintenanceResult RestoreDataFile(const QString& backupFile, const QString& dataFile, const QStringList& clearSeats = {},
                                   const std::function<bool(const QString& loss)>& keepGoing = {});
 
@@ -219,8 +228,8 @@ bool IsKnownDataVersion(const QString& ver);
 // branch, 上级店名 headOffice, 级别 1, 创建日期 day) and whose `NetUser` is empty, written
 // beside target and renamed over it once complete; then the same row is added to live's
 // `Chain_Store`, in a transaction that a failed rename rolls back. Refused when target is the
-// data file, and for a branch named like the head office (its row would read as a head
-// office's). live must not be in a transaction.
+// data file, and for a name BranchNameRefusal (chainnames.h) refuses: one named like the head
+// office would read as a head office's row. live must not be in a transaction.
 MaintenanceResult WriteBranchDataFile(dao::Database& live, const QString& dataFile, const QString& target,
                                       const QString& branch, const QString& headOffice, const QDate& day);
 

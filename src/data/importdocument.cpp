@@ -84,6 +84,7 @@ struct CatalogueEntry {
     QVariant wholeUnit;
     double ratio = 1;
     QString looseUnit;
+    bool ratioSet = true; // see RatioUnset
 };
 
 // The drugs of one run, each read once: only the run itself changes them while it holds the lock.
@@ -105,7 +106,11 @@ public:
             dao::RecordsetType::Snapshot, {code});
         if (rs->eof())
             return nullptr;
-        CatalogueEntry e{rs->field(0).toString(), rs->field(1).value(), rs->field(2).toDouble(), rs->field(3).toString()};
+        // An empty ratio of a drug of one unit is 1: there is nothing to convert.
+        const QVariant ratio = rs->field(2).value();
+        CatalogueEntry e{rs->field(0).toString(), rs->field(1).value(), ratio.isNull() ? 1.0 : ratio.toDouble(),
+                         rs->field(3).toString(),
+                         !RatioUnset(ratio, rs->field(1).toString(), rs->field(3).toString())};
         return &*m_entries.insert(code, e);
     }
 
@@ -216,6 +221,12 @@ void storeOnce(dao::Database& db, const Document& doc, const QSet<QString>& acce
         const double quantity = line.number(QStringLiteral("数量"));
         const QVariant unit = line.value(QStringLiteral("单位"));
         const bool whole = !drug->wholeUnit.isNull() && drug->wholeUnit.toString() == unit.toString();
+        // A file from another shop may name a unit the drug does not have: it counts as loose. Only
+        // the drug's own whole unit needs the ratio, and one nobody set is never guessed.
+        if (whole && !drug->ratioSet && !unit.toString().isEmpty()) {
+            Alert(UnsetRatioText(drug->name.isEmpty() ? code : drug->name), 3000, AlertSound::Warning);
+            throw Refused{};
+        }
         const double loose = whole ? quantity * drug->ratio : quantity;
         if (const auto why = LooseQuantityRefusal(loose, lineNumber, QStringLiteral("数量"), DocumentOrigin::ExchangeFile)) {
             Alert(*why, 3000, AlertSound::Warning);

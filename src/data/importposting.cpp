@@ -68,10 +68,12 @@ KeyLookup lookUp(dao::Database& db, const QString& key, const QString& room, con
     return StockRowIsBatch(*rs, room, drug, batch) ? KeyLookup::Found : KeyLookup::OtherBatch;
 }
 
-// The loose quantity and unit of a line, as ToLooseQty gives them, read on db.
-double looseQuantity(dao::Database& db, const QString& drug, const QVariant& unit, double quantity, QVariant& looseUnit)
+// The loose quantity and unit of a line, as ToLooseQty gives them, read on db. None, told, for
+// the whole unit of a drug whose pack ratio is not set: no ratio is guessed for it.
+std::optional<double> looseQuantity(dao::Database& db, const QString& drug, const QVariant& unit, double quantity,
+                                    QVariant& looseUnit)
 {
-    auto rs = db.openRecordset(QStringLiteral("SELECT \"整量单位\", \"整散比\", \"散量单位\" FROM \"药品名录\" WHERE \"编号\" = ?"),
+    auto rs = db.openRecordset(QStringLiteral("SELECT \"整量单位\", \"整散比\", \"散量单位\", \"名称\" FROM \"药品名录\" WHERE \"编号\" = ?"),
                                dao::RecordsetType::Snapshot, {drug});
     if (rs->eof()) {
         Alert(QStringLiteral("未找到药品名录!不能更新该药品库存!请查找录入药品编号是否正确。"), 3000, AlertSound::Warning);
@@ -80,9 +82,16 @@ double looseQuantity(dao::Database& db, const QString& drug, const QVariant& uni
     }
     looseUnit = rs->field(2).value();
     const QVariant whole = rs->field(0).value();
-    if (!whole.isNull() && whole.toString() == unit.toString())
-        return quantity * rs->field(1).toDouble();
-    return quantity;
+    if (whole.isNull() || whole.toString() != unit.toString())
+        return quantity;
+    const QVariant ratio = rs->field(1).value();
+    if (!ratio.isNull())
+        return quantity * ratio.toDouble();
+    if (!RatioUnset(ratio, whole.toString(), looseUnit.toString()) || unit.toString().isEmpty())
+        return quantity; // one unit: nothing to convert
+    const QString name = rs->field(3).toString();
+    Alert(UnsetRatioText(name.isEmpty() ? drug : name), 3000, AlertSound::Warning);
+    return std::nullopt;
 }
 
 // The rows of a batch in a room, key and 进价, cheapest first.
@@ -284,7 +293,13 @@ bool PostImportedStockLine(dao::Database& db, qint16 iPostMode, const QString& s
         }
 
         QVariant looseUnit;
-        const double qty = looseQuantity(db, sBianHao, rsLine.unit, rsLine.quantity.toDouble(), looseUnit);
+        const std::optional<double> loose = looseQuantity(db, sBianHao, rsLine.unit, rsLine.quantity.toDouble(), looseUnit);
+        if (!loose) {
+            if (posting)
+                posting->refused = true;
+            return false;
+        }
+        const double qty = *loose;
         // Through a table recordset: it refuses a value its column cannot hold (an over-long
         // text) instead of storing it.
         auto stock = db.openRecordset(QStringLiteral("FCKC"), dao::RecordsetType::Table);

@@ -63,7 +63,8 @@ struct ImportedLinePosting {
     bool otherPrice = false; // a line that took a row of another 进价 than the line's
     bool shownAlike = false; // ... the one whose 进价 shows as the line's (else the batch's one row)
     bool newRow = false;     // the row was made for this line
-    bool refused = false;    // a sales line among rows of other prices: the refusal is told (false returned)
+    bool refused = false;    // a sales line among rows of other prices, or a new row in the whole unit of a
+                             // drug whose 整散比 is not set: the refusal is told (false returned)
     double before = 0, after = 0; // the row's 数量 before and after the line (0 before a made row)
 };
 

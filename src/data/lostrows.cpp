@@ -71,6 +71,33 @@ QString standInText(const StandIn& s)
     return text;
 }
 
+// The stand-in drugs left without a pack ratio (two units, 整散比 untold), as the message names
+// them: "名称（编号…，整量单位盒，散量单位粒）".
+QStringList drugsWithoutRatio(const RebuildReport& report)
+{
+    QStringList out;
+    for (const StandIn& s : report.standIns) {
+        if (s.table != QStringLiteral("药品名录") || !s.untold.contains(QStringLiteral("整散比")))
+            continue;
+        QHash<QString, QString> told;
+        for (const auto& [column, value] : s.values)
+            told.insert(column, cellText(value));
+        const QString whole = told.value(QStringLiteral("整量单位")), loose = told.value(QStringLiteral("散量单位"));
+        if (whole.isEmpty() || whole == loose)
+            continue;
+        const QString code = told.value(QStringLiteral("编号"));
+        const QString name = told.value(QStringLiteral("名称"));
+        out << QStringLiteral("%1（编号%2，整量单位%3，散量单位%4）").arg(name.isEmpty() ? code : name, code, whole, loose);
+    }
+    return out;
+}
+
+QString ratioHeading(int drugs)
+{
+    return QStringLiteral("以下%1种替代药品的整散比文件中已无记载，已留空，它们以整量单位计的单据须在药品名录中设置整散比后才能过账")
+        .arg(drugs);
+}
+
 // The lost rows of each table a stand-in took the place of.
 QHash<QString, QSet<qint64>> stoodIn(const RebuildReport& report)
 {
@@ -81,10 +108,23 @@ QHash<QString, QSet<qint64>> stoodIn(const RebuildReport& report)
     return out;
 }
 
-// "表'…'少了n行", with how many of them stand-ins took the place of and why more may be short.
+// The stand-ins written for rows of each table, those for rows no index named as well.
+QHash<QString, int> standInsOf(const RebuildReport& report)
+{
+    QHash<QString, int> out;
+    for (const StandIn& s : report.standIns)
+        ++out[s.table];
+    return out;
+}
+
+// "表'…'少了n行", with how many of them stand-ins took the place of and why more may be short:
+// every stand-in took the place of a row lost, named by an index or not, and where more may be
+// short than the indexes name, the count is only the least.
 QString lostHeading(const LostRows& l, int standIns)
 {
-    return QStringLiteral("表'%1'少了%2行").arg(l.table).arg(l.count)
+    return QStringLiteral("表'%1'%2少了%3行")
+               .arg(l.table, l.why.isEmpty() ? QString() : QStringLiteral("至少"))
+               .arg(std::max<qint64>(l.count, standIns))
            + (standIns ? QStringLiteral("，其中%1行已补建为替代行").arg(standIns) : QString())
            + (l.why.isEmpty() ? QString() : QStringLiteral("（%1）").arg(l.why));
 }
@@ -343,13 +383,14 @@ bool WriteLostRowsList(const QString& path, const RebuildReport& report)
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     const QHash<QString, QSet<qint64>> standIns = stoodIn(report);
+    const QHash<QString, int> written = standInsOf(report);
     for (const LostRows& l : report.lost) {
         if (l.count < 0) {
             f.write(QStringLiteral("表'%1'可能缺少行（%2）\n").arg(l.table, l.why).toUtf8());
             continue;
         }
         const QSet<qint64> in = standIns.value(l.table);
-        f.write((lostHeading(l, int(in.size())) + QStringLiteral("：\n")).toUtf8());
+        f.write((lostHeading(l, written.value(l.table)) + QStringLiteral("：\n")).toUtf8());
         for (const LostRow& row : l.rows)
             if (!in.contains(row.rowid))
                 f.write((RowText(l.columns, row.values) + QLatin1Char('\n')).toUtf8());
@@ -361,6 +402,9 @@ bool WriteLostRowsList(const QString& path, const RebuildReport& report)
         for (const StandIn& s : report.standIns)
             f.write((standInText(s) + QLatin1Char('\n')).toUtf8());
     }
+    if (const QStringList drugs = drugsWithoutRatio(report); !drugs.isEmpty())
+        f.write((ratioHeading(int(drugs.size())) + QStringLiteral("：\n") + drugs.join(QLatin1Char('\n')) + QLatin1Char('\n'))
+                    .toUtf8());
     if (!report.unplaced.isEmpty()) {
         f.write((unplacedHeading(report) + QStringLiteral("：\n")).toUtf8());
         for (const UnplacedRow& row : report.unplaced)
@@ -373,6 +417,7 @@ QStringList LostRowsLines(const RebuildReport& report, const QString& list)
 {
     QStringList lines;
     const QHash<QString, QSet<qint64>> standIns = stoodIn(report);
+    const QHash<QString, int> written = standInsOf(report);
     bool unwritten = false; // rows the indexes name that nothing took the place of
     for (const LostRows& l : report.lost) {
         if (l.count < 0) {
@@ -384,8 +429,8 @@ QStringList LostRowsLines(const RebuildReport& report, const QString& list)
         for (const LostRow& row : l.rows)
             if (!in.contains(row.rowid))
                 shown << row;
-        unwritten = unwritten || l.count > in.size();
-        lines << lostHeading(l, int(in.size())) + (shown.isEmpty() ? QString() : QStringLiteral("，据索引为："));
+        unwritten = unwritten || !shown.isEmpty() || l.count > written.value(l.table);
+        lines << lostHeading(l, written.value(l.table)) + (shown.isEmpty() ? QString() : QStringLiteral("，据索引为："));
         for (const LostRow& row : shown.mid(0, LostRowsShown))
             lines << QStringLiteral("  ") + RowText(l.columns, row.values);
         if (shown.size() > LostRowsShown)
@@ -400,6 +445,11 @@ QStringList LostRowsLines(const RebuildReport& report, const QString& list)
             lines << QStringLiteral("  ") + standInText(s);
         if (report.standIns.size() > LostRowsShown)
             lines << QStringLiteral("  ……");
+    }
+    if (const QStringList drugs = drugsWithoutRatio(report); !drugs.isEmpty()) {
+        lines << ratioHeading(int(drugs.size())) + QStringLiteral("：");
+        lines << QStringLiteral("  ") + drugs.mid(0, LostRowsShown).join(QStringLiteral("、"))
+                     + (drugs.size() > LostRowsShown ? QStringLiteral("……") : QString());
     }
     if (!report.unplaced.isEmpty()) {
         lines << unplacedHeading(report) + QStringLiteral("，请按原始单据核对：");

@@ -97,6 +97,8 @@ struct RebuildReport {
     QList<UnplacedRow> unplaced;
     // What else is said of the rebuild, a sentence each: a file cut short, rows written anew.
     QStringList notes;
+    // The version row or the operator "admin" was written anew (said among the notes).
+    bool writtenAnew = false;
 
     // Some row of the file did not come back as it was.
     bool lossy() const { return !lost.isEmpty() || !standIns.isEmpty() || !unplaced.isEmpty(); }

@@ -64,8 +64,8 @@ SourceFile::~SourceFile() = default;
 Database& SourceFile::db()
 {
     if (!m_reader) {
-        m_reader = m_cutShortPageSize ? Database::openCutShort(m_path, m_key, m_cutShortPageSize, false)
-                                      : Database::openUntrusted(m_path, m_key, false);
+        // Only the new file attached to it is written; the file read is opened read-only.
+        m_reader = Database::openSource(m_path, m_key, m_cutShortPageSize);
         ++m_generation;
     }
     return *m_reader;
@@ -223,6 +223,39 @@ IndexDigests ReadIndexDigests(SourceFile& source, const QString& table, const QS
     return out;
 }
 
+dao::RecordShape RecordShapeOf(Database& source, const QString& table)
+{
+    dao::RecordShape shape;
+    QList<int> keys;
+    QStringList keyTypes;
+    source.forEachRow(QStringLiteral("PRAGMA main.table_info(%1)").arg(dao::quoteIdentifier(table)), {},
+                      [&](const QVariantList& r) {
+                          // The kinds the declared type's affinity lets a column hold: a text
+                          // column turns numbers into texts, every other keeps any kind.
+                          const QString type = r.value(2).toString().toUpper();
+                          const bool text = !type.contains(QLatin1String("INT"))
+                                            && (type.contains(QLatin1String("CHAR")) || type.contains(QLatin1String("CLOB"))
+                                                || type.contains(QLatin1String("TEXT")));
+                          quint8 holds = text ? quint8(dao::StoredText | dao::StoredBlob)
+                                              : quint8(dao::StoredInteger | dao::StoredReal | dao::StoredText | dao::StoredBlob);
+                          if (r.value(3).toLongLong() == 0)
+                              holds |= dao::StoredNull;
+                          shape.holds << holds;
+                          if (r.value(5).toLongLong() > 0) {
+                              keys << r.value(0).toInt();
+                              keyTypes << type;
+                          }
+                          return true;
+                      });
+    shape.most = int(shape.holds.size());
+    // A key of one column declared INTEGER is the row id itself, which the record leaves NULL.
+    if (keyTypes == QStringList{QStringLiteral("INTEGER")})
+        shape.rowidColumn = keys.first();
+    const int everyVersion = ColumnsInEveryVersion(table);
+    shape.fewest = everyVersion < 0 ? shape.most : std::min(everyVersion, shape.most);
+    return shape;
+}
+
 namespace {
 
 // A statement of the source failed while its rows were being written: the write's failure,
@@ -258,6 +291,17 @@ QString copyList(const QStringList& columns, const QString& prefix = QString())
         quoted << prefix + dao::quoteIdentifier(c);
     return quoted.join(QStringLiteral(", "));
 }
+
+} // namespace
+
+QString RowInsertStatement(const QString& table, const QStringList& columns)
+{
+    const QStringList marks(columns.size() + 1, QStringLiteral("?"));
+    return QStringLiteral("INSERT INTO main.%1 (%2) VALUES (%3)")
+        .arg(dao::quoteIdentifier(table), copyList(columns), marks.join(QStringLiteral(", ")));
+}
+
+namespace {
 
 // Copies tables by column (and row id) through source, read without any index so that a
 // damaged index is never read, into the bare tables of the file attached as qz_rebuild, in one
@@ -377,7 +421,10 @@ qint64 copyRound(SourceFile& source, Attachment& attached, const QString& stagin
     if (const dao::FilePages* pages = source.pages()) {
         const qint64 root = rootOf(source.db(), QStringLiteral("table"), table);
         if (root > 0) {
-            runs = runsOf(pages->tableLeaves(root), unread);
+            // A cell that is no record of the table is a row that does not read: the engine
+            // would take it for a row of NULLs, or of whatever its bytes say.
+            const dao::RecordShape shape = RecordShapeOf(source.db(), table);
+            runs = runsOf(pages->tableLeaves(root, &shape), unread);
             told = true;
         }
     }
@@ -418,9 +465,7 @@ qint64 copyRound(SourceFile& source, Attachment& attached, const QString& stagin
     }
 
     // Row by row, read through one connection and written through another of the new file.
-    QStringList marks(columns.size() + 1, QStringLiteral("?"));
-    const QString insert =
-        QStringLiteral("INSERT INTO main.%1 (%2) VALUES (%3)").arg(t, copyList(columns), marks.join(QStringLiteral(", ")));
+    const QString insert = RowInsertStatement(table, columns);
     const QString scan = QStringLiteral("SELECT %1 FROM main.%2 NOT INDEXED WHERE rowid BETWEEN ? AND ? ORDER BY rowid %3 "
                                         "LIMIT ?")
                              .arg(copyList(columns, QStringLiteral("+")), t);

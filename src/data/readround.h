@@ -88,6 +88,16 @@ struct IndexDigests {
 };
 IndexDigests ReadIndexDigests(SourceFile& source, const QString& table, const QString& index);
 
+// What a record of the source's table can be, from the table's definition in the source (its
+// columns in order, the kinds of value each can hold) and the program's versions (the fewest
+// fields a row of it has): what tells its cells from those of another table, or from bytes that
+// are no record at all.
+dao::RecordShape RecordShapeOf(dao::Database& source, const QString& table);
+
+// The statement that writes one row of table, its row id first, then the columns named, as a
+// rebuild writes a row it read on its own.
+QString RowInsertStatement(const QString& table, const QStringList& columns);
+
 // Rows the program's definitions refuse once rebuilt: what and where, in the system's words.
 struct RowsRefused {
     QString what;

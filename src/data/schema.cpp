@@ -980,6 +980,18 @@ OwnSchema OwnSchemaFor(dao::Database& source, const QString& version)
     return out;
 }
 
+int ColumnsInEveryVersion(const QString& table)
+{
+    for (const Table& t : tables())
+        if (t.name == table)
+            return int(std::count_if(t.columns.begin(), t.columns.end(),
+                                     [](const Column& c) { return c.since.isEmpty() && !c.addedOnOpen; }));
+    for (const SideTable& t : sideTables())
+        if (t.name == table)
+            return int(t.columns.size());
+    return -1;
+}
+
 QString VersionByColumns(dao::Database& db)
 {
     QHash<QString, QStringList> held;

@@ -107,6 +107,11 @@ OwnSchema OwnSchemaFor(dao::Database& source, const QString& version);
 // stands; any other is rebuilt from own.
 bool HoldsOnlyOwnStatements(dao::Database& db, const OwnSchema& own);
 
+// How many columns of table every data file holds, whatever its version: a row written by the
+// oldest version that makes the table has that many fields, any later row at least as many.
+// -1 for a table the program does not make.
+int ColumnsInEveryVersion(const QString& table);
+
 // The newest version whose added columns db's tables all hold ("4.0" when they hold none): what
 // a file whose `System` row is lost was at, as far as its tables tell.
 QString VersionByColumns(dao::Database& db);

@@ -8,6 +8,7 @@
 #include "platform/dao/engineerror.h"
 #include "platform/dao/sqltext.h"
 #include "platform/runtime/currency.h"
+#include "platform/runtime/overflowerror.h"
 
 #include <QHash>
 #include <QSet>
@@ -66,8 +67,12 @@ struct Missing {
     QString key;
 };
 
-// What the drug's batches and lines tell of a lost drug: the loose unit its batches count in,
-// which is then its only unit, at ratio 1; its name where no index told it.
+// What the drug's batches and lines tell of a lost drug: the loose unit its batches count in;
+// as its whole unit the one other unit its kept lines name, if exactly one, with no pack ratio,
+// else the loose unit again at ratio 1; its name where no index told it. Nothing kept tells the
+// ratio (a batch row's 进价 is the line's price per the line's unit): taken as any number it
+// would move stock by a guess at every void or edit of a document in the whole unit, so the
+// ratio stays empty and such a posting is refused until the clerk sets it in the catalogue.
 void drugFromNamingRows(Database& db, const QString& code, QHash<QString, QVariant>& told, QString* note)
 {
     const QString name = QStringLiteral("名称");
@@ -78,13 +83,37 @@ void drugFromNamingRows(Database& db, const QString& code, QHash<QString, QVaria
         if (const auto v = agreed(db, sources.join(QStringLiteral(" UNION ")), {code}))
             told.insert(name, *v);
     }
-    if (const auto loose = agreed(db, QStringLiteral("SELECT \"单位\" FROM \"FCKC\" WHERE \"编号\" = ?"), {code})) {
+    const QString ratio = QStringLiteral("整散比");
+    const auto loose = agreed(db, QStringLiteral("SELECT \"单位\" FROM \"FCKC\" WHERE \"编号\" = ?"), {code});
+    if (loose) {
+        // Units compare as the conversion compares them: by their exact text.
+        QSet<QString> others;
+        for (const DocumentKindInfo& k : DocumentKinds()) {
+            if (!hasColumn(db, k.lineTable, QStringLiteral("单位")))
+                continue;
+            db.forEachRow(QStringLiteral("SELECT DISTINCT \"单位\" COLLATE BINARY FROM %1 WHERE \"编号\" = ?")
+                              .arg(dao::quoteIdentifier(k.lineTable)),
+                          {code}, [&](const QVariantList& r) {
+                              const QString unit = r.value(0).toString();
+                              if (!unit.isEmpty() && unit != loose->toString())
+                                  others.insert(unit);
+                              return others.size() < 2;
+                          });
+        }
         told.insert(QStringLiteral("散量单位"), *loose);
+        if (others.size() == 1) {
+            const QString whole = *others.cbegin();
+            told.insert(QStringLiteral("整量单位"), whole);
+            // Written empty (the column's default would be a guess) and said as untold; the
+            // message names every such drug and what waits for its ratio.
+            told.insert(ratio, QVariant());
+            return;
+        }
         told.insert(QStringLiteral("整量单位"), *loose);
     }
-    // The pack ratio is nowhere but in the lost row: quantities and prices stay per loose unit,
-    // right as they are, until the clerk sets the whole unit.
-    told.insert(QStringLiteral("整散比"), 1.0);
+    // One unit, or no telling which of several is the whole one: quantities and prices stay per
+    // loose unit, right as they are, until the clerk sets the whole unit.
+    told.insert(ratio, 1.0);
     *note = QStringLiteral("整散比文件中已无记载，按1记，整量单位同散量单位，数量和价格仍按散量单位计");
 }
 
@@ -113,22 +142,32 @@ void headerFromLines(Database& db, const DocumentKindInfo& kind, const QString& 
     }
     const bool counted = kind.kind == DocumentKind::StockTaking;
     qint64 count = 0;
-    rt::Currency cost, sale;
+    rt::Currency cost, sale, margin;
+    bool summed = !counted;
     const QString sums = counted ? QString() : QStringLiteral(", \"进价合计\", \"售价合计\"");
     db.forEachRow(QStringLiteral("SELECT 1%1 FROM %2 WHERE \"单号\" = ?").arg(sums, lines), {number},
                   [&](const QVariantList& r) {
                       ++count;
-                      if (!counted) {
-                          cost += rt::Currency(r.value(1).toDouble());
-                          sale += rt::Currency(r.value(2).toDouble());
+                      if (summed) {
+                          try {
+                              cost += rt::Currency(r.value(1).toDouble());
+                              sale += rt::Currency(r.value(2).toDouble());
+                              margin = sale - cost;
+                          } catch (const rt::OverflowError&) {
+                              // Lines another tool wrote (or a crafted backup) may hold amounts no
+                              // document of this program adds up to: the header gets no totals,
+                              // which its stand-in then names among what the file no longer
+                              // tells, and the lines stay as they are.
+                              summed = false;
+                          }
                       }
                       return true;
                   });
     told.insert(counted ? QStringLiteral("盘点行数") : QStringLiteral("行数"), count);
-    if (!counted) {
+    if (summed) {
         told.insert(QStringLiteral("进价合计"), cost.toDouble());
         told.insert(QStringLiteral("售价合计"), sale.toDouble());
-        told.insert(QStringLiteral("差价合计"), (sale - cost).toDouble());
+        told.insert(QStringLiteral("差价合计"), margin.toDouble());
     }
 }
 
@@ -247,7 +286,11 @@ QList<StandIn> WriteStandIns(const QString& staging, const QList<LostRows>& lost
                 standIn.untold << f.name;
                 continue;
             }
-            standIn.values.append({f.name, told.value(f.name)});
+            // Told empty: written so, in place of the column's default, and said as untold.
+            if (told.value(f.name).isNull())
+                standIn.untold << f.name;
+            else
+                standIn.values.append({f.name, told.value(f.name)});
             columns << dao::quoteIdentifier(f.name);
             marks << QStringLiteral("?");
             values << told.value(f.name);

@@ -14,8 +14,9 @@ namespace qz::data {
 
 // Writes into the rebuilt file at staging, for every row its rows refer to and it lacks, a
 // stand-in from what the file tells of it: the values the indexes held of the lost row (lost),
-// and what the rows that name it hold. A drug whose pack ratio nothing tells gets one unit, its
-// batches' loose unit, at ratio 1; a document names no partner the file does not tell.
+// and what the rows that name it hold. A drug gets its batches' loose unit, and as its whole unit
+// the one other unit its kept lines name with an empty pack ratio (nothing kept tells it), else
+// the loose unit alone at ratio 1; a document names no partner the file does not tell.
 QList<StandIn> WriteStandIns(const QString& staging, const QList<LostRows>& lost);
 
 // Writes the version row of a file whose `System` row could not be read: version, with today's

@@ -189,12 +189,24 @@ DrugUnits drugOrRefuse(dao::Database& db, const QString& drug)
     return *d;
 }
 
+// The quantity of a row to be built, in the loose unit; a line in the whole unit of a drug whose
+// pack ratio is not set stops the posting, as any ratio taken for it would be a guess.
+double looseOrRefuse(const DrugUnits& units, const StockLineRecord& line)
+{
+    const std::optional<double> qty = units.toLoose(line.unit, cellNumber(line.quantity));
+    if (!qty) {
+        Alert(UnsetRatioText(units.shownName()), 3000, AlertSound::Warning);
+        throw NotPostedError();
+    }
+    return *qty;
+}
+
 void buildFromStockInLine(dao::Database& db, dao::Recordset& rs, const QString& key, const QString& room,
                           const QString& drug, const StockLineRecord& line, const QDate& date)
 {
     const DrugUnits units = drugOrRefuse(db, drug);
     const QString looseUnit = units.looseUnit;
-    const double qty = units.toLoose(line.unit, cellNumber(line.quantity));
+    const double qty = looseOrRefuse(units, line);
     const std::optional<QDate> expiry = rt::ParseExpiryText(line.expiry);
     addBatchRow(rs, key, room, drug);
     set(rs, QStringLiteral("名称"), line.name);
@@ -227,7 +239,7 @@ void buildFromTransferLine(dao::Database& db, dao::Recordset& rs, const QString&
                                        QStringLiteral("包装规格"), QStringLiteral("产地")};
     const DrugUnits units = drugOrRefuse(db, drug);
     const QString looseUnit = units.looseUnit;
-    const double qty = units.toLoose(line.unit, cellNumber(line.quantity));
+    const double qty = looseOrRefuse(units, line);
 
     // The batch data of the very row the stock left; without its key, the row of its price.
     const double sourcePrice = cellNumber(line.costPrice);

@@ -40,9 +40,17 @@ double ToLooseQty(const QString& sBianHao, const QString& sDanWei, double dblShu
     }
     double result = dblShuLiang;
     const QVariant wholeUnit = drugs.field(QStringLiteral("整量单位")).value();
-    if (!wholeUnit.isNull() && wholeUnit.toString() == sDanWei)
-        result = dblShuLiang * drugs.field(QStringLiteral("整散比")).toDouble();
-    sSanDanWei = drugs.field(QStringLiteral("散量单位")).toString();
+    const QString looseUnit = drugs.field(QStringLiteral("散量单位")).toString();
+    if (!wholeUnit.isNull() && wholeUnit.toString() == sDanWei) {
+        const QVariant ratio = drugs.field(QStringLiteral("整散比")).value();
+        // An empty ratio is no number to multiply by: the caller's error, never a quantity of
+        // 0 (or of 1) taken for stock. A drug of one unit has nothing to convert.
+        if (RatioUnset(ratio, wholeUnit.toString(), looseUnit) && !sDanWei.isEmpty())
+            throw dao::EngineError(dao::ErrorNumber::InvalidUseOfNull, QStringLiteral("无效使用 Null"));
+        if (!ratio.isNull())
+            result = dblShuLiang * ratio.toDouble();
+    }
+    sSanDanWei = looseUnit;
     return result;
 }
 

@@ -14,7 +14,8 @@ namespace qz::data {
 // The quantity in the drug's loose unit: times 整散比 when sDanWei is exactly the drug's whole
 // unit, unchanged for any other unit name (the empty one too). sSanDanWei receives 散量单位.
 // A drug missing from the catalogue: alert, 0, sSanDanWei untouched. Leaves DrugCatalogRs on
-// the index 编号 and on the drug (or on no row). Database errors are thrown to the caller.
+// the index 编号 and on the drug (or on no row). Database errors are thrown to the caller, and
+// so is the whole unit of a drug whose 整散比 is empty (94, RatioUnset): no ratio is guessed.
 double ToLooseQty(const QString& sBianHao, const QString& sDanWei, double dblShuLiang, QString& sSanDanWei);
 
 // The total of 数量 over every batch row of the drug in the room (zero and negative rows too),

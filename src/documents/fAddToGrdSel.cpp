@@ -64,7 +64,9 @@ double LooseQuantity(const QString& code, const QString& unit, double quantity, 
         alerts::DisplayAlert(owner, data::MissingDrugText(), 3000, alerts::AlertSoundWarning);
         return 0;
     }
-    return drug->toLoose(unit, quantity);
+    // A line in the whole unit of a drug whose pack ratio is not set counts as its figure here:
+    // the save refuses it, naming the drug, before anything moves.
+    return drug->toLoose(unit, quantity).value_or(quantity);
 }
 
 // A batch's price (per loose unit, as the list shows the batch) in the unit of the quantity

@@ -553,10 +553,8 @@ bool fCHSalePX::LookUpBatch()
 
 QString fCHSalePX::BelowCostText(int row, double price)
 {
-    // The price as a clerk reads it, at eight decimals at most, not the fifteen digits a loose
-    // unit's price keeps; with no trailing zeros (4.5, 5).
-    return QStringLiteral("第") + QString::number(row) + QStringLiteral("行销售实价")
-           + rt::NumberText(rt::PriceText(price, 0).toDouble())
+    // The price as a clerk reads it, not the fifteen digits a loose unit's price keeps.
+    return QStringLiteral("第") + QString::number(row) + QStringLiteral("行销售实价") + rt::PriceWords(price)
            + QStringLiteral("小于当前进价！\r\r由于admin已设定了当销售实价小于进价时禁止销售功能，"
                             "因此请重新输入售价或由admin在选项中取消该设定！");
 }
@@ -959,7 +957,7 @@ void fCHSalePX::OnJiaGe()
     double factor = 1;
     if (!AskPriceFactor(factor))
         return;
-    ScalePrices(ColPrice, factor, LoosePriceScaling::ThroughWholeUnit);
+    ScalePrices(ColPrice, factor, LoosePriceScaling::SharedFromWholeUnit);
     CalcMoney();
 }
 

@@ -134,7 +134,10 @@ void fCHyprk::OnJiaGe()
     double factor = 1;
     if (!AskPriceFactor(factor))
         return;
-    ScalePrices(col, factor, LoosePriceScaling::AllDigits, [this, col](int r) {
+    // A loose line's cost goes through its whole unit, so that it keys the row a whole line of the
+    // batch at that cost keys; a sale price keys nothing and keeps its digits.
+    const LoosePriceScaling loose = col == ColCost ? LoosePriceScaling::DividedFromWholeUnit : LoosePriceScaling::AllDigits;
+    ScalePrices(col, factor, loose, [this, col](int r) {
         if (col == ColCost)
             mfG()->setTextMatrix(r, ColAmount, LineAmountText(cell(r, ColCost, true).toDouble() * cell(r, ColQty, true).toDouble()));
     });

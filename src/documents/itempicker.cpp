@@ -174,7 +174,11 @@ QString ItemPicker::room() const
 std::optional<double> ItemPicker::showStock(const QString& code)
 {
     try {
-        const QString unit = cboDanWei->currentText();
+        QString unit = cboDanWei->currentText();
+        // A drug whose pack ratio is not set has no figure in its whole unit: its stock shows in
+        // the loose unit, as the batches hold it.
+        if (m_drug && m_drug->code == code && !m_drug->ratioSet && unit == m_drug->wholeUnit)
+            unit = m_drug->looseUnit;
         const double quantity = data::GetStockQty(room(), code, unit);
         lblKc->setText(StockText(quantity, unit, room()));
         return quantity;
@@ -440,7 +444,7 @@ void ItemPicker::showDrug(const CatalogDrug& d)
     lblMingCheng->setText(d.name);
     lblGuiGe->setText(d.guiGe);
     lblChanDi->setText(m_design && m_design->originInPanel ? d.origin : d.maker);
-    lblZhenSanBi->setText(rt::NumberText(d.ratio));
+    lblZhenSanBi->setText(d.ratioSet ? rt::NumberText(d.ratio) : QString());
     lblBaoZhang->setText(d.midPack == 0 && m_design && m_design->blankNoMidPack ? QString() : rt::NumberText(d.midPack));
     lblPingYin->setText(d.approval);
 }

@@ -64,6 +64,7 @@ CatalogDrug DrugOfRow(const QVariantList& r)
     d.packing = text(r.value(9));
     d.form = text(r.value(10));
     d.ratio = r.value(11).isNull() ? 1.0 : r.value(11).toDouble();
+    d.ratioSet = !data::RatioUnset(r.value(11), d.wholeUnit, d.looseUnit);
     d.midPack = number(r.value(12));
     d.cost = number(r.value(13));
     d.sale = number(r.value(14));

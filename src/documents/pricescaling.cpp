@@ -26,9 +26,12 @@ QString ScaledPriceText(double price, double factor, const QString& unit, const 
         return rt::Format(rt::PriceTimes(price, factor), WholePattern);
     if (loose == LoosePriceScaling::AllDigits)
         return rt::FullPriceText(rt::PriceTimes(price, factor), 3);
-    const double whole = data::SalePriceInUnit(price, drug->wholeUnit, *drug);
+    const double whole = data::WholeUnitPrice(price, drug->ratio);
     const double scaled = rt::Format(rt::PriceTimes(whole, factor), WholePattern).toDouble();
-    return rt::FullPriceText(rt::PriceShare(scaled, drug->ratio), 3);
+    // A cost is divided as LooseBatchPrice divides a whole line's, so both key one row.
+    const double share = loose == LoosePriceScaling::DividedFromWholeUnit ? scaled / drug->ratio
+                                                                          : rt::PriceShare(scaled, drug->ratio);
+    return rt::FullPriceText(share, 3);
 }
 
 } // namespace qz::documents

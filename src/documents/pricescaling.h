@@ -5,12 +5,16 @@
 // A price in the whole unit, or of a drug without a pack ratio, is scaled and written as a grid
 // writes a price, to three decimals. A price in the loose unit is too small for three decimals
 // (a 件 of 1,000 at 10.125 is 0.010125 a 片):
-// - a sale's (ThroughWholeUnit) is the whole unit's price it is shared out from
-//   (data::SalePriceInUnit), scaled to three decimals and shared out again (rt::PriceShare), so a
+// - a sale's (SharedFromWholeUnit) is the whole unit's price it came from
+//   (data::WholeUnitPrice), scaled to three decimals and shared out again (rt::PriceShare), so a
 //   whole unit's worth of loose units still costs the whole unit: 10.125 a 件 of 1,000 raised
 //   15 % is 11.644 a 件 and 0.011644 a 片;
-// - a stock-in's (AllDigits) keeps every digit, as a price typed would: 0.0012346 raised 10 %
-//   is 0.00135806.
+// - a stock-in's cost (DividedFromWholeUnit) is the whole unit's cost scaled to three decimals
+//   and divided by 整散比, as a line in the whole unit keys its batch: 10 盒 at 12.31 and 23 片
+//   at 12.31 / 24 raised 33.3 % are 16.409 a 盒 and 16.409 / 24 a 片, one batch at one cost on
+//   one row still;
+// - a stock-in's sale price (AllDigits) keeps every digit, as a price typed would: 0.0012346
+//   raised 10 % is 0.00135806.
 // The factor is 1 plus the coefficient (ScaleFactor); −1 makes every price 0.
 #pragma once
 
@@ -21,7 +25,7 @@
 
 namespace qz::documents {
 
-enum class LoosePriceScaling { ThroughWholeUnit, AllDigits };
+enum class LoosePriceScaling { SharedFromWholeUnit, DividedFromWholeUnit, AllDigits };
 
 // 1 plus the coefficient asked for, held as a Single and read back at its 7 significant digits
 // (0.15 is 1.15, not 1.14999997615814).

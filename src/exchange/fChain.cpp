@@ -1,6 +1,7 @@
 #include "exchange/fChain.h"
 
 #include "alerts/cMsg.h"
+#include "data/chainnames.h"
 #include "data/errorreport.h"
 #include "data/filemaintenance.h"
 #include "data/mainframe.h"
@@ -151,6 +152,11 @@ void fChain::cmdEdit_Click()
 {
     try {
         const QString name = txtName->text();
+        if (const QString why = data::HeadOfficeNameRefusal(db(), name, m_nameTag); !why.isEmpty()) {
+            alerts::DisplayAlert(this, why, 3000, alerts::AlertSoundWarning);
+            txtName->setFocus();
+            return;
+        }
         const QList<ChainRow> rows = chainRows();
         if (!rows.isEmpty()) {
             const QVariant rowid = db().scalar(
@@ -203,13 +209,20 @@ void fChain::cmdSaveAs_Click()
         return;
     }
     const QString branch = txtChain->text();
-    for (int i = 0; i < Lst->count(); ++i) {
-        if (Lst->item(i)->text() == branch) {
-            alerts::DisplayAlert(this, QStringLiteral("分店名称与已有分店名称重复，请重新输入！"), 3000,
-                                 alerts::AlertSoundWarning);
-            txtChain->setFocus();
-            return;
-        }
+    // Asked before the file name: a name the door refuses, or one that reads as a shop's the
+    // file lists already (a blank, a full-width form or an invisible character apart), is
+    // typed again.
+    QString why;
+    try {
+        why = data::BranchNameRefusal(db(), branch, txtName->text());
+    } catch (...) {
+        data::ShowError(0);
+        return;
+    }
+    if (!why.isEmpty()) {
+        alerts::DisplayAlert(this, why, 3000, alerts::AlertSoundWarning);
+        txtChain->setFocus();
+        return;
     }
     ui::CommonDialog dlg;
     dlg.Flags = 260;

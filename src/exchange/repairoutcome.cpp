@@ -43,4 +43,12 @@ QString WithNotice(const QString& done, const data::MaintenanceResult& result)
     return result.notice.isEmpty() ? done : done + QLatin1Char('\n') + result.notice;
 }
 
+bool ShowWrittenAnew(const QString& what, const data::MaintenanceResult& result, QWidget* owner)
+{
+    if (!result.ok || !result.writtenAnew)
+        return false;
+    ui::MsgBox(WithNotice(what, result), ui::OkOnly | ui::Exclamation, QString(), owner);
+    return true;
+}
+
 } // namespace qz::exchange

@@ -25,4 +25,10 @@ bool ConfirmRebuildWithout(const QString& dataFile, const QStringList& objects, 
 // The text that says a compaction or restore is done, followed by its notice when it has one.
 QString WithNotice(const QString& done, const data::MaintenanceResult& result);
 
+// After a maintenance that wrote rows anew (result.writtenAnew: the version row, the operator
+// "admin" with the initial password): what, then what was written, in a box that stays until
+// the clerk presses it, where a timed alert could go unread. False, showing nothing, for any
+// other result: the caller says "done" as it does.
+bool ShowWrittenAnew(const QString& what, const data::MaintenanceResult& result, QWidget* owner);
+
 } // namespace qz::exchange

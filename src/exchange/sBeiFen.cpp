@@ -327,7 +327,9 @@ void sBeiFen::doRestore()
     if (r.ok && loss == Loss::Kept)
         ui::MsgBox(WithNotice(QStringLiteral("已按备份数据恢复，备份中未能读出的数据须重新录入。现在退出系统,请重新启动系统运行即可。"), r),
                    ui::OkOnly | ui::Exclamation, QString(), this);
-    else if (r.ok)
+    else if (r.ok && !ShowWrittenAnew(QStringLiteral("已按备份数据恢复。现在退出系统,请重新启动系统运行即可。"
+                                                     "以下数据已重新写入，请核对："),
+                                      r, this))
         ui::MsgBox(WithNotice(QStringLiteral("数据恢复成功!现在退出系统,请重新启动系统运行即可。"), r),
                    ui::OkOnly | ui::Information, QString(), this);
     else if (loss == Loss::Declined)

@@ -3,6 +3,7 @@
 #include "exchange/staleseats.h"
 
 #include "alerts/cMsg.h"
+#include "data/errorreport.h"
 #include "data/shareddata.h"
 #include "platform/dao/database.h"
 #include "platform/dao/engineerror.h"
@@ -78,24 +79,39 @@ void sRepair::showName(const QString& name)
 void sRepair::Form_Activate()
 {
     const QString path = data::session().DataFilePath;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    LblTip->setText(QStringLiteral("正在核实当前数据结构:..."));
-    const QStringList findings = DoRepairDb(path);
-    QApplication::restoreOverrideCursor();
+    QStringList findings;
+    {
+        // However the work ends, the clerk gets the cursor back and the window can be closed.
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto cursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        LblTip->setText(QStringLiteral("正在核实当前数据结构:..."));
+        try {
+            findings = DoRepairDb(path);
+        } catch (...) {
+            // The maintenance itself refuses whatever stops it; what is left (a check or a walk
+            // that failed some other way) is told as a refusal would be.
+            m_repair = data::MaintenanceResult();
+            m_repair.message = QStringLiteral("修复数据失败：") + data::ErrorText(data::CurrentError());
+            findings.clear();
+        }
+    }
 
     // Done is said only of a file that was rebuilt whole and found sound; otherwise the operator
-    // learns why, what was lost, and what the check found, in boxes that stay until read.
+    // learns why, what was lost, what was written anew and what the check found, in boxes that
+    // stay until read.
     if (!m_repair.keptOriginal.isEmpty())
         AnswerLostRows(m_repair, path, this);
     else if (!m_repair.ok)
         alerts::DisplayAlert(this, m_repair.message, 3000, alerts::AlertSoundStop);
+    const bool writtenAnew = ShowWrittenAnew(
+        QStringLiteral("数据 '") + path + QStringLiteral(" '已重建，以下数据已重新写入，请核对："), m_repair, this);
     if (!findings.isEmpty()) {
         QStringList shown = findings.mid(0, MaxFindingsShown);
         if (findings.size() > MaxFindingsShown)
             shown << QStringLiteral("……");
         ui::MsgBox(QStringLiteral("数据 '") + path + QStringLiteral(" '检查发现以下问题:\n") + shown.join(QLatin1Char('\n')),
                    ui::OkOnly | ui::Exclamation, QString(), this);
-    } else if (m_repair.ok) {
+    } else if (m_repair.ok && !writtenAnew) {
         alerts::DisplayAlert(this, WithNotice(QStringLiteral("数据 '") + path + QStringLiteral(" '已修复完毕!"), m_repair),
                              3000, alerts::AlertSoundNotice);
     }
@@ -105,6 +121,7 @@ void sRepair::Form_Activate()
 QStringList sRepair::DoRepairDb(const QString& sRepairPath)
 {
     m_working = true;
+    const auto stopped = qScopeGuard([this] { m_working = false; });
     const QStringList clearSeats = ConfirmStaleSeats(data::StaleSeatsOf(sRepairPath), this);
     {
         // The repair of a large, much damaged file takes a while: the window says what it reads
@@ -146,9 +163,7 @@ QStringList sRepair::DoRepairDb(const QString& sRepairPath)
         // What cannot be read is left to the check below, which names it.
     }
 
-    const QStringList findings = data::CheckDataFile(sRepairPath);
-    m_working = false;
-    return findings;
+    return data::CheckDataFile(sRepairPath);
 }
 
 } // namespace qz::exchange

@@ -117,10 +117,17 @@ std::optional<Failure> CheckLine(const ui::FlexGrid& grid, int r, const QString&
     auto zero = [&](int c) { return rt::LeadingNumber(cell(c)) == 0; };
     // The row the line names (the clerk's choice), else the row of its price per loose unit (the
     // line's price is per its unit, column 4).
+    // A line in the whole unit of a drug whose pack ratio is not set has no price per loose
+    // unit either: it is refused naming the drug (why), as the store would refuse it.
+    QString why;
     auto batchMissing = [&](int batchCol, int priceCol) {
         double loose = 0;
         try {
             const std::optional<DrugUnits> drug = FindDrug(SharedDatabase(), cell(1));
+            if (drug && drug->ratioMissingFor(cell(4))) {
+                why = UnsetRatioText(drug->shownName());
+                return true;
+            }
             const double price = rt::LeadingNumber(cell(priceCol));
             loose = drug ? LooseBatchPrice(price, cell(4), *drug) : price;
         } catch (...) {
@@ -147,7 +154,7 @@ std::optional<Failure> CheckLine(const ui::FlexGrid& grid, int r, const QString&
             break;
         case LineCheck::Batch:
             if (batchMissing(c, check.priceColumn))
-                return Failure{c, QString()};
+                return why.isEmpty() ? Failure{c, QString()} : Failure{4, why};
             break;
         }
     }

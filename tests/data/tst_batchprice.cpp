@@ -11,6 +11,7 @@
 #include "data/stockkey.h"
 #include "data/stockqty.h"
 #include "platform/runtime/format.h"
+#include "platform/runtime/moneytext.h"
 #include "stockfixture.h"
 
 #include <QtTest>
@@ -226,8 +227,10 @@ private slots:
 
     // The whole unit's price of a loose one: the shortest that divides back to it, as the batch
     // keeps it from a receipt of whole units (5.80 a 盒 of 24 is 0.241666666666667 a 粒, and 24
-    // times that is 5.80000000000001); a loose price no shorter whole price divides back to is
-    // multiplied out. Compared as texts: the faults are in the last digits.
+    // times that is 5.80000000000001), or that shares out to it, as a sale price per loose unit
+    // is made (0.335 a 盒 of 24 is 0.0139583333333334 a 粒, and 24 times that is
+    // 0.335000000000002); a loose price no shorter whole price gives back is multiplied out.
+    // Compared as texts: the faults are in the last digits.
     void wholeUnitPrice_data()
     {
         QTest::addColumn<double>("loose");
@@ -238,7 +241,9 @@ private slots:
         QTest::newRow("10.00 a 盒 of 7") << kept(10.0 / 7) << 7.0 << QStringLiteral("10");
         QTest::newRow("10.00 a 盒 of 3") << kept(10.0 / 3) << 3.0 << QStringLiteral("10");
         QTest::newRow("1.2346 a 件 of 1,000") << 0.0012346 << 1000.0 << QStringLiteral("1.2346");
-        QTest::newRow("no shorter price") << 0.123456789012345 << 7.0 << QStringLiteral("0.864197523086415");
+        QTest::newRow("0.335 a 盒 of 24 shared out") << rt::PriceShare(0.335, 24) << 24.0 << QStringLiteral("0.335");
+        QTest::newRow("10.125 a 盒 of 7 shared out") << rt::PriceShare(10.125, 7) << 7.0 << QStringLiteral("10.125");
+        QTest::newRow("no shorter price") << 0.987654321098765 << 7.0 << QStringLiteral("6.91358024769136");
         QTest::newRow("ratio 1") << 0.123 << 1.0 << QStringLiteral("0.123");
         QTest::newRow("zero") << 0.0 << 24.0 << QStringLiteral("0");
     }

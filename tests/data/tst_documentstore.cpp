@@ -339,6 +339,8 @@ private slots:
     void totalsAreSumsOfRoundedLines();
     void editOfStoredLinesKeepsStoredFigures();
     void stockTakingAfterIsBeforePlusLoss();
+    void wholeUnitWithoutPackRatio_data();
+    void wholeUnitWithoutPackRatio();
     void cataloguePriceAskedOnceWithItsDecimals();
     void linesOfOtherCellsInTheirOwnColumns();
 };
@@ -937,6 +939,64 @@ void tst_DocumentStore::stockTakingAfterIsBeforePlusLoss()
     QCOMPARE(stored->headerNumber(QStringLiteral("盘点后货值")), 6.71); // 4.69 + 2.02
     QCOMPARE(stored->lines.at(0).number(QStringLiteral("盘点损益金额")), 1.01);
     QCOMPARE(stored->headerNumber(QStringLiteral("损益合计")), 2.02);
+}
+
+// A drug whose 整散比 is empty while its two units differ (a drug a repair stood in for): a
+// quantity in its whole unit has no loose figure, and every posting of one is refused naming the
+// drug, before anything is stored; its loose unit, and any unit it does not have, still post as
+// loose.
+void tst_DocumentStore::wholeUnitWithoutPackRatio_data()
+{
+    QTest::addColumn<DocumentKind>("kind");
+    QTest::addColumn<int>("action"); // 0 a new save; 1 an edit, 2 a void of one saved while the ratio was set
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<double>("stockAfter"); // 粒 of batch K0508 in room 01 (100 at first); -1: refused
+    const int save = 0, edit = 1, voided = 2;
+    QTest::newRow("stock-in saved in 盒") << DocumentKind::StockIn << save << "盒" << -1.0;
+    QTest::newRow("sale voided in 盒") << DocumentKind::Sale << voided << "盒" << -1.0;
+    QTest::newRow("transfer edited in 盒") << DocumentKind::Transfer << edit << "盒" << -1.0;
+    QTest::newRow("return voided in 盒") << DocumentKind::Return << voided << "盒" << -1.0;
+    QTest::newRow("stock-taking saved in 盒") << DocumentKind::StockTaking << save << "盒" << -1.0;
+    QTest::newRow("stock-taking voided in 盒") << DocumentKind::StockTaking << voided << "盒" << -1.0;
+    QTest::newRow("sale saved in 粒") << DocumentKind::Sale << save << "粒" << 98.0;
+    QTest::newRow("sale voided in 粒") << DocumentKind::Sale << voided << "粒" << 100.0; // 98 after its save
+    QTest::newRow("stock-in saved in 箱, a unit the drug lacks") << DocumentKind::StockIn << save << "箱" << 102.0;
+}
+
+void tst_DocumentStore::wholeUnitWithoutPackRatio()
+{
+    QFETCH(DocumentKind, kind);
+    QFETCH(int, action);
+    QFETCH(QString, unit);
+    QFETCH(double, stockAfter);
+    test::StockFixture f;
+    addBadDocumentFixture(f);
+    ui::MessageBoxScript script;
+    Document d = goodDocument(kind);
+    d.lines[0].set(QStringLiteral("单位"), unit);
+    d.lines[0].set(QStringLiteral("进价"), unit == QStringLiteral("盒") ? 120.0 : 12.0); // batch K0508's 12 a 粒
+    QByteArray shown;
+    if (action != 0) { // stored while the ratio was set
+        const data::StoreOutcome stored = data::SaveNewDocument(f.db(), d);
+        QVERIFY2(stored.stored, qPrintable(stored.alerts.join(QLatin1Char('|'))));
+        d.header.insert(QStringLiteral("单号"), stored.number);
+        shown = data::StoredDocumentVersion(f.db(), kind, stored.number);
+    }
+    f.db().execute(QStringLiteral("UPDATE \"药品名录\" SET \"整散比\" = NULL"));
+    const QByteArray before = test::fileHash(f.path());
+
+    const data::StoreOutcome out = action == 0 ? data::SaveNewDocument(f.db(), d)
+        : action == 1                          ? data::ReplaceDocument(f.db(), d, shown)
+                                               : data::VoidDocument(f.db(), kind, d.number(), shown);
+    if (stockAfter < 0) {
+        QVERIFY(!out.stored);
+        QCOMPARE(out.alerts, QStringList{QStringLiteral("药品'阿莫西林胶囊'的整散比未设置，请先在药品名录中设置")});
+        QCOMPARE(test::fileHash(f.path()), before);
+        return;
+    }
+    QVERIFY2(out.stored, qPrintable(out.alerts.join(QLatin1Char('|'))));
+    QCOMPARE(f.db().scalar(QStringLiteral("SELECT \"数量\" FROM \"FCKC\" WHERE \"批号\" = 'K0508' AND \"库房\" = '01'")).toDouble(),
+             stockAfter);
 }
 
 // The stock-in's offer of a new catalogue price shows the price per loose unit with the decimals

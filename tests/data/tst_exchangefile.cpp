@@ -164,6 +164,8 @@ private slots:
     void earlierProgramFilesAreRead();
     void storeRefusesWhatTheReaderWouldNot();
     void storeTakesTotalsFromLines();
+    void readInWithoutPackRatio_data();
+    void readInWithoutPackRatio();
     void saleTakesARowThatIsThere_data();
     void saleTakesARowThatIsThere();
     void voidAndEditMoveWhatTheSaveMoved_data();
@@ -553,6 +555,56 @@ void tst_ExchangeFile::storeRefusesWhatTheReaderWouldNot()
     QVERIFY(!out.stored);
     QCOMPARE(out.alerts, QStringList{QStringLiteral("'库房'为空，导入单据不成功！")});
     QCOMPARE(test::fileHash(f.path()), before);
+}
+
+// A drug whose 整散比 is empty (a drug a repair stood in for): a line read in in its whole unit
+// is refused naming the drug, nothing stored; a line in a unit it does not have (a file from
+// another shop) counts as loose, as does its loose unit.
+void tst_ExchangeFile::readInWithoutPackRatio_data()
+{
+    QTest::addColumn<bool>("sale"); // else a stock-in
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<double>("stock"); // 粒 of batch K0508 after the read-in (none before); NaN: refused
+    QTest::newRow("stock-in in 盒") << false << "盒" << qQNaN();
+    QTest::newRow("sale in 盒") << true << "盒" << qQNaN();
+    QTest::newRow("stock-in in 箱, a unit the drug lacks") << false << "箱" << 2.0;
+    QTest::newRow("sale in 粒") << true << "粒" << -2.0;
+}
+
+void tst_ExchangeFile::readInWithoutPackRatio()
+{
+    QFETCH(bool, sale);
+    QFETCH(QString, unit);
+    QFETCH(double, stock);
+    test::SharedDataFile f;
+    f.db().execute(QStringLiteral("INSERT INTO \"药品名录\" (\"编号\", \"名称\", \"整量单位\", \"散量单位\", \"整散比\") "
+                                  "VALUES ('2030011', '阿莫西林胶囊', '盒', '粒', NULL)"));
+    const QString number = sale ? QStringLiteral("XS1") : QStringLiteral("RK1");
+    data::Document d;
+    d.kind = sale ? DocumentKind::Sale : DocumentKind::StockIn;
+    d.header = {{QStringLiteral("单号"), number}, {QStringLiteral("日期"), QDate(2026, 3, 10)}, {QStringLiteral("库房"), QStringLiteral("01")},
+                {sale ? QStringLiteral("客户") : QStringLiteral("供货商"), QStringLiteral("甲")}};
+    data::DocumentLine l;
+    l.dindex = 1;
+    l.cells = {{QStringLiteral("单号"), number},          {QStringLiteral("Dindex"), 1},
+               {QStringLiteral("编号"), QStringLiteral("2030011")}, {QStringLiteral("名称"), QStringLiteral("阿莫西林胶囊")},
+               {QStringLiteral("单位"), unit},            {QStringLiteral("数量"), 2.0},
+               {QStringLiteral("进价"), 12.0},            {QStringLiteral("批号"), QStringLiteral("K0508")}};
+    d.lines << l;
+    const QByteArray before = test::fileHash(f.path());
+
+    const data::StoreOutcome out = data::StoreImportedDocument(f.db(), d, {}, {});
+    if (qIsNaN(stock)) {
+        QVERIFY(!out.stored);
+        QCOMPARE(out.alerts, QStringList{QStringLiteral("药品'阿莫西林胶囊'的整散比未设置，请先在药品名录中设置")});
+        QCOMPARE(test::fileHash(f.path()), before);
+        return;
+    }
+    QVERIFY2(out.stored, qPrintable(out.alerts.join(QLatin1Char('|'))));
+    auto rs = f.db().openRecordset(QStringLiteral("SELECT \"数量\", \"单位\" FROM \"FCKC\" WHERE \"批号\" = 'K0508'"),
+                                   dao::RecordsetType::Snapshot);
+    QCOMPARE(rs->field(0).value().toDouble(), stock);
+    QCOMPARE(rs->field(1).value().toString(), QStringLiteral("粒"));
 }
 
 // A file's header totals are not trusted: the stored ones are the sums of its lines' amounts,

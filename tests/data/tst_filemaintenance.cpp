@@ -4,20 +4,25 @@
 #include "data/documentstore.h"
 #include "data/documentversion.h"
 #include "data/filemaintenance.h"
+#include "data/lostrows.h"
 #include "data/opendatafile.h"
 #include "data/passwords.h"
 #include "data/readinmarks.h"
+#include "data/readround.h"
 #include "data/reporter.h"
 #include "data/schema.h"
 #include "data/seats.h"
 #include "data/shareddata.h"
 #include "data/stockkey.h"
+#include "masterdata/catalogrules.h"
 #include "platform/dao/database.h"
 #include "platform/dao/engineerror.h"
 #include "platform/dao/sqltext.h"
 #include "platform/dao/waithook.h"
 #include "platform/os/computername.h"
+#include "platform/runtime/overflowerror.h"
 #include "support/pagecodec.h"
+#include "support/testhelpers.h"
 #include "support/testhome.h"
 
 #include <QCryptographicHash>
@@ -26,6 +31,7 @@
 #include <QFile>
 #include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
 #include <QTest>
@@ -241,17 +247,71 @@ void addDocuments(const QString& path)
     }
 }
 
-// The file of addDocuments, written once for the tests that damage copies of it.
+// Points the first cell of a leaf of an index at an entry of the same page whose record declares
+// two values of nearly 2^62 bytes each before its row id: together past what a length can be.
+// Written behind a valid checksum, as only a program that means harm writes it.
+void craftHugeLengths(const test::PageCodec& codec, qint64 page)
+{
+    QByteArray p = codec.read(page);
+    QCOMPARE(quint8(p[0]), quint8(0x0a));
+    const auto big16 = [&](int at) { return (int(quint8(p[at])) << 8) | quint8(p[at + 1]); };
+    const auto put16 = [&](int at, int v) {
+        p[at] = char(v >> 8);
+        p[at + 1] = char(v);
+    };
+    // 2^63 - 2 as a varint of the file format: eight bytes of seven bits, then one of eight.
+    const QByteArray huge = QByteArray(1, char(0xbf)) + QByteArray(7, char(0xff)) + QByteArray(1, char(0xfe));
+    const QByteArray header = huge + huge + QByteArray(1, '\x01');
+    const QByteArray record = QByteArray(1, char(header.size() + 1)) + header + QByteArray(12, '\x01');
+    const QByteArray cell = QByteArray(1, char(record.size())) + record;
+    const int start = big16(5) - int(cell.size());
+    QVERIFY(start >= 8 + 2 * big16(3));
+    p.replace(start, cell.size(), cell);
+    put16(5, start);
+    put16(8, start);
+    codec.write(page, p);
+}
+
+// The data file of addDocuments, written once for the tests that damage copies of it (hundreds
+// of documents through the store); empty when writing it failed.
 QString documentsFile()
 {
-    static test::TestHome home;
-    static QString file;
-    if (file.isEmpty()) {
-        const QString path = home.makeDataFile(QString(), QStringLiteral("documents.dat"));
+    static QString fixture;
+    static test::TestHome fixtureHome;
+    if (fixture.isEmpty()) {
+        const QString path = fixtureHome.makeDataFile(QString(), QStringLiteral("documents.dat"));
         addDocuments(path);
-        file = path;
+        if (QTest::currentTestFailed())
+            return {};
+        fixture = path;
     }
-    return file;
+    return fixture;
+}
+
+// Units of long rows, two a leaf: 1,500 of them make a tree of three levels. freedKept: written
+// by a connection that leaves the pages it frees as they were, as other tools write files.
+void addLongUnits(const QString& path, bool freedKept)
+{
+    auto db = openMain(path);
+    if (freedKept)
+        db->execute(QStringLiteral("PRAGMA secure_delete = OFF"));
+    db->beginTrans();
+    for (int i = 0; i < 1500; ++i)
+        db->execute(QStringLiteral("INSERT INTO \"计量单位\" (\"名称\", \"备注\") VALUES (?, ?)"),
+                    {QStringLiteral("单位%1").arg(i, 5, 10, QLatin1Char('0')), QString(1900, QLatin1Char('x'))});
+    db->commitTrans();
+    if (!freedKept) {
+        // An empty text is no NULL, in the copy as in the file.
+        db->execute(QStringLiteral("UPDATE \"计量单位\" SET \"备注\" = '' WHERE rowid = 2"));
+        return;
+    }
+    // Rows of the first part of the tree shortened, every other one deleted (their leaves merge,
+    // the pages left over are freed with the rows they held), the rest renamed; other rows
+    // deleted whole leaves at a time.
+    db->execute(QStringLiteral("UPDATE \"计量单位\" SET \"备注\" = 'short' WHERE rowid BETWEEN 31 AND 90"));
+    db->execute(QStringLiteral("DELETE FROM \"计量单位\" WHERE rowid BETWEEN 31 AND 90 AND rowid % 2 = 1"));
+    db->execute(QStringLiteral("UPDATE \"计量单位\" SET \"名称\" = '改' || \"名称\" WHERE rowid BETWEEN 31 AND 90"));
+    db->execute(QStringLiteral("DELETE FROM \"计量单位\" WHERE rowid BETWEEN 101 AND 300"));
 }
 
 // Every row of every table of the file, by table, as text in row id order.
@@ -264,11 +324,44 @@ QMap<QString, QMap<qint64, QString>> everyRow(const QString& path)
                        [&](const QVariantList& r) {
                            QStringList cells;
                            for (const QVariant& v : r.mid(1))
-                               cells << v.toString();
+                               cells << (v.isNull() ? QStringLiteral("<NULL>") : v.toString());
                            out[table].insert(r.value(0).toLongLong(), cells.join(QLatin1Char('|')));
                            return true;
                        });
     return out;
+}
+
+// Runs the maintenance named ("repair", "compaction", or "restore" of backup, answering Yes to its
+// question) on dataFile; *said is what the clerk reads of it: the restore's question, else the
+// message or notice.
+data::MaintenanceResult maintain(const QString& kind, const QString& dataFile, const QString& backup, QString* said)
+{
+    if (kind == QLatin1String("restore"))
+        return data::RestoreDataFile(backup, dataFile, {}, [&](const QString& loss) {
+            *said = loss;
+            return true;
+        });
+    const data::MaintenanceResult r = kind == QLatin1String("compaction") ? data::CompactDataFileInPlace(dataFile)
+                                                                          : data::RepairDataFileInPlace(dataFile);
+    *said = r.ok ? r.notice : r.message;
+    return r;
+}
+
+// What a run could leave beside the data file and must not: a staging file or a journal.
+QStringList leftovers(const QString& folder)
+{
+    QStringList out;
+    for (const QString& name : filesIn(folder))
+        if (name.endsWith(QLatin1String(".new")) || name.endsWith(QLatin1String("-journal"))
+            || name.contains(QLatin1String(".compacting")))
+            out << name;
+    return out;
+}
+
+// The lists of lost rows a restore wrote beside the data file.
+QStringList restoreLists(const QString& folder)
+{
+    return QDir(folder).entryList({QStringLiteral("qzBackUp-恢复-*-丢失的行.txt")}, QDir::Files, QDir::Name);
 }
 } // namespace
 
@@ -300,15 +393,30 @@ private slots:
     void repairOfDamagedFile_data();
     void repairOfDamagedFile();
     void repairThatLosesRowsSaysWhich();
+    void craftedIndexEntryIsReadRound_data();
+    void craftedIndexEntryIsReadRound();
     void damagedIndexIsRebuilt();
     void unindexedTableAtFaultIsNamed();
     void repairReadsRoundUnreadablePages();
     void everyReadableRowComesBack_data();
     void everyReadableRowComesBack();
+    void cellThatIsNoRecordOfItsTableIsNotCopied();
+    void leavesBelowAnUnreadableInnerPageComeBack_data();
+    void leavesBelowAnUnreadableInnerPageComeBack();
+    void leafThatFitsTwoTablesIsListedNotPlaced();
     void referredRowsComeBackAsStandIns_data();
     void referredRowsComeBackAsStandIns();
     void fileCutShortIsRepaired_data();
     void fileCutShortIsRepaired();
+    void amountBeyondTheMoneyRange_data();
+    void amountBeyondTheMoneyRange();
+    void whateverStopsAMaintenanceIsARefusal_data();
+    void whateverStopsAMaintenanceIsARefusal();
+    void lostRowsHeadings_data();
+    void lostRowsHeadings();
+    void eachRestoreKeepsItsOwnList();
+    void sourceIsReadOnly_data();
+    void sourceIsReadOnly();
     void lostVersionRowIsWrittenAnew_data();
     void lostVersionRowIsWrittenAnew();
     void unreadableListOfTablesIsNamed();
@@ -793,11 +901,12 @@ void TestFileMaintenance::restoreReadsRoundDamage_data()
 {
     QTest::addColumn<QString>("damage");
     QTest::addColumn<bool>("answer"); // to the question whether to restore all the same
-    QTest::addColumn<int>("lost");    // units not read
+    QTest::addColumn<int>("lost");    // units not read; -2: those of the leaf
     QTest::newRow("an index leaf") << "index" << false << 0;
     QTest::newRow("the version page") << "system" << false << 0;
-    QTest::newRow("a table page, No") << "table" << false << 300;
-    QTest::newRow("a table page, Yes") << "table" << true << 300;
+    QTest::newRow("the table's first page") << "root" << false << 0;
+    QTest::newRow("a table leaf, No") << "table" << false << -2;
+    QTest::newRow("a table leaf, Yes") << "table" << true << -2;
     QTest::newRow("cut short in its last page") << "odd" << true << -1;
     QTest::newRow("a catalogue leaf, Yes") << "catalogue" << true << 0;
 }
@@ -805,7 +914,7 @@ void TestFileMaintenance::restoreReadsRoundDamage_data()
 // A backup with damaged pages is restored as a repair reads a file: every row that reads, the
 // lost ones named, stand-ins for those kept rows refer to; before the data file is replaced the
 // clerk is asked, and on No (the default) it stays as it was. Damage in its indexes alone loses
-// nothing: it is restored with a notice.
+// nothing, nor does a table's first page over leaves that read: it is restored with a notice.
 void TestFileMaintenance::restoreReadsRoundDamage()
 {
     QFETCH(QString, damage);
@@ -824,8 +933,12 @@ void TestFileMaintenance::restoreReadsRoundDamage()
         damagePage(backup, codec.indexLeaves(rootPage(backup, QStringLiteral("计量单位.名称"))).last());
     } else if (damage == QLatin1String("system")) {
         damagePage(backup, rootPage(backup, QStringLiteral("System")));
-    } else if (damage == QLatin1String("table")) {
+    } else if (damage == QLatin1String("root")) {
         damagePage(backup, rootPage(backup, QStringLiteral("计量单位")));
+    } else if (damage == QLatin1String("table")) {
+        const qint64 leaf = codec.tableLeaves(rootPage(backup, QStringLiteral("计量单位"))).at(1);
+        lost = codec.cellCount(leaf);
+        damagePage(backup, leaf);
     } else if (damage == QLatin1String("odd")) {
         QFile f(backup);
         QVERIFY(f.resize(f.size() - 1000));
@@ -844,7 +957,7 @@ void TestFileMaintenance::restoreReadsRoundDamage()
         return answer;
     });
     QCOMPARE(digest(backup), backupBefore);
-    if (damage == QLatin1String("index") || damage == QLatin1String("system")) {
+    if (damage == QLatin1String("index") || damage == QLatin1String("system") || damage == QLatin1String("root")) {
         QVERIFY(asked.isEmpty());
         QVERIFY2(r.ok, qPrintable(r.message));
         QVERIFY2(r.notice.contains(QStringLiteral("其中的数据都已读出，索引已按数据重建")), qPrintable(r.notice));
@@ -877,8 +990,11 @@ void TestFileMaintenance::restoreReadsRoundDamage()
         QVERIFY2(asked.first().contains(QStringLiteral("仍被其他数据引用，已按文件中留下的内容补建为替代行")),
                  qPrintable(asked.first()));
     // Listed beside the data file, as a repair lists them.
-    const QString list = home.filePath(QStringLiteral("qzBackUp-丢失的行.txt"));
-    QVERIFY2(asked.first().contains(list) == QFile::exists(list), qPrintable(asked.first()));
+    const QStringList lists = restoreLists(home.path());
+    QVERIFY(lists.size() <= 1);
+    QVERIFY2(lists.isEmpty() ? !asked.first().contains(QStringLiteral("丢失的行.txt"))
+                             : asked.first().contains(home.filePath(lists.first())),
+             qPrintable(asked.first()));
 }
 
 void TestFileMaintenance::ownSchemaAfterRestoreAndCompaction_data()
@@ -1107,21 +1223,28 @@ void TestFileMaintenance::restoreOverUnreadableDataFile()
 void TestFileMaintenance::repairOfDamagedFile_data()
 {
     QTest::addColumn<QString>("damaged");
-    QTest::addColumn<int>("lost");
-    // An index holds no data: a damaged one is built again from its table. A table page that
-    // cannot be read loses its rows, which the table's index still names.
-    QTest::newRow("index page") << QStringLiteral("计量单位.名称") << 0;
-    QTest::newRow("table page") << QStringLiteral("计量单位") << 300;
+    QTest::addColumn<bool>("leaf"); // its first leaf, else its first page
+    // An index holds no data: a damaged one is built again from its table. A table's first page
+    // holds none either when its leaves lie below it: they read, and every row comes back. A leaf
+    // that cannot be read loses its rows, which the table's index still names.
+    QTest::newRow("index page") << QStringLiteral("计量单位.名称") << false;
+    QTest::newRow("table's first page") << QStringLiteral("计量单位") << false;
+    QTest::newRow("table leaf") << QStringLiteral("计量单位") << true;
 }
 
 void TestFileMaintenance::repairOfDamagedFile()
 {
     QFETCH(QString, damaged);
-    QFETCH(int, lost);
+    QFETCH(bool, leaf);
     test::TestHome home;
     const QString dataFile = home.makeDataFile();
     addUnits(dataFile, 0, 300);
-    damagePage(dataFile, rootPage(dataFile, damaged));
+    const test::PageCodec codec(dataFile, data::MainPassword(), Database::DataPageSize);
+    const qint64 root = rootPage(dataFile, damaged);
+    const qint64 page = leaf ? codec.tableLeaves(root).first() : root;
+    const int lost = leaf ? codec.cellCount(page) : 0;
+    QVERIFY(!leaf || lost > 10);
+    damagePage(dataFile, page);
     QVERIFY(!data::CheckDataFile(dataFile).isEmpty());
     const QByteArray before = digest(dataFile);
 
@@ -1204,6 +1327,53 @@ void TestFileMaintenance::repairThatLosesRowsSaysWhich()
     QVERIFY(!again.keptOriginal.isEmpty());
     QVERIFY(data::CompactDataFileInPlace(dataFile).ok);
     QCOMPARE(digest(again.keptOriginal), damagedFile);
+}
+
+void TestFileMaintenance::craftedIndexEntryIsReadRound_data()
+{
+    QTest::addColumn<QString>("maintenance");
+    QTest::newRow("repair") << "repair";
+    QTest::newRow("compaction") << "compaction";
+    QTest::newRow("restore") << "restore";
+}
+
+// An entry of an index whose record declares lengths that add up past any length, behind a valid
+// checksum, and a leaf of the same table that does not read: naming the rows the leaf took reads
+// that index, and the entry is one that does not read. The outcome is that of any damage.
+void TestFileMaintenance::craftedIndexEntryIsReadRound()
+{
+    QFETCH(QString, maintenance);
+    test::TestHome home;
+    const QString dataFile = home.makeDataFile();
+    QDir(home.path()).mkdir(QStringLiteral("bak"));
+    const bool restore = maintenance == QLatin1String("restore");
+    const QString damaged = restore ? home.makeDataFile(QString(), QStringLiteral("bak/qzBackUp.dat")) : dataFile;
+    addUnits(damaged, 0, 300);
+    const test::PageCodec codec(damaged, data::MainPassword(), Database::DataPageSize);
+    craftHugeLengths(codec, codec.indexLeaves(rootPage(damaged, QStringLiteral("计量单位.名称"))).first());
+    const QList<qint64> leaves = codec.tableLeaves(rootPage(damaged, QStringLiteral("计量单位")));
+    const int lost = codec.cellCount(leaves.last());
+    QVERIFY(lost > 10);
+    damagePage(damaged, leaves.last());
+
+    data::MaintenanceResult r;
+    QStringList asked;
+    if (restore) {
+        r = data::RestoreDataFile(damaged, dataFile, {}, [&](const QString& loss) {
+            asked << loss;
+            return true;
+        });
+        QCOMPARE(asked.size(), 1);
+        QVERIFY2(asked.first().contains(QStringLiteral("表'计量单位'少了%1行").arg(lost)), qPrintable(asked.first()));
+        QVERIFY2(r.ok, qPrintable(r.message));
+    } else {
+        r = maintenance == QLatin1String("repair") ? data::RepairDataFileInPlace(dataFile)
+                                                   : data::CompactDataFileInPlace(dataFile);
+        QVERIFY2(!r.ok && !r.keptOriginal.isEmpty(), qPrintable(r.message));
+        QVERIFY2(r.message.contains(QStringLiteral("表'计量单位'少了%1行").arg(lost)), qPrintable(r.message));
+    }
+    QVERIFY2(data::CheckDataFile(dataFile).isEmpty(), qPrintable(data::CheckDataFile(dataFile).join(QLatin1Char('\n'))));
+    QCOMPARE(unitCount(dataFile), 300 - lost);
 }
 
 // One leaf of an index lowered behind a valid checksum: the index counts fewer entries than its
@@ -1395,6 +1565,167 @@ void TestFileMaintenance::everyReadableRowComesBack()
     QCOMPARE(named, int(lostRowids.size()));
 }
 
+// A cell of a leaf that reads holds no record of its table (its room, a text, stored as a whole
+// number, behind a valid checksum), and another leaf of the table does not read: the rows are
+// read round both, the cell as a row that does not read, never as a row of what its bytes happen
+// to say. It is named with the rows lost.
+void TestFileMaintenance::cellThatIsNoRecordOfItsTableIsNotCopied()
+{
+    test::TestHome home;
+    const QString dataFile = home.makeDataFile();
+    addBatches(dataFile);
+    const auto before = everyRow(dataFile);
+    const test::PageCodec codec(dataFile, data::MainPassword(), Database::DataPageSize);
+    const QList<qint64> leaves = codec.tableLeaves(rootPage(dataFile, QStringLiteral("FCKC")));
+    const int lost = codec.cellCount(leaves.at(10));
+    damagePage(dataFile, leaves.at(10));
+    // The first cell of another leaf: past its payload's length and row id, the record's header
+    // size, the type of its key, then the type of its room: a text of two bytes (17) made a whole
+    // number of two (2).
+    QByteArray p = codec.read(leaves.at(20));
+    int at = (quint8(p[8]) << 8) | quint8(p[9]);
+    for (int varints = 0; varints < 4; ++varints) {
+        while (quint8(p[at]) & 0x80)
+            ++at;
+        ++at;
+    }
+    QCOMPARE(quint8(p[at]), quint8(17));
+    p[at] = 2;
+    codec.write(leaves.at(20), p);
+
+    const data::MaintenanceResult r = data::RepairDataFileInPlace(dataFile);
+    QVERIFY2(!r.ok, qPrintable(r.message));
+    QVERIFY2(r.message.contains(QStringLiteral("表'FCKC'少了%1行").arg(lost + 1)), qPrintable(r.message));
+    QVERIFY2(data::CheckDataFile(dataFile).isEmpty(), qPrintable(data::CheckDataFile(dataFile).join(QLatin1Char('\n'))));
+    // Every row that came back is as it was.
+    const auto after = everyRow(dataFile);
+    const QMap<qint64, QString> batches = after.value(QStringLiteral("FCKC"));
+    QCOMPARE(batches.size(), 3000 - lost - 1);
+    for (auto row = batches.begin(); row != batches.end(); ++row)
+        QCOMPARE(row.value(), before.value(QStringLiteral("FCKC")).value(row.key()));
+}
+
+void TestFileMaintenance::leavesBelowAnUnreadableInnerPageComeBack_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("file"); // batches, documents, long rows, long rows with freed pages kept
+    QTest::newRow("FCKC's first page") << QStringLiteral("FCKC") << "batches";
+    QTest::newRow("FCKC's first page, compaction") << QStringLiteral("FCKC") << "batches, compaction";
+    QTest::newRow("the catalogue's first page") << QStringLiteral("药品名录") << "documents";
+    QTest::newRow("a line table's first page") << QStringLiteral("入库药品") << "documents";
+    QTest::newRow("an inner page of a tree of three levels") << QStringLiteral("计量单位") << "long";
+    QTest::newRow("the same, freed pages kept, the list of free pages unreadable")
+        << QStringLiteral("计量单位") << "freed";
+}
+
+// An inner page of a table does not read, every leaf below it does: the repair finds those leaves
+// (no readable tree reaches them) and gives back every row on them as it was, the catalogue's
+// drugs with their prices, no stand-in. In a file whose freed pages still hold deleted rows and
+// older versions of rows, and whose list of free pages does not read, none of those comes back.
+void TestFileMaintenance::leavesBelowAnUnreadableInnerPageComeBack()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, file);
+    test::TestHome home;
+    QString dataFile = home.makeDataFile();
+    if (file.startsWith(QLatin1String("batches"))) {
+        addBatches(dataFile);
+    } else if (file == QLatin1String("documents")) {
+        const QString fixture = documentsFile();
+        if (fixture.isEmpty())
+            return;
+        QVERIFY(QFile::remove(dataFile));
+        QVERIFY(QFile::copy(fixture, dataFile));
+    } else {
+        addLongUnits(dataFile, file == QLatin1String("freed"));
+    }
+    const auto before = everyRow(dataFile);
+    const test::PageCodec codec(dataFile, data::MainPassword(), Database::DataPageSize);
+    const qint64 root = rootPage(dataFile, table);
+    qint64 inner = root;
+    if (file == QLatin1String("long") || file == QLatin1String("freed")) {
+        inner = codec.children(root).value(0); // below it the rows the freed pages held
+        QVERIFY(!codec.children(inner).isEmpty());
+    }
+    const int leaves = int(codec.tableLeaves(inner).size());
+    QVERIFY(leaves >= 3);
+    if (file == QLatin1String("freed")) {
+        QVERIFY(codec.firstFreeTrunk() > 0);
+        damagePage(dataFile, codec.firstFreeTrunk());
+    }
+    damagePage(dataFile, inner);
+
+    const data::MaintenanceResult r = file.endsWith(QLatin1String("compaction")) ? data::CompactDataFileInPlace(dataFile)
+                                                                               : data::RepairDataFileInPlace(dataFile);
+    QVERIFY2(data::CheckDataFile(dataFile).isEmpty(), qPrintable(data::CheckDataFile(dataFile).join(QLatin1Char('\n'))));
+    const auto after = everyRow(dataFile);
+    if (file != QLatin1String("freed")) {
+        QVERIFY2(r.ok, qPrintable(r.message));
+        QCOMPARE(after, before);
+        return;
+    }
+    // Every row that came back is the row as it last was; no deleted row, no older version.
+    const QMap<qint64, QString> back = after.value(table);
+    for (auto row = back.begin(); row != back.end(); ++row) {
+        QVERIFY2((row.key() < 101 || row.key() > 300) && (row.key() < 31 || row.key() > 90 || row.key() % 2 == 0),
+                 qPrintable(QString::number(row.key())));
+        QCOMPARE(row.value(), before.value(table).value(row.key()));
+    }
+    for (auto t = before.begin(); t != before.end(); ++t)
+        if (t.key() != table)
+            QCOMPARE(after.value(t.key()), t.value());
+    // The freed leaves were found and read: their rows are listed as found, not placed, the
+    // deleted ones because no index names them, those of rows still there because a page that
+    // does belong to the table offers the same rows. Those rows are named as lost.
+    QVERIFY2(!r.ok, qPrintable(r.message));
+    const QString listed = lostRowsListOf(r);
+    QVERIFY2(listed.contains(QStringLiteral("表'计量单位'第105行：名称=单位00104，")), qPrintable(r.message));
+    QVERIFY(listed.contains(QStringLiteral("（索引'计量单位.名称'中没有这一行，可能是已删除的行）")));
+    QVERIFY(listed.contains(QStringLiteral("（另有一页也记有这一行）")));
+    QVERIFY2(r.message.contains(QStringLiteral("表'计量单位'少了%1行")
+                                    .arg(before.value(table).size() - after.value(table).size())),
+             qPrintable(r.message));
+}
+
+// Two tables whose records look alike (four texts each) lose their first pages: their leaves
+// fit either, so none is put into one by guess. Their rows are listed as found, for both tables,
+// and named as lost by the indexes.
+void TestFileMaintenance::leafThatFitsTwoTablesIsListedNotPlaced()
+{
+    test::TestHome home;
+    const QString dataFile = home.makeDataFile();
+    {
+        auto db = openMain(dataFile);
+        db->beginTrans();
+        for (int i = 0; i < 100; ++i) {
+            db->execute(QStringLiteral("INSERT INTO \"库房资料\" (\"编号\", \"名称\", \"位置\") VALUES (?, ?, ?)"),
+                        {QStringLiteral("K%1").arg(i), QStringLiteral("库房%1").arg(i), QString(60, QLatin1Char('w'))});
+            db->execute(QStringLiteral("INSERT INTO \"Prod_Type\" (\"Dept_No\", \"编号\", \"名称\", \"备注\") VALUES "
+                                       "('1', ?, ?, ?)"),
+                        {QStringLiteral("T%1").arg(i), QStringLiteral("类别%1").arg(i), QString(60, QLatin1Char('v'))});
+        }
+        db->commitTrans();
+    }
+    const test::PageCodec codec(dataFile, data::MainPassword(), Database::DataPageSize);
+    for (const QString& table : {QStringLiteral("库房资料"), QStringLiteral("Prod_Type")}) {
+        QVERIFY(codec.tableLeaves(rootPage(dataFile, table)).size() >= 2);
+        damagePage(dataFile, rootPage(dataFile, table));
+    }
+
+    const data::MaintenanceResult r = data::RepairDataFileInPlace(dataFile);
+    QVERIFY2(!r.ok && !r.keptOriginal.isEmpty(), qPrintable(r.message));
+    QVERIFY2(data::CheckDataFile(dataFile).isEmpty(), qPrintable(data::CheckDataFile(dataFile).join(QLatin1Char('\n'))));
+    auto db = openMain(dataFile);
+    QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM \"库房资料\"")).toInt(), 0);
+    QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM \"Prod_Type\"")).toInt(), 0);
+    QVERIFY2(r.message.contains(QStringLiteral("表'库房资料'少了100行")), qPrintable(r.message));
+    QVERIFY2(r.message.contains(QStringLiteral("表'Prod_Type'少了100行")), qPrintable(r.message));
+    const QString listed = lostRowsListOf(r);
+    QVERIFY2(listed.contains(QStringLiteral("以下200行从文件中读出，但不能确定它们属于哪个表的哪一行")), qPrintable(listed));
+    QVERIFY2(listed.contains(QStringLiteral("表'Prod_Type'或'库房资料'之一的第1行：1，T0，类别0，v")), qPrintable(listed));
+    QVERIFY2(listed.contains(QStringLiteral("表'Prod_Type'或'库房资料'之一的第1行：K0，库房0，w")), qPrintable(listed));
+}
+
 void TestFileMaintenance::referredRowsComeBackAsStandIns_data()
 {
     QTest::addColumn<QString>("table");
@@ -1417,7 +1748,7 @@ void TestFileMaintenance::referredRowsComeBackAsStandIns()
     QFETCH(bool, lowered);
     QFETCH(bool, compact);
     const QString fixture = documentsFile();
-    if (QTest::currentTestFailed())
+    if (fixture.isEmpty())
         return;
     test::TestHome home;
     const QString dataFile = home.filePath(QStringLiteral("qzData.dat"));
@@ -1478,15 +1809,25 @@ void TestFileMaintenance::referredRowsComeBackAsStandIns()
     const qint64 some = *std::min_element(lostRowids.begin(), lostRowids.end());
     if (table == QStringLiteral("药品名录")) {
         // The drug as the file still tells it: code, name and initials from the indexes, its
-        // batches' loose unit as its only unit at ratio 1; nothing else.
+        // batches' loose unit, and the one other unit its lines name as its whole unit with no
+        // pack ratio (nothing kept tells it); nothing else. The message names it.
         const QString code = db->scalar(QStringLiteral("SELECT \"编号\" FROM \"药品名录\" WHERE rowid = ?"), {some}).toString();
         const int n = code.right(3).toInt();
-        QVERIFY2(r.message.contains(QStringLiteral("表'药品名录'：编号=%1，名称=药品%2，拼音码=YP%2，整量单位=粒，散量单位=粒，整散比=1；"
+        const QString name = QStringLiteral("药品%1").arg(n, 3, 10, QLatin1Char('0'));
+        QVERIFY2(r.message.contains(QStringLiteral("表'药品名录'：编号=%1，名称=%2，拼音码=YP%3，整量单位=盒，散量单位=粒；"
                                                    "文件中已无记载：商品名、剂型、规格")
-                                        .arg(code)
+                                        .arg(code, name)
                                         .arg(n, 3, 10, QLatin1Char('0'))),
                  qPrintable(r.message));
+        const QString withoutRatio = QStringLiteral("以下%1种替代药品的整散比文件中已无记载，已留空，它们以整量单位计的单据须在"
+                                                    "药品名录中设置整散比后才能过账：")
+                                         .arg(lostRowids.size());
+        QVERIFY2(r.message.contains(withoutRatio + QStringLiteral("\n  药品")), qPrintable(r.message));
         QVERIFY(lostRowsListOf(r).contains(QStringLiteral("表'药品名录'：编号=%1，").arg(code)));
+        QVERIFY(lostRowsListOf(r).contains(withoutRatio + QStringLiteral("\n")));
+        QVERIFY(lostRowsListOf(r).contains(QStringLiteral("\n%1（编号%2，整量单位盒，散量单位粒）\n").arg(name, code)));
+        QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM \"药品名录\" WHERE \"整散比\" IS NULL")).toInt(),
+                 int(lostRowids.size()));
         QVERIFY2(n >= 150, "a drug no sale took from: its batch holds 100 粒");
         // One 粒 sold of it moves its batch by one and the customer by the price.
         const double customer = customerAmount();
@@ -1506,6 +1847,55 @@ void TestFileMaintenance::referredRowsComeBackAsStandIns()
         QVERIFY2(sold.stored, qPrintable(sold.alerts.join(QLatin1Char('|'))));
         QCOMPARE(stock(code), 99.0);
         QCOMPARE(customerAmount(), customer + 3.0);
+
+        // Another of them: the void of its stock-in of 10 盒 (100 粒) waits for the ratio,
+        // storing nothing, then takes back all 100 once 整散比 10 is set in the catalogue.
+        const QString other =
+            db->scalar(QStringLiteral("SELECT \"编号\" FROM \"药品名录\" WHERE rowid = ?"), {some + 1}).toString();
+        const QString otherName = QStringLiteral("药品%1").arg(other.right(3));
+        const QString receipt =
+            db->scalar(QStringLiteral("SELECT \"单号\" FROM \"入库药品\" WHERE \"编号\" = ?"), {other}).toString();
+        QCOMPARE(stock(other), 100.0);
+        db.reset();
+        test::openSharedDatabase(dataFile);
+        const auto release = qScopeGuard([] { data::Shared().release(); });
+        Database& shared = *data::Shared().MainDatabase;
+        Recorder recorder;
+        data::Reporter* const reporter = data::GetReporter();
+        data::SetReporter(&recorder);
+        const auto restoreReporter = qScopeGuard([&] { data::SetReporter(reporter); });
+        data::Shared().DrugCatalogRs = shared.openRecordset(QStringLiteral("药品名录"), dao::RecordsetType::Table);
+        const auto voidReceipt = [&] {
+            return data::VoidDocument(shared, data::DocumentKind::StockIn, receipt,
+                                      data::StoredDocumentVersion(shared, data::DocumentKind::StockIn, receipt));
+        };
+        const QByteArray before = digest(dataFile);
+        const data::StoreOutcome waits = voidReceipt();
+        QVERIFY(!waits.stored);
+        QCOMPARE(waits.alerts, QStringList{QStringLiteral("药品'%1'的整散比未设置，请先在药品名录中设置").arg(otherName)});
+        QCOMPARE(digest(dataFile), before);
+
+        // As the catalogue window stores the ratio typed into the empty box, the clerk having
+        // said Yes to its question.
+        masterdata::DrugEdit edit;
+        edit.oldCode = other;
+        edit.columns = {{QStringLiteral("整散比"), 10.0}};
+        edit.convertRatio = true;
+        edit.atEdit.table = QStringLiteral("药品名录");
+        shared.forEachRow(QStringLiteral("SELECT rowid, * FROM \"药品名录\" WHERE \"编号\" = ?"), {other},
+                          [&](const QVariantList& row) {
+                              edit.atEdit.rowid = row.value(0).toLongLong();
+                              const QList<dao::FieldInfo> columns = shared.columns(QStringLiteral("药品名录"));
+                              for (qsizetype i = 0; i < columns.size(); ++i)
+                                  edit.atEdit.stored.insert(columns.at(i).name, row.value(i + 1));
+                              return false;
+                          });
+        const masterdata::DrugEditResult set = masterdata::SaveDrugEdit(shared, edit);
+        QCOMPARE(set.convertedRows, 1);
+        QCOMPARE(shared.scalar(QStringLiteral("SELECT sum(\"数量\") FROM \"FCKC\" WHERE \"编号\" = ?"), {other}).toDouble(), 100.0);
+        const data::StoreOutcome voided = voidReceipt();
+        QVERIFY2(voided.stored, qPrintable(voided.alerts.join(QLatin1Char('|'))));
+        QCOMPARE(shared.scalar(QStringLiteral("SELECT sum(\"数量\") FROM \"FCKC\" WHERE \"编号\" = ?"), {other}).toDouble(), 0.0);
         return;
     }
     // The document as its indexes and lines tell it: number, day, room, totals; no partner, so
@@ -1542,15 +1932,21 @@ void TestFileMaintenance::referredRowsComeBackAsStandIns()
 void TestFileMaintenance::fileCutShortIsRepaired_data()
 {
     QTest::addColumn<bool>("intoRows"); // else the last page only, an index's
-    QTest::newRow("last page") << false;
-    QTest::newRow("into the batch rows") << true;
+    QTest::addColumn<QString>("maintenance");
+    QTest::newRow("last page") << false << "repair";
+    QTest::newRow("into the batch rows") << true << "repair";
+    QTest::newRow("into the batch rows, compaction") << true << "compaction";
+    QTest::newRow("into the batch rows, restore") << true << "restore";
 }
 
 // A file cut short (a full disk, a copy broken off) is repaired as one with unreadable pages is:
-// every row on the pages it still holds comes back, the rows of the pages it lacks are named.
+// every row on the pages it still holds comes back, the rows of the pages it lacks are named, and
+// the file read stays byte for byte as it was (the original kept, the backup restored from).
 void TestFileMaintenance::fileCutShortIsRepaired()
 {
     QFETCH(bool, intoRows);
+    QFETCH(QString, maintenance);
+    const bool restore = maintenance == QLatin1String("restore");
     test::TestHome home;
     const QString dataFile = home.makeDataFile();
     addBatches(dataFile);
@@ -1577,10 +1973,16 @@ void TestFileMaintenance::fileCutShortIsRepaired()
     QVERIFY(intoRows ? lostRowids.size() > 100 : lostRowids.isEmpty());
     QVERIFY(QFile::resize(dataFile, kept * pageSize));
     const QByteArray cut = digest(dataFile);
+    const QString backup = home.filePath(QStringLiteral("qzBackUp.dat"));
+    if (restore) {
+        QVERIFY(QFile::rename(dataFile, backup));
+        home.makeDataFile();
+    }
 
-    const data::MaintenanceResult r = data::RepairDataFileInPlace(dataFile);
-    QVERIFY2(r.ok == lostRowids.isEmpty(), qPrintable(r.message));
-    QVERIFY2((r.ok ? r.notice : r.message).contains(QStringLiteral("比它的开头所记的短")), qPrintable(r.message + r.notice));
+    QString said;
+    const data::MaintenanceResult r = maintain(maintenance, dataFile, backup, &said);
+    QVERIFY2(r.ok == (restore || lostRowids.isEmpty()), qPrintable(r.message));
+    QVERIFY2(said.contains(QStringLiteral("比它的开头所记的短")), qPrintable(said));
     QVERIFY2(data::CheckDataFile(dataFile).isEmpty(), qPrintable(r.message));
     QSet<int> back;
     openMain(dataFile)->forEachRow(QStringLiteral("SELECT rowid FROM \"FCKC\""), {}, [&](const QVariantList& row) {
@@ -1589,16 +1991,212 @@ void TestFileMaintenance::fileCutShortIsRepaired()
     });
     QCOMPARE(back.size(), 3000 - int(lostRowids.size()));
     QVERIFY(!back.intersects(lostRowids));
-    if (r.ok)
+    QVERIFY2(leftovers(home.path()).isEmpty(), qPrintable(leftovers(home.path()).join(QLatin1Char(' '))));
+    if (lostRowids.isEmpty())
         return;
-    QCOMPARE(digest(r.keptOriginal), cut);
+    QCOMPARE(digest(restore ? backup : r.keptOriginal), cut);
     // The indexes' pages past the cut are gone too: they name what they still hold of the lost
-    // rows, and the message says more may be missing.
-    QVERIFY2(r.message.contains(QStringLiteral("（它的索引也有数据页不能读出，可能还少了其他行）")), qPrintable(r.message));
-    const QString listed = lostRowsListOf(r);
+    // rows, and the message says more may be missing, its count the least that are.
+    QVERIFY2(said.contains(QStringLiteral("（它的索引也有数据页不能读出，可能还少了其他行）")), qPrintable(said));
+    static const QRegularExpression atLeast(QStringLiteral("表'FCKC'至少少了([0-9]+)行"));
+    const QRegularExpressionMatch counted = atLeast.match(said);
+    QVERIFY2(counted.hasMatch(), qPrintable(said));
+    QVERIFY(counted.captured(1).toInt() > 0 && counted.captured(1).toInt() <= lostRowids.size());
+    QFile list(restore ? home.filePath(restoreLists(home.path()).value(0)) : QString());
+    const QString listed = restore ? (list.open(QIODevice::ReadOnly) ? QString::fromUtf8(list.readAll()) : QString())
+                                   : lostRowsListOf(r);
+    QVERIFY(!listed.isEmpty());
     for (int rowid = 1; rowid <= 3000; ++rowid)
         if (listed.contains(QStringLiteral("，批号=B%1，").arg(rowid - 1)))
             QVERIFY2(lostRowids.contains(rowid), qPrintable(QString::number(rowid)));
+}
+
+void TestFileMaintenance::amountBeyondTheMoneyRange_data()
+{
+    QTest::addColumn<QString>("maintenance");
+    QTest::newRow("repair") << "repair";
+    QTest::newRow("compaction") << "compaction";
+    QTest::newRow("restore") << "restore";
+}
+
+// A lost header stands in from its kept lines: a line of another tool's making whose amounts lie
+// beyond the money range gives it no totals, said among what the file no longer tells, and comes
+// back itself as it was; nothing is thrown, nothing left behind but the original and the list.
+void TestFileMaintenance::amountBeyondTheMoneyRange()
+{
+    QFETCH(QString, maintenance);
+    const bool restore = maintenance == QLatin1String("restore");
+    test::TestHome home;
+    const QString dataFile = home.makeDataFile();
+    const QString damaged = restore ? home.makeDataFile(QString(), QStringLiteral("qzBackUp.dat")) : dataFile;
+    test::AddSaleBeyondTheMoneyRange(damaged);
+    const QByteArray before = digest(damaged);
+
+    QString said;
+    const data::MaintenanceResult r = maintain(maintenance, dataFile, damaged, &said);
+    if (restore) {
+        QVERIFY2(r.ok, qPrintable(r.message));
+        QCOMPARE(digest(damaged), before);
+    } else {
+        QVERIFY2(!r.ok && !r.keptOriginal.isEmpty(), qPrintable(r.message));
+        QCOMPARE(digest(r.keptOriginal), before);
+    }
+    const QString standIn = said.section(QStringLiteral("表'药品销售'：单号=XS2603010，"), 1).section(QLatin1Char('\n'), 0, 0);
+    QVERIFY2(!standIn.isEmpty(), qPrintable(said));
+    const QString untold = standIn.section(QStringLiteral("文件中已无记载："), 1);
+    for (const QString& total : {QStringLiteral("进价合计"), QStringLiteral("售价合计"), QStringLiteral("差价合计")})
+        QVERIFY2(untold.contains(total), qPrintable(standIn));
+    QVERIFY2(standIn.contains(QStringLiteral("行数=1")), qPrintable(standIn));
+    QVERIFY2(data::CheckDataFile(dataFile).isEmpty(), qPrintable(data::CheckDataFile(dataFile).join(QLatin1Char('\n'))));
+    auto db = openMain(dataFile);
+    QCOMPARE(db->scalar(QStringLiteral("SELECT \"进价合计\" FROM \"销售药品\"")).toDouble(), 1e300);
+    QCOMPARE(db->scalar(QStringLiteral("SELECT \"售价合计\" FROM \"销售药品\"")).toDouble(), 1e300);
+    QVERIFY(db->scalar(QStringLiteral("SELECT \"进价合计\" FROM \"药品销售\" WHERE \"单号\" = 'XS2603010'")).isNull());
+    QVERIFY2(leftovers(home.path()).isEmpty(), qPrintable(leftovers(home.path()).join(QLatin1Char(' '))));
+}
+
+void TestFileMaintenance::whateverStopsAMaintenanceIsARefusal_data()
+{
+    QTest::addColumn<QString>("maintenance");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("repair") << "repair" << QStringLiteral("修复数据失败");
+    QTest::newRow("compaction") << "compaction" << QStringLiteral("压缩数据失败");
+    QTest::newRow("restore") << "restore" << QStringLiteral("恢复数据失败");
+}
+
+// Whatever stops a maintenance after its new file is written (here an overflow thrown where it
+// checks that file) ends it as a refusal naming the cause: the data file as it was, and no
+// staging file beside it.
+void TestFileMaintenance::whateverStopsAMaintenanceIsARefusal()
+{
+    QFETCH(QString, maintenance);
+    QFETCH(QString, refusal);
+    test::TestHome home;
+    const QString dataFile = home.makeDataFile();
+    addUnits(dataFile, 0, 300);
+    const QString backup = home.makeDataFile(QString(), QStringLiteral("qzBackUp.dat"));
+    addUnits(backup, 0, 3);
+    const QByteArray before = digest(dataFile);
+    bool checked = false;
+    data::SetMaintenanceProgressHook([&](const QString& doing) {
+        if (doing == QStringLiteral("正在检查新的数据文件")) {
+            checked = true;
+            throw rt::OverflowError();
+        }
+    });
+    const auto unhook = qScopeGuard([] { data::SetMaintenanceProgressHook({}); });
+
+    QString said;
+    const data::MaintenanceResult r = maintain(maintenance, dataFile, backup, &said);
+    QVERIFY(checked);
+    QVERIFY(!r.ok);
+    QCOMPARE(r.message, refusal + QStringLiteral("，数据文件未改动：有数值超出本系统的范围（溢出）"));
+    QVERIFY(r.keptOriginal.isEmpty());
+    QCOMPARE(digest(dataFile), before);
+    QCOMPARE(filesIn(home.path()), (QStringList{QStringLiteral("qzBackUp.dat"), QStringLiteral("qzData.dat")}));
+}
+
+void TestFileMaintenance::lostRowsHeadings_data()
+{
+    QTest::addColumn<qint64>("count");   // lost as the indexes count them
+    QTest::addColumn<bool>("moreShort"); // the indexes lost pages too
+    QTest::addColumn<int>("named");      // stand-ins for rows the indexes name
+    QTest::addColumn<int>("unnamed");    // stand-ins for rows no index names
+    QTest::addColumn<QString>("heading");
+    const QString more = QStringLiteral("（它的索引也有数据页不能读出，可能还少了其他行）");
+    QTest::newRow("all named") << qint64(3) << false << 3 << 0 << QStringLiteral("表'药品销售'少了3行，其中3行已补建为替代行");
+    QTest::newRow("more may be short") << qint64(206) << true << 0 << 0 << QStringLiteral("表'药品销售'至少少了206行") + more;
+    QTest::newRow("stand-ins no index named") << qint64(1) << true << 1 << 31
+                                              << QStringLiteral("表'药品销售'至少少了32行，其中32行已补建为替代行") + more;
+}
+
+// The heading of a table's lost rows counts every stand-in written for it, named by an index or
+// not, and says "at least" where more may be short than the indexes tell.
+void TestFileMaintenance::lostRowsHeadings()
+{
+    QFETCH(qint64, count);
+    QFETCH(bool, moreShort);
+    QFETCH(int, named);
+    QFETCH(int, unnamed);
+    QFETCH(QString, heading);
+    data::RebuildReport report;
+    data::LostRows lost;
+    lost.table = QStringLiteral("药品销售");
+    lost.columns = {QStringLiteral("单号"), QStringLiteral("日期")};
+    lost.count = count;
+    if (moreShort)
+        lost.why = QStringLiteral("它的索引也有数据页不能读出，可能还少了其他行");
+    for (int i = 1; i <= count; ++i)
+        lost.rows.append({i, {{QStringLiteral("单号"), QStringLiteral("XS%1").arg(i)}}});
+    report.lost << lost;
+    for (int i = 1; i <= named + unnamed; ++i) {
+        data::StandIn s;
+        s.table = lost.table;
+        s.lostRowid = i <= named ? i : 0;
+        s.values = {{QStringLiteral("单号"), QStringLiteral("XS%1").arg(i)}};
+        report.standIns << s;
+    }
+    const QStringList lines = data::LostRowsLines(report, {});
+    QVERIFY2(lines.value(0).startsWith(heading), qPrintable(lines.join(QLatin1Char('\n'))));
+    test::TestHome home;
+    const QString list = home.filePath(QStringLiteral("list.txt"));
+    QVERIFY(data::WriteLostRowsList(list, report));
+    QFile f(list);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY2(QString::fromUtf8(f.readLine()).startsWith(heading), qPrintable(list));
+}
+
+// A restore of a damaged backup lists what it could not read under a name of its own: a later
+// restore of a backup of the same name leaves the earlier list as it was.
+void TestFileMaintenance::eachRestoreKeepsItsOwnList()
+{
+    test::TestHome home;
+    const QString dataFile = home.makeDataFile();
+    QDir(home.path()).mkdir(QStringLiteral("bak"));
+    const QString backup = home.makeDataFile(QString(), QStringLiteral("bak/qzBackUp.dat"));
+    addUnits(backup, 0, 300);
+    const QList<qint64> leaves =
+        test::PageCodec(backup, data::MainPassword(), Database::DataPageSize).tableLeaves(rootPage(backup, QStringLiteral("计量单位")));
+    QVERIFY(leaves.size() > 1);
+    damagePage(backup, leaves.first());
+    for (int run = 1; run <= 2; ++run) {
+        const data::MaintenanceResult r = data::RestoreDataFile(backup, dataFile, {}, [](const QString&) { return true; });
+        QVERIFY2(r.ok, qPrintable(r.message));
+        QCOMPARE(restoreLists(home.path()).size(), run);
+    }
+    for (const QString& name : restoreLists(home.path())) {
+        QFile f(home.filePath(name));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY2(QString::fromUtf8(f.readAll()).contains(QStringLiteral("表'计量单位'")), qPrintable(name));
+    }
+}
+
+void TestFileMaintenance::sourceIsReadOnly_data()
+{
+    QTest::addColumn<bool>("cutShort");
+    QTest::newRow("whole") << false;
+    QTest::newRow("cut short") << true;
+}
+
+// What a rebuild reads it never writes: the connections that read its source, a file cut short
+// too, refuse any write into it (only the new file attached to them is written).
+void TestFileMaintenance::sourceIsReadOnly()
+{
+    QFETCH(bool, cutShort);
+    test::TestHome home;
+    const QString path = home.makeDataFile();
+    addUnits(path, 0, 300);
+    if (cutShort) {
+        QFile f(path);
+        QVERIFY(f.resize(f.size() - Database::DataPageSize));
+    }
+    const QByteArray before = digest(path);
+    {
+        data::SourceFile source(path, data::MainPassword(), nullptr, cutShort ? int(Database::DataPageSize) : 0);
+        QCOMPARE(source.db().scalar(QStringLiteral("SELECT count(*) FROM \"System\"")).toInt(), 1);
+        QVERIFY_THROWS_EXCEPTION(dao::EngineError, source.db().execute(QStringLiteral("UPDATE \"System\" SET \"Ver\" = \"Ver\"")));
+    }
+    QCOMPARE(digest(path), before);
 }
 
 void TestFileMaintenance::lostVersionRowIsWrittenAnew_data()
@@ -1955,7 +2553,7 @@ void TestFileMaintenance::garbledLeafIsFound()
 {
     QFETCH(QList<qint64>, pages);
     const QString fixture = documentsFile();
-    if (QTest::currentTestFailed())
+    if (fixture.isEmpty())
         return;
     const auto before = everyRow(fixture);
     for (const QString& maintenance : {QStringLiteral("repair"), QStringLiteral("compaction"), QStringLiteral("restore")}) {
@@ -2029,7 +2627,7 @@ void TestFileMaintenance::garbledCellIsFound()
     QFETCH(int, field);
     QFETCH(bool, compact);
     const QString fixture = documentsFile();
-    if (QTest::currentTestFailed())
+    if (fixture.isEmpty())
         return;
     test::TestHome home;
     const QString dataFile = home.filePath(QStringLiteral("qzData.dat"));

@@ -24,6 +24,7 @@ private slots:
     void toLooseQty_data();
     void toLooseQty();
     void toLooseQtyOfUnknownDrug();
+    void toLooseQtyWithoutPackRatio();
     void getStockQty_data();
     void getStockQty();
     void getStockQtyNeedsAPackRatio_data();
@@ -73,6 +74,28 @@ void tst_StockQty::toLooseQtyOfUnknownDrug()
     QCOMPARE(looseUnit, QStringLiteral("untouched"));
     QCOMPARE(f.alertTexts(), QStringList{QStringLiteral("未找到药品名录!不能更新该药品库存!请查找录入药品编号是否正确。")});
     QCOMPARE(alerts::AlertRecord::entries().at(0).sound, int(alerts::AlertSoundWarning));
+}
+
+// An empty 整散比 is no ratio: the whole unit of a drug of two units is the caller's error (as
+// the catalogue's rescale of batch rows meets it), never 0 of stock; every other unit, and the
+// one unit of a drug that has one, as it stands.
+void tst_StockQty::toLooseQtyWithoutPackRatio()
+{
+    test::StockFixture f;
+    f.addDrug(Drug, QStringLiteral("注射液"), QStringLiteral("盒"), QStringLiteral("支"), QVariant());
+    f.addDrug(QStringLiteral("2030012"), QStringLiteral("片"), QStringLiteral("瓶"), QStringLiteral("瓶"), QVariant());
+    QString looseUnit;
+    QCOMPARE(data::ToLooseQty(Drug, QStringLiteral("支"), 30, looseUnit), 30.0);
+    QCOMPARE(data::ToLooseQty(Drug, QStringLiteral("箱"), 3, looseUnit), 3.0);
+    QCOMPARE(data::ToLooseQty(QStringLiteral("2030012"), QStringLiteral("瓶"), 3, looseUnit), 3.0);
+    int thrown = 0;
+    try {
+        data::ToLooseQty(Drug, QStringLiteral("盒"), 3, looseUnit);
+    } catch (const dao::EngineError& e) {
+        thrown = e.number();
+    }
+    QCOMPARE(thrown, 94);
+    QVERIFY(f.alertTexts().isEmpty());
 }
 
 void tst_StockQty::getStockQty_data()

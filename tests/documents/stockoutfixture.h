@@ -4,6 +4,8 @@
 #pragma once
 
 #include "documents/goldenjson.h"
+#include "documents/fAddToGrd.h"
+#include "documents/fAddToGrdSel.h"
 #include "data/document.h"
 #include "data/documentstore.h"
 #include "data/shareddata.h"
@@ -27,10 +29,13 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -125,6 +130,41 @@ public:
         grid().setCol(col);
         if (!w->lineGrid().visibleEditor())
             w->lineGrid().EnterCell();
+    }
+
+    // One line picked through the picker opened from the code cell of row 1 with "+": the drug,
+    // its unit (Down for the loose one), quantity in the batch chooser; check runs while the
+    // chooser's prices stand in the picker's boxes. The window must be the active document form.
+    void pick(const QString& code, bool loose, const QString& quantity,
+              const std::function<void(fAddToGrd&)>& check = {})
+    {
+        enter(1, 1);
+        QTest::keyClick(w->lineGrid().txtBianMa(), Qt::Key_Plus);
+        QPointer<fAddToGrd> picker = fAddToGrd::instance(false);
+        QVERIFY(picker && picker->isVisible());
+        picker->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(picker));
+        picker->txtEnter->setFocus();
+        QTest::keyClicks(picker->txtEnter, code);
+        QTest::keyClick(picker->txtEnter, Qt::Key_Return); // the search
+        QTest::keyClick(picker->focusWidget(), Qt::Key_Return); // the unit
+        QCOMPARE(picker->focusWidget(), picker->cboDanWei);
+        if (loose)
+            QTest::keyClick(picker->cboDanWei, Qt::Key_Down);
+        QTimer::singleShot(0, [quantity] {
+            auto* chooser = qobject_cast<fAddToGrdSel*>(QApplication::activeModalWidget());
+            QVERIFY(chooser);
+            chooser->txtKC->setText(quantity);
+            QTest::keyClick(chooser->txtKC, Qt::Key_Return); // arms
+            QTest::keyClick(chooser->txtKC, Qt::Key_Return); // writes back and closes
+        });
+        QTest::keyClick(picker->cboDanWei, Qt::Key_Return);
+        QCOMPARE(picker->focusWidget(), picker->txtRuKuJia);
+        if (check)
+            check(*picker);
+        QTest::keyClick(picker->txtRuKuJia, Qt::Key_Return);
+        QTest::keyClick(picker->txtChuKuJia, Qt::Key_Return); // the line
+        delete picker.data();
     }
 
     void setHeader(const QJsonObject& h, bool visited = true)

@@ -18,6 +18,7 @@
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/messageboxscript.h"
 #include "platform/runtime/format.h"
+#include "platform/runtime/moneytext.h"
 #include "platform/settings/settingsstore.h"
 #include "shell/core/optionglobals.h"
 #include "support/testhelpers.h"
@@ -435,6 +436,22 @@ private slots:
         m_picker->grab().save(qz::test::shotPath(QStringLiteral("pickers/fAddToGrd.png")));
     }
 
+    // A drug whose 整散比 is empty (a drug a repair stood in for) has no figure in its whole
+    // unit: the picker shows its stock in the loose unit, and no ratio.
+    void stockOfADrugWithoutPackRatio()
+    {
+        const QString code = QStringLiteral("10010502");
+        m_file->db().execute(QStringLiteral("UPDATE \"药品名录\" SET \"整散比\" = NULL WHERE \"编号\" = ?"), {code});
+        const auto restore = qScopeGuard([&] {
+            m_file->db().execute(QStringLiteral("UPDATE \"药品名录\" SET \"整散比\" = 10 WHERE \"编号\" = ?"), {code});
+        });
+        openFor(QStringLiteral("药品请领"));
+        search(QStringLiteral("amxljn"));
+        QCOMPARE(m_picker->cboDanWei->currentText(), QStringLiteral("盒"));
+        QCOMPARE(m_picker->lblKc->text(), QStringLiteral("25粒(库房:01)"));
+        QCOMPARE(m_picker->lblZhenSanBi->text(), QString());
+    }
+
     // Another document window activated: the next activation takes its room and grid.
     void followsActiveWindow()
     {
@@ -457,6 +474,9 @@ private slots:
     // the 盒 in the return, loss and transfer windows, the chooser's 实际进价 is the 盒's price
     // that cost was divided from (5.8, 10), not the 片's multiplied out (5.80000000000001 at 24,
     // 10.00000000000001 at 7): the line shows and stores it, and still posts to the row chosen.
+    // Its 售价 per 片 is a 盒's price shared out and rounded up (0.335 a 盒 of 24, 10.125 of 7):
+    // the line's is that 盒's price, not 0.335000000000002 or 10.1250000000001, and a transfer's
+    // target row keeps the source row's very 售价.
     void wholeUnitCostOfALooseRow_data()
     {
         QTest::addColumn<int>("kind");
@@ -478,14 +498,16 @@ private slots:
         const QString code = QStringLiteral("60000%1").arg(int(ratio), 2, 10, QLatin1Char('0'));
         const QString batch = QStringLiteral("R1");
         const double loose = rt::NumberText(perBox / ratio).toDouble(); // as a receipt of 盒 keys and keeps it
+        const double salePerBox = ratio == 24 ? 0.335 : 10.125;
+        const double looseSale = rt::PriceShare(salePerBox, ratio); // as a sale price is shared out
         const QString key = data::StockBatchKey(QStringLiteral("01"), code, batch, loose);
         db.execute(QStringLiteral("INSERT OR IGNORE INTO \"药品名录\" (\"编号\",\"名称\",\"规格\",\"整量单位\",\"散量单位\",\"整散比\","
                                   "\"进价\",\"售价\",\"无批号\") VALUES (?,?,'0.1g','盒','片',?,?,?,0)"),
-                   {code, QStringLiteral("复方片") + code, ratio, loose, loose * 2});
+                   {code, QStringLiteral("复方片") + code, ratio, loose, looseSale});
         db.execute(QStringLiteral("DELETE FROM \"FCKC\" WHERE \"编号\" = ?"), {code});
         db.execute(QStringLiteral("INSERT INTO \"FCKC\" (\"Index\",\"库房\",\"编号\",\"名称\",\"规格\",\"批号\",\"数量\",\"单位\",\"进价\","
                                   "\"售价\",\"效期\") VALUES (?,'01',?,?,'0.1g',?,?,'片',?,?,?)"),
-                   {key, code, QStringLiteral("复方片") + code, batch, 10 * ratio, loose, loose * 2, QDate(2027, 6, 30)});
+                   {key, code, QStringLiteral("复方片") + code, batch, 10 * ratio, loose, looseSale, QDate(2027, 6, 30)});
         db.execute(QStringLiteral("INSERT OR IGNORE INTO \"库房资料\" (\"编号\",\"名称\") VALUES ('01','药库'),('02','门市')"));
         db.execute(QStringLiteral("INSERT OR IGNORE INTO \"供货单位\" (\"编号\",\"名称\",\"发生金额\") VALUES ('G1','供货甲',0)"));
         auto& shared = data::Shared();
@@ -559,12 +581,21 @@ private slots:
             QTest::mouseClick(w->cmdNew(), Qt::LeftButton);
         QVERIFY2(w->lastOutcome().stored, qPrintable(test::alertTexts().join(QLatin1Char('|'))));
         const data::DocumentKindInfo& info = data::KindInfo(doc);
-        QCOMPARE(rt::NumberText(
-                     db.scalar(QStringLiteral("SELECT \"进价\" FROM %1 WHERE \"单号\" = ?").arg(dao::quoteIdentifier(info.lineTable)),
-                               {w->lastOutcome().number})
-                         .toDouble()),
-                 price);
+        const auto stored = [&](const char* column) {
+            return rt::NumberText(db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE \"单号\" = ?")
+                                                .arg(dao::quoteIdentifier(QString::fromUtf8(column)),
+                                                     dao::quoteIdentifier(info.lineTable)),
+                                            {w->lastOutcome().number})
+                                      .toDouble());
+        };
+        QCOMPARE(stored("进价"), price);
+        QCOMPARE(stored("售价"), rt::NumberText(salePerBox));
         QCOMPARE(db.scalar(QStringLiteral("SELECT \"数量\" FROM \"FCKC\" WHERE \"Index\" = ?"), {key}).toDouble(), 9 * ratio);
+        if (doc == data::DocumentKind::Transfer)
+            QCOMPARE(rt::NumberText(db.scalar(QStringLiteral("SELECT \"售价\" FROM \"FCKC\" WHERE \"库房\" = '02' AND \"编号\" = ?"),
+                                              {code})
+                                        .toDouble()),
+                     rt::NumberText(looseSale));
     }
 
     // The zero-stock box lists only drugs with stock and keeps its state in the settings.

@@ -275,40 +275,9 @@ private slots:
                        {source, code, batch, cost, sale, QDate(2027, 6, 30)});
         openWindow();
         shell::SetActiveDocumentForm(*f.w);
-        // One pick through the picker opened from the code cell: the unit (Down for the 片),
-        // the batch chooser with quantity, and checks made while the chooser's prices stand.
-        const auto pick = [&](bool loose, const QString& quantity, const std::function<void(fAddToGrd&)>& check) {
-            f.enter(1, 1);
-            QTest::keyClick(f.w->lineGrid().txtBianMa(), Qt::Key_Plus);
-            QPointer<fAddToGrd> picker = fAddToGrd::instance(false);
-            QVERIFY(picker && picker->isVisible());
-            picker->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(picker));
-            picker->txtEnter->setFocus();
-            QTest::keyClicks(picker->txtEnter, code);
-            QTest::keyClick(picker->txtEnter, Qt::Key_Return); // the search
-            QTest::keyClick(picker->focusWidget(), Qt::Key_Return); // the unit
-            QCOMPARE(picker->focusWidget(), picker->cboDanWei);
-            if (loose)
-                QTest::keyClick(picker->cboDanWei, Qt::Key_Down);
-            QTimer::singleShot(0, [quantity] {
-                auto* chooser = qobject_cast<fAddToGrdSel*>(QApplication::activeModalWidget());
-                QVERIFY(chooser);
-                chooser->txtKC->setText(quantity);
-                QTest::keyClick(chooser->txtKC, Qt::Key_Return); // arms
-                QTest::keyClick(chooser->txtKC, Qt::Key_Return); // writes back and closes
-            });
-            QTest::keyClick(picker->cboDanWei, Qt::Key_Return);
-            QCOMPARE(picker->focusWidget(), picker->txtRuKuJia);
-            check(*picker);
-            QTest::keyClick(picker->txtRuKuJia, Qt::Key_Return);
-            QTest::keyClick(picker->txtChuKuJia, Qt::Key_Return); // the line
-            delete picker.data();
-        };
-
         QTest::mouseClick(f.w->cmdNew(), Qt::LeftButton);
         f.setHeader({{QStringLiteral("cboKF"), QStringLiteral("01")}, {QStringLiteral("cboMuBiao"), QStringLiteral("02")}});
-        pick(true, QStringLiteral("24"), [](fAddToGrd&) {});
+        f.pick(code, true, QStringLiteral("24"));
         QCOMPARE(f.grid().textMatrix(1, 4), QStringLiteral("片"));
         QCOMPARE(rt::NumberText(f.w->lineGrid().CellValue(1, 7, true).toDouble()), rt::NumberText(sale));
         for (int press = 0; press < 5 && f.w->mode() != 0; ++press)
@@ -323,7 +292,7 @@ private slots:
         // The target row's 盒 back the other way: offered at the 20 it was sold at.
         QTest::mouseClick(f.w->cmdNew(), Qt::LeftButton);
         f.setHeader({{QStringLiteral("cboKF"), QStringLiteral("02")}, {QStringLiteral("cboMuBiao"), QStringLiteral("01")}});
-        pick(false, QStringLiteral("1"), [](fAddToGrd& p) {
+        f.pick(code, false, QStringLiteral("1"), [](fAddToGrd& p) {
             p.grab().save(qz::test::shotPath(QStringLiteral("pickers/fAddToGrd-transfer-back.png")));
             QCOMPARE(rt::NumberText(BoxValue(p.txtChuKuJia->text())), QStringLiteral("20"));
         });

@@ -377,6 +377,8 @@ private slots:
         QTest::addColumn<QString>("named"); // the price as the refusal names it: at eight decimals at most, no trailing zeros
         QTest::newRow("1.4 below 1.5 refused") << true << 1.5 << QStringLiteral("1.4") << false << "1.4";
         QTest::newRow("5 below 5.5 refused") << true << 5.5 << QStringLiteral("5") << false << "5";
+        QTest::newRow("a small price named without an exponent")
+            << true << 0.0001 << QStringLiteral("0.0000123") << false << "0.0000123";
         QTest::newRow("1.5 equal passes") << true << 1.5 << QStringLiteral("1.5") << true << "";
         QTest::newRow("option off") << false << 1.5 << QStringLiteral("1.4") << true << "";
         QTest::newRow("1/7 at its shown cost passes") << true << 1.0 / 7 << QStringLiteral("0.14285714") << true << "";

@@ -7,6 +7,7 @@
 #include "documents/fAddToGrdrk.h"
 #include "platform/runtime/format.h"
 #include "platform/runtime/moneytext.h"
+#include "data/batchprice.h"
 #include "data/stockkey.h"
 #include "documents/cellvalues.h"
 #include "data/document.h"
@@ -379,7 +380,7 @@ private slots:
         QCOMPARE(m_w->mode(), 1);
         {
             test::KeyForRealBox answer(
-                QStringLiteral("入库进价已改变，是否更改药品'阿莫西林胶囊'的缺省入库参考进价为每粒1.30元?"), key,
+                QStringLiteral("入库进价已改变，是否更改药品'阿莫西林胶囊'的缺省入库参考进价为每粒1.3元?"), key,
                 Qt::KeyboardModifiers(mods));
             QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton);
             QVERIFY(answer.shown());
@@ -444,7 +445,7 @@ private slots:
             QCOMPARE(script.shown().size(), asked ? 1 : 0);
             if (asked)
                 QCOMPARE(script.shown().at(0).text, QStringLiteral("入库进价已改变，是否更改药品'头孢散片'的缺省入库参考进价为每片")
-                                                        + rt::PriceText(stored) + QStringLiteral("元?"));
+                                                        + rt::PriceWords(stored) + QStringLiteral("元?"));
         }
         QVERIFY2(m_w->lastOutcome().stored, qPrintable(test::alertTexts().join(QLatin1Char('|'))));
         QCOMPARE(db().scalar(QStringLiteral("SELECT \"进价\" FROM \"药品名录\" WHERE \"编号\" = '2030077'")).toDouble(), stored);
@@ -577,22 +578,23 @@ private slots:
     }
 
     // 价格 on the 进价 or the 售价 of whole and loose lines at pack ratios 1, 24 and 1,000: a
-    // loose price keeps its digits, as one typed would (0.0012346 a 片 up 15 % is 0.00141979,
-    // not 0.001), a whole unit's goes to three decimals; the stored lines, the rows they made
-    // and the total are the grid's.
+    // whole unit's price goes to three decimals; a loose 进价 is its whole unit's scaled so and
+    // divided by 整散比, as a line in the whole unit keys the batch (0.0012346 a 片 up 15 % is
+    // 1.42 a 件, 0.00142 a 片); a loose 售价 keeps its digits, as one typed would (0.00141979,
+    // not 0.001). The stored lines, the rows they made and the total are the grid's.
     void jiaGeLooseLines_data()
     {
         QTest::addColumn<bool>("cost"); // 进价 (是), else 售价 (否)
         QTest::addColumn<QString>("coefficient");
         QTest::addColumn<QStringList>("prices"); // line by line, as the lines start below
-        const QStringList up{QStringLiteral("11.644"), QStringLiteral("0.385"), QStringLiteral("0.016052045"),
-                             QStringLiteral("1.42"), QStringLiteral("0.00141979")};
-        const QStringList down{QStringLiteral("9.619"), QStringLiteral("0.318"), QStringLiteral("0.013260385"),
-                               QStringLiteral("1.173"), QStringLiteral("0.00117287")};
-        QTest::newRow("进价 up 15%") << true << QStringLiteral("0.15") << up;
-        QTest::newRow("进价 down 5%") << true << QStringLiteral("-0.05") << down;
-        QTest::newRow("售价 up 15%") << false << QStringLiteral("0.15") << up;
-        QTest::newRow("售价 down 5%") << false << QStringLiteral("-0.05") << down;
+        QTest::newRow("进价 up 15%") << true << QStringLiteral("0.15")
+                                   << QStringList{"11.644", "0.385", "0.0160416666666667", "1.42", "0.00142"};
+        QTest::newRow("进价 down 5%") << true << QStringLiteral("-0.05")
+                                    << QStringList{"9.619", "0.318", "0.01325", "1.173", "0.001173"};
+        QTest::newRow("售价 up 15%") << false << QStringLiteral("0.15")
+                                   << QStringList{"11.644", "0.385", "0.016052045", "1.42", "0.00141979"};
+        QTest::newRow("售价 down 5%") << false << QStringLiteral("-0.05")
+                                    << QStringList{"9.619", "0.318", "0.013260385", "1.173", "0.00117287"};
     }
     void jiaGeLooseLines()
     {
@@ -674,6 +676,137 @@ private slots:
         const double total = db().scalar(QStringLiteral("SELECT \"进价合计\" FROM \"入库资料\"")).toDouble();
         QCOMPARE(total, shownTotal);
         QCOMPARE(rt::Format(total, QStringLiteral("0.00")), rt::Format(sum, QStringLiteral("0.00")));
+    }
+
+    // One batch received in both units, 10 盒 at its cost and 23 片 at the share of it the picker
+    // offers, stays on one row when 价格 (Alt+J) scales the costs: the 片's cost is the 盒's
+    // scaled cost divided by 整散比, as the 盒 line keys the row, not the share scaled with every
+    // digit (at 24 a 盒, 12.31 up 33.3 %: 16.409 / 24 = 0.683708333333333, not 0.683717916666668).
+    void jiaGeKeepsOneBatchOnOneRow_data()
+    {
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<double>("cost");         // a 盒's
+        QTest::addColumn<QString>("coefficient"); // empty: no 价格
+        for (double ratio : {7.0, 24.0, 1000.0})
+            for (double cost : {12.31, 10.0, 5.80})
+                for (const char* k : {"", "0.1", "-0.05", "0.333"})
+                    QTest::addRow("%g a 盒 at %.2f, %s", ratio, cost, *k ? k : "no 价格") << ratio << cost << QString::fromLatin1(k);
+    }
+    void jiaGeKeepsOneBatchOnOneRow()
+    {
+        QFETCH(double, ratio);
+        QFETCH(double, cost);
+        QFETCH(QString, coefficient);
+        const QString code = QStringLiteral("5100001");
+        const double loose = rt::NumberText(cost / ratio).toDouble(); // as a receipt of 盒 at that cost left it
+        db().execute(QStringLiteral("INSERT INTO \"药品名录\"(\"编号\",\"名称\",\"规格\",\"整量单位\",\"散量单位\",\"整散比\",\"进价\","
+                                    "\"售价\",\"售价2\",\"零售价\",\"无批号\") VALUES(?,'维生素片','0.1g','盒','片',?,?,?,?,?,0)"),
+                     {code, ratio, loose, loose * 2, loose * 2, loose * 3});
+        data::Shared().DrugCatalogRs = db().openRecordset(QStringLiteral("药品名录"), dao::RecordsetType::Table);
+        openWindow();
+        m_w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
+        QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton);
+        m_w->cboKF()->setEditText(QStringLiteral("01"));
+        m_w->cboGHS()->setEditText(QStringLiteral("供货甲"));
+        // Typed as a clerk types them: the 盒 line at the cost the code's fill offers, the 片 line
+        // at the share of it the picker offers.
+        for (int r = 1; r <= 2; ++r) {
+            enter(r, fCHyprk::ColCode);
+            QTest::keyClicks(m_w->lineGrid().txtBianMa(), code);
+            QCOMPARE(grid().textMatrix(r, fCHyprk::ColUnit), QStringLiteral("盒"));
+            if (r == 2) {
+                enter(r, fCHyprk::ColUnit);
+                QTest::keyClick(m_w->lineGrid().cboDanWei(), Qt::Key_Down);
+                enter(r, fCHyprk::ColCost);
+                m_w->lineGrid().txtMoney()->selectAll();
+                QTest::keyClicks(m_w->lineGrid().txtMoney(), rt::FullPriceText(loose, 3));
+            }
+            enter(r, fCHyprk::ColQty);
+            QTest::keyClicks(m_w->lineGrid().txtMoney(), r == 1 ? QStringLiteral("10") : QStringLiteral("23"));
+            enter(r, fCHyprk::ColBatch);
+            QTest::keyClicks(m_w->lineGrid().txtGuiGe(), QStringLiteral("K1"));
+            enter(r, fCHyprk::ColExpiry);
+            QTest::keyClicks(m_w->lineGrid().txtGuiGe(), QStringLiteral("2027-06-30"));
+        }
+        QCOMPARE(grid().textMatrix(2, fCHyprk::ColUnit), QStringLiteral("片"));
+        QCOMPARE(rt::NumberText(m_w->lineGrid().CellValue(1, fCHyprk::ColCost, true).toDouble()), rt::NumberText(cost));
+        QVERIFY2(test::alertTexts().isEmpty(), qPrintable(test::alertTexts().join(QLatin1Char('|'))));
+        if (!coefficient.isEmpty()) {
+            ui::MessageBoxScript script;
+            script.answer(ui::Answer::Yes).answerInput(coefficient);
+            QWidget* at = QApplication::focusWidget();
+            QVERIFY(at && m_w->isAncestorOf(at));
+            QTest::keyClick(at, Qt::Key_J, Qt::AltModifier);
+            QCOMPARE(script.pending(), 0);
+        }
+        ui::MessageBoxScript questions; // the offers of new default prices take their defaults
+        for (int press = 0; press < 5 && m_w->mode() != 0; ++press)
+            QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton);
+        QVERIFY2(m_w->lastOutcome().stored, qPrintable(test::alertTexts().join(QLatin1Char('|'))));
+
+        QList<double> rows;
+        db().forEachRow(QStringLiteral("SELECT \"进价\" FROM \"FCKC\" WHERE \"编号\" = ?"), {code}, [&](const QVariantList& row) {
+            rows << row.at(0).toDouble();
+            return true;
+        });
+        QStringList shown;
+        for (double p : rows)
+            shown << rt::NumberText(p);
+        QVERIFY2(rows.size() == 1, qPrintable(shown.join(QStringLiteral(", "))));
+        QCOMPARE(db().scalar(QStringLiteral("SELECT \"数量\" FROM \"FCKC\" WHERE \"编号\" = ?"), {code}).toDouble(), 10 * ratio + 23);
+        // The row's cost is the 盒 line's divided: a 盒 of it is what that line stored.
+        const double boxCost = db().scalar(QStringLiteral("SELECT \"进价\" FROM \"入库药品\" WHERE \"单位\" = '盒'")).toDouble();
+        QCOMPARE(rt::NumberText(data::WholeUnitPrice(rows.first(), ratio)), rt::NumberText(boxCost));
+    }
+
+    // The offer of a new preset price names the price per loose unit as the clerk reads it: no
+    // trailing zeros (3, 0.5, 11.2), at most eight decimals, never in exponent form.
+    void presetPriceOfferNamesThePrice_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QString>("cost"); // typed in the line's unit
+        QTest::addColumn<QString>("sale");
+        QTest::addColumn<QStringList>("named"); // 进价's, then 售价's
+        QTest::newRow("粒 at 3, 售价 0.5") << "2030011" << "粒" << "3" << "0.5" << QStringList{"每粒3元", "每粒0.5元"};
+        QTest::newRow("盒 of 10 at 112") << "2030011" << "盒" << "112" << "5" << QStringList{"每粒11.2元", "每粒0.5元"};
+        QTest::newRow("盒 of 100, eight decimals") << "3040022" << "盒" << "1.23456789" << "0.00123"
+                                                  << QStringList{"每片0.01234568元", "每片0.0000123元"};
+    }
+    void presetPriceOfferNamesThePrice()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, unit);
+        QFETCH(QString, cost);
+        QFETCH(QString, sale);
+        QFETCH(QStringList, named);
+        openWindow();
+        QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton);
+        m_w->cboKF()->setEditText(QStringLiteral("01"));
+        m_w->cboGHS()->setEditText(QStringLiteral("供货甲"));
+        grid().setRow(1);
+        grid().setTextMatrix(1, fCHyprk::ColUnit, unit);
+        grid().setTextMatrix(1, fCHyprk::ColQty, QStringLiteral("2"));
+        grid().setTextMatrix(1, fCHyprk::ColCost, cost);
+        grid().setTextMatrix(1, fCHyprk::ColSale, sale);
+        grid().setTextMatrix(1, fCHyprk::ColBatch, QStringLiteral("P1"));
+        grid().setTextMatrix(1, fCHyprk::ColExpiry, QStringLiteral("2027-06-30"));
+        QVERIFY(m_w->FindYaoPingZiLiao(QStringLiteral("编号"), code));
+        m_w->CeckMoney();
+        ui::MessageBoxScript script;
+        script.answer(ui::Answer::No).answer(ui::Answer::No);
+        for (int press = 0; press < 5 && m_w->mode() != 0; ++press)
+            QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton);
+        QVERIFY2(m_w->lastOutcome().stored, qPrintable(test::alertTexts().join(QLatin1Char('|'))));
+        const QString name = code == QStringLiteral("2030011") ? QStringLiteral("阿莫西林胶囊") : QStringLiteral("创可贴");
+        QStringList shown;
+        for (const auto& box : script.shown())
+            shown << box.text;
+        QCOMPARE(shown, (QStringList{QStringLiteral("入库进价已改变，是否更改药品'") + name + QStringLiteral("'的缺省入库参考进价为")
+                                         + named.at(0) + QStringLiteral("?"),
+                                     QStringLiteral("预设销售出库价格已改变，是否更改药品'") + name + QStringLiteral("'的缺省销售参考价为")
+                                         + named.at(1) + QStringLiteral("?")}));
     }
 
     // One batch received twice at one price is one row: 1 盒 at the 10.00 the picker offers,

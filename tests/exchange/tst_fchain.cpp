@@ -50,6 +50,8 @@ private slots:
 
     void headOfficeAndBranch();
     void refusals();
+    void lookAlikeNamesRefused_data();
+    void lookAlikeNamesRefused();
     void branchFileShowsItsName();
 };
 
@@ -127,6 +129,53 @@ void tst_fChain::refusals()
     QVERIFY(!QFile::exists(f.home.filePath(QStringLiteral("x.Dat"))));
     QCOMPARE(test::fileHash(f.path()), before);
     QCOMPARE(chainRows(f.db()), QStringList{QStringLiteral("总店|总店|0|-")});
+}
+
+void tst_fChain::lookAlikeNamesRefused_data()
+{
+    QTest::addColumn<bool>("branch"); // else the head office's name
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("refusal");
+    const QString duplicate = QStringLiteral("分店名称与已有分店名称重复，请重新输入！");
+    QTest::newRow("line separator") << true << QStringLiteral("分店乙\u2028")
+                                    << QStringLiteral("分店名称不能含有控制字符，请重新输入！");
+    QTest::newRow("zero-width space") << true << QStringLiteral("分店乙\u200B")
+                                      << QStringLiteral("分店名称不能含有不可见字符，请重新输入！");
+    QTest::newRow("blank after") << true << QStringLiteral("分店乙 ") << duplicate;
+    QTest::newRow("full-width letter") << true << QStringLiteral("分店\uFF42") << duplicate;
+    QTest::newRow("letter case") << true << QStringLiteral("分店b") << duplicate;
+    QTest::newRow("the head office, blank after") << true << QStringLiteral("总店 ")
+                                                  << QStringLiteral("分店名称不能与总店名称相同，请重新输入！");
+    QTest::newRow("head office: line separator") << false << QStringLiteral("总店\u2028")
+                                                 << QStringLiteral("本数据名称不能含有控制字符，请重新输入！");
+    QTest::newRow("head office: a branch's name") << false << QStringLiteral("分店乙\u3000")
+                                                  << QStringLiteral("本数据名称与已有分店名称重复，请重新输入！");
+}
+
+// The names of the shops pass the door of every name: a control or invisible character is
+// refused, and a name that reads as a shop's already listed (but for a blank, a full-width form or
+// letter case) is a duplicate. Refused before the file dialog; nothing is stored or written.
+void tst_fChain::lookAlikeNamesRefused()
+{
+    QFETCH(bool, branch);
+    QFETCH(QString, name);
+    QFETCH(QString, refusal);
+    test::SharedDataFile f;
+    data::session().DataFilePath = f.path();
+    f.db().execute(QStringLiteral("INSERT INTO \"Chain_Store\" (\"连锁店名\", \"上级店名\", \"级别\") VALUES "
+                                  "('总店', '总店', 0), ('分店乙', '总店', 1), ('分店B', '总店', 1)"));
+    const QStringList rows = chainRows(f.db());
+    exchange::fChain w;
+    w.show();
+    QVERIFY(w.bHeadOffice);
+    ui::CommonDialogScript dialogs;
+    dialogs.choose(f.home.filePath(QStringLiteral("分店.Dat")));
+    type(branch ? w.txtChain : w.txtName, name);
+    QTest::mouseClick(branch ? w.cmdSaveAs : w.cmdEdit, Qt::LeftButton);
+    QCOMPARE(test::alertTexts().value(0), refusal);
+    QCOMPARE(dialogs.shown().size(), 0);
+    QCOMPARE(chainRows(f.db()), rows);
+    QVERIFY(!QFile::exists(f.home.filePath(QStringLiteral("分店.Dat"))));
 }
 
 void tst_fChain::branchFileShowsItsName()

@@ -12,7 +12,9 @@
 #include "exchange/sBeiFen.h"
 #include "platform/dao/database.h"
 #include "platform/os/computername.h"
+#include "platform/runtime/overflowerror.h"
 #include "platform/ui/messageboxscript.h"
+#include "support/pagecodec.h"
 #include "support/standinframe.h"
 #include "support/testhelpers.h"
 #include "support/testhome.h"
@@ -24,6 +26,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QEventLoop>
 #include <QTest>
 #include <QTimer>
@@ -130,6 +133,7 @@ private slots:
     void restoreSucceeds();
     void restoreAnsweredNo();
     void damagedBackupAsksFirst();
+    void restoreStoppedEndsAsRefused();
     void grabBothModes();
 };
 
@@ -340,13 +344,20 @@ void TestSBeiFen::damagedBackupAsksFirst()
     const QString backup = m_bak + QStringLiteral("/qzBackUp.dat");
     addUnits(m_dataFile, 0, 300);
     QVERIFY(data::BackupDataFile(m_dataFile, backup).ok);
+    int lost = 0;
     {
+        // A leaf of the units: its rows are lost (the table's first page would lose none, its
+        // leaves read).
         const qint64 root = dao::Database::open(backup, data::MainPassword())
                                 ->scalar(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = '计量单位'"))
                                 .toLongLong();
+        const test::PageCodec codec(backup, data::MainPassword(), dao::Database::DataPageSize);
+        const qint64 leaf = codec.tableLeaves(root).at(1);
+        lost = codec.cellCount(leaf);
+        QVERIFY(lost > 10);
         QFile f(backup);
         QVERIFY(f.open(QIODevice::ReadWrite));
-        QVERIFY(f.seek((root - 1) * dao::Database::DataPageSize + dao::Database::DataPageSize / 2));
+        QVERIFY(f.seek((leaf - 1) * dao::Database::DataPageSize + dao::Database::DataPageSize / 2));
         f.write(QByteArray(8, '\x5a'));
     }
     QCOMPARE(data::OpenDataFile(), data::OpenResult::Opened);
@@ -361,13 +372,44 @@ void TestSBeiFen::damagedBackupAsksFirst()
     QTest::mouseClick(w->CmdAdd, Qt::LeftButton);
     QCOMPARE(script.shown().size(), 3);
     const auto& asked = script.shown().at(1);
-    QVERIFY2(asked.text.startsWith(QStringLiteral("备份数据'") + backup + QStringLiteral("'已损坏，以下数据不能读出：\n"
-                                                                                      "表'计量单位'少了300行")),
+    QVERIFY2(asked.text.startsWith(QStringLiteral("备份数据'") + backup
+                                   + QStringLiteral("'已损坏，以下数据不能读出：\n表'计量单位'少了%1行").arg(lost)),
              qPrintable(asked.text));
     QVERIFY(asked.text.endsWith(QStringLiteral("按'否'不恢复，数据文件不变。")));
     QCOMPARE(asked.defaultAnswer, ui::Answer::No);
     QCOMPARE(script.shown().last().text, QStringLiteral("没有恢复数据，数据文件未改动。现在退出系统,请重新启动系统运行即可。"));
     QCOMPARE(fileHash(m_dataFile), before);
+    QVERIFY(m_frame.unload);
+    QCOMPARE(m_frame.closed, 1);
+    settle();
+    QVERIFY(w.isNull());
+}
+
+// Whatever stops a restore (here an overflow where it checks the new file) ends it as its other
+// refusals end: the clerk reads why in a box, the data file is as it was, and the program ends.
+void TestSBeiFen::restoreStoppedEndsAsRefused()
+{
+    QVERIFY(data::BackupDataFile(m_dataFile, m_bak + QStringLiteral("/qzBackUp.dat")).ok);
+    addUnits(m_dataFile, 0, 2);
+    QCOMPARE(data::OpenDataFile(), data::OpenResult::Opened);
+    AlertRecord::clear();
+    data::SetMaintenanceProgressHook([](const QString& doing) {
+        if (doing == QStringLiteral("正在检查新的数据文件"))
+            throw rt::OverflowError();
+    });
+    const auto unhook = qScopeGuard([] { data::SetMaintenanceProgressHook({}); });
+
+    QPointer<sBeiFen> w = new sBeiFen;
+    w->show();
+    w->setFolder(m_bak);
+    ui::MessageBoxScript script;
+    script.answer(ui::Answer::Yes).answer(ui::Answer::Ok);
+    QTest::mouseClick(w->CmdAdd, Qt::LeftButton);
+    QCOMPARE(script.shown().size(), 2);
+    QVERIFY2(script.shown().last().text.startsWith(QStringLiteral("恢复数据失败，数据文件未改动：有数值超出本系统的范围（溢出）")),
+             qPrintable(script.shown().last().text));
+    QCOMPARE(script.shown().last().icon, ui::Critical);
+    QCOMPARE(unitCount(m_dataFile), 2);
     QVERIFY(m_frame.unload);
     QCOMPARE(m_frame.closed, 1);
     settle();

@@ -8,6 +8,7 @@
 #include "data/shareddata.h"
 #include "exchange/sRepair.h"
 #include "platform/dao/database.h"
+#include "platform/runtime/overflowerror.h"
 #include "platform/ui/messageboxscript.h"
 #include "support/pagecodec.h"
 #include "support/testhelpers.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace qz;
@@ -73,16 +75,22 @@ int batchesWithLostRows(const QString& path)
 
 using test::alertTexts;
 
-// Shows the window as the login window does and lets it run to its end.
+// Shows the window as the login window does and lets it run to its end: it closes itself, and
+// gives the cursor back.
 void runWindow()
 {
     QPointer<sRepair> w = new sRepair;
     w->show();
-    for (int i = 0; i < 10 && !w.isNull(); ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    QVERIFY(w.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 120000);
+    QVERIFY(!QApplication::overrideCursor());
+}
+
+// The one page of a table of the data file overwritten.
+void damageRootOf(const QString& path, const QString& table)
+{
+    damagePage(path, openMain(path)
+                         ->scalar(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = ?"), {table})
+                         .toLongLong());
 }
 
 } // namespace
@@ -113,6 +121,10 @@ private slots:
     void lostRowsAreNoSuccess_data();
     void lostRowsAreNoSuccess();
     void repaintsWhileReadingRoundDamage();
+    void rowsWrittenAnewAreNoDone_data();
+    void rowsWrittenAnewAreNoDone();
+    void closesHoweverItsWorkEnds_data();
+    void closesHoweverItsWorkEnds();
 };
 
 void TestSRepair::soundFileIsDone()
@@ -189,14 +201,19 @@ void TestSRepair::lostRowsAreNoSuccess()
     for (const QString& a : alertTexts())
         QVERIFY2(!a.contains(QStringLiteral("已修复完毕")), qPrintable(a));
     const QStringList kept = QDir(m_home->path()).entryList({QStringLiteral("qzData-损坏原件-*.dat")}, QDir::Files);
+    const QStringList lists = QDir(m_home->path()).entryList({QStringLiteral("*丢失的行.txt")}, QDir::Files);
     if (keep) {
+        // The list of the rows lost stays beside the original kept.
+        QCOMPARE(lists.size(), 1);
         QCOMPARE(kept.size(), 1);
         QVERIFY(asked.contains(m_home->filePath(kept.first())));
         QCOMPARE(test::fileHash(m_home->filePath(kept.first())), damaged);
         QCOMPARE(openMain(path)->scalar(QStringLiteral("SELECT count(*) FROM \"FCKC\"")).toInt(), 600 - lost);
         QVERIFY(data::CheckDataFile(path).isEmpty());
     } else {
+        // Put back, the file holds the rows the list named: the list goes with the original.
         QVERIFY(kept.isEmpty());
+        QVERIFY2(lists.isEmpty(), qPrintable(lists.join(QLatin1Char(' '))));
         QCOMPARE(test::fileHash(path), damaged);
     }
 }
@@ -253,6 +270,79 @@ void TestSRepair::repaintsWhileReadingRoundDamage()
     }
     QVERIFY(w.isNull());
     QVERIFY2(painted.texts.contains(QStringLiteral("正在读取表'FCKC'")), qPrintable(painted.texts.join(QLatin1Char('|'))));
+}
+
+void TestSRepair::rowsWrittenAnewAreNoDone_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("the operator admin") << QStringLiteral("Users")
+                                        << QStringLiteral("操作员'admin'已丢失，已按新数据文件重写：密码恢复为初始密码");
+    QTest::newRow("the version row") << QStringLiteral("System") << QStringLiteral("表'System'中记录版本的行不能读出");
+}
+
+// The damage took only a row the file cannot do without, and the repair wrote it anew (the admin
+// with the password every new file has): said in a box that stays until the clerk presses it,
+// never beside "done" in an alert that goes by itself.
+void TestSRepair::rowsWrittenAnewAreNoDone()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, said);
+    const QString path = data::session().DataFilePath;
+    addUnits(path, 50);
+    damageRootOf(path, table);
+    ui::MessageBoxScript script;
+    script.answer(ui::Answer::Ok);
+    runWindow();
+    QVERIFY(script.unexpected().isEmpty());
+    QCOMPARE(script.shown().size(), 1);
+    const ui::ShownBox& box = script.shown().first();
+    QVERIFY2(box.text.contains(said), qPrintable(box.text));
+    QVERIFY2(!box.text.contains(QStringLiteral("完毕")), qPrintable(box.text));
+    QCOMPARE(box.buttons, ui::OkOnly);
+    for (const QString& a : alertTexts())
+        QVERIFY2(!a.contains(QStringLiteral("完毕")) && !a.contains(said), qPrintable(a));
+    QVERIFY(data::CheckDataFile(path).isEmpty());
+}
+
+void TestSRepair::closesHoweverItsWorkEnds_data()
+{
+    QTest::addColumn<bool>("stopped"); // a step of the repair throws; else it reads round the damage
+    QTest::addColumn<QString>("box");  // what the one box the clerk answers says
+    QTest::newRow("a line beyond the money range") << false << QStringLiteral("保留重建后的数据文件吗？");
+    QTest::newRow("a step that throws") << true << QStringLiteral(" '检查发现以下问题:\n");
+}
+
+// Whatever the repair meets, the window gives the clerk the cursor back and closes, its one box
+// answered from the keyboard (Enter to whatever has the focus) as the clerk answers it: a lost
+// header stands in from a line of amounts beyond the money range, and the rebuilt file is kept; a
+// step that throws ends as a refusal that names it, and the check then names the damage.
+void TestSRepair::closesHoweverItsWorkEnds()
+{
+    QFETCH(bool, stopped);
+    QFETCH(QString, box);
+    const QString path = data::session().DataFilePath;
+    test::AddSaleBeyondTheMoneyRange(path);
+    const QByteArray damaged = test::fileHash(path);
+    if (stopped)
+        data::SetMaintenanceHeldHook([] { throw rt::OverflowError(); });
+    const auto unhook = qScopeGuard([] { data::SetMaintenanceHeldHook({}); });
+    test::KeyForRealBox enter([box](const QString& text) { return text.contains(box); }, Qt::Key_Return);
+
+    runWindow();
+    QVERIFY(enter.closedByTheKey());
+    if (stopped) {
+        QCOMPARE(alertTexts(), QStringList{QStringLiteral("修复数据失败，数据文件未改动：有数值超出本系统的范围（溢出）")});
+        QCOMPARE(test::fileHash(path), damaged);
+        QStringList files = QDir(m_home->path()).entryList(QDir::Files | QDir::Hidden);
+        files.removeAll(QStringLiteral("settings.ini"));
+        QCOMPARE(files, QStringList{QStringLiteral("qzData.dat")});
+        return;
+    }
+    QVERIFY2(enter.text().contains(QStringLiteral("表'药品销售'：单号=XS2603010，")), qPrintable(enter.text()));
+    // Enter kept the rebuilt file, its line as it was.
+    QCOMPARE(openMain(path)->scalar(QStringLiteral("SELECT \"进价合计\" FROM \"销售药品\"")).toDouble(), 1e300);
+    QVERIFY(data::CheckDataFile(path).isEmpty());
 }
 
 QTEST_MAIN(TestSRepair)

@@ -167,6 +167,7 @@ private slots:
     void ratioRules();
     void emptyLimitsStoredZero();
     void ratioChangeConvertsStock();
+    void emptyRatioSetLater();
     void codeChangeReachesEveryTable();
     void noToEitherQuestionStoresNothing_data();
     void noToEitherQuestionStoresNothing();
@@ -419,6 +420,29 @@ void tst_fZLMingLu::ratioChangeConvertsStock()
     editAndConfirm(w, [&] { w.txtGuiGe->setText(QStringLiteral("20丸")); });
     QCOMPARE(script.shown().size(), 1);
     QCOMPARE(f.batches(), (QStringList{QStringLiteral("支,30"), QStringLiteral("支,7")}));
+}
+
+// A drug whose 整散比 is empty (a drug a repair stood in for, its batches in the loose unit):
+// the box shows it empty, and the clerk sets it as any change of the ratio; the batches, counted
+// in the loose unit, keep their numbers.
+void tst_fZLMingLu::emptyRatioSetLater()
+{
+    CatalogueWindowFixture f;
+    f.addStockAndLines();
+    f.db().execute(QStringLiteral("UPDATE \"FCKC\" SET \"单位\" = '支'"));
+    f.db().execute(QStringLiteral("UPDATE \"药品名录\" SET \"整散比\" = NULL WHERE \"编号\" = ?"), {Drug});
+    fZLMingLu w;
+    QCOMPARE(w.txtBanHao->text(), Drug);
+    QCOMPARE(w.txtZhengSanBi->text(), QString());
+    ui::MessageBoxScript script;
+    script.answer(ui::Answer::Yes);
+    editAndConfirm(w, [&] { w.txtZhengSanBi->setText(QStringLiteral("10")); });
+    QCOMPARE(script.shown().size(), 1);
+    QCOMPARE(script.shown().value(0).text, DrugRatioQuestion);
+    QVERIFY2(test::alertTexts().isEmpty(), qPrintable(test::alertTexts().join(QLatin1Char('|'))));
+    QCOMPARE(w.mode(), lists::RecordWindow::Browse);
+    QCOMPARE(f.drug(Drug, QStringLiteral("整散比")).toDouble(), 10.0);
+    QCOMPARE(f.batches(), (QStringList{QStringLiteral("支,3"), QStringLiteral("支,7")}));
 }
 
 void tst_fZLMingLu::codeChangeReachesEveryTable()

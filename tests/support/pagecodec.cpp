@@ -175,6 +175,25 @@ QList<qint64> PageCodec::indexLeaves(qint64 rootPage) const
     return leaves(rootPage, 0x0a, 0x02);
 }
 
+QList<qint64> PageCodec::children(qint64 page) const
+{
+    const QByteArray p = read(page);
+    const int h = headerOffset(page);
+    if (p.isEmpty() || (quint8(p[h]) != 0x05 && quint8(p[h]) != 0x02))
+        return {};
+    QList<qint64> out;
+    for (int i = 0, cells = big16(p, h + 3); i < cells; ++i)
+        out << big32(p, big16(p, h + 12 + 2 * i));
+    out << big32(p, h + 8);
+    return out;
+}
+
+qint64 PageCodec::firstFreeTrunk() const
+{
+    const QByteArray p = read(1);
+    return p.isEmpty() ? 0 : big32(p, 32);
+}
+
 int PageCodec::cellCount(qint64 page) const
 {
     const QByteArray p = read(page);

@@ -26,6 +26,10 @@ public:
     QList<qint64> tableLeaves(qint64 rootPage) const;
     // The same for an index (its tree's pages are of other kinds).
     QList<qint64> indexLeaves(qint64 rootPage) const;
+    // The pages an inner page of a tree leads to, left to right; empty for any other page.
+    QList<qint64> children(qint64 page) const;
+    // The first page of the list of free pages, as the file's header names it; 0 when none.
+    qint64 firstFreeTrunk() const;
     // The number of cells on a b-tree page.
     int cellCount(qint64 page) const;
     // Writes a smaller cell count into a page's header and nothing else: the cells past it are

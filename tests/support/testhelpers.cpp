@@ -43,17 +43,23 @@ void clearAlerts()
 }
 
 KeyForRealBox::KeyForRealBox(const QString& text, int key, Qt::KeyboardModifiers mods)
+    : KeyForRealBox([text](const QString& shown) { return shown == text; }, key, mods)
+{
+}
+
+KeyForRealBox::KeyForRealBox(std::function<bool(const QString& text)> fits, int key, Qt::KeyboardModifiers mods)
     : m_poll(new QTimer)
     , m_wasNonBlocking(ui::MessageBoxScript::isNonBlocking())
 {
     ui::MessageBoxScript::setNonBlocking(false);
     m_poll->setInterval(10);
-    QObject::connect(m_poll, &QTimer::timeout, [this, text, key, mods] {
+    QObject::connect(m_poll, &QTimer::timeout, [this, fits, key, mods] {
         QPointer<QMessageBox> box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || box->text() != text || !box->isActiveWindow())
+        if (!box || !fits(box->text()) || !box->isActiveWindow())
             return;
         m_poll->stop();
         m_shown = true;
+        m_text = box->text();
         QWidget* focus = QApplication::focusWidget();
         QTest::keyClick(focus ? focus : box.data(), Qt::Key(key), mods);
         // A button's access key clicks it a moment after the key.
@@ -76,6 +82,25 @@ QByteArray fileHash(const QString& path)
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+void AddSaleBeyondTheMoneyRange(const QString& path)
+{
+    qint64 page = 0;
+    {
+        auto db = dao::Database::open(path, data::MainPassword());
+        db->beginTrans();
+        db->execute(QStringLiteral("INSERT INTO \"药品名录\" (\"编号\", \"名称\") VALUES ('1010001', '阿莫西林胶囊')"));
+        db->execute(QStringLiteral("INSERT INTO \"药品销售\" (\"单号\", \"日期\") VALUES ('XS2603010', '2026-03-01 00:00:00')"));
+        db->execute(QStringLiteral("INSERT INTO \"销售药品\" (\"单号\", \"Dindex\", \"编号\", \"批号\", \"数量\", \"进价合计\", "
+                                   "\"售价合计\") VALUES ('XS2603010', 1, '1010001', 'B1', 5, 1e300, 1e300)"));
+        db->commitTrans();
+        page = db->scalar(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = '药品销售'")).toLongLong();
+    }
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.seek((page - 1) * dao::Database::DataPageSize + dao::Database::DataPageSize / 2));
+    QCOMPARE(f.write(QByteArray(8, '\x5a')), 8);
 }
 
 void resetSession()

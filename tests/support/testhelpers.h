@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QStringList>
 
+#include <functional>
+
 namespace qz::dao {
 class Database;
 }
@@ -36,6 +38,11 @@ void resetSession();
 // whatever was open), without the checks and recordsets of the full opening.
 void openSharedDatabase(const QString& path);
 
+// Writes into the data file at path a sale (XS2603010, drug 1010001) whose one line another tool
+// wrote with amounts beyond the money range (1e300), then overwrites the one page of the sales
+// headers: what a repair, compaction or restore stands in for from lines it cannot add up.
+void AddSaleBeyondTheMoneyRange(const QString& path);
+
 // Puts the shared UsersRs on the operator's row and makes them the current operator.
 void logIn(const QString& name);
 
@@ -45,11 +52,15 @@ void logIn(const QString& name);
 class KeyForRealBox {
 public:
     KeyForRealBox(const QString& text, int key, Qt::KeyboardModifiers mods = Qt::NoModifier);
+    // The same for the first box whose text fits (a text that names a file made meanwhile).
+    KeyForRealBox(std::function<bool(const QString& text)> fits, int key, Qt::KeyboardModifiers mods = Qt::NoModifier);
     ~KeyForRealBox();
     KeyForRealBox(const KeyForRealBox&) = delete;
     KeyForRealBox& operator=(const KeyForRealBox&) = delete;
 
     bool shown() const { return m_shown; }
+    QString text() const { return m_text; } // the text of the box met
+
     // The one key closed the box. A box the key left open is closed (as Esc would) after a
     // generous wait, so that the test reports rather than hangs.
     bool closedByTheKey() const { return m_closed; }
@@ -57,6 +68,7 @@ public:
 private:
     QTimer* m_poll;
     bool m_shown = false;
+    QString m_text;
     bool m_closed = false;
     bool m_wasNonBlocking = false;
 };

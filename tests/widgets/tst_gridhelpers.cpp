@@ -23,17 +23,19 @@ using alerts::AlertRecord;
 
 namespace {
 
-// A data file with drug 0101 in stock in room 01 as batch B1 at 2.5, opened into Shared().
+// A data file with drug 0101 in stock in room 01 as batch B1 at 2.5, and drug 0102 likewise but
+// with no 整散比 (as a repair stands in for a drug), opened into Shared().
 struct StockFixture : test::SharedDataFile {
     StockFixture()
     {
         auto& s = data::Shared();
         auto& db = *s.MainDatabase;
         db.execute(QStringLiteral("INSERT INTO \"药品名录\" (\"编号\", \"名称\", \"整量单位\", \"散量单位\", \"整散比\") "
-                                  "VALUES ('0101', '阿莫西林胶囊', '盒', '粒', 24)"));
-        db.execute(QStringLiteral("INSERT INTO \"FCKC\" (\"Index\", \"库房\", \"编号\", \"批号\", \"数量\", \"进价\") "
-                                  "VALUES (?, '01', '0101', 'B1', 10, 2.5)"),
-                   {data::StockBatchKey(QStringLiteral("01"), QStringLiteral("0101"), QStringLiteral("B1"), 2.5)});
+                                  "VALUES ('0101', '阿莫西林胶囊', '盒', '粒', 24), ('0102', '阿莫西林片', '盒', '粒', NULL)"));
+        for (const QString& drug : {QStringLiteral("0101"), QStringLiteral("0102")})
+            db.execute(QStringLiteral("INSERT INTO \"FCKC\" (\"Index\", \"库房\", \"编号\", \"批号\", \"数量\", \"进价\") "
+                                      "VALUES (?, '01', ?, 'B1', 10, 2.5)"),
+                       {data::StockBatchKey(QStringLiteral("01"), drug, QStringLiteral("B1"), 2.5), drug});
         s.StockRs = db.openRecordset(QStringLiteral("FCKC"), dao::RecordsetType::Table);
         s.DrugCatalogRs = db.openRecordset(QStringLiteral("药品名录"), dao::RecordsetType::Table);
     }
@@ -144,6 +146,9 @@ void tst_GridHelpers::checkGridLines_data()
     QTest::newRow("count: price per 粒 on a line in 盒") << 1 << 1 << QStringList{"8=2.5"} << false << NoBatch << 10 << false;
     QTest::newRow("count: line in 粒 at the batch's price") << 1 << 1 << QStringList{"4=粒", "8=2.5"} << true << none << -1
                                                             << true;
+    const QString noRatio = QStringLiteral("药品'阿莫西林片'的整散比未设置，请先在药品名录中设置");
+    QTest::newRow("count: line in 盒 of a drug without ratio") << 1 << 1 << QStringList{"1=0102"} << false << noRatio << 4
+                                                               << false;
     // purchase plan
     QTest::newRow("plan: good") << 10 << 1 << QStringList() << true << none << -1 << false;
     QTest::newRow("plan: unit") << 10 << 1 << QStringList{"4="} << false << "请输入第1行单位!" << 4 << false;
@@ -157,6 +162,10 @@ void tst_GridHelpers::checkGridLines_data()
     QTest::newRow("out: batch") << 0 << 1 << QStringList{"11="} << false << "请输入第 1 行的批号!" << 11 << false;
     QTest::newRow("out: batch not in room") << 0 << 1 << QStringList{"11=B9"} << false << NoBatch << 11 << false;
     QTest::newRow("out: quote in batch") << 0 << 1 << QStringList{"11=B'1"} << false << NoBatch << 11 << false;
+    QTest::newRow("out: line in 盒 of a drug without ratio") << 0 << 1 << QStringList{"1=0102"} << false << noRatio << 4
+                                                             << false;
+    QTest::newRow("out: line in 粒 of a drug without ratio") << 0 << 1 << QStringList{"1=0102", "4=粒", "6=2.5"} << true
+                                                             << none << -1 << true;
     // the blanks around the line number
     QTest::newRow("line 12 unit") << 0 << 12 << QStringList{"4="} << false << "请输入第12行单位!" << 4 << false;
     QTest::newRow("line 12 quantity") << 0 << 12 << QStringList{"5="} << false << "请输入第 12 行的数量!" << 5 << false;

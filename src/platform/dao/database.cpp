@@ -7,6 +7,7 @@
 #include "waithook.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -105,6 +106,21 @@ int detail::DefaultKdfRounds()
 }
 
 namespace {
+
+// The file at path as a URI that opens it read-only: only the characters a URI gives a meaning
+// of its own are escaped; the engine takes every other byte of the name as it is.
+QByteArray readOnlyUri(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    QByteArray uri("file:");
+    for (const char c : name) {
+        if (c == '%' || c == '?' || c == '#')
+            uri += '%' + QByteArray::number(uchar(c), 16).rightJustified(2, '0');
+        else
+            uri += c;
+    }
+    return uri + "?mode=ro";
+}
 
 QVariant parseDefault(const QString &text)
 {
@@ -232,6 +248,15 @@ std::unique_ptr<Database> Database::openCutShort(const QString &path, const QStr
     return db;
 }
 
+std::unique_ptr<Database> Database::openSource(const QString &path, const QString &key, int cutShortPageSize)
+{
+    checkExisting(path);
+    std::unique_ptr<Database> db(new Database);
+    db->m_mainReadOnly = true;
+    db->openWhenNotMaintained(path, key, false, cutShortPageSize ? Trust::CutShort : Trust::Untrusted, cutShortPageSize);
+    return db;
+}
+
 void Database::openWhenNotMaintained(const QString &path, const QString &key, bool readOnly, Trust trust, int pageSize)
 {
     // A maintenance that holds the file is waited for, then the path is opened again: by then
@@ -300,9 +325,11 @@ void Database::openConnection(const QString &path, const QString &key, bool crea
 
     // One connection belongs to one thread (the program has only the UI thread), so the
     // engine's per-call connection mutex is left out.
+    // A file opened read-only by its URI on a connection opened read-write: a file attached to
+    // the connection takes the connection's flags, and so may still be written.
     const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | (create ? SQLITE_OPEN_CREATE : 0)
-                      | SQLITE_OPEN_NOMUTEX;
-    const QByteArray file = QFile::encodeName(path);
+                      | SQLITE_OPEN_NOMUTEX | (m_mainReadOnly ? SQLITE_OPEN_URI : 0);
+    const QByteArray file = m_mainReadOnly ? readOnlyUri(path) : QFile::encodeName(path);
     sqlite3 *handle = nullptr;
     QByteArray k = pass;
     for (qsizetype i = 0; i < pageSizes.size(); ++i) {

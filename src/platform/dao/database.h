@@ -54,6 +54,12 @@ public:
     // with its protection of the table of objects against writing off; nothing here writes it.
     static std::unique_ptr<Database> openCutShort(const QString &path, const QString &key, int pageSize,
                                                   bool readOnly = true);
+    // A file a rebuild reads (the source of a repair, of a compaction that cannot take the
+    // engine's export, of a restore): untrusted, or cut short when cutShortPageSize is set (as
+    // openCutShort), the file itself opened read-only, so that nothing run on the connection can
+    // write it, while a file attached to the connection may be written (the new file its rows
+    // are copied into).
+    static std::unique_ptr<Database> openSource(const QString &path, const QString &key, int cutShortPageSize = 0);
     // A new, empty, encrypted file; error 3204 when the file exists. Data files have pages of
     // DataPageSize; files other programs read (exchange files) may ask for OlderPageSize.
     static constexpr int DataPageSize = 4096;
@@ -148,6 +154,7 @@ private:
     const quint64 *m_writes; // the connection's write counter
     QString m_path;
     bool m_readOnly = false;
+    bool m_mainReadOnly = false; // the file read-only, files attached to the connection as the connection is
     int &m_level; // the connection's, which its statements check
     int m_recordsAffected = 0;
     std::vector<Recordset *> m_recordsets;

@@ -1,12 +1,15 @@
 // The pages of an encrypted data file read by the program itself, page by page, beside the
 // engine: which pages of a table's or an index's tree decrypt and pass their checksum, the row
-// ids each leaf of a table holds or would hold, and the entries every readable page of an index
-// holds. The engine stops at the first page that fails and leaves its connection failing; this
-// tells a rebuild where the damage lies before it reads, so that it reads every page that reads
-// and nothing else. Use it only for a file the engine found damaged.
+// ids each leaf of a table holds or would hold, the entries every readable page of an index
+// holds, and the table leaves no readable tree reaches any more. The engine stops at the first
+// page that fails and leaves its connection failing; this tells a rebuild where the damage lies
+// before it reads, so that it reads every page that reads and nothing else. Use it only for a
+// file the engine found damaged. It decrypts; what the pages say is read by TreePages, which
+// trusts no number a page holds.
 #pragma once
 
 #include "fieldinfo.h"
+#include "treepages.h"
 
 #include <QByteArray>
 #include <QList>
@@ -18,27 +21,8 @@
 
 namespace qz::dao {
 
-// One leaf of a table's tree, or a part of the tree that does not read: every row id of the table
-// from first to last lies on it (the tree's own bounds, so the rows a damaged part held lie within
-// them too).
-struct TableLeaf {
-    qint64 page = 0;
-    qint64 first = 0;
-    qint64 last = 0;
-    bool reads = false;
-    // For a leaf that reads: the row ids of its cells in order, each with whether the whole row
-    // reads (a long row continues on pages of its own, which may not).
-    QList<QPair<qint64, bool>> rows;
-};
-
 // A value as a page holds it (IndexEntry) as a connection reads it for a column of that type.
 QVariant StoredAsColumn(const QVariant& stored, FieldType type);
-
-// One entry of an index as its page holds it: the values of the index's columns, then the row id.
-struct IndexEntry {
-    QVariantList values;
-    qint64 rowid = 0;
-};
 
 class FilePages {
 public:
@@ -53,14 +37,15 @@ public:
     // The pages the file holds whole, and the pages its header says it has: fewer held than said
     // is a file cut short.
     qint64 pagesHeld() const { return m_pagesHeld; }
-    qint64 pagesSaid() const { return m_pagesSaid; }
+    qint64 pagesSaid() const { return m_tree->pagesSaid(); }
 
     // The page's content as the engine sees it (page 1 begins with the file header); empty when
     // the page is not in the file or fails its checksum.
     QByteArray page(qint64 number) const;
 
-    // The leaves of the table whose tree starts at root, in row id order.
-    QList<TableLeaf> tableLeaves(qint64 root) const;
+    // The leaves of the table whose tree starts at root, in row id order; with shape, a cell
+    // that does not hold a record of that shape is a row that does not read (TreePages).
+    QList<TableLeaf> tableLeaves(qint64 root, const RecordShape* shape = nullptr) const;
     // Every entry on the pages of the index whose tree starts at root that read, of the rows
     // wanted (all when empty); *whole is false when some page of the tree, or of an entry too long
     // for its page, does not.
@@ -68,22 +53,21 @@ public:
     // The first page of the table's tree at root (in the order the tree is walked) that does not
     // read, or the leaf of a long row whose further pages do not; 0 when every one reads.
     qint64 firstUnreadable(qint64 root) const;
+    // The table leaves no readable tree of trees reaches that fit one or more of tables
+    // (TreePages::looseLeaves).
+    QList<LooseLeaf> looseLeaves(const QList<qint64>& trees, const QList<LooseTable>& tables) const;
 
 private:
     FilePages() = default;
-    struct Walk;
     QByteArray raw(qint64 number) const;
-    // The payload of a cell: its local part and the pages it continues on; empty when one of
-    // those does not read.
-    bool payload(const QByteArray& page, int at, qint64 size, bool table, QByteArray* out) const;
 
     QString m_path;
     int m_pageSize = 0;
-    int m_usable = 0;
     qint64 m_pagesHeld = 0;
-    qint64 m_pagesSaid = 0;
     QByteArray m_key;
     QByteArray m_hmacKey;
+    // What the decrypted pages say, read by the program's own reader of them.
+    std::unique_ptr<TreePages> m_tree;
 };
 
 } // namespace qz::dao

@@ -103,6 +103,17 @@ QString PriceText(double value, int minDecimals)
     return Format(value, PricePattern(minDecimals));
 }
 
+QString PriceWords(double value)
+{
+    QString text = PriceText(value, 0);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    // A price that rounds to nothing at eight decimals is no negative price.
+    if (text == QLatin1String("-0"))
+        text = QStringLiteral("0");
+    return text;
+}
+
 QString FullPricePattern(int minDecimals)
 {
     // Twenty places hold the fifteen significant digits of any price from 0.00001 up.

@@ -29,6 +29,11 @@ inline constexpr int PriceDecimals = 8;
 QString PricePattern(int minDecimals = 2);
 QString PriceText(double value, int minDecimals = 2);
 
+// A price as a sentence names it (a question, a refusal): as a clerk reads it, at most
+// PriceDecimals decimals, without trailing zeros or a point after a whole price, never in
+// exponent form: 3, 0.5, 11.2, 0.51333333 (12.32 / 24), 0.0000123.
+QString PriceWords(double value);
+
 // A sales line's unit price with every one of its fifteen significant digits, at least
 // minDecimals: the loose price of a box of 24 at 0.335 is 0.0139583333333334, and a slip that
 // printed it cut to eight decimals would no longer multiply out to the amount it prints.

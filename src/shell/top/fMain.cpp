@@ -423,19 +423,25 @@ void fMain::BackUp(bool bCompar)
     // A repair that could not bring back every row is no success: the user keeps the new file
     // or puts the original back, and the program stops as after a compaction.
     if (!result.keptOriginal.isEmpty()) {
-        exchange::AnswerLostRows(result, path, this);
-        try {
-            data::SignOffSeat(*data::OpenWithDataKey(path), data::session().seatOperator());
-        } catch (...) {
-            // The row only names a seat that is gone; the next maintenance offers to clear it.
+        // Signed off only in the rebuilt file: nothing is written into an original put back,
+        // which stays byte for byte as it was kept. The seat's row left in it is taken over by
+        // the next login here, and offered for clearing to a maintenance elsewhere, as any row
+        // of a seat that is gone.
+        if (exchange::AnswerLostRows(result, path, this)) {
+            try {
+                data::SignOffSeat(*data::OpenWithDataKey(path), data::session().seatOperator());
+            } catch (...) {
+                // The row only names a seat that is gone; the next maintenance offers to clear it.
+            }
         }
         bUnload = true;
         close();
         return;
     }
     if (result.ok) {
-        alerts::DisplayAlert(this, exchange::WithNotice(QStringLiteral("成功压缩数据!"), result), 3000,
-                             alerts::AlertSoundNotice);
+        if (!exchange::ShowWrittenAnew(QStringLiteral("数据已压缩，以下数据已重新写入，请核对："), result, this))
+            alerts::DisplayAlert(this, exchange::WithNotice(QStringLiteral("成功压缩数据!"), result), 3000,
+                                 alerts::AlertSoundNotice);
         try {
             data::SignOffSeat(*data::OpenWithDataKey(path), data::session().seatOperator());
         } catch (...) {

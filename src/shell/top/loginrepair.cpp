@@ -28,8 +28,10 @@ bool reportRepair(const data::MaintenanceResult& result, const QString& path, QW
         alerts::DisplayAlert(data::fMain(), result.message, 3000, alerts::AlertSoundStop);
         return false;
     }
-    alerts::DisplayAlert(data::fMain(), exchange::WithNotice(QStringLiteral("修复压缩数据成功!：") + path, result), 3000,
-                         alerts::AlertSoundNotice);
+    if (!exchange::ShowWrittenAnew(QStringLiteral("已修复压缩数据：") + path + QStringLiteral("，以下数据已重新写入，请核对："),
+                                   result, owner))
+        alerts::DisplayAlert(data::fMain(), exchange::WithNotice(QStringLiteral("修复压缩数据成功!：") + path, result), 3000,
+                             alerts::AlertSoundNotice);
     SaveSetting(keys::Repair, QStringLiteral("1"));
     return true;
 }

@@ -16,6 +16,8 @@ private slots:
     void linesAddUpToTheirTotal();
     void priceText_data();
     void priceText();
+    void priceWords_data();
+    void priceWords();
     void sharedPrice_data();
     void sharedPrice();
 };
@@ -81,6 +83,28 @@ void tst_MoneyText::priceText()
     QFETCH(int, minDecimals);
     QFETCH(QString, expected);
     QCOMPARE(PriceText(value, minDecimals), expected);
+}
+
+// A price as a question or a refusal names it: no trailing zeros, no point after a whole price,
+// at most eight decimals, never in exponent form.
+void tst_MoneyText::priceWords_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("whole") << 3.0 << "3";
+    QTest::newRow("one decimal") << 0.5 << "0.5";
+    QTest::newRow("trailing zero") << 11.20 << "11.2";
+    QTest::newRow("a long quotient") << 12.32 / 24 << "0.51333333";
+    QTest::newRow("small, no exponent") << 0.0000123 << "0.0000123";
+    QTest::newRow("negative") << -1.4 << "-1.4";
+    QTest::newRow("below eight decimals") << -0.000000001 << "0";
+}
+
+void tst_MoneyText::priceWords()
+{
+    QFETCH(double, value);
+    QFETCH(QString, expected);
+    QCOMPARE(PriceWords(value), expected);
 }
 
 // A whole unit's price shared out by its pack ratio, then at a discount factor: exact results

@@ -2,6 +2,9 @@
 // grid the window hands to the job come out on the PDF.
 #include "documents/stockoutkinds.h"
 #include "documents/stockoutfixture.h"
+#include "platform/runtime/format.h"
+#include "platform/runtime/moneytext.h"
+#include "shell/core/activedocument.h"
 #include "platform/print/printscript.h"
 #include "platform/settings/settingsstore.h"
 #include "printing/movement/movementslips.h"
@@ -161,6 +164,59 @@ private slots:
         QCOMPARE(f.db().scalar(QStringLiteral("SELECT \"进价\" FROM \"请领药品\" WHERE \"Dindex\" = 3")).toDouble(), 12.32 / 24);
         QCOMPARE(f.db().scalar(QStringLiteral("SELECT \"进价\" FROM \"请领药品\" WHERE \"Dindex\" = 2")).toDouble(), 1.2346);
         QCOMPARE(f.db().scalar(QStringLiteral("SELECT \"数量\" FROM \"FCKC\" WHERE \"批号\" = 'Q3'")).toDouble(), 996.0);
+    }
+
+    // 1 盒 taken through the picker from a row whose 售价 a 片 is a 盒's price shared out and
+    // rounded up: the loss line stores that 盒's price and the slip prints it, 10.125 and not
+    // 10.1250000000001 (24 × 0.0139583333333334 is 0.335000000000002).
+    void lossSlipPrintsTheBoxSalePrice_data()
+    {
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<double>("salePerBox");
+        QTest::newRow("0.335 a 盒 of 24") << 24.0 << 0.335;
+        QTest::newRow("10.125 a 盒 of 7") << 7.0 << 10.125;
+    }
+    void lossSlipPrintsTheBoxSalePrice()
+    {
+        QFETCH(double, ratio);
+        QFETCH(double, salePerBox);
+        const QString code = QStringLiteral("2030077"), batch = QStringLiteral("S1");
+        const double cost = rt::NumberText(5.8 / ratio).toDouble();
+        const double sale = rt::PriceShare(salePerBox, ratio);
+        f.db().execute(QStringLiteral("INSERT INTO \"药品名录\"(\"编号\",\"名称\",\"规格\",\"整量单位\",\"散量单位\",\"整散比\",\"进价\","
+                                      "\"售价\",\"无批号\") VALUES(?,'维生素片','0.1g','盒','片',?,?,?,0)"),
+                       {code, ratio, cost, sale});
+        f.db().execute(QStringLiteral("INSERT INTO \"FCKC\"(\"Index\",\"库房\",\"编号\",\"名称\",\"规格\",\"批号\",\"数量\",\"单位\","
+                                      "\"进价\",\"售价\",\"效期\") VALUES(?,'01',?,'维生素片','0.1g',?,?,'片',?,?,?)"),
+                       {data::StockBatchKey(QStringLiteral("01"), code, batch, cost), code, batch, 10 * ratio, cost, sale,
+                        QDate(2027, 6, 30)});
+        data::Shared().DrugCatalogRs = f.db().openRecordset(QStringLiteral("药品名录"), dao::RecordsetType::Table);
+        f.w = std::make_unique<fCHypsh>(f.db());
+        f.w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.w.get()));
+        shell::SetActiveDocumentForm(*f.w);
+        QTest::mouseClick(f.w->cmdNew(), Qt::LeftButton);
+        f.setHeader({{QStringLiteral("cboKF"), QStringLiteral("01")}});
+
+        f.pick(code, false, QStringLiteral("1")); // the 盒, as the picker offers it
+        QCOMPARE(f.grid().textMatrix(1, StockOutWindow::ColCode), code);
+
+        ui::MessageBoxScript boxes;
+        for (int press = 0; press < 5 && f.w->mode() != 0; ++press)
+            QTest::mouseClick(f.w->cmdNew(), Qt::LeftButton);
+        QVERIFY2(f.w->lastOutcome().stored, qPrintable(test::alertTexts().join(QLatin1Char('|'))));
+        QCOMPARE(rt::NumberText(f.db().scalar(QStringLiteral("SELECT \"售价\" FROM \"损耗药品\"")).toDouble()),
+                 rt::NumberText(salePerBox));
+
+        QTemporaryDir out;
+        print::PrintScript script(out.path());
+        f.w->OnPrint(false);
+        QCOMPARE(script.files().size(), 1);
+        const QString t = print::PrintScript::pdfText(script.files().first());
+        const QRegularExpression price(QStringLiteral("\\s") + QRegularExpression::escape(rt::NumberText(salePerBox))
+                                       + QStringLiteral("\\s"));
+        QVERIFY2(t.contains(price), qPrintable(t));
+        QVERIFY2(!t.contains(rt::NumberText(salePerBox) + QStringLiteral("0000")), qPrintable(t));
     }
 
     void lossWindow()

@@ -23,6 +23,7 @@
 #include "platform/dao/waithook.h"
 #include "platform/os/computername.h"
 #include "platform/runtime/dates.h"
+#include "platform/runtime/overflowerror.h"
 #include "platform/settings/settingsstore.h"
 #include "platform/ui/messageboxscript.h"
 #include "platform/ui/twips.h"
@@ -47,6 +48,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QtTest>
 
@@ -674,6 +676,60 @@ private slots:
         script.answer(Answer::Yes);
         QVERIFY(w.close());
         QVERIFY(!rooms || !rooms->isVisible());
+    }
+
+    void compactionThatLosesRows_data()
+    {
+        QTest::addColumn<bool>("keep"); // the answer to the question whether to keep the rebuilt file
+        QTest::newRow("rebuilt file kept") << true;
+        QTest::newRow("original put back") << false;
+    }
+
+    // A compaction that could not bring back every row asks which file stays, and the program
+    // stops. Kept, its seat is signed off in the rebuilt file; put back, nothing is written into
+    // the original, which stays byte for byte as it was.
+    void compactionThatLosesRows()
+    {
+        QFETCH(bool, keep);
+        const QString file = data::session().DataFilePath;
+        TestMain w;
+        loadSignedOn(w);
+        test::AddSaleBeyondTheMoneyRange(file);
+        const QByteArray damaged = fileHash(file);
+        MessageBoxScript script;
+        script.answer(keep ? Answer::Yes : Answer::No);
+        w.BackUp(true);
+
+        QVERIFY(script.unexpected().isEmpty());
+        QCOMPARE(boxTexts(script).size(), 1);
+        QVERIFY2(boxTexts(script).first().contains(QStringLiteral("表'药品销售'：单号=XS2603010，")),
+                 qPrintable(boxTexts(script).first()));
+        QVERIFY(!w.isVisible());
+        QVERIFY(w.unloadRequested());
+        if (keep) {
+            QCOMPARE(seats(file, "admin", os::ComputerName()), 0);
+            QVERIFY(data::CheckDataFile(file).isEmpty());
+        } else {
+            QCOMPARE(fileHash(file), damaged);
+        }
+    }
+
+    // Whatever stops a compaction, the clerk learns why in the system's words, not by an error
+    // number; the file is as it was and the program carries on with it.
+    void compactionStoppedSaysWhy()
+    {
+        const QString file = data::session().DataFilePath;
+        TestMain w;
+        loadSignedOn(w);
+        data::SetMaintenanceHeldHook([] { throw rt::OverflowError(); });
+        const auto unhook = qScopeGuard([] { data::SetMaintenanceHeldHook({}); });
+        MessageBoxScript script;
+        w.BackUp(true);
+        QCOMPARE(alertTexts(), QStringList{QStringLiteral("压缩数据失败，数据文件未改动：有数值超出本系统的范围（溢出）")});
+        QVERIFY(w.isVisible());
+        QVERIFY(!w.unloadRequested());
+        QVERIFY(data::Shared().isOpen());
+        QCOMPARE(seats(file, "admin", os::ComputerName()), 1);
     }
 
     void compaction_data()
