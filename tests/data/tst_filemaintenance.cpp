@@ -2585,6 +2585,7 @@ void TestFileMaintenance::garbledLeafIsFound()
         QVERIFY2(data::CheckDataFile(dataFile).isEmpty(), qPrintable(maintenance));
 
         const auto after = everyRow(dataFile);
+        int missing = 0;
         for (auto t = before.begin(); t != before.end(); ++t) {
             if (t.key() == QLatin1String("NetUser") || t.key() == QLatin1String("System"))
                 continue; // a restored file starts with nobody logged in; a lost version row is written anew
@@ -2593,6 +2594,7 @@ void TestFileMaintenance::garbledLeafIsFound()
                 short_ += after.value(t.key()).value(row.key()) != row.value();
             for (const qint64 rowid : after.value(t.key()).keys())
                 QVERIFY2(t->contains(rowid), qPrintable(QStringLiteral("%1: %2 row %3").arg(maintenance, t.key()).arg(rowid)));
+            missing += short_;
             if (short_ > 0)
                 QVERIFY2(said.contains(QStringLiteral("表'%1'少了%2行").arg(t.key()).arg(short_))
                              || said.contains(QStringLiteral("表'%1'可能缺少行").arg(t.key())),
