@@ -2600,6 +2600,9 @@ void TestFileMaintenance::garbledLeafIsFound()
                              || said.contains(QStringLiteral("表'%1'可能缺少行").arg(t.key())),
                          qPrintable(QStringLiteral("%1: %2 short by %3:\n").arg(maintenance, t.key()).arg(short_) + said));
         }
+        // A changed pointer takes its own cell and at most the one it now lies over: the rest of
+        // each leaf reads and comes back.
+        QVERIFY2(missing <= 2 * pages.size(), qPrintable(QStringLiteral("%1: %2 rows not back").arg(maintenance).arg(missing)));
     }
 }
 
@@ -2639,7 +2642,6 @@ void TestFileMaintenance::garbledCellIsFound()
     const test::PageCodec codec(dataFile, data::MainPassword(), Database::DataPageSize);
     const qint64 leaf = codec.tableLeaves(rootPage(dataFile, table)).value(1);
     const qint64 rowid = codec.rowidOf(leaf, 0);
-    const int cells = codec.cellCount(leaf);
     QVERIFY(rowid > 0);
     if (damage == QLatin1String("null"))
         QVERIFY(codec.nullValue(leaf, 0, field));
@@ -2650,21 +2652,15 @@ void TestFileMaintenance::garbledCellIsFound()
 
     const data::MaintenanceResult r = compact ? data::CompactDataFileInPlace(dataFile) : data::RepairDataFileInPlace(dataFile);
     QVERIFY2(!r.ok && !r.keptOriginal.isEmpty(), qPrintable(r.message));
+    QVERIFY2(r.message.contains(QStringLiteral("表'%1'少了1行").arg(table)), qPrintable(r.message));
     QVERIFY(data::CheckDataFile(dataFile).isEmpty());
     const auto after = everyRow(dataFile);
-    // A leaf whose cells lie over one another is no page to the page reader: its rows are all
-    // named as lost, none comes back as another.
-    const bool wholeLeaf = damage == QLatin1String("twice");
-    const int lost = wholeLeaf ? int(before.value(table).size() - after.value(table).size()) : 1;
-    QVERIFY(lost >= 1 && lost <= cells);
-    QVERIFY2(r.message.contains(QStringLiteral("表'%1'少了%2行").arg(table).arg(lost)), qPrintable(r.message));
-    const auto onLeaf = [&](qint64 id) { return id == rowid || (wholeLeaf && !after.value(table).contains(id)); };
     for (auto t = before.begin(); t != before.end(); ++t)
         for (auto row = t->begin(); row != t->end(); ++row)
-            if (t.key() != table || !onLeaf(row.key()))
+            if (t.key() != table || row.key() != rowid)
                 QCOMPARE(after.value(t.key()).value(row.key()), row.value());
     const bool referred = table == QStringLiteral("药品名录");
-    QCOMPARE(after.value(table).size(), before.value(table).size() - (referred ? 0 : lost));
+    QCOMPARE(after.value(table).size(), before.value(table).size() - (referred ? 0 : 1));
     if (referred) {
         // Its batches and lines name it: it stands in, told as far as the file tells it.
         QVERIFY2(r.message.contains(QStringLiteral("已补建为替代行")), qPrintable(r.message));

@@ -167,9 +167,11 @@ struct TreePage {
     quint8 kind = 0;
     int header = 0;         // where its header starts (100 on page 1)
     QList<int> cells;       // where each cell starts, in order
-    // Of a leaf of a table read cell by cell: the cells that lie outside the page or over
-    // another (their pointer was changed); empty when none does.
-    QList<bool> broken;
+    // Of a leaf of a table read cell by cell, per cell: Apart, Broken (it lies outside the page
+    // or over another: its pointer was changed) or Again (a second pointer to a cell another
+    // pointer reaches: the same row, read once); empty when every cell lies apart.
+    enum : quint8 { Apart, Broken, Again };
+    QList<quint8> broken;
     bool interior() const { return kind == TableInterior || kind == IndexInterior; }
     qint64 rightChild() const { return big32(bytes, header + 8); }
 };
@@ -394,30 +396,41 @@ struct TreePages::Walk {
         std::vector<std::tuple<qint64, qint64, int>> extents;
         extents.reserve(size_t(count));
         t.cells.reserve(count);
-        QList<bool> broken(byCell ? count : 0, false);
+        QList<quint8> broken(byCell ? count : 0, TreePage::Apart);
         for (int i = 0; i < count; ++i) {
             const int at = big16(p, pointers + 2 * i);
             const qint64 end = at < pointers + 2 * count || at >= usable ? -1 : cellEnd(p, at, t.kind, usable);
             if (end < 0) {
                 if (!byCell)
                     return std::nullopt;
-                broken[i] = true;
+                broken[i] = TreePage::Broken;
             } else {
                 extents.emplace_back(at, end, i);
             }
             t.cells.append(at);
         }
         std::sort(extents.begin(), extents.end());
+        size_t furthest = 0; // of the cells before, the one that reaches furthest
         for (size_t i = 1; i < extents.size(); ++i) {
-            if (std::get<0>(extents[i]) < std::get<1>(extents[i - 1])) {
+            const auto& [at, end, n] = extents[i];
+            const auto& [before, reach, m] = extents[furthest];
+            if (at < reach) {
                 if (!byCell)
                     return std::nullopt; // cells over one another
+                if (at == before && end == reach) {
+                    // Two pointers to one cell: the row is whole, read once.
+                    broken[n] = TreePage::Again;
+                    continue;
+                }
                 // Which of the two was moved nobody can tell: neither reads.
-                broken[std::get<2>(extents[i])] = true;
-                broken[std::get<2>(extents[i - 1])] = true;
+                broken[n] = TreePage::Broken;
+                if (broken[m] == TreePage::Apart)
+                    broken[m] = TreePage::Broken;
             }
+            if (end > reach)
+                furthest = i;
         }
-        if (broken.contains(true))
+        if (std::any_of(broken.begin(), broken.end(), [](quint8 b) { return b != TreePage::Apart; }))
             t.broken = std::move(broken);
         t.bytes = p;
         return t;
@@ -480,7 +493,9 @@ struct TreePages::Walk {
             TableLeaf leaf{number, first, last, true, {}};
             leaf.rows.reserve(t->cells.size());
             for (int i = 0; i < t->cells.size(); ++i) {
-                if (!t->broken.isEmpty() && t->broken.at(i)) {
+                if (!t->broken.isEmpty() && t->broken.at(i) == TreePage::Again)
+                    continue;
+                if (!t->broken.isEmpty() && t->broken.at(i) == TreePage::Broken) {
                     // Its row id, where one reads within the page, tells the rows around it
                     // from it; its payload is not read.
                     bad(number);
