@@ -119,7 +119,9 @@ QList<UnplacedRow> CheckRowsAgainstIndexes(SourceFile& source, const QString& st
         bool cellsTell = false;
         if (const dao::FilePages* pages = source.pages(); pages && root > 0) {
             cellsTell = count->readThrough;
-            for (const dao::TableLeaf& leaf : pages->tableLeaves(root)) {
+            // A cell that is no record of the table holds no row of it, whatever the engine makes of it.
+            const dao::RecordShape shape = RecordShapeOf(source.db(), table);
+            for (const dao::TableLeaf& leaf : pages->tableLeaves(root, &shape)) {
                 cellsTell = cellsTell && leaf.reads;
                 for (const auto& [rowid, whole] : leaf.rows) {
                     pagesOf[rowid] << leaf.page;
@@ -191,8 +193,7 @@ QList<UnplacedRow> CheckRowsAgainstIndexes(SourceFile& source, const QString& st
         qint64 placed = -qint64(takeOut.size());
         // A row the copy refused for a row id another row held takes its place where every index
         // that names the row id names it as it is.
-        const QString insert = QStringLiteral("INSERT INTO main.%1 (rowid, %2) VALUES (?%3)")
-                                   .arg(t, columnList(columns, QString()), QStringLiteral(", ?").repeated(columns.size()));
+        const QString insert = RowInsertStatement(table, columns);
         for (auto it = rebuilt.refused.begin(); it != rebuilt.refused.end();) {
             if (it->table != table) {
                 ++it;
