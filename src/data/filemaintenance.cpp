@@ -5,6 +5,7 @@
 #include "data/looseleaves.h"
 #include "data/lostrows.h"
 #include "data/readround.h"
+#include "data/rowcheck.h"
 #include "data/standins.h"
 #include "data/schema.h"
 #include "data/seats.h"
@@ -640,7 +641,9 @@ std::optional<QString> versionOf(SourceFile& source)
     try {
         std::optional<QString> ver;
         source.db().forEachRow(QStringLiteral("SELECT \"Ver\" FROM \"System\""), {}, [&](const QVariantList& r) {
-            ver = r.value(0).toString();
+            // A row without a version (what a page changed behind its checksum gives) tells none.
+            if (!r.value(0).isNull())
+                ver = r.value(0).toString();
             return false;
         });
         return ver;
@@ -653,15 +656,27 @@ std::optional<QString> versionOf(SourceFile& source)
 
 // Rebuilds source into staging (RebuildOwn) and completes the new file with what the damage took
 // and it cannot do without: the version row (when version is set: the row could not be read),
-// stand-ins for the rows kept rows refer to, the operator "admin". Says what was lost and written.
+// stand-ins for the rows kept rows refer to, the operator "admin". The rows of the tables whose
+// rows and indexes disagree in source, or that have no index and are at fault, are checked
+// (CheckRowsAgainstIndexes) before the indexes are built. Says what was lost, written and found.
 RebuildReport rebuildReported(SourceFile& source, const QString& staging, const OwnSchema& own,
                               const QList<TableCount>& counts, const QStringList& suspects, const QString& version)
 {
-    Rebuilt rebuilt = RebuildOwn(source, staging, own);
+    QStringList disagree;
+    for (const TableCount& c : counts)
+        if ((c.rowsDisagree() || (c.readThrough && suspects.contains(c.table))) && !disagree.contains(c.table))
+            disagree << c.table;
     RebuildReport report;
-    report.unplaced = PlaceLooseLeaves(source, staging, own.copies, rebuilt);
+    Rebuilt rebuilt = RebuildOwn(source, staging, own, [&](Rebuilt& copied) {
+        if (!disagree.isEmpty())
+            report.unplaced = CheckRowsAgainstIndexes(source, staging, disagree, counts, copied, own.copies);
+    });
+    report.unplaced << PlaceLooseLeaves(source, staging, own.copies, rebuilt);
     report.lost = LostRowsOf(source, staging, counts, rebuilt, suspects, own.copies);
+    report.unplaced << RefusedRowsUnplaced(rebuilt, report.lost, own.copies);
     if (!version.isEmpty()) {
+        // What was copied of it tells no version: listed as found, and the row written anew.
+        report.unplaced << TakeOutRows(staging, QStringLiteral("System"), QStringLiteral("不是可读的版本行"));
         report.notes << WriteVersionRow(staging, version, rt::Today());
         // Its one row is written anew whole: nothing of it is missing.
         report.lost.removeIf([](const LostRows& l) { return l.table == QLatin1String("System"); });
@@ -978,12 +993,13 @@ FileIdentity IdentityOf(const QString& path)
     return id;
 }
 
-QString IndexEntriesStatement(const QString& table, const QString& index)
+QString IndexEntriesStatement(const QString& table, const QString& index, const QString& also)
 {
     // Not count(*): the engine answers that from the table's smallest index, whatever index
     // the statement names. A row id is in every entry, NULL keys or not.
-    return QStringLiteral("SELECT count(rowid) FROM main.%1 INDEXED BY %2")
-        .arg(dao::quoteIdentifier(table), dao::quoteIdentifier(index));
+    return QStringLiteral("SELECT count(rowid)%1 FROM main.%2 INDEXED BY %3")
+        .arg(also.isEmpty() ? QString() : QStringLiteral(", ") + also, dao::quoteIdentifier(table),
+             dao::quoteIdentifier(index));
 }
 
 QStringList ObjectsNotOwn(const QString& path)

@@ -22,7 +22,7 @@
 //    holds exactly the program's statements is the engine's export, which copies indexes as
 //    they stand; an export that fails its check is rebuilt. Objects the program does not make
 //    are refused, or left out only when the user agreed to each by name; rows the program's
-//    definitions refuse (two rows of one key) refuse the whole, naming table, index and keys.
+//    unique keys refuse (two rows of one key) refuse the whole, naming table, index and keys.
 //    Definitions replaced and tables or indexes added are said in `notice`.
 // 5. A rebuild counts each table's rows through the table and through every entry of each of
 //    its indexes, and reads round pages it cannot read, however many and wherever they lie:
@@ -32,7 +32,14 @@
 //    its rows are listed as found; a file cut short is read as far as it goes. When the new file
 //    holds fewer rows than an index, the rows found only in the indexes are named (never written
 //    back: an index holds part of a row); a table without an index that the engine's check finds at
-//    fault is named as possibly short. A lost row that kept rows refer to comes back as a
+//    fault is named as possibly short. A page changed behind a valid checksum reads as if whole:
+//    where a table's rows and the entries of one of its indexes disagree (each side summed by a
+//    digest of the index's columns and the row id), or a table without an index is at fault, the
+//    rows copied are checked against the indexes and the page reader before the indexes are
+//    built (rowcheck.h); a row they do not name, or name otherwise, is not written but listed as
+//    found, and the row the indexes name in its place is named as lost. A row a table refuses by
+//    itself (a NULL where it takes none, a row id another row has) is left out and named the same
+//    way, never a refusal of the whole. A lost row that kept rows refer to comes back as a
 //    stand-in built only from what the file still tells, named with every column it did not
 //    tell; a lost version row and a lost operator "admin" are written anew, and said. Then the
 //    damaged original is kept beside the new data file and the outcome is not a success: the
@@ -180,8 +187,9 @@ MaintenanceResult RepairDataFileInPlace(const QString& dataFile, const QStringLi
 MaintenanceResult PutBackOriginal(const QString& dataFile, const MaintenanceResult& repair);
 
 // The statement that counts the entries of one index of a table, each entry read, so that an
-// index that lost entries counts fewer than its table.
-QString IndexEntriesStatement(const QString& table, const QString& index);
+// index that lost entries counts fewer than its table; also, when given, is a second aggregate
+// over the same entries (of the index's columns and the row id alone).
+QString IndexEntriesStatement(const QString& table, const QString& index, const QString& also = {});
 
 // The objects of the data file at path that are not the program's own (CompareWithOwnSchema's
 // findings, foreign objects first); empty when it does not open.

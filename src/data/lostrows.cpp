@@ -25,6 +25,7 @@ using dao::EngineError;
 
 constexpr int LostRowsShown = 8;       // in the message, per table
 constexpr int LostRowsListed = 100000; // in the list beside the file
+constexpr int MaxRereads = 64;         // of a table whose pages the engine fails once each
 
 QString cellText(const QVariant& v)
 {
@@ -160,8 +161,16 @@ QString unplacedHeading(const RebuildReport& report)
 
 bool TableCount::agrees() const
 {
-    return rows >= 0 && !unreadableIndex
+    return rows >= 0 && !unreadableIndex && !rowsDisagree()
            && std::all_of(indexes.begin(), indexes.end(), [&](const auto& i) { return i.second == rows; });
+}
+
+bool TableCount::rowsDisagree() const
+{
+    for (auto it = entryDigests.begin(); it != entryDigests.end(); ++it)
+        if (rowDigests.contains(it.key()) && rowDigests.value(it.key()) != it.value())
+            return true;
+    return false;
 }
 
 QList<TableCount> CountRows(SourceFile& source, const QList<QPair<QString, QStringList>>& copies)
@@ -172,16 +181,65 @@ QList<TableCount> CountRows(SourceFile& source, const QList<QPair<QString, QStri
         TableCount c;
         c.table = copy.first;
         const QString t = dao::quoteIdentifier(c.table);
-        try {
-            c.rows = source.db().scalar(QStringLiteral("SELECT count(*) FROM main.%1 NOT INDEXED").arg(t)).toLongLong();
-        } catch (const EngineError& e) {
-            if (!source.failed(e))
-                throw;
-            c.rows = -1;
-        }
+        // The digest each index's entry has, read off the table's row: its columns, then the row id.
+        QList<QPair<QString, QString>> digests;
         for (const QString& index : IndexesOf(source.db(), c.table)) {
+            QStringList args;
+            source.db().forEachRow(QStringLiteral("PRAGMA main.index_info(%1)").arg(dao::quoteIdentifier(index)), {},
+                                   [&](const QVariantList& r) {
+                                       args << (r.value(2).isNull() ? QString() : dao::quoteIdentifier(r.value(2).toString()));
+                                       return true;
+                                   });
+            if (!args.contains(QString())) // an index of an expression is only counted
+                digests.append({index, QStringLiteral("qz_entry(%1)").arg((args << QStringLiteral("rowid")).join(QStringLiteral(", ")))});
+        }
+        QStringList sums{QStringLiteral("count(*)")};
+        for (const auto& [index, digest] : digests)
+            sums << QStringLiteral("sum(%1)").arg(digest);
+        const auto count = [&] {
+            source.db().forEachRow(QStringLiteral("SELECT %1 FROM main.%2 NOT INDEXED").arg(sums.join(QStringLiteral(", ")), t),
+                                   {}, [&](const QVariantList& r) {
+                                       c.rows = r.value(0).toLongLong();
+                                       c.readThrough = true;
+                                       for (int i = 0; i < digests.size(); ++i)
+                                           c.rowDigests.insert(digests.at(i).first, r.value(i + 1).toLongLong());
+                                       return false;
+                                   });
+        };
+        // The engine fails a page that holds what no page can the first time it meets it, and
+        // then reads it as if whole, as the copy will; a page that fails its checksum leaves the
+        // connection failing instead. The rows it gives are summed again, past each such page,
+        // for the digests alone: the table stays one whose pages do not all read.
+        bool failedOnce = false;
+        for (int attempt = 0;; ++attempt) {
+            source.db(); // the connection that will read, so that a new one is told from it
+            const int generation = source.generation();
             try {
-                c.indexes.append({index, source.db().scalar(IndexEntriesStatement(c.table, index)).toLongLong()});
+                count();
+                break;
+            } catch (const EngineError& e) {
+                if (!source.failed(e))
+                    throw;
+                failedOnce = true;
+                if (source.generation() != generation || attempt == MaxRereads) {
+                    c.rowDigests.clear();
+                    break;
+                }
+            }
+        }
+        if (failedOnce)
+            c.rows = -1;
+        for (const QString& index : IndexesOf(source.db(), c.table)) {
+            const auto digest = std::find_if(digests.begin(), digests.end(), [&](const auto& d) { return d.first == index; });
+            const QString sql = IndexEntriesStatement(
+                c.table, index, digest == digests.end() ? QString() : QStringLiteral("sum(%1)").arg(digest->second));
+            try {
+                source.db().forEachRow(sql, {}, [&](const QVariantList& r) {
+                    c.indexes.append({index, r.value(0).toLongLong()});
+                    if (digest != digests.end())
+                        c.entryDigests.insert(index, r.value(1).toLongLong());
+                    return false;
+                });
             } catch (const EngineError& e) {
                 if (!source.failed(e))
                     throw;

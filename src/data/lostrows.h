@@ -23,13 +23,25 @@ struct TableCount {
     qint64 rows = 0;                       // -1: a page of the table could not be read
     QList<QPair<QString, qint64>> indexes; // the indexes that could be read, with their counts
     bool unreadableIndex = false;          // one could not be read (damaged): the rebuild mends it
+    // Per index, the sum of the digests of its entries (dao::EntryDigest) as the table's rows give
+    // them and as the index's own entries do; an index missing from either was not summed. A row
+    // the index does not name, or names with other values, makes the two differ: a page of the
+    // table (or the index) changed behind a valid checksum reads as if whole, and counts alike.
+    QHash<QString, qint64> rowDigests;
+    QHash<QString, qint64> entryDigests;
+    // The engine gave every row of the table, if only at a second reading (rows may still be -1):
+    // none of its pages fails its checksum, though one may hold what a page cannot.
+    bool readThrough = false;
 
     // Each index holds what the table holds, and each could be read.
     bool agrees() const;
+    // The table's rows and the entries of one of its indexes, each read whole, disagree.
+    bool rowsDisagree() const;
 };
 
-// Counts the tables to be copied. What cannot be read is counted as such (the rebuild reads round
-// it); a connection a failure leaves failing is replaced.
+// Counts the tables to be copied, and sums the digests of their rows and index entries. What
+// cannot be read is counted as such (the rebuild reads round it); a connection a failure leaves
+// failing is replaced.
 QList<TableCount> CountRows(SourceFile& source, const QList<QPair<QString, QStringList>>& copies);
 
 // The tables without an index whose pages the engine's quick check finds at fault. Nothing counts

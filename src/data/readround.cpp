@@ -2,6 +2,7 @@
 
 #include "data/filemaintenance.h"
 #include "data/passwords.h"
+#include "platform/dao/entrydigest.h"
 #include "platform/dao/sqltext.h"
 
 #include <QFile>
@@ -124,51 +125,101 @@ qint64 rootOf(Database& db, const QString& type, const QString& name)
 
 } // namespace
 
-IndexRows ReadIndexRound(SourceFile& source, const QString& table, const QString& index,
-                         const std::function<bool(qint64 rowid)>& wanted)
+namespace {
+
+QStringList indexColumns(SourceFile& source, const QString& index)
 {
-    IndexRows out;
+    QStringList columns;
     source.db().forEachRow(QStringLiteral("PRAGMA main.index_info(%1)").arg(dao::quoteIdentifier(index)), {},
                            [&](const QVariantList& r) {
-                               out.columns << r.value(2).toString();
+                               columns << r.value(2).toString();
                                return true;
                            });
+    return columns;
+}
+
+// Walks the entries of one index of the source (those of the rows wanted, when given), read
+// round its damage: as its pages hold them where this program reads them itself (take's stored:
+// the values of the index's columns), else through the engine (sql, given the table and the
+// index: the row id, then what it reads of each entry) until a page stops it. *whole is false
+// when some page of the index could not be read.
+void forEachEntry(SourceFile& source, const QString& table, const QString& index, int columns, const QString& sql,
+                  const std::function<bool(qint64 rowid)>& wanted,
+                  const std::function<void(qint64 rowid, const QVariantList& values, bool stored)>& take, bool* whole)
+{
+    *whole = true;
     if (const dao::FilePages* pages = source.pages()) {
-        const qint64 root = rootOf(source.db(), QStringLiteral("index"), index);
-        if (root > 0) {
-            QHash<QString, dao::FieldType> types;
-            for (const dao::FieldInfo& f : source.db().columns(table))
-                types.insert(f.name, f.type);
-            for (const dao::IndexEntry& e : pages->indexEntries(root, &out.whole, wanted)) {
-                if (e.values.size() != out.columns.size())
-                    continue;
-                QVariantList values;
-                for (int i = 0; i < e.values.size(); ++i)
-                    values << dao::StoredAsColumn(e.values.at(i), types.value(out.columns.at(i), dao::FieldType::Text));
-                out.entries.append({e.rowid, values});
-            }
-            return out;
+        if (const qint64 root = rootOf(source.db(), QStringLiteral("index"), index); root > 0) {
+            for (const dao::IndexEntry& e : pages->indexEntries(root, whole, wanted))
+                if (e.values.size() == columns)
+                    take(e.rowid, e.values, true);
+            return;
         }
     }
-    QStringList quoted{QStringLiteral("rowid")};
-    for (const QString& col : out.columns)
-        quoted << dao::quoteIdentifier(col);
     try {
         // Read from the index alone: the table's pages may no longer lead to the rows.
-        source.db().forEachRow(QStringLiteral("SELECT %1 FROM main.%2 INDEXED BY %3")
-                                   .arg(quoted.join(QStringLiteral(", ")), dao::quoteIdentifier(table),
-                                        dao::quoteIdentifier(index)),
-                               {}, [&](const QVariantList& r) {
+        source.db().forEachRow(sql.arg(dao::quoteIdentifier(table), dao::quoteIdentifier(index)), {},
+                               [&](const QVariantList& r) {
                                    const qint64 rowid = r.value(0).toLongLong();
                                    if (!wanted || wanted(rowid))
-                                       out.entries.append({rowid, r.mid(1)});
+                                       take(rowid, r.mid(1), false);
                                    return true;
                                });
     } catch (const EngineError& e) {
         if (!source.failed(e))
             throw;
-        out.whole = false;
+        *whole = false;
     }
+}
+
+} // namespace
+
+IndexRows ReadIndexRound(SourceFile& source, const QString& table, const QString& index,
+                         const std::function<bool(qint64 rowid)>& wanted)
+{
+    IndexRows out;
+    out.columns = indexColumns(source, index);
+    QStringList quoted{QStringLiteral("rowid")};
+    for (const QString& col : out.columns)
+        quoted << dao::quoteIdentifier(col);
+    QHash<QString, dao::FieldType> types;
+    for (const dao::FieldInfo& f : source.db().columns(table))
+        types.insert(f.name, f.type);
+    forEachEntry(source, table, index, int(out.columns.size()),
+                 QStringLiteral("SELECT %1 FROM main.%2 INDEXED BY %3").arg(quoted.join(QStringLiteral(", "))), wanted,
+                 [&](qint64 rowid, const QVariantList& values, bool stored) {
+                     if (!stored) {
+                         out.entries.append({rowid, values});
+                         return;
+                     }
+                     // Typed as the table's columns read them.
+                     QVariantList typed;
+                     for (int i = 0; i < values.size(); ++i)
+                         typed << dao::StoredAsColumn(values.at(i), types.value(out.columns.at(i), dao::FieldType::Text));
+                     out.entries.append({rowid, typed});
+                 },
+                 &out.whole);
+    return out;
+}
+
+IndexDigests ReadIndexDigests(SourceFile& source, const QString& table, const QString& index)
+{
+    IndexDigests out;
+    out.columns = indexColumns(source, index);
+    if (out.columns.contains(QString()))
+        return {};
+    QStringList quoted;
+    for (const QString& col : out.columns)
+        quoted << dao::quoteIdentifier(col);
+    quoted << QStringLiteral("rowid");
+    forEachEntry(source, table, index, int(out.columns.size()),
+                 QStringLiteral("SELECT rowid, qz_entry(%1) FROM main.%2 INDEXED BY %3").arg(quoted.join(QStringLiteral(", "))),
+                 {},
+                 [&](qint64 rowid, const QVariantList& values, bool stored) {
+                     out.entries.insert(rowid, stored ? dao::EntryDigest(QVariantList(values) << rowid)
+                                                      : quint32(values.value(0).toLongLong()));
+                 },
+                 &out.whole);
     return out;
 }
 
@@ -212,6 +263,14 @@ namespace {
 struct WriteFailed {
     EngineError error;
 };
+
+// Whether a write failed for what one row holds (a NULL where the table takes none, a row id
+// another row has): the row is left out, never the whole. The engine's other failures of a
+// write (a full disk) stop the rebuild.
+bool refusesRow(const EngineError& e)
+{
+    return e.number() == Err::DuplicateKey || e.number() == Err::FieldRequired || e.number() == Err::ConversionError;
+}
 
 // A new file at staging with the program's tables, bare.
 void createTables(const QString& staging, const OwnSchema& own)
@@ -335,6 +394,12 @@ std::vector<Run> runsOf(const QList<dao::TableLeaf>& leaves, bool* unread)
         }
     }
     std::erase_if(runs, [](const Run& r) { return r.empty(); });
+    // A cell changed behind a valid checksum can give a row id out of its leaf's order, or one
+    // another cell has: each run is read by its bounds, in row id order.
+    for (Run& r : runs) {
+        std::sort(r.begin(), r.end());
+        r.erase(std::unique(r.begin(), r.end()), r.end());
+    }
     return runs;
 }
 
@@ -346,7 +411,7 @@ std::vector<Run> runsOf(const QList<dao::TableLeaf>& leaves, bool* unread)
 // until one fails. Rows are read as stored (no declared type reads them, so nothing is
 // converted). Returns the rows written; *unread is set when some could not be read.
 qint64 copyRound(SourceFile& source, Attachment& attached, const QString& staging, const QString& table,
-                 const QStringList& columns, bool* unread)
+                 const QStringList& columns, bool* unread, QList<RefusedRow>* refused)
 {
     const QString t = dao::quoteIdentifier(table);
     qint64 written = 0;
@@ -388,7 +453,8 @@ qint64 copyRound(SourceFile& source, Attachment& attached, const QString& stagin
                         left.push_back(Run(rest, run.end()));
                 }
             } catch (const EngineError& e) {
-                if (!source.failed(e))
+                // A row the table refuses fails its whole run too: the run is read row by row.
+                if (!refusesRow(e) && !source.failed(e))
                     throw WriteFailed{e};
                 left.push_back(std::move(run));
             }
@@ -412,13 +478,16 @@ qint64 copyRound(SourceFile& source, Attachment& attached, const QString& stagin
         try {
             source.db().forEachRow(scan.arg(down ? QStringLiteral("DESC") : QString()), {lo, hi, limit},
                                    [&](const QVariantList& row) {
+                                       *edge = row.value(0).toLongLong();
                                        try {
                                            sink->execute(insert, row);
                                        } catch (const EngineError& e) {
-                                           throw WriteFailed{e};
+                                           if (!refusesRow(e))
+                                               throw WriteFailed{e};
+                                           refused->append({table, row.value(0).toLongLong(), row.mid(1), e.text()});
+                                           return true;
                                        }
                                        ++written;
-                                       *edge = row.value(0).toLongLong();
                                        return true;
                                    });
             return true;
@@ -431,16 +500,26 @@ qint64 copyRound(SourceFile& source, Attachment& attached, const QString& stagin
     };
     if (told) {
         // Every row of a run is read, or fails on its own: the one after the last read is the
-        // one that failed.
+        // one that failed. A read can also end short of its run without failing (the engine,
+        // seeking into a page it cannot make sense of, finds nothing there): the row after the
+        // last read was not given. Either row is asked for once more (the engine may fail a page
+        // the first time it meets it and read it the next), then the read goes on past it.
         for (const Run& run : runs) {
             auto next = run.begin();
+            auto retried = run.end();
             while (next != run.end()) {
                 std::optional<qint64> edge;
-                if (read(*next, run.back(), run.end() - next, false, &edge))
-                    break;
+                const bool failed = !read(*next, run.back(), run.end() - next, false, &edge);
                 next = edge ? std::upper_bound(next, run.end(), *edge) : next;
-                if (next != run.end())
-                    ++next; // past the row that failed
+                if (next == run.end())
+                    break;
+                if (next != retried) {
+                    retried = next;
+                    continue;
+                }
+                if (!failed)
+                    *unread = true;
+                ++next; // past the row that failed or was not given
             }
         }
     } else {
@@ -498,7 +577,8 @@ void buildIndexes(const QString& staging, const OwnSchema& own, qint64 version)
 
 } // namespace
 
-Rebuilt RebuildOwn(SourceFile& source, const QString& staging, const OwnSchema& own)
+Rebuilt RebuildOwn(SourceFile& source, const QString& staging, const OwnSchema& own,
+                   const std::function<void(Rebuilt&)>& beforeIndexes)
 {
     const qint64 version = source.db().scalar(QStringLiteral("PRAGMA main.user_version")).toLongLong();
     Rebuilt out;
@@ -508,7 +588,7 @@ Rebuilt RebuildOwn(SourceFile& source, const QString& staging, const OwnSchema& 
         Attachment attached(source, staging);
         copyQuickly(attached.db(), own.copies, out.copied);
     } catch (const EngineError& e) {
-        if (!source.failed(e))
+        if (!refusesRow(e) && !source.failed(e))
             throw;
         out.copied.clear();
         source.restart();
@@ -519,13 +599,13 @@ Rebuilt RebuildOwn(SourceFile& source, const QString& staging, const OwnSchema& 
             try {
                 copyQuickly(attached.db(), {copy}, out.copied);
             } catch (const EngineError& e) {
-                if (!source.failed(e))
+                if (!refusesRow(e) && !source.failed(e))
                     throw;
                 // What the failed copy wrote was rolled back with it.
                 bool unread = false;
                 try {
-                    out.copied.insert(copy.first,
-                                      copyRound(source, attached, staging, copy.first, copy.second, &unread));
+                    out.copied.insert(copy.first, copyRound(source, attached, staging, copy.first, copy.second,
+                                                            &unread, &out.refused));
                 } catch (const WriteFailed& w) {
                     throw w.error;
                 }
@@ -534,6 +614,8 @@ Rebuilt RebuildOwn(SourceFile& source, const QString& staging, const OwnSchema& 
             }
         }
     }
+    if (beforeIndexes)
+        beforeIndexes(out);
     MaintenanceStep(QStringLiteral("正在建立索引"));
     buildIndexes(staging, own, version);
     return out;

@@ -78,6 +78,16 @@ struct IndexRows {
 IndexRows ReadIndexRound(SourceFile& source, const QString& table, const QString& index,
                          const std::function<bool(qint64 rowid)>& wanted = {});
 
+// The digests (dao::EntryDigest) of the entries of one index of the source by row id, read round
+// its damage as ReadIndexRound reads it; whole is false when some page of the index could not be
+// read. No columns: the index holds more than columns (an expression), and tells nothing here.
+struct IndexDigests {
+    QStringList columns;
+    QMultiHash<qint64, quint32> entries;
+    bool whole = true;
+};
+IndexDigests ReadIndexDigests(SourceFile& source, const QString& table, const QString& index);
+
 // What a record of the source's table can be, from the table's definition in the source (its
 // columns in order, the kinds of value each can hold) and the program's versions (the fewest
 // fields a row of it has): what tells its cells from those of another table, or from bytes that
@@ -93,18 +103,32 @@ struct RowsRefused {
     QString what;
 };
 
-// What a rebuild wrote: the rows per table, and the tables with pages it could not read.
+// A row read off the source that the program's table refused (a NULL where it takes none, a row
+// id another row has): left out of the rebuilt file, with its values as read and why.
+struct RefusedRow {
+    QString table;
+    qint64 rowid = 0;
+    QVariantList values; // the columns copied, as stored
+    QString why;
+};
+
+// What a rebuild wrote: the rows per table, the tables with pages it could not read, and the
+// rows the tables refused.
 struct Rebuilt {
     QHash<QString, qint64> copied;
     QStringList unreadPages;
+    QList<RefusedRow> refused;
 };
 
 // Gives the rows of source the program's own schema in a new file at staging: the tables bare,
 // their rows copied column by column (and row id) read without any index, so a damaged index is
 // never read, and only then the indexes built from those rows. A page of the source that cannot
 // be read is gone round where the source can be read again (a held data file): every table is
-// then copied on its own, those with such a page round it. Throws RowsRefused for rows the
-// program's definitions refuse.
-Rebuilt RebuildOwn(SourceFile& source, const QString& staging, const OwnSchema& own);
+// then copied on its own, those with such a page round it. A row a table refuses is left out
+// (Rebuilt::refused); the rest of its table is copied row by row. beforeIndexes, when given, is
+// run once the rows are in and before any index is built. Throws RowsRefused for rows the
+// program's unique indexes refuse.
+Rebuilt RebuildOwn(SourceFile& source, const QString& staging, const OwnSchema& own,
+                   const std::function<void(Rebuilt&)>& beforeIndexes = {});
 
 } // namespace qz::data

@@ -430,6 +430,10 @@ private slots:
     void earlierProgramFiles();
     void knownVersions_data();
     void knownVersions();
+    void garbledLeafIsFound_data();
+    void garbledLeafIsFound();
+    void garbledCellIsFound_data();
+    void garbledCellIsFound();
 };
 
 void TestFileMaintenance::backupReplacesOldOnlyWhenComplete()
@@ -2515,6 +2519,156 @@ void TestFileMaintenance::knownVersions()
     QFETCH(QString, ver);
     QFETCH(bool, known);
     QCOMPARE(data::IsKnownDataVersion(ver), known);
+}
+
+void TestFileMaintenance::garbledLeafIsFound_data()
+{
+    QTest::addColumn<QList<qint64>>("pages");
+    const QString file = documentsFile();
+    QList<qint64> leaves;
+    const test::PageCodec codec(file, data::MainPassword(), Database::DataPageSize);
+    for (const QString& t : openMain(file)->tableNames())
+        for (const qint64 page : codec.tableLeaves(rootPage(file, t)))
+            if (codec.cellCount(page) > 0)
+                leaves << page;
+    std::sort(leaves.begin(), leaves.end());
+    QVERIFY(leaves.size() >= 40);
+    // Forty leaves spread over the file, five at a time, each five far apart.
+    for (int group = 0; group < 8; ++group) {
+        QList<qint64> pages;
+        for (int i = group; i < 40; i += 8)
+            pages << leaves.at(i * leaves.size() / 40);
+        QTest::addRow("leaves %d of 40", group + 1) << pages;
+    }
+}
+
+// Leaves whose first cell pointer was moved 256 bytes on before the page was encrypted (the
+// checksum holds): the engine reads what it then points at as a row, mostly a row of NULLs at row
+// id 0 in the place of the row that was there. Forty leaves spread over every table of a file of
+// documents, through repair, compaction and restore: nothing refused, nothing called done or a
+// success, no row the engine made up comes back, and every row that does not come back as it was
+// is counted among the rows its table lost (or stood in for), or the table is named as possibly
+// short where no index can count it.
+void TestFileMaintenance::garbledLeafIsFound()
+{
+    QFETCH(QList<qint64>, pages);
+    const QString fixture = documentsFile();
+    if (fixture.isEmpty())
+        return;
+    const auto before = everyRow(fixture);
+    for (const QString& maintenance : {QStringLiteral("repair"), QStringLiteral("compaction"), QStringLiteral("restore")}) {
+        test::TestHome home;
+        const QString dataFile = home.filePath(QStringLiteral("qzData.dat"));
+        const QString damaged = maintenance == QLatin1String("restore") ? home.filePath(QStringLiteral("qzBackUp.dat")) : dataFile;
+        QVERIFY(QFile::copy(fixture, damaged));
+        QVERIFY(QFile::setPermissions(damaged, QFile::ReadOwner | QFile::WriteOwner));
+        const test::PageCodec codec(damaged, data::MainPassword(), Database::DataPageSize);
+        for (const qint64 page : pages)
+            QVERIFY(codec.moveFirstCellPointer(page, 256));
+
+        data::MaintenanceResult r;
+        QString said; // what the clerk is told of the loss
+        if (maintenance == QLatin1String("restore")) {
+            home.makeDataFile();
+            r = data::RestoreDataFile(damaged, dataFile, {}, [&](const QString& loss) {
+                said = loss;
+                return true;
+            });
+            QVERIFY2(r.ok, qPrintable(r.message));
+            QVERIFY2(!said.isEmpty(), qPrintable(maintenance + QLatin1Char(':') + r.notice));
+        } else {
+            r = maintenance == QLatin1String("repair") ? data::RepairDataFileInPlace(dataFile) : data::CompactDataFileInPlace(dataFile);
+            QVERIFY2(!r.ok && !r.keptOriginal.isEmpty(), qPrintable(maintenance + QLatin1Char(':') + r.message));
+            said = r.message;
+        }
+        QVERIFY2(!said.contains(QStringLiteral("完毕")) && !said.contains(QStringLiteral("成功")), qPrintable(said));
+        QVERIFY2(data::CheckDataFile(dataFile).isEmpty(), qPrintable(maintenance));
+
+        const auto after = everyRow(dataFile);
+        int missing = 0;
+        for (auto t = before.begin(); t != before.end(); ++t) {
+            if (t.key() == QLatin1String("NetUser") || t.key() == QLatin1String("System"))
+                continue; // a restored file starts with nobody logged in; a lost version row is written anew
+            int short_ = 0;
+            for (auto row = t->begin(); row != t->end(); ++row)
+                short_ += after.value(t.key()).value(row.key()) != row.value();
+            for (const qint64 rowid : after.value(t.key()).keys())
+                QVERIFY2(t->contains(rowid), qPrintable(QStringLiteral("%1: %2 row %3").arg(maintenance, t.key()).arg(rowid)));
+            missing += short_;
+            if (short_ > 0)
+                QVERIFY2(said.contains(QStringLiteral("表'%1'少了%2行").arg(t.key()).arg(short_))
+                             || said.contains(QStringLiteral("表'%1'可能缺少行").arg(t.key())),
+                         qPrintable(QStringLiteral("%1: %2 short by %3:\n").arg(maintenance, t.key()).arg(short_) + said));
+        }
+        // A changed pointer takes its own cell and at most the one it now lies over: the rest of
+        // each leaf reads and comes back.
+        QVERIFY2(missing <= 2 * pages.size(), qPrintable(QStringLiteral("%1: %2 rows not back").arg(maintenance).arg(missing)));
+    }
+}
+
+void TestFileMaintenance::garbledCellIsFound_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<int>("field"); // the value damaged, in the order the table's rows hold them
+    QTest::addColumn<bool>("compact"); // else repair
+    // 无批号 holds 0: its type written as NULL, which the table does not take. The compaction's
+    // copy as it stands fails its check, and it is rebuilt.
+    QTest::newRow("NULL in a column that takes none") << "null" << QStringLiteral("药品名录") << 20 << false;
+    QTest::newRow("NULL in a column that takes none, compaction") << "null" << QStringLiteral("药品名录") << 20 << true;
+    // The first cell's pointer onto the third cell: one row twice, the first row gone.
+    QTest::newRow("one cell read twice") << "twice" << QStringLiteral("FCKC") << 0 << false;
+    // A bit of the drug code of a batch: every index with the code holds it otherwise.
+    QTest::newRow("a bit of an indexed text") << "bit" << QStringLiteral("FCKC") << 2 << false;
+}
+
+// One cell of a leaf changed behind a valid checksum in ways the engine reads without a word: the
+// row it gives is left out and named as the indexes hold it, referred-to rows stood in for, what
+// the page holds listed as found; the rest comes back and nothing is refused whole.
+void TestFileMaintenance::garbledCellIsFound()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, table);
+    QFETCH(int, field);
+    QFETCH(bool, compact);
+    const QString fixture = documentsFile();
+    if (fixture.isEmpty())
+        return;
+    test::TestHome home;
+    const QString dataFile = home.filePath(QStringLiteral("qzData.dat"));
+    QVERIFY(QFile::copy(fixture, dataFile));
+    QVERIFY(QFile::setPermissions(dataFile, QFile::ReadOwner | QFile::WriteOwner));
+    const auto before = everyRow(dataFile);
+    const test::PageCodec codec(dataFile, data::MainPassword(), Database::DataPageSize);
+    const qint64 leaf = codec.tableLeaves(rootPage(dataFile, table)).value(1);
+    const qint64 rowid = codec.rowidOf(leaf, 0);
+    QVERIFY(rowid > 0);
+    if (damage == QLatin1String("null"))
+        QVERIFY(codec.nullValue(leaf, 0, field));
+    else if (damage == QLatin1String("twice"))
+        QVERIFY(codec.pointCellAt(leaf, 0, 2));
+    else
+        QVERIFY(codec.flipTextBit(leaf, 0, field));
+
+    const data::MaintenanceResult r = compact ? data::CompactDataFileInPlace(dataFile) : data::RepairDataFileInPlace(dataFile);
+    QVERIFY2(!r.ok && !r.keptOriginal.isEmpty(), qPrintable(r.message));
+    QVERIFY2(r.message.contains(QStringLiteral("表'%1'少了1行").arg(table)), qPrintable(r.message));
+    QVERIFY(data::CheckDataFile(dataFile).isEmpty());
+    const auto after = everyRow(dataFile);
+    for (auto t = before.begin(); t != before.end(); ++t)
+        for (auto row = t->begin(); row != t->end(); ++row)
+            if (t.key() != table || row.key() != rowid)
+                QCOMPARE(after.value(t.key()).value(row.key()), row.value());
+    const bool referred = table == QStringLiteral("药品名录");
+    QCOMPARE(after.value(table).size(), before.value(table).size() - (referred ? 0 : 1));
+    if (referred) {
+        // Its batches and lines name it: it stands in, told as far as the file tells it.
+        QVERIFY2(r.message.contains(QStringLiteral("已补建为替代行")), qPrintable(r.message));
+        QVERIFY(after.value(table).contains(rowid));
+    }
+    // What the changed page holds is listed as found, never written by guess; a copy of a row
+    // the file holds whole is no finding.
+    QCOMPARE(r.message.contains(QStringLiteral("表'%1'第%2行：").arg(table).arg(rowid)), damage == QLatin1String("bit"));
 }
 
 QTEST_GUILESS_MAIN(TestFileMaintenance)

@@ -54,6 +54,28 @@ int big16(const QByteArray& b, int at)
     return (int(quint8(b[at])) << 8) | int(quint8(b[at + 1]));
 }
 
+// A varint of the file format at *at, which moves past it.
+qint64 varint(const QByteArray& b, int* at)
+{
+    quint64 v = 0;
+    for (int i = 0; i < 9 && *at < b.size(); ++i) {
+        const quint8 c = quint8(b[(*at)++]);
+        if (i == 8)
+            return qint64((v << 8) | c);
+        v = (v << 7) | (c & 0x7f);
+        if (!(c & 0x80))
+            break;
+    }
+    return qint64(v);
+}
+
+// The bytes a value of a serial type takes.
+int lengthOf(qint64 type)
+{
+    static const int fixed[] = {0, 1, 2, 3, 4, 6, 8, 8, 0, 0};
+    return type < 10 ? fixed[type] : int((type - 12) / 2);
+}
+
 // Where the b-tree header starts: page 1 carries the file header before it.
 int headerOffset(qint64 page)
 {
@@ -197,6 +219,91 @@ int PageCodec::keepFirstCell(qint64 rootPage, int leaf) const
     const int cells = cellCount(leaves.at(leaf));
     setCellCount(leaves.at(leaf), 1);
     return cells - 1;
+}
+
+bool PageCodec::moveFirstCellPointer(qint64 page, int by) const
+{
+    QByteArray p = read(page);
+    const int h = headerOffset(page);
+    if (p.isEmpty() || big16(p, h + 3) == 0)
+        return false;
+    const int pointer = h + (quint8(p[h]) & 0x08 ? 8 : 12); // leaves have the shorter header
+    const int at = big16(p, pointer) + by;
+    p[pointer] = char(quint8(at >> 8));
+    p[pointer + 1] = char(quint8(at));
+    write(page, p);
+    return true;
+}
+
+bool PageCodec::pointCellAt(qint64 page, int cell, int other) const
+{
+    QByteArray p = read(page);
+    const int h = headerOffset(page);
+    if (p.isEmpty() || quint8(p[h]) != 0x0d || cell >= big16(p, h + 3) || other >= big16(p, h + 3))
+        return false;
+    p[h + 8 + 2 * cell] = p[h + 8 + 2 * other];
+    p[h + 8 + 2 * cell + 1] = p[h + 8 + 2 * other + 1];
+    write(page, p);
+    return true;
+}
+
+qint64 PageCodec::rowidOf(qint64 page, int cell) const
+{
+    const QByteArray p = read(page);
+    const int h = headerOffset(page);
+    if (p.isEmpty() || quint8(p[h]) != 0x0d || cell >= big16(p, h + 3))
+        return -1;
+    int at = big16(p, h + 8 + 2 * cell);
+    varint(p, &at); // the payload's size
+    return varint(p, &at);
+}
+
+bool PageCodec::locate(const QByteArray& p, qint64 page, int cell, int field, int* typeAt, int* valueAt) const
+{
+    const int h = headerOffset(page);
+    if (p.isEmpty() || quint8(p[h]) != 0x0d || cell >= big16(p, h + 3))
+        return false;
+    int at = big16(p, h + 8 + 2 * cell);
+    const qint64 size = varint(p, &at);
+    varint(p, &at); // the row id
+    const int record = at;
+    const qint64 headerSize = varint(p, &at);
+    if (size > m_pageSize / 4 || headerSize > size)
+        return false; // a long row continues on other pages
+    int value = record + int(headerSize);
+    for (int i = 0; at < record + headerSize; ++i) {
+        const int here = at;
+        const qint64 type = varint(p, &at);
+        if (i == field) {
+            *typeAt = here;
+            *valueAt = value;
+            return true;
+        }
+        value += lengthOf(type);
+    }
+    return false;
+}
+
+bool PageCodec::nullValue(qint64 page, int cell, int field) const
+{
+    QByteArray p = read(page);
+    int typeAt = 0, valueAt = 0;
+    if (!locate(p, page, cell, field, &typeAt, &valueAt) || (p[typeAt] != 0 && p[typeAt] != 8 && p[typeAt] != 9))
+        return false;
+    p[typeAt] = 0;
+    write(page, p);
+    return true;
+}
+
+bool PageCodec::flipTextBit(qint64 page, int cell, int field) const
+{
+    QByteArray p = read(page);
+    int typeAt = 0, valueAt = 0;
+    if (!locate(p, page, cell, field, &typeAt, &valueAt) || quint8(p[typeAt]) < 15 || quint8(p[typeAt]) % 2 == 0)
+        return false;
+    p[valueAt] = char(quint8(p[valueAt]) ^ 1);
+    write(page, p);
+    return true;
 }
 
 } // namespace qz::test

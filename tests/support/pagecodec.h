@@ -39,8 +39,24 @@ public:
     // beside others would read as damaged) of the table or index whose tree starts at rootPage.
     // Returns how many rows (entries) a read of it no longer finds, -1 when it has no such leaf.
     int keepFirstCell(qint64 rootPage, int leaf) const;
+    // Moves the pointer to the first cell of a b-tree page on by bytes, leaving the cells where
+    // they lie: a reader takes whatever it then points at for the cell. False when the page does
+    // not read or holds no cell.
+    bool moveFirstCellPointer(qint64 page, int by) const;
+    // Points the pointer of cell at the cell other lies at: the page then holds one cell twice.
+    bool pointCellAt(qint64 page, int cell, int other) const;
+    // The row id of a cell of a table leaf; -1 when the page or the cell does not read.
+    qint64 rowidOf(qint64 page, int cell) const;
+    // Writes NULL for value field (from 0) of a cell of a table leaf whose value takes no bytes
+    // (0, 1 or NULL), so that nothing else on the page moves. False when it takes bytes.
+    bool nullValue(qint64 page, int cell, int field) const;
+    // Flips the lowest bit of the first byte of text value field of a cell of a table leaf.
+    bool flipTextBit(qint64 page, int cell, int field) const;
 
 private:
+    // Where the serial type and the bytes of value field of cell lie on the page p; false when
+    // the cell is not a table leaf's cell held on the page.
+    bool locate(const QByteArray& p, qint64 page, int cell, int field, int* typeAt, int* valueAt) const;
     QList<qint64> leaves(qint64 page, quint8 leafKind, quint8 interiorKind) const;
     QByteArray raw(qint64 page) const;
     QByteArray checksum(const QByteArray& encrypted, const QByteArray& iv, qint64 page) const;

@@ -292,6 +292,7 @@ EngineError engineError(sqlite3 *db, int rc, const char *sql)
         switch (ext) {
         case SQLITE_CONSTRAINT_UNIQUE:
         case SQLITE_CONSTRAINT_PRIMARYKEY:
+        case SQLITE_CONSTRAINT_ROWID: // a row id another row has
             number = ErrorNumber::DuplicateKey;
             break;
         case SQLITE_CONSTRAINT_FOREIGNKEY:

@@ -188,6 +188,8 @@ QVariant normalizeForField(const QVariant &value, const FieldInfo &field);
 void registerZhCollation(sqlite3 *db);
 // qz_cur and qz_cursum (currencyfunctions.cpp): money summed as the windows sum it.
 void registerCurrencyFunctions(sqlite3 *db);
+// qz_entry (entrydigest.cpp): the digest of an index entry, read off a table's row.
+void registerEntryDigest(sqlite3 *db);
 
 // The utf-8 text of a cell compared as the engine's NOCASE does.
 int compareNoCase(const QByteArray &a, const QByteArray &b);

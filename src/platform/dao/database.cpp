@@ -416,6 +416,7 @@ void Database::openConnection(const QString &path, const QString &key, bool crea
     try {
         registerZhCollation(handle);
         registerCurrencyFunctions(handle);
+        registerEntryDigest(handle);
     } catch (...) {
         sqlite3_close(handle);
         throw;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 namespace qz::dao {
@@ -166,6 +167,11 @@ struct TreePage {
     quint8 kind = 0;
     int header = 0;         // where its header starts (100 on page 1)
     QList<int> cells;       // where each cell starts, in order
+    // Of a leaf of a table read cell by cell, per cell: Apart, Broken (it lies outside the page
+    // or over another: its pointer was changed) or Again (a second pointer to a cell another
+    // pointer reaches: the same row, read once); empty when every cell lies apart.
+    enum : quint8 { Apart, Broken, Again };
+    QList<quint8> broken;
     bool interior() const { return kind == TableInterior || kind == IndexInterior; }
     qint64 rightChild() const { return big32(bytes, header + 8); }
 };
@@ -361,14 +367,17 @@ struct TreePages::Walk {
     // The page as a tree page of one of the kinds asked for; none when it does not read, is
     // another kind, was met before (a loop, or a page two parts claim), lies too deep, or fails a
     // check of its header or cells.
-    std::optional<TreePage> treePage(qint64 number, int depth, quint8 interior, quint8 leaf)
+    // byCell: a leaf of a table whose header reads is read even where some cells lie outside
+    // it or over one another (TreePage::broken): a pointer changed behind a valid checksum takes
+    // the cells it touches, not the rows of the whole page.
+    std::optional<TreePage> treePage(qint64 number, int depth, quint8 interior, quint8 leaf, bool byCell = false)
     {
         if (depth > MaxDepth || seen.contains(number) || overflow.contains(number) || isTaken(number))
             return std::nullopt;
         seen.insert(number);
-        return check(number, pages.page(number), interior, leaf);
+        return check(number, pages.page(number), interior, leaf, byCell);
     }
-    std::optional<TreePage> check(qint64 number, const QByteArray& p, quint8 interior, quint8 leaf) const
+    std::optional<TreePage> check(qint64 number, const QByteArray& p, quint8 interior, quint8 leaf, bool byCell = false) const
     {
         if (p.isEmpty())
             return std::nullopt;
@@ -382,23 +391,47 @@ struct TreePages::Walk {
         const qint64 pointers = t.header + (t.interior() ? 12 : 8);
         if (pointers + 2 * qint64(count) > usable)
             return std::nullopt;
-        std::vector<std::pair<qint64, qint64>> extents;
+        byCell = byCell && t.kind == TableLeafPage;
+        // Each cell's extent and its place in the pointer array.
+        std::vector<std::tuple<qint64, qint64, int>> extents;
         extents.reserve(size_t(count));
         t.cells.reserve(count);
+        QList<quint8> broken(byCell ? count : 0, TreePage::Apart);
         for (int i = 0; i < count; ++i) {
             const int at = big16(p, pointers + 2 * i);
-            if (at < pointers + 2 * count || at >= usable)
-                return std::nullopt;
-            const qint64 end = cellEnd(p, at, t.kind, usable);
-            if (end < 0)
-                return std::nullopt;
-            extents.emplace_back(at, end);
+            const qint64 end = at < pointers + 2 * count || at >= usable ? -1 : cellEnd(p, at, t.kind, usable);
+            if (end < 0) {
+                if (!byCell)
+                    return std::nullopt;
+                broken[i] = TreePage::Broken;
+            } else {
+                extents.emplace_back(at, end, i);
+            }
             t.cells.append(at);
         }
         std::sort(extents.begin(), extents.end());
-        for (size_t i = 1; i < extents.size(); ++i)
-            if (extents[i].first < extents[i - 1].second)
-                return std::nullopt; // cells over one another
+        size_t furthest = 0; // of the cells before, the one that reaches furthest
+        for (size_t i = 1; i < extents.size(); ++i) {
+            const auto& [at, end, n] = extents[i];
+            const auto& [before, reach, m] = extents[furthest];
+            if (at < reach) {
+                if (!byCell)
+                    return std::nullopt; // cells over one another
+                if (at == before && end == reach) {
+                    // Two pointers to one cell: the row is whole, read once.
+                    broken[n] = TreePage::Again;
+                    continue;
+                }
+                // Which of the two was moved nobody can tell: neither reads.
+                broken[n] = TreePage::Broken;
+                if (broken[m] == TreePage::Apart)
+                    broken[m] = TreePage::Broken;
+            }
+            if (end > reach)
+                furthest = i;
+        }
+        if (std::any_of(broken.begin(), broken.end(), [](quint8 b) { return b != TreePage::Apart; }))
+            t.broken = std::move(broken);
         t.bytes = p;
         return t;
     }
@@ -449,7 +482,7 @@ struct TreePages::Walk {
     {
         if (first > last)
             return;
-        const std::optional<TreePage> t = treePage(number, depth, TableInterior, TableLeafPage);
+        const std::optional<TreePage> t = treePage(number, depth, TableInterior, TableLeafPage, true);
         if (!t) {
             bad(number);
             out->append({number, first, last, false, {}});
@@ -459,8 +492,21 @@ struct TreePages::Walk {
         if (t->kind == TableLeafPage) {
             TableLeaf leaf{number, first, last, true, {}};
             leaf.rows.reserve(t->cells.size());
-            for (const int cell : t->cells) {
-                qsizetype at = cell;
+            for (int i = 0; i < t->cells.size(); ++i) {
+                if (!t->broken.isEmpty() && t->broken.at(i) == TreePage::Again)
+                    continue;
+                if (!t->broken.isEmpty() && t->broken.at(i) == TreePage::Broken) {
+                    // Its row id, where one reads within the page, tells the rows around it
+                    // from it; its payload is not read.
+                    bad(number);
+                    qsizetype at = t->cells.at(i);
+                    qint64 size = 0, rowid = 0;
+                    if (at < pages.m_usable && varint(p, &at, pages.m_usable, &size) && varint(p, &at, pages.m_usable, &rowid)
+                        && rowid >= first && rowid <= last)
+                        leaf.rows.append({rowid, false});
+                    continue;
+                }
+                qsizetype at = t->cells.at(i);
                 qint64 size = 0, rowid = 0;
                 varint(p, &at, pages.m_usable, &size); // checked with the page
                 varint(p, &at, pages.m_usable, &rowid);

@@ -26,7 +26,10 @@ struct TableLeaf {
     bool reads = false;
     // For a leaf that reads: the row ids of its cells in order, each with whether the whole row
     // reads (a long row continues on pages of its own, which may not; with a RecordShape, a
-    // cell that does not hold a record of that shape does not read either).
+    // cell that does not hold a record of that shape does not read either). A cell that lies
+    // outside the page or over another (a pointer changed behind a valid checksum) does not
+    // read, and is listed only where its row id reads within the leaf's bounds; a second pointer
+    // to one cell gives its row once. The rest of such a leaf reads.
     QList<QPair<qint64, bool>> rows;
 };
 

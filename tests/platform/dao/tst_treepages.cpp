@@ -432,6 +432,8 @@ private slots:
     void wholeFileReadsWhole();
     void looseLeavesOfAnUnreadableRoot();
     void textThatDoesNotDecodeIsNoRecord();
+    void cellPointerChanged_data();
+    void cellPointerChanged();
     void pagesWrittenToHurt_data();
     void pagesWrittenToHurt();
     void mutatedPages();
@@ -535,6 +537,40 @@ void tst_TreePages::textThatDoesNotDecodeIsNoRecord()
     const RecordShape shape = tableShape();
     QCOMPARE(reader->tableLeaves(f.rows, &shape).first().rows.first().second, false);
     QCOMPARE(reader->tableLeaves(f.rows).first().rows.first().second, true);
+}
+
+void tst_TreePages::cellPointerChanged_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("lost"); // of the leaf's rows
+    QTest::newRow("two pointers to one cell") << "again" << 1;
+    QTest::newRow("a pointer into another cell") << "into" << 2;
+    QTest::newRow("a pointer past the page") << "past" << 1;
+}
+
+// A leaf of a table whose first cell pointer was changed behind a valid checksum: the cells it
+// touches do not read, the rest of the leaf does, a row read twice is read once.
+void tst_TreePages::cellPointerChanged()
+{
+    QFETCH(QString, change);
+    QFETCH(int, lost);
+    const Fixture& f = fixture();
+    Pages pages{f.pages, {}};
+    const TableLeaf first = pages.reader()->tableLeaves(f.rows).first();
+    QByteArray& p = pages.pages[first.page - 1];
+    const auto big16 = [&](int at) { return (int(quint8(p[at])) << 8) | quint8(p[at + 1]); };
+    put16(p, 8, change == QLatin1String("again") ? big16(12) : change == QLatin1String("into") ? big16(10) + 3 : PageSize + 6);
+    const TableLeaf leaf = pages.reader()->tableLeaves(f.rows).first();
+    QCOMPARE(leaf.page, first.page);
+    QVERIFY(leaf.reads);
+    QList<qint64> whole, expected;
+    for (const auto& [rowid, reads] : leaf.rows)
+        if (reads)
+            whole << rowid;
+    for (int i = lost == 2 ? 2 : 1; i < first.rows.size(); ++i)
+        expected << first.rows.at(i).first;
+    std::sort(whole.begin(), whole.end());
+    QCOMPARE(whole, expected);
 }
 
 void tst_TreePages::pagesWrittenToHurt_data()

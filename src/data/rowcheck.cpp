@@ -1,0 +1,282 @@
+#include "data/rowcheck.h"
+
+#include "data/passwords.h"
+#include "platform/dao/entrydigest.h"
+#include "platform/dao/sqltext.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
+
+namespace qz::data {
+
+namespace {
+
+using dao::Database;
+using dao::EngineError;
+
+const QString NotNamed = QStringLiteral("索引中没有这一行");
+const QString NotOnPage = QStringLiteral("数据页上没有完整的这一行");
+const QString Contradicted = QStringLiteral("与索引所记的不符");
+
+// One index of a table as a witness of its rows: its columns and the digest of each entry.
+struct Witness {
+    QStringList columns;
+    QMultiHash<qint64, quint32> entries;
+    bool whole = false; // every page read, and as many entries as the table has rows
+};
+
+// The pages of the table's tree that the engine's check of the table names; *table is set when
+// the check names some page of the table's own tree (not of its indexes) or could not be made.
+QSet<qint64> pagesNamed(SourceFile& source, const QString& table, qint64 root, bool* tree)
+{
+    static const QRegularExpression named(QStringLiteral("(?:Tree ([0-9]+) )?[Pp]age ([0-9]+)"));
+    QSet<qint64> pages;
+    source.settle();
+    try {
+        source.db().forEachRow(QStringLiteral("PRAGMA main.quick_check(%1)").arg(dao::quoteIdentifier(table)), {},
+                               [&](const QVariantList& r) {
+                                   const QRegularExpressionMatch m = named.match(r.value(0).toString());
+                                   if (!m.hasMatch())
+                                       return true;
+                                   pages.insert(m.captured(2).toLongLong());
+                                   if (!m.captured(1).isEmpty() && m.captured(1).toLongLong() == root)
+                                       *tree = true;
+                                   return true;
+                               });
+    } catch (const EngineError& e) {
+        if (!source.failed(e))
+            throw;
+        *tree = true; // a page of the table does not read: where the rest lies nobody can tell
+    }
+    source.settle();
+    return pages;
+}
+
+// The digest a witness would hold of a row of the table, from its values in the order of columns.
+quint32 digestOf(const Witness& w, const QStringList& columns, qint64 rowid, const QVariantList& values)
+{
+    QVariantList key;
+    for (const QString& c : w.columns) {
+        const qsizetype at = columns.indexOf(c);
+        key << (at < 0 ? QVariant() : values.value(at));
+    }
+    return dao::EntryDigest(key << rowid);
+}
+
+QString columnList(const QStringList& columns, const QString& prefix)
+{
+    QStringList quoted;
+    for (const QString& c : columns)
+        quoted << prefix + dao::quoteIdentifier(c);
+    return quoted.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+QList<UnplacedRow> CheckRowsAgainstIndexes(SourceFile& source, const QString& staging, const QStringList& tables,
+                                           const QList<TableCount>& counts, Rebuilt& rebuilt,
+                                           const QList<QPair<QString, QStringList>>& copies)
+{
+    QList<UnplacedRow> out;
+    std::unique_ptr<Database> fresh;
+    for (const QString& table : tables) {
+        QStringList columns;
+        for (const auto& copy : copies)
+            if (copy.first == table)
+                columns = copy.second;
+        const auto count = std::find_if(counts.begin(), counts.end(), [&](const TableCount& c) { return c.table == table; });
+        if (columns.isEmpty() || count == counts.end())
+            continue;
+        MaintenanceStep(QStringLiteral("正在核对表'%1'的索引").arg(table));
+        const qint64 written = rebuilt.copied.value(table, 0);
+        QList<Witness> witnesses;
+        source.settle();
+        for (const QString& index : IndexesOf(source.db(), table)) {
+            source.settle();
+            IndexDigests read = ReadIndexDigests(source, table, index);
+            if (read.columns.isEmpty())
+                continue;
+            // An index that lost entries names too few rows to disown any.
+            const bool whole = read.whole && read.entries.size() >= std::max(count->rows, written);
+            witnesses.append({read.columns, std::move(read.entries), whole});
+        }
+        const int wholeWitnesses = int(std::count_if(witnesses.begin(), witnesses.end(), [](const Witness& w) { return w.whole; }));
+
+        // Where the rows lie in the source, and which of those pages its check names.
+        source.settle();
+        const qint64 root = source.db()
+                                .scalar(QStringLiteral("SELECT rootpage FROM main.sqlite_master WHERE type = 'table' AND name = ?"),
+                                        {table})
+                                .toLongLong();
+        bool treeNamed = false;
+        const QSet<qint64> named = pagesNamed(source, table, root, &treeNamed);
+        QHash<qint64, QList<qint64>> pagesOf;
+        QSet<qint64> onWholeCell;
+        // Where the engine read the whole table, every row it gave lies on a leaf that reads: one
+        // no whole cell of those leaves holds, it made up of what a cell points at.
+        bool cellsTell = false;
+        if (const dao::FilePages* pages = source.pages(); pages && root > 0) {
+            cellsTell = count->readThrough;
+            // A cell that is no record of the table holds no row of it, whatever the engine makes of it.
+            const dao::RecordShape shape = RecordShapeOf(source.db(), table);
+            for (const dao::TableLeaf& leaf : pages->tableLeaves(root, &shape)) {
+                cellsTell = cellsTell && leaf.reads;
+                for (const auto& [rowid, whole] : leaf.rows) {
+                    pagesOf[rowid] << leaf.page;
+                    if (whole)
+                        onWholeCell.insert(rowid);
+                }
+                treeNamed = treeNamed || named.contains(leaf.page);
+            }
+        }
+        if (witnesses.isEmpty() && !cellsTell)
+            continue;
+        // A row the page reader does not find where the engine did lies on a page nobody can name.
+        const auto onNamedPage = [&](qint64 rowid) {
+            const auto at = pagesOf.constFind(rowid);
+            if (at == pagesOf.constEnd())
+                return treeNamed;
+            return std::any_of(at->begin(), at->end(), [&](qint64 page) { return named.contains(page); });
+        };
+
+        if (!fresh) {
+            fresh = Database::open(staging, MainPassword());
+            // Rows come out one by one: nothing that refers to them goes with them.
+            fresh->execute(QStringLiteral("PRAGMA foreign_keys = OFF"));
+        }
+        const QString t = dao::quoteIdentifier(table);
+        QStringList digests{QStringLiteral("rowid")};
+        for (const Witness& w : witnesses)
+            digests << QStringLiteral("qz_entry(%1, rowid)").arg(columnList(w.columns, QString()));
+        QList<QPair<qint64, QString>> takeOut; // row id, why
+        fresh->forEachRow(QStringLiteral("SELECT %1 FROM main.%2").arg(digests.join(QStringLiteral(", ")), t), {},
+                          [&](const QVariantList& r) {
+                              const qint64 rowid = r.value(0).toLongLong();
+                              bool namedWhole = false;
+                              int disagree = 0;
+                              for (int i = 0; i < witnesses.size(); ++i) {
+                                  const QList<quint32> held = witnesses.at(i).entries.values(rowid);
+                                  if (held.isEmpty())
+                                      continue;
+                                  namedWhole = namedWhole || witnesses.at(i).whole;
+                                  if (!held.contains(quint32(r.value(i + 1).toLongLong())))
+                                      ++disagree;
+                              }
+                              // A row the indexes name as it is stays wherever the page reader
+                              // finds it. One witness against a row may be what changed (an
+                              // index's own page): it counts where the row's own page is at
+                              // fault; two witnesses are not both what changed.
+                              const bool atFault = (cellsTell && !onWholeCell.contains(rowid)) || onNamedPage(rowid);
+                              if (cellsTell && !onWholeCell.contains(rowid) && !namedWhole)
+                                  takeOut.append({rowid, NotOnPage});
+                              else if (wholeWitnesses > 0 && !namedWhole && (wholeWitnesses >= 2 || atFault))
+                                  takeOut.append({rowid, NotNamed});
+                              else if (disagree >= 2 || (disagree == 1 && atFault))
+                                  takeOut.append({rowid, Contradicted});
+                              return true;
+                          });
+
+        fresh->beginTrans();
+        const QString read = QStringLiteral("SELECT %1 FROM main.%2 WHERE rowid = ?").arg(columnList(columns, QStringLiteral("+")), t);
+        const QString remove = QStringLiteral("DELETE FROM main.%1 WHERE rowid = ?").arg(t);
+        for (const auto& [rowid, why] : takeOut) {
+            UnplacedRow row{{table}, columns, rowid, {}, why};
+            fresh->forEachRow(read, {rowid}, [&](const QVariantList& r) {
+                row.values = r;
+                return false;
+            });
+            fresh->execute(remove, {rowid});
+            out << row;
+        }
+        qint64 placed = -qint64(takeOut.size());
+        // A row the copy refused for a row id another row held takes its place where every index
+        // that names the row id names it as it is.
+        const QString insert = RowInsertStatement(table, columns);
+        for (auto it = rebuilt.refused.begin(); it != rebuilt.refused.end();) {
+            if (it->table != table) {
+                ++it;
+                continue;
+            }
+            // The very row the file holds at that row id, read a second time off a cell that
+            // points where another does: nothing is missing of it.
+            QVariantList held;
+            fresh->forEachRow(read, {it->rowid}, [&](const QVariantList& r) {
+                held = r;
+                return false;
+            });
+            if (held == it->values) {
+                it = rebuilt.refused.erase(it);
+                continue;
+            }
+            bool agrees = true;
+            bool namedWhole = false;
+            for (int i = 0; agrees && i < witnesses.size(); ++i) {
+                const QList<quint32> held = witnesses.at(i).entries.values(it->rowid);
+                if (held.isEmpty())
+                    continue;
+                namedWhole = namedWhole || witnesses.at(i).whole;
+                agrees = held.contains(digestOf(witnesses.at(i), columns, it->rowid, it->values));
+            }
+            if (!agrees || !namedWhole
+                || fresh->scalar(QStringLiteral("SELECT count(*) FROM main.%1 WHERE rowid = ?").arg(t), {it->rowid}).toInt() > 0) {
+                ++it;
+                continue;
+            }
+            try {
+                fresh->execute(insert, QVariantList{it->rowid} + it->values);
+            } catch (const EngineError&) {
+                // Refused again as it was the first time: it stays among the rows refused.
+                ++it;
+                continue;
+            }
+            ++placed;
+            it = rebuilt.refused.erase(it);
+        }
+        fresh->commitTrans();
+        rebuilt.copied[table] = written + placed;
+    }
+    source.settle();
+    return out;
+}
+
+QList<UnplacedRow> RefusedRowsUnplaced(const Rebuilt& rebuilt, const QList<LostRows>& lost,
+                                       const QList<QPair<QString, QStringList>>& copies)
+{
+    QList<UnplacedRow> out;
+    for (const RefusedRow& r : rebuilt.refused) {
+        const bool named = std::any_of(lost.begin(), lost.end(), [&](const LostRows& l) {
+            return l.table == r.table
+                   && std::any_of(l.rows.begin(), l.rows.end(), [&](const LostRow& row) { return row.rowid == r.rowid; });
+        });
+        if (named)
+            continue;
+        QStringList columns;
+        for (const auto& copy : copies)
+            if (copy.first == r.table)
+                columns = copy.second;
+        out << UnplacedRow{{r.table}, columns, r.rowid, r.values, QStringLiteral("本系统的表不接受这一行：") + r.why};
+    }
+    return out;
+}
+
+QList<UnplacedRow> TakeOutRows(const QString& staging, const QString& table, const QString& why)
+{
+    auto db = Database::open(staging, MainPassword());
+    db->execute(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    QStringList columns;
+    for (const dao::FieldInfo& f : db->columns(table))
+        columns << f.name;
+    QList<UnplacedRow> out;
+    const QString t = dao::quoteIdentifier(table);
+    db->forEachRow(QStringLiteral("SELECT rowid, %1 FROM main.%2").arg(columnList(columns, QStringLiteral("+")), t), {},
+                   [&](const QVariantList& r) {
+                       out << UnplacedRow{{table}, columns, r.value(0).toLongLong(), r.mid(1), why};
+                       return true;
+                   });
+    db->execute(QStringLiteral("DELETE FROM main.%1").arg(t));
+    return out;
+}
+
+} // namespace qz::data
