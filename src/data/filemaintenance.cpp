@@ -657,14 +657,17 @@ std::optional<QString> versionOf(SourceFile& source)
 // Rebuilds source into staging (RebuildOwn) and completes the new file with what the damage took
 // and it cannot do without: the version row (when version is set: the row could not be read),
 // stand-ins for the rows kept rows refer to, the operator "admin". The rows of the tables whose
-// rows and indexes disagree in source, or that have no index and are at fault, are checked
+// rows and indexes disagree in source, that have a page that does not read, or that have no
+// index and are at fault, are checked
 // (CheckRowsAgainstIndexes) before the indexes are built. Says what was lost, written and found.
 RebuildReport rebuildReported(SourceFile& source, const QString& staging, const OwnSchema& own,
                               const QList<TableCount>& counts, const QStringList& suspects, const QString& version)
 {
     QStringList disagree;
     for (const TableCount& c : counts)
-        if ((c.rowsDisagree() || (c.readThrough && suspects.contains(c.table))) && !disagree.contains(c.table))
+        // A table some page of which did not read is checked too: the rows it gave before and
+        // after that page may be as changed as the page that failed.
+        if ((c.rowsDisagree() || c.rows < 0 || (c.readThrough && suspects.contains(c.table))) && !disagree.contains(c.table))
             disagree << c.table;
     RebuildReport report;
     Rebuilt rebuilt = RebuildOwn(source, staging, own, [&](Rebuilt& copied) {

@@ -22,6 +22,7 @@ const QString Contradicted = QStringLiteral("与索引所记的不符");
 
 // One index of a table as a witness of its rows: its columns and the digest of each entry.
 struct Witness {
+    QString index;
     QStringList columns;
     QMultiHash<qint64, quint32> entries;
     bool whole = false; // every page read, and as many entries as the table has rows
@@ -73,6 +74,87 @@ QString columnList(const QStringList& columns, const QString& prefix)
     return quoted.join(QStringLiteral(", "));
 }
 
+// Of rows one index contradicts where nothing names their page, those a second witness holds
+// against too, so that the row is what changed (a bit of its key): kept rows that refer to the
+// table by a key the index holds for the row and no row of the table holds (left in, the row
+// would strand them), or, for a unique index, another row of the table that holds the row's key
+// (left in, the two could not both be kept).
+QList<qint64> heldAgainstTwice(SourceFile& source, Database& fresh, const QString& table, const QString& index,
+                               const QStringList& columns, const QList<qint64>& rows)
+{
+    const QString t = dao::quoteIdentifier(table);
+    QList<qint64> out;
+    // The new file has no index yet: the source tells which is unique.
+    bool unique = false;
+    source.settle();
+    source.db().forEachRow(QStringLiteral("PRAGMA main.index_list(%1)").arg(t), {}, [&](const QVariantList& r) {
+        if (r.value(1).toString() == index)
+            unique = r.value(2).toLongLong() != 0;
+        return true;
+    });
+    if (unique) {
+        QStringList same;
+        for (const QString& c : columns)
+            same << QStringLiteral("b.%1 = a.%1").arg(dao::quoteIdentifier(c));
+        if (!same.isEmpty()) {
+            const QString twice = QStringLiteral("SELECT 1 FROM main.%1 AS a JOIN main.%1 AS b ON %2 AND b.rowid <> a.rowid "
+                                                 "WHERE a.rowid = ? LIMIT 1")
+                                      .arg(t, same.join(QStringLiteral(" AND ")));
+            for (const qint64 rowid : rows)
+                fresh.forEachRow(twice, {rowid}, [&](const QVariantList&) {
+                    out << rowid;
+                    return false;
+                });
+        }
+    }
+
+    // The columns of the table that a single-column reference of another table names.
+    QList<QPair<QString, QPair<QString, QString>>> refs; // parent column, (child table, child column)
+    for (const QString& child : fresh.tableNames()) {
+        QHash<qint64, int> parts;
+        QList<QVariantList> found;
+        fresh.forEachRow(QStringLiteral("PRAGMA main.foreign_key_list(%1)").arg(dao::quoteIdentifier(child)), {},
+                         [&](const QVariantList& r) {
+                             if (r.value(2).toString() == table) {
+                                 ++parts[r.value(0).toLongLong()];
+                                 found << r;
+                             }
+                             return true;
+                         });
+        for (const QVariantList& r : found)
+            if (parts.value(r.value(0).toLongLong()) == 1 && !r.value(4).isNull())
+                refs.append({r.value(4).toString(), {child, r.value(3).toString()}});
+    }
+    if (refs.isEmpty())
+        return out;
+    const QSet<qint64> wanted(rows.begin(), rows.end());
+    const IndexRows entries = ReadIndexRound(source, table, index, [&](qint64 rowid) { return wanted.contains(rowid); });
+    for (const auto& [rowid, values] : entries.entries) {
+        const bool against = std::any_of(refs.begin(), refs.end(), [&](const auto& ref) {
+            const qsizetype at = entries.columns.indexOf(ref.first);
+            if (at < 0 || values.value(at).isNull())
+                return false;
+            const QVariant key = values.value(at);
+            const QString c = dao::quoteIdentifier(ref.first);
+            const auto exists = [&](const QString& sql, const QVariantList& bound) {
+                bool any = false;
+                fresh.forEachRow(sql, bound, [&](const QVariantList&) {
+                    any = true;
+                    return false;
+                });
+                return any;
+            };
+            return !exists(QStringLiteral("SELECT 1 FROM main.%1 WHERE %2 = ?").arg(t, c), {key})
+                   && exists(QStringLiteral("SELECT 1 FROM main.%1 WHERE %2 = ? LIMIT 1")
+                                 .arg(dao::quoteIdentifier(ref.second.first), dao::quoteIdentifier(ref.second.second)),
+                             {key});
+        });
+        if (against && !out.contains(rowid))
+            out << rowid;
+    }
+    return out;
+}
+
 } // namespace
 
 QList<UnplacedRow> CheckRowsAgainstIndexes(SourceFile& source, const QString& staging, const QStringList& tables,
@@ -100,7 +182,7 @@ QList<UnplacedRow> CheckRowsAgainstIndexes(SourceFile& source, const QString& st
                 continue;
             // An index that lost entries names too few rows to disown any.
             const bool whole = read.whole && read.entries.size() >= std::max(count->rows, written);
-            witnesses.append({read.columns, std::move(read.entries), whole});
+            witnesses.append({index, read.columns, std::move(read.entries), whole});
         }
         const int wholeWitnesses = int(std::count_if(witnesses.begin(), witnesses.end(), [](const Witness& w) { return w.whole; }));
 
@@ -151,6 +233,9 @@ QList<UnplacedRow> CheckRowsAgainstIndexes(SourceFile& source, const QString& st
         for (const Witness& w : witnesses)
             digests << QStringLiteral("qz_entry(%1, rowid)").arg(columnList(w.columns, QString()));
         QList<QPair<qint64, QString>> takeOut; // row id, why
+        // The rows one witness alone holds against (a whole index that contradicts them, or the
+        // only whole one, which does not name them) where nothing names their page, by witness.
+        QHash<int, QList<qint64>> doubtful;
         fresh->forEachRow(QStringLiteral("SELECT %1 FROM main.%2").arg(digests.join(QStringLiteral(", ")), t), {},
                           [&](const QVariantList& r) {
                               const qint64 rowid = r.value(0).toLongLong();
@@ -175,8 +260,22 @@ QList<UnplacedRow> CheckRowsAgainstIndexes(SourceFile& source, const QString& st
                                   takeOut.append({rowid, NotNamed});
                               else if (disagree >= 2 || (disagree == 1 && atFault))
                                   takeOut.append({rowid, Contradicted});
+                              else if (wholeWitnesses > 0 && !namedWhole) {
+                                  for (int i = 0; i < witnesses.size(); ++i)
+                                      if (witnesses.at(i).whole)
+                                          doubtful[i] << rowid;
+                              } else if (disagree == 1) {
+                                  for (int i = 0; i < witnesses.size(); ++i)
+                                      if (!witnesses.at(i).entries.values(rowid).contains(quint32(r.value(i + 1).toLongLong())))
+                                          doubtful[i] << rowid;
+                              }
                               return true;
                           });
+
+        for (auto d = doubtful.constBegin(); d != doubtful.constEnd(); ++d)
+            for (const qint64 rowid : heldAgainstTwice(source, *fresh, table, witnesses.at(d.key()).index,
+                                                      witnesses.at(d.key()).columns, d.value()))
+                takeOut.append({rowid, Contradicted});
 
         fresh->beginTrans();
         const QString read = QStringLiteral("SELECT %1 FROM main.%2 WHERE rowid = ?").arg(columnList(columns, QStringLiteral("+")), t);

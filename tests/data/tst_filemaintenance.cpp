@@ -31,6 +31,7 @@
 #include <QFile>
 #include <QMap>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
@@ -432,6 +433,8 @@ private slots:
     void knownVersions();
     void garbledLeafIsFound_data();
     void garbledLeafIsFound();
+    void flippedBitIsFound_data();
+    void flippedBitIsFound();
     void garbledCellIsFound_data();
     void garbledCellIsFound();
 };
@@ -2603,6 +2606,65 @@ void TestFileMaintenance::garbledLeafIsFound()
         // A changed pointer takes its own cell and at most the one it now lies over: the rest of
         // each leaf reads and comes back.
         QVERIFY2(missing <= 2 * pages.size(), qPrintable(QStringLiteral("%1: %2 rows not back").arg(maintenance).arg(missing)));
+    }
+}
+
+void TestFileMaintenance::flippedBitIsFound_data()
+{
+    QTest::addColumn<quint32>("seed");
+    for (quint32 draw = 1; draw <= 12; ++draw)
+        QTest::addRow("draw %u", draw) << draw;
+}
+
+// One bit flipped at a random place among the cells of every leaf of every table, behind a valid
+// checksum. A change the indexes cannot witness (a value no index holds, a row id in a table
+// without an index) comes back as it reads; every other is found: the repair is never refused,
+// its new file passes its checks, and every row of an indexed table that does not come back is
+// named among its table's losses.
+void TestFileMaintenance::flippedBitIsFound()
+{
+    QFETCH(quint32, seed);
+    const QString fixture = documentsFile();
+    if (fixture.isEmpty())
+        return;
+    const auto before = everyRow(fixture);
+    QSet<QString> witnessed; // tables with an index
+    {
+        auto db = openMain(fixture);
+        for (const QString& t : db->tableNames())
+            if (!data::IndexesOf(*db, t).isEmpty())
+                witnessed.insert(t);
+    }
+    test::TestHome home;
+    const QString dataFile = home.filePath(QStringLiteral("qzData.dat"));
+    QVERIFY(QFile::copy(fixture, dataFile));
+    QVERIFY(QFile::setPermissions(dataFile, QFile::ReadOwner | QFile::WriteOwner));
+    const test::PageCodec codec(dataFile, data::MainPassword(), Database::DataPageSize);
+    QRandomGenerator draw(seed);
+    for (const QString& t : before.keys())
+        for (const qint64 page : codec.tableLeaves(rootPage(dataFile, t))) {
+            QByteArray p = codec.read(page);
+            const int h = page == 1 ? 100 : 0;
+            const int cells = (quint8(p.at(h + 5)) << 8) | quint8(p.at(h + 6)); // where the cells begin
+            const int end = Database::DataPageSize - 80;                        // short of the reserved tail
+            if (cells <= 0 || cells >= end)
+                continue;
+            const int at = cells + int(draw.bounded(end - cells));
+            p[at] = char(quint8(p.at(at)) ^ (1u << draw.bounded(8)));
+            codec.write(page, p);
+        }
+
+    const data::MaintenanceResult r = data::RepairDataFileInPlace(dataFile);
+    QVERIFY2(r.ok || !r.keptOriginal.isEmpty(), qPrintable(r.message));
+    QVERIFY(data::CheckDataFile(dataFile).isEmpty());
+    const auto after = everyRow(dataFile);
+    for (const QString& t : witnessed) {
+        int gone = 0;
+        for (const qint64 rowid : before.value(t).keys())
+            gone += !after.value(t).contains(rowid);
+        if (gone > 0)
+            QVERIFY2(r.message.contains(QStringLiteral("表'%1'").arg(t)),
+                     qPrintable(QStringLiteral("%1: %2 rows gone:\n").arg(t).arg(gone) + r.message));
     }
 }
 
