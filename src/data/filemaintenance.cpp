@@ -654,20 +654,45 @@ std::optional<QString> versionOf(SourceFile& source)
     }
 }
 
+// Whether a page of the table that does not read passes its checksum, or a leaf that reads
+// holds a cell that does not (or is no record of the table): a page changed before it was
+// encrypted. The engine then gave the
+// table's other rows as they read, which may be as changed, so they are checked against the
+// indexes; a page that fails its checksum was damaged on its own, where the file lies. Where
+// the pages cannot be read, nobody can tell: the table is checked.
+bool changedBehindItsChecksum(SourceFile& source, const QString& table)
+{
+    const dao::FilePages* pages = source.pages();
+    source.settle();
+    const qint64 root = source.db()
+                            .scalar(QStringLiteral("SELECT rootpage FROM main.sqlite_master WHERE type = 'table' AND name = ?"),
+                                    {table})
+                            .toLongLong();
+    if (!pages || root <= 0)
+        return true;
+    const dao::RecordShape shape = RecordShapeOf(source.db(), table);
+    for (const dao::TableLeaf& leaf : pages->tableLeaves(root, &shape)) {
+        if (!leaf.reads ? !pages->page(leaf.page).isEmpty()
+                        : std::any_of(leaf.rows.begin(), leaf.rows.end(), [](const auto& row) { return !row.second; }))
+            return true;
+    }
+    return false;
+}
+
 // Rebuilds source into staging (RebuildOwn) and completes the new file with what the damage took
 // and it cannot do without: the version row (when version is set: the row could not be read),
 // stand-ins for the rows kept rows refer to, the operator "admin". The rows of the tables whose
-// rows and indexes disagree in source, that have a page that does not read, or that have no
-// index and are at fault, are checked
+// rows and indexes disagree in source, that have a page changed behind its checksum, or that have
+// no index and are at fault, are checked
 // (CheckRowsAgainstIndexes) before the indexes are built. Says what was lost, written and found.
 RebuildReport rebuildReported(SourceFile& source, const QString& staging, const OwnSchema& own,
                               const QList<TableCount>& counts, const QStringList& suspects, const QString& version)
 {
     QStringList disagree;
     for (const TableCount& c : counts)
-        // A table some page of which did not read is checked too: the rows it gave before and
-        // after that page may be as changed as the page that failed.
-        if ((c.rowsDisagree() || c.rows < 0 || (c.readThrough && suspects.contains(c.table))) && !disagree.contains(c.table))
+        if ((c.rowsDisagree() || (c.rows < 0 && changedBehindItsChecksum(source, c.table))
+             || (c.readThrough && suspects.contains(c.table)))
+            && !disagree.contains(c.table))
             disagree << c.table;
     RebuildReport report;
     Rebuilt rebuilt = RebuildOwn(source, staging, own, [&](Rebuilt& copied) {
