@@ -36,19 +36,13 @@ QStringList storedNames(dao::Database& db)
     return names;
 }
 
-bool isUnseen(char32_t c)
-{
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029
-           || QChar::category(c) == QChar::Other_Format;
-}
-
 } // namespace
 
 QString ChainNameKey(const QString& name)
 {
     QList<uint> seen;
     for (const uint c : name.toUcs4())
-        if (!isUnseen(char32_t(c)))
+        if (!IsUnseenCharacter(char32_t(c)))
             seen << c;
     QString key = HalfWidth(QString::fromUcs4(reinterpret_cast<const char32_t*>(seen.constData()), seen.size())).trimmed();
     for (QChar& c : key)

@@ -161,6 +161,11 @@ QString HalfWidth(const QString& text)
     return out;
 }
 
+bool IsUnseenCharacter(char32_t c)
+{
+    return isControl(c) || QChar::category(c) == QChar::Other_Format;
+}
+
 QString FoldedText(const QString& column, const QString& text)
 {
     return foldsForms(TextRoleOf(column)) ? HalfWidth(text) : text;

@@ -39,6 +39,11 @@ namespace qz::data {
 // (U+3000) as a blank.
 QString HalfWidth(const QString& text);
 
+// A character a code or a name may not hold because nobody sees it: a control character (line
+// and paragraph separators too) or an invisible format character (a zero-width space, a
+// direction mark).
+bool IsUnseenCharacter(char32_t c);
+
 // A new text of column as the data file keeps it: a code or initials half-width (HalfWidth), any
 // other text as it is.
 QString FoldedText(const QString& column, const QString& text);

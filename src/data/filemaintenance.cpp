@@ -664,10 +664,7 @@ bool changedBehindItsChecksum(SourceFile& source, const QString& table)
 {
     const dao::FilePages* pages = source.pages();
     source.settle();
-    const qint64 root = source.db()
-                            .scalar(QStringLiteral("SELECT rootpage FROM main.sqlite_master WHERE type = 'table' AND name = ?"),
-                                    {table})
-                            .toLongLong();
+    const qint64 root = RootOf(source.db(), QStringLiteral("table"), table);
     if (!pages || root <= 0)
         return true;
     const dao::RecordShape shape = RecordShapeOf(source.db(), table);

@@ -114,16 +114,11 @@ QStringList IndexesOf(Database& db, const QString& table)
     return names;
 }
 
-namespace {
-
-// The first page of the tree of the object of that type and name; 0 when there is none.
-qint64 rootOf(Database& db, const QString& type, const QString& name)
+qint64 RootOf(Database& db, const QString& type, const QString& name)
 {
     return db.scalar(QStringLiteral("SELECT rootpage FROM main.sqlite_master WHERE type = ? AND name = ?"), {type, name})
         .toLongLong();
 }
-
-} // namespace
 
 namespace {
 
@@ -149,7 +144,7 @@ void forEachEntry(SourceFile& source, const QString& table, const QString& index
 {
     *whole = true;
     if (const dao::FilePages* pages = source.pages()) {
-        if (const qint64 root = rootOf(source.db(), QStringLiteral("index"), index); root > 0) {
+        if (const qint64 root = RootOf(source.db(), QStringLiteral("index"), index); root > 0) {
             for (const dao::IndexEntry& e : pages->indexEntries(root, whole, wanted))
                 if (e.values.size() == columns)
                     take(e.rowid, e.values, true);
@@ -419,7 +414,7 @@ qint64 copyRound(SourceFile& source, Attachment& attached, const QString& stagin
     std::vector<Run> runs;
     bool told = false;
     if (const dao::FilePages* pages = source.pages()) {
-        const qint64 root = rootOf(source.db(), QStringLiteral("table"), table);
+        const qint64 root = RootOf(source.db(), QStringLiteral("table"), table);
         if (root > 0) {
             // A cell that is no record of the table is a row that does not read: the engine
             // would take it for a row of NULLs, or of whatever its bytes say.

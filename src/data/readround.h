@@ -66,6 +66,10 @@ void MaintenanceStep(const QString& doing);
 // The indexes of a table of db, in the order they were made.
 QStringList IndexesOf(dao::Database& db, const QString& table);
 
+// The first page of the tree of the object of that type ("table", "index") and name; 0 when
+// there is none.
+qint64 RootOf(dao::Database& db, const QString& type, const QString& name);
+
 // The entries of one index of the source: the index's columns and, for each entry on a page that
 // reads, its row id and values (typed as the table's columns read them); whole is false when
 // some page of the index could not be read.

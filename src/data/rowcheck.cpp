@@ -135,19 +135,11 @@ QList<qint64> heldAgainstTwice(SourceFile& source, Database& fresh, const QStrin
             if (at < 0 || values.value(at).isNull())
                 return false;
             const QVariant key = values.value(at);
-            const QString c = dao::quoteIdentifier(ref.first);
-            const auto exists = [&](const QString& sql, const QVariantList& bound) {
-                bool any = false;
-                fresh.forEachRow(sql, bound, [&](const QVariantList&) {
-                    any = true;
-                    return false;
-                });
-                return any;
-            };
-            return !exists(QStringLiteral("SELECT 1 FROM main.%1 WHERE %2 = ?").arg(t, c), {key})
-                   && exists(QStringLiteral("SELECT 1 FROM main.%1 WHERE %2 = ? LIMIT 1")
-                                 .arg(dao::quoteIdentifier(ref.second.first), dao::quoteIdentifier(ref.second.second)),
-                             {key});
+            const QString holds = QStringLiteral("SELECT 1 FROM main.%1 WHERE %2 = ? LIMIT 1");
+            return fresh.scalar(holds.arg(t, dao::quoteIdentifier(ref.first)), {key}).isNull()
+                   && !fresh.scalar(holds.arg(dao::quoteIdentifier(ref.second.first), dao::quoteIdentifier(ref.second.second)),
+                                    {key})
+                           .isNull();
         });
         if (against && !out.contains(rowid))
             out << rowid;
@@ -188,10 +180,7 @@ QList<UnplacedRow> CheckRowsAgainstIndexes(SourceFile& source, const QString& st
 
         // Where the rows lie in the source, and which of those pages its check names.
         source.settle();
-        const qint64 root = source.db()
-                                .scalar(QStringLiteral("SELECT rootpage FROM main.sqlite_master WHERE type = 'table' AND name = ?"),
-                                        {table})
-                                .toLongLong();
+        const qint64 root = RootOf(source.db(), QStringLiteral("table"), table);
         bool treeNamed = false;
         const QSet<qint64> named = pagesNamed(source, table, root, &treeNamed);
         QHash<qint64, QList<qint64>> pagesOf;
