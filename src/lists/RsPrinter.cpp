@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QTextLayout>
 #include <QWidget>
 
 #include <charconv>
@@ -293,9 +294,79 @@ struct RsPrinter::Pens {
 
 namespace {
 
-// One cell: outline (when asked) and its text clipped to the text rectangle.
-void drawCell(QPainter& p, const QRect& cellRect, const QRect& textRect, bool outline, const QPen& gridPen,
-              const QBrush& fill, double roundW, double roundH, const QString& text, int flags, const QColor& textColor)
+// A line of a cell as wide as `width` at most: whole where it fits, else cut short with "…".
+QString lineWithin(const QFontMetricsF& fm, const QString& line, double width, int flags, bool& whole)
+{
+    QString ink = line;
+    while (!ink.isEmpty() && ink.back().isSpace())
+        ink.chop(1); // blanks at the end take no room on paper
+    const int mnemonic = flags & Qt::TextShowMnemonic;
+    if ((mnemonic ? fm.size(mnemonic | Qt::TextSingleLine, ink).width() : fm.horizontalAdvance(ink)) <= width)
+        return line;
+    whole = false;
+    return fm.elidedText(ink, Qt::ElideRight, width, mnemonic);
+}
+
+// The lines a cell shows, broken as on paper, where the text is drawn in `font` on `device`
+// within `room`: the whole text where it fits; otherwise what fits, ending in "…", on its one
+// line or on the last line a wrapped cell holds. A text cut at the cell's edge with no sign
+// reads as another (two names differing in their tails print alike). `whole` says whether it
+// fits.
+QStringList shownLines(const QFont& font, const QPaintDevice* device, const QSizeF& room, int flags,
+                       const QString& text, bool& whole)
+{
+    whole = true;
+    const QFontMetricsF fm(font, device);
+    if (!(flags & Qt::TextWordWrap)) {
+        QString line = text;
+        if (flags & Qt::TextSingleLine)
+            line.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+        return {lineWithin(fm, line, room.width(), flags, whole)};
+    }
+    // Broken into lines as the painter breaks them, each placed below the last with the font's
+    // leading between; the lines whose foot is within the cell are the ones it holds.
+    QString laid = text;
+    laid.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(laid, font, const_cast<QPaintDevice*>(device));
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    QList<QPair<int, int>> lines; // start and length
+    int held = 0;
+    double y = -fm.leading();
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(room.width());
+        y += fm.leading();
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+        lines << qMakePair(line.textStart(), line.textLength());
+        if (y <= room.height() + 1)
+            held = int(lines.size());
+    }
+    layout.endLayout();
+    held = std::max(1, held);
+    QStringList shown;
+    for (int i = 0; i < held && i < lines.size(); ++i) {
+        const bool last = i == held - 1 && lines.size() > held;
+        if (last)
+            whole = false;
+        // The last line held takes the rest of the text, on one line, for its "…".
+        QString line = last ? laid.mid(lines[i].first) : laid.mid(lines[i].first, lines[i].second);
+        line.replace(QChar::LineSeparator, QLatin1Char(' '));
+        shown << lineWithin(fm, line, room.width(), flags, whole);
+    }
+    return shown;
+}
+
+// One cell: outline (when asked) and its text within the text rectangle, cut short with "…"
+// where it is wider; false where it was cut. On the page picture (`scale`, the preview's Bi,
+// other than 1) the text is broken and cut as it prints at `scale` times this size, and drawn
+// in the font that holds those lines here: a screen font at a small size is relatively wider
+// than on paper.
+bool drawCell(QPainter& p, const QRect& cellRect, const QRect& textRect, bool outline, const QPen& gridPen,
+              const QBrush& fill, double roundW, double roundH, const QString& text, int flags, const QColor& textColor,
+              double scale)
 {
     if (outline) {
         p.setPen(gridPen);
@@ -306,12 +377,31 @@ void drawCell(QPainter& p, const QRect& cellRect, const QRect& textRect, bool ou
             p.drawRect(cellRect);
     }
     if (text.isEmpty() || textRect.width() <= 0 || textRect.height() <= 0)
-        return;
+        return text.isEmpty();
+    QFont printed = p.font();
+    if (scale != 1) {
+        if (printed.pointSizeF() > 0)
+            printed.setPointSizeF(printed.pointSizeF() * scale);
+        else
+            printed.setPixelSize(std::max(1, int(std::lround(printed.pixelSize() * scale))));
+    }
+    bool whole = true;
+    const QStringList lines = shownLines(printed, p.device(), QSizeF(textRect.size()) * scale, flags, text, whole);
     p.save();
     p.setClipRect(textRect, Qt::IntersectClip);
     p.setPen(textColor);
-    p.drawText(textRect, flags, text);
+    if (scale != 1) {
+        const QFontMetricsF fm(p.font(), p.device());
+        QString widest;
+        for (const QString& line : lines)
+            if (fm.horizontalAdvance(line) > fm.horizontalAdvance(widest))
+                widest = line;
+        p.setFont(RsFittingFont(p.font(), widest, textRect.width()));
+    }
+    // The lines are broken already: drawn as they are.
+    p.drawText(textRect, flags & ~int(Qt::TextWordWrap), lines.join(QLatin1Char('\n')));
     p.restore();
+    return whole;
 }
 
 QRect edgesRect(int left, int top, int right, int bottom)
@@ -344,7 +434,9 @@ void RsPrinter::PrintFields(RsTarget& obj)
         const QBrush fill(fromColorRef(FillColor));
         const double rw = R(RoundX / obj.twipsPerPixelX), rh = R(RoundY / obj.twipsPerPixelY);
         const int inset = R(3 * pf);
+        const double scale = obj.printer ? 1.0 : obj.Bi; // what a length here is on paper
         const QStringList names = RowSource->columnNames();
+        m_headerCut = QList<bool>(names.size(), false);
         for (int i = 0; i < names.size(); ++i) {
             if (!printed(i))
                 continue;
@@ -354,8 +446,9 @@ void RsPrinter::PrintFields(RsTarget& obj)
                 const QRect cell = edgesRect(left, top, right, bottom);
                 const QRect tr = edgesRect(R(left + 3 * pf), R(top + 3 * pf), R(right - 3 * pf), R(bottom - 3 * pf));
                 Q_UNUSED(inset);
-                drawCell(p, cell, tr, GridPrint, gridPen, fill, rw, rh, names[i],
-                         Qt::AlignHCenter | Qt::AlignTop | Qt::TextShowMnemonic, text);
+                if (!drawCell(p, cell, tr, GridPrint, gridPen, fill, rw, rh, names[i],
+                              Qt::AlignHCenter | Qt::AlignTop | Qt::TextShowMnemonic, text, scale))
+                    m_headerCut[i] = true;
             }
             x = R(x + w + (HSpace - GridWidth) * pf);
         }
@@ -413,8 +506,10 @@ void RsPrinter::PrintOut(RsTarget& obj, qint64& PageNumber)
     // A figure keeps to one line, level with the texts beside it, and is never drawn smaller
     // than can be read (on the page picture, at the picture's scale).
     const int wholeFlags = int(Qt::TextSingleLine) | (WordWrap ? int(Qt::AlignTop) : int(Qt::AlignVCenter));
-    const double minPoints = RsMinFigurePoints / (obj.printer ? 1.0 : obj.Bi);
+    const double scale = obj.printer ? 1.0 : obj.Bi; // what a length here is on paper
+    const double minPoints = RsMinFigurePoints / scale;
     m_cramped = false;
+    m_cut = QList<bool>(n, false);
     const double pitch = rowPx + (VSpace - GridWidth) * pf;
 
     const double rowStart = PosLeft + (BoarderPrint ? half * pf : 0);
@@ -487,13 +582,13 @@ void RsPrinter::PrintOut(RsTarget& obj, qint64& PageNumber)
                     const QRect tr = edgesRect(R(left + 3 * pf), R(top + 3 * pf), R(right - 3 * pf), R(bottom - 3 * pf));
                     const QVariant& value = rec.value(i);
                     if (RsPrintedWhole(value, types[i])) {
-                        drawCell(p, cell, tr, GridPrint, gridPen, fill, rw, rh, QString(), 0, textColor);
+                        drawCell(p, cell, tr, GridPrint, gridPen, fill, rw, rh, QString(), 0, textColor, scale);
                         if (!drawWhole(p, tr, RsCellText(value, types[i]), alignmentFlags(alignOf(i)) | wholeFlags,
                                        textColor, minPoints))
                             m_cramped = true;
-                    } else {
-                        drawCell(p, cell, tr, GridPrint, gridPen, fill, rw, rh, RsCellText(value, types[i]), flags,
-                                 textColor);
+                    } else if (!drawCell(p, cell, tr, GridPrint, gridPen, fill, rw, rh, RsCellText(value, types[i]),
+                                         flags, textColor, scale)) {
+                        m_cut[i] = true;
                     }
                 }
                 if (VerLines)
@@ -532,8 +627,9 @@ void RsPrinter::PrintOut(RsTarget& obj, qint64& PageNumber)
             if (right > left) {
                 const QRect cell = edgesRect(left, top, right, bottom);
                 const QRect tr = edgesRect(left, R(top + 3 * pf), right, bottom);
-                drawCell(p, cell, tr, GridPrint, gridPen, fill, rw, rh, QStringLiteral("合计"),
-                         alignmentFlags(alignOf(first)) | textFlags, textColor);
+                if (!drawCell(p, cell, tr, GridPrint, gridPen, fill, rw, rh, QStringLiteral("合计"),
+                              alignmentFlags(alignOf(first)) | textFlags, textColor, scale))
+                    m_cut[first] = true;
             }
         }
         if (!bCalcSUM)
@@ -550,7 +646,7 @@ void RsPrinter::PrintOut(RsTarget& obj, qint64& PageNumber)
             if (shows && right > left) {
                 const QRect cell = edgesRect(left, top, right, bottom);
                 const QRect tr = edgesRect(R(left + 3 * pf), R(top + 3 * pf), R(right - 3 * pf), R(bottom - 3 * pf));
-                drawCell(p, cell, tr, GridPrint, gridPen, fill, rw, rh, QString(), 0, textColor);
+                drawCell(p, cell, tr, GridPrint, gridPen, fill, rw, rh, QString(), 0, textColor, scale);
                 if (!drawWhole(p, tr, sums.value(i), alignmentFlags(alignOf(i)) | wholeFlags, textColor, minPoints))
                     m_cramped = true;
             }

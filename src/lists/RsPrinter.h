@@ -117,6 +117,9 @@ public:
     // Whether the last PrintOut had a figure, date or yes/no value its column could not hold
     // even at the smallest size one is printed in (RsMinFigurePoints): the column is too narrow.
     bool FiguresCramped() const { return m_cramped; }
+    // Whether the last PrintFields or PrintOut cut a text of `field` short (it ends in "…"):
+    // its column is narrower than its name or a text of the page.
+    bool TextCut(int field) const { return m_cut.value(field) || m_headerCut.value(field); }
     long GetWidth(const RsTarget& obj) const;
     // The printed fields whose cells (or the border after them) reach past `right` (target
     // pixels) in the layout as set: the columns a page that wide cannot show. Each is measured
@@ -149,6 +152,7 @@ private:
     bool HeaderDrawn = false;
     bool m_finalPage = false;
     bool m_cramped = false;
+    QList<bool> m_cut, m_headerCut; // per field, as TextCut tells
     // Per field: the total, kept as exact as its kind allows.
     struct ColSum {
         qint64 whole = 0; // Integer

@@ -39,6 +39,9 @@ constexpr int CompactWidth = 1845;
 constexpr int FullWidth = 10980;
 constexpr int WindowHeight = 2040;
 const QString Section = QStringLiteral("RecordPrint");
+// Beside a list's widths (its "_sColWidStr", kept as it always was): per field "1" where the
+// width is one the clerk typed, "0" where it is the program's.
+const QString ClerkWidthsKey = QStringLiteral("_ColWidClerk");
 
 double tpp()
 {
@@ -289,6 +292,71 @@ bool fRsDesen::readFigureFloors()
     return true;
 }
 
+bool fRsDesen::isTextColumn(int field) const
+{
+    if (!Res || field < 0 || field >= Res->columnCount())
+        return false;
+    const dao::FieldType type = Res->column(field).type;
+    return type == dao::FieldType::Text || type == dao::FieldType::Memo;
+}
+
+bool fRsDesen::readTextWidths()
+{
+    if (!Res)
+        return false;
+    QList<int> unread;
+    for (int i = 0; i < lst->count(); ++i)
+        if (programWidth(i) && !m_widest.contains(i))
+            unread << i;
+    if (!unread.isEmpty()) {
+        const QList<QStringList> texts = Res->widestTexts(unread);
+        for (int k = 0; k < unread.size(); ++k)
+            m_widest.insert(unread[k], texts.value(k));
+    }
+    workOutTextWidths();
+    return !unread.isEmpty();
+}
+
+int fRsDesen::neededWidth(int field) const
+{
+    return TextColumnWidth(V ? V->font() : font(), num(txtFontSize), Res->column(field).name, m_widest.value(field),
+                           isTextColumn(field) ? wrapRoom() : 0);
+}
+
+void fRsDesen::workOutTextWidths()
+{
+    if (!Res)
+        return;
+    QStringList widths = sColWidStr.split(QLatin1Char(','));
+    bool changed = false;
+    for (int i = 0; i < lst->count() && i < widths.size(); ++i) {
+        if (!programWidth(i) || !m_widest.contains(i))
+            continue;
+        const QString w = QString::number(neededWidth(i));
+        if (widths[i] != w) {
+            widths[i] = w;
+            changed = true;
+        }
+    }
+    if (!changed)
+        return;
+    sColWidStr = widths.join(QLatin1Char(','));
+    if (M)
+        M->setColWidthStr(sColWidStr);
+    if (!m_widEditing)
+        Lst_Click();
+}
+
+bool fRsDesen::programTextCut() const
+{
+    if (!M)
+        return false;
+    for (int i = 0; i < lst->count(); ++i)
+        if (programWidth(i) && M->TextCut(i))
+            return true;
+    return false;
+}
+
 void fRsDesen::showError(int number, const QString& text, const QString& label)
 {
     QString caption = QStringLiteral("异常错误:%1,%2").arg(number).arg(text);
@@ -447,6 +515,8 @@ void fRsDesen::buildControls()
     };
     redraw(cekGrid, &RsPrinter::GridPrint);
     redraw(cekBoarder, &RsPrinter::BoarderPrint);
+    // A text column's width depends on whether its texts wrap: worked out before the page shows.
+    connect(cekWrap, &QCheckBox::toggled, this, [this] { runGuarded(QStringLiteral("Draw"), [this] { readTextWidths(); }); });
     redraw(cekWrap, &RsPrinter::WordWrap);
     redraw(cekVerLines, &RsPrinter::VerLines);
     redraw(cekHorLines, &RsPrinter::HorLines);
@@ -505,6 +575,9 @@ void fRsDesen::onScale(QScrollBar* bar)
         else if (bar == vsRect)
             M->RoundX = M->RoundY = num(txtRect);
     }
+    // The content size and the row height decide how wide a text column must be.
+    if (bar == vsFontSize || bar == vsRowHei)
+        runGuarded(QStringLiteral("Draw"), [this] { readTextWidths(); });
     Draw();
 }
 
@@ -614,29 +687,22 @@ void fRsDesen::SetRecord()
         m_floors.clear();
         m_wholeFields.clear();
         m_floorsKnown = m_figuresRead = m_floorsTotalled = false;
-        const QFont base = V ? V->font() : font();
-        const auto isText = [&](int i) {
-            return columns.at(i).type == dao::FieldType::Text || columns.at(i).type == dao::FieldType::Memo;
-        };
-        const auto textWidth = [&](int i) {
-            return TextColumnWidth(base, num(txtFontSize), columns.at(i).name, m_widest.value(i),
-                                   isText(i) ? wrapRoom() : 0);
-        };
         const auto readWidest = [&](const QList<int>& fields) {
             const QList<QStringList> widest = fields.isEmpty() ? QList<QStringList>() : Res->widestTexts(fields);
             for (int k = 0; k < fields.size(); ++k)
                 m_widest.insert(fields[k], widest.value(k));
         };
         QString computed;
-        if (stored.isEmpty() || stored.split(QLatin1Char(',')).size() < n) {
+        const bool storedWhole = !stored.isEmpty() && stored.split(QLatin1Char(',')).size() >= n;
+        if (!storedWhole) {
             QList<int> all;
             for (int i = 0; i < n; ++i)
                 all << i;
             readWidest(all);
             for (int i = 0; i < n; ++i) {
                 const RecordColumn& c = columns.at(i);
-                const int needed = textWidth(i);
-                const int width = isText(i) ? needed : std::max(DefaultWidth(c.type, c.size), needed);
+                const int needed = neededWidth(i);
+                const int width = isTextColumn(i) ? needed : std::max(DefaultWidth(c.type, c.size), needed);
                 computed += QString::number(width) + QLatin1Char(',');
             }
         }
@@ -655,23 +721,20 @@ void fRsDesen::SetRecord()
             computed.chop(1);
         if (sColWidStr.split(QLatin1Char(',')).size() < n)
             sColWidStr = computed;
-        // A text column stored at the width an earlier layout held every long text to, whether
-        // its row could hold the wrapped lines or not, is worked out again: that width was the
-        // program's, not the clerk's, and cut what a row one line high could not wrap.
-        QStringList widths = sColWidStr.split(QLatin1Char(','));
-        QList<int> held;
-        for (int i = 0; i < n && i < widths.size(); ++i)
-            if (isText(i) && widths[i].trimmed() == QLatin1String("3970"))
-                held << i;
-        if (!held.isEmpty()) {
-            QList<int> unread;
-            for (int i : std::as_const(held))
-                if (!m_widest.contains(i))
-                    unread << i;
-            readWidest(unread);
-            for (int i : std::as_const(held))
-                widths[i] = QString::number(textWidth(i));
-            sColWidStr = widths.join(QLatin1Char(','));
+        // Whose each stored width is: the clerk's where the layout marks it so. A layout stored
+        // before widths were marked keeps every width as stored, but for a text column at the
+        // width an earlier layout held every long text to (3970): that one was the program's.
+        // A text column whose width is the program's takes the stored width until its texts are
+        // read (the page shows one cut short, a setting it depends on changes, or it prints).
+        m_clerkWidths = QList<bool>(n, false);
+        if (storedWhole) {
+            const QStringList widths = sColWidStr.split(QLatin1Char(','));
+            const QString marks = settings::GetSetting(app, Section, sTitle + ClerkWidthsKey, QString());
+            const QStringList marked = marks.split(QLatin1Char(','));
+            for (int i = 0; i < n; ++i)
+                m_clerkWidths[i] = marks.isEmpty()
+                                       ? !(isTextColumn(i) && widths.value(i).trimmed() == QLatin1String("3970"))
+                                       : marked.value(i).trimmed() == QLatin1String("1");
         }
         if (lst->count() > 0) {
             m_building = true;
@@ -779,10 +842,16 @@ void fRsDesen::applyWidthEdit()
         return;
     m_widEditing = false;
     runGuarded(QStringLiteral("txtWid_LostFocus"), [this] {
+        // A width the clerk typed is the clerk's from now on: kept as typed, never worked out
+        // again. Passing through the box types nothing.
+        const int typed = txtWid->isModified() ? lst->currentRow() : -1;
+        txtWid->setModified(false);
+        if (typed >= 0 && typed < m_clerkWidths.size())
+            m_clerkWidths[typed] = true;
         const QStringList old = sColWidStr.split(QLatin1Char(','));
         QStringList out;
         for (int i = 0; i < lst->count(); ++i) {
-            if (i == lst->currentRow())
+            if (i == typed)
                 out << txtWid->text();
             else
                 out << (old.value(i).isEmpty() ? QStringLiteral("500") : old.value(i));
@@ -926,7 +995,7 @@ void fRsDesen::Draw()
             p.setRenderHint(QPainter::TextAntialiasing);
             RsTarget target = RsTarget::onScreen(p, V, Bi);
             drawPage(p, target, false, page.width(), page.height());
-        } while (M->FiguresCramped() && readFigureFloors());
+        } while ((M->FiguresCramped() && readFigureFloors()) || (programTextCut() && readTextWidths()));
         V->setPage(page);
         cmdNext->setEnabled(!M->FinalPage());
         cmdPrevious->setEnabled(PageNumber >= 2);
@@ -946,11 +1015,13 @@ void fRsDesen::PrintPages()
         bPrintCur = false;
         return;
     }
-    // Every figure the columns must hold on paper, the totals among them, is known before the
-    // widths are measured, so that every page of the run is laid out alike.
+    // Every figure the columns must hold on paper, the totals among them, and every text whose
+    // column's width is the program's, is known before the widths are measured, so that every
+    // page of the run is laid out alike and no name on a page not yet shown is cut.
     try {
         M->EnsureTotals();
         readFigureFloors();
+        readTextWidths();
     } catch (const std::exception&) {
         // Reading the records again meets the failure again, and says so, as the run prints;
         // the columns meanwhile go by what is known of their figures.
@@ -1108,6 +1179,10 @@ void fRsDesen::Unload()
             marks << (lst->item(i)->checkState() == Qt::Checked ? QStringLiteral("1") : QStringLiteral("0"));
         settings::SaveSetting(app, Section, sTitle + QStringLiteral("_Check"), marks.join(QLatin1Char(',')));
         settings::SaveSetting(app, Section, sTitle + QStringLiteral("_sColWidStr"), sColWidStr);
+        QStringList clerk;
+        for (int i = 0; i < lst->count(); ++i)
+            clerk << (m_clerkWidths.value(i) ? QStringLiteral("1") : QStringLiteral("0"));
+        settings::SaveSetting(app, Section, sTitle + ClerkWidthsKey, clerk.join(QLatin1Char(',')));
         settings::SaveSetting(app, Section, sTitle + QStringLiteral("_ColAlignStr"), sColAlignStr);
     }
     bDraw = false;

@@ -3,7 +3,8 @@
 // page, spacing, corners, boxes, border, rules, wrap, title, the line under it and the footer).
 // It draws the current page into the preview's page picture, pages, prints the current page or
 // every page from it, and keeps its layout under the product title, section "RecordPrint": the
-// window and page settings for all lists, the fields, widths and alignments per list title.
+// window and page settings for all lists, the fields, widths and alignments per list title, and
+// which of those widths the clerk typed (the others the program works out again).
 #pragma once
 
 #include "lists/RsPrinter.h"
@@ -136,6 +137,21 @@ private:
     bool readFigureFloors();
     // The room a row gives its text in twips, where texts wrap; 0 where they do not.
     double wrapRoom() const;
+    // A text column's width is the program's unless the clerk typed it: the program's is worked
+    // out again from the list's widest texts, the content size, 打印内容自动换行 and 行高, once
+    // those texts are read. Until then it is the width stored with the layout.
+    bool isTextColumn(int field) const;
+    bool programWidth(int field) const { return isTextColumn(field) && !m_clerkWidths.value(field); }
+    // Reads the widest texts of the text columns whose widths are the program's where they are
+    // not read yet (one pass over the records, once a list) and works those widths out again:
+    // true when it read them now (the widths may have changed).
+    bool readTextWidths();
+    void workOutTextWidths();
+    // The width a column needs for its name and its widest texts as read (TextColumnWidth), a
+    // text column's wrapped where its texts wrap.
+    int neededWidth(int field) const;
+    // Whether the page last drawn cut a text short in a column whose width is the program's.
+    bool programTextCut() const;
     // A margin the clerk set (in screen pixels) in pixels of `target`.
     double marginPixels(const RsTarget& target, double margin) const;
     // Draws one page: on the page picture (printer false) or a printer page.
@@ -157,6 +173,7 @@ private:
     QHash<int, QStringList> m_widest; // per field, its widest texts as read for this list
     QList<double> m_floors;
     QList<int> m_wholeFields;         // the fields whose values print whole on one line
+    QList<bool> m_clerkWidths;        // per field: its width is one the clerk typed
     bool m_floorsKnown = false;     // the fields that print whole are known
     bool m_figuresRead = false;     // their widest figures are read
     bool m_floorsTotalled = false;

@@ -56,6 +56,21 @@ std::shared_ptr<ListPages> records(int n, int extraColumns = 0)
     return std::make_shared<ListPages>(cols, rows);
 }
 
+const QString ShorterName = QStringLiteral("东海医药物流股份有限公司第一批发分公司");
+const QString LongerName = QStringLiteral("东海医药物流股份有限公司第一批发分公司第二配送中心");
+
+// The suppliers' list (编号, 名称, 应付款) with `names` in that order.
+std::shared_ptr<ListPages> suppliers(const QStringList& names)
+{
+    const QList<RecordColumn> cols{{QStringLiteral("编号"), FieldType::Text, 10},
+                                   {QStringLiteral("名称"), FieldType::Text, 50},
+                                   {QStringLiteral("应付款"), FieldType::Currency, 8}};
+    QList<QVariantList> rows;
+    for (int i = 0; i < names.size(); ++i)
+        rows << QVariantList{QStringLiteral("G%1").arg(i + 1, 3, 10, QLatin1Char('0')), names[i], 100.0 + i};
+    return std::make_shared<ListPages>(cols, rows);
+}
+
 QString rs(const char* key)
 {
     return settings::GetSetting(shell::ProductTitle(), QStringLiteral("RecordPrint"), QString::fromUtf8(key));
@@ -99,13 +114,14 @@ struct PdfPage {
     }
 };
 
-// The first page of a PDF read back with the places of its words. A word cut by its cell still
-// reads back whole; its box then reaches past the cell's edge.
-PdfPage pdfPage(const QString& pdf)
+// A page of a PDF (the first unless told) read back with the places of its words. A word cut by
+// its cell still reads back whole; its box then reaches past the cell's edge.
+PdfPage pdfPage(const QString& pdf, int number = 1)
 {
     QProcess tool;
-    tool.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
-                                             QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-")});
+    const QString n = QString::number(number);
+    tool.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), n, QStringLiteral("-l"), n, pdf,
+                                             QStringLiteral("-")});
     tool.waitForFinished(60000);
     const QString html = QString::fromUtf8(tool.readAllStandardOutput());
     PdfPage page;
@@ -123,27 +139,28 @@ PdfPage pdfPage(const QString& pdf)
     return page;
 }
 
-// The first page of a PDF as printed (rendered in grey at `dpi`).
-QImage renderedPage(const QString& pdf, double dpi)
+// A page of a PDF as printed (rendered in grey at `dpi`).
+QImage renderedPage(const QString& pdf, double dpi, int number = 1)
 {
     QTemporaryDir dir;
     QProcess tool;
-    tool.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"),
-                                            QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+    const QString n = QString::number(number);
+    tool.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), n,
+                                            QStringLiteral("-l"), n,
                                             QStringLiteral("-gray"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
                                             pdf, dir.filePath(QStringLiteral("p"))});
     tool.waitForFinished(60000);
     return QImage(dir.filePath(QStringLiteral("p.png"))).convertToFormat(QImage::Format_Grayscale8);
 }
 
-// The place, in points, of each rule on the first page of a PDF that runs the table's whole
-// height (vertical) or width (horizontal): the border's sides and the rules between the
-// columns, or the border's top and bottom and the rules between the rows, found on the page as
-// printed (its long dark pixel columns or rows).
-QList<double> rules(const QString& pdf, Qt::Orientation orientation)
+// The place, in points, of each rule on a page of a PDF (the first unless told) that runs the
+// table's whole height (vertical) or width (horizontal): the border's sides and the rules
+// between the columns, or the border's top and bottom and the rules between the rows, found on
+// the page as printed (its long dark pixel columns or rows).
+QList<double> rules(const QString& pdf, Qt::Orientation orientation, int number = 1)
 {
     constexpr double dpi = 144;
-    const QImage img = renderedPage(pdf, dpi);
+    const QImage img = renderedPage(pdf, dpi, number);
     const bool vertical = orientation == Qt::Vertical;
     const int across = vertical ? img.width() : img.height();
     const int along = vertical ? img.height() : img.width();
@@ -171,9 +188,9 @@ QList<double> rules(const QString& pdf, Qt::Orientation orientation)
     return found;
 }
 
-QList<double> verticalRules(const QString& pdf)
+QList<double> verticalRules(const QString& pdf, int number = 1)
 {
-    return rules(pdf, Qt::Vertical);
+    return rules(pdf, Qt::Vertical, number);
 }
 
 // A printed page kept beside the windows' pictures, for a developer to look at.
@@ -764,6 +781,186 @@ private slots:
         prv->close();
     }
 
+    // A supplier added since the designer last closed, whose name is longer than any before
+    // and lands on a page after the one shown when 打印所有 is pressed: the widths stored then
+    // were the program's, and the name prints whole in its cell, on its one line (打印内容自动换行
+    // on, 行高 one line, as set up), as does the shorter one two rows above it on the page before.
+    void laterSupplierWholeOnALaterPage()
+    {
+        test::TestHome home;
+        const QString title = QStringLiteral("供货单位");
+        QStringList names;
+        for (int i = 1; i <= 38; ++i)
+            names << QStringLiteral("华东医药%1").arg(i);
+        names << ShorterName << QStringLiteral("国药控股"); // the last rows of page 1, at 40 a page
+        fRsPrv* before = fRsPrv::PrintAll(suppliers(names), title, nullptr, nullptr);
+        QVERIFY(before);
+        before->close();
+        QVERIFY(!rs("供货单位_sColWidStr").isEmpty());
+        names << LongerName << QStringLiteral("华北医药");
+        fRsPrv* prv = fRsPrv::PrintAll(suppliers(names), title, nullptr, nullptr);
+        fRsDesen* d = prv->designer();
+        QCOMPARE(d->windowTitle(), QStringLiteral("打印记录集-设计  共2页;第1页"));
+        QTemporaryDir dir;
+        print::PrintScript script(dir.path());
+        {
+            ui::MessageBoxScript boxes; // the table fits the paper: nothing is asked
+            d->cmdPrintAll->click();
+            QVERIFY(boxes.shown().isEmpty());
+        }
+        QCOMPARE(script.files().size(), 2);
+        for (int page : {1, 2}) {
+            const QString pdf = script.files().at(page - 1);
+            keepShot(pdf, QStringLiteral("rsprint-later-supplier-%1.pdf").arg(page));
+            const QString name = page == 1 ? ShorterName : LongerName;
+            const QString fault = notInItsCell(pdfPage(pdf), verticalRules(pdf), name);
+            QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("page %1: ").arg(page) + fault));
+            QVERIFY(!print::PrintScript::pdfText(pdf).contains(QChar(0x2026)));
+        }
+        prv->close();
+    }
+
+    // The name's width worked out by the program for two lines a row (行高 700): unticking
+    // 打印内容自动换行, or lowering 行高 to one line, while the designer is open works it out
+    // again, and the name prints whole on its one line, in its cell. The widths stay the
+    // program's.
+    void textWidthWorkedOutAgain_data()
+    {
+        QTest::addColumn<bool>("untickWrap"); // else 行高 lowered
+        QTest::newRow("打印内容自动换行 unticked") << true;
+        QTest::newRow("行高 lowered") << false;
+    }
+    void textWidthWorkedOutAgain()
+    {
+        QFETCH(bool, untickWrap);
+        test::TestHome home;
+        const QString title = QStringLiteral("供货单位");
+        settings::SaveSetting(shell::ProductTitle(), QStringLiteral("RecordPrint"), QStringLiteral("vsRowHei"),
+                              QStringLiteral("301"));
+        fRsPrv* prv = fRsPrv::PrintAll(suppliers({ShorterName, QStringLiteral("华北医药"), LongerName}), title, nullptr,
+                                       nullptr);
+        fRsDesen* d = prv->designer();
+        QCOMPARE(d->txtRowHei->text(), QStringLiteral("700"));
+        const auto nameWidth = [d] { return d->sColWidStr.split(QLatin1Char(',')).value(1).toInt(); };
+        QCOMPARE(nameWidth(), 3970); // a third of the paper: the name on two lines
+        d->cmdMore->click();
+        if (untickWrap) {
+            QTest::mouseClick(d->cekWrap, Qt::LeftButton);
+            QVERIFY(!d->cekWrap->isChecked());
+        } else {
+            d->vsRowHei->setValue(701);
+            QCOMPARE(d->txtRowHei->text(), QStringLiteral("300"));
+        }
+        QVERIFY2(nameWidth() > 3970, qPrintable(d->sColWidStr));
+        QTemporaryDir dir;
+        print::PrintScript script(dir.path());
+        d->cmdPrintAll->click();
+        QCOMPARE(script.files().size(), 1);
+        const QString pdf = script.files().first();
+        keepShot(pdf, QStringLiteral("rsprint-worked-out-%1.pdf").arg(untickWrap ? QStringLiteral("nowrap") : QStringLiteral("row300")));
+        const PdfPage page = pdfPage(pdf);
+        const QList<double> columns = verticalRules(pdf);
+        for (const QString& name : {LongerName, ShorterName}) {
+            const QString fault = notInItsCell(page, columns, name);
+            QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        }
+        prv->close();
+        QCOMPARE(rs("供货单位_ColWidClerk"), QStringLiteral("0,0,0"));
+    }
+
+    // A width narrower than the name that the clerk typed, or that a layout stored before widths
+    // were marked holds, is kept: through a change of 打印内容自动换行, in the stored layout and
+    // when the designer opens again. The name prints cut short within its cell, and says so: it
+    // ends in "…", on its one line or on the last line the cell holds.
+    void narrowWidthKeptWithItsEllipsis_data()
+    {
+        QTest::addColumn<QString>("rowHeight"); // the 行高 scroll bar's value; empty: as set up
+        QTest::addColumn<bool>("untickWrap");   // after the width is typed
+        QTest::addColumn<QString>("stored");    // a layout stored before widths were marked
+        QTest::addColumn<int>("lines");
+        QTest::newRow("typed, one line") << QString() << true << QString() << 1;
+        QTest::newRow("typed, two lines a row") << QStringLiteral("301") << false << QString() << 2;
+        QTest::newRow("stored before widths were marked") << QString() << false << QStringLiteral("700,2000,800,") << 1;
+    }
+    void narrowWidthKeptWithItsEllipsis()
+    {
+        QFETCH(QString, rowHeight);
+        QFETCH(bool, untickWrap);
+        QFETCH(QString, stored);
+        QFETCH(int, lines);
+        test::TestHome home;
+        const QString app = shell::ProductTitle(), sec = QStringLiteral("RecordPrint");
+        const QString title = QStringLiteral("供货单位");
+        if (!rowHeight.isEmpty())
+            settings::SaveSetting(app, sec, QStringLiteral("vsRowHei"), rowHeight);
+        if (!stored.isEmpty())
+            settings::SaveSetting(app, sec, title + QStringLiteral("_sColWidStr"), stored);
+        for (int opening = 1; opening <= 2; ++opening) {
+            fRsPrv* prv = fRsPrv::PrintAll(suppliers({LongerName, ShorterName}), title, nullptr, nullptr);
+            fRsDesen* d = prv->designer();
+            d->cmdMore->click();
+            QTest::mouseClick(d->lst->viewport(), Qt::LeftButton, {}, d->lst->visualItemRect(d->lst->item(1)).center());
+            QCOMPARE(d->lst->currentRow(), 1);
+            if (opening == 1 && stored.isEmpty()) {
+                d->activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(d));
+                d->txtWid->setFocus();
+                QTRY_VERIFY(d->txtWid->hasFocus());
+                d->txtWid->selectAll();
+                QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2000"));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                QTRY_VERIFY(!d->txtWid->hasFocus());
+                if (untickWrap)
+                    QTest::mouseClick(d->cekWrap, Qt::LeftButton);
+            }
+            QCOMPARE(d->txtWid->text(), QStringLiteral("2000"));
+            prv->V->grab().save(qz::test::shotPath(
+                QStringLiteral("rsprint-narrow-%1-%2.png")
+                    .arg(QString::fromUtf8(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')))
+                    .arg(opening)));
+            QTemporaryDir dir;
+            print::PrintScript script(dir.path());
+            d->cmdPrintAll->click();
+            QCOMPARE(script.files().size(), 1);
+            const QString pdf = script.files().first();
+            keepShot(pdf, QStringLiteral("rsprint-narrow-%1-%2.pdf")
+                              .arg(QString::fromUtf8(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')))
+                              .arg(opening));
+            const PdfPage page = pdfPage(pdf);
+            const QList<double> columns = verticalRules(pdf);
+            const QList<double> rows = rules(pdf, Qt::Horizontal);
+            // Each name cut short (both on one line; on two, the longer only, the shorter whole):
+            // its first line from its start, its last line held ending in "…", all of it within
+            // its cell.
+            QList<const PdfWord*> firsts, cut;
+            for (const PdfWord& w : page.words) {
+                if (w.text.startsWith(QStringLiteral("东海")))
+                    firsts << &w;
+                if (w.text.endsWith(QChar(0x2026)))
+                    cut << &w;
+            }
+            QVERIFY2(firsts.size() == 2 && cut.size() == (lines == 1 ? 2 : 1), qPrintable(page.all()));
+            for (int k = 0; k < cut.size(); ++k) {
+                for (const PdfWord* w : {firsts[k], cut[k]}) {
+                    const QString fault = notInItsCell(page, columns, w->text);
+                    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+                }
+                if (lines == 1) {
+                    QCOMPARE(cut[k], firsts[k]);
+                } else {
+                    QVERIFY2(cut[k] != firsts[k] && cut[k]->box.top() > firsts[k]->box.bottom() - 1, qPrintable(page.all()));
+                    const auto below = std::find_if(rows.cbegin(), rows.cend(), [&](double y) { return y > firsts[k]->box.bottom(); });
+                    QVERIFY2(below != rows.cend() && cut[k]->box.bottom() < *below, qPrintable(page.all()));
+                }
+            }
+            prv->close();
+            QCOMPARE(rs("供货单位_sColWidStr").split(QLatin1Char(',')).value(1), QStringLiteral("2000"));
+            QCOMPARE(rs("供货单位_ColWidClerk").split(QLatin1Char(',')).value(1), QStringLiteral("1"));
+            if (!stored.isEmpty())
+                QCOMPARE(rs("供货单位_sColWidStr"), stored);
+        }
+    }
+
     // A figure column saved narrower than its figures (发生金额 at 300 twips): the figures and
     // their total print whole in their cells no smaller than 7 points, as readable as the code
     // beside them; the width saved stays as saved.
@@ -978,7 +1175,8 @@ private slots:
         QCOMPARE(d->txtWid->text(), QStringLiteral("800"));
         d->txtWid->setFocus();
         QApplication::sendEvent(d->txtWid, new QFocusEvent(QEvent::FocusIn));
-        d->txtWid->setText(QStringLiteral("1200"));
+        d->txtWid->selectAll();
+        QTest::keyClicks(d->txtWid, QStringLiteral("1200")); // typed, as the clerk types it
         emit d->txtWid->editingFinished();
         QCOMPARE(d->sColWidStr, texts + QStringLiteral(",1200,800"));
         QTest::mouseClick(d->cekCenter, Qt::LeftButton);
