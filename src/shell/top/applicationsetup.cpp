@@ -1,6 +1,7 @@
 #include "shell/top/applicationsetup.h"
 
 #include "alerts/alertreporter.h"
+#include "platform/ui/keyboardback.h"
 #include "platform/ui/windowbuttons.h"
 #include "shell/top/qttranslations.h"
 #include "widgets/accesskeys.h"
@@ -13,6 +14,7 @@ void SetUpApplication(QApplication& app)
 {
     alerts::InstallAlertReporter();
     ui::KeepWindowsAsDrawn(app);
+    ui::GiveKeyboardBackAfterDialogs(app);
     widgets::InstallAccessKeyRules();
     LoadQtTranslations();
 }

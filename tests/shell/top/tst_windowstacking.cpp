@@ -1,23 +1,39 @@
 // The windows the program opens beside the main window stay above it under a window manager:
 // a clerk who goes back to the main window (its menu, its navigation view) never loses one
-// behind it, to be told later by 更换操作员 that windows are still open. Runs on X11 with a
-// window manager (tests/support/underwm.sh), which alone decides the stacking; the order is
-// read from it (_NET_CLIENT_LIST_STACKING, bottom first).
+// behind it, to be told later by 更换操作员 that windows are still open. A dialog the main
+// window owns, asked for by another window, gives the keyboard back to the window that asked:
+// after 过滤 in a record window the clerk's next keys act there, never in the main window
+// behind it (where Alt+S would open 【系统 S】). Runs on X11 with a window manager
+// (tests/support/underwm.sh), which alone decides the stacking and which window has the
+// keyboard; both are read from it (_NET_CLIENT_LIST_STACKING, bottom first; _NET_ACTIVE_WINDOW),
+// and keys go to its X server as the clerk types them.
 #include "data/opendatafile.h"
 #include "data/shareddata.h"
+#include "lists/fFind.h"
+#include "lists/recordwindow.h"
+#include "masterdata/fZLFenLei.h"
+#include "platform/dao/database.h"
+#include "platform/dao/recordset.h"
 #include "platform/os/programfolder.h"
+#include "platform/ui/messageboxscript.h"
 #include "shell/core/settingkeys.h"
+#include "shell/top/applicationsetup.h"
 #include "shell/top/fDaohang.h"
 #include "shell/top/fMain.h"
 #include "support/testhelpers.h"
 #include "support/testhome.h"
 
 #include <QApplication>
+#include <QListWidget>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTimer>
 #include <QWindow>
 #include <QtTest>
+
+#include <functional>
 
 using namespace qz;
 
@@ -49,12 +65,23 @@ QList<WId> rootWindows(const char* property)
     return ids;
 }
 
-// A real click of the first mouse button at a point of the screen, as the clerk's hand makes it.
+// The window the window manager has given the keyboard, 0 for none.
+WId activeWindowId()
+{
+    return rootWindows("_NET_ACTIVE_WINDOW").value(0);
+}
+
+// Keys and clicks on the X server, as the clerk's hands make them.
+bool xdotool(const QStringList& args)
+{
+    return QProcess::execute(QStringLiteral("xdotool"), args) == 0;
+}
+
+// A real click of the first mouse button at a point of the screen.
 bool click(const QPoint& at)
 {
-    return QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()),
-                                                         QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")})
-           == 0;
+    return xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
+                    QStringLiteral("1")});
 }
 
 // The program's windows the clerk can see, without the alert balloons (tool windows that float
@@ -68,6 +95,52 @@ QSet<QWidget*> shownWindows()
     return shown;
 }
 
+// Alt+letter as the clerk types it: Alt's own press and release around the letter's.
+bool altKey(const QString& letter)
+{
+    return xdotool({QStringLiteral("keydown"), QStringLiteral("Alt_L"), QStringLiteral("key"), letter, QStringLiteral("keyup"),
+                    QStringLiteral("Alt_L")});
+}
+
+// The window has the keyboard, as the window manager and the program both see it.
+bool hasKeyboard(const QWidget* w)
+{
+    return QApplication::activeWindow() == w && activeWindowId() == w->winId();
+}
+
+// Acts once on the modal window of class T, from inside the loop that shows it, as soon as it
+// has the keyboard. Arm it before the code that shows the window.
+template <class T>
+class OnceItHasTheKeyboard {
+public:
+    explicit OnceItHasTheKeyboard(std::function<void(T*)> act)
+    {
+        m_poll.setInterval(20);
+        QObject::connect(&m_poll, &QTimer::timeout, [this, act = std::move(act)] {
+            auto* w = qobject_cast<T*>(QApplication::activeModalWidget());
+            if (!w || !hasKeyboard(w))
+                return;
+            m_poll.stop();
+            m_done = true;
+            act(w);
+        });
+        m_poll.start();
+    }
+    bool done() const { return m_done; }
+
+private:
+    QTimer m_poll;
+    bool m_done = false;
+};
+
+QString shownCode(lists::RecordWindow* w)
+{
+    dao::Recordset* rs = w->recordset();
+    if (!rs || rs->bof() || rs->eof())
+        return {};
+    return rs->field(QStringLiteral("编号")).value().toString();
+}
+
 } // namespace
 
 class tst_WindowStacking : public QObject {
@@ -76,6 +149,18 @@ class tst_WindowStacking : public QObject {
     std::unique_ptr<test::TestHome> m_home;
     std::unique_ptr<TestMain> m_main;
 
+    // The record window a menu command opens, once it has the keyboard; null when none opened.
+    lists::RecordWindow* openFromMenu(const QString& command)
+    {
+        const QSet<QWidget*> before = shownWindows();
+        m_main->menuAction(command)->trigger();
+        const QSet<QWidget*> opened = shownWindows() - before;
+        auto* window = opened.size() == 1 ? qobject_cast<lists::RecordWindow*>(*opened.begin()) : nullptr;
+        if (window && !QTest::qWaitFor([window] { return hasKeyboard(window); }, 30000))
+            return nullptr;
+        return window;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -83,6 +168,7 @@ private slots:
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             QSKIP("the stacking is the window manager's: run under tests/support/underwm.sh");
         QVERIFY2(!rootWindows("_NET_SUPPORTING_WM_CHECK").isEmpty(), "no window manager on this display");
+        shell::SetUpApplication(*qApp); // as the program starts
     }
 
     void init()
@@ -146,6 +232,121 @@ private slots:
         QVERIFY2(order.indexOf(window->winId()) > order.indexOf(m_main->winId()),
                  qPrintable(window->windowTitle() + QStringLiteral(" went behind the main window")));
         window->close();
+    }
+
+    // 过滤 of each kind of record window, the query designer closed each way the clerk can;
+    // the designer finds rows on 编号 "first" and none on "none".
+    void filterGivesKeyboardBack_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("first");  // the code shown when the window opens
+        QTest::addColumn<QString>("second"); // the code 定位 then asks for
+        QTest::addColumn<QString>("closing");
+        const struct {
+            const char* name;
+            const char* command;
+            const char* first;
+            const char* second;
+        } windows[] = {
+            {"stock window", "mnuCHkc", "2030011", "2030012"},
+            {"客户资料", "mnuKeHu", "K1", "K2"},
+            {"药品分类", "mnuZLfenLei", "1", "2"},
+        };
+        for (const auto& w : windows)
+            for (const char* closing : {"确定 with rows", "确定 without rows", "取消", "close box"})
+                QTest::newRow(qPrintable(QString::fromUtf8(w.name) + QStringLiteral(", ") + QString::fromUtf8(closing)))
+                    << QString::fromLatin1(w.command) << QString::fromLatin1(w.first) << QString::fromLatin1(w.second)
+                    << QString::fromUtf8(closing);
+    }
+    void filterGivesKeyboardBack()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(QString, closing);
+        test::clearAlerts();
+        dao::Database& db = *data::Shared().MainDatabase;
+        db.execute(QStringLiteral("INSERT INTO \"分销客户\"(\"编号\",\"名称\") VALUES('K1','客户甲'),('K2','客户乙')"));
+        db.execute(QStringLiteral("INSERT INTO \"Prod_Dept\"(\"编号\",\"名称\") VALUES('1','西药'),('2','中药')"));
+        db.execute(QStringLiteral("INSERT INTO \"药品名录\"(\"编号\",\"名称\",\"规格\",\"整量单位\",\"散量单位\",\"整散比\",\"进价\",\"售价\")"
+                                  " VALUES('2030011','阿莫西林胶囊','0.25g','盒','粒',10,1.2,1.5),"
+                                  "('2030012','头孢氨苄胶囊','0.125g','盒','粒',10,2,2.5)"));
+        db.execute(QStringLiteral("INSERT INTO \"FCKC\"(\"Index\",\"库房\",\"编号\",\"名称\",\"单位\",\"批号\",\"数量\",\"进价\",\"售价\","
+                                  "\"零售价\",\"效期\") VALUES"
+                                  "('012030011K05081.2','01','2030011','阿莫西林胶囊','粒','K0508',100,1.2,1.5,1.8,'2027-06-30 00:00:00'),"
+                                  "('012030012T01012.','01','2030012','头孢氨苄胶囊','粒','T0101',50,2,2.5,3,'2027-08-31 00:00:00')"));
+
+        lists::RecordWindow* window = openFromMenu(command);
+        QVERIFY(window);
+        QCOMPARE(shownCode(window), first);
+
+        OnceItHasTheKeyboard<lists::fFind> drive([&](lists::fFind* find) {
+            QCOMPARE(find->parentWidget(), m_main.get()); // the main window's, as ever
+            if (closing == QStringLiteral("close box")) {
+                QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("alt+F4")})); // the window manager's own close
+                return;
+            }
+            if (closing == QStringLiteral("取消")) {
+                QTest::mouseClick(find->CmdCanCel, Qt::LeftButton);
+                return;
+            }
+            const auto field = find->ListFindItem->findItems(QStringLiteral("编号"), Qt::MatchExactly);
+            QVERIFY(!field.isEmpty());
+            QTest::mouseClick(find->ListFindItem->viewport(), Qt::LeftButton, {},
+                              find->ListFindItem->visualItemRect(field.first()).center());
+            QTest::keyClicks(find->TxtTiaoJianZhi, closing == QStringLiteral("确定 without rows") ? QStringLiteral("none") : first);
+            QTest::mouseClick(find->CmdFindAdd, Qt::LeftButton);
+            QTest::mouseClick(find->CmdFind, Qt::LeftButton);
+        });
+        QTest::mouseClick(window->cmdFind, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(drive.done() && !QApplication::activeModalWidget(), 30000);
+        QCOMPARE(shownCode(window), first);
+        const bool found = closing == QStringLiteral("确定 with rows");
+        QCOMPARE(window->CaptionPrefix, found ? QStringLiteral("查询结果:") : QString());
+        QCOMPARE(test::alertTexts().contains(QStringLiteral("没有找到记录!")), closing == QStringLiteral("确定 without rows"));
+
+        // The keyboard is the record window's, and its 定位 (Alt+S) acts there.
+        QTRY_COMPARE_WITH_TIMEOUT(activeWindowId(), window->winId(), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), window, 30000);
+        ui::MessageBoxScript script;
+        script.answerInput(second);
+        QVERIFY(altKey(QStringLiteral("s")));
+        QTRY_COMPARE_WITH_TIMEOUT(shownCode(window), second, 30000);
+        QCOMPARE(script.shown().size(), 1);
+        QCOMPARE(script.shown().first().kind, ui::ShownBox::Input); // 定位's question
+        QVERIFY2(!QApplication::activePopupWidget(), "a menu opened");
+        QCOMPARE(QApplication::activeWindow(), window);
+        window->close();
+    }
+
+    // Not the designer alone: the drug catalogue's code picker (the category window, shown modal
+    // and owned by the main window) closed while a drug is being added gives the keyboard back
+    // to the catalogue, without the question a clerk leaving an unfinished drug would get.
+    void codePickerGivesKeyboardBack()
+    {
+        data::Shared().MainDatabase->execute(
+            QStringLiteral("INSERT INTO \"Prod_Dept\"(\"编号\",\"名称\") VALUES('1','西药'),('2','中药')"));
+        lists::RecordWindow* catalogue = openFromMenu(QStringLiteral("mnuZLyaoPing"));
+        QVERIFY(catalogue);
+        QTest::mouseClick(catalogue->cmdNew, Qt::LeftButton);
+        QCOMPARE(catalogue->mode(), lists::RecordWindow::Adding);
+
+        ui::MessageBoxScript script;
+        OnceItHasTheKeyboard<masterdata::fZLFenLei> drive([&](masterdata::fZLFenLei* picker) {
+            QCOMPARE(picker->parentWidget(), m_main.get());
+            QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("alt+F4")}));
+        });
+        QTest::mouseClick(catalogue->findChild<QPushButton*>(QStringLiteral("cmdCheckBanHao")), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(drive.done() && !QApplication::activeModalWidget(), 30000);
+
+        QTRY_COMPARE_WITH_TIMEOUT(activeWindowId(), catalogue->winId(), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), catalogue, 30000);
+        // Its 取消 (Alt+C) acts there.
+        QVERIFY(altKey(QStringLiteral("c")));
+        QTRY_COMPARE_WITH_TIMEOUT(catalogue->mode(), lists::RecordWindow::Browse, 30000);
+        QVERIFY2(script.shown().isEmpty(), qPrintable(script.shown().value(0).text));
+        QVERIFY2(!QApplication::activePopupWidget(), "a menu opened");
+        catalogue->close();
     }
 };
 
