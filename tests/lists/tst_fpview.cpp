@@ -85,6 +85,44 @@ public:
     void DoSplash() override {}
 };
 
+// Clicks `button`, which opens a list's preview as the clerk sees it (no print script), and
+// presses the preview's 打印 there: what it asked (否 the default) and whether the print dialog
+// then opened (it is closed unanswered); false when no preview opened.
+struct PreviewPrint {
+    bool previewed = false;
+    QStringList asked;
+    bool dialog = false;
+};
+PreviewPrint printFromPreview(QPushButton* button, bool asks)
+{
+    PreviewPrint out;
+    QTimer::singleShot(0, qApp, [&] {
+        auto* window = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!window)
+            return;
+        out.previewed = true;
+        QTimer::singleShot(0, qApp, [&out] {
+            if (auto* d = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
+                out.dialog = true;
+                d->reject();
+            }
+        });
+        {
+            MessageBoxScript boxes;
+            if (asks)
+                boxes.acceptDefault();
+            for (QPushButton* b : window->findChildren<QPushButton*>())
+                if (b->text() == QStringLiteral("打印 &P"))
+                    b->click();
+            for (const ui::ShownBox& box : boxes.shown())
+                out.asked << box.text;
+        }
+        window->reject();
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    return out;
+}
+
 } // namespace
 
 class tst_fPView : public QObject {
@@ -591,35 +629,10 @@ private slots:
 
         // The preview, as the clerk sees it (no print script): its 打印 asks before its print
         // dialog.
-        QStringList asked;
-        bool dialog = false;
-        bool previewed = false;
-        QTimer::singleShot(0, qApp, [&] {
-            auto* window = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!window)
-                return;
-            previewed = true;
-            QTimer::singleShot(0, qApp, [&dialog] {
-                if (auto* d = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
-                    dialog = true;
-                    d->reject();
-                }
-            });
-            {
-                MessageBoxScript boxes;
-                boxes.acceptDefault();
-                for (QPushButton* b : window->findChildren<QPushButton*>())
-                    if (b->text() == QStringLiteral("打印 &P"))
-                        b->click();
-                for (const ui::ShownBox& box : boxes.shown())
-                    asked << box.text;
-            }
-            window->reject();
-        });
-        QTest::mouseClick(v->cmdPrV, Qt::LeftButton);
-        QVERIFY(previewed);
-        QCOMPARE(asked, QStringList{question});
-        QVERIFY(!dialog);
+        const PreviewPrint preview = printFromPreview(v->cmdPrV, true);
+        QVERIFY(preview.previewed);
+        QCOMPARE(preview.asked, QStringList{question});
+        QVERIFY(!preview.dialog);
         QCOMPARE(spooler.jobs().size(), 1);
 
         spooler.setAnswering(QStringLiteral("LISTQ"), true); // it prints what it held
@@ -642,8 +655,7 @@ private slots:
     {
         addRooms(db(), 150);
         lists::RegisterListPrinting();
-        const QString sql = QStringLiteral("SELECT \"编号\", \"名称\" FROM \"库房资料\" ORDER BY \"编号\"");
-        fPView* v = listTable(sql);
+        fPView* v = listTable(QStringLiteral("SELECT \"编号\", \"名称\" FROM \"库房资料\" ORDER BY \"编号\""));
         QCOMPARE(v->Lvw->topLevelItemCount(), 100);
         const print::PrintChoice kept = print::CurrentChoice();
         print::SpoolerScript spooler({QStringLiteral("LISTQ")});
@@ -652,7 +664,7 @@ private slots:
         const QString question = QStringLiteral("上次打印的“库房资料”还没有全部打出，再打印一次吗？");
         // 打印 clicked: the questions it asked (否 the default), and whether a job went.
         using Outcome = QPair<QStringList, bool>;
-        const auto print = [&](QPushButton* button, bool asks = false) {
+        const auto clickPrint = [&](QPushButton* button, bool asks = false) {
             MessageBoxScript boxes;
             if (asks)
                 boxes.acceptDefault();
@@ -663,53 +675,29 @@ private slots:
                 asked << box.text;
             return Outcome(asked, spooler.jobs().size() > before);
         };
-        QCOMPARE(print(v->cmdPrint), Outcome({}, true));         // page 1
-        QCOMPARE(print(v->cmdPrint, true), Outcome({question}, false)); // page 1 again
+        QCOMPARE(clickPrint(v->cmdPrint), Outcome({}, true)); // page 1
+        QCOMPARE(clickPrint(v->cmdPrint, true), Outcome({question}, false)); // page 1 again
         QTest::mouseClick(v->cmdNext, Qt::LeftButton);
         QCOMPARE(v->Lvw->topLevelItemCount(), 50);
-        QCOMPARE(print(v->cmdPrint), Outcome({}, true)); // page 2
+        QCOMPARE(clickPrint(v->cmdPrint), Outcome({}, true)); // page 2
         QTest::mouseClick(v->cmdAll, Qt::LeftButton);
         QCOMPARE(v->Lvw->topLevelItemCount(), 150);
-        QCOMPARE(print(v->cmdPrint), Outcome({}, true)); // 全部
-        QCOMPARE(print(v->cmdPrint, true), Outcome({question}, false));
+        QCOMPARE(clickPrint(v->cmdPrint), Outcome({}, true)); // 全部
+        QCOMPARE(clickPrint(v->cmdPrint, true), Outcome({question}, false));
 
         // 所选 of the whole list: its preview's 打印 goes straight to its print dialog.
         v->Lvw->setSelectionMode(QAbstractItemView::MultiSelection);
         v->Lvw->topLevelItem(3)->setSelected(true);
         v->Lvw->topLevelItem(120)->setSelected(true);
-        QStringList asked;
-        bool dialog = false;
-        bool previewed = false;
-        QTimer::singleShot(0, qApp, [&] {
-            auto* window = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!window)
-                return;
-            previewed = true;
-            QTimer::singleShot(0, qApp, [&dialog] {
-                if (auto* d = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
-                    dialog = true;
-                    d->reject();
-                }
-            });
-            {
-                MessageBoxScript boxes;
-                for (QPushButton* b : window->findChildren<QPushButton*>())
-                    if (b->text() == QStringLiteral("打印 &P"))
-                        b->click();
-                for (const ui::ShownBox& box : boxes.shown())
-                    asked << box.text;
-            }
-            window->reject();
-        });
-        QTest::mouseClick(v->cmdSet, Qt::LeftButton);
-        QVERIFY(previewed);
-        QCOMPARE(asked, QStringList());
-        QVERIFY(dialog);
+        const PreviewPrint selected = printFromPreview(v->cmdSet, false);
+        QVERIFY(selected.previewed);
+        QCOMPARE(selected.asked, QStringList());
+        QVERIFY(selected.dialog);
 
         // Other rows under the same title.
         v = listTable(QStringLiteral("SELECT \"编号\", \"名称\" FROM \"库房资料\" WHERE \"编号\" <= 'R00010' ORDER BY \"编号\""));
         QCOMPARE(v->Lvw->topLevelItemCount(), 10);
-        QCOMPARE(print(v->cmdPrint), Outcome({}, true));
+        QCOMPARE(clickPrint(v->cmdPrint), Outcome({}, true));
         print::SetChoice(kept);
         fPView::printListHook = {};
         fPView::printCollectionHook = {};

@@ -340,10 +340,10 @@ bool JobWatch::lookNow()
             const QPair<RunKey, bool> group{j.run, cancelled};
             if (!lostPages.contains(group))
                 byPages << group;
-            PagesLost& group_ = lostPages[group];
-            group_.pages << j.page;
-            if (!j.reason.isEmpty() && !group_.reasons.contains(j.reason))
-                group_.reasons << j.reason;
+            PagesLost& entry = lostPages[group];
+            entry.pages << j.page;
+            if (!j.reason.isEmpty() && !entry.reasons.contains(j.reason))
+                entry.reasons << j.reason;
             continue;
         } else {
             text = LostText(j.run.first, j.kind, cancelled, j.reason);
