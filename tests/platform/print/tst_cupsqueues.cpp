@@ -926,39 +926,47 @@ private slots:
     // never told of that prints and is forgotten is taken as printed, nothing said.
     void serviceWithoutRecordForgetsWhatPrinted()
     {
+        // A queue of its own: the record the service kept before is still listed after it.
         m_scheduler.stop();
         QCOMPARE(m_scheduler.start(false), QString());
+        struct Restore {
+            PrivateScheduler& scheduler;
+            ~Restore()
+            {
+                scheduler.stop();
+                scheduler.start();
+            }
+        } restore{m_scheduler};
+        Device device;
+        QVERIFY(device.listening());
+        QVERIFY(makePages(QStringLiteral("forgets"), device.uri()));
         Spooler& spooler = CurrentSpooler();
-        QVERIFY(UsePrinter(QStringLiteral("pages")));
-        QCOMPARE(run(QStringLiteral("cupsdisable"), {QStringLiteral("pages")}), 0);
-        const int before = int(m_pages->jobs().size());
+        QVERIFY(UsePrinter(QStringLiteral("forgets")));
+        QCOMPARE(run(QStringLiteral("cupsdisable"), {QStringLiteral("forgets")}), 0);
         QCOMPARE(printSlip(1, QStringLiteral("LS2612130061")), QString());
         const int held = PrintJob::lastSpoolerJob();
-        QCOMPARE(m_told, QStringList{QStringLiteral("pages|")
-                                     + JobWatch::HeldText(QStringLiteral("pages"), JobWatch::Kind::Pages, true)});
+        QCOMPARE(m_told, QStringList{QStringLiteral("forgets|")
+                                     + JobWatch::HeldText(QStringLiteral("forgets"), JobWatch::Kind::Pages, true)});
         m_told.clear();
-        QCOMPARE(run(QStringLiteral("cupsenable"), {QStringLiteral("pages")}), 0);
-        QVERIFY(comesTo([&] { return int(m_pages->jobs().size()) == before + 1; }));
-        QVERIFY(comesTo([&] { return spooler.fate(QStringLiteral("pages"), held) == JobFate::Gone; }));
-        QCOMPARE(spooler.jobHistory(QStringLiteral("pages")), JobHistory::None);
+        QCOMPARE(run(QStringLiteral("cupsenable"), {QStringLiteral("forgets")}), 0);
+        QVERIFY(comesTo([&] { return device.jobs().size() == 1; }));
+        QVERIFY(comesTo([&] { return spooler.fate(QStringLiteral("forgets"), held) == JobFate::Gone; }));
+        QCOMPARE(spooler.jobHistory(QStringLiteral("forgets")), JobHistory::None);
         m_now += JobWatch::MomentMs;
         QVERIFY(JobWatch::instance().lookNow());
-        QCOMPARE(m_told, (QStringList{QStringLiteral("pages|"),
-                                      QStringLiteral("pages!打印机“pages”上的这次打印已不在打印队列中，不能确定是否已打出。"
+        QCOMPARE(m_told, (QStringList{QStringLiteral("forgets|"),
+                                      QStringLiteral("forgets!打印机“forgets”上的这次打印已不在打印队列中，不能确定是否已打出。"
                                                      "请先查看打印机，确实没有打出再重新打印。")}));
 
         m_told.clear();
         QCOMPARE(printSlip(1, QStringLiteral("LS2612130062")), QString());
         const int slip = PrintJob::lastSpoolerJob();
-        QVERIFY(comesTo([&] { return int(m_pages->jobs().size()) == before + 2; }));
-        QVERIFY(comesTo([&] { return spooler.fate(QStringLiteral("pages"), slip) == JobFate::Gone; }));
+        QVERIFY(comesTo([&] { return device.jobs().size() == 2; }));
+        QVERIFY(comesTo([&] { return spooler.fate(QStringLiteral("forgets"), slip) == JobFate::Gone; }));
         m_now += JobWatch::MomentMs;
         QVERIFY(JobWatch::instance().lookNow());
         QVERIFY2(m_told.isEmpty(), qPrintable(m_told.join(QLatin1Char('\n'))));
         QVERIFY(!JobWatch::instance().lookNow());
-
-        m_scheduler.stop();
-        QCOMPARE(m_scheduler.start(), QString());
     }
 
     // A queue with 300 jobs of history: a look at the one job followed asks for that job alone
