@@ -5,8 +5,11 @@
 // that was deleted gets nothing, F4 included; a drawer pulse or a run of pages of any length
 // that a queue holds (paused, or a device that does not answer) is told, not sent twice, comes
 // out once when the device is back, and its notice goes then; a printer busy with jobs ahead is
-// not called switched off; a job the print system cancels or aborts is told; a look asks for the
-// program's own jobs only; with the scheduler stopped, the service words are said.
+// not called switched off; a job the print system cancels or aborts is told, the pages a queue
+// aborts on an error each by its number; a slip to a class of printers is followed as one to a
+// printer; a job the scheduler loses to a crash, or forgets as it prints where it keeps no record
+// of finished jobs, is told as far as the program can know it; a look asks for the program's own
+// jobs only; with the scheduler stopped, the service words are said.
 // Skipped, and counted so by ctest, only where no scheduler can be started here.
 #include "lists/fRsDesen.h"
 #include "lists/fRsPrv.h"
