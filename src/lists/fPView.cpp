@@ -53,8 +53,9 @@ namespace qz::lists {
 
 QPointer<fPView> fPView::s_viewer;
 std::function<void(std::shared_ptr<RecordPages>, const QString&)> fPView::printAllHook;
-std::function<void(bool, QTreeWidget*, const QString&)> fPView::printListHook;
-std::function<void(bool, const QStringList&, const QStringList&, const QString&, int)> fPView::printCollectionHook;
+std::function<void(bool, QTreeWidget*, const QString&, const QString&)> fPView::printListHook;
+std::function<void(bool, const QStringList&, const QStringList&, const QString&, int, const QString&)>
+    fPView::printCollectionHook;
 std::function<void(fPView&)> fPView::columnChooserHook;
 
 namespace {
@@ -889,13 +890,29 @@ void fPView::reload()
 void fPView::cmdPrV_Click()
 {
     if (printListHook)
-        printListHook(true, Lvw, m_title);
+        printListHook(true, Lvw, m_title, printedRows(false));
 }
 
 void fPView::cmdPrint_Click()
 {
     if (printListHook)
-        printListHook(false, Lvw, m_title);
+        printListHook(false, Lvw, m_title, printedRows(false));
+}
+
+QString fPView::printedRows(bool selected) const
+{
+    QString rows = m_source ? m_source->origin() : QString();
+    if (selected) {
+        rows += QStringLiteral("\n所选");
+        for (int i = 0; i < Lvw->topLevelItemCount(); ++i)
+            if (Lvw->topLevelItem(i)->isSelected())
+                rows += QLatin1Char(' ') + QString::number(m_pageStart + i + 1);
+    } else if (m_pageStart == 0 && !m_more) {
+        rows += QStringLiteral("\n全部");
+    } else {
+        rows += QStringLiteral("\n当前页 %1–%2").arg(m_pageStart + 1).arg(m_pageStart + m_rowsShown);
+    }
+    return rows;
 }
 
 void fPView::cmdSet_Click()
@@ -921,7 +938,7 @@ void fPView::DoSelPrint(bool bShow)
             values << item->text(c);
     }
     if (printCollectionHook)
-        printCollectionHook(bShow, names, values, m_title, 1);
+        printCollectionHook(bShow, names, values, m_title, 1, printedRows(true));
 }
 
 void fPView::cmdPrintAll_Click()

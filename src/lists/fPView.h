@@ -55,6 +55,10 @@ public:
     void doListFill();
     // Preview (bShow true) or print the selected rows.
     void DoSelPrint(bool bShow);
+    // Which rows of what a print of the list shows, as the print is known by (ListPrintKey):
+    // the source's statement and values, then the rows shown (全部 where they are every row of
+    // the source, else 当前页 and which) or, selected, the rows selected (所选 and which).
+    QString printedRows(bool selected) const;
 
     // 刷新 and 行数: the source shown, read again from its first row, every column shown.
     void reload();
@@ -102,11 +106,12 @@ public:
     // unset hook leaves its button without effect (导出 is disabled until export is set).
     // 打印全部: the recordset print preview over the whole source, with the title.
     static std::function<void(std::shared_ptr<RecordPages> pages, const QString& title)> printAllHook;
-    // 预览/打印: the list printing front's PrintListViewList.
-    static std::function<void(bool preview, QTreeWidget* list, const QString& title)> printListHook;
-    // 所选: the list printing front's PrintCollectionList (kind 1).
+    // 预览/打印: the list printing front's PrintListViewList; rows: printedRows(false).
+    static std::function<void(bool preview, QTreeWidget* list, const QString& title, const QString& rows)>
+        printListHook;
+    // 所选: the list printing front's PrintCollectionList (kind 1); rows: printedRows(true).
     static std::function<void(bool preview, const QStringList& names, const QStringList& values,
-                              const QString& title, int kind)>
+                              const QString& title, int kind, const QString& rows)>
         printCollectionHook;
     // 列表项: the column chooser, for this viewer.
     static std::function<void(fPView& viewer)> columnChooserHook;

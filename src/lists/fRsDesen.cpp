@@ -1008,9 +1008,11 @@ void fRsDesen::PrintPages()
         bPrintCur = false;
         return;
     }
-    // The list is known by the title it came with: a title edited for the paper is still the
-    // same list.
-    const QString document = QStringLiteral("记录打印:") + m_listTitle;
+    // The list is known by the title it came with (a title edited for the paper is still the
+    // same list), its records' source and the pages printed: from the page in sight on, or
+    // that page alone.
+    const QString pages = bPrintCur ? QStringLiteral("当前页 第%1页").arg(PageNumber) : QStringLiteral("全部");
+    const QString document = ListPrintKey(m_listTitle, Res->origin() + QLatin1Char('\n') + pages);
     if (!print::MayPrintAgain(document, m_listTitle, this)) {
         bPrintCur = false;
         return;

@@ -88,7 +88,8 @@ void runReport(ListReport& report, bool preview, const QString& title, Load load
 namespace {
 
 // The list report set up for a prepared list (PrintCollectionList's property writes).
-ListReport& collectionReport(bool preview, const QString& title, int kind, bool headerFields)
+ListReport& collectionReport(bool preview, const QString& title, int kind, bool headerFields,
+                             const QString& rows = {})
 {
     ListReport& report = TheListReport();
     report.ListKind = kind == 0 ? 1 : kind;
@@ -96,6 +97,7 @@ ListReport& collectionReport(bool preview, const QString& title, int kind, bool 
     report.ReportTitle = title;
     report.HeaderNames = headerFields ? PrintFieldNames() : QStringList();
     report.HeaderValues = headerFields ? PrintFieldValues() : QHash<QString, QString>();
+    report.PrintedRows = rows;
     report.AllowSetup = shell::Options().PrintSetupAllowed;
     report.DocumentGrid = false;
     // The operator of this seat, not whoever printed through this list report before.
@@ -137,6 +139,7 @@ void PrintRecordsetList(bool preview, dao::Recordset& rs, const QString& title)
         // A record has no header fields; the last slip's must not head it.
         report.HeaderNames.clear();
         report.HeaderValues.clear();
+        report.PrintedRows.clear();
         report.DocumentGrid = false;
         runReport(report, preview, title, [&] { return report.LoadCollections(names, values); });
     } catch (...) {
@@ -175,13 +178,14 @@ void PrintGridList(const QString& number, const QString& date, const QString& no
         report.ReportTitle = title;
         report.HeaderNames = PrintFieldNames();
         report.HeaderValues = PrintFieldValues();
+        report.PrintedRows.clear();
         runReport(report, preview, title, [&] { return report.LoadCollections(names, values); });
     } catch (...) {
         data::ShowError(0);
     }
 }
 
-void PrintListViewList(bool preview, QTreeWidget* list, const QString& title)
+void PrintListViewList(bool preview, QTreeWidget* list, const QString& title, const QString& rows)
 {
     try {
         ListReport& report = TheListReport();
@@ -193,6 +197,7 @@ void PrintListViewList(bool preview, QTreeWidget* list, const QString& title)
         report.AllowSetup = shell::Options().PrintSetupAllowed;
         report.HeaderNames.clear();
         report.HeaderValues.clear();
+        report.PrintedRows = rows;
         report.DocumentGrid = false;
         runReport(report, preview, title, [&] { return report.LoadListView(); });
     } catch (...) {
@@ -201,10 +206,10 @@ void PrintListViewList(bool preview, QTreeWidget* list, const QString& title)
 }
 
 void PrintCollectionList(bool preview, const QStringList& names, const QStringList& values, const QString& title,
-                         int kind, bool headerFields)
+                         int kind, bool headerFields, const QString& rows)
 {
     try {
-        ListReport& report = collectionReport(preview, title, kind, headerFields);
+        ListReport& report = collectionReport(preview, title, kind, headerFields, rows);
         runReport(report, preview, title, [&] { return report.LoadCollections(names, values); });
     } catch (...) {
         data::ShowError(0);
@@ -251,16 +256,20 @@ bool HasListExporter()
 void RegisterListPrinting()
 {
     shell::MenuHooks().printListViewList = [](bool preview, QTreeWidget* list) {
-        if (list)
-            PrintListViewList(preview, list, list->property("Tag").toString());
+        if (!list)
+            return;
+        // The list viewer's list, printed from the menu, is the print its own 打印 makes.
+        const fPView* viewer = fPView::loaded();
+        const QString rows = viewer && viewer->Lvw == list ? viewer->printedRows(false) : QString();
+        PrintListViewList(preview, list, list->property("Tag").toString(), rows);
     };
-    fPView::printListHook = [](bool preview, QTreeWidget* list, const QString& title) {
-        PrintListViewList(preview, list, title);
+    fPView::printListHook = [](bool preview, QTreeWidget* list, const QString& title, const QString& rows) {
+        PrintListViewList(preview, list, title, rows);
     };
     // The selected rows of a list have no header fields of their own.
     fPView::printCollectionHook = [](bool preview, const QStringList& names, const QStringList& values,
-                                     const QString& title, int kind) {
-        PrintCollectionList(preview, names, values, title, kind, false);
+                                     const QString& title, int kind, const QString& rows) {
+        PrintCollectionList(preview, names, values, title, kind, false, rows);
     };
     RecordHooks().printRecordset = [](bool preview, dao::Recordset& rs, const QString& title) {
         PrintRecordsetList(preview, rs, title);

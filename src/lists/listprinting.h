@@ -37,14 +37,15 @@ void PrintRecordsetList(bool preview, dao::Recordset& rs, const QString& title);
 void PrintGridList(const QString& number, const QString& date, const QString& note, bool preview,
                    ui::FlexGrid& grid, const QString& title, int flag = 0);
 
-// A list view's shown columns and rows. No header fields.
-void PrintListViewList(bool preview, QTreeWidget* list, const QString& title);
+// A list view's shown columns and rows. No header fields. rows: which rows of what the list
+// shows, as the print is known by (ListPrintKey); empty: the list is known by its title.
+void PrintListViewList(bool preview, QTreeWidget* list, const QString& title, const QString& rows = {});
 
 // A prepared list: one name per column, the cells row after row; kind 0 prints as 1. With
 // headerFields the fields of PrintFieldNames/PrintFieldValues head it (the reports), without
-// it none (the list viewer's selected rows).
+// it none (the list viewer's selected rows). rows as PrintListViewList's.
 void PrintCollectionList(bool preview, const QStringList& names, const QStringList& values, const QString& title,
-                         int kind, bool headerFields = true);
+                         int kind, bool headerFields = true, const QString& rows = {});
 // The same for a prepared list too long to hold as cells (the stock table of every room): the
 // rows are read a page at a time while the pages are laid out. Header fields as above.
 void PrintCollectionRows(bool preview, const QStringList& names, std::shared_ptr<ListRows> rows, const QString& title,

@@ -271,7 +271,7 @@ void ListReport::PrintNow(int copies)
 
 QString ListReport::printedDocument() const
 {
-    QString key = QStringLiteral("列表打印:") + ReportTitle;
+    QString key = ListPrintKey(ReportTitle, PrintedRows);
     for (const QString& name : HeaderNames)
         key += QLatin1Char('\n') + name + QLatin1Char('=') + HeaderValues.value(name);
     return key;

@@ -68,6 +68,9 @@ public:
     QStringList HeaderNames;          // header fields, in print order
     QString OperatorName;             // after "制表:"
     QString ReportTitle;
+    // Which rows of what are printed, as the print is known by (ListPrintKey); empty: the title
+    // and header fields tell the print.
+    QString PrintedRows;
 
     // Takes the list: one name per column and the cells row after row (kind 5: one value per
     // name). False, with nothing loaded, when there is no column to print.
@@ -98,7 +101,8 @@ public:
 
     // PagedDocument: what the preview and the printing draw.
     QString title() const override { return ReportTitle; }
-    // A list is known by its title and header fields (a document's grid by its number too).
+    // A list is known by its title, the rows printed (PrintedRows) and its header fields (a
+    // document's grid by its number too).
     QString printedDocument() const override;
     void setPageLayout(const QPageLayout& layout) override;
     int pageCount() override;

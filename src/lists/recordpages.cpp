@@ -179,6 +179,22 @@ StatementPages::StatementPages(dao::Database& db, const QString& sqlOrTable, con
     }
 }
 
+QString ListPrintKey(const QString& title, const QString& rows)
+{
+    return QStringLiteral("列表打印:") + title + QLatin1Char('\n') + rows;
+}
+
+QString StatementPages::origin() const
+{
+    QString text = m_select;
+    for (const QVariant& value : m_values) {
+        text += QLatin1Char('\n');
+        text += value.isNull() ? QStringLiteral("Null")
+                               : QString::fromLatin1(value.typeName()) + QLatin1Char(':') + value.toString();
+    }
+    return text;
+}
+
 QStringList StatementPages::columnNames() const
 {
     QStringList names;

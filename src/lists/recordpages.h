@@ -60,6 +60,9 @@ public:
     virtual qint64 count() = 0;
     // False once the source is gone (its database closed): nothing can be printed from it.
     virtual bool isOpen() const { return true; }
+    // Where the records come from, as a print of them is known by (ListPrintKey): a statement
+    // and the values bound to it; empty for a fixed table.
+    virtual QString origin() const { return {}; }
     // Every record once, in order, with only the values of `columns` (in that order). The
     // default reads large pages; a source that can stream does better.
     virtual void scan(const QList<int>& columns, const std::function<void(const QVariantList&)>& each);
@@ -75,6 +78,13 @@ protected:
     // the pass reads them.
     virtual std::optional<QStringList> widestDates(int column);
 };
+
+// What a list print is known by, for the question before a list is printed again while a print
+// of it has not all come out: its title and the rows it prints, as `rows` names them (where they
+// come from, RecordPages::origin, and which of them: 全部, 所选 and which, 当前页 and which).
+// Prints that differ in either are different prints: printing 所选 of a list whose whole print is
+// not out asks nothing, nor does the same title over other rows.
+QString ListPrintKey(const QString& title, const QString& rows);
 
 // A fixed table of records, kept in memory.
 class ListPages : public RecordPages
@@ -104,6 +114,7 @@ public:
     QList<QVariantList> page(qint64 offset, int rows) override;
     qint64 count() override;
     bool isOpen() const override;
+    QString origin() const override;
     void scan(const QList<int>& columns, const std::function<void(const QVariantList&)>& each) override;
     // Without the statement's order, where nothing else depends on it: no sort of every record.
     void scanAnyOrder(const QList<int>& columns, const std::function<void(const QVariantList&)>& each) override;

@@ -85,6 +85,44 @@ public:
     void DoSplash() override {}
 };
 
+// Clicks `button`, which opens a list's preview as the clerk sees it (no print script), and
+// presses the preview's 打印 there: what it asked (否 the default) and whether the print dialog
+// then opened (it is closed unanswered); false when no preview opened.
+struct PreviewPrint {
+    bool previewed = false;
+    QStringList asked;
+    bool dialog = false;
+};
+PreviewPrint printFromPreview(QPushButton* button, bool asks)
+{
+    PreviewPrint out;
+    QTimer::singleShot(0, qApp, [&] {
+        auto* window = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!window)
+            return;
+        out.previewed = true;
+        QTimer::singleShot(0, qApp, [&out] {
+            if (auto* d = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
+                out.dialog = true;
+                d->reject();
+            }
+        });
+        {
+            MessageBoxScript boxes;
+            if (asks)
+                boxes.acceptDefault();
+            for (QPushButton* b : window->findChildren<QPushButton*>())
+                if (b->text() == QStringLiteral("打印 &P"))
+                    b->click();
+            for (const ui::ShownBox& box : boxes.shown())
+                out.asked << box.text;
+        }
+        window->reject();
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    return out;
+}
+
 } // namespace
 
 class tst_fPView : public QObject {
@@ -538,11 +576,11 @@ private slots:
         fPView* v = listTable(QStringLiteral("SELECT \"编号\", \"名称\" FROM \"库房资料\" ORDER BY \"编号\""));
         QVERIFY(!v->CmdToOut->isEnabled());
         QStringList calls;
-        fPView::printListHook = [&](bool preview, QTreeWidget* list, const QString& title) {
+        fPView::printListHook = [&](bool preview, QTreeWidget* list, const QString& title, const QString&) {
             calls << QStringLiteral("list:%1:%2:%3").arg(preview).arg(list->topLevelItemCount()).arg(title);
         };
         fPView::printCollectionHook = [&](bool preview, const QStringList& names, const QStringList& values,
-                                          const QString& title, int kind) {
+                                          const QString& title, int kind, const QString&) {
             calls << QStringLiteral("sel:%1:%2:%3:%4:%5").arg(preview).arg(names.join(',')).arg(values.join(',')).arg(title).arg(kind);
         };
         fPView::printAllHook = [&](std::shared_ptr<lists::RecordPages> pages, const QString& title) {
@@ -591,35 +629,10 @@ private slots:
 
         // The preview, as the clerk sees it (no print script): its 打印 asks before its print
         // dialog.
-        QStringList asked;
-        bool dialog = false;
-        bool previewed = false;
-        QTimer::singleShot(0, qApp, [&] {
-            auto* window = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!window)
-                return;
-            previewed = true;
-            QTimer::singleShot(0, qApp, [&dialog] {
-                if (auto* d = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
-                    dialog = true;
-                    d->reject();
-                }
-            });
-            {
-                MessageBoxScript boxes;
-                boxes.acceptDefault();
-                for (QPushButton* b : window->findChildren<QPushButton*>())
-                    if (b->text() == QStringLiteral("打印 &P"))
-                        b->click();
-                for (const ui::ShownBox& box : boxes.shown())
-                    asked << box.text;
-            }
-            window->reject();
-        });
-        QTest::mouseClick(v->cmdPrV, Qt::LeftButton);
-        QVERIFY(previewed);
-        QCOMPARE(asked, QStringList{question});
-        QVERIFY(!dialog);
+        const PreviewPrint preview = printFromPreview(v->cmdPrV, true);
+        QVERIFY(preview.previewed);
+        QCOMPARE(preview.asked, QStringList{question});
+        QVERIFY(!preview.dialog);
         QCOMPARE(spooler.jobs().size(), 1);
 
         spooler.setAnswering(QStringLiteral("LISTQ"), true); // it prints what it held
@@ -629,6 +642,62 @@ private slots:
             QVERIFY(boxes.shown().isEmpty());
         }
         QCOMPARE(spooler.jobs().size(), 2);
+        print::SetChoice(kept);
+        fPView::printListHook = {};
+        fPView::printCollectionHook = {};
+    }
+
+    // A list's print is known by its title, the statement its rows come from and which rows
+    // are printed: while the printer holds the print of the page shown, 打印 of that page again
+    // asks, but 打印 of the next page, of 全部 or of a list of other rows under the same title
+    // does not, nor does 打印 in the preview of 所选 (its print dialog opens at once).
+    void printAgainKnowsWhatIsPrinted()
+    {
+        addRooms(db(), 150);
+        lists::RegisterListPrinting();
+        fPView* v = listTable(QStringLiteral("SELECT \"编号\", \"名称\" FROM \"库房资料\" ORDER BY \"编号\""));
+        QCOMPARE(v->Lvw->topLevelItemCount(), 100);
+        const print::PrintChoice kept = print::CurrentChoice();
+        print::SpoolerScript spooler({QStringLiteral("LISTQ")});
+        QVERIFY(print::UsePrinter(QStringLiteral("LISTQ")));
+        spooler.setAnswering(QStringLiteral("LISTQ"), false);
+        const QString question = QStringLiteral("上次打印的“库房资料”还没有全部打出，再打印一次吗？");
+        // 打印 clicked: the questions it asked (否 the default), and whether a job went.
+        using Outcome = QPair<QStringList, bool>;
+        const auto clickPrint = [&](QPushButton* button, bool asks = false) {
+            MessageBoxScript boxes;
+            if (asks)
+                boxes.acceptDefault();
+            const qsizetype before = spooler.jobs().size();
+            QTest::mouseClick(button, Qt::LeftButton);
+            QStringList asked;
+            for (const ui::ShownBox& box : boxes.shown())
+                asked << box.text;
+            return Outcome(asked, spooler.jobs().size() > before);
+        };
+        QCOMPARE(clickPrint(v->cmdPrint), Outcome({}, true)); // page 1
+        QCOMPARE(clickPrint(v->cmdPrint, true), Outcome({question}, false)); // page 1 again
+        QTest::mouseClick(v->cmdNext, Qt::LeftButton);
+        QCOMPARE(v->Lvw->topLevelItemCount(), 50);
+        QCOMPARE(clickPrint(v->cmdPrint), Outcome({}, true)); // page 2
+        QTest::mouseClick(v->cmdAll, Qt::LeftButton);
+        QCOMPARE(v->Lvw->topLevelItemCount(), 150);
+        QCOMPARE(clickPrint(v->cmdPrint), Outcome({}, true)); // 全部
+        QCOMPARE(clickPrint(v->cmdPrint, true), Outcome({question}, false));
+
+        // 所选 of the whole list: its preview's 打印 goes straight to its print dialog.
+        v->Lvw->setSelectionMode(QAbstractItemView::MultiSelection);
+        v->Lvw->topLevelItem(3)->setSelected(true);
+        v->Lvw->topLevelItem(120)->setSelected(true);
+        const PreviewPrint selected = printFromPreview(v->cmdSet, false);
+        QVERIFY(selected.previewed);
+        QCOMPARE(selected.asked, QStringList());
+        QVERIFY(selected.dialog);
+
+        // Other rows under the same title.
+        v = listTable(QStringLiteral("SELECT \"编号\", \"名称\" FROM \"库房资料\" WHERE \"编号\" <= 'R00010' ORDER BY \"编号\""));
+        QCOMPARE(v->Lvw->topLevelItemCount(), 10);
+        QCOMPARE(clickPrint(v->cmdPrint), Outcome({}, true));
         print::SetChoice(kept);
         fPView::printListHook = {};
         fPView::printCollectionHook = {};
@@ -685,10 +754,10 @@ private slots:
         v->Lvw->setToolTip(lists::DocumentListTip);
         QVERIFY(QTest::qWaitForWindowExposed(v));
         QStringList calls;
-        fPView::printListHook = [&](bool preview, QTreeWidget*, const QString&) {
+        fPView::printListHook = [&](bool preview, QTreeWidget*, const QString&, const QString&) {
             calls << QStringLiteral("list:%1").arg(preview);
         };
-        fPView::printCollectionHook = [&](bool, const QStringList&, const QStringList&, const QString&, int) {
+        fPView::printCollectionHook = [&](bool, const QStringList&, const QStringList&, const QString&, int, const QString&) {
             calls << QStringLiteral("sel");
         };
         int chooser = 0;

@@ -144,7 +144,7 @@ private slots:
         QVERIFY(!print::PrintScript::pdfText(script.files().last()).contains(QStringLiteral("RK240101001")));
 
         RegisterListPrinting();
-        fPView::printCollectionHook(true, {QStringLiteral("名称")}, {QStringLiteral("甲")}, QStringLiteral("所选"), 1);
+        fPView::printCollectionHook(true, {QStringLiteral("名称")}, {QStringLiteral("甲")}, QStringLiteral("所选"), 1, {});
         QVERIFY(TheListReport().HeaderNames.isEmpty());
 
         // The reports' summaries keep theirs, and kind 0 is a plain list.

@@ -79,17 +79,22 @@ QString JobWatch::LostText(const QString& printer, Kind kind, bool cancelled, co
                      : QStringLiteral("打印机“%1”上的这次打印出错中止%2，没有打印。").arg(printer, why);
 }
 
-QString JobWatch::LostPagesText(const QString& printer, bool cancelled, const QString& pages, bool remain)
+QString JobWatch::LostPagesText(const QString& printer, bool cancelled, const QString& pages, const QString& reason,
+                                bool remain)
 {
-    const QString what = cancelled ? QStringLiteral("已被取消") : QStringLiteral("出错中止");
-    if (remain)
+    const QString why = reason.isEmpty() ? QString() : QStringLiteral("（%1）").arg(reason);
+    const QString what = (cancelled ? QStringLiteral("已被取消") : QStringLiteral("出错中止")) + why;
+    // A page cancelled leaves the others as they were; a page a queue aborted on an error
+    // says nothing of those after it, which the same error may stop too.
+    if (remain && cancelled)
         return QStringLiteral("打印机“%1”上这次打印的第%2页%3，没有打印，其余各页仍会打出。").arg(printer, pages, what);
     return QStringLiteral("打印机“%1”上这次打印的第%2页%3，没有打印。").arg(printer, pages, what);
 }
 
 QString JobWatch::GoneText(const QString& printer)
 {
-    return QStringLiteral("打印机“%1”上的这次打印已不在打印队列中，可能没有打印，请检查后再打印。").arg(printer);
+    return QStringLiteral("打印机“%1”上的这次打印已不在打印队列中，不能确定是否已打出。请先查看打印机，确实没有打出再重新打印。")
+        .arg(printer);
 }
 
 qint64 JobWatch::now() const
@@ -208,6 +213,16 @@ bool JobWatch::lookNow()
     };
     QList<LostJob> lostJobs;
     QList<bool> finished(m_jobs.size(), false);
+    QHash<QString, JobHistory> histories; // asked once a look, where a job is no longer known
+    // A page of a run seen finished: the pages left are given their time from now, when it is
+    // seen, not from whenever the run is next judged.
+    const auto pageFinished = [&](const RunKey& key) {
+        if (const auto run = m_runs.find(key); run != m_runs.end()) {
+            ++run->done;
+            run->since = at;
+            run->doneThen = run->done;
+        }
+    };
     const auto tell = [&](const QString& printer, const QString& text) {
         if (!toldNow.contains(printer + QLatin1Char('\n') + text)) {
             toldNow.insert(printer + QLatin1Char('\n') + text);
@@ -231,28 +246,38 @@ bool JobWatch::lookNow()
         const JobStatus status = spooler.jobStatus(f.printer, f.job);
         switch (status.fate) {
         case JobFate::Gone:
-            if (f.told && f.kind == Kind::Pages) {
-                // Told as held or not out, and never seen printed: the print system let go of
-                // it (a print service restarted before it kept the job). It may never come
-                // out, and the clerk who took the notice going for its printing would not
-                // print it again.
+            if (f.kind == Kind::Pages) {
+                // The print system no longer knows a job never seen printed. Where it keeps
+                // its finished jobs on record, it let go of this one without finishing it (a
+                // print service that ended before it wrote the job down): it may never come
+                // out. Where it keeps none, a job forgets itself the moment it printed: only
+                // one told of as held or not out is said to be in doubt, and the clerk who
+                // heard that is told it is no longer waited for.
+                if (!f.told) {
+                    if (!histories.contains(f.printer))
+                        histories.insert(f.printer, spooler.jobHistory(f.printer));
+                    const JobHistory history = histories.value(f.printer);
+                    if (history == JobHistory::Unknown)
+                        continue; // asked again at the next look
+                    if (history == JobHistory::None) {
+                        // Most likely printed; in any case it may have come out.
+                        finished[i] = true;
+                        ++m_runPast[key].out;
+                        pageFinished(key);
+                        continue;
+                    }
+                }
                 lostJobs.append({key, f.kind, f.page, JobFate::Gone, {}});
                 finished[i] = true;
                 continue;
             }
-            // Never told of: the print system keeps a short history and has let go of a job
-            // it printed.
-            [[fallthrough]];
+            // A drawer pulse opens the drawer or does not, as the clerk sees.
+            finished[i] = true;
+            continue;
         case JobFate::Printed:
             finished[i] = true;
-            ++m_pagesOut[key];
-            if (const auto run = m_runs.find(key); run != m_runs.end()) {
-                // The pages left are given their time from now, when this one is seen out, not
-                // from whenever the run is next judged.
-                ++run->done;
-                run->since = at;
-                run->doneThen = run->done;
-            }
+            ++m_runPast[key].out;
+            pageFinished(key);
             continue;
         case JobFate::Cancelled:
         case JobFate::Aborted:
@@ -294,23 +319,31 @@ bool JobWatch::lookNow()
     for (const Followed& f : std::as_const(m_jobs))
         pending[RunKey{f.printer, f.run}] += f.pages;
 
-    // What was lost, told by run: a run of which nothing came out and nothing is left is told
-    // as a whole; pages lost from a run some of whose pages came out or are still to come are
-    // named, as printing the whole run again would give the others twice.
+    // What was lost, told by run: a run of which nothing came out, nothing is left and no
+    // page was named before is told as a whole; pages lost from a run some of whose pages came
+    // out, are still to come or were named are named, as printing the whole run again would
+    // give the others twice.
+    struct PagesLost {
+        QList<int> pages;
+        QStringList reasons;
+    };
     QList<QPair<QString, QString>> lost; // printer, text
     QList<QPair<RunKey, bool>> byPages;  // run and cancelled (not aborted), in the order found
-    QHash<QPair<RunKey, bool>, QList<int>> lostPages;
+    QHash<QPair<RunKey, bool>, PagesLost> lostPages;
     for (const LostJob& j : std::as_const(lostJobs)) {
         QString text;
         const bool cancelled = j.fate == JobFate::Cancelled;
+        const RunPast past = m_runPast.value(j.run);
         if (j.fate == JobFate::Gone) {
             text = GoneText(j.run.first);
-        } else if (j.kind == Kind::Pages && j.page > 0
-                   && (pending.contains(j.run) || m_pagesOut.value(j.run) > 0)) {
+        } else if (j.kind == Kind::Pages && j.page > 0 && (pending.contains(j.run) || past.out > 0 || past.named > 0)) {
             const QPair<RunKey, bool> group{j.run, cancelled};
             if (!lostPages.contains(group))
                 byPages << group;
-            lostPages[group] << j.page;
+            PagesLost& entry = lostPages[group];
+            entry.pages << j.page;
+            if (!j.reason.isEmpty() && !entry.reasons.contains(j.reason))
+                entry.reasons << j.reason;
             continue;
         } else {
             text = LostText(j.run.first, j.kind, cancelled, j.reason);
@@ -319,23 +352,26 @@ bool JobWatch::lookNow()
             lost << qMakePair(j.run.first, text);
     }
     for (const auto& group : std::as_const(byPages)) {
-        QList<int> pages = lostPages.value(group);
-        std::sort(pages.begin(), pages.end());
+        PagesLost found = lostPages.value(group);
+        m_runPast[group.first].named += int(found.pages.size());
+        std::sort(found.pages.begin(), found.pages.end());
         QStringList parts;
-        for (qsizetype k = 0; k < pages.size();) {
+        for (qsizetype k = 0; k < found.pages.size();) {
             qsizetype end = k;
-            while (end + 1 < pages.size() && pages[end + 1] == pages[end] + 1)
+            while (end + 1 < found.pages.size() && found.pages[end + 1] == found.pages[end] + 1)
                 ++end;
-            parts << (end == k ? QString::number(pages[k]) : QStringLiteral("%1–%2").arg(pages[k]).arg(pages[end]));
+            parts << (end == k ? QString::number(found.pages[k])
+                               : QStringLiteral("%1–%2").arg(found.pages[k]).arg(found.pages[end]));
             k = end + 1;
         }
-        lost << qMakePair(group.first.first, LostPagesText(group.first.first, group.second, parts.join(QStringLiteral("、")),
-                                                            pending.contains(group.first)));
+        lost << qMakePair(group.first.first,
+                          LostPagesText(group.first.first, group.second, parts.join(QStringLiteral("、")),
+                                        found.reasons.join(QStringLiteral("；")), pending.contains(group.first)));
     }
     for (auto run = m_runs.begin(); run != m_runs.end();)
         run = pending.contains(run.key()) ? std::next(run) : m_runs.erase(run);
-    for (auto out = m_pagesOut.begin(); out != m_pagesOut.end();)
-        out = pending.contains(out.key()) ? std::next(out) : m_pagesOut.erase(out);
+    for (auto past = m_runPast.begin(); past != m_runPast.end();)
+        past = pending.contains(past.key()) ? std::next(past) : m_runPast.erase(past);
 
     // A run a working printer would have printed by now has not come out, all its pages judged
     // as one: the printer is off or cut off (the print system may say no more than a message),
@@ -396,7 +432,7 @@ void JobWatch::clear()
 {
     m_jobs.clear();
     m_runs.clear();
-    m_pagesOut.clear();
+    m_runPast.clear();
     m_next = 0;
     if (m_timer)
         m_timer->stop();

@@ -15,8 +15,12 @@
 // device never read, when it gives up on the device after a timeout of its own; the watch
 // cannot see past that.) When every job told of at a printer has printed, its notice is taken
 // away; a job cancelled or aborted is told as lost instead (by its page where other pages of its
-// run come out or remain), and so is one told of that the print system no longer knows (a
-// print service restarted before it kept the job), which may never come out.
+// run come out, remain or were named), with why. A job never seen printed that the print
+// system no longer knows may have come out or not (a print service that ended before it wrote
+// the job down, or one that keeps no record of finished jobs and forgot it as it printed): it
+// is told so, and the clerk asked to look before printing again, wherever the print system
+// keeps its finished jobs on record, and where it keeps none, when the clerk was told of it
+// as held or not out (a job never told of is then most likely printed).
 // The looks run on a timer of the event loop on the watch's clock; a test sets a clock of its
 // own and runs each look with lookNow() instead: no timer of the watch runs then.
 #pragma once
@@ -103,11 +107,13 @@ public:
     // What the clerk is told of a job the print system cancelled or aborted, with why.
     static QString LostText(const QString& printer, Kind kind, bool cancelled, const QString& reason);
     // What the clerk is told of pages of a run the print system cancelled or aborted while other
-    // pages of it came out or are still to come (remain): printing the run again would give
-    // those twice. pages: their numbers as printed ("2", "2–4", "2、5").
-    static QString LostPagesText(const QString& printer, bool cancelled, const QString& pages, bool remain);
-    // What the clerk is told of a job told of before that the print system no longer knows,
-    // never seen printed: it may not come out.
+    // pages of it came out, are still to come (remain) or were named before: printing the run
+    // again would give those twice. pages: their numbers as printed ("2", "2–4", "2、5");
+    // reason: why, where the print system says. Only pages cancelled promise the others.
+    static QString LostPagesText(const QString& printer, bool cancelled, const QString& pages, const QString& reason,
+                                 bool remain);
+    // What the clerk is told of a job never seen printed that the print system no longer knows:
+    // it may have come out or not, and the clerk is to look before printing it again.
     static QString GoneText(const QString& printer);
 
 private:
@@ -140,7 +146,14 @@ private:
     Verdict judge(const RunKey& key, Run& run, qint64 at, int* busyAhead);
     QList<Followed> m_jobs;
     QHash<RunKey, Run> m_runs;
-    QHash<RunKey, int> m_pagesOut; // jobs of each run seen printed, however it was followed
+    // What became of a run's jobs no longer followed, however they were followed: jobs that
+    // came out (or may have: forgotten by a print system that keeps no record), and jobs lost
+    // that were named by their page.
+    struct RunPast {
+        int out = 0;
+        int named = 0;
+    };
+    QHash<RunKey, RunPast> m_runPast;
     qsizetype m_next = 0;         // where the next look starts asking, when the last one ran out of time
     Clock m_clock;
     QPointer<QTimer> m_timer;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace qz::print {
 
@@ -59,16 +60,11 @@ public:
             return PrinterState::Missing;
         }
         const char* accepting = cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
-        const char* state = cupsGetOption("printer-state", dest->num_options, dest->options);
-        const QList<QByteArray> reasons =
-            QByteArray(cupsGetOption("printer-state-reasons", dest->num_options, dest->options)).split(',');
-        PrinterState result = PrinterState::Ready;
+        PrinterState result = ownState(dest);
         if (accepting && qstrcmp(accepting, "false") == 0)
             result = PrinterState::Refusing;
-        else if (state && QByteArray(state).toInt() == IPP_PSTATE_STOPPED)
-            result = PrinterState::Paused; // cupsdisable, or stopped by its own error: jobs wait
-        else if (std::any_of(reasons.cbegin(), reasons.cend(), [](const QByteArray& r) { return holdsJobs(r.trimmed()); }))
-            result = PrinterState::Unreachable;
+        else if (result == PrinterState::Ready && isClass(dest))
+            result = membersState(printer);
         cupsFreeDests(1, dest);
         return result;
     }
@@ -165,10 +161,12 @@ public:
             status.fate = answer == IPP_STATUS_ERROR_NOT_FOUND ? JobFate::Gone : JobFate::Unknown;
             return status;
         }
-        // A job number of another printer is not this printer's job.
+        // A job number of another printer is not this printer's job; a class's job is named
+        // by the class.
         ipp_attribute_t* on = ippFindAttribute(response, "job-printer-uri", IPP_TAG_URI);
         const QByteArray onPrinter = on ? QByteArray(ippGetString(on, 0, nullptr)) : QByteArray();
-        if (!onPrinter.isEmpty() && !onPrinter.endsWith("/printers/" + printer.toUtf8())) {
+        if (!onPrinter.isEmpty() && !onPrinter.endsWith("/printers/" + printer.toUtf8())
+            && !onPrinter.endsWith("/classes/" + printer.toUtf8())) {
             ippDelete(response);
             status.fate = JobFate::Gone;
             return status;
@@ -211,30 +209,11 @@ public:
     JobsAhead jobsAhead(const QString& printer, int job) override
     {
         JobsAhead ahead;
+        const std::optional<QList<int>> listed = listJobs(printer, "not-completed");
+        if (!listed)
+            return ahead;
+        const QList<int>& active = *listed;
         const QByteArray uri = printerUri(printer);
-        // Every user's jobs where the queue shows them; where it does not, this user's own.
-        QList<int> active;
-        const auto list = [&](bool mine) {
-            ipp_t* request = ippNewRequest(IPP_OP_GET_JOBS);
-            ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.constData());
-            ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-            ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "not-completed");
-            ippAddBoolean(request, IPP_TAG_OPERATION, "my-jobs", mine ? 1 : 0);
-            ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "job-id");
-            ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
-            const bool answered = response && cupsLastError() <= IPP_STATUS_OK_CONFLICTING;
-            if (answered)
-                for (ipp_attribute_t* a = ippFirstAttribute(response); a; a = ippNextAttribute(response))
-                    if (ippGetValueTag(a) == IPP_TAG_INTEGER && qstrcmp(ippGetName(a), "job-id") == 0)
-                        active << ippGetInteger(a, 0);
-            ippDelete(response);
-            return answered;
-        };
-        if (!list(false)) {
-            active.clear();
-            if (!list(true))
-                return ahead;
-        }
         // How many it holds in all, every user's: what the list did not show is counted.
         ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
         ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.constData());
@@ -253,23 +232,128 @@ public:
         return ahead;
     }
 
+    JobHistory jobHistory(const QString& printer) override
+    {
+        const std::optional<QList<int>> finished = listJobs(printer, "completed", 1);
+        if (!finished)
+            return JobHistory::Unknown;
+        return finished->isEmpty() ? JobHistory::None : JobHistory::Kept;
+    }
+
     QString stateMessage(const QString& printer) override
     {
-        ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-        const QByteArray uri = printerUri(printer);
-        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.constData());
-        static const char* const wanted[] = {"printer-state-message"};
-        ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 1, nullptr, wanted);
-        ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
-        QString message;
-        if (response && cupsLastError() <= IPP_STATUS_OK_CONFLICTING)
-            if (ipp_attribute_t* m = ippFindAttribute(response, "printer-state-message", IPP_TAG_TEXT))
-                message = QString::fromUtf8(ippGetString(m, 0, nullptr)).trimmed();
-        ippDelete(response);
-        return message;
+        // A class has no device of its own to speak of: its printers say what keeps its jobs.
+        const Said queue = said(printer);
+        if (!queue.message.isEmpty())
+            return queue.message;
+        for (const QString& member : queue.members)
+            if (const QString message = said(member).message; !message.isEmpty())
+                return message;
+        return {};
     }
 
 private:
+    // The numbers of the printer's jobs of `which` ("not-completed", "completed": finished,
+    // whether printed, cancelled or aborted), at most `limit` (0: all): every user's where the
+    // queue shows them, else this user's own; none when the print system did not answer.
+    static std::optional<QList<int>> listJobs(const QString& printer, const char* which, int limit = 0)
+    {
+        const QByteArray uri = printerUri(printer);
+        const auto list = [&](bool mine) -> std::optional<QList<int>> {
+            ipp_t* request = ippNewRequest(IPP_OP_GET_JOBS);
+            ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.constData());
+            ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+            ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, which);
+            ippAddBoolean(request, IPP_TAG_OPERATION, "my-jobs", mine ? 1 : 0);
+            if (limit > 0)
+                ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "limit", limit);
+            ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "job-id");
+            ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+            std::optional<QList<int>> ids;
+            if (response && cupsLastError() <= IPP_STATUS_OK_CONFLICTING) {
+                ids.emplace();
+                for (ipp_attribute_t* a = ippFirstAttribute(response); a; a = ippNextAttribute(response))
+                    if (ippGetValueTag(a) == IPP_TAG_INTEGER && qstrcmp(ippGetName(a), "job-id") == 0)
+                        ids->append(ippGetInteger(a, 0));
+            }
+            ippDelete(response);
+            return ids;
+        };
+        if (std::optional<QList<int>> every = list(false))
+            return every;
+        return list(true);
+    }
+
+    // A queue's own state, whether or not it takes new jobs: stopped (cupsdisable, or by its
+    // own error) it holds them; a reason that keeps it from printing makes it wait on its
+    // device.
+    static PrinterState ownState(cups_dest_t* dest)
+    {
+        const char* state = cupsGetOption("printer-state", dest->num_options, dest->options);
+        const QList<QByteArray> reasons =
+            QByteArray(cupsGetOption("printer-state-reasons", dest->num_options, dest->options)).split(',');
+        if (state && QByteArray(state).toInt() == IPP_PSTATE_STOPPED)
+            return PrinterState::Paused;
+        if (std::any_of(reasons.cbegin(), reasons.cend(), [](const QByteArray& r) { return holdsJobs(r.trimmed()); }))
+            return PrinterState::Unreachable;
+        return PrinterState::Ready;
+    }
+
+    static bool isClass(cups_dest_t* dest)
+    {
+        const char* type = cupsGetOption("printer-type", dest->num_options, dest->options);
+        return type && (QByteArray(type).toUInt() & CUPS_PRINTER_CLASS) != 0;
+    }
+
+    // A queue's own last words on its state, and, for a class, the printers it hands its jobs to.
+    struct Said {
+        QString message;
+        QStringList members;
+    };
+    static Said said(const QString& printer)
+    {
+        const QByteArray uri = printerUri(printer);
+        ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.constData());
+        static const char* const wanted[] = {"printer-state-message", "member-names"};
+        ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, wanted);
+        ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+        Said out;
+        if (response && cupsLastError() <= IPP_STATUS_OK_CONFLICTING) {
+            if (ipp_attribute_t* m = ippFindAttribute(response, "printer-state-message", IPP_TAG_TEXT))
+                out.message = QString::fromUtf8(ippGetString(m, 0, nullptr)).trimmed();
+            if (ipp_attribute_t* m = ippFindAttribute(response, "member-names", IPP_TAG_NAME))
+                for (int i = 0; i < ippGetCount(m); ++i)
+                    out.members << QString::fromUtf8(ippGetString(m, i, nullptr));
+        }
+        ippDelete(response);
+        return out;
+    }
+
+    // A class says nothing of its own while its printers cannot print: it hands a job to a
+    // printer of it that is free and takes new jobs, and the job waits while there is none.
+    // It prints while one of them does; it is paused where all of them are, and otherwise
+    // waits as a printer that does not answer (one that takes no jobs holds the class's too).
+    static PrinterState membersState(const QString& printer)
+    {
+        bool allPaused = true;
+        bool any = false;
+        for (const QString& member : said(printer).members) {
+            cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, member.toUtf8().constData(), nullptr);
+            if (!dest)
+                continue;
+            any = true;
+            const char* accepting = cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
+            const PrinterState state = accepting && qstrcmp(accepting, "false") == 0 ? PrinterState::Unreachable
+                                                                                     : ownState(dest);
+            cupsFreeDests(1, dest);
+            if (state == PrinterState::Ready)
+                return PrinterState::Ready;
+            allPaused = allPaused && state == PrinterState::Paused;
+        }
+        return any && allPaused ? PrinterState::Paused : PrinterState::Unreachable;
+    }
+
     static SpoolAnswer refused()
     {
         SpoolAnswer answer;
@@ -441,6 +525,18 @@ JobsAhead SpoolerScript::jobsAhead(const QString& printer, int job)
             ahead.shown << k;
     }
     return ahead;
+}
+
+JobHistory SpoolerScript::jobHistory(const QString& printer)
+{
+    if (!m_running)
+        return JobHistory::Unknown;
+    for (int k = 1; k <= m_jobs.size(); ++k) {
+        const JobFate fate = m_jobs.at(k - 1).printer == printer ? jobStatus(printer, k).fate : JobFate::Gone;
+        if (fate == JobFate::Printed || fate == JobFate::Cancelled || fate == JobFate::Aborted)
+            return JobHistory::Kept;
+    }
+    return JobHistory::None;
 }
 
 QString SpoolerScript::stateMessage(const QString& printer)

@@ -38,6 +38,11 @@ struct JobStatus {
     QString reason;
 };
 
+// Whether the print system keeps a record of the jobs it finished at a printer, as far as can
+// be seen: a finished job of it is listed (Kept), none is (None: it may forget a job the moment
+// it printed it), or it did not answer.
+enum class JobHistory { Kept, None, Unknown };
+
 // What a printer's queue does with a job handed to it now.
 enum class PrinterState {
     Ready,       // prints it (idle, or busy with earlier jobs)
@@ -86,6 +91,8 @@ public:
     // The jobs ahead of `job` at the printer: the jobs not finished there (never the history
     // of jobs), and how many it holds in all.
     virtual JobsAhead jobsAhead(const QString& printer, int job) = 0;
+    // Whether the printer's finished jobs are kept on record (one request, for one of them).
+    virtual JobHistory jobHistory(const QString& printer) = 0;
     // The printer's own last words on its state (a device that does not answer is often told
     // only here: "The printer may not exist or is unavailable at this time."); empty when none.
     virtual QString stateMessage(const QString& printer) = 0;
@@ -166,6 +173,9 @@ public:
                        const SpoolOptions& options) override;
     JobStatus jobStatus(const QString& printer, int job) override;
     JobsAhead jobsAhead(const QString& printer, int job) override;
+    // Kept where a job of the printer is found printed, cancelled or aborted, as the print
+    // system lists it.
+    JobHistory jobHistory(const QString& printer) override;
     QString stateMessage(const QString& printer) override;
 
 private:

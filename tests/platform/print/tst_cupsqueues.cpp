@@ -5,8 +5,11 @@
 // that was deleted gets nothing, F4 included; a drawer pulse or a run of pages of any length
 // that a queue holds (paused, or a device that does not answer) is told, not sent twice, comes
 // out once when the device is back, and its notice goes then; a printer busy with jobs ahead is
-// not called switched off; a job the print system cancels or aborts is told; a look asks for the
-// program's own jobs only; with the scheduler stopped, the service words are said.
+// not called switched off; a job the print system cancels or aborts is told, the pages a queue
+// aborts on an error each by its number; a slip to a class of printers is followed as one to a
+// printer; a job the scheduler loses to a crash, or forgets as it prints where it keeps no record
+// of finished jobs, is told as far as the program can know it; a look asks for the program's own
+// jobs only; with the scheduler stopped, the service words are said.
 // Skipped, and counted so by ctest, only where no scheduler can be started here.
 #include "lists/fRsDesen.h"
 #include "lists/fRsPrv.h"
@@ -28,6 +31,7 @@
 #include <QHostAddress>
 #include <QPainter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -75,8 +79,10 @@ class PrivateScheduler
 public:
     ~PrivateScheduler() { stop(); }
 
-    // Empty when it answers; otherwise why it could not be started here.
-    QString start()
+    // Empty when it answers; otherwise why it could not be started here. history: it keeps
+    // its finished jobs on record (as a print service usually does); false: it forgets each
+    // job as it finishes.
+    QString start(bool history = true)
     {
         const QString cupsd = QStandardPaths::findExecutable(QStringLiteral("cupsd"), {QStringLiteral("/usr/sbin"),
                                                                                      QStringLiteral("/usr/local/sbin"),
@@ -103,7 +109,7 @@ public:
                                                           "Browsing Off\n"
                                                           "DefaultAuthType None\n"
                                                           "WebInterface No\n"
-                                                          "PreserveJobHistory Yes\n"
+                                                          "PreserveJobHistory %2\n"
                                                           // Jobs and printers are written to disk a
                                                           // while after they change (or as the
                                                           // scheduler stops), as a print service does.
@@ -118,7 +124,7 @@ public:
                                                           "  Order allow,deny\n"
                                                           "  Allow all\n"
                                                           "</Location>\n")
-                                                .arg(socket()));
+                                                .arg(socket(), history ? QStringLiteral("Yes") : QStringLiteral("No")));
         write(QStringLiteral("cups-files.conf"), QStringLiteral("ServerRoot %1\n"
                                                                "RequestRoot %1/spool\n"
                                                                "TempDir %1/spool/tmp\n"
@@ -754,37 +760,216 @@ private slots:
         cupsCancelJob2(CUPS_HTTP_DEFAULT, "offpages", CUPS_JOBID_ALL, 0);
     }
 
-    // A slip told as not come out, and the print service then ends before it wrote the job down
-    // (a power cut) and starts again without it: the clerk is told the slip is no longer in
-    // the queue and may not have printed, where the notice used to go without a word as if it
-    // had printed.
+    // A run of two pages to a queue that aborts a job on an error, its device not there: each
+    // page is aborted in turn. However the looks fall between them, no notice promises pages
+    // after one aborted (the same error stops them too), and every page is named once by its
+    // number with the printer's reason, the last one as well; the run is told as a whole only
+    // where one look found both lost at once.
+    void abortedPagesAreNamed()
+    {
+        QVERIFY(makePages(QStringLiteral("abortpages"),
+                          QStringLiteral("socket://127.0.0.1:%1/?contimeout=1").arg(deadPort()),
+                          {QStringLiteral("-o"), QStringLiteral("printer-error-policy=abort-job")}));
+        QVERIFY(UsePrinter(QStringLiteral("abortpages")));
+        Spooler& spooler = CurrentSpooler();
+        QCOMPARE(printSlip(2, QStringLiteral("PF2612130041")), QString());
+        const QList<int> jobs = jobsOf(QStringLiteral("abortpages"));
+        QCOMPARE(jobs.size(), 2);
+        const auto aborted = [&] {
+            return int(std::count_if(jobs.cbegin(), jobs.cend(), [&](int job) {
+                return spooler.fate(QStringLiteral("abortpages"), job) == JobFate::Aborted;
+            }));
+        };
+        // A look as soon as each page is seen aborted, as the watch's own looks may fall.
+        for (int seen = 0; seen < 2;) {
+            QVERIFY(comesTo([&] { return aborted() > seen; }));
+            seen = aborted();
+            m_now += JobWatch::MomentMs;
+            QVERIFY(JobWatch::instance().lookNow());
+        }
+        QStringList lost = m_told;
+        lost.removeIf([](const QString& told) { return !told.startsWith(QStringLiteral("abortpages!")); });
+        qInfo() << "told:" << lost;
+        QVERIFY(!lost.isEmpty());
+        if (lost.size() == 1 && lost.first().startsWith(QStringLiteral("abortpages!打印机“abortpages”上的这次打印出错中止（")))
+            QSKIP("one look found both pages aborted: nothing to name by page here");
+        static const QRegularExpression named(
+            QStringLiteral("^abortpages!打印机“abortpages”上这次打印的第([0-9–、]+)页出错中止（[^）]+），没有打印。$"));
+        QList<int> pages;
+        for (const QString& told : std::as_const(lost)) {
+            const QRegularExpressionMatch m = named.match(told);
+            QVERIFY2(m.hasMatch(), qPrintable(told));
+            for (const QString& part : m.captured(1).split(QStringLiteral("、"))) {
+                const QStringList range = part.split(QStringLiteral("–"));
+                for (int p = range.first().toInt(); p <= range.last().toInt(); ++p)
+                    pages << p;
+            }
+        }
+        std::sort(pages.begin(), pages.end());
+        QCOMPARE(pages, (QList<int>{1, 2}));
+        QVERIFY(!JobWatch::instance().documentWaiting(QStringLiteral("PF2612130041")));
+    }
+
+    // A slip sent to a class of printers is followed as one sent to a printer, the class
+    // judged by its printers: a class whose one printer is paused holds the slip (told at the
+    // hand-over, asked about before it is printed again, and the notice goes once the printer
+    // is resumed and has printed it); a class whose printer does not answer is told at the
+    // slip's bound with that printer's words, and asked about.
+    void classIsFollowed_data()
+    {
+        QTest::addColumn<bool>("paused");
+        QTest::newRow("its printer paused") << true;
+        QTest::newRow("its printer not answering") << false;
+    }
+
+    void classIsFollowed()
+    {
+        QFETCH(bool, paused);
+        const QString desk = paused ? QStringLiteral("deskp") : QStringLiteral("deskoff");
+        const QString member = desk + QStringLiteral("1");
+        Device device;
+        QVERIFY(device.listening());
+        QVERIFY(makePages(member, paused ? device.uri() : QStringLiteral("socket://127.0.0.1:%1").arg(deadPort())));
+        QCOMPARE(run(QStringLiteral("lpadmin"), {QStringLiteral("-p"), member, QStringLiteral("-c"), desk}), 0);
+        QCOMPARE(run(QStringLiteral("cupsenable"), {desk}), 0);
+        QCOMPARE(run(QStringLiteral("cupsaccept"), {desk}), 0);
+        if (paused)
+            QCOMPARE(run(QStringLiteral("cupsdisable"), {member}), 0);
+        QVERIFY(UsePrinter(desk));
+        Spooler& spooler = CurrentSpooler();
+        const QString document = QStringLiteral("LS26121300%1").arg(paused ? 51 : 52);
+        QCOMPARE(printSlip(1, document), QString());
+        const int slip = PrintJob::lastSpoolerJob();
+        const QStringList held{desk + QLatin1Char('|') + JobWatch::HeldText(desk, JobWatch::Kind::Pages, true)};
+        QCOMPARE(m_told, paused ? held : QStringList());
+        m_now += JobWatch::MomentMs;
+        QVERIFY(JobWatch::instance().lookNow());
+        QCOMPARE(m_told, paused ? held : QStringList());
+        if (!paused) {
+            QVERIFY(comesTo([&] { return !spooler.stateMessage(desk).isEmpty(); }));
+            m_now += JobWatch::SlipBoundMs;
+            QVERIFY(JobWatch::instance().lookNow());
+            QCOMPARE(m_told.size(), 1);
+            QVERIFY2(m_told.first().startsWith(desk + QLatin1Char('|') + JobWatch::LateText(desk, {})
+                                               + QStringLiteral("打印机报告：")),
+                     qPrintable(m_told.first()));
+        }
+        QVERIFY(JobWatch::instance().documentWaiting(document));
+        {
+            ui::MessageBoxScript boxes;
+            boxes.acceptDefault();
+            QVERIFY(!MayPrintAgain(document, QStringLiteral("零售单"), nullptr));
+            QCOMPARE(boxes.shown().size(), 1);
+        }
+        if (!paused) {
+            cupsCancelJob2(CUPS_HTTP_DEFAULT, desk.toUtf8().constData(), CUPS_JOBID_ALL, 0);
+            return;
+        }
+        m_told.clear();
+        QCOMPARE(run(QStringLiteral("cupsenable"), {member}), 0);
+        QVERIFY(comesTo([&] { return spooler.fate(desk, slip) == JobFate::Printed; }));
+        QVERIFY(JobWatch::instance().lookNow());
+        QCOMPARE(m_told, QStringList{desk + QLatin1Char('|')});
+        QCOMPARE(device.jobs().size(), 1);
+    }
+
+    // A slip the print service then loses: it ends before it wrote the job down (a power cut)
+    // and starts again without it. It keeps its finished jobs on record (one of the queue's is
+    // listed): the slip is told as no longer in the queue, whether the clerk was told it had not
+    // come out or heard nothing of it yet, where it used to go without a word as if printed.
+    void jobLostToARestartIsTold_data()
+    {
+        QTest::addColumn<bool>("toldBefore");
+        QTest::newRow("told as not out") << true;
+        QTest::newRow("never told of") << false;
+    }
+
     void jobLostToARestartIsTold()
     {
-        QVERIFY(makePages(QStringLiteral("restarts"), QStringLiteral("socket://127.0.0.1:%1").arg(deadPort())));
-        // The queue written to disk, as a print service that has been running a while has it.
+        QFETCH(bool, toldBefore);
+        const QString queue = toldBefore ? QStringLiteral("restarts") : QStringLiteral("restartsnew");
+        QVERIFY(makePages(queue, QStringLiteral("socket://127.0.0.1:%1").arg(deadPort())));
+        // A job of the queue finished, and the queue and its record written to disk, as a
+        // print service that has been running a while has them.
+        Spooler& spooler = CurrentSpooler();
+        const SpoolAnswer earlier = spooler.submit(queue, QStringLiteral("旧作业"), "application/vnd.cups-raw", "x", {});
+        QVERIFY(earlier.accepted());
+        QVERIFY(cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.toUtf8().constData(), earlier.job, 0) == IPP_STATUS_OK);
         m_scheduler.stop();
         QCOMPARE(m_scheduler.start(), QString());
-        QVERIFY(UsePrinter(QStringLiteral("restarts")));
-        Spooler& spooler = CurrentSpooler();
-        QCOMPARE(printSlip(1, QStringLiteral("LS2612130031")), QString());
+        QCOMPARE(spooler.jobHistory(queue), JobHistory::Kept);
+        QVERIFY(UsePrinter(queue));
+        const QString document = toldBefore ? QStringLiteral("LS2612130031") : QStringLiteral("LS2612130032");
+        QCOMPARE(printSlip(1, document), QString());
         const int slip = PrintJob::lastSpoolerJob();
-        m_now += JobWatch::SlipBoundMs;
-        QVERIFY(JobWatch::instance().lookNow());
-        QCOMPARE(m_told.size(), 1);
-        QVERIFY2(m_told.first().startsWith(QStringLiteral("restarts|") + JobWatch::LateText(QStringLiteral("restarts"), {})),
-                 qPrintable(m_told.first()));
+        if (toldBefore) {
+            m_now += JobWatch::SlipBoundMs;
+            QVERIFY(JobWatch::instance().lookNow());
+            QCOMPARE(m_told.size(), 1);
+            QVERIFY2(m_told.first().startsWith(queue + QLatin1Char('|') + JobWatch::LateText(queue, {})),
+                     qPrintable(m_told.first()));
+        }
 
         m_scheduler.crash();
         QCOMPARE(m_scheduler.start(), QString());
-        QVERIFY(spooler.printers().contains(QStringLiteral("restarts")));
-        QCOMPARE(spooler.fate(QStringLiteral("restarts"), slip), JobFate::Gone);
+        QVERIFY(spooler.printers().contains(queue));
+        QCOMPARE(spooler.fate(queue, slip), JobFate::Gone);
         m_told.clear();
         m_now += JobWatch::AgainMs;
         QVERIFY(JobWatch::instance().lookNow());
-        QCOMPARE(m_told, (QStringList{QStringLiteral("restarts|"),
-                                      QStringLiteral("restarts!打印机“restarts”上的这次打印已不在打印队列中，"
-                                                     "可能没有打印，请检查后再打印。")}));
-        QVERIFY(!JobWatch::instance().documentWaiting(QStringLiteral("LS2612130031")));
+        const QString gone = queue + QStringLiteral("!打印机“") + queue
+                             + QStringLiteral("”上的这次打印已不在打印队列中，不能确定是否已打出。请先查看打印机，确实没有打出再重新打印。");
+        QCOMPARE(m_told, (toldBefore ? QStringList{queue + QLatin1Char('|'), gone} : QStringList{gone}));
+        QVERIFY(!JobWatch::instance().documentWaiting(document));
+    }
+
+    // A print service that keeps no record of finished jobs forgets a slip the moment it has
+    // printed it. A slip the clerk was told is held (a paused queue) that then prints is told
+    // in words that hold whether it came out or not, never as one that surely did not; a slip
+    // never told of that prints and is forgotten is taken as printed, nothing said.
+    void serviceWithoutRecordForgetsWhatPrinted()
+    {
+        // A queue of its own: the record the service kept before is still listed after it.
+        m_scheduler.stop();
+        QCOMPARE(m_scheduler.start(false), QString());
+        struct Restore {
+            PrivateScheduler& scheduler;
+            ~Restore()
+            {
+                scheduler.stop();
+                scheduler.start();
+            }
+        } restore{m_scheduler};
+        Device device;
+        QVERIFY(device.listening());
+        QVERIFY(makePages(QStringLiteral("forgets"), device.uri()));
+        Spooler& spooler = CurrentSpooler();
+        QVERIFY(UsePrinter(QStringLiteral("forgets")));
+        QCOMPARE(run(QStringLiteral("cupsdisable"), {QStringLiteral("forgets")}), 0);
+        QCOMPARE(printSlip(1, QStringLiteral("LS2612130061")), QString());
+        const int held = PrintJob::lastSpoolerJob();
+        QCOMPARE(m_told, QStringList{QStringLiteral("forgets|")
+                                     + JobWatch::HeldText(QStringLiteral("forgets"), JobWatch::Kind::Pages, true)});
+        m_told.clear();
+        QCOMPARE(run(QStringLiteral("cupsenable"), {QStringLiteral("forgets")}), 0);
+        QVERIFY(comesTo([&] { return device.jobs().size() == 1; }));
+        QVERIFY(comesTo([&] { return spooler.fate(QStringLiteral("forgets"), held) == JobFate::Gone; }));
+        QCOMPARE(spooler.jobHistory(QStringLiteral("forgets")), JobHistory::None);
+        m_now += JobWatch::MomentMs;
+        QVERIFY(JobWatch::instance().lookNow());
+        QCOMPARE(m_told, (QStringList{QStringLiteral("forgets|"),
+                                      QStringLiteral("forgets!打印机“forgets”上的这次打印已不在打印队列中，不能确定是否已打出。"
+                                                     "请先查看打印机，确实没有打出再重新打印。")}));
+
+        m_told.clear();
+        QCOMPARE(printSlip(1, QStringLiteral("LS2612130062")), QString());
+        const int slip = PrintJob::lastSpoolerJob();
+        QVERIFY(comesTo([&] { return device.jobs().size() == 2; }));
+        QVERIFY(comesTo([&] { return spooler.fate(QStringLiteral("forgets"), slip) == JobFate::Gone; }));
+        m_now += JobWatch::MomentMs;
+        QVERIFY(JobWatch::instance().lookNow());
+        QVERIFY2(m_told.isEmpty(), qPrintable(m_told.join(QLatin1Char('\n'))));
+        QVERIFY(!JobWatch::instance().lookNow());
     }
 
     // A queue with 300 jobs of history: a look at the one job followed asks for that job alone

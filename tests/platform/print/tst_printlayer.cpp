@@ -889,31 +889,46 @@ private slots:
             QVERIFY(told <= JobWatch::RunBoundMs(5));
     }
 
-    // Pages of a run the print system cancels or aborts are named where other pages of the run
-    // are still to come (printing the run again would give those twice) or came out; a run lost
-    // whole is told as a whole. A run printed from its page 4 names its pages as printed.
+    // Pages of a run the print system cancels or aborts are named, with why, where other pages
+    // of the run are still to come (printing the run again would give those twice), came out,
+    // or were named before (the last page of a run lost page by page is no whole print); a run
+    // lost whole is told as a whole. Only a cancelled page promises the others: a queue that
+    // aborted one on an error may abort the rest as well. A run printed from its page 4 names
+    // its pages as printed.
     void lostPagesAreNamed_data()
     {
         QTest::addColumn<int>("firstPage");
         QTest::addColumn<QList<int>>("printed"); // jobs of the run, from 1
         QTest::addColumn<QList<int>>("cancelled");
         QTest::addColumn<QList<int>>("aborted");
-        QTest::addColumn<QString>("told");
+        QTest::addColumn<QList<int>>("later"); // aborted after the first look
+        QTest::addColumn<QStringList>("told");
         QTest::newRow("page 2 of 3 cancelled, the others waiting")
-            << 1 << QList<int>{} << QList<int>{2} << QList<int>{}
-            << "打印机“SLIPS”上这次打印的第2页已被取消，没有打印，其余各页仍会打出。";
+            << 1 << QList<int>{} << QList<int>{2} << QList<int>{} << QList<int>{}
+            << QStringList{"打印机“SLIPS”上这次打印的第2页已被取消（由用户取消），没有打印，其余各页仍会打出。"};
         QTest::newRow("pages 1 and 2 aborted, page 3 waiting")
-            << 1 << QList<int>{} << QList<int>{} << QList<int>{1, 2}
-            << "打印机“SLIPS”上这次打印的第1–2页出错中止，没有打印，其余各页仍会打出。";
+            << 1 << QList<int>{} << QList<int>{} << QList<int>{1, 2} << QList<int>{}
+            << QStringList{"打印机“SLIPS”上这次打印的第1–2页出错中止（Printer not responding），没有打印。"};
+        QTest::newRow("pages 1 and 2 aborted, then page 3")
+            << 1 << QList<int>{} << QList<int>{} << QList<int>{1, 2} << QList<int>{3}
+            << QStringList{"打印机“SLIPS”上这次打印的第1–2页出错中止（Printer not responding），没有打印。",
+                           "打印机“SLIPS”上这次打印的第3页出错中止（Printer not responding），没有打印。"};
+        QTest::newRow("page 1 cancelled, then pages 2 and 3 aborted")
+            << 1 << QList<int>{} << QList<int>{1} << QList<int>{} << QList<int>{2, 3}
+            << QStringList{"打印机“SLIPS”上这次打印的第1页已被取消（由用户取消），没有打印，其余各页仍会打出。",
+                           "打印机“SLIPS”上这次打印的第2–3页出错中止（Printer not responding），没有打印。"};
         QTest::newRow("the last page cancelled, the others printed")
-            << 1 << QList<int>{1, 2} << QList<int>{3} << QList<int>{}
-            << "打印机“SLIPS”上这次打印的第3页已被取消，没有打印。";
+            << 1 << QList<int>{1, 2} << QList<int>{3} << QList<int>{} << QList<int>{}
+            << QStringList{"打印机“SLIPS”上这次打印的第3页已被取消（由用户取消），没有打印。"};
         QTest::newRow("printed from page 4: its second page cancelled")
-            << 4 << QList<int>{} << QList<int>{2} << QList<int>{}
-            << "打印机“SLIPS”上这次打印的第5页已被取消，没有打印，其余各页仍会打出。";
+            << 4 << QList<int>{} << QList<int>{2} << QList<int>{} << QList<int>{}
+            << QStringList{"打印机“SLIPS”上这次打印的第5页已被取消（由用户取消），没有打印，其余各页仍会打出。"};
         QTest::newRow("every page cancelled")
-            << 1 << QList<int>{} << QList<int>{1, 2, 3} << QList<int>{}
-            << "打印机“SLIPS”上的这次打印已被取消（由用户取消），没有打印。";
+            << 1 << QList<int>{} << QList<int>{1, 2, 3} << QList<int>{} << QList<int>{}
+            << QStringList{"打印机“SLIPS”上的这次打印已被取消（由用户取消），没有打印。"};
+        QTest::newRow("every page aborted")
+            << 1 << QList<int>{} << QList<int>{} << QList<int>{1, 2, 3} << QList<int>{}
+            << QStringList{"打印机“SLIPS”上的这次打印出错中止（Printer not responding），没有打印。"};
     }
 
     void lostPagesAreNamed()
@@ -922,7 +937,8 @@ private slots:
         QFETCH(QList<int>, printed);
         QFETCH(QList<int>, cancelled);
         QFETCH(QList<int>, aborted);
-        QFETCH(QString, told);
+        QFETCH(QList<int>, later);
+        QFETCH(QStringList, told);
         qint64 now = 0;
         QStringList heard;
         WatchOnTestClock watch(now, heard, true);
@@ -935,49 +951,71 @@ private slots:
         for (int job : cancelled)
             spooler.setJobFate(job, JobFate::Cancelled, QStringLiteral("由用户取消"));
         for (int job : aborted)
-            spooler.setJobFate(job, JobFate::Aborted);
+            spooler.setJobFate(job, JobFate::Aborted, QStringLiteral("Printer not responding"));
         now += JobWatch::MomentMs;
         QVERIFY(JobWatch::instance().lookNow());
-        QCOMPARE(heard, QStringList{told});
-        const bool waits = printed.size() + cancelled.size() + aborted.size() < 3;
+        for (int job : later)
+            spooler.setJobFate(job, JobFate::Aborted, QStringLiteral("Printer not responding"));
+        now += JobWatch::AgainMs;
+        JobWatch::instance().lookNow();
+        QCOMPARE(heard, told);
+        const bool waits = printed.size() + cancelled.size() + aborted.size() + later.size() < 3;
         QCOMPARE(JobWatch::instance().documentWaiting(QStringLiteral("单据")), waits);
     }
 
-    // A job told as not come out that the print system then no longer knows, never seen printed
-    // (a print service restarted before it kept the job): told that it is not in the queue and
-    // may not have printed, and no longer waited for; a job never told of that it lets go of
-    // (its short history) is taken for printed, as before.
+    // A job never seen printed that the print system then no longer knows: where it keeps its
+    // finished jobs on record (one of the printer's is listed), it let go of this one unfinished
+    // (a print service that ended before it wrote the job down): told, whether the clerk heard
+    // of it before or not, a run of five pages once. Where it keeps no record, a job forgets
+    // itself as it prints: only one the clerk was told of as not out is told, and in words
+    // that hold whether it came out or not. Either way it is no longer waited for.
     void jobNoLongerQueuedIsTold_data()
     {
+        QTest::addColumn<bool>("history");
         QTest::addColumn<bool>("toldBefore");
+        QTest::addColumn<int>("pages");
         QTest::addColumn<QStringList>("told");
-        QTest::newRow("told as not out")
-            << true << QStringList{"SLIPS|", "SLIPS!打印机“SLIPS”上的这次打印已不在打印队列中，可能没有打印，请检查后再打印。"};
-        QTest::newRow("never told of") << false << QStringList();
+        const QString gone = QStringLiteral("SLIPS!打印机“SLIPS”上的这次打印已不在打印队列中，不能确定是否已打出。"
+                                            "请先查看打印机，确实没有打出再重新打印。");
+        QTest::newRow("no record kept, told as not out") << false << true << 1 << QStringList{"SLIPS|", gone};
+        QTest::newRow("no record kept, never told of") << false << false << 1 << QStringList();
+        QTest::newRow("record kept, told as not out") << true << true << 1 << QStringList{"SLIPS|", gone};
+        QTest::newRow("record kept, never told of") << true << false << 1 << QStringList{gone};
+        QTest::newRow("record kept, a run of 5 never told of") << true << false << 5 << QStringList{gone};
     }
 
     void jobNoLongerQueuedIsTold()
     {
+        QFETCH(bool, history);
         QFETCH(bool, toldBefore);
+        QFETCH(int, pages);
         QFETCH(QStringList, told);
         qint64 now = 0;
         QStringList heard;
         WatchOnTestClock watch(now, heard, false, true);
         SpoolerScript spooler({QStringLiteral("SLIPS")});
         QVERIFY(UsePrinter(QStringLiteral("SLIPS")));
+        int first = 1;
+        if (history) {
+            // A slip printed earlier, still on record.
+            QVERIFY(spooler.submit(QStringLiteral("SLIPS"), QStringLiteral("单据打印"), "application/pdf", "%PDF-", {}).accepted());
+            first = 2;
+        }
         spooler.setAnswering(QStringLiteral("SLIPS"), false);
-        printRun(1);
+        printRun(pages);
         if (toldBefore) {
-            now += JobWatch::SlipBoundMs;
+            now += JobWatch::RunBoundMs(pages);
             QVERIFY(JobWatch::instance().lookNow());
             QCOMPARE(heard.size(), 1);
             heard.clear();
         }
-        spooler.setJobFate(1, JobFate::Gone);
+        for (int job = first; job < first + pages; ++job)
+            spooler.setJobFate(job, JobFate::Gone);
         now += JobWatch::AgainMs;
         QVERIFY(JobWatch::instance().lookNow());
         QCOMPARE(heard, told);
         QVERIFY(!JobWatch::instance().documentWaiting(QStringLiteral("单据")));
+        QVERIFY(!JobWatch::instance().lookNow()); // nothing more followed
     }
 
     void pdfTextOfMissingFileIsEmpty()
