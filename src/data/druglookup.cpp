@@ -1,5 +1,6 @@
 #include "data/druglookup.h"
 
+#include "data/columnvalue.h"
 #include "platform/dao/database.h"
 #include "platform/dao/engineerror.h"
 #include "platform/dao/query.h"
@@ -77,20 +78,10 @@ std::optional<double> PackRatio(const QVariant& ratio, const QString& wholeUnit,
 {
     if (looseUnit.isEmpty() || looseUnit == wholeUnit)
         return 1.0;
-    // A number as the engine holds one (typeof 'integer' or 'real'), as the statement asks.
-    switch (ratio.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        if (const double r = ratio.toDouble(); r > 0)
-            return r;
-        return std::nullopt;
-    default:
-        return std::nullopt;
-    }
+    // A number as the engine holds one, as the statement asks with typeof: a text is no ratio.
+    if (IsNumberValue(ratio) && ratio.toDouble() > 0)
+        return ratio.toDouble();
+    return std::nullopt;
 }
 
 QString PackRatioSql(const QString& row)
