@@ -12,7 +12,7 @@ namespace qz::data {
 
 bool IsWholeUnit(const QString& unit, const QString& wholeUnit, double ratio)
 {
-    return unit == wholeUnit && ratio > 0;
+    return IsWholeUnit(unit, wholeUnit) && ratio > 0;
 }
 
 namespace {

@@ -12,8 +12,9 @@ namespace qz::dao { class Database; }
 
 namespace qz::data {
 
-// Whether unit counts as the drug's whole unit, as ToLooseQty decides it (the exact text);
-// a pack ratio of 0 or less converts nothing, as it would make stock without a value.
+// Whether unit counts as the drug's whole unit for a price, as ToLooseQty decides it for a
+// quantity (IsWholeUnit of druglookup.h); a pack ratio of 0 or less, which PackRatio never
+// gives, converts nothing, as it would make stock without a value.
 bool IsWholeUnit(const QString& unit, const QString& wholeUnit, double ratio);
 
 // The whole unit's price a loose price came from: the shortest that divides by 整散比 back to it,

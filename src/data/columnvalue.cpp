@@ -17,26 +17,10 @@ namespace {
 
 using dao::FieldType;
 
-bool isNumericVariant(const QVariant& v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Bool:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // The number a value is, or none: a number, or a text that is one number.
 std::optional<double> numberOf(const QVariant& v)
 {
-    if (isNumericVariant(v))
+    if (IsNumberValue(v))
         return v.toDouble();
     if (v.typeId() == QMetaType::QString) {
         bool ok = false;
@@ -343,6 +327,22 @@ std::optional<QVariant> ValueForColumn(const QVariant& v, const dao::FieldInfo& 
         return *written;
     }
     return v;
+}
+
+bool IsNumberValue(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Bool:
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace qz::data

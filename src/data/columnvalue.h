@@ -111,4 +111,8 @@ std::function<bool(const QString& column, const QString& text)> StoredTextLookup
 std::optional<QVariant> ValueForColumn(const QVariant& value, const dao::FieldInfo& live, QString* why,
                                        const ValueDoor& door = {});
 
+// Whether a value is a number as the engine holds one (typeof 'integer' or 'real') or a yes/no,
+// not a text that reads as one.
+bool IsNumberValue(const QVariant& v);
+
 } // namespace qz::data

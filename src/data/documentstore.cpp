@@ -443,7 +443,7 @@ void prepareStockTaking(dao::Database& db, Document& doc, const std::vector<Line
         const QVariant stored =
             db.scalar(QStringLiteral("SELECT coalesce(\"数量\", 0) FROM \"FCKC\" WHERE \"Index\" = ?"), {keys[size_t(i)].index});
         const double looseBefore = stored.isNull() ? 0.0 : stored.toDouble();
-        const bool whole = line.text(QStringLiteral("单位")) == d.wholeUnit && d.ratio != 0;
+        const bool whole = IsWholeUnit(line.text(QStringLiteral("单位")), d.wholeUnit);
         // Kept unrounded: a void multiplies it back by the ratio, and 5 粒 at 3 a box must come
         // back as 5, not as 1.6667 × 3.
         const double beforeQty = whole ? looseBefore / d.ratio : looseBefore;
@@ -486,7 +486,7 @@ void askCataloguePrices(dao::Database& db, PostingAnswers& answers, const Docume
         // The pack ratio is read as single precision, as the catalogue window keeps it.
         const QString unit = line.text(QStringLiteral("单位"));
         const double packRatio = double(float(d->ratio));
-        const double ratio = d->looseUnit == unit ? 1.0 : packRatio;
+        const double ratio = IsWholeUnit(unit, d->wholeUnit) ? packRatio : 1.0;
         struct Offer {
             QString column;
             double catalogue;

@@ -1,6 +1,8 @@
 #include "data/druglookup.h"
 
+#include "data/columnvalue.h"
 #include "platform/dao/database.h"
+#include "platform/dao/engineerror.h"
 #include "platform/dao/query.h"
 
 #include <algorithm>
@@ -20,9 +22,9 @@ DrugUnits current(const dao::Query& q)
     d.name = q.value(1).toString();
     d.wholeUnit = q.value(2).toString();
     d.looseUnit = q.value(3).toString();
-    const QVariant ratio = q.value(4);
-    d.ratioSet = !RatioUnset(ratio, d.wholeUnit, d.looseUnit);
-    d.ratio = ratio.isNull() ? 1.0 : ratio.toDouble();
+    const std::optional<double> ratio = PackRatio(q.value(4), d.wholeUnit, d.looseUnit);
+    d.ratioSet = ratio.has_value();
+    d.ratio = ratio.value_or(1.0);
     d.costPrice = q.value(5).toDouble();
     d.salePrice = q.value(6).toDouble();
     return d;
@@ -67,9 +69,26 @@ QString UnsetRatioText(const QString& drugName)
     return QStringLiteral("药品'%1'的整散比未设置，请先在药品名录中设置").arg(drugName);
 }
 
-bool RatioUnset(const QVariant& ratio, const QString& wholeUnit, const QString& looseUnit)
+dao::EngineError UnsetRatioError(const QString& drugName)
 {
-    return ratio.isNull() && wholeUnit != looseUnit;
+    return dao::EngineError(dao::ErrorNumber::InvalidUseOfNull, UnsetRatioText(drugName));
+}
+
+std::optional<double> PackRatio(const QVariant& ratio, const QString& wholeUnit, const QString& looseUnit)
+{
+    if (looseUnit.isEmpty() || looseUnit == wholeUnit)
+        return 1.0;
+    // A number as the engine holds one, as the statement asks with typeof: a text is no ratio.
+    if (IsNumberValue(ratio) && ratio.toDouble() > 0)
+        return ratio.toDouble();
+    return std::nullopt;
+}
+
+QString PackRatioSql(const QString& row)
+{
+    return QStringLiteral("CASE WHEN coalesce(%1.\"散量单位\", '') = '' OR %1.\"散量单位\" = %1.\"整量单位\" COLLATE BINARY THEN 1"
+                          " WHEN typeof(%1.\"整散比\") IN ('integer', 'real') AND %1.\"整散比\" > 0 THEN %1.\"整散比\" END")
+        .arg(row);
 }
 
 } // namespace qz::data

@@ -1,6 +1,7 @@
 // A drug's units, pack ratio, name and default prices read straight from the catalogue of a
 // given data file, for the rules that must not move the shared catalogue recordset and must
-// fail, not post 0, when a drug is missing.
+// fail, not post 0, when a drug is missing; and the one rule (PackRatio) by which whatever reads
+// a drug's units decides its pack ratio.
 #pragma once
 
 #include <QHash>
@@ -9,32 +10,54 @@
 #include <QVariant>
 #include <optional>
 
-namespace qz::dao { class Database; }
+namespace qz::dao {
+class Database;
+class EngineError;
+}
 
 namespace qz::data {
+
+// The one rule of a drug's pack ratio, which every reader of 药品名录 follows (GetStockQty's
+// statement through PackRatioSql): a drug whose 散量单位 is empty or is its 整量单位 (exact text)
+// has one unit, and its ratio is 1 whatever 整散比 holds; a drug of two units has the ratio its
+// 整散比 holds when that is a number above 0, and none when it is empty, 0, below 0 or a text.
+// A quantity in the whole unit of a drug without a ratio is refused naming the drug
+// (UnsetRatioText) until the ratio is set in the catalogue: no ratio is guessed for it.
+std::optional<double> PackRatio(const QVariant& ratio, const QString& wholeUnit, const QString& looseUnit);
+
+// PackRatio as an SQL expression over the catalogue row called `row` in the statement: the
+// ratio, or Null where the drug has none.
+QString PackRatioSql(const QString& row);
+
+// Whether a quantity in unit is in the drug's whole unit: the exact text of 整量单位. The empty
+// unit never is; it counts as loose, as any other unit name does.
+inline bool IsWholeUnit(const QString& unit, const QString& wholeUnit)
+{
+    return !unit.isEmpty() && unit == wholeUnit;
+}
 
 struct DrugUnits {
     QString code;       // 编号
     QString name;       // 名称
     QString wholeUnit;  // 整量单位
     QString looseUnit;  // 散量单位
-    double ratio = 1;   // 整散比; 1 where it is not set (ratioSet), which nothing may convert by
-    bool ratioSet = true; // false: 整散比 empty while the two units differ (a drug a repair stood in for)
+    double ratio = 1;   // 整散比 as PackRatio reads it; 1 where it is not set (ratioSet), which nothing may convert by
+    bool ratioSet = true; // false: a drug of two units whose 整散比 is no ratio (PackRatio)
     double costPrice = 0; // 进价 per loose unit
     double salePrice = 0; // 售价 per loose unit
 
-    // Whether a quantity in unit cannot be turned into the loose unit: the whole unit (exact
-    // text) of a drug whose pack ratio nobody knows. Taking it as any ratio would move stock by
-    // a guess; a posting refuses it (UnsetRatioText) until the ratio is set in the catalogue.
-    bool ratioMissingFor(const QString& unit) const { return !ratioSet && !unit.isEmpty() && unit == wholeUnit; }
+    // Whether a quantity in unit cannot be turned into the loose unit: the whole unit of a drug
+    // whose pack ratio nobody knows. Taking it as any ratio would move stock by a guess; a
+    // posting refuses it (UnsetRatioText) until the ratio is set in the catalogue.
+    bool ratioMissingFor(const QString& unit) const { return !ratioSet && IsWholeUnit(unit, wholeUnit); }
 
-    // The quantity in the loose unit: a quantity in the whole unit (exact text) times the ratio,
-    // any other unit as it stands; none for a unit ratioMissingFor names.
+    // The quantity in the loose unit: a quantity in the whole unit times the ratio, any other
+    // unit as it stands; none for a unit ratioMissingFor names.
     std::optional<double> toLoose(const QString& unit, double quantity) const
     {
         if (ratioMissingFor(unit))
             return std::nullopt;
-        return unit == wholeUnit ? quantity * ratio : quantity;
+        return IsWholeUnit(unit, wholeUnit) ? quantity * ratio : quantity;
     }
     // The name a message gives the drug: its 名称, or its code where the file lost the name.
     QString shownName() const { return name.isEmpty() ? code : name; }
@@ -52,8 +75,8 @@ QString MissingDrugText();
 // The refusal of a quantity in the whole unit of a drug whose 整散比 is not set.
 QString UnsetRatioText(const QString& drugName);
 
-// Whether a catalogue row's 整散比 counts as not set: empty while its 整量单位 and 散量单位
-// differ. With one unit there is nothing to convert, and 1 is what the ratio is.
-bool RatioUnset(const QVariant& ratio, const QString& wholeUnit, const QString& looseUnit);
+// The same refusal as the error a routine that returns a quantity throws for it (94, as for any
+// value that is not there, with UnsetRatioText as its text).
+dao::EngineError UnsetRatioError(const QString& drugName);
 
 } // namespace qz::data

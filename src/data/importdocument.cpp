@@ -3,6 +3,7 @@
 #include "data/batchprice.h"
 #include "data/documentcheck.h"
 #include "data/documenttotals.h"
+#include "data/druglookup.h"
 #include "data/errorreport.h"
 #include "data/exchangefile.h"
 #include "data/importposting.h"
@@ -79,14 +80,6 @@ void addPartner(dao::Database& db, const QString& table, const QString& name)
     insertRow(db, table, row);
 }
 
-struct CatalogueEntry {
-    QString name;
-    QVariant wholeUnit;
-    double ratio = 1;
-    QString looseUnit;
-    bool ratioSet = true; // see RatioUnset
-};
-
 // The drugs of one run, each read once: only the run itself changes them while it holds the lock.
 class Catalogue {
 public:
@@ -96,22 +89,15 @@ public:
             m_columns.insert(f.name);
     }
 
-    const CatalogueEntry* find(const QString& code)
+    const DrugUnits* find(const QString& code)
     {
         auto it = m_entries.find(code);
         if (it != m_entries.end())
             return &*it;
-        auto rs = m_db.openRecordset(
-            QStringLiteral("SELECT \"名称\", \"整量单位\", \"整散比\", \"散量单位\" FROM \"药品名录\" WHERE \"编号\" = ?"),
-            dao::RecordsetType::Snapshot, {code});
-        if (rs->eof())
+        const std::optional<DrugUnits> drug = FindDrug(m_db, code);
+        if (!drug)
             return nullptr;
-        // An empty ratio of a drug of one unit is 1: there is nothing to convert.
-        const QVariant ratio = rs->field(2).value();
-        CatalogueEntry e{rs->field(0).toString(), rs->field(1).value(), ratio.isNull() ? 1.0 : ratio.toDouble(),
-                         rs->field(3).toString(),
-                         !RatioUnset(ratio, rs->field(1).toString(), rs->field(3).toString())};
-        return &*m_entries.insert(code, e);
+        return &*m_entries.insert(code, *drug);
     }
 
     void add(const DocumentLine& line, bool sales, const PinYinFunction& pinyin)
@@ -144,13 +130,14 @@ public:
         put("生产企业", v("生产企业"));
         put("产地", v("产地"));
         insertRow(m_db, QStringLiteral("药品名录"), row);
-        m_entries.insert(v("编号").toString(), CatalogueEntry{name, v("单位"), 1, v("单位").toString()});
+        const QString code = v("编号").toString(), unit = v("单位").toString();
+        m_entries.insert(code, DrugUnits{code, name, unit, unit});
     }
 
 private:
     dao::Database& m_db;
     QSet<QString> m_columns;
-    QHash<QString, CatalogueEntry> m_entries;
+    QHash<QString, DrugUnits> m_entries;
 };
 
 ImportedStockLine importedLine(const DocumentLine& line)
@@ -207,7 +194,7 @@ void storeOnce(dao::Database& db, const Document& doc, const QSet<QString>& acce
     for (DocumentLine& line : stored.lines) {
         ++lineNumber;
         const QString code = line.text(QStringLiteral("编号"));
-        const CatalogueEntry* drug = catalogue.find(code);
+        const DrugUnits* drug = catalogue.find(code);
         if (!drug) {
             notices.added << ImportDrugAddedText(code);
             catalogue.add(line, sales, pinyin);
@@ -220,14 +207,15 @@ void storeOnce(dao::Database& db, const Document& doc, const QSet<QString>& acce
         }
         const double quantity = line.number(QStringLiteral("数量"));
         const QVariant unit = line.value(QStringLiteral("单位"));
-        const bool whole = !drug->wholeUnit.isNull() && drug->wholeUnit.toString() == unit.toString();
+        const bool whole = IsWholeUnit(unit.toString(), drug->wholeUnit);
         // A file from another shop may name a unit the drug does not have: it counts as loose. Only
         // the drug's own whole unit needs the ratio, and one nobody set is never guessed.
-        if (whole && !drug->ratioSet && !unit.toString().isEmpty()) {
-            Alert(UnsetRatioText(drug->name.isEmpty() ? code : drug->name), 3000, AlertSound::Warning);
+        const std::optional<double> looseQuantity = drug->toLoose(unit.toString(), quantity);
+        if (!looseQuantity) {
+            Alert(UnsetRatioText(drug->shownName()), 3000, AlertSound::Warning);
             throw Refused{};
         }
-        const double loose = whole ? quantity * drug->ratio : quantity;
+        const double loose = *looseQuantity;
         if (const auto why = LooseQuantityRefusal(loose, lineNumber, QStringLiteral("数量"), DocumentOrigin::ExchangeFile)) {
             Alert(*why, 3000, AlertSound::Warning);
             throw Refused{};
@@ -243,11 +231,10 @@ void storeOnce(dao::Database& db, const Document& doc, const QSet<QString>& acce
         if (posted.otherPrice) {
             const double linePrice = line.number(QStringLiteral("进价"));
             const double rowPrice = posted.rowCost.toDouble();
-            const bool byRatio = whole && drug->ratio > 0;
             // In the whole unit, the price the row's was divided from: 12.31 a 盒, not 24 × 0.512916666666667.
-            line.set(QStringLiteral("进价"), byRatio ? WholeUnitPrice(rowPrice, drug->ratio) : rowPrice);
+            line.set(QStringLiteral("进价"), whole ? WholeUnitPrice(rowPrice, drug->ratio) : rowPrice);
             otherPrice << OtherPriceLine{lineNumber, code, batch, drug->looseUnit, room,
-                                         byRatio ? linePrice / drug->ratio : linePrice, rowPrice, posted.shownAlike};
+                                         whole ? linePrice / drug->ratio : linePrice, rowPrice, posted.shownAlike};
         }
         if (sales && posted.newRow)
             notices.newRows << NewRowLine{lineNumber, code, batch, drug->looseUnit, room, posted.rowCost.toDouble()};

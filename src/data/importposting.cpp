@@ -81,15 +81,12 @@ std::optional<double> looseQuantity(dao::Database& db, const QString& drug, cons
         return 0;
     }
     looseUnit = rs->field(2).value();
-    const QVariant whole = rs->field(0).value();
-    if (whole.isNull() || whole.toString() != unit.toString())
+    const QString whole = rs->field(0).value().toString(); // Null as ""
+    if (!IsWholeUnit(unit.toString(), whole))
         return quantity;
-    const QVariant ratio = rs->field(1).value();
-    if (!ratio.isNull())
-        return quantity * ratio.toDouble();
-    if (!RatioUnset(ratio, whole.toString(), looseUnit.toString()) || unit.toString().isEmpty())
-        return quantity; // one unit: nothing to convert
-    const QString name = rs->field(3).toString();
+    if (const std::optional<double> ratio = PackRatio(rs->field(1).value(), whole, looseUnit.toString()))
+        return quantity * *ratio;
+    const QString name = rs->field(3).value().toString();
     Alert(UnsetRatioText(name.isEmpty() ? drug : name), 3000, AlertSound::Warning);
     return std::nullopt;
 }

@@ -1,5 +1,6 @@
 #include "data/lostrows.h"
 
+#include "data/druglookup.h"
 #include "data/filemaintenance.h"
 #include "data/passwords.h"
 #include "data/stockkey.h"
@@ -83,8 +84,8 @@ QStringList drugsWithoutRatio(const RebuildReport& report)
         for (const auto& [column, value] : s.values)
             told.insert(column, cellText(value));
         const QString whole = told.value(QStringLiteral("整量单位")), loose = told.value(QStringLiteral("散量单位"));
-        if (whole.isEmpty() || whole == loose)
-            continue;
+        if (PackRatio(QVariant(), whole, loose) || whole.isEmpty())
+            continue; // one unit, or no whole unit a quantity could be in
         const QString code = told.value(QStringLiteral("编号"));
         const QString name = told.value(QStringLiteral("名称"));
         out << QStringLiteral("%1（编号%2，整量单位%3，散量单位%4）").arg(name.isEmpty() ? code : name, code, whole, loose);

@@ -19,7 +19,13 @@ namespace qz::data {
 namespace {
 
 const QString CodeIndex = QStringLiteral("编号");
-constexpr int DivisionByZero = 11;
+
+// The error of a quantity in the whole unit of a drug without a pack ratio, naming the drug as
+// the postings' refusal does: by its 名称, or its code where the file lost the name.
+dao::EngineError unsetRatio(const QString& name, const QString& code)
+{
+    return UnsetRatioError(name.isEmpty() ? code : name);
+}
 
 void useCodeIndex(dao::Recordset& rs)
 {
@@ -38,67 +44,39 @@ double ToLooseQty(const QString& sBianHao, const QString& sDanWei, double dblShu
                              AlertSound::Warning);
         return 0;
     }
+    // Read as values: an empty unit is Null as often as it is "".
+    const QString wholeUnit = drugs.field(QStringLiteral("整量单位")).value().toString();
+    const QString looseUnit = drugs.field(QStringLiteral("散量单位")).value().toString();
     double result = dblShuLiang;
-    const QVariant wholeUnit = drugs.field(QStringLiteral("整量单位")).value();
-    const QString looseUnit = drugs.field(QStringLiteral("散量单位")).toString();
-    if (!wholeUnit.isNull() && wholeUnit.toString() == sDanWei) {
-        const QVariant ratio = drugs.field(QStringLiteral("整散比")).value();
-        // An empty ratio is no number to multiply by: the caller's error, never a quantity of
-        // 0 (or of 1) taken for stock. A drug of one unit has nothing to convert.
-        if (RatioUnset(ratio, wholeUnit.toString(), looseUnit) && !sDanWei.isEmpty())
-            throw dao::EngineError(dao::ErrorNumber::InvalidUseOfNull, QStringLiteral("无效使用 Null"));
-        if (!ratio.isNull())
-            result = dblShuLiang * ratio.toDouble();
+    if (IsWholeUnit(sDanWei, wholeUnit)) {
+        // A ratio nobody set is no number to multiply by: the caller's error, never a quantity
+        // taken for stock at a guessed ratio.
+        const std::optional<double> ratio = PackRatio(drugs.field(QStringLiteral("整散比")).value(), wholeUnit, looseUnit);
+        if (!ratio)
+            throw unsetRatio(drugs.field(QStringLiteral("名称")).value().toString(), sBianHao);
+        result = dblShuLiang * *ratio;
     }
     sSanDanWei = looseUnit;
     return result;
 }
 
-namespace {
-
-// The routine step by step, for a pack ratio that cannot divide (Null, 0, not a number): it
-// raises the error the caller expects.
-double stockQtyWithRatioChecks(dao::Database& db, const QString& sKuFang, const QString& sBianHao,
-                               const QString& sDanWei)
-{
-    // A drug has few rows in FCKC and a room very many: the unary plus keeps the engine on an
-    // index that starts with 编号 whatever it guesses about the two.
-    const QVariant total = db.scalar(
-        QStringLiteral("SELECT SUM(\"数量\") FROM \"FCKC\" WHERE \"编号\" = ? AND +\"库房\" = ?"), {sBianHao, sKuFang});
-    if (total.isNull())
-        return 0;
-    const QVariant wholeUnit =
-        db.scalar(QStringLiteral("SELECT \"整量单位\" FROM \"药品名录\" WHERE \"编号\" = ?"), {sBianHao});
-    if (wholeUnit.isNull() || wholeUnit.toString() != sDanWei)
-        return total.toDouble();
-    const QVariant ratio =
-        db.scalar(QStringLiteral("SELECT \"整散比\" FROM \"药品名录\" WHERE \"编号\" = ?"), {sBianHao});
-    if (ratio.isNull())
-        throw dao::EngineError(dao::ErrorNumber::InvalidUseOfNull, QStringLiteral("无效使用 Null"));
-    const double packRatio = ratio.toDouble();
-    if (packRatio == 0)
-        throw dao::EngineError(DivisionByZero, QStringLiteral("除数为零"));
-    return total.toDouble() / packRatio;
-}
-
-} // namespace
-
 double GetStockQty(const QString& sKuFang, const QString& sBianHao, const QString& sDanWei)
 {
     dao::Database& db = SharedDatabase();
     // One statement, answered from the index over 编号, 库房 and 数量 and one catalogue row:
-    // the total in the loose unit, or divided by the pack ratio when the unit asked is the
-    // drug's whole unit (compared exactly). No rows: 0. Null only when the ratio cannot divide.
-    const QVariant total = db.scalar(
-        QStringLiteral("SELECT CASE WHEN d.\"整量单位\" = ? COLLATE BINARY THEN"
-                       " CASE WHEN typeof(d.\"整散比\") IN ('integer', 'real') AND d.\"整散比\" <> 0"
-                       " THEN TOTAL(k.\"数量\") / d.\"整散比\" END"
-                       " ELSE TOTAL(k.\"数量\") END"
+    // the total in the loose unit, or divided by the pack ratio (PackRatio's rule) when the unit
+    // asked is the drug's whole unit. No rows: 0. Null only for a drug without a ratio.
+    static const QString statement =
+        QStringLiteral("SELECT CASE WHEN d.\"整量单位\" = ? COLLATE BINARY AND d.\"整量单位\" <> ''"
+                       " THEN TOTAL(k.\"数量\") / (%1) ELSE TOTAL(k.\"数量\") END"
                        " FROM \"FCKC\" AS k LEFT JOIN \"药品名录\" AS d ON d.\"编号\" = k.\"编号\""
-                       " WHERE k.\"编号\" = ? AND k.\"库房\" = ?"),
-        {sDanWei, sBianHao, sKuFang});
-    if (total.isNull())
-        return stockQtyWithRatioChecks(db, sKuFang, sBianHao, sDanWei);
+                       " WHERE k.\"编号\" = ? AND k.\"库房\" = ?")
+            .arg(PackRatioSql(QStringLiteral("d")));
+    const QVariant total = db.scalar(statement, {sDanWei, sBianHao, sKuFang});
+    if (total.isNull()) {
+        const QVariant name = db.scalar(QStringLiteral("SELECT \"名称\" FROM \"药品名录\" WHERE \"编号\" = ?"), {sBianHao});
+        throw unsetRatio(name.toString(), sBianHao);
+    }
     return total.toDouble();
 }
 
@@ -156,9 +134,9 @@ std::optional<double> BatchBookQty(dao::Database& db, const QString& room, const
         BatchLooseQty(db, room, code, batch, LooseBatchPrice(price, unit, *drug), index);
     if (!loose)
         return std::nullopt;
-    if (IsWholeUnit(unit, drug->wholeUnit, drug->ratio))
-        return *loose / drug->ratio;
-    return *loose;
+    if (drug->ratioMissingFor(unit))
+        throw UnsetRatioError(drug->shownName());
+    return *loose / (IsWholeUnit(unit, drug->wholeUnit) ? drug->ratio : 1.0);
 }
 
 } // namespace qz::data

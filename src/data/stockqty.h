@@ -11,17 +11,19 @@ namespace qz::dao { class Database; }
 
 namespace qz::data {
 
-// The quantity in the drug's loose unit: times 整散比 when sDanWei is exactly the drug's whole
-// unit, unchanged for any other unit name (the empty one too). sSanDanWei receives 散量单位.
-// A drug missing from the catalogue: alert, 0, sSanDanWei untouched. Leaves DrugCatalogRs on
-// the index 编号 and on the drug (or on no row). Database errors are thrown to the caller, and
-// so is the whole unit of a drug whose 整散比 is empty (94, RatioUnset): no ratio is guessed.
+// The quantity in the drug's loose unit: times its pack ratio (PackRatio) when sDanWei is
+// exactly the drug's whole unit, unchanged for any other unit name (the empty one too).
+// sSanDanWei receives 散量单位. A drug missing from the catalogue: alert, 0, sSanDanWei
+// untouched. Leaves DrugCatalogRs on the index 编号 and on the drug (or on no row). Database
+// errors are thrown to the caller, and so is the whole unit of a drug without a pack ratio (94,
+// with UnsetRatioText naming the drug): no ratio is guessed.
 double ToLooseQty(const QString& sBianHao, const QString& sDanWei, double dblShuLiang, QString& sSanDanWei);
 
 // The total of 数量 over every batch row of the drug in the room (zero and negative rows too),
-// in the loose unit, or in the whole unit when sDanWei is the drug's whole unit. No rows: 0.
-// Reads the pack ratio itself and moves no shared recordset. Database errors, and a pack
-// ratio of 0 or none when one is needed, are thrown to the caller.
+// in the loose unit, or in the whole unit when sDanWei is the drug's whole unit (divided by
+// its pack ratio, PackRatio's rule in the statement). No rows: 0. Reads the pack ratio itself
+// and moves no shared recordset. Database errors are thrown to the caller, and so is the whole
+// unit of a drug without a pack ratio, as ToLooseQty throws it.
 double GetStockQty(const QString& sKuFang, const QString& sBianHao, const QString& sDanWei);
 
 // Whether the batch has a row in the room at the price in sJinJia (the leading number of the

@@ -158,7 +158,9 @@ QString CatalogueSelectList(const QStringList& columns)
 void FillFromCatalogue(ui::FlexGrid& g, int r, const QList<LineField>& lines, const QVariantMap& drug,
                        const std::function<void(int col, const QVariant& value)>& put)
 {
-    const QVariant ratio = drug.value(QStringLiteral("整散比"));
+    const std::optional<double> ratio = data::PackRatio(drug.value(QStringLiteral("整散比")),
+                                                        drug.value(QStringLiteral("整量单位")).toString(),
+                                                        drug.value(QStringLiteral("散量单位")).toString());
     for (const LineField& f : lines) {
         const CatalogueFill& fill = f.fill;
         if (fill.when == Fill::None || f.col < 0)
@@ -178,7 +180,8 @@ void FillFromCatalogue(ui::FlexGrid& g, int r, const QList<LineField>& lines, co
                 g.setTextMatrix(r, f.col, value.toString());
             continue;
         }
-        const bool missing = value.isNull() || (fill.timesRatio && ratio.isNull());
+        // A whole-unit price of a drug without a pack ratio is not there, as an empty one is not.
+        const bool missing = value.isNull() || (fill.timesRatio && !ratio);
         if (missing) {
             if (reported)
                 data::ShowError(0, data::ErrorInfo{94, QString()});
@@ -186,7 +189,7 @@ void FillFromCatalogue(ui::FlexGrid& g, int r, const QList<LineField>& lines, co
         }
         // A whole unit's price is the one the catalogue's loose price was divided from: 24 ×
         // 0.0139583333333333 is 0.334999999999999, the box's price 0.335.
-        const double n = fill.timesRatio ? data::WholeUnitPrice(value.toDouble(), ratio.toDouble()) : value.toDouble();
+        const double n = fill.timesRatio ? data::WholeUnitPrice(value.toDouble(), *ratio) : value.toDouble();
         const QString pattern = fill.format.isEmpty() ? f.format : fill.format;
         if (reported) {
             try {

@@ -1,6 +1,7 @@
 #include "documents/itempicker.h"
 
 #include "alerts/cMsg.h"
+#include "data/druglookup.h"
 #include "data/errorreport.h"
 #include "data/mainframe.h"
 #include "data/shareddata.h"
@@ -177,7 +178,7 @@ std::optional<double> ItemPicker::showStock(const QString& code)
         QString unit = cboDanWei->currentText();
         // A drug whose pack ratio is not set has no figure in its whole unit: its stock shows in
         // the loose unit, as the batches hold it.
-        if (m_drug && m_drug->code == code && !m_drug->ratioSet && unit == m_drug->wholeUnit)
+        if (m_drug && m_drug->code == code && !m_drug->ratioSet && data::IsWholeUnit(unit, m_drug->wholeUnit))
             unit = m_drug->looseUnit;
         const double quantity = data::GetStockQty(room(), code, unit);
         lblKc->setText(StockText(quantity, unit, room()));

@@ -63,8 +63,9 @@ CatalogDrug DrugOfRow(const QVariantList& r)
     d.looseUnit = text(r.value(8));
     d.packing = text(r.value(9));
     d.form = text(r.value(10));
-    d.ratio = r.value(11).isNull() ? 1.0 : r.value(11).toDouble();
-    d.ratioSet = !data::RatioUnset(r.value(11), d.wholeUnit, d.looseUnit);
+    const std::optional<double> ratio = data::PackRatio(r.value(11), d.wholeUnit, d.looseUnit);
+    d.ratio = ratio.value_or(1.0);
+    d.ratioSet = ratio.has_value();
     d.midPack = number(r.value(12));
     d.cost = number(r.value(13));
     d.sale = number(r.value(14));

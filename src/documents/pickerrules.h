@@ -42,8 +42,8 @@ struct CatalogDrug {
     QString looseUnit;   // 散量单位
     QString packing;     // 包装规格
     QString form;        // 剂型
-    double ratio = 1;    // 整散比 (1 where it is empty)
-    bool ratioSet = true; // false: 整散比 empty while the two units differ (data::RatioUnset)
+    double ratio = 1;    // 整散比 as data::PackRatio reads it (1 where it is not set)
+    bool ratioSet = true; // false: a drug of two units whose 整散比 is no ratio (data::PackRatio)
     double midPack = 0;  // 中包装
     double cost = 0;     // 进价, per loose unit
     double sale = 0;     // 售价

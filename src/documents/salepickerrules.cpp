@@ -1,6 +1,7 @@
 #include "documents/salepickerrules.h"
 
 #include "documents/pickerrules.h"
+#include "data/batchprice.h"
 #include "platform/runtime/format.h"
 #include "platform/runtime/moneytext.h"
 
@@ -80,9 +81,7 @@ bool FactorChanged(const QVariant& stored, const QString& factorText)
 double LoosePrice(double linePrice, const QString& lineUnit, const QString& wholeUnit, const QString& looseUnit,
                   double ratio)
 {
-    if (lineUnit == wholeUnit && wholeUnit != looseUnit && ratio != 0)
-        return linePrice / ratio;
-    return linePrice;
+    return data::LooseBatchPrice(linePrice, lineUnit, wholeUnit, data::PackRatio(ratio, wholeUnit, looseUnit).value_or(1.0));
 }
 
 } // namespace qz::documents

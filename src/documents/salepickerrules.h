@@ -70,8 +70,8 @@ QString SaleQuantityText(double quantity);
 // single precision, so a factor shown unchanged (0.9) is unchanged.
 bool FactorChanged(const QVariant& stored, const QString& factorText);
 
-// The price per loose unit of a price per the line's unit: a whole-unit price ÷ 整散比 (the
-// whole unit being another text than the loose unit); any other as it stands.
+// The price per loose unit of a price per the line's unit: a whole-unit price ÷ the pack ratio
+// (data::PackRatio: a drug of one unit divides by nothing); any other as it stands.
 double LoosePrice(double linePrice, const QString& lineUnit, const QString& wholeUnit, const QString& looseUnit,
                   double ratio);
 

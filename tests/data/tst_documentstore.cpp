@@ -941,26 +941,31 @@ void tst_DocumentStore::stockTakingAfterIsBeforePlusLoss()
     QCOMPARE(stored->headerNumber(QStringLiteral("损益合计")), 2.02);
 }
 
-// A drug whose 整散比 is empty while its two units differ (a drug a repair stood in for): a
-// quantity in its whole unit has no loose figure, and every posting of one is refused naming the
-// drug, before anything is stored; its loose unit, and any unit it does not have, still post as
-// loose.
+// A drug whose 整散比 is empty while its two units differ (a drug a repair stood in for), or 0 or
+// a text (a master import, an older file): a quantity in its whole unit has no loose figure, and
+// every posting of one is refused naming the drug, before anything is stored; its loose unit,
+// and any unit it does not have, still post as loose.
 void tst_DocumentStore::wholeUnitWithoutPackRatio_data()
 {
     QTest::addColumn<DocumentKind>("kind");
     QTest::addColumn<int>("action"); // 0 a new save; 1 an edit, 2 a void of one saved while the ratio was set
     QTest::addColumn<QString>("unit");
     QTest::addColumn<double>("stockAfter"); // 粒 of batch K0508 in room 01 (100 at first); -1: refused
+    QTest::addColumn<QVariant>("ratio");    // 整散比 at the action
     const int save = 0, edit = 1, voided = 2;
-    QTest::newRow("stock-in saved in 盒") << DocumentKind::StockIn << save << "盒" << -1.0;
-    QTest::newRow("sale voided in 盒") << DocumentKind::Sale << voided << "盒" << -1.0;
-    QTest::newRow("transfer edited in 盒") << DocumentKind::Transfer << edit << "盒" << -1.0;
-    QTest::newRow("return voided in 盒") << DocumentKind::Return << voided << "盒" << -1.0;
-    QTest::newRow("stock-taking saved in 盒") << DocumentKind::StockTaking << save << "盒" << -1.0;
-    QTest::newRow("stock-taking voided in 盒") << DocumentKind::StockTaking << voided << "盒" << -1.0;
-    QTest::newRow("sale saved in 粒") << DocumentKind::Sale << save << "粒" << 98.0;
-    QTest::newRow("sale voided in 粒") << DocumentKind::Sale << voided << "粒" << 100.0; // 98 after its save
-    QTest::newRow("stock-in saved in 箱, a unit the drug lacks") << DocumentKind::StockIn << save << "箱" << 102.0;
+    const QVariant none;
+    QTest::newRow("stock-in saved in 盒") << DocumentKind::StockIn << save << "盒" << -1.0 << none;
+    QTest::newRow("sale voided in 盒") << DocumentKind::Sale << voided << "盒" << -1.0 << none;
+    QTest::newRow("transfer edited in 盒") << DocumentKind::Transfer << edit << "盒" << -1.0 << none;
+    QTest::newRow("return voided in 盒") << DocumentKind::Return << voided << "盒" << -1.0 << none;
+    QTest::newRow("stock-taking saved in 盒") << DocumentKind::StockTaking << save << "盒" << -1.0 << none;
+    QTest::newRow("stock-taking voided in 盒") << DocumentKind::StockTaking << voided << "盒" << -1.0 << none;
+    QTest::newRow("sale saved in 粒") << DocumentKind::Sale << save << "粒" << 98.0 << none;
+    QTest::newRow("sale voided in 粒") << DocumentKind::Sale << voided << "粒" << 100.0 << none; // 98 after its save
+    QTest::newRow("stock-in saved in 箱, a unit the drug lacks") << DocumentKind::StockIn << save << "箱" << 102.0 << none;
+    QTest::newRow("sale voided in 盒 at ratio 0") << DocumentKind::Sale << voided << "盒" << -1.0 << QVariant(0);
+    QTest::newRow("stock-in edited in 盒 at a ratio that is a text")
+        << DocumentKind::StockIn << edit << "盒" << -1.0 << QVariant(QStringLiteral("十"));
 }
 
 void tst_DocumentStore::wholeUnitWithoutPackRatio()
@@ -969,6 +974,7 @@ void tst_DocumentStore::wholeUnitWithoutPackRatio()
     QFETCH(int, action);
     QFETCH(QString, unit);
     QFETCH(double, stockAfter);
+    QFETCH(QVariant, ratio);
     test::StockFixture f;
     addBadDocumentFixture(f);
     ui::MessageBoxScript script;
@@ -982,7 +988,7 @@ void tst_DocumentStore::wholeUnitWithoutPackRatio()
         d.header.insert(QStringLiteral("单号"), stored.number);
         shown = data::StoredDocumentVersion(f.db(), kind, stored.number);
     }
-    f.db().execute(QStringLiteral("UPDATE \"药品名录\" SET \"整散比\" = NULL"));
+    f.db().execute(QStringLiteral("UPDATE \"药品名录\" SET \"整散比\" = ?"), {ratio});
     const QByteArray before = test::fileHash(f.path());
 
     const data::StoreOutcome out = action == 0 ? data::SaveNewDocument(f.db(), d)

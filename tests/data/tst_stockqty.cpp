@@ -1,6 +1,7 @@
 // Unit conversion, stock totals and the batch check before a stock-out is saved.
 #include "alerts/cMsg.h"
 #include "data/opendatafile.h"
+#include "data/druglookup.h"
 #include "data/stockqty.h"
 #include "platform/dao/engineerror.h"
 #include "platform/ui/messageboxscript.h"
@@ -27,8 +28,8 @@ private slots:
     void toLooseQtyWithoutPackRatio();
     void getStockQty_data();
     void getStockQty();
-    void getStockQtyNeedsAPackRatio_data();
-    void getStockQtyNeedsAPackRatio();
+    void packRatioRule_data();
+    void packRatioRule();
     void getStockQtyWithoutDataFile();
     void olderFileGetsTheStockIndexWhenOpened();
     void batchBookQty();
@@ -146,29 +147,67 @@ void tst_StockQty::batchBookQty()
     QCOMPARE(data::BatchBookQty(f.db(), QStringLiteral("02"), Drug, a, 2, QStringLiteral("支")), std::nullopt);
 }
 
-void tst_StockQty::getStockQtyNeedsAPackRatio_data()
+// One rule decides a drug's pack ratio, in ToLooseQty and in GetStockQty's statement alike: a
+// drug whose loose unit is empty or is its whole unit has one unit and ratio 1, whatever
+// 整散比 holds; a drug of two units whose 整散比 is empty, 0, below 0 or a text has none, and a
+// quantity in its whole unit is refused naming the drug, where it is asked for in the loose unit
+// or in no unit as it stands.
+void tst_StockQty::packRatioRule_data()
 {
+    QTest::addColumn<QString>("whole");
+    QTest::addColumn<QVariant>("loose");
     QTest::addColumn<QVariant>("ratio");
-    QTest::addColumn<int>("error");
-    QTest::newRow("ratio 0") << QVariant(0) << 11;
-    QTest::newRow("no ratio") << QVariant() << 94;
+    QTest::addColumn<double>("perWhole"); // loose units in one whole unit; 0: refused
+    const QVariant none;
+    const QString box = QStringLiteral("盒");
+    const QVariant pill(QStringLiteral("粒"));
+    QTest::newRow("two units, 7") << box << pill << QVariant(7) << 7.0;
+    QTest::newRow("two units, 2.5") << box << pill << QVariant(2.5) << 2.5;
+    QTest::newRow("two units, 1") << box << pill << QVariant(1) << 1.0;
+    QTest::newRow("two units, empty") << box << pill << none << 0.0;
+    QTest::newRow("two units, 0") << box << pill << QVariant(0) << 0.0;
+    QTest::newRow("two units, below 0") << box << pill << QVariant(-2) << 0.0;
+    QTest::newRow("two units, a text") << box << pill << QVariant(QStringLiteral("十")) << 0.0;
+    QTest::newRow("two units by case") << QStringLiteral("BOX") << QVariant(QStringLiteral("box")) << QVariant(7) << 7.0;
+    QTest::newRow("one unit, 7") << box << QVariant(box) << QVariant(7) << 1.0;
+    QTest::newRow("one unit, empty") << box << QVariant(box) << none << 1.0;
+    QTest::newRow("one unit, 0") << box << QVariant(box) << QVariant(0) << 1.0;
+    QTest::newRow("one unit, a text") << box << QVariant(box) << QVariant(QStringLiteral("十")) << 1.0;
+    QTest::newRow("loose unit empty, 7") << box << QVariant(QString()) << QVariant(7) << 1.0;
+    QTest::newRow("loose unit empty, empty") << box << QVariant(QString()) << none << 1.0;
+    QTest::newRow("loose unit Null, 0") << box << none << QVariant(0) << 1.0;
 }
 
-void tst_StockQty::getStockQtyNeedsAPackRatio()
+void tst_StockQty::packRatioRule()
 {
+    QFETCH(QString, whole);
+    QFETCH(QVariant, loose);
     QFETCH(QVariant, ratio);
-    QFETCH(int, error);
+    QFETCH(double, perWhole);
     test::StockFixture f;
-    f.addDrug(Drug, QStringLiteral("注射液"), QStringLiteral("盒"), QStringLiteral("支"), ratio);
-    f.addBatch(QStringLiteral("012030011A2"), QStringLiteral("01"), Drug, QStringLiteral("A"), 25, 2);
-    QCOMPARE(data::GetStockQty(QStringLiteral("01"), Drug, QStringLiteral("支")), 25.0);
-    int thrown = 0;
-    try {
-        data::GetStockQty(QStringLiteral("01"), Drug, QStringLiteral("盒"));
-    } catch (const dao::EngineError& e) {
-        thrown = e.number();
+    f.addDrug(Drug, QStringLiteral("注射液"), whole, loose.toString(), ratio);
+    if (loose.isNull())
+        f.db().execute(QStringLiteral("UPDATE \"药品名录\" SET \"散量单位\" = NULL"));
+    f.addBatch(QStringLiteral("012030011A2"), QStringLiteral("01"), Drug, QStringLiteral("A"), 70, 2);
+    // Either way the same: the number, or the refusal naming the drug.
+    auto read = [&](auto&& f) -> QString {
+        try {
+            return QString::number(f());
+        } catch (const dao::EngineError& e) {
+            return QStringLiteral("%1 %2").arg(e.number()).arg(e.text());
+        }
+    };
+    const QString refused = QStringLiteral("94 药品'注射液'的整散比未设置，请先在药品名录中设置");
+    QString looseUnit;
+    QCOMPARE(read([&] { return data::ToLooseQty(Drug, whole, 3, looseUnit); }),
+             perWhole == 0 ? refused : QString::number(3 * perWhole));
+    QCOMPARE(read([&] { return data::GetStockQty(QStringLiteral("01"), Drug, whole); }),
+             perWhole == 0 ? refused : QString::number(70 / perWhole));
+    for (const QString& other : {loose.toString(), QString(), QStringLiteral("箱")}) {
+        QCOMPARE(read([&] { return data::ToLooseQty(Drug, other, 3, looseUnit); }), QStringLiteral("3"));
+        QCOMPARE(read([&] { return data::GetStockQty(QStringLiteral("01"), Drug, other); }), QStringLiteral("70"));
     }
-    QCOMPARE(thrown, error);
+    QCOMPARE(data::PackRatio(ratio, whole, loose.toString()), perWhole == 0 ? std::nullopt : std::optional<double>(perWhole));
 }
 
 // After a repair or restore the shared objects are closed: the engine's "object no longer

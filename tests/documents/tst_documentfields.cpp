@@ -62,6 +62,8 @@ private slots:
                                              << "2.5" << 0;
         QTest::newRow("price without a ratio: reported") << Fill::PutIfEmpty << true << true << "0.000" << "" << QVariant(1.0)
                                                          << none << "" << 1;
+        QTest::newRow("price at a ratio of 0: reported") << Fill::PutIfEmpty << true << true << "0.000" << "" << QVariant(1.0)
+                                                         << QVariant(0) << "" << 1;
         QTest::newRow("price without a ratio: silent") << Fill::IfSetIfEmpty << true << true << "0.000" << "" << QVariant(1.0)
                                                        << none << "" << 0;
         QTest::newRow("Null price: reported") << Fill::PutIfEmpty << true << false << "0.000" << "" << none << ten << "" << 1;
@@ -95,7 +97,10 @@ private slots:
             {2, QStringLiteral("进价"), LineRole::Cost, CellEditor::Number, number ? FieldKind::Number : FieldKind::Text,
              number ? QStringLiteral("0.0000") : QString(), CatalogueFill{when, QStringLiteral("进价"), timesRatio, format}},
         };
-        const QVariantMap drug{{QStringLiteral("进价"), value}, {QStringLiteral("整散比"), ratio}};
+        const QVariantMap drug{{QStringLiteral("进价"), value},
+                               {QStringLiteral("整散比"), ratio},
+                               {QStringLiteral("整量单位"), QStringLiteral("盒")},
+                               {QStringLiteral("散量单位"), QStringLiteral("粒")}};
         data::AlertCapture capture(true);
         FillFromCatalogue(grid, 1, lines, drug, [&](int col, const QVariant& v) {
             // as the window's PutCatalogueValue: a Null is reported, the cell keeps its text
