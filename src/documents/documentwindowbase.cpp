@@ -498,8 +498,6 @@ LineGridLayout DeclaredGridLayout(const DocumentKindUi& ui, const QList<LineFiel
             s.expiryColumn = f.col;
         if (f.col < 0)
             continue;
-        if (f.kind == FieldKind::Expiry)
-            s.dateColumns << f.col;
         // What tells lines and batches apart and what they count and cost is read whole; names
         // and other texts keep the widths they were laid out with.
         const bool figure = f.kind == FieldKind::Number || f.kind == FieldKind::Quantity || f.kind == FieldKind::Amount
