@@ -1,7 +1,7 @@
 // The rows of a damaged file that lie on table leaves no readable tree reaches any more (below an
 // inner page of their table that does not read): what a rebuild gives back of them, and what it
 // only lists. The engine cannot read a page no tree reaches; the program's own page reader does
-// (dao::FilePages::looseLeaves). filemaintenance.cpp runs it between the rebuild and the naming
+// (dao::TreePages::looseLeaves). filemaintenance.cpp runs it between the rebuild and the naming
 // of the rows lost.
 #pragma once
 

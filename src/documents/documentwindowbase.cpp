@@ -13,6 +13,7 @@
 #include "data/mainframe.h"
 #include "data/shareddata.h"
 #include "widgets/datebox.h"
+#include "widgets/figurebox.h"
 #include "widgets/gridhelpers.h"
 #include "widgets/inputhelpers.h"
 #include "widgets/listfill.h"
@@ -310,6 +311,8 @@ void DocumentWindowBase::buildControls()
     hl->addWidget(m_dtpDate, 0, 1);
     hl->addWidget(new QLabel(QStringLiteral("单号"), m_headerPanel), 0, 2);
     hl->addWidget(m_txtDanHao, 0, 3);
+    widgets::KeepFigureWhole(m_dtpDate);
+    widgets::KeepFigureWhole(m_txtDanHao);
     left->addWidget(m_headerPanel);
 
     m_grid = new ui::FlexGrid(this);
@@ -324,11 +327,13 @@ void DocumentWindowBase::buildControls()
     auto total = [&](const char* name, const QString& caption, int col) {
         auto* l = new QLabel(m_belowGrid);
         l->setObjectName(QString::fromLatin1(name));
-        l->setMinimumWidth(80);
         l->setFrameShape(QFrame::Panel);
         l->setFrameShadow(QFrame::Sunken);
         bl->addWidget(new QLabel(caption, m_belowGrid), 0, col, Qt::AlignRight);
         bl->addWidget(l, 0, col + 1);
+        // An empty total keeps the design's box; a figure widens it.
+        bl->setColumnMinimumWidth(col + 1, 80);
+        widgets::KeepFigureWhole(l);
         return l;
     };
     bl->addWidget(m_cekCol, 0, 0);
@@ -493,8 +498,6 @@ LineGridLayout DeclaredGridLayout(const DocumentKindUi& ui, const QList<LineFiel
             s.expiryColumn = f.col;
         if (f.col < 0)
             continue;
-        if (f.kind == FieldKind::Expiry)
-            s.dateColumns << f.col;
         // What tells lines and batches apart and what they count and cost is read whole; names
         // and other texts keep the widths they were laid out with.
         const bool figure = f.kind == FieldKind::Number || f.kind == FieldKind::Quantity || f.kind == FieldKind::Amount
@@ -529,8 +532,7 @@ QComboBox* DocumentWindowBase::AddHeaderCombo(const HeaderCombo& header)
     combo->setObjectName(header.name);
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
-    if (header.minimumWidth > 0)
-        combo->setMinimumWidth(header.minimumWidth);
+    widgets::LetNameGiveWay(combo, header.wantedWidth);
     if (header.list == ComboList::Rooms)
         widgets::NumericKeyFilter::install(combo->lineEdit());
     auto* label = new QLabel(header.caption, m_headerPanel);
@@ -597,6 +599,9 @@ void DocumentWindowBase::Setup(DocumentFields fields)
     AddSignOffBoxes();
     resize(1000, 640);
     DeclareFields(std::move(fields));
+    for (const HeaderField& f : m_fields.header)
+        if (f.kind == FieldKind::Number || f.kind == FieldKind::Quantity || f.kind == FieldKind::Amount || f.kind == FieldKind::Expiry)
+            widgets::KeepFigureWhole(control(f.control));
     LineGridHooks hooks;
     hooks.isEditing = [this] { return Entering(); };
     hooks.fill = [this](const QString& field, const QString& text) { return FindYaoPingZiLiao(field, text); };

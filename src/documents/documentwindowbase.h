@@ -348,12 +348,13 @@ protected:
         ComboList list = ComboList::None;
         int keepPart = 0;      // WatchCodeNameCombo: leaving it keeps the code (0) or the name (1)
         bool enterCompletes = true;
-        int minimumWidth = 0;
+        int wantedWidth = 0;    // pixels it is offered where the row has room (0: its widest entry); a name gives way
         QString labelName = {}; // object name of the label, where the window renames it later
     };
     // An editable combo of the header (typed text is never added to its list), watched as a
     // code—name combo, filled from its list (a failed fill is reported and leaves it empty) and
-    // left without a choice. A room combo takes digits only.
+    // left without a choice. A room combo takes digits only. It is a box of a name: where the row
+    // is short of room it gives way before the number and the date (widgets::LetNameGiveWay).
     QComboBox* AddHeaderCombo(const HeaderCombo& combo);
     // The ".." button (cmdFindKeHu) that searches partners by name with run, at column col of
     // the header's first row.

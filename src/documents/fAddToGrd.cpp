@@ -31,22 +31,25 @@ const PickerDesign& Design()
         .objectName = "fAddToGrd", .searchWords = "药品名称、或厂家",
         // as tall as its text: the list below starts at 345
         .zeroStockAt = {45, 60, 3015, 270}, .list = {45, 345, 3135, 2730},
-        .panel = {3165, 210, 2670, 2880}, .tip = {3315, 315, 2385, 2745},
-        .details = {"编号:|名称:|厂商:|批文:|规格:|整散比:|中包装:|现库存:", 750, 1980,
+        // The panel and the window 300 twips wider than the first design, its boxes 345: the
+        // stock's figure and its unit stand whole on the first line of their box
+        // ("130.285714285714盒").
+        .panel = {3165, 210, 2970, 2880}, .tip = {3315, 315, 2685, 2745},
+        .details = {"编号:|名称:|厂商:|批文:|规格:|整散比:|中包装:|现库存:", 750, 2325,
                     {240, 562, 1004, 1446, 1888, 2205, 2220, 2535},
-                    1815, 1815, 585, 120, 1350, 630},
+                    2160, 2160, 585, 120, 1695, 630},
         .inputFrame = {180, 3165, 5400, 990}, .rules = {{180, 3630, 5370, 15}},
         // up to the search box
         .enterCaption = "输入:", .enterLabel = {300, 3300, 450, 240}, .enter = {750, 3255, 1350, 276}, .enterPoints = 10.5,
         .unitCaption = "单位:", .unitCaptionAt = {2160, 3300, 435, 240}, .unit = {2595, 3255, 975, 300},
         .boxes = {{"txtValue", PickerBox::Number, PickerBox::KeepsSpaceBack, "数量:", {3690, 3300, 480, 240},
                    {4170, 3255, 975, 315}, nullptr, 10.5},
-                  // each price box holds a loose unit's price at eight decimals (ui::WidestShownPrice)
+                  // each price box holds a loose unit's price at eight decimals ("14.28571429")
                   {"txtRuKuJia", PickerBox::Number, PickerBox::KeepsSpaceBack, "预设进价:", {330, 3780, 900, 240},
                    {1230, 3735, 1440, 280}, "lblRuKuJia", 9},
                   {"txtChuKuJia", PickerBox::Number, PickerBox::SetsSpaceBack, "预设售价:", {2760, 3780, 900, 240},
                    {3660, 3735, 1440, 280}, "lblChuKuJia", 9}},
-        .width = 6000, .height = 4575,
+        .width = 6300, .height = 4575,
     };
     return d;
 }

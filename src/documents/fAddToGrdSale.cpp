@@ -72,15 +72,17 @@ QString Text(const QVariant& v)
 const PickerDesign& Design()
 {
     // 300 twips wider than the 6180 of the first design: the price list's buttons and the price
-    // row hold a loose unit's price at eight decimals whole (ui::WidestShownPrice).
+    // row hold a loose unit's price at eight decimals whole ("14.28571429").
     static const PickerDesign d{
         .objectName = "fAddToGrdSale", .searchWords = "药品名称", .blankNoMidPack = true,
         // Narrower than the design so its box ends before the detail panel's caption.
         .zeroStockAt = {60, 60, 3240, 240}, .list = {60, 330, 3375, 2700},
-        .panel = {3420, 60, 2940, 2970}, .tip = {3500, 120, 2780, 2900},
-        .details = {"编号:|名称:|厂商:|批文:|规格:|整散比:|中包装|现库存:", 780, 2220,
+        // The panel 60 twips wider than the first design, its boxes 120: the stock's figure and
+        // its unit stand whole on the first line of their box ("130.285714285714盒").
+        .panel = {3420, 60, 3000, 2970}, .tip = {3500, 120, 2840, 2900},
+        .details = {"编号:|名称:|厂商:|批文:|规格:|整散比:|中包装|现库存:", 780, 2340,
                     {270, 590, 1030, 1470, 1910, 2230, 2230, 2560},
-                    2040, 2040, 600, 120, 1560, 660},
+                    2160, 2160, 600, 120, 1680, 660},
         .inputFrame = {60, 3075, 6300, 870},
         .enterCaption = "输 入:", .enterLabel = {120, 3160, 540, 255}, .enter = {660, 3120, 1440, 300}, .enterPoints = 10.5,
         .unitCaption = "单 位:", .unitCaptionAt = {2160, 3160, 540, 255}, .unit = {2700, 3120, 1020, 300},

@@ -11,6 +11,7 @@
 #include "platform/runtime/format.h"
 #include "platform/runtime/moneytext.h"
 #include "platform/settings/settingsstore.h"
+#include "platform/ui/columnfit.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/shownprice.h"
@@ -36,8 +37,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QStyle>
-#include <QStyleOptionViewItem>
 #include <QTreeWidget>
 
 namespace qz::documents {
@@ -266,30 +265,15 @@ void fAddToGrdSel::doWidth()
 
 void fAddToGrdSel::fitColumns()
 {
-    // A chosen row is drawn bold: each text is measured so, in the list's own font, with the
-    // margins the list's items are drawn with.
+    // A chosen row is drawn bold: every row is measured so, in the list's own font.
     QFont bold = Lvw->font();
     bold.setBold(true);
-    QStyleOptionViewItem option;
-    option.initFrom(Lvw->viewport());
-    option.font = bold;
-    option.fontMetrics = QFontMetrics(bold);
-    option.features = QStyleOptionViewItem::HasDisplay;
-    option.textElideMode = Lvw->textElideMode();
+    ui::ColumnFit fit;
+    fit.drawnIn = &bold;
     m_settingWidths = true;
-    for (int c : WholeColumns) {
-        if (c >= Lvw->columnCount() || m_byHand.contains(c) || Lvw->isColumnHidden(c) || Lvw->columnWidth(c) <= 0)
-            continue;
-        int needed = Lvw->header()->sectionSizeHint(c);
-        for (int i = 0; i < Lvw->topLevelItemCount(); ++i) {
-            option.text = Lvw->topLevelItem(i)->text(c);
-            if (option.text.isEmpty())
-                continue;
-            needed = std::max(needed, Lvw->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), Lvw).width());
-        }
-        if (needed > Lvw->columnWidth(c))
-            Lvw->setColumnWidth(c, needed);
-    }
+    for (int c : WholeColumns)
+        if (c < Lvw->columnCount() && !m_byHand.contains(c))
+            ui::GrowColumnToFit(*Lvw, c, fit);
     m_settingWidths = false;
 }
 
@@ -413,11 +397,15 @@ void fAddToGrdSel::rowChosen(QTreeWidgetItem* item)
         return;
     auto paint = [this](QTreeWidgetItem* it, bool on) {
         for (int c = 0; c < Lvw->columnCount(); ++c) {
-            // The list's own font, as scaled to the screen: an item's font left unset reads as
-            // the program's default size.
-            QFont f = Lvw->font();
-            f.setBold(on);
-            it->setFont(c, f);
+            // Bold in the list's own font, as scaled to the screen; a row no longer chosen takes
+            // the list's font again (no font of its own), as the widths were measured for it.
+            if (on) {
+                QFont f = Lvw->font();
+                f.setBold(true);
+                it->setFont(c, f);
+            } else {
+                it->setData(c, Qt::FontRole, QVariant());
+            }
             it->setForeground(c, on ? QBrush(Qt::blue) : Lvw->palette().text());
         }
     };

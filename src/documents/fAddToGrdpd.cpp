@@ -30,10 +30,13 @@ const PickerDesign& Design()
     static const PickerDesign d{
         .objectName = "fAddToGrdpd", .searchWords = "药品名称",
         .listCaption = "备选药品:", .listCaptionAt = {165, 45, 1200, 210}, .list = {120, 255, 3075, 2730},
-        .panel = {3180, 165, 2670, 2850}, .tip = {3240, 210, 2550, 2775},
-        .details = {"编号:|名称:|厂商:|批文:|规格:|整散比:|中包装:|现库存:", 735, 1965,
+        // The panel and the window 300 twips wider than the first design, its boxes 345: the
+        // stock's figure and its unit stand whole on the first line of their box
+        // ("130.285714285714盒").
+        .panel = {3180, 165, 2970, 2850}, .tip = {3240, 210, 2850, 2775},
+        .details = {"编号:|名称:|厂商:|批文:|规格:|整散比:|中包装:|现库存:", 735, 2310,
                     {300, 600, 1020, 1440, 1860, 2160, 2160, 2460},
-                    1815, 1815, 585, 120, 1350, 615},
+                    2160, 2160, 585, 120, 1695, 615},
         .inputFrame = {75, 3105, 5730, 930}, .rules = {{60, 3525, 5700, 15}},
         .enterCaption = "输入:", .enterLabel = {165, 3195, 585, 240}, .enter = {750, 3150, 1305, 270},
         .unitCaption = "单位:", .unitCaptionAt = {2145, 3195, 450, 240}, .unit = {2595, 3165, 975, 300},
@@ -42,14 +45,14 @@ const PickerDesign& Design()
         .boxes = {{"txtNum1", PickerBox::Number, PickerBox::SetsSpaceBack, "盘点前:", {3630, 3210, 750, 240},
                    {4380, 3165, 1200, 270}, nullptr, 9},
                   // The count box gives the two prices the room to hold a loose unit's price at eight
-                  // decimals (ui::WidestShownPrice).
+                  // decimals ("14.28571429").
                   {"txtValue", PickerBox::Number, PickerBox::SetsSpaceBack, "盘点后:", {105, 3660, 720, 240},
                    {825, 3615, 900, 270}, nullptr, 9},
                   {"txtRuKuJia", PickerBox::Number, PickerBox::ClearsSpaceBack, "预设进价:", {1785, 3555, 465, 465},
                    {2250, 3615, 1440, 270}, "lblRuKuJia", 9, nullptr, true},
                   {"txtChuKuJia", PickerBox::Number, PickerBox::KeepsSpaceBack, "预设售价:", {3735, 3555, 465, 465},
                    {4200, 3615, 1440, 270}, "lblChuKuJia", 9, nullptr, true}},
-        .width = 6000, .height = 4500,
+        .width = 6300, .height = 4500,
     };
     return d;
 }

@@ -28,12 +28,14 @@ const PickerDesign& Design()
         .objectName = "fAddToGrdrk", .searchWords = "药品名称或厂家", .spaceOnlyBack = true, .blankBeforeBracket = true,
         .originInPanel = true,
         // 990 twips wider than the 6330 of the first design, for the candidate list and the input
-        // rows: each price box holds a loose unit's price at eight decimals (ui::WidestShownPrice).
+        // rows: each price box holds a loose unit's price at eight decimals ("14.28571429").
         .listCaption = "备选药品:", .listCaptionAt = {120, 0, 1500, 210}, .list = {120, 210, 3930, 2550},
         .panel = {4035, 120, 3030, 2655}, .tip = {4110, 135, 2895, 2625},
-        .details = {"编号:|名称|产地:|批文:|规 格|整散比:|中包装:|现库存:", 780, 2160,
+        // The panel's boxes 165 twips wider than the first design: the stock's figure and its unit
+        // stand whole on the first line of their box ("130.285714285714盒").
+        .details = {"编号:|名称|产地:|批文:|规 格|整散比:|中包装:|现库存:", 780, 2325,
                     {240, 525, 930, 1335, 1740, 2025, 2025, 2310},
-                    1995, 2000, 615, 90, 1440, 690},
+                    2160, 2160, 615, 90, 1605, 690},
         .inputFrame = {120, 2850, 6960, 1905}, .rules = {{120, 3285, 6960, 15}, {120, 3705, 6960, 15}, {120, 4230, 6960, 15}},
         // up to the search box and the price row
         .enterCaption = "输入", .enterLabel = {195, 3000, 450, 375}, .enter = {645, 2955, 1485, 276},

@@ -9,6 +9,7 @@
 #include "data/shareddata.h"
 #include "data/stockkey.h"
 #include "data/stockposting.h"
+#include "widgets/figurebox.h"
 #include "widgets/gridhelpers.h"
 #include "widgets/inputhelpers.h"
 #include "widgets/listfill.h"
@@ -152,6 +153,7 @@ fCHSalePX::fCHSalePX(dao::Database& db, QWidget* parent)
     uf.setUnderline(true);
     m_lblRMB->setFont(uf);
     bl->addWidget(m_lblRMB, 0, 3);
+    widgets::KeepFigureWhole(m_lblRMB);
     m_cek = new QCheckBox(QStringLiteral("零售方式"), belowGridPanel());
     m_cek->setObjectName(QStringLiteral("Cek"));
     m_cek->setToolTip(QStringLiteral("选中零售方式则在检索窗口中销售数量以散量单位计，并且单据打印为窄幅POS小票的形式。"));
@@ -176,6 +178,8 @@ fCHSalePX::fCHSalePX(dao::Database& db, QWidget* parent)
     bl->addWidget(zhaoLabel, 3, 4, Qt::AlignRight);
     bl->addWidget(m_txtZhaoShu, 3, 5);
     m_till = {sumLabel, jiaoLabel, m_txtJiaoLai, zhaoLabel, m_txtZhaoShu};
+    widgets::KeepFigureWhole(m_txtJiaoLai);
+    widgets::KeepFigureWhole(m_txtZhaoShu);
 
     m_lblTip = new QLabel(TipText, belowGridPanel());
     m_lblTip->setObjectName(QStringLiteral("lblTip"));

@@ -11,6 +11,7 @@
 #include "widgets/listfill.h"
 #include "documents/documentwindowbase.h"
 #include "documents/fAddToGrdSel.h"
+#include "documents/stocklabel.h"
 #include "platform/dao/recordset.h"
 #include "widgets/inputhelpers.h"
 #include "widgets/windowlook.h"
@@ -277,9 +278,10 @@ QLabel* ItemPicker::caption(QWidget* parent, const QString& text, int left, int 
     return l;
 }
 
-QLabel* ItemPicker::boxLabel(QWidget* parent, const char* name, int left, int top, int width, int height)
+QLabel* ItemPicker::boxLabel(QWidget* parent, const char* name, int left, int top, int width, int height, QLabel* made)
 {
-    auto* l = new QLabel(parent);
+    QLabel* l = made ? made : new QLabel;
+    l->setParent(parent);
     l->setObjectName(QString::fromLatin1(name));
     l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     l->setWordWrap(true);
@@ -335,7 +337,9 @@ void ItemPicker::build(const PickerDesign& d)
     const QStringList captions = QString::fromUtf8(p.captions).split(QLatin1Char('|'));
     for (int i = 0; i < 8; ++i) {
         const int width = i == 0 || i == 7 ? p.codeWidth : i >= 5 ? p.numberWidth : p.textWidth;
-        *panelLabels[i] = boxLabel(Frame1, panelNames[i], i == 6 ? p.midPackLeft : p.left, p.tops[i], width, heights[i]);
+        // The stock shows in a box of its own kind, which keeps its figure whole (stocklabel.h).
+        *panelLabels[i] = boxLabel(Frame1, panelNames[i], i == 6 ? p.midPackLeft : p.left, p.tops[i], width, heights[i],
+                                   i == 7 ? new StockLabel : nullptr);
         caption(Frame1, captions.value(i), i == 6 ? p.midPackCaptionLeft : p.captionLeft, p.tops[i], p.captionWidth, 255);
     }
     lblZhenSanBi->setAlignment(Qt::AlignCenter);
@@ -491,6 +495,7 @@ void ItemPicker::finishSetup(int widthTwips, int heightTwips)
             if (l != lblTip && !l->wordWrap() && !l->text().isEmpty())
                 shrinkToFit(l);
         }
+        roomForTwoStockLines();
         setFixedSize(size());
         placeBottomRight();
     } catch (...) {
@@ -502,6 +507,30 @@ void ItemPicker::finishSetup(int widthTwips, int heightTwips)
             continue;
         child->installEventFilter(this);
     }
+}
+
+void ItemPicker::roomForTwoStockLines()
+{
+    // In the scaled font, as the box draws it: the design gave it one line.
+    const int extra = StockLabel::HeightFor(lblKc, 2) - lblKc->height();
+    if (extra <= 0)
+        return;
+    const int stockTop = lblKc->mapTo(this, QPoint(0, 0)).y();
+    const int below = Frame1->geometry().bottom() + 1;
+    lblKc->resize(lblKc->width(), lblKc->height() + extra);
+    // What stands beside the stock box (the panel itself, the candidate list, the help text, a
+    // list laid over it) grows with it; what stands below the panel moves down.
+    for (QObject* child : children()) {
+        auto* w = qobject_cast<QWidget*>(child);
+        if (!w || w->isWindow())
+            continue;
+        const QRect g = w->geometry();
+        if (g.top() >= below)
+            w->move(g.left(), g.top() + extra);
+        else if (g.bottom() >= stockTop)
+            w->resize(g.width(), g.height() + extra);
+    }
+    resize(width(), height() + extra);
 }
 
 void ItemPicker::attend(QWidget* w)

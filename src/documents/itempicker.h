@@ -66,7 +66,8 @@ struct TwipsRect {
 // lblZhenSanBi, lblBaoZhang and lblKc in that order (255, 375, 375, 375, 255, 255, 255, 255
 // twips high), each with its caption at the same top. They stand in one column but for 中包装,
 // which stands beside 整散比; the code and the stock are as wide as each other, so are the four
-// texts between them and the two numbers.
+// texts between them and the two numbers. The stock's box is made two lines high once the window
+// is scaled (roomForTwoStockLines), the panel growing with it.
 struct PanelDesign {
     const char* captions = nullptr; // the eight captions, separated by '|'
     int left = 0;
@@ -301,10 +302,15 @@ protected:
     void place(QWidget* w, int left, int top, int width, int height);
     void place(QWidget* w, const TwipsRect& at) { place(w, at.left, at.top, at.width, at.height); }
     QLabel* caption(QWidget* parent, const QString& text, int left, int top, int width, int height);
-    QLabel* boxLabel(QWidget* parent, const char* name, int left, int top, int width, int height);
+    // A bordered, word-wrapped label (made: one of a kind of its own, else a plain one).
+    QLabel* boxLabel(QWidget* parent, const char* name, int left, int top, int width, int height, QLabel* made = nullptr);
     QLineEdit* box(const char* name, int left, int top, int width, int height, bool numeric);
-    // Size, scaling and the bottom right corner; then key preview on every child.
+    // Size, scaling, the stock box two lines high and the bottom right corner; then key preview
+    // on every child.
     void finishSetup(int widthTwips, int heightTwips);
+    // The stock box (lblKc) made two lines high in its font: the panel and what stands beside it
+    // grow by what that adds, what stands below them moves down, and the window grows with them.
+    void roomForTwoStockLines();
 
     // The search behind Enter; the room filters out drugs without stock when set (by default
     // room() while the zero-stock box is ticked).

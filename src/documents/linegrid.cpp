@@ -18,8 +18,6 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QCursor>
-#include <QStyle>
-#include <QFontMetrics>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -326,45 +324,10 @@ void LineGrid::DoClear(int minRows)
     m_placing = true;
     m_grid->clear();
     m_grid->setFormatString(m_layout.format);
-    fitCodeColumn();
     m_placing = false;
     LoadGridColWidths();
     ForgetStoredValues();
     SetFistColNum(minRows);
-}
-
-void LineGrid::fitCodeColumn()
-{
-    // The formats were padded for a font whose digits are half a Chinese character wide; in the
-    // grid's font a seven-digit code would be cut ("00000…"), and so would an amount of
-    // thousands ("115.…" for 115.00), a loose unit's price ("0.01…" for 0.01395833) and a date
-    // ("2027…" for 2027-06-30). Saved widths still win after this.
-    QList<QPair<int, QString>> wanted{{m_layout.codeColumn, QStringLiteral("0000000")}};
-    for (const AmountColumn& a : m_layout.amounts)
-        wanted.append({a.column, QStringLiteral("00000.00")});
-    for (auto p = m_layout.priceColumns.cbegin(); p != m_layout.priceColumns.cend(); ++p)
-        wanted.append({p.key(), ui::WidestShownPrice()});
-    for (int col : m_layout.dateColumns)
-        wanted.append({col, rt::ShortDateText(QDate(2000, 1, 1))});
-    QTableWidget* table = m_grid->view();
-    const QFontMetrics metrics(table->font());
-    // Each sample's digits as the font's widest one, so that any figure of that form fits.
-    QChar widestDigit = QLatin1Char('0');
-    for (char16_t d = u'1'; d <= u'9'; ++d)
-        if (metrics.horizontalAdvance(QChar(d)) > metrics.horizontalAdvance(widestDigit))
-            widestDigit = QChar(d);
-    const int margin = 2 * table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 6;
-    const double tpp = ui::TwipsPerPixel(m_grid);
-    for (auto [col, sample] : wanted) {
-        if (col < 0 || col >= m_grid->cols())
-            continue;
-        for (QChar& c : sample)
-            if (c.isDigit())
-                c = widestDigit;
-        const int needed = metrics.horizontalAdvance(sample) + margin;
-        if (ui::TwipsToPixels(m_grid->colWidth(col), tpp) < needed)
-            m_grid->setColWidth(col, ui::PixelsToTwips(needed, tpp));
-    }
 }
 
 void LineGrid::ShowAllColumns(bool all)
@@ -372,7 +335,6 @@ void LineGrid::ShowAllColumns(bool all)
     if (all) {
         m_placing = true;
         m_grid->setFormatString(m_layout.format);
-        fitCodeColumn();
         m_placing = false;
     } else {
         LoadGridColWidths();

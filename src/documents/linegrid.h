@@ -71,7 +71,6 @@ struct LineGridLayout {
     // The columns of unit prices, each with the decimals its prices show at least: their cells
     // and the editor over them show a price as a clerk reads it, the exact one behind it.
     QHash<int, int> priceColumns;
-    QList<int> dateColumns; // the columns of dates (效期), each a whole date wide at least
     // The columns a clerk reads whole (codes, batch numbers, quantities, prices, amounts, dates):
     // each grows to its heading and the widest text it shows unless the clerk set its width.
     QList<int> wholeColumns;
@@ -176,8 +175,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The drug code column wide enough for a whole code, whatever the format's padding gave.
-    void fitCodeColumn();
     // The shown editor laid over its cell again, after the cell's column changed its width.
     void followCell();
     void placeTextEditor(QLineEdit* editor);

@@ -923,30 +923,28 @@ private slots:
         ui::FlexGrid& g = *m_w->mfG();
         const LineGridLayout& layout = m_w->lineGrid().layout();
         QList<std::pair<int, QString>> cells{{layout.codeColumn, QStringLiteral("2030011")}};
-        for (int col : layout.dateColumns)
-            cells.append({col, QStringLiteral("2028-08-28")});
+        QList<int> dates;
+        for (int col = 1; col < g.cols(); ++col)
+            if (g.textMatrix(0, col).contains(QStringLiteral("效期"))) {
+                dates << col;
+                cells.append({col, QStringLiteral("2028-08-28")});
+            }
         for (auto p = layout.priceColumns.cbegin(); p != layout.priceColumns.cend(); ++p)
             cells.append({p.key(), QStringLiteral("28.28571429")});
         for (const AmountColumn& a : layout.amounts)
             cells.append({a.column, QStringLiteral("88888.88")});
-        int dates = 0;
-        for (int col = 1; col < g.cols(); ++col)
-            if (g.textMatrix(0, col).contains(QStringLiteral("效期"))) {
-                QVERIFY2(layout.dateColumns.contains(col), "a date column not known as one");
-                ++dates;
-            }
-        QCOMPARE(dates, layout.dateColumns.size());
         for (const auto& [col, text] : cells) {
+            QVERIFY2(layout.wholeColumns.contains(col), qPrintable(g.textMatrix(0, col).simplified() + QStringLiteral(" not read whole")));
             g.setTextMatrix(1, col, text);
             const QString cut = test::cellCut(g, 1, col);
             QVERIFY2(cut.isEmpty(), qPrintable(g.textMatrix(0, col).simplified() + QLatin1Char(' ') + cut));
         }
         if (window == QStringLiteral("fCHSalePX"))
             QVERIFY(m_w->grab().save(qz::test::shotPath(QStringLiteral("sales-default-widths.png"))));
-        if (layout.dateColumns.isEmpty())
+        if (dates.isEmpty())
             return;
         // A narrower width the clerk dragged the date column to comes back so.
-        const int date = layout.dateColumns.first();
+        const int date = dates.first();
         g.view()->horizontalHeader()->resizeSection(date - 1, ui::TwipsToPixels(600, ui::TwipsPerPixel(&g)));
         QCOMPARE(g.colWidth(date), 600);
         m_w->lineGrid().SaveGridColWidths();

@@ -3,6 +3,7 @@
 // digits kept behind the price shown, numbering, and editors placed only while editing.
 #include "documents/linegrid.h"
 #include "platform/ui/flexgrid.h"
+#include "support/fitcheck.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -38,6 +39,7 @@ private slots:
                         CellEditor::Unit, CellEditor::Number, CellEditor::Number, CellEditor::None, CellEditor::Number};
         layout.amounts = {{8, 6, 7}};
         layout.priceColumns = {{7, 3}, {9, 3}};
+        layout.wholeColumns = {1, 6, 7, 8, 9};
         LineGridHooks hooks;
         hooks.isEditing = [this] { return m_editing; };
         hooks.totalsChanged = [this] { ++m_totals; };
@@ -51,17 +53,19 @@ private slots:
     void cleanup() { m_window.reset(); }
 
     // A seven-digit drug code shows whole in the code column the format made too narrow for it,
-    // and an amount in the amount column.
+    // and an amount of thousands to the cent in the amount column; so they do again when all
+    // columns are shown at the format's widths.
     void codeAndAmountColumnsFit()
     {
-        QTableWidget* table = m_grid->view();
-        const int needed = QFontMetrics(table->font()).horizontalAdvance(QStringLiteral("0000004"));
-        QVERIFY2(table->columnWidth(0) > needed, qPrintable(QString::number(table->columnWidth(0))));
-        m_lines->ShowAllColumns(true);
-        QVERIFY(table->columnWidth(0) > needed);
-        // So does a line amount of thousands to the cent in the amount column.
-        const int amount = QFontMetrics(table->font()).horizontalAdvance(QStringLiteral("23040.00"));
-        QVERIFY2(table->columnWidth(7) > amount, qPrintable(QString::number(table->columnWidth(7))));
+        m_grid->setTextMatrix(1, 1, QStringLiteral("7001399"));
+        m_grid->setTextMatrix(1, 8, QStringLiteral("23040.00"));
+        for (bool all : {false, true}) {
+            m_lines->ShowAllColumns(all);
+            for (int col : {1, 8}) {
+                const QString cut = test::cellCut(*m_grid, 1, col);
+                QVERIFY2(cut.isEmpty(), qPrintable(cut));
+            }
+        }
     }
 
     void numbering()

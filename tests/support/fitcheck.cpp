@@ -25,6 +25,9 @@
 #include <QTableWidget>
 #include <QTransform>
 #include <QTextDocument>
+#include <QFontMetricsF>
+
+#include <cmath>
 
 namespace qz::test {
 
@@ -308,6 +311,54 @@ QString headingCut(QAbstractItemView& view, QHeaderView& header, int section)
                 .arg(at.right())
                 .arg(rect.left())
                 .arg(rect.right() + 1);
+    }
+    return {};
+}
+
+QString drawnTextCut(const QWidget* label, QStringList* lines)
+{
+    const auto* l = qobject_cast<const QLabel*>(label);
+    if (!l)
+        return label->objectName() + QStringLiteral(" is no label");
+    TextCatchingDevice device(l->size());
+    const_cast<QLabel*>(l)->render(&device, QPoint(), QRegion(), QWidget::DrawChildren);
+    if (lines) {
+        // The pieces of one line (a run of one script each) share their top.
+        lines->clear();
+        double top = -1e9;
+        for (int i = 0; i < device.texts().size(); ++i) {
+            if (lines->isEmpty() || std::abs(device.places().at(i).top() - top) > 1)
+                lines->append(QString());
+            top = device.places().at(i).top();
+            lines->last() += device.texts().at(i);
+        }
+    }
+    const QString drawn = device.texts().join(QString());
+    QString text = l->text();
+    text.remove(QLatin1Char('\n'));
+    if (drawn != text)
+        return QStringLiteral("%1 draws \"%2\" for \"%3\"").arg(l->objectName(), drawn, l->text());
+    const QRectF room = QRectF(l->contentsRect()).adjusted(-0.5, -0.5, 0.5, 0.5);
+    const QFontMetricsF own(l->font());
+    for (int i = 0; i < device.texts().size(); ++i) {
+        const QRectF at = device.places().at(i);
+        // A text set smaller than the label's font to fit is not read as the label shows it.
+        if (at.height() < own.ascent() + own.descent() - 1)
+            return QStringLiteral("%1 draws \"%2\" %3 pixels high, smaller than its font's %4")
+                .arg(l->objectName(), device.texts().at(i))
+                .arg(at.height())
+                .arg(own.ascent() + own.descent());
+        if (!room.contains(at))
+            return QStringLiteral("%1 draws \"%2\" at %3,%4 %5×%6, beyond its contents %7,%8 %9×%10")
+                .arg(l->objectName(), device.texts().at(i))
+                .arg(at.x())
+                .arg(at.y())
+                .arg(at.width())
+                .arg(at.height())
+                .arg(room.x())
+                .arg(room.y())
+                .arg(room.width())
+                .arg(room.height());
     }
     return {};
 }

@@ -33,6 +33,10 @@ QString textCut(const QWidget* control);
 QString cellCut(const ui::FlexGrid& grid, int row, int col);
 // The text a line cell draws, as its view's delegate paints it.
 QString drawnCellText(const ui::FlexGrid& grid, int row, int col);
+// Why a label's text is not drawn whole, as it paints itself (on as many lines as it draws): the
+// pieces it draws do not spell its text, are set smaller than its font, or lie outside its
+// contents, where they are clipped; empty when it is whole. lines, when given, receives the lines it draws, top to bottom.
+QString drawnTextCut(const QWidget* label, QStringList* lines = nullptr);
 // The text an item of a list or table draws, as the view's delegate paints it in the item's own
 // font within its column (a cut text ends in "…").
 QString drawnItemText(const QAbstractItemView& view, const QModelIndex& index);

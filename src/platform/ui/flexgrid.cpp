@@ -1,5 +1,6 @@
 #include "platform/ui/flexgrid.h"
 
+#include "platform/ui/columnfit.h"
 #include "platform/ui/shownprice.h"
 #include "platform/ui/twips.h"
 
@@ -10,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <climits>
 
 namespace qz::ui {
 
@@ -31,19 +33,6 @@ public:
     }
 
     QLabel* corner;
-
-    // The pixels the cell needs to be drawn whole: what its delegate asks for its shown text in
-    // the view's font, and the grid line the view takes from every cell's width.
-    int cellNeeds(int row, int column) const
-    {
-        const QModelIndex index = model()->index(row, column);
-        if (!index.isValid() || index.data(Qt::DisplayRole).toString().isEmpty())
-            return 0;
-        QStyleOptionViewItem option;
-        initViewItemOption(&option);
-        const int hint = itemDelegateForIndex(index)->sizeHint(option, index).width();
-        return showGrid() ? hint + 1 : hint;
-    }
 
 protected:
     void updateGeometries() override
@@ -425,23 +414,19 @@ void FlexGrid::fitColumn(int col, int row)
     if (col < 1 || col >= m_cols || !m_whole.contains(col) || m_byClerk[col])
         return;
     const int shown = m_table->columnWidth(col - 1);
-    if (shown <= 0)
-        return; // a hidden column stays hidden
-    int needed = 0;
-    if (row <= 0)
-        needed = m_table->horizontalHeader()->sectionSizeHint(col - 1);
-    if (row < 0) {
-        for (int r = 0; r < m_table->rowCount(); ++r)
-            needed = std::max(needed, m_table->cellNeeds(r, col - 1));
-    } else if (row > 0) {
-        needed = m_table->cellNeeds(row - 1, col - 1);
-    }
-    if (needed <= shown)
-        return;
+    // The heading alone (row 0), one line, or the heading and every line (row < 0); a price
+    // column's cells as they show (ShownCells).
+    ColumnFit fit;
+    fit.heading = row <= 0;
+    if (row == 0)
+        fit.first = INT_MAX;
+    else if (row > 0)
+        fit.first = fit.last = row - 1;
     m_syncing = true;
-    m_table->setColumnWidth(col - 1, needed);
+    const int width = GrowColumnToFit(*m_table, col - 1, fit);
     m_syncing = false;
-    m_widthTwips[col] = PixelsToTwips(needed, TwipsPerPixel(this));
+    if (width > shown)
+        m_widthTwips[col] = PixelsToTwips(width, TwipsPerPixel(this));
 }
 
 void FlexGrid::fitAll()

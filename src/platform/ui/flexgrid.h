@@ -116,7 +116,8 @@ private:
     void ensureHeaderItems();
     void applyAlignment(int col);
     void applyWidth(int col, int twips);
-    // Widens a whole column to what row (or every row, row < 0) needs.
+    // Widens a whole column to what row needs (0: its heading; below 0: its heading and every
+    // row), as every column on screen is sized (columnfit.h).
     void fitColumn(int col, int row = -1);
     void fitAll();
     friend class FlexGridTable;

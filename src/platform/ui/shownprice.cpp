@@ -70,11 +70,6 @@ QString ShownPriceText(const QString& price, int minDecimals)
     }
 }
 
-QString WidestShownPrice()
-{
-    return QStringLiteral("00.00000000");
-}
-
 void ShowPrice(QWidget* control, const QString& price, int minDecimals)
 {
     if (control)

@@ -20,10 +20,6 @@ namespace qz::ui {
 // beyond any) stays as it is.
 QString ShownPriceText(const QString& price, int minDecimals);
 
-// What a control that shows prices is laid out to hold whole: a loose price below 100 at eight
-// decimals (a whole unit's price rarely has more than three).
-QString WidestShownPrice();
-
 // Shows the price text in a line edit, label or button (shown from its first digit, on one
 // line) with the exact text behind it.
 void ShowPrice(QWidget* control, const QString& price, int minDecimals);
