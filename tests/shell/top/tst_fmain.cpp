@@ -190,6 +190,9 @@ void heldUntilCancelled(const QPointer<documents::DocumentWindowBase>& doc, cons
                         const dao::Database* old, const MessageBoxScript& script)
 {
     QTRY_VERIFY(alertTexts().contains(held));
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* tip = qobject_cast<alerts::fPopTip*>(top); tip && tip->isVisible() && tip->lblAlert->text().contains(held))
+            tip->grab().save(test::shotPath(QStringLiteral("reopen-held.png")));
     QVERIFY(!alertTexts().contains(QStringLiteral("数据文件已重新打开。")));
     QVERIFY(data::Shared().MainDatabase == old);
     QVERIFY(doc && doc->isVisible());
