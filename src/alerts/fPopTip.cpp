@@ -6,6 +6,7 @@
 #include "alerts/PictureBox.h"
 #include "alerts/cMsg.h"
 #include "platform/ui/boxowner.h"
+#include "platform/ui/looptop.h"
 #include "platform/ui/twips.h"
 
 #include <QApplication>
@@ -195,7 +196,7 @@ void fPopTip::Display(const QString& MessageText, int Duration, int Sound, Modal
         cmdOk->show();
     SlideUp();
     if (way == Modal::Never && Duration != 0) {
-        QCoreApplication::processEvents();
+        ui::TurnEventLoop();
         if (before && before->isVisible() && QApplication::activeWindow() != before)
             before->activateWindow();
     }
@@ -255,7 +256,7 @@ void fPopTip::SlideUp()
     QPointer<fPopTip> self(this);
     const int full = m_picH + m_frameHeight;
     while (m_winH < full) {
-        QCoreApplication::processEvents();
+        ui::TurnEventLoop();
         if (!self)
             return;
         const int step = s_instantSlides ? full - m_winH : std::min(10, full - m_winH);
@@ -278,7 +279,7 @@ void fPopTip::SlideAway()
 {
     QPointer<fPopTip> self(this);
     while (m_winH > kClosedHeight) {
-        QCoreApplication::processEvents();
+        ui::TurnEventLoop();
         if (!self)
             return;
         const int step = s_instantSlides ? m_winH - kClosedHeight : 5;

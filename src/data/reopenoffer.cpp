@@ -23,11 +23,27 @@ bool& offerPending()
     return pending;
 }
 
+std::function<void(std::function<void()>)>& offerPlace()
+{
+    static std::function<void(std::function<void()>)> place;
+    return place;
+}
+
 } // namespace
 
 void SetDataFileReopener(std::function<void()> reopen)
 {
     reopener() = std::move(reopen);
+}
+
+std::function<void()> DataFileReopener()
+{
+    return reopener();
+}
+
+void SetReopenOfferPlace(std::function<void(std::function<void()>)> place)
+{
+    offerPlace() = std::move(place);
 }
 
 QString ReopenQuestion()
@@ -38,7 +54,9 @@ QString ReopenQuestion()
 
 QString ReopenHeldByEntryText(const QString& window)
 {
-    return QStringLiteral("数据文件没有重新打开：“%1”窗口正在录入单据。请先保存或取消该单据，然后再重新打开。").arg(window);
+    return QStringLiteral("数据文件没有重新打开：“%1”窗口中正在录入或修改的单据已不能保存到旧文件。"
+                          "请记下单据内容后按“取消”，本程序随即再次询问是否重新打开；重新打开后再重新录入该单据。")
+        .arg(window);
 }
 
 void OfferReopenIfReplaced()
@@ -52,11 +70,15 @@ void OfferReopenIfReplaced()
         return; // cannot tell: the report itself says to restart
     }
     offerPending() = true;
-    QTimer::singleShot(0, QCoreApplication::instance(), [] {
+    const auto offer = [] {
         offerPending() = false;
         if (reopener() && AskYesNo(ReopenQuestion(), BoxStyle::YesNo | BoxStyle::Question | BoxStyle::DefaultButton1))
             reopener()();
-    });
+    };
+    if (offerPlace())
+        offerPlace()(offer);
+    else
+        QTimer::singleShot(0, QCoreApplication::instance(), offer);
 }
 
 } // namespace qz::data

@@ -260,6 +260,25 @@ std::function<void(const data::Document&)>& DocumentWindowBase::StoreObserver()
     return observer;
 }
 
+namespace {
+
+int g_handlersRunning = 0;
+
+// Held for as long as a writing handler runs.
+struct HandlerRunning {
+    HandlerRunning() { ++g_handlersRunning; }
+    ~HandlerRunning() { --g_handlersRunning; }
+    HandlerRunning(const HandlerRunning&) = delete;
+    HandlerRunning& operator=(const HandlerRunning&) = delete;
+};
+
+} // namespace
+
+int DocumentWindowBase::HandlersRunning()
+{
+    return g_handlersRunning;
+}
+
 int DocumentWindowBase::OpenWindowCount()
 {
     return data::session().OpenWindowCount;
@@ -1185,6 +1204,7 @@ data::Document DocumentWindowBase::BuildDocument()
 
 void DocumentWindowBase::OnNew()
 {
+    const HandlerRunning running;
     if (m_mode != 1) {
         try {
             if (rt::Today() != data::session().LoginDay)
@@ -1360,6 +1380,7 @@ void DocumentWindowBase::ShowOutcome(const data::StoreOutcome& outcome)
 
 void DocumentWindowBase::OnEdit()
 {
+    const HandlerRunning running;
     if (m_mode != 2) {
         // The document being changed is the one on screen as the file still holds it: whatever
         // happens to the boxes or the list while editing, this is the one the store replaces.
@@ -1496,6 +1517,7 @@ void DocumentWindowBase::OnRemove()
 
 bool DocumentWindowBase::Del(const QString& sMsg)
 {
+    const HandlerRunning running;
     const bool voiding = m_ui->remove == RemoveStyle::Void;
     // Only a document the window shows as stored is voided, and only as it was shown.
     if (!m_shown || !StillAsShown(voiding ? data::StoreAction::Void : data::StoreAction::Delete))

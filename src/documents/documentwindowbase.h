@@ -174,6 +174,10 @@ public:
     dao::Recordset* headerRecordset() const;
     // Open document windows of the program.
     static int OpenWindowCount();
+    // How many of the document windows' writing handlers (新增/确定, 修改, 冲销/删除) are running
+    // now, nested ones each counted. Whatever may close a window (the reopen of a replaced data
+    // file) runs only where this is 0: at the top of the event loop (platform/ui/looptop.h).
+    static int HandlersRunning();
 
     void SetEditMode(int mode);
     void ControlsEnabled(bool bEnabled);

@@ -8,6 +8,7 @@
 #include "platform/dao/database.h"
 #include "platform/dao/engineerror.h"
 #include "platform/dao/waithook.h"
+#include "platform/ui/looptop.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/twips.h"
 
@@ -73,7 +74,7 @@ void sRepair::reject()
 void sRepair::showName(const QString& name)
 {
     LblDbObj->setText(name);
-    QCoreApplication::processEvents();
+    ui::TurnEventLoop();
 }
 
 void sRepair::Form_Activate()
@@ -128,10 +129,10 @@ QStringList sRepair::DoRepairDb(const QString& sRepairPath)
         // and keeps repainting. Nothing the clerk types reaches it meanwhile.
         data::SetMaintenanceProgressHook([this](const QString& doing) {
             LblDbObj->setText(doing);
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            ui::TurnEventLoop(QEventLoop::ExcludeUserInputEvents);
         });
         const dao::WorkHook before =
-            dao::SetWorkHook([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+            dao::SetWorkHook([] { ui::TurnEventLoop(QEventLoop::ExcludeUserInputEvents); });
         const auto restore = qScopeGuard([&] {
             data::SetMaintenanceProgressHook({});
             dao::SetWorkHook(before);
@@ -144,7 +145,7 @@ QStringList sRepair::DoRepairDb(const QString& sRepairPath)
 
     Prb->setValue(0);
     Prb->show();
-    QCoreApplication::processEvents();
+    ui::TurnEventLoop();
 
     try {
         auto db = data::OpenWithDataKey(sRepairPath, true);

@@ -9,6 +9,7 @@
 #include "platform/dao/database.h"
 #include "platform/dao/waithook.h"
 #include "platform/runtime/dates.h"
+#include "support/testhelpers.h"
 #include "support/testhome.h"
 
 #include <QProcess>
@@ -74,26 +75,14 @@ QStringList runSeats(const QString& path, int seats, int perSeat, const QString&
 // One line of 2 from batch B1 of room 01, of any kind, as a window would hand it over.
 data::Document documentOfKind(data::DocumentKind kind)
 {
-    const data::DocumentKindInfo& info = data::KindInfo(kind);
-    data::Document d;
-    d.kind = kind;
-    d.header = {{QStringLiteral("日期"), QDate::currentDate()}, {QStringLiteral("行数"), 1}, {QStringLiteral("备注"), QString()}};
-    if (!info.roomColumn.isEmpty())
-        d.header.insert(info.roomColumn, QStringLiteral("01"));
-    if (!info.targetRoomColumn.isEmpty())
-        d.header.insert(info.targetRoomColumn, QStringLiteral("02"));
-    if (kind == data::DocumentKind::Return)
-        d.header.insert(QStringLiteral("单据类型"), data::ReturnToSupplier);
-    if (!info.partnerColumn.isEmpty())
-        d.header.insert(info.partnerColumn, kind == data::DocumentKind::Sale ? QStringLiteral("客户甲") : QStringLiteral("供货甲"));
-    data::DocumentLine l;
-    l.dindex = 1;
-    l.cells = {{QStringLiteral("编号"), QStringLiteral("1010001")}, {QStringLiteral("名称"), QStringLiteral("阿莫西林")},
-               {QStringLiteral("单位"), QStringLiteral("粒")},      {QStringLiteral("批号"), QStringLiteral("B1")},
-               {QStringLiteral("进价"), 2.0},                        {QStringLiteral("效期"), QDate(2028, 1, 1)},
-               {info.quantityColumn, 2.0}};
-    d.lines = {l};
-    return d;
+    return test::oneLineDocument(kind,
+                                 {{QStringLiteral("编号"), QStringLiteral("1010001")},
+                                  {QStringLiteral("名称"), QStringLiteral("阿莫西林")},
+                                  {QStringLiteral("单位"), QStringLiteral("粒")},
+                                  {QStringLiteral("批号"), QStringLiteral("B1")},
+                                  {QStringLiteral("进价"), 2.0},
+                                  {QStringLiteral("效期"), QDate(2028, 1, 1)}},
+                                 2.0);
 }
 
 // The other seat's change or void of a document (store_seat's own modes); empty when it was stored.

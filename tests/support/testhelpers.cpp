@@ -3,12 +3,14 @@
 #include "alerts/AlertRecord.h"
 #include "alerts/AlertState.h"
 #include "alerts/fPopTip.h"
+#include "data/documentkinds.h"
 #include "data/passwords.h"
 #include "data/shareddata.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/workspace.h"
 #include "platform/runtime/dates.h"
+#include "platform/ui/looptop.h"
 #include "platform/ui/messageboxscript.h"
 
 #include <QApplication>
@@ -26,6 +28,7 @@ void useScriptedBoxes()
 {
     ui::MessageBoxScript::setNonBlocking(true);
     alerts::fPopTip::setInstantSlides(true);
+    ui::SetOutermostLoopLevel(0);
 }
 
 QStringList alertTexts()
@@ -137,6 +140,28 @@ SharedDataFile::~SharedDataFile()
 dao::Database& SharedDataFile::db()
 {
     return *data::Shared().MainDatabase;
+}
+
+data::Document oneLineDocument(data::DocumentKind kind, QVariantMap cells, double quantity)
+{
+    const data::DocumentKindInfo& info = data::KindInfo(kind);
+    data::Document d;
+    d.kind = kind;
+    d.header = {{QStringLiteral("日期"), rt::Today()}, {QStringLiteral("行数"), 1}, {QStringLiteral("备注"), QString()}};
+    if (!info.roomColumn.isEmpty())
+        d.header.insert(info.roomColumn, QStringLiteral("01"));
+    if (!info.targetRoomColumn.isEmpty())
+        d.header.insert(info.targetRoomColumn, QStringLiteral("02"));
+    if (kind == data::DocumentKind::Return)
+        d.header.insert(QStringLiteral("单据类型"), data::ReturnToSupplier);
+    if (!info.partnerColumn.isEmpty())
+        d.header.insert(info.partnerColumn, kind == data::DocumentKind::Sale ? QStringLiteral("客户甲") : QStringLiteral("供货甲"));
+    data::DocumentLine l;
+    l.dindex = 1;
+    l.cells = std::move(cells);
+    l.cells.insert(info.quantityColumn, quantity);
+    d.lines = {l};
+    return d;
 }
 
 } // namespace qz::test

@@ -3,6 +3,7 @@
 // logged-in operator.
 #pragma once
 
+#include "data/document.h"
 #include "support/testhome.h"
 
 #include <QByteArray>
@@ -19,7 +20,9 @@ class Database;
 namespace qz::test {
 
 // For initTestCase: message boxes answer from their scripts (or close) instead of blocking, and
-// toasts slide in and out in one step, so that no test waits on a person or the clock.
+// toasts slide in and out in one step, so that no test waits on a person or the clock. A test
+// function runs outside any event loop and turns it by hand: those turns are the top of the loop
+// (ui::RunAtTopOfEventLoop), a dialog's loop is one level above them.
 void useScriptedBoxes();
 
 // The texts of the recorded alerts, oldest first.
@@ -45,6 +48,11 @@ void AddSaleBeyondTheMoneyRange(const QString& path);
 
 // Puts the shared UsersRs on the operator's row and makes them the current operator.
 void logIn(const QString& name);
+
+// A document of the kind with one line, as a window hands it to the store: room 01 (a transfer
+// on to 02), a stock-in or a return from the supplier 供货甲, a sale to 客户甲, dated today; the
+// line's cells, and its quantity under the kind's quantity column.
+data::Document oneLineDocument(data::DocumentKind kind, QVariantMap cells, double quantity);
 
 // A real question box (no script answers it) met by one key as a person presses it: once a
 // message box whose text is `text` is up with the keyboard, key (with mods) goes to its focus.

@@ -25,6 +25,7 @@
 #include "platform/ui/messageboxscript.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/readtext.h"
+#include "platform/ui/looptop.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/waitnotice.h"
@@ -161,8 +162,9 @@ void offerReopenAgainWhenDone(documents::DocumentWindowBase& window)
 // partners …) stay and read their rows from the new file; one adding or editing a row does not
 // hold the reopening up, as its 确定 could never store the row on the replaced file: the row is
 // dropped, in words. A document being entered or edited does hold it up, before anything closes,
-// also where leaving its window released it (closing would drop it): it is the clerk's to save
-// or cancel, and the offer comes again when that is done.
+// also where leaving its window released it (closing would drop it unseen): it can no more be
+// saved than that row, so the clerk is told to note it down and cancel it, and the offer comes
+// again when that is done.
 //
 // Closing a window, a notice and a question each run the event loop, which releases the windows
 // closed before (and every window of theirs: a box's pop-up list, a picker). So every window is
@@ -246,6 +248,9 @@ void fMain::Form_Load()
                 if (self)
                     reopenDataFile(*self);
             });
+            // The reopen closes windows: it is offered and run only where no window's own work
+            // is under way, whatever loop the refused write's notices turned.
+            data::SetReopenOfferPlace(ui::RunAtTopOfEventLoop);
             return Continue;
         },
         [this] { showNavigationView(); return Continue; },

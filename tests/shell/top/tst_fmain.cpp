@@ -4,8 +4,10 @@
 // a data file replaced under the program, record windows and all, beside document windows.
 #include "alerts/AlertRecord.h"
 #include "alerts/AlertState.h"
+#include "alerts/cMsg.h"
 #include "alerts/fPopTip.h"
 #include "data/documentkinds.h"
+#include "data/documentstore.h"
 #include "data/errorreport.h"
 #include "data/filemaintenance.h"
 #include "data/mainframe.h"
@@ -29,6 +31,7 @@
 #include "platform/runtime/dates.h"
 #include "platform/runtime/overflowerror.h"
 #include "platform/settings/settingsstore.h"
+#include "platform/ui/looptop.h"
 #include "platform/ui/messageboxscript.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/waitnotice.h"
@@ -38,22 +41,26 @@
 #include "shell/top/fMain.h"
 #include "shell/top/fSplash.h"
 #include "support/testhelpers.h"
+#include "widgets/gridhelpers.h"
 #include "support/testhome.h"
 #include "support/shots.h"
 
 #include <QDir>
 #include <QFile>
 #include <QMdiArea>
+#include <QMessageBox>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QProcess>
 #include <QProgressBar>
+#include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
 
@@ -164,6 +171,127 @@ void beginDocument(documents::DocumentWindowBase& doc)
 }
 
 using test::fileHash;
+
+// The document window as the menu opens it, in the main window the clerk works in, with the
+// keyboard.
+void openFromMenu(QWidget& main, const lists::ListRoute& route, QPointer<documents::DocumentWindowBase>& doc)
+{
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    route.show();
+    doc = dynamic_cast<documents::DocumentWindowBase*>(route.document());
+    QVERIFY(doc);
+    QTRY_VERIFY(doc->isAncestorOf(QApplication::focusWidget()));
+}
+
+// The reopen, offered once and answered 是, held by the document being entered (its first line's
+// code typed): said in words, nothing closed, the old file still open. 取消 brings the offer again.
+void heldUntilCancelled(const QPointer<documents::DocumentWindowBase>& doc, const QString& held,
+                        const dao::Database* old, const MessageBoxScript& script)
+{
+    QTRY_VERIFY(alertTexts().contains(held));
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* tip = qobject_cast<alerts::fPopTip*>(top); tip && tip->isVisible() && tip->lblAlert->text().contains(held))
+            tip->grab().save(test::shotPath(QStringLiteral("reopen-held.png")));
+    QVERIFY(!alertTexts().contains(QStringLiteral("数据文件已重新打开。")));
+    QVERIFY(data::Shared().MainDatabase == old);
+    QVERIFY(doc && doc->isVisible());
+    QCOMPARE(doc->mode(), 1);
+    QCOMPARE(doc->mfG()->textMatrix(1, 1), QStringLiteral("2030011"));
+    QCOMPARE(boxTexts(script).count(data::ReopenQuestion()), 1);
+    QTest::mouseClick(doc->cmdCancel(), Qt::LeftButton);
+    QTRY_COMPARE(boxTexts(script).count(data::ReopenQuestion()), 2);
+}
+
+// A customer, a supplier, two rooms, a drug and a batch of it in room 01, in the open data file.
+void fillShop()
+{
+    for (const char* sql :
+         {"INSERT INTO \"分销客户\" (\"编号\", \"名称\", \"备注\") VALUES ('1', '客户甲', '旧')",
+          "INSERT INTO \"供货单位\" (\"编号\", \"名称\") VALUES ('1', '供货甲')",
+          "INSERT INTO \"库房资料\" (\"编号\", \"名称\") VALUES ('01', '一库'), ('02', '二库')",
+          "INSERT INTO \"药品名录\" (\"编号\", \"名称\", \"商品名\", \"拼音码\", \"剂型\", \"规格\", \"包装规格\", "
+          "\"批准文号\", \"生产企业\", \"产地\", \"整量单位\", \"散量单位\", \"整散比\", \"中包装\", \"进价\", \"售价\", "
+          "\"售价2\", \"零售价\") VALUES ('2030011', '阿莫西林胶囊', '阿莫仙', 'AMXL', '胶囊', '0.25g', '10粒', "
+          "'国药准字H1', '某药厂', '广州', '盒', '粒', 10, 1, 1.2, 1.5, 1.5, 1.8)",
+          "INSERT INTO \"FCKC\" (\"Index\", \"库房\", \"编号\", \"名称\", \"单位\", \"批号\", \"数量\", \"进价\", "
+          "\"售价\", \"效期\") VALUES ('012030011K05081.2', '01', '2030011', '阿莫西林胶囊', '粒', 'K0508', 100, 1.2, "
+          "1.5, '2027-06-30 00:00:00')"})
+        data::Shared().MainDatabase->execute(QString::fromUtf8(sql));
+}
+
+// A document of the kind, one 粒 of the shop's batch (stock-taking: counted at 1), stored by the
+// rules as a window stores one.
+bool storeDocumentOf(data::DocumentKind kind)
+{
+    QVariantMap line{{QStringLiteral("Dindex"), 1},
+                     {QStringLiteral("编号"), QStringLiteral("2030011")},
+                     {QStringLiteral("名称"), QStringLiteral("阿莫西林胶囊")},
+                     {QStringLiteral("单位"), QStringLiteral("粒")},
+                     {QStringLiteral("进价"), 1.2},
+                     {kind == data::DocumentKind::Sale ? QStringLiteral("单价") : QStringLiteral("售价"), 1.5}};
+    if (data::KindInfo(kind).linesCarryBatch)
+        line.insert(QStringLiteral("批号"), QStringLiteral("K0508"));
+    const data::StoreOutcome stored =
+        data::SaveNewDocument(*data::Shared().MainDatabase, test::oneLineDocument(kind, line, 1));
+    if (!stored.stored)
+        qWarning("%s", qPrintable(data::KindInfo(kind).caption + QLatin1Char(':') + stored.alerts.join(QLatin1Char('|'))));
+    return stored.stored;
+}
+
+// What a document window shows, as a clerk would type it again: the texts of its boxes outside
+// the grid, and the first line.
+struct ShownEntry {
+    QList<QPair<QPointer<QComboBox>, QString>> combos;
+    QList<QPair<QPointer<QLineEdit>, QString>> boxes;
+    QList<QStringList> gridRow; // row 1 of mfG, then of mfg2 where the kind has one
+};
+
+ShownEntry shownEntry(documents::DocumentWindowBase& doc)
+{
+    ShownEntry e;
+    for (QComboBox* c : doc.findChildren<QComboBox*>())
+        if (!doc.mfG()->isAncestorOf(c))
+            e.combos.append({c, c->currentText()});
+    for (QLineEdit* b : doc.findChildren<QLineEdit*>())
+        if (!doc.mfG()->isAncestorOf(b) && b != doc.txtDanHao() && !qobject_cast<QComboBox*>(b->parentWidget())
+            && !qobject_cast<QAbstractSpinBox*>(b->parentWidget()))
+            e.boxes.append({b, b->text()});
+    for (ui::FlexGrid* g : {doc.mfG(), doc.mfg2()}) {
+        QStringList cells;
+        for (int c = 0; g && c < g->cols(); ++c)
+            cells << g->textMatrix(1, c);
+        e.gridRow << cells;
+    }
+    return e;
+}
+
+// Types a shown document again into a new one, into the boxes a new document offers (the cell
+// editors stay hidden): the listed choices first (a return's type refills its partner box), then
+// the typed texts, the line's cells, the sign-off boxes marked visited.
+void typeEntryAgain(documents::DocumentWindowBase& doc, const ShownEntry& e)
+{
+    for (bool listed : {true, false})
+        for (const auto& [combo, text] : e.combos) {
+            if (!combo || !combo->isVisible() || !combo->isEnabled())
+                continue;
+            if (listed && !combo->isEditable())
+                combo->setCurrentIndex(combo->findText(text));
+            else if (!listed && combo->isEditable())
+                combo->setEditText(text);
+        }
+    for (const auto& [box, text] : e.boxes)
+        if (box && box->isVisible() && box->isEnabled())
+            box->setText(text);
+    const QList<ui::FlexGrid*> grids{doc.mfG(), doc.mfg2()};
+    for (qsizetype g = 0; g < grids.size(); ++g)
+        for (qsizetype c = 0; grids[g] && c < e.gridRow[g].size(); ++c)
+            if (c > 0)
+                grids[g]->setTextMatrix(1, int(c), e.gridRow[g][c]);
+    for (const documents::SignOffBox& b : doc.kindUi().signOffBoxes)
+        widgets::SetControlTag(doc.control(b.box), QStringLiteral("T"));
+    doc.CeckMoney();
+}
 
 void saveOption(const char* key, const QString& value)
 {
@@ -718,18 +846,7 @@ private slots:
         const QString held = data::ReopenHeldByEntryText(info.caption);
         const QString reopened = QStringLiteral("数据文件已重新打开。");
         saveOption("AutoBackUp", QStringLiteral("0")); // the exit asks nothing else
-        for (const char* sql :
-             {"INSERT INTO \"分销客户\" (\"编号\", \"名称\", \"备注\") VALUES ('1', '客户甲', '旧')",
-              "INSERT INTO \"供货单位\" (\"编号\", \"名称\") VALUES ('1', '供货甲')",
-              "INSERT INTO \"库房资料\" (\"编号\", \"名称\") VALUES ('01', '一库'), ('02', '二库')",
-              "INSERT INTO \"药品名录\" (\"编号\", \"名称\", \"商品名\", \"拼音码\", \"剂型\", \"规格\", \"包装规格\", "
-              "\"批准文号\", \"生产企业\", \"产地\", \"整量单位\", \"散量单位\", \"整散比\", \"中包装\", \"进价\", \"售价\", "
-              "\"售价2\", \"零售价\") VALUES ('2030011', '阿莫西林胶囊', '阿莫仙', 'AMXL', '胶囊', '0.25g', '10粒', "
-              "'国药准字H1', '某药厂', '广州', '盒', '粒', 10, 1, 1.2, 1.5, 1.5, 1.8)",
-              "INSERT INTO \"FCKC\" (\"Index\", \"库房\", \"编号\", \"名称\", \"单位\", \"批号\", \"数量\", \"进价\", "
-              "\"售价\", \"效期\") VALUES ('012030011K05081.2', '01', '2030011', '阿莫西林胶囊', '粒', 'K0508', 100, 1.2, "
-              "1.5, '2027-06-30 00:00:00')"})
-            data::Shared().MainDatabase->execute(QString::fromUtf8(sql));
+        fillShop();
         const QString replacement = m_replacements.filePath(QStringLiteral("replacement.dat"));
         if (!QFile::exists(replacement))
             QVERIFY(writeReplacement(replacement, {QStringLiteral("UPDATE \"分销客户\" SET \"备注\" = '新'")}));
@@ -744,13 +861,10 @@ private slots:
 
         for (int run = 1; run <= 3; ++run) {
             const dao::Database* old = data::Shared().MainDatabase;
-            // The document window as the menu opens it, in the main window the clerk works in.
-            w.activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(&w));
-            route->show();
-            QPointer<documents::DocumentWindowBase> doc = dynamic_cast<documents::DocumentWindowBase*>(route->document());
-            QVERIFY(doc);
-            QTRY_VERIFY(doc->isAncestorOf(QApplication::focusWidget()));
+            QPointer<documents::DocumentWindowBase> doc;
+            openFromMenu(w, *route, doc);
+            if (QTest::currentTestFailed())
+                return;
             if (state != QLatin1String("unused")) {
                 ui::MessageBoxScript script; // what the document asks on the way: its defaults
                 beginDocument(*doc);
@@ -784,15 +898,9 @@ private slots:
                 QTest::mouseClick(customers->cmdEdit, Qt::LeftButton); // 确定: the replaced file refuses
                 QTRY_VERIFY(boxTexts(script).contains(data::ReopenQuestion()));
                 if (entering) {
-                    QTRY_VERIFY(alertTexts().contains(held));
-                    QVERIFY(!alertTexts().contains(reopened));
-                    QVERIFY(data::Shared().MainDatabase == old);
-                    QVERIFY(doc && doc->isVisible());
-                    QCOMPARE(doc->mode(), 1);
-                    QCOMPARE(doc->mfG()->textMatrix(1, 1), QStringLiteral("2030011"));
-                    QCOMPARE(boxTexts(script).count(data::ReopenQuestion()), 1);
-                    QTest::mouseClick(doc->cmdCancel(), Qt::LeftButton);
-                    QTRY_COMPARE(boxTexts(script).count(data::ReopenQuestion()), 2);
+                    heldUntilCancelled(doc, held, old, script);
+                    if (QTest::currentTestFailed())
+                        return;
                 }
                 QTRY_VERIFY(alertTexts().contains(reopened));
                 QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.unexpected().join(QLatin1Char('|'))));
@@ -810,6 +918,270 @@ private slots:
         script.answer(Answer::Yes);
         QVERIFY(w.close());
         QCOMPARE(boxTexts(script).join(QLatin1Char('|')), QStringLiteral("退出系统吗"));
+    }
+
+    // A document window's own write is the first to meet a data file another program replaced
+    // (a separate process moves a copy over it): 冲销 (删除 for the plan) of the stored document
+    // it shows, 修改 then 确定, or 新增 with a line then 确定, in each kind's window as the menu
+    // opens it. The refusal is told whole first (the engine's error, the kind's words, the list
+    // read again), and only then, with no handler of any document window running and no loop
+    // turned by the program, is the reopen offered. 是 reopens (a document being entered holds
+    // it, in words, until 取消), three runs in one program, which then closes; 否 leaves the
+    // program on the old file and the new one as it was.
+    void reopenAfterDocumentWrite_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("action"); // "remove", "edit", "new"
+        QTest::addColumn<bool>("yes");
+        for (const data::DocumentKindInfo& k : data::DocumentKinds())
+            for (const char* action : {"remove", "edit", "new"}) {
+                const bool plan = k.kind == data::DocumentKind::PurchasePlan;
+                const QString shown = QString::fromLatin1(action) == QLatin1String("remove")
+                    ? (plan ? QStringLiteral("删除") : QStringLiteral("冲销"))
+                    : QString::fromLatin1(action) == QLatin1String("edit") ? QStringLiteral("修改") : QStringLiteral("新增");
+                for (bool yes : {true, false})
+                    if (yes || plan || k.kind == data::DocumentKind::StockIn)
+                        QTest::newRow(qPrintable(QStringLiteral("%1, %2, %3").arg(k.caption, shown, yes ? "是" : "否")))
+                            << int(k.kind) << QString::fromLatin1(action) << yes;
+            }
+    }
+    void reopenAfterDocumentWrite()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, action);
+        QFETCH(bool, yes);
+        const data::DocumentKind k = data::DocumentKind(kind);
+        const data::DocumentKindInfo& info = data::KindInfo(k);
+        const bool moves = info.effect != data::StockEffect::None;
+        const QString reopened = QStringLiteral("数据文件已重新打开。");
+        const QString listAgain = QStringLiteral("数据表已被重新打开！");
+        // What can and cannot be done about the document being entered, said as it is.
+        const QString held = QStringLiteral("数据文件没有重新打开：“%1”窗口中正在录入或修改的单据已不能保存到旧文件。"
+                                            "请记下单据内容后按“取消”，本程序随即再次询问是否重新打开；"
+                                            "重新打开后再重新录入该单据。")
+                                 .arg(info.caption);
+        saveOption("AutoBackUp", QStringLiteral("0")); // the exit asks nothing else
+        fillShop();
+        for (const data::DocumentKindInfo& each : data::DocumentKinds())
+            QVERIFY(storeDocumentOf(each.kind));
+        // Opened again: the shared lists (the rooms' among them) are read when the file opens.
+        data::Shared().release();
+        QCOMPARE(data::OpenDataFile(), data::OpenResult::Opened);
+        const QString replacement = m_replacements.filePath(QStringLiteral("documents.dat"));
+        if (!QFile::exists(replacement))
+            QVERIFY(writeReplacement(replacement, {}));
+        const QByteArray asReplaced = fileHash(replacement);
+        TestMain w;
+        loadSignedOn(w);
+
+        // The reopen as the main window installed it, watched: what runs around it when it runs.
+        const std::function<void()> reopen = data::DataFileReopener();
+        QVERIFY(reopen);
+        QStringList faults;
+        QStringList toldBefore;
+        data::SetDataFileReopener([&] {
+            if (documents::DocumentWindowBase::HandlersRunning() != 0)
+                faults << QStringLiteral("reopened inside a document window's handler");
+            if (QThread::currentThread()->loopLevel() != 0 || ui::EventLoopTurns() != 0)
+                faults << QStringLiteral("reopened inside a loop turned by the program");
+            toldBefore = alertTexts();
+            reopen();
+        });
+        const auto restore = qScopeGuard([reopen] { data::SetDataFileReopener(reopen); });
+
+        // What the refusal tells, in order: the engine's error, then the kind's own words.
+        const QString refused = QStringLiteral("错误号：") + QString::number(dao::ErrorNumber::ReadOnly);
+        QStringList words{refused};
+        if (action == QLatin1String("remove") && moves)
+            words << data::VoidRefusedText(k);
+        if (action == QLatin1String("edit")) {
+            if (moves)
+                words << data::EditStockFailedText(QStringLiteral("01"), QStringLiteral("阿莫西林胶囊"));
+            words << listAgain;
+        }
+        const auto told = [&](const QStringList& alerts) {
+            QStringList seen;
+            for (const QString& a : alerts) {
+                const QString as = a.startsWith(refused) ? refused : a;
+                if (seen.size() < words.size() && as == words.at(seen.size()))
+                    seen << as;
+            }
+            return seen == words;
+        };
+
+        const lists::ListRoute* route = lists::FindListRoute(info.headerTable);
+        QVERIFY(route && route->show && route->document);
+        for (int run = 1; run <= (yes ? 3 : 1); ++run) {
+            const dao::Database* old = data::Shared().MainDatabase;
+            QPointer<documents::DocumentWindowBase> doc;
+            openFromMenu(w, *route, doc);
+            if (QTest::currentTestFailed())
+                return;
+            QCOMPARE(doc->mode(), 0);
+            QVERIFY2(!doc->txtDanHao()->text().isEmpty(), "no stored document shown");
+            const ShownEntry entry = shownEntry(*doc);
+
+            QVERIFY(replaceDataFileWith(replacement));
+            test::clearAlerts();
+            faults.clear();
+            toldBefore.clear();
+            {
+                ui::MessageBoxScript script; // the window's own question, 是
+                script.answer(Answer::Yes);
+                if (action == QLatin1String("remove")) {
+                    auto* remove = qobject_cast<QAbstractButton*>(doc->control(doc->kindUi().removeButton));
+                    QVERIFY(remove && remove->isEnabled());
+                    QTest::mouseClick(remove, Qt::LeftButton);
+                } else if (action == QLatin1String("edit")) {
+                    QTest::mouseClick(doc->cmdEdit(), Qt::LeftButton);
+                    QCOMPARE(doc->mode(), 2);
+                    QTest::mouseClick(doc->cmdEdit(), Qt::LeftButton); // 确定
+                } else {
+                    QTest::mouseClick(doc->cmdNew(), Qt::LeftButton);
+                    QCOMPARE(doc->mode(), 1);
+                    typeEntryAgain(*doc, entry);
+                    for (int press = 0; press < 4 && doc && doc->mode() == 1 && !told(alertTexts()); ++press)
+                        QTest::mouseClick(doc->cmdNew(), Qt::LeftButton); // 确定
+                }
+            }
+            QVERIFY2(told(alertTexts()), qPrintable(alertTexts().join(QLatin1Char('|'))));
+            QVERIFY(doc);
+            QCOMPARE(doc->mode(), action == QLatin1String("new") ? 1 : 0);
+
+            ui::MessageBoxScript script;
+            script.answer(yes ? Answer::Yes : Answer::No);
+            for (int i = 0; i < 5; ++i) // a question about leaving the document, where the platform moves the activation
+                script.answer(Answer::Yes);
+            QTRY_VERIFY(boxTexts(script).contains(data::ReopenQuestion()));
+            if (!yes) {
+                QVERIFY(data::Shared().MainDatabase == old);
+                QVERIFY(doc && doc->isVisible());
+                QCOMPARE(doc->mode(), action == QLatin1String("new") ? 1 : 0);
+                if (action == QLatin1String("new")) {
+                    QCOMPARE(doc->mfG()->textMatrix(1, 1), QStringLiteral("2030011"));
+                    QTest::mouseClick(doc->cmdCancel(), Qt::LeftButton);
+                    QCOMPARE(doc->mode(), 0);
+                }
+                QVERIFY(!alertTexts().contains(reopened));
+                QCOMPARE(fileHash(data::session().DataFilePath), asReplaced);
+                QCOMPARE(boxTexts(script).count(data::ReopenQuestion()), 1);
+                QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('|'))));
+                return;
+            }
+            if (action == QLatin1String("new")) {
+                heldUntilCancelled(doc, held, old, script);
+                if (QTest::currentTestFailed())
+                    return;
+            }
+            QTRY_VERIFY(alertTexts().contains(reopened));
+            QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('|'))));
+            QVERIFY2(told(toldBefore), qPrintable(toldBefore.join(QLatin1Char('|'))));
+            QVERIFY(data::Shared().MainDatabase != old);
+            QTRY_VERIFY(!doc);
+            QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.unexpected().join(QLatin1Char('|'))));
+        }
+
+        ui::MessageBoxScript script;
+        script.answer(Answer::Yes);
+        QVERIFY(w.close());
+        QCOMPARE(boxTexts(script).join(QLatin1Char('|')), QStringLiteral("退出系统吗"));
+    }
+
+    // The reopen offer, held back by the customer window's refused 确定 (its notice turned the
+    // loop), finds a question box or the query designer up: it waits for it to close and comes
+    // then, as the event loop runs again. A notice standing on screen until the clerk presses its
+    // 确定 (a printer's) holds nothing: neither does any window that is not modal.
+    void reopenOfferWaitsForBoxes_data()
+    {
+        QTest::addColumn<QString>("up"); // "question", "query designer", "notice"
+        QTest::newRow("question") << "question";
+        QTest::newRow("query designer") << "query designer";
+        QTest::newRow("notice waiting for 确定") << "notice";
+    }
+    void reopenOfferWaitsForBoxes()
+    {
+        QFETCH(QString, up);
+        fillShop();
+        QVERIFY(storeDocumentOf(data::DocumentKind::StockIn)); // 过滤 has a list to filter
+        data::Shared().release();
+        QCOMPARE(data::OpenDataFile(), data::OpenResult::Opened);
+        const QString replacement = m_replacements.filePath(QStringLiteral("boxes.dat"));
+        if (!QFile::exists(replacement))
+            QVERIFY(writeReplacement(replacement, {}));
+        TestMain w;
+        loadSignedOn(w);
+        QPointer<masterdata::fZLKeHu> customers = new masterdata::fZLKeHu(&w);
+        customers->setAttribute(Qt::WA_DeleteOnClose);
+        customers->show();
+        QVERIFY(QTest::qWaitForWindowExposed(customers));
+        QPointer<documents::DocumentWindowBase> doc;
+        if (up == QLatin1String("query designer")) {
+            const lists::ListRoute* route = lists::FindListRoute(QStringLiteral("入库资料"));
+            QVERIFY(route && route->show && route->document);
+            route->show();
+            doc = dynamic_cast<documents::DocumentWindowBase*>(route->document());
+            QVERIFY(doc && doc->cmdFind()->isEnabled());
+        }
+        QPointer<alerts::fPopTip> notice;
+        if (up == QLatin1String("notice")) {
+            notice = alerts::cMsg::instance().ShowNotice(data::fMain(), QStringLiteral("打印机“前台”已暂停，单据尚未打印。"), 0,
+                                                         alerts::AlertSoundWarning);
+            QVERIFY(notice && notice->isVisible());
+        }
+        QTest::mouseClick(customers->cmdEdit, Qt::LeftButton);
+        QCOMPARE(customers->mode(), lists::RecordWindow::Editing);
+        QTest::keyClick(customers->txtBeiZhu, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(customers->txtBeiZhu, QStringLiteral("typed"));
+        QVERIFY(replaceDataFileWith(replacement));
+
+        // What stands when the reopen runs.
+        const std::function<void()> reopen = data::DataFileReopener();
+        QVERIFY(reopen);
+        QStringList atReopen;
+        data::SetDataFileReopener([&] {
+            if (QApplication::activeModalWidget())
+                atReopen << QStringLiteral("modal window up");
+            if (QThread::currentThread()->loopLevel() != 0 || ui::EventLoopTurns() != 0)
+                atReopen << QStringLiteral("inside a loop");
+            if (notice && notice->isVisible())
+                atReopen << QStringLiteral("notice up");
+            reopen();
+        });
+        const auto restore = qScopeGuard([reopen] { data::SetDataFileReopener(reopen); });
+
+        ui::MessageBoxScript script;
+        for (int i = 0; i < 4; ++i)
+            script.answer(Answer::Yes);
+        QTest::mouseClick(customers->cmdEdit, Qt::LeftButton); // 确定: the replaced file refuses
+        // The box stays up for a few of the offer's looks, then goes as the clerk would close it.
+        bool askedWhileUp = false;
+        const auto closeLater = [&](QDialog* box) {
+            QTimer::singleShot(3 * ui::LookAgainEvery, box, [&, box] {
+                askedWhileUp = boxTexts(script).contains(data::ReopenQuestion());
+                box->reject();
+            });
+        };
+        if (up == QLatin1String("question")) {
+            QMessageBox box(QMessageBox::Question, QString(), QStringLiteral("是否打印该单据？"),
+                            QMessageBox::Yes | QMessageBox::No, &w);
+            closeLater(&box);
+            box.exec();
+            QVERIFY(!askedWhileUp);
+        } else if (up == QLatin1String("query designer")) {
+            QTimer::singleShot(0, &w, [&] {
+                auto* designer = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                QVERIFY(designer);
+                closeLater(designer);
+            });
+            QTest::mouseClick(doc->cmdFind(), Qt::LeftButton);
+            QVERIFY(!askedWhileUp);
+        }
+        QTRY_VERIFY(boxTexts(script).contains(data::ReopenQuestion()));
+        QTRY_VERIFY(alertTexts().contains(QStringLiteral("数据文件已重新打开。")));
+        QCOMPARE(atReopen, up == QLatin1String("notice") ? QStringList{QStringLiteral("notice up")} : QStringList());
+        QVERIFY(customers && customers->recordset()->database() == data::Shared().MainDatabase);
+        if (notice)
+            notice->dismiss();
     }
 
     // A record window of the main window adding a row refuses to close, and keeps the whole
