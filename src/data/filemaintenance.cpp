@@ -714,8 +714,8 @@ RebuildReport rebuildReported(SourceFile& source, Database& fresh, const OwnSche
              || (c.readThrough && suspects.contains(c.table)))
             && !disagree.contains(c.table))
             disagree << c.table;
-        if (c.rowsDisagree()
-            || (c.rows >= 0 && std::any_of(c.indexes.begin(), c.indexes.end(), [&](const auto& i) { return i.second > c.rows; })))
+        if (c.rowsDisagree() || c.rows < 0
+            || std::any_of(c.indexes.begin(), c.indexes.end(), [&](const auto& i) { return i.second > c.rows; }))
             uneven << c.table;
     }
     RebuildReport report;

@@ -702,6 +702,8 @@ QList<LooseLeaf> TreePages::looseLeaves(const QList<qint64>& trees, const QList<
         if (of.isEmpty()) {
             walk.any(root);
         } else {
+            // Read as that table's records: a leaf of another table a pointer now leads to holds none.
+            walk.shape = &tables.at(of.first()).shape;
             QList<TableLeaf> leaves;
             walk.table(root, FirstRowid, LastRowid, 0, &leaves);
             // The depth the tree's own leaves lie at, as most of those that read tell (all lie at
