@@ -926,9 +926,11 @@ MaintenanceResult maintainInPlace(const QString& dataFile, const QStringList& cl
     } catch (const EngineError& e) {
         QFile::remove(staging);
         // What the file holds, where nothing reads round it (its list of tables): the file is
-        // damaged. Anything else stopped the program's own work on it.
+        // damaged. Anything else (a disk that refused, the new file, the program's own work on
+        // it) is said as it is.
+        const bool damaged = !e.onDisk() && source.failed(e);
         return refused(failed + whereItStopped()
-                       + (source.failed(e) ? DamagedFileText(dataFile, QStringLiteral("数据文件"), {e.text()}) : e.text()));
+                       + (damaged ? DamagedFileText(dataFile, QStringLiteral("数据文件"), {e.text()}) : e.text()));
     }
     if (!report.lossy()) {
         MaintenanceResult r = installChecked(staging, path, failedWords(m) + QStringLiteral("："));

@@ -133,8 +133,9 @@ bool SourceFile::failed(const EngineError& e)
         m_reader.reset();
     // A page that fails its checksum comes back as a plain failure (or as memory short) and
     // leaves the connection failing every later statement; a connection that still reads after
-    // such a failure failed on the statement, or on the new file attached to it.
-    return e.onContent() || (e.number() == Err::GenericEngine && !reads);
+    // such a failure failed on the statement, or on the new file attached to it. A disk that
+    // refused is read round as well: where it was the new file's, writing it fails again, apart.
+    return e.onContent() || e.onDisk() || (e.number() == Err::GenericEngine && !reads);
 }
 
 QStringList IndexesOf(Database& db, const QString& table)

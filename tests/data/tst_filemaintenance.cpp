@@ -37,7 +37,11 @@
 #include <QSet>
 #include <QTest>
 
+#include <csignal>
+#include <stdexcept>
+
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace qz;
@@ -2133,39 +2137,68 @@ void TestFileMaintenance::amountBeyondTheMoneyRange()
 void TestFileMaintenance::whateverStopsAMaintenanceIsARefusal_data()
 {
     QTest::addColumn<QString>("maintenance");
+    QTest::addColumn<QString>("cause"); // what stops it
     QTest::addColumn<QString>("refusal");
-    QTest::newRow("repair") << "repair" << QStringLiteral("修复数据失败");
-    QTest::newRow("compaction") << "compaction" << QStringLiteral("压缩数据失败");
-    QTest::newRow("restore") << "restore" << QStringLiteral("恢复数据失败");
+    const QString written = QStringLiteral("，数据文件未改动：有数值超出本系统的范围（溢出）");
+    const QString foreign = QStringLiteral("，数据文件未改动：程序出错（参数不合法）");
+    const QString full = QStringLiteral("，数据文件未改动：在读取表'计量单位'（第");
+    QTest::newRow("repair") << "repair" << "overflow" << QStringLiteral("修复数据失败") + written;
+    QTest::newRow("compaction") << "compaction" << "overflow" << QStringLiteral("压缩数据失败") + written;
+    QTest::newRow("restore") << "restore" << "overflow" << QStringLiteral("恢复数据失败") + written;
+    QTest::newRow("repair, a throw of a library") << "repair" << "foreign" << QStringLiteral("修复数据失败") + foreign;
+    QTest::newRow("restore, a throw of a library") << "restore" << "foreign" << QStringLiteral("恢复数据失败") + foreign;
+    QTest::newRow("repair, the new file cannot grow") << "repair" << "full" << QStringLiteral("修复数据失败") + full;
+    QTest::newRow("restore, the new file cannot grow") << "restore" << "full" << QStringLiteral("恢复数据失败") + full;
 }
 
-// Whatever stops a maintenance after its new file is written (here an overflow thrown where it
-// checks that file) ends it as a refusal naming the cause: the data file as it was, and no
-// staging file beside it.
+// Whatever stops a maintenance ends it as a refusal naming the cause: the data file as it was, and
+// no staging file beside it. After its new file is written, an overflow, or a throw of a library
+// (its own words in brackets); while it writes the new file, a failure to write it, named where
+// it stopped (the step, the table, the page read), never taken for damage of the file read.
 void TestFileMaintenance::whateverStopsAMaintenanceIsARefusal()
 {
     QFETCH(QString, maintenance);
+    QFETCH(QString, cause);
     QFETCH(QString, refusal);
     test::TestHome home;
     const QString dataFile = home.makeDataFile();
     addUnits(dataFile, 0, 300);
     const QString backup = home.makeDataFile(QString(), QStringLiteral("qzBackUp.dat"));
-    addUnits(backup, 0, 3);
+    addUnits(backup, 0, 300);
     const QByteArray before = digest(dataFile);
-    bool checked = false;
+    bool stopped = false;
+    rlimit unlimited = {};
+    QVERIFY(::getrlimit(RLIMIT_FSIZE, &unlimited) == 0);
+    const auto restoreLimit = qScopeGuard([&] {
+        ::setrlimit(RLIMIT_FSIZE, &unlimited);
+        std::signal(SIGXFSZ, SIG_DFL);
+    });
     data::SetMaintenanceProgressHook([&](const QString& doing) {
-        if (doing == QStringLiteral("正在检查新的数据文件")) {
-            checked = true;
-            throw rt::OverflowError();
+        if (cause == QLatin1String("full") && doing == QStringLiteral("正在复制数据") && !stopped) {
+            // No file may grow past a few pages more than the new one holds now.
+            stopped = true;
+            const QString staging = QDir(home.path()).entryList({QStringLiteral("*.new")}, QDir::Files).value(0);
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit few = unlimited;
+            few.rlim_cur = rlim_t(QFileInfo(home.filePath(staging)).size() + 2 * Database::DataPageSize);
+            ::setrlimit(RLIMIT_FSIZE, &few);
         }
+        if (doing != QStringLiteral("正在检查新的数据文件") || cause == QLatin1String("full"))
+            return;
+        stopped = true;
+        if (cause == QLatin1String("overflow"))
+            throw rt::OverflowError();
+        throw std::invalid_argument("参数不合法");
     });
     const auto unhook = qScopeGuard([] { data::SetMaintenanceProgressHook({}); });
 
     QString said;
     const data::MaintenanceResult r = maintain(maintenance, dataFile, backup, &said);
-    QVERIFY(checked);
+    QVERIFY(stopped);
     QVERIFY(!r.ok);
-    QCOMPARE(r.message, refusal + QStringLiteral("，数据文件未改动：有数值超出本系统的范围（溢出）"));
+    QVERIFY2(r.message.startsWith(refusal), qPrintable(r.message));
+    if (cause == QLatin1String("full"))
+        QVERIFY2(r.message.contains(QStringLiteral("页）时出错：读写数据文件出错")), qPrintable(r.message));
     QVERIFY(r.keptOriginal.isEmpty());
     QCOMPARE(digest(dataFile), before);
     QCOMPARE(filesIn(home.path()), (QStringList{QStringLiteral("qzBackUp.dat"), QStringLiteral("qzData.dat")}));

@@ -32,11 +32,14 @@ bool EngineError::onContent() const noexcept
     case SQLITE_NOTADB:
     case SQLITE_TOOBIG:
         return true;
-    case SQLITE_IOERR:
-        return m_engineCode != SQLITE_IOERR_NOMEM;
     default:
         return false;
     }
+}
+
+bool EngineError::onDisk() const noexcept
+{
+    return (m_engineCode & 0xff) == SQLITE_IOERR && m_engineCode != SQLITE_IOERR_NOMEM;
 }
 
 bool EngineError::valueTooLong() const noexcept

@@ -59,9 +59,11 @@ public:
 
     // Whether the engine failed on what the pages of a file it read hold, whatever the statement:
     // a page it finds malformed, a page of another key or none at all, a value longer than any
-    // it gives, a read the disk refused. Not told here: a page that fails its checksum, which the
-    // engine answers as a plain failure and after which the connection fails every statement.
+    // it gives. Not told here: a page that fails its checksum, which the engine answers as a plain
+    // failure and after which the connection fails every statement.
     bool onContent() const noexcept;
+    // Whether the disk refused a read or a write (of whichever file the statement touched).
+    bool onDisk() const noexcept;
     // Whether it was a value longer than any the engine gives: the same row fails however often
     // it is read.
     bool valueTooLong() const noexcept;
