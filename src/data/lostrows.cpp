@@ -162,10 +162,7 @@ QString doubtedText(const DoubtedRow& row)
     QStringList key;
     for (const auto& [column, value] : row.key)
         key << column + QLatin1Char('=') + valueText(value);
-    QString text = key.isEmpty() ? QStringLiteral("表'%1'第%2行：").arg(row.table).arg(row.rowid)
-                                 : QStringLiteral("表'%1'中%2的一行（第%3行）：")
-                                       .arg(row.table, key.join(QStringLiteral("、")))
-                                       .arg(row.rowid);
+    QString text = QStringLiteral("表'%1'中%2的一行（第%3行）：").arg(row.table, key.join(QStringLiteral("、"))).arg(row.rowid);
     QStringList said;
     for (const DoubtedRow::Difference& d : row.differences) {
         if (!d.named)

@@ -148,8 +148,9 @@ QList<qint64> heldAgainstTwice(SourceFile& source, Database& fresh, const QStrin
 }
 
 // The columns that name a row of table to the clerk: those of its first unique index, else of its
-// first index; none for a table without one.
-QStringList keyOf(const OwnSchema& own, const QString& table)
+// first index; those of the first witness where the program makes no index of it (a key its
+// table's own statement declares).
+QStringList keyOf(const OwnSchema& own, const QString& table, const QList<Witness>& witnesses)
 {
     const OwnIndex* first = nullptr;
     for (const OwnIndex& index : own.indexDefinitions) {
@@ -160,7 +161,9 @@ QStringList keyOf(const OwnSchema& own, const QString& table)
         if (!first)
             first = &index;
     }
-    return first ? first->columns : QStringList();
+    if (first)
+        return first->columns;
+    return witnesses.isEmpty() ? QStringList() : witnesses.first().columns;
 }
 
 bool sameValue(const QVariant& a, const QVariant& b)
@@ -361,7 +364,7 @@ RowCheck CheckRowsAgainstIndexes(SourceFile& source, Database& fresh, const QStr
                     takeOut.append({rowid, Contradicted});
             }
         // What stays of them stays as its page holds it: named, with what each side holds.
-        out.doubted << doubtedRows(source, fresh, table, keyOf(own, table), witnesses, against);
+        out.doubted << doubtedRows(source, fresh, table, keyOf(own, table, witnesses), witnesses, against);
 
         fresh.beginTrans();
         const QString read = QStringLiteral("SELECT %1 FROM main.%2 WHERE rowid = ?").arg(columnList(columns, QStringLiteral("+")), t);

@@ -2724,8 +2724,9 @@ void TestFileMaintenance::flippedBitIsFound_data()
 // One bit flipped at a random place among the cells of every leaf of every table, behind a valid
 // checksum. A change the indexes cannot witness (a value no index holds, a row id in a table
 // without an index) comes back as it reads; every other is found: the repair is never refused,
-// its new file passes its checks, and every row of an indexed table that does not come back is
-// named among its table's losses.
+// its new file passes its checks, every row of an indexed table that does not come back is
+// named among its table's losses, and every row that comes back otherwise than its indexes held
+// it is named with them.
 void TestFileMaintenance::flippedBitIsFound()
 {
     QFETCH(quint32, seed);
@@ -2771,6 +2772,21 @@ void TestFileMaintenance::flippedBitIsFound()
             QVERIFY2(r.message.contains(QStringLiteral("表'%1'").arg(t)),
                      qPrintable(QStringLiteral("%1: %2 rows gone:\n").arg(t).arg(gone) + r.message));
     }
+    // Every row that comes back holds what it held in every column an index holds, or is named,
+    // in the list beside the original kept, as a row the indexes hold otherwise.
+    const auto indexedBefore = indexedValues(fixture);
+    const auto indexedAfter = indexedValues(dataFile);
+    const QString listed = lostRowsListOf(r);
+    for (auto t = indexedBefore.begin(); t != indexedBefore.end(); ++t)
+        for (auto row = t->begin(); row != t->end(); ++row) {
+            const auto back = indexedAfter.value(t.key()).constFind(row.key());
+            if (back == indexedAfter.value(t.key()).constEnd() || *back == row.value())
+                continue;
+            QVERIFY2(!r.ok && listed.contains(QStringLiteral("表'%1'").arg(t.key()))
+                         && listed.contains(QStringLiteral("（第%1行）：").arg(row.key())),
+                     qPrintable(QStringLiteral("%1 row %2 back as %3, was %4\n").arg(t.key()).arg(row.key()).arg(*back, row.value())
+                                + r.message));
+        }
 }
 
 void TestFileMaintenance::garbledCellIsFound_data()
