@@ -11,7 +11,6 @@ namespace {
 
 using dao::Database;
 using dao::EngineError;
-namespace Err = dao::ErrorNumber;
 
 // A table leaves may belong to: its columns in the file's order, typed as the file declares them.
 struct Asked {
@@ -99,13 +98,6 @@ bool namesRowsLacked(SourceFile& source, Database& fresh, const QString& table)
     }
     source.settle();
     return false;
-}
-
-// What the new file refuses of a row: a key another row has, a column that may not be empty, a
-// value a check refuses. Anything else is a failure of the write itself.
-bool refusesRow(const EngineError& e)
-{
-    return e.number() == Err::DuplicateKey || e.number() == Err::FieldRequired || e.number() == Err::ConversionError;
 }
 
 } // namespace
@@ -204,7 +196,7 @@ QList<UnplacedRow> PlaceLooseLeaves(SourceFile& source, Database& fresh, const Q
                 fresh.execute(RowInsertStatement(a.table, columns), values);
                 ++placed;
             } catch (const EngineError& e) {
-                if (!refusesRow(e))
+                if (!RefusesRow(e))
                     throw;
                 out << unplaced({a.table}, a.columns, *row, QStringLiteral("新数据文件不接受这一行（%1）").arg(e.text()));
             }

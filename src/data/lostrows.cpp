@@ -180,6 +180,17 @@ QString doubtedHeading(const RebuildReport& report)
     return QStringLiteral("以下%1行的数据页与索引所记不符，不能确定哪一方是原样").arg(report.doubted.size());
 }
 
+// A heading, then the first rows a message shows, each as text gives it, indented; "……" for more.
+template <class Row>
+void addShown(QStringList& lines, const QString& heading, const QList<Row>& rows, QString (*text)(const Row&))
+{
+    lines << heading;
+    for (const Row& row : rows.mid(0, LostRowsShown))
+        lines << QStringLiteral("  ") + text(row);
+    if (rows.size() > LostRowsShown)
+        lines << QStringLiteral("  ……");
+}
+
 QString unplacedHeading(const RebuildReport& report)
 {
     return QStringLiteral("以下%1行从文件中读出，但不能确定它们属于哪个表的哪一行，没有写入数据文件，照读出的原样列出")
@@ -472,33 +483,20 @@ QStringList LostRowsLines(const RebuildReport& report, const QString& list)
     }
     if (unwritten)
         lines << QStringLiteral("这些行只在索引中留有部分内容，没有写回数据文件，请按原始单据核对后重新录入。");
-    if (!report.standIns.isEmpty()) {
-        lines << QStringLiteral("以下%1行仍被其他数据引用，已按文件中留下的内容补建为替代行，文件中已无记载的各列须按原始资料补齐：")
-                     .arg(report.standIns.size());
-        for (const StandIn& s : report.standIns.mid(0, LostRowsShown))
-            lines << QStringLiteral("  ") + standInText(s);
-        if (report.standIns.size() > LostRowsShown)
-            lines << QStringLiteral("  ……");
-    }
+    if (!report.standIns.isEmpty())
+        addShown(lines,
+                 QStringLiteral("以下%1行仍被其他数据引用，已按文件中留下的内容补建为替代行，文件中已无记载的各列须按原始资料补齐：")
+                     .arg(report.standIns.size()),
+                 report.standIns, standInText);
     if (const QStringList drugs = drugsWithoutRatio(report); !drugs.isEmpty()) {
         lines << ratioHeading(int(drugs.size())) + QStringLiteral("：");
         lines << QStringLiteral("  ") + drugs.mid(0, LostRowsShown).join(QStringLiteral("、"))
                      + (drugs.size() > LostRowsShown ? QStringLiteral("……") : QString());
     }
-    if (!report.unplaced.isEmpty()) {
-        lines << unplacedHeading(report) + QStringLiteral("，请按原始单据核对：");
-        for (const UnplacedRow& row : report.unplaced.mid(0, LostRowsShown))
-            lines << QStringLiteral("  ") + unplacedText(row);
-        if (report.unplaced.size() > LostRowsShown)
-            lines << QStringLiteral("  ……");
-    }
-    if (!report.doubted.isEmpty()) {
-        lines << doubtedHeading(report) + QStringLiteral("：");
-        for (const DoubtedRow& row : report.doubted.mid(0, LostRowsShown))
-            lines << QStringLiteral("  ") + doubtedText(row);
-        if (report.doubted.size() > LostRowsShown)
-            lines << QStringLiteral("  ……");
-    }
+    if (!report.unplaced.isEmpty())
+        addShown(lines, unplacedHeading(report) + QStringLiteral("，请按原始单据核对："), report.unplaced, unplacedText);
+    if (!report.doubted.isEmpty())
+        addShown(lines, doubtedHeading(report) + QStringLiteral("："), report.doubted, doubtedText);
     lines << report.notes;
     if (!list.isEmpty())
         lines << (!report.lostAny()             ? QStringLiteral("全部须核对的行列在'%1'。")

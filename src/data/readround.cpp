@@ -294,14 +294,6 @@ struct WriteFailed {
     EngineError error;
 };
 
-// Whether a write failed for what one row holds (a NULL where the table takes none, a row id
-// another row has): the row is left out, never the whole. The engine's other failures of a
-// write (a full disk) stop the rebuild.
-bool refusesRow(const EngineError& e)
-{
-    return e.number() == Err::DuplicateKey || e.number() == Err::FieldRequired || e.number() == Err::ConversionError;
-}
-
 // The program's tables, bare, in the new file.
 void createTables(Database& fresh, const OwnSchema& own)
 {
@@ -320,6 +312,11 @@ QString copyList(const QStringList& columns, const QString& prefix = QString())
 }
 
 } // namespace
+
+bool RefusesRow(const EngineError& e)
+{
+    return e.number() == Err::DuplicateKey || e.number() == Err::FieldRequired || e.number() == Err::ConversionError;
+}
 
 QString RowInsertStatement(const QString& table, const QStringList& columns)
 {
@@ -495,7 +492,7 @@ qint64 copyRound(SourceFile& source, Attachment& attached, Database& sink, const
                 }
             } catch (const EngineError& e) {
                 // A row the table refuses fails its whole run too: the run is read row by row.
-                if (!refusesRow(e) && !source.failed(e))
+                if (!RefusesRow(e) && !source.failed(e))
                     throw WriteFailed{e};
                 left.push_back(std::move(run));
             }
@@ -529,7 +526,7 @@ qint64 copyRound(SourceFile& source, Attachment& attached, Database& sink, const
                                        try {
                                            sink.execute(insert, row);
                                        } catch (const EngineError& e) {
-                                           if (!refusesRow(e))
+                                           if (!RefusesRow(e))
                                                throw WriteFailed{e};
                                            refused->append({table, row.value(0).toLongLong(), row.mid(1), e.text()});
                                            return true;
@@ -645,7 +642,7 @@ Rebuilt RebuildOwn(SourceFile& source, Database& fresh, const OwnSchema& own,
         Attachment attached(source, fresh.name());
         copyQuickly(attached.db(), own.copies, out.copied);
     } catch (const EngineError& e) {
-        if (!refusesRow(e) && !source.failed(e))
+        if (!RefusesRow(e) && !source.failed(e))
             throw;
         out.copied.clear();
         // The copy was one transaction: a connection let go of rolls back what it wrote, and
@@ -657,7 +654,7 @@ Rebuilt RebuildOwn(SourceFile& source, Database& fresh, const OwnSchema& own,
             try {
                 copyQuickly(attached.db(), {copy}, out.copied);
             } catch (const EngineError& e) {
-                if (!refusesRow(e) && !source.failed(e))
+                if (!RefusesRow(e) && !source.failed(e))
                     throw;
                 // What the failed copy wrote was rolled back with it.
                 bool unread = false;

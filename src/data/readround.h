@@ -113,6 +113,11 @@ dao::RecordShape RecordShapeOf(dao::Database& source, const QString& table);
 // rebuild writes a row it read on its own.
 QString RowInsertStatement(const QString& table, const QStringList& columns);
 
+// Whether a write of a row into the new file failed for what the row holds (a NULL where the
+// table takes none, a row id or key another row has, a value a check refuses): the row is left
+// out, never the whole. The engine's other failures of a write (a full disk) stop the rebuild.
+bool RefusesRow(const dao::EngineError& e);
+
 // Rows the program's definitions refuse once rebuilt: what and where, in the system's words.
 struct RowsRefused {
     QString what;

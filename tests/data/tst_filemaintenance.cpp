@@ -300,6 +300,19 @@ enum class Afterwards {
     Shrunk,  // freed pages kept as they were: the notes of some rows shortened, their leaves merged
 };
 
+// A copy of fixture for the maintenance named (maintain) to meet in home: the data file, or the
+// backup a restore reads (beside a new data file); its path, to be damaged.
+QString copyToMaintain(const QString& fixture, const test::TestHome& home, const QString& maintenance)
+{
+    const bool restore = maintenance == QLatin1String("restore");
+    const QString copy = home.filePath(restore ? QStringLiteral("qzBackUp.dat") : QStringLiteral("qzData.dat"));
+    if (restore)
+        home.makeDataFile();
+    if (!QFile::copy(fixture, copy) || !QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner))
+        return {};
+    return copy;
+}
+
 // Units of long rows, two a leaf: 1,500 of them make a tree of three levels. Freed pages kept: the
 // file written by a connection that leaves the pages it frees as they were, as other tools write
 // files.
@@ -337,38 +350,19 @@ void addLongUnits(const QString& path, Afterwards afterwards)
     db->execute(QStringLiteral("DELETE FROM \"计量单位\" WHERE rowid BETWEEN 101 AND 300"));
 }
 
-// Every row of every table of the file, by table, as text in row id order.
-QMap<QString, QMap<qint64, QString>> everyRow(const QString& path)
-{
-    auto db = openMain(path);
-    QMap<QString, QMap<qint64, QString>> out;
-    for (const QString& table : db->tableNames())
-        db->forEachRow(QStringLiteral("SELECT rowid, * FROM %1").arg(dao::quoteIdentifier(table)), {},
-                       [&](const QVariantList& r) {
-                           QStringList cells;
-                           for (const QVariant& v : r.mid(1))
-                               cells << (v.isNull() ? QStringLiteral("<NULL>") : v.toString());
-                           out[table].insert(r.value(0).toLongLong(), cells.join(QLatin1Char('|')));
-                           return true;
-                       });
-    return out;
-}
-
-// The values every index of the file holds of each row, by table, as text in row id order.
-QMap<QString, QMap<qint64, QString>> indexedValues(const QString& path)
+// The rows of every table of the file, by table, as text in row id order: the columns what gives
+// for the table ("*": all); a table it gives none of is left out.
+QMap<QString, QMap<qint64, QString>> rowsAsText(const QString& path,
+                                                const std::function<QString(Database&, const QString&)>& what)
 {
     auto db = openMain(path);
     QMap<QString, QMap<qint64, QString>> out;
     for (const QString& table : db->tableNames()) {
-        QStringList columns;
-        for (const dao::IndexInfo& index : db->indexes(table))
-            for (const QString& c : index.columns)
-                if (!columns.contains(c))
-                    columns << dao::quoteIdentifier(c);
+        const QString columns = what(*db, table);
         if (columns.isEmpty())
             continue;
-        db->forEachRow(QStringLiteral("SELECT rowid, %1 FROM %2").arg(columns.join(QStringLiteral(", ")), dao::quoteIdentifier(table)),
-                       {}, [&](const QVariantList& r) {
+        db->forEachRow(QStringLiteral("SELECT rowid, %1 FROM %2").arg(columns, dao::quoteIdentifier(table)), {},
+                       [&](const QVariantList& r) {
                            QStringList cells;
                            for (const QVariant& v : r.mid(1))
                                cells << (v.isNull() ? QStringLiteral("<NULL>") : v.toString());
@@ -377,6 +371,25 @@ QMap<QString, QMap<qint64, QString>> indexedValues(const QString& path)
                        });
     }
     return out;
+}
+
+// Every row of every table of the file.
+QMap<QString, QMap<qint64, QString>> everyRow(const QString& path)
+{
+    return rowsAsText(path, [](Database&, const QString&) { return QStringLiteral("*"); });
+}
+
+// The values every index of the file holds of each row.
+QMap<QString, QMap<qint64, QString>> indexedValues(const QString& path)
+{
+    return rowsAsText(path, [](Database& db, const QString& table) {
+        QStringList columns;
+        for (const dao::IndexInfo& index : db.indexes(table))
+            for (const QString& c : index.columns)
+                if (!columns.contains(dao::quoteIdentifier(c)))
+                    columns << dao::quoteIdentifier(c);
+        return columns.join(QStringLiteral(", "));
+    });
 }
 
 // Runs the maintenance named ("repair", "compaction", or "restore" of backup, answering Yes to its
@@ -2666,28 +2679,20 @@ void TestFileMaintenance::garbledLeafIsFound()
     const auto before = everyRow(fixture);
     for (const QString& maintenance : {QStringLiteral("repair"), QStringLiteral("compaction"), QStringLiteral("restore")}) {
         test::TestHome home;
-        const QString dataFile = home.filePath(QStringLiteral("qzData.dat"));
-        const QString damaged = maintenance == QLatin1String("restore") ? home.filePath(QStringLiteral("qzBackUp.dat")) : dataFile;
-        QVERIFY(QFile::copy(fixture, damaged));
-        QVERIFY(QFile::setPermissions(damaged, QFile::ReadOwner | QFile::WriteOwner));
+        const QString dataFile = home.dataFilePath();
+        const QString damaged = copyToMaintain(fixture, home, maintenance);
+        QVERIFY(!damaged.isEmpty());
         const test::PageCodec codec(damaged, data::MainPassword(), Database::DataPageSize);
         for (const qint64 page : pages)
             QVERIFY(codec.moveFirstCellPointer(page, 256));
 
-        data::MaintenanceResult r;
         QString said; // what the clerk is told of the loss
+        const data::MaintenanceResult r = maintain(maintenance, dataFile, damaged, &said);
         if (maintenance == QLatin1String("restore")) {
-            home.makeDataFile();
-            r = data::RestoreDataFile(damaged, dataFile, {}, [&](const QString& loss) {
-                said = loss;
-                return true;
-            });
             QVERIFY2(r.ok, qPrintable(r.message));
             QVERIFY2(!said.isEmpty(), qPrintable(maintenance + QLatin1Char(':') + r.notice));
         } else {
-            r = maintenance == QLatin1String("repair") ? data::RepairDataFileInPlace(dataFile) : data::CompactDataFileInPlace(dataFile);
             QVERIFY2(!r.ok && !r.keptOriginal.isEmpty(), qPrintable(maintenance + QLatin1Char(':') + r.message));
-            said = r.message;
         }
         QVERIFY2(!said.contains(QStringLiteral("完毕")) && !said.contains(QStringLiteral("成功")), qPrintable(said));
         QVERIFY2(data::CheckDataFile(dataFile).isEmpty(), qPrintable(maintenance));
@@ -2900,10 +2905,9 @@ void TestFileMaintenance::changedBehindTheChecksum()
     }
     for (const QString& maintenance : {QStringLiteral("repair"), QStringLiteral("compaction"), QStringLiteral("restore")}) {
         test::TestHome home;
-        const QString dataFile = home.filePath(QStringLiteral("qzData.dat"));
-        const QString damaged = maintenance == QLatin1String("restore") ? home.filePath(QStringLiteral("qzBackUp.dat")) : dataFile;
-        QVERIFY(QFile::copy(fixture, damaged));
-        QVERIFY(QFile::setPermissions(damaged, QFile::ReadOwner | QFile::WriteOwner));
+        const QString dataFile = home.dataFilePath();
+        const QString damaged = copyToMaintain(fixture, home, maintenance);
+        QVERIFY(!damaged.isEmpty());
         const test::PageCodec codec(damaged, data::MainPassword(), Database::DataPageSize);
         const qint64 root = rootPage(damaged, table);
         const QList<qint64> leaves = codec.tableLeaves(root);
@@ -2929,23 +2933,15 @@ void TestFileMaintenance::changedBehindTheChecksum()
             QVERIFY(to > 0 && codec.setChild(root, 2, to));
         }
 
-        data::MaintenanceResult r;
         QString said;
-        bool asked = false; // the restore's question
+        const data::MaintenanceResult r = maintain(maintenance, dataFile, damaged, &said);
+        const bool asked = maintenance == QLatin1String("restore") && !said.isEmpty(); // the restore's question
         if (maintenance == QLatin1String("restore")) {
-            home.makeDataFile();
-            r = data::RestoreDataFile(damaged, dataFile, {}, [&](const QString& loss) {
-                said = loss;
-                asked = true;
-                return true;
-            });
             QVERIFY2(r.ok, qPrintable(r.message));
             if (!asked)
                 said = r.notice;
         } else {
-            r = maintenance == QLatin1String("repair") ? data::RepairDataFileInPlace(dataFile) : data::CompactDataFileInPlace(dataFile);
             QVERIFY2(r.ok || !r.keptOriginal.isEmpty(), qPrintable(maintenance + QLatin1Char(':') + r.message));
-            said = r.ok ? r.notice : r.message;
         }
         const QString what = maintenance + QLatin1Char(':') + said;
         QVERIFY2(data::CheckDataFile(dataFile).isEmpty(), qPrintable(what));
