@@ -508,7 +508,7 @@ qint64 copyRound(SourceFile& source, Attachment& attached, Database& sink, const
                                         "LIMIT ?")
                              .arg(copyList(columns, QStringLiteral("+")), t);
     sink.beginTrans();
-    auto open = qScopeGuard([&] {
+    auto unfinished = qScopeGuard([&] {
         try {
             sink.rollback();
         } catch (const EngineError&) {
@@ -575,7 +575,7 @@ qint64 copyRound(SourceFile& source, Attachment& attached, Database& sink, const
             read(from, LastRowid, -1, true, &edge);
         }
     }
-    open.dismiss();
+    unfinished.dismiss();
     sink.commitTrans();
     return written;
 }
