@@ -87,7 +87,7 @@ QString causeOfFailure()
     } catch (const std::bad_alloc&) {
         return QStringLiteral("内存不足");
     } catch (const std::exception& e) {
-        return QString::fromLocal8Bit(e.what());
+        return QStringLiteral("程序出错（%1）").arg(QString::fromLocal8Bit(e.what()));
     } catch (...) {
         return QStringLiteral("未知错误");
     }
@@ -225,20 +225,40 @@ QString readVersion(Database& db)
     return db.scalar(QStringLiteral("SELECT \"Ver\" FROM \"System\"")).toString();
 }
 
-// What keeps a newly written data file from taking the place of another; empty when none.
-QStringList problemsOfNewFile(const QString& path)
+// What keeps a newly written data file, open as db, from taking the place of another; empty
+// when none.
+QStringList problemsOf(Database& db)
 {
     MaintenanceStep(QStringLiteral("正在检查新的数据文件"));
     try {
-        auto db = Database::open(path, MainPassword(), true);
-        QStringList problems = db->integrityCheck();
-        const QString ver = readVersion(*db);
+        QStringList problems = db.integrityCheck();
+        const QString ver = readVersion(db);
         if (!IsKnownDataVersion(ver))
             problems << QStringLiteral("版本'%1'不能识别").arg(ver);
         return problems;
     } catch (const EngineError& e) {
         return {e.text()};
     }
+}
+
+// The same of the new file at path, read as it lies on disk by a connection of its own, as the
+// seats will open it.
+QStringList problemsOfNewFile(const QString& path)
+{
+    try {
+        auto db = Database::open(path, MainPassword(), true);
+        return problemsOf(*db);
+    } catch (const EngineError& e) {
+        return {e.text()};
+    }
+}
+
+// Where a rebuild stopped, for its refusal: "在读取表'…'（第n页）时出错：", or nothing before
+// its first step.
+QString whereItStopped()
+{
+    const QString place = MaintenancePlace();
+    return place.isEmpty() ? QString() : QStringLiteral("在%1时出错：").arg(place);
 }
 
 // Makes a rename survive a power cut: the folder's entry is written through.
@@ -449,7 +469,9 @@ QString keepOriginal(const QString& dataFile, const QString& kept)
 QString lostRowsMessage(const QString& dataFile, const QString& kept, const QString& list, const RebuildReport& report)
 {
     QStringList lines;
-    lines << QStringLiteral("数据文件'%1'已重建，但原文件已损坏，以下数据未能找回：").arg(dataFile);
+    lines << (report.lostAny() ? QStringLiteral("数据文件'%1'已重建，但原文件已损坏，以下数据未能找回：")
+                               : QStringLiteral("数据文件'%1'已重建，但原文件已损坏，以下数据不能确认："))
+                 .arg(dataFile);
     lines << LostRowsLines(report, list);
     lines << QStringLiteral("损坏的原数据文件已保存为'%1'。").arg(kept);
     return lines.join(QLatin1Char('\n'));
@@ -676,38 +698,46 @@ bool changedBehindItsChecksum(SourceFile& source, const QString& table)
     return false;
 }
 
-// Rebuilds source into staging (RebuildOwn) and completes the new file with what the damage took
-// and it cannot do without: the version row (when version is set: the row could not be read),
-// stand-ins for the rows kept rows refer to, the operator "admin". The rows of the tables whose
-// rows and indexes disagree in source, that have a page changed behind its checksum, or that have
-// no index and are at fault, are checked
-// (CheckRowsAgainstIndexes) before the indexes are built. Says what was lost, written and found.
-RebuildReport rebuildReported(SourceFile& source, const QString& staging, const OwnSchema& own,
+// Rebuilds source into fresh, the new file's one connection (RebuildOwn), and completes it with
+// what the damage took and it cannot do without: the version row (when version is set: the row
+// could not be read), stand-ins for the rows kept rows refer to, the operator "admin". The rows of
+// the tables whose rows and indexes disagree in source, that have a page changed behind its
+// checksum, or that have no index and are at fault, are checked (CheckRowsAgainstIndexes) before
+// the indexes are built; leaves no tree reaches are looked for in those with a page that did not
+// read and in those whose rows and indexes disagree. Says what was lost, written, found and doubted.
+RebuildReport rebuildReported(SourceFile& source, Database& fresh, const OwnSchema& own,
                               const QList<TableCount>& counts, const QStringList& suspects, const QString& version)
 {
-    QStringList disagree;
-    for (const TableCount& c : counts)
+    QStringList disagree, uneven;
+    for (const TableCount& c : counts) {
         if ((c.rowsDisagree() || (c.rows < 0 && changedBehindItsChecksum(source, c.table))
              || (c.readThrough && suspects.contains(c.table)))
             && !disagree.contains(c.table))
             disagree << c.table;
+        if (c.rowsDisagree() || c.rows < 0
+            || std::any_of(c.indexes.begin(), c.indexes.end(), [&](const auto& i) { return i.second > c.rows; }))
+            uneven << c.table;
+    }
     RebuildReport report;
-    Rebuilt rebuilt = RebuildOwn(source, staging, own, [&](Rebuilt& copied) {
-        if (!disagree.isEmpty())
-            report.unplaced = CheckRowsAgainstIndexes(source, staging, disagree, counts, copied, own.copies);
+    Rebuilt rebuilt = RebuildOwn(source, fresh, own, [&](Rebuilt& copied) {
+        if (disagree.isEmpty())
+            return;
+        const RowCheck checked = CheckRowsAgainstIndexes(source, fresh, disagree, counts, copied, own);
+        report.unplaced = checked.unplaced;
+        report.doubted = checked.doubted;
     });
-    report.unplaced << PlaceLooseLeaves(source, staging, own.copies, rebuilt);
-    report.lost = LostRowsOf(source, staging, counts, rebuilt, suspects, own.copies);
+    report.unplaced << PlaceLooseLeaves(source, fresh, uneven, own.copies, rebuilt);
+    report.lost = LostRowsOf(source, fresh, counts, rebuilt, suspects, own.copies);
     report.unplaced << RefusedRowsUnplaced(rebuilt, report.lost, own.copies);
     if (!version.isEmpty()) {
         // What was copied of it tells no version: listed as found, and the row written anew.
-        report.unplaced << TakeOutRows(staging, QStringLiteral("System"), QStringLiteral("不是可读的版本行"));
-        report.notes << WriteVersionRow(staging, version, rt::Today());
+        report.unplaced << TakeOutRows(fresh, QStringLiteral("System"), QStringLiteral("不是可读的版本行"));
+        report.notes << WriteVersionRow(fresh, version, rt::Today());
         // Its one row is written anew whole: nothing of it is missing.
         report.lost.removeIf([](const LostRows& l) { return l.table == QLatin1String("System"); });
     }
-    report.standIns = WriteStandIns(staging, report.lost);
-    const QString admin = WriteAdminIfLost(staging, report.lost);
+    report.standIns = WriteStandIns(fresh, report.lost);
+    const QString admin = WriteAdminIfLost(fresh, report.lost);
     if (!admin.isEmpty())
         report.notes << admin;
     report.writtenAnew = !version.isEmpty() || !admin.isEmpty();
@@ -819,6 +849,7 @@ MaintenanceResult maintainInPlace(const QString& dataFile, const QStringList& cl
 {
     const QString failed = failedWords(m) + QStringLiteral("，数据文件未改动：");
     const QString path = resolvedPath(dataFile);
+    MaintenanceStarts();
     std::unique_ptr<SourceFile> held;
     bool cutShort = false;
     const QString why = takeSource(path, clearSeats, m, &held, &cutShort);
@@ -864,7 +895,8 @@ MaintenanceResult maintainInPlace(const QString& dataFile, const QStringList& cl
             QFile::remove(staging);
             try {
                 source.db().compactTo(staging, MainPassword());
-                exported = RowsOf(staging, counts) == counts.size() && problemsOfNewFile(staging).isEmpty();
+                auto copy = Database::open(staging, MainPassword(), true);
+                exported = RowsOf(*copy, counts) == counts.size() && problemsOf(*copy).isEmpty();
             } catch (const EngineError& e) {
                 // A page the export stops at: the rebuild reads round it.
                 if (!source.failed(e))
@@ -874,13 +906,13 @@ MaintenanceResult maintainInPlace(const QString& dataFile, const QStringList& cl
                 QFile::remove(staging);
         }
         if (!exported) {
-            const RebuildReport rebuilt =
-                rebuildReported(source, staging, own, counts, suspects, readVersion ? QString() : version);
-            report.lost = rebuilt.lost;
-            report.standIns = rebuilt.standIns;
-            report.unplaced = rebuilt.unplaced;
-            report.notes << rebuilt.notes;
-            report.writtenAnew = rebuilt.writtenAnew;
+            {
+                // The one connection every step of the rebuild writes the new file through.
+                const std::unique_ptr<Database> fresh = CreateRebuiltFile(staging);
+                const QStringList said = report.notes;
+                report = rebuildReported(source, *fresh, own, counts, suspects, readVersion ? QString() : version);
+                report.notes = said + report.notes;
+            }
             const QStringList problems = problemsOfNewFile(staging);
             if (!problems.isEmpty()) {
                 QFile::remove(staging);
@@ -893,9 +925,12 @@ MaintenanceResult maintainInPlace(const QString& dataFile, const QStringList& cl
                        + QStringLiteral("，不能按本系统的定义重建"));
     } catch (const EngineError& e) {
         QFile::remove(staging);
-        return refused(failed + (e.number() == Err::UnrecognizedFormat || e.number() == Err::GenericEngine
-                                     ? DamagedFileText(dataFile, QStringLiteral("数据文件"), {e.text()})
-                                     : e.text()));
+        // What the file holds, where nothing reads round it (its list of tables): the file is
+        // damaged. Anything else (a disk that refused, the new file, the program's own work on
+        // it) is said as it is.
+        const bool damaged = !e.onDisk() && source.failed(e);
+        return refused(failed + whereItStopped()
+                       + (damaged ? DamagedFileText(dataFile, QStringLiteral("数据文件"), {e.text()}) : e.text()));
     }
     if (!report.lossy()) {
         MaintenanceResult r = installChecked(staging, path, failedWords(m) + QStringLiteral("："));
@@ -1061,6 +1096,7 @@ MaintenanceResult restoreInPlace(const QString& backupFile, const QString& dataF
     if (IsSameFile(backupFile, dataFile))
         return refused(SameFileText);
     const QString path = resolvedPath(dataFile);
+    MaintenanceStarts();
     Backup backup;
     MaintenanceResult r = checkBackup(backupFile, &backup);
     if (!r.ok)
@@ -1082,24 +1118,21 @@ MaintenanceResult restoreInPlace(const QString& backupFile, const QString& dataF
         const OwnSchema own = OwnSchemaFor(source.db(), version);
         const QList<TableCount> counts = CountRows(source, own.copies);
         const QStringList suspects = UnindexedAtFault(source, counts);
-        const RebuildReport rebuilt =
-            rebuildReported(source, staging, own, counts, suspects, backup.version ? QString() : version);
-        report.lost = rebuilt.lost;
-        report.standIns = rebuilt.standIns;
-        report.unplaced = rebuilt.unplaced;
-        report.notes << rebuilt.notes;
-        report.writtenAnew = rebuilt.writtenAnew;
+        // The one connection every step of the rebuild writes the new file through.
+        const std::unique_ptr<Database> fresh = CreateRebuiltFile(staging);
+        const QStringList said = report.notes;
+        report = rebuildReported(source, *fresh, own, counts, suspects, backup.version ? QString() : version);
+        report.notes = said + report.notes;
         backup.source.reset();
         // Nobody is logged in to the file that is about to be the data file.
-        auto restored = Database::open(staging, MainPassword());
-        restored->execute(QStringLiteral("DELETE FROM \"NetUser\""));
+        fresh->execute(QStringLiteral("DELETE FROM \"NetUser\""));
     } catch (const RowsRefused& refusal) {
         QFile::remove(staging);
         return refused(QStringLiteral("备份数据'") + backupFile + QStringLiteral("'") + refusal.what
                        + QStringLiteral("，不能恢复，数据文件未改动"));
     } catch (const EngineError& e) {
         QFile::remove(staging);
-        return refused(failedWords(Maintenance::Restore) + QStringLiteral("，数据文件未改动：") + e.text());
+        return refused(failedWords(Maintenance::Restore) + QStringLiteral("，数据文件未改动：") + whereItStopped() + e.text());
     }
     const QStringList problems = problemsOfNewFile(staging);
     if (!problems.isEmpty()) {
@@ -1119,7 +1152,9 @@ MaintenanceResult restoreInPlace(const QString& backupFile, const QString& dataF
         list = restoreListPath(path, backupFile);
         if (!WriteLostRowsList(list, report))
             list.clear();
-        const QString loss = (QStringList{QStringLiteral("备份数据'%1'已损坏，以下数据不能读出：").arg(backupFile)}
+        const QString loss = (QStringList{(report.lostAny() ? QStringLiteral("备份数据'%1'已损坏，以下数据不能读出：")
+                                                             : QStringLiteral("备份数据'%1'已损坏，以下数据不能确认："))
+                                              .arg(backupFile)}
                               + LostRowsLines(report, list))
                                  .join(QLatin1Char('\n'));
         if (!keepGoing || !keepGoing(loss)) {

@@ -27,9 +27,13 @@
 // 5. A rebuild counts each table's rows through the table and through every entry of each of
 //    its indexes, and reads round pages it cannot read, however many and wherever they lie:
 //    every row on a page that reads comes back (the file's pages, read by the program itself,
-//    tell which do), also on a leaf an inner page that does not read kept from the engine: such
-//    a leaf is placed only whole and only where it is proven to belong (PlaceLooseLeaves), else
-//    its rows are listed as found; a file cut short is read as far as it goes. When the new file
+//    tell which do), also on a leaf an inner page that does not read, or a pointer changed behind
+//    its checksum, kept from the engine: such a leaf is placed only whole and only where it is
+//    proven to belong (PlaceLooseLeaves), never where the table's own leaf fails (a freed copy of
+//    it is older), else its rows are listed as found; a file cut short is read as far as it goes.
+//    An engine error on what the file read holds (a value longer than any it gives) is damage of
+//    the table read: that row does not read, the rest comes back; an error of the program's own
+//    statements or on the new file refuses the whole, naming the step, table and page. When the new file
 //    holds fewer rows than an index, the rows found only in the indexes are named (never written
 //    back: an index holds part of a row); a table without an index that the engine's check finds at
 //    fault is named as possibly short. A page changed behind a valid checksum reads as if whole:
@@ -37,14 +41,17 @@
 //    digest of the index's columns and the row id), or a table without an index is at fault, the
 //    rows copied are checked against the indexes and the page reader before the indexes are
 //    built (rowcheck.h); a row they do not name, or name otherwise, is not written but listed as
-//    found, and the row the indexes name in its place is named as lost. A row a table refuses by
+//    found, and the row the indexes name in its place is named as lost; where one index alone
+//    holds against a row and nothing else does, the row is written as its page holds it and named
+//    with what each side holds (RebuildReport::doubted), never under "done". A row a table refuses by
 //    itself (a NULL where it takes none, a row id another row has) is left out and named the same
 //    way, never a refusal of the whole. A lost row that kept rows refer to comes back as a
 //    stand-in built only from what the file still tells, named with every column it did not
 //    tell; a lost version row and a lost operator "admin" are written anew, and said. Then the
 //    damaged original is kept beside the new data file and the outcome is not a success: the
 //    user keeps the new file or puts the original back (PutBackOriginal), which refuses once a
-//    seat has used the new one. A restore asks before it puts such a backup in place.
+//    seat has used the new one. A restore asks before it puts such a backup in place, rows named
+//    as doubted too. The new file is written through one connection, opened once per rebuild.
 // 6. Once a maintenance holds the data file alone it removes the staging files earlier runs
 //    that were cut off left beside it (made from this data file's name only).
 // 7. A data file reached through a symbolic link is maintained where the link leads, and the

@@ -1,6 +1,5 @@
 #include "data/looseleaves.h"
 
-#include "data/passwords.h"
 #include "platform/dao/sqltext.h"
 
 #include <QHash>
@@ -12,7 +11,6 @@ namespace {
 
 using dao::Database;
 using dao::EngineError;
-namespace Err = dao::ErrorNumber;
 
 // A table leaves may belong to: its columns in the file's order, typed as the file declares them.
 struct Asked {
@@ -79,20 +77,40 @@ QHash<qint64, QString> refusedByIndexes(SourceFile& source, const Asked& asked, 
     return refused;
 }
 
-// What the new file refuses of a row: a key another row has, a column that may not be empty, a
-// value a check refuses. Anything else is a failure of the write itself.
-bool refusesRow(const EngineError& e)
+// Whether a whole index of the table in source names a row that fresh lacks: a table whose rows
+// and indexes disagree may have a leaf no tree reaches.
+bool namesRowsLacked(SourceFile& source, Database& fresh, const QString& table)
 {
-    return e.number() == Err::DuplicateKey || e.number() == Err::FieldRequired || e.number() == Err::ConversionError;
+    QSet<qint64> present;
+    fresh.forEachRow(QStringLiteral("SELECT rowid FROM main.%1").arg(dao::quoteIdentifier(table)), {},
+                     [&](const QVariantList& r) {
+                         present.insert(r.value(0).toLongLong());
+                         return true;
+                     });
+    source.settle();
+    for (const QString& index : IndexesOf(source.db(), table)) {
+        source.settle();
+        const IndexRows read = ReadIndexRound(source, table, index, [&](qint64 rowid) { return !present.contains(rowid); });
+        if (read.whole && !read.entries.isEmpty()) {
+            source.settle();
+            return true;
+        }
+    }
+    source.settle();
+    return false;
 }
 
 } // namespace
 
-QList<UnplacedRow> PlaceLooseLeaves(SourceFile& source, const QString& staging,
+QList<UnplacedRow> PlaceLooseLeaves(SourceFile& source, Database& fresh, const QStringList& uneven,
                                     const QList<QPair<QString, QStringList>>& copies, Rebuilt& rebuilt)
 {
     QList<UnplacedRow> out;
-    if (rebuilt.unreadPages.isEmpty())
+    QStringList wanted = rebuilt.unreadPages;
+    for (const QString& table : uneven)
+        if (!wanted.contains(table) && namesRowsLacked(source, fresh, table))
+            wanted << table;
+    if (wanted.isEmpty())
         return out;
     const dao::FilePages* pages = source.pages();
     if (!pages)
@@ -114,7 +132,7 @@ QList<UnplacedRow> PlaceLooseLeaves(SourceFile& source, const QString& staging,
     QList<Asked> asked;
     for (const auto& [table, root] : tables) {
         const bool copied = std::any_of(copies.begin(), copies.end(), [&](const auto& c) { return c.first == table; });
-        if (!copied || !rebuilt.unreadPages.contains(table))
+        if (!copied || !wanted.contains(table))
             continue;
         Asked a;
         a.table = table;
@@ -151,19 +169,14 @@ QList<UnplacedRow> PlaceLooseLeaves(SourceFile& source, const QString& staging,
         }
     }
 
-    std::unique_ptr<Database> sink;
     for (int t = 0; t < asked.size(); ++t) {
         if (placing.at(t).isEmpty())
             continue;
         const Asked& a = asked.at(t);
         MaintenanceStep(QStringLiteral("正在核对表'%1'的索引").arg(a.table));
         const QHash<qint64, QString> refused = refusedByIndexes(source, a, placing.at(t));
-        if (!sink) {
-            sink = Database::open(staging, MainPassword());
-            sink->execute(QStringLiteral("PRAGMA foreign_keys = OFF")); // rows arrive table by table
-        }
         qint64 placed = 0;
-        sink->beginTrans();
+        fresh.beginTrans();
         for (const dao::LooseRow* row : placing.at(t)) {
             if (const auto why = refused.constFind(row->rowid); why != refused.constEnd()) {
                 out << unplaced({a.table}, a.columns, *row, *why);
@@ -180,15 +193,15 @@ QList<UnplacedRow> PlaceLooseLeaves(SourceFile& source, const QString& staging,
                 values << row->values.at(i);
             }
             try {
-                sink->execute(RowInsertStatement(a.table, columns), values);
+                fresh.execute(RowInsertStatement(a.table, columns), values);
                 ++placed;
             } catch (const EngineError& e) {
-                if (!refusesRow(e))
+                if (!RefusesRow(e))
                     throw;
                 out << unplaced({a.table}, a.columns, *row, QStringLiteral("新数据文件不接受这一行（%1）").arg(e.text()));
             }
         }
-        sink->commitTrans();
+        fresh.commitTrans();
         rebuilt.copied[a.table] += placed;
     }
     return out;

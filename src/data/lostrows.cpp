@@ -152,6 +152,46 @@ QString unplacedText(const UnplacedRow& row)
     return text;
 }
 
+QString valueText(const QVariant& v)
+{
+    return v.isNull() ? QStringLiteral("空") : cellText(v);
+}
+
+// "表'…'中单号=…、Dindex=…的一行（第n行）：进价合计数据页上为14，索引'…'中为10，已按数据页写入，请核对。"
+QString doubtedText(const DoubtedRow& row)
+{
+    QStringList key;
+    for (const auto& [column, value] : row.key)
+        key << column + QLatin1Char('=') + valueText(value);
+    QString text = QStringLiteral("表'%1'中%2的一行（第%3行）：").arg(row.table, key.join(QStringLiteral("、"))).arg(row.rowid);
+    QStringList said;
+    for (const DoubtedRow::Difference& d : row.differences) {
+        if (!d.named)
+            said << QStringLiteral("索引'%1'中没有这一行").arg(d.index);
+        else if (d.column.isEmpty())
+            said << QStringLiteral("索引'%1'所记与数据页不同").arg(d.index);
+        else
+            said << QStringLiteral("%1数据页上为%2，索引'%3'中为%4").arg(d.column, valueText(d.onPage), d.index, valueText(d.inIndex));
+    }
+    return text + said.join(QStringLiteral("；")) + QStringLiteral("，已按数据页写入，请核对。");
+}
+
+QString doubtedHeading(const RebuildReport& report)
+{
+    return QStringLiteral("以下%1行的数据页与索引所记不符，不能确定哪一方是原样").arg(report.doubted.size());
+}
+
+// A heading, then the first rows a message shows, each as text gives it, indented; "……" for more.
+template <class Row>
+void addShown(QStringList& lines, const QString& heading, const QList<Row>& rows, QString (*text)(const Row&))
+{
+    lines << heading;
+    for (const Row& row : rows.mid(0, LostRowsShown))
+        lines << QStringLiteral("  ") + text(row);
+    if (rows.size() > LostRowsShown)
+        lines << QStringLiteral("  ……");
+}
+
 QString unplacedHeading(const RebuildReport& report)
 {
     return QStringLiteral("以下%1行从文件中读出，但不能确定它们属于哪个表的哪一行，没有写入数据文件，照读出的原样列出")
@@ -222,7 +262,8 @@ QList<TableCount> CountRows(SourceFile& source, const QList<QPair<QString, QStri
                 if (!source.failed(e))
                     throw;
                 failedOnce = true;
-                if (source.generation() != generation || attempt == MaxRereads) {
+                // A value too long to give fails its row however often it is read.
+                if (e.valueTooLong() || source.generation() != generation || attempt == MaxRereads) {
                     c.rowDigests.clear();
                     break;
                 }
@@ -283,23 +324,21 @@ QStringList UnindexedAtFault(SourceFile& source, const QList<TableCount>& counts
     return out;
 }
 
-int RowsOf(const QString& path, const QList<TableCount>& counts)
+int RowsOf(Database& db, const QList<TableCount>& counts)
 {
-    auto db = Database::open(path, MainPassword(), true);
     int same = 0;
     for (const TableCount& c : counts)
-        same += db->scalar(QStringLiteral("SELECT count(*) FROM main.%1 NOT INDEXED").arg(dao::quoteIdentifier(c.table)))
+        same += db.scalar(QStringLiteral("SELECT count(*) FROM main.%1 NOT INDEXED").arg(dao::quoteIdentifier(c.table)))
                     .toLongLong()
                 == c.rows;
     return same;
 }
 
-QList<LostRows> LostRowsOf(SourceFile& source, const QString& staging, const QList<TableCount>& counts,
+QList<LostRows> LostRowsOf(SourceFile& source, Database& fresh, const QList<TableCount>& counts,
                            const Rebuilt& rebuilt, const QStringList& suspects,
                            const QList<QPair<QString, QStringList>>& copies)
 {
     QList<LostRows> out;
-    std::unique_ptr<Database> fresh;
     for (const TableCount& c : counts) {
         qint64 held = c.rows;
         for (const auto& [index, n] : c.indexes)
@@ -316,10 +355,8 @@ QList<LostRows> LostRowsOf(SourceFile& source, const QString& staging, const QLi
                 lost.columns = copy.second;
         source.settle();
         const QStringList indexes = IndexesOf(source.db(), c.table);
-        if (!fresh)
-            fresh = Database::open(staging, MainPassword(), true);
         QSet<qint64> present;
-        fresh->forEachRow(QStringLiteral("SELECT rowid FROM main.%1").arg(dao::quoteIdentifier(c.table)), {},
+        fresh.forEachRow(QStringLiteral("SELECT rowid FROM main.%1").arg(dao::quoteIdentifier(c.table)), {},
                           [&](const QVariantList& r) {
                               present.insert(r.value(0).toLongLong());
                               return true;
@@ -351,7 +388,10 @@ QList<LostRows> LostRowsOf(SourceFile& source, const QString& staging, const QLi
             out << lost;
             continue;
         }
-        lost.count = std::max<qint64>(held - written, found.size());
+        // A whole index names every row the table held: the rows it names that the new file
+        // lacks are what is missing, whatever the table's own count held (rows a changed page
+        // made up, taken out again). Where none is whole, more may be short than are named.
+        lost.count = named ? qint64(found.size()) : std::max<qint64>(held - written, found.size());
         if (lost.count == 0)
             continue; // pages that could not be read held nothing the indexes know of
         if (!named && (unread || suspect))
@@ -376,7 +416,7 @@ QString RowText(const QStringList& columns, const QHash<QString, QVariant>& valu
 
 bool WriteLostRowsList(const QString& path, const RebuildReport& report)
 {
-    const bool rows = !report.standIns.isEmpty() || !report.unplaced.isEmpty()
+    const bool rows = !report.standIns.isEmpty() || !report.unplaced.isEmpty() || !report.doubted.isEmpty()
                       || std::any_of(report.lost.begin(), report.lost.end(), [](const LostRows& l) { return !l.rows.isEmpty(); });
     if (!rows)
         return false;
@@ -411,6 +451,11 @@ bool WriteLostRowsList(const QString& path, const RebuildReport& report)
         for (const UnplacedRow& row : report.unplaced)
             f.write((unplacedText(row) + QLatin1Char('\n')).toUtf8());
     }
+    if (!report.doubted.isEmpty()) {
+        f.write((doubtedHeading(report) + QStringLiteral("：\n")).toUtf8());
+        for (const DoubtedRow& row : report.doubted)
+            f.write((doubtedText(row) + QLatin1Char('\n')).toUtf8());
+    }
     return f.error() == QFileDevice::NoError;
 }
 
@@ -439,30 +484,25 @@ QStringList LostRowsLines(const RebuildReport& report, const QString& list)
     }
     if (unwritten)
         lines << QStringLiteral("这些行只在索引中留有部分内容，没有写回数据文件，请按原始单据核对后重新录入。");
-    if (!report.standIns.isEmpty()) {
-        lines << QStringLiteral("以下%1行仍被其他数据引用，已按文件中留下的内容补建为替代行，文件中已无记载的各列须按原始资料补齐：")
-                     .arg(report.standIns.size());
-        for (const StandIn& s : report.standIns.mid(0, LostRowsShown))
-            lines << QStringLiteral("  ") + standInText(s);
-        if (report.standIns.size() > LostRowsShown)
-            lines << QStringLiteral("  ……");
-    }
+    if (!report.standIns.isEmpty())
+        addShown(lines,
+                 QStringLiteral("以下%1行仍被其他数据引用，已按文件中留下的内容补建为替代行，文件中已无记载的各列须按原始资料补齐：")
+                     .arg(report.standIns.size()),
+                 report.standIns, standInText);
     if (const QStringList drugs = drugsWithoutRatio(report); !drugs.isEmpty()) {
         lines << ratioHeading(int(drugs.size())) + QStringLiteral("：");
         lines << QStringLiteral("  ") + drugs.mid(0, LostRowsShown).join(QStringLiteral("、"))
                      + (drugs.size() > LostRowsShown ? QStringLiteral("……") : QString());
     }
-    if (!report.unplaced.isEmpty()) {
-        lines << unplacedHeading(report) + QStringLiteral("，请按原始单据核对：");
-        for (const UnplacedRow& row : report.unplaced.mid(0, LostRowsShown))
-            lines << QStringLiteral("  ") + unplacedText(row);
-        if (report.unplaced.size() > LostRowsShown)
-            lines << QStringLiteral("  ……");
-    }
+    if (!report.unplaced.isEmpty())
+        addShown(lines, unplacedHeading(report) + QStringLiteral("，请按原始单据核对："), report.unplaced, unplacedText);
+    if (!report.doubted.isEmpty())
+        addShown(lines, doubtedHeading(report) + QStringLiteral("："), report.doubted, doubtedText);
     lines << report.notes;
     if (!list.isEmpty())
-        lines << (report.standIns.isEmpty() ? QStringLiteral("全部未能找回的行列在'%1'。")
-                                            : QStringLiteral("全部未能找回的行和补建的替代行列在'%1'。"))
+        lines << (!report.lostAny()             ? QStringLiteral("全部须核对的行列在'%1'。")
+                  : report.standIns.isEmpty() ? QStringLiteral("全部未能找回的行列在'%1'。")
+                                              : QStringLiteral("全部未能找回的行和补建的替代行列在'%1'。"))
                      .arg(list);
     return lines;
 }

@@ -49,8 +49,8 @@ QList<TableCount> CountRows(SourceFile& source, const QList<QPair<QString, QStri
 // a table that holds fewer rows.
 QStringList UnindexedAtFault(SourceFile& source, const QList<TableCount>& counts);
 
-// How many of the tables counted hold, in the file at path, the rows they held in the source.
-int RowsOf(const QString& path, const QList<TableCount>& counts);
+// How many of the tables counted hold, in the file db, the rows they held in the source.
+int RowsOf(dao::Database& db, const QList<TableCount>& counts);
 
 // One row the rebuilt file lacks, as the indexes of the source hold it.
 struct LostRow {
@@ -90,25 +90,46 @@ struct UnplacedRow {
     QString why;         // why it was not placed, in the system's words
 };
 
+// A row written as its table's page holds it that an index of the table holds otherwise (names
+// its row id with other values) or, read whole, does not name, where nothing else tells which of
+// the two a change behind a valid checksum reached: named for the clerk to check, with what each
+// side holds.
+struct DoubtedRow {
+    QString table;
+    qint64 rowid = 0;
+    QList<QPair<QString, QVariant>> key; // the columns that name the row, as the page holds them
+    struct Difference {
+        QString index;
+        QString column;   // empty: the index does not name the row (named false), or differs in no value shown
+        QVariant onPage;  // the column's value as the row holds it
+        QVariant inIndex; // and as the index holds it
+        bool named = true;
+    };
+    QList<Difference> differences;
+};
+
 // What a rebuild says beyond its rows copied.
 struct RebuildReport {
     QList<LostRows> lost;
     QList<StandIn> standIns;
     QList<UnplacedRow> unplaced;
+    QList<DoubtedRow> doubted;
     // What else is said of the rebuild, a sentence each: a file cut short, rows written anew.
     QStringList notes;
     // The version row or the operator "admin" was written anew (said among the notes).
     bool writtenAnew = false;
 
-    // Some row of the file did not come back as it was.
-    bool lossy() const { return !lost.isEmpty() || !standIns.isEmpty() || !unplaced.isEmpty(); }
+    // Some row of the file did not come back, or not as it was.
+    bool lostAny() const { return !lost.isEmpty() || !standIns.isEmpty() || !unplaced.isEmpty(); }
+    // That, or some row came back that nobody can vouch for.
+    bool lossy() const { return lostAny() || !doubted.isEmpty(); }
 };
 
-// What the tables lost in the rebuild at staging, as far as the indexes of the source tell: the
+// What the tables lost in the rebuild into fresh, as far as the indexes of the source tell: the
 // rows an index holds and the new file does not, by their columns in the table's order; and the
 // tables whose loss no index can tell: pages that could not be read (rebuilt.unreadPages), or
 // without an index and at fault (suspects). Every index is read round its own damage.
-QList<LostRows> LostRowsOf(SourceFile& source, const QString& staging, const QList<TableCount>& counts,
+QList<LostRows> LostRowsOf(SourceFile& source, dao::Database& fresh, const QList<TableCount>& counts,
                            const Rebuilt& rebuilt, const QStringList& suspects,
                            const QList<QPair<QString, QStringList>>& copies);
 

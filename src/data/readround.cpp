@@ -6,6 +6,7 @@
 #include "platform/dao/sqltext.h"
 
 #include <QFile>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <limits>
@@ -38,6 +39,18 @@ std::function<void(const QString&)>& progressHook()
     return hook;
 }
 
+// Where the maintenance at work in this thread is: its last step, and the page of it.
+struct Place {
+    QString doing;
+    qint64 page = 0;
+};
+
+Place& place()
+{
+    thread_local Place here;
+    return here;
+}
+
 } // namespace
 
 void SetMaintenanceProgressHook(std::function<void(const QString& doing)> hook)
@@ -47,8 +60,30 @@ void SetMaintenanceProgressHook(std::function<void(const QString& doing)> hook)
 
 void MaintenanceStep(const QString& doing)
 {
+    place() = {doing, 0};
     if (const std::function<void(const QString&)> hook = progressHook())
         hook(doing);
+}
+
+void MaintenanceAtPage(qint64 page)
+{
+    place().page = page;
+}
+
+QString MaintenancePlace()
+{
+    const Place& here = place();
+    QString doing = here.doing;
+    if (doing.startsWith(QStringLiteral("正在")))
+        doing = doing.mid(2);
+    if (doing.isEmpty())
+        return {};
+    return here.page > 0 ? doing + QStringLiteral("（第%1页）").arg(here.page) : doing;
+}
+
+void MaintenanceStarts()
+{
+    place() = {};
 }
 
 SourceFile::SourceFile(QString path, QString key, std::unique_ptr<Database> hold, int cutShortPageSize)
@@ -93,14 +128,14 @@ void SourceFile::restart()
 
 bool SourceFile::failed(const EngineError& e)
 {
-    // What a page that fails its checksum, or a malformed one, or the disk under it gives.
-    const bool damage = e.number() == Err::UnrecognizedFormat || e.number() == Err::WrongPassword
-                        || e.number() == Err::GenericEngine;
-    if (!damage)
-        return false;
-    if (m_reader && !stillReads(*m_reader))
+    const bool reads = m_reader && stillReads(*m_reader);
+    if (m_reader && !reads)
         m_reader.reset();
-    return true;
+    // A page that fails its checksum comes back as a plain failure (or as memory short) and
+    // leaves the connection failing every later statement; a connection that still reads after
+    // such a failure failed on the statement, or on the new file attached to it. A disk that
+    // refused is read round as well: where it was the new file's, writing it fails again, apart.
+    return e.onContent() || e.onDisk() || (e.number() == Err::GenericEngine && !reads);
 }
 
 QStringList IndexesOf(Database& db, const QString& table)
@@ -259,24 +294,13 @@ struct WriteFailed {
     EngineError error;
 };
 
-// Whether a write failed for what one row holds (a NULL where the table takes none, a row id
-// another row has): the row is left out, never the whole. The engine's other failures of a
-// write (a full disk) stop the rebuild.
-bool refusesRow(const EngineError& e)
+// The program's tables, bare, in the new file.
+void createTables(Database& fresh, const OwnSchema& own)
 {
-    return e.number() == Err::DuplicateKey || e.number() == Err::FieldRequired || e.number() == Err::ConversionError;
-}
-
-// A new file at staging with the program's tables, bare.
-void createTables(const QString& staging, const OwnSchema& own)
-{
-    QFile::remove(staging);
-    QFile::remove(staging + QStringLiteral("-journal"));
-    auto fresh = Database::create(staging, MainPassword());
-    fresh->beginTrans();
+    fresh.beginTrans();
     for (const QString& s : own.tables)
-        fresh->execute(s);
-    fresh->commitTrans();
+        fresh.execute(s);
+    fresh.commitTrans();
 }
 
 QString copyList(const QStringList& columns, const QString& prefix = QString())
@@ -288,6 +312,11 @@ QString copyList(const QStringList& columns, const QString& prefix = QString())
 }
 
 } // namespace
+
+bool RefusesRow(const EngineError& e)
+{
+    return e.number() == Err::DuplicateKey || e.number() == Err::FieldRequired || e.number() == Err::ConversionError;
+}
 
 QString RowInsertStatement(const QString& table, const QStringList& columns)
 {
@@ -322,8 +351,9 @@ void copyQuickly(Database& source, const QList<QPair<QString, QStringList>>& tab
     }
 }
 
-// The new file at staging attached to source's connection as qz_rebuild (an attachment costs a
-// key derivation: it stays while the connection does), detached at the end.
+// The new file attached to source's connection as qz_rebuild, so that the engine copies a table
+// in one statement (an attachment costs a key derivation: it stays while the connection does),
+// detached at the end. The new file's own connection holds no transaction while it writes.
 class Attachment {
 public:
     Attachment(SourceFile& source, QString staging)
@@ -398,14 +428,15 @@ std::vector<Run> runsOf(const QList<dao::TableLeaf>& leaves, bool* unread)
     return runs;
 }
 
-// Copies what can be read of one table into the bare table at staging, going round the pages
+// Copies what can be read of one table into its bare table of the new file, going round the pages
 // that cannot. Where the file's pages can be read here (SourceFile::pages), they tell which rows
 // lie on pages that read: each run of them is copied by the engine in one statement; a run the
 // engine still fails on (a row it finds malformed) is read row by row, past each row that fails.
 // Where they cannot, the table is read forward until a page fails and backward from its end
 // until one fails. Rows are read as stored (no declared type reads them, so nothing is
-// converted). Returns the rows written; *unread is set when some could not be read.
-qint64 copyRound(SourceFile& source, Attachment& attached, const QString& staging, const QString& table,
+// converted); those read row by row are written through sink, the new file's connection.
+// Returns the rows written; *unread is set when some could not be read.
+qint64 copyRound(SourceFile& source, Attachment& attached, Database& sink, const QString& table,
                  const QStringList& columns, bool* unread, QList<RefusedRow>* refused)
 {
     const QString t = dao::quoteIdentifier(table);
@@ -413,16 +444,27 @@ qint64 copyRound(SourceFile& source, Attachment& attached, const QString& stagin
 
     std::vector<Run> runs;
     bool told = false;
+    // The last row id each leaf may hold, with its page, in row id order: where a row lies, for
+    // a refusal to name.
+    std::vector<std::pair<qint64, qint64>> leafEnds;
     if (const dao::FilePages* pages = source.pages()) {
         const qint64 root = RootOf(source.db(), QStringLiteral("table"), table);
         if (root > 0) {
             // A cell that is no record of the table is a row that does not read: the engine
             // would take it for a row of NULLs, or of whatever its bytes say.
             const dao::RecordShape shape = RecordShapeOf(source.db(), table);
-            runs = runsOf(pages->tableLeaves(root, &shape), unread);
+            const QList<dao::TableLeaf> leaves = pages->tableLeaves(root, &shape);
+            for (const dao::TableLeaf& leaf : leaves)
+                if (leafEnds.empty() || leaf.last > leafEnds.back().first)
+                    leafEnds.emplace_back(leaf.last, leaf.page);
+            runs = runsOf(leaves, unread);
             told = true;
         }
     }
+    const auto at = [&](qint64 rowid) {
+        const auto leaf = std::lower_bound(leafEnds.begin(), leafEnds.end(), std::make_pair(rowid, qint64(0)));
+        MaintenanceAtPage(leaf == leafEnds.end() ? 0 : leaf->second);
+    };
 
     // Limited to the run's rows: past its last row the engine would step on to the next, which
     // may lie on the page that does not read, and fail the whole run.
@@ -433,6 +475,7 @@ qint64 copyRound(SourceFile& source, Attachment& attached, const QString& stagin
         std::vector<Run> left;
         for (Run& run : runs) {
             MaintenanceStep(QStringLiteral("正在读取表'%1'").arg(table));
+            at(run.front());
             try {
                 attached.db().execute(together, {run.front(), run.back(), qint64(run.size())});
                 const qint64 copied = attached.db().recordsAffected();
@@ -449,7 +492,7 @@ qint64 copyRound(SourceFile& source, Attachment& attached, const QString& stagin
                 }
             } catch (const EngineError& e) {
                 // A row the table refuses fails its whole run too: the run is read row by row.
-                if (!refusesRow(e) && !source.failed(e))
+                if (!RefusesRow(e) && !source.failed(e))
                     throw WriteFailed{e};
                 left.push_back(std::move(run));
             }
@@ -464,9 +507,14 @@ qint64 copyRound(SourceFile& source, Attachment& attached, const QString& stagin
     const QString scan = QStringLiteral("SELECT %1 FROM main.%2 NOT INDEXED WHERE rowid BETWEEN ? AND ? ORDER BY rowid %3 "
                                         "LIMIT ?")
                              .arg(copyList(columns, QStringLiteral("+")), t);
-    auto sink = Database::open(staging, MainPassword());
-    sink->execute(QStringLiteral("PRAGMA foreign_keys = OFF"));
-    sink->beginTrans();
+    sink.beginTrans();
+    auto unfinished = qScopeGuard([&] {
+        try {
+            sink.rollback();
+        } catch (const EngineError&) {
+            // Whatever stopped the rebuild goes on up; the new file is removed with it.
+        }
+    });
     // Reads at most limit rows of [lo, hi] one way until done (true) or a row fails (false);
     // *edge is the last row id read, when any was.
     const auto read = [&](qint64 lo, qint64 hi, qint64 limit, bool down, std::optional<qint64>* edge) {
@@ -474,10 +522,11 @@ qint64 copyRound(SourceFile& source, Attachment& attached, const QString& stagin
             source.db().forEachRow(scan.arg(down ? QStringLiteral("DESC") : QString()), {lo, hi, limit},
                                    [&](const QVariantList& row) {
                                        *edge = row.value(0).toLongLong();
+                                       at(**edge);
                                        try {
-                                           sink->execute(insert, row);
+                                           sink.execute(insert, row);
                                        } catch (const EngineError& e) {
-                                           if (!refusesRow(e))
+                                           if (!RefusesRow(e))
                                                throw WriteFailed{e};
                                            refused->append({table, row.value(0).toLongLong(), row.mid(1), e.text()});
                                            return true;
@@ -504,6 +553,7 @@ qint64 copyRound(SourceFile& source, Attachment& attached, const QString& stagin
             auto retried = run.end();
             while (next != run.end()) {
                 std::optional<qint64> edge;
+                at(*next);
                 const bool failed = !read(*next, run.back(), run.end() - next, false, &edge);
                 next = edge ? std::upper_bound(next, run.end(), *edge) : next;
                 if (next == run.end())
@@ -525,24 +575,24 @@ qint64 copyRound(SourceFile& source, Attachment& attached, const QString& stagin
             read(from, LastRowid, -1, true, &edge);
         }
     }
-    sink->commitTrans();
+    unfinished.dismiss();
+    sink.commitTrans();
     return written;
 }
 
-// Makes the indexes of own in the rebuilt file at staging. Two rows that one of them keys alike
+// Makes the indexes of own in the rebuilt file. Two rows that one of them keys alike
 // (keys equal but for case where the source compared them by case, a key the source had no
 // unique index for) are refused, naming the table, the index and the keys.
-void buildIndexes(const QString& staging, const OwnSchema& own, qint64 version)
+void buildIndexes(Database& fresh, const OwnSchema& own, qint64 version)
 {
-    auto fresh = Database::open(staging, MainPassword());
-    fresh->beginTrans();
+    fresh.beginTrans();
     for (int i = 0; i < own.indexes.size(); ++i) {
         try {
-            fresh->execute(own.indexes.at(i));
+            fresh.execute(own.indexes.at(i));
         } catch (const EngineError& e) {
             if (e.number() != Err::DuplicateKey || i >= own.indexDefinitions.size())
                 throw;
-            fresh->rollback();
+            fresh.rollback();
             const OwnIndex& index = own.indexDefinitions.at(i);
             QStringList key, present;
             for (const QString& c : index.columns) {
@@ -554,7 +604,7 @@ void buildIndexes(const QString& staging, const OwnSchema& own, qint64 version)
                 grouped << dao::quoteIdentifier(c);
             QStringList clashes;
             // Grouped under the new file's own collations: the keys the index refused as equal.
-            fresh->forEachRow(QStringLiteral("SELECT group_concat(%1, '、') FROM main.%2 WHERE %3 GROUP BY %4 "
+            fresh.forEachRow(QStringLiteral("SELECT group_concat(%1, '、') FROM main.%2 WHERE %3 GROUP BY %4 "
                                              "HAVING count(*) > 1 LIMIT 5")
                                   .arg(key.join(QStringLiteral(" || '+' || ")), dao::quoteIdentifier(index.table),
                                        present.join(QStringLiteral(" AND ")), grouped.join(QStringLiteral(", "))),
@@ -566,40 +616,50 @@ void buildIndexes(const QString& staging, const OwnSchema& own, qint64 version)
                                   .arg(index.table, index.name, clashes.join(QStringLiteral("；")))};
         }
     }
-    fresh->execute(QStringLiteral("PRAGMA user_version = %1").arg(version));
-    fresh->commitTrans();
+    fresh.execute(QStringLiteral("PRAGMA user_version = %1").arg(version));
+    fresh.commitTrans();
 }
 
 } // namespace
 
-Rebuilt RebuildOwn(SourceFile& source, const QString& staging, const OwnSchema& own,
+std::unique_ptr<Database> CreateRebuiltFile(const QString& staging)
+{
+    QFile::remove(staging);
+    QFile::remove(staging + QStringLiteral("-journal"));
+    auto fresh = Database::create(staging, MainPassword());
+    fresh->execute(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    return fresh;
+}
+
+Rebuilt RebuildOwn(SourceFile& source, Database& fresh, const OwnSchema& own,
                    const std::function<void(Rebuilt&)>& beforeIndexes)
 {
     const qint64 version = source.db().scalar(QStringLiteral("PRAGMA main.user_version")).toLongLong();
     Rebuilt out;
-    createTables(staging, own);
+    createTables(fresh, own);
     try {
         MaintenanceStep(QStringLiteral("正在复制数据"));
-        Attachment attached(source, staging);
+        Attachment attached(source, fresh.name());
         copyQuickly(attached.db(), own.copies, out.copied);
     } catch (const EngineError& e) {
-        if (!refusesRow(e) && !source.failed(e))
+        if (!RefusesRow(e) && !source.failed(e))
             throw;
         out.copied.clear();
+        // The copy was one transaction: a connection let go of rolls back what it wrote, and
+        // nothing of it is left to empty.
         source.restart();
-        createTables(staging, own);
-        Attachment attached(source, staging);
+        Attachment attached(source, fresh.name());
         for (const auto& copy : own.copies) {
             MaintenanceStep(QStringLiteral("正在读取表'%1'").arg(copy.first));
             try {
                 copyQuickly(attached.db(), {copy}, out.copied);
             } catch (const EngineError& e) {
-                if (!refusesRow(e) && !source.failed(e))
+                if (!RefusesRow(e) && !source.failed(e))
                     throw;
                 // What the failed copy wrote was rolled back with it.
                 bool unread = false;
                 try {
-                    out.copied.insert(copy.first, copyRound(source, attached, staging, copy.first, copy.second,
+                    out.copied.insert(copy.first, copyRound(source, attached, fresh, copy.first, copy.second,
                                                             &unread, &out.refused));
                 } catch (const WriteFailed& w) {
                     throw w.error;
@@ -612,7 +672,7 @@ Rebuilt RebuildOwn(SourceFile& source, const QString& staging, const OwnSchema& 
     if (beforeIndexes)
         beforeIndexes(out);
     MaintenanceStep(QStringLiteral("正在建立索引"));
-    buildIndexes(staging, own, version);
+    buildIndexes(fresh, own, version);
     return out;
 }
 

@@ -38,9 +38,12 @@ public:
     // Lets go of the reading connection (the next db() opens another): for a new file at a path
     // the last one had attached.
     void restart();
-    // After a statement of db() failed with e: true when reading may go on (the next db() is a
-    // new connection where the last one no longer reads); false for what is no damage to read
-    // round (a lock another connection keeps, a key, a statement the file has no place for).
+    // After a statement of db() failed with e: true when it failed on what the file holds, so
+    // that reading may go on round it (the next db() is a new connection where the last one no
+    // longer reads): a page that fails its checksum, one the engine finds malformed, a value
+    // longer than any the engine gives (that row then does not read, however often it is
+    // asked for). False for what is no damage of the file read: a fault of the program's own
+    // statement, a failure on the new file, a lock another connection keeps, memory short.
     bool failed(const dao::EngineError& e);
     // Lets go of a reading connection a statement left failing without failing itself (the
     // engine's check reports a page it cannot read as a finding): the next db() is a new one.
@@ -60,8 +63,16 @@ private:
     bool m_pagesRead = false;
 };
 
-// Tells the window that waits what the maintenance is at (SetMaintenanceProgressHook).
+// Tells the window that waits what the maintenance is at (SetMaintenanceProgressHook), in the
+// system's words ("正在读取表'FCKC'"); it is also where a refusal says the rebuild stopped.
 void MaintenanceStep(const QString& doing);
+// The page of the file read that the step is at, where the program knows it (until the next step).
+void MaintenanceAtPage(qint64 page);
+// Where the last step of this maintenance was, as a refusal names it: "读取表'FCKC'（第12页）";
+// empty before its first step.
+QString MaintenancePlace();
+// A new maintenance starts: no step of an earlier one is named.
+void MaintenanceStarts();
 
 // The indexes of a table of db, in the order they were made.
 QStringList IndexesOf(dao::Database& db, const QString& table);
@@ -102,6 +113,11 @@ dao::RecordShape RecordShapeOf(dao::Database& source, const QString& table);
 // rebuild writes a row it read on its own.
 QString RowInsertStatement(const QString& table, const QStringList& columns);
 
+// Whether a write of a row into the new file failed for what the row holds (a NULL where the
+// table takes none, a row id or key another row has, a value a check refuses): the row is left
+// out, never the whole. The engine's other failures of a write (a full disk) stop the rebuild.
+bool RefusesRow(const dao::EngineError& e);
+
 // Rows the program's definitions refuse once rebuilt: what and where, in the system's words.
 struct RowsRefused {
     QString what;
@@ -124,15 +140,21 @@ struct Rebuilt {
     QList<RefusedRow> refused;
 };
 
-// Gives the rows of source the program's own schema in a new file at staging: the tables bare,
-// their rows copied column by column (and row id) read without any index, so a damaged index is
-// never read, and only then the indexes built from those rows. A page of the source that cannot
-// be read is gone round where the source can be read again (a held data file): every table is
-// then copied on its own, those with such a page round it. A row a table refuses is left out
-// (Rebuilt::refused); the rest of its table is copied row by row. beforeIndexes, when given, is
-// run once the rows are in and before any index is built. Throws RowsRefused for rows the
-// program's unique indexes refuse.
-Rebuilt RebuildOwn(SourceFile& source, const QString& staging, const OwnSchema& own,
+// Gives the rows of source the program's own schema in the new, empty file fresh (the one
+// connection every step of a rebuild writes it through, its references unchecked while rows
+// arrive table by table): the tables bare, their rows copied column by column (and row id) read
+// without any index, so a damaged index is never read, and only then the indexes built from
+// those rows. A page of the source that cannot be read is gone round where the source can be
+// read again (a held data file): every table is then copied on its own, those with such a page
+// round it. A row a table refuses is left out (Rebuilt::refused); the rest of its table is copied
+// row by row. beforeIndexes, when given, is run once the rows are in and before any index is
+// built. Throws RowsRefused for rows the program's unique indexes refuse. fresh holds no
+// transaction when this returns.
+Rebuilt RebuildOwn(SourceFile& source, dao::Database& fresh, const OwnSchema& own,
                    const std::function<void(Rebuilt&)>& beforeIndexes = {});
+
+// The new file of a rebuild at staging, made empty (whatever an earlier run left there goes),
+// and opened for the steps that write it: references unchecked while rows arrive table by table.
+std::unique_ptr<dao::Database> CreateRebuiltFile(const QString& staging);
 
 } // namespace qz::data

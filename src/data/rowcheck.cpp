@@ -1,9 +1,9 @@
 #include "data/rowcheck.h"
 
-#include "data/passwords.h"
 #include "platform/dao/entrydigest.h"
 #include "platform/dao/sqltext.h"
 
+#include <QMap>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -147,17 +147,112 @@ QList<qint64> heldAgainstTwice(SourceFile& source, Database& fresh, const QStrin
     return out;
 }
 
+// The columns that name a row of table to the clerk: those of its first unique index, else of its
+// first index; those of the first witness where the program makes no index of it (a key its
+// table's own statement declares).
+QStringList keyOf(const OwnSchema& own, const QString& table, const QList<Witness>& witnesses)
+{
+    const OwnIndex* first = nullptr;
+    for (const OwnIndex& index : own.indexDefinitions) {
+        if (index.table != table)
+            continue;
+        if (index.unique)
+            return index.columns;
+        if (!first)
+            first = &index;
+    }
+    if (first)
+        return first->columns;
+    return witnesses.isEmpty() ? QStringList() : witnesses.first().columns;
+}
+
+bool sameValue(const QVariant& a, const QVariant& b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    return a == b;
+}
+
+// The rows kept that witnesses hold against (against: row id, the witnesses), with the row's key
+// and what it and each witness hold, typed as the table's columns read them.
+QList<DoubtedRow> doubtedRows(SourceFile& source, Database& fresh, const QString& table, const QStringList& key,
+                              const QList<Witness>& witnesses, const QMap<qint64, QList<int>>& against)
+{
+    if (against.isEmpty())
+        return {};
+    // What each witness that contradicts a row holds of it.
+    QHash<int, IndexRows> held;
+    for (auto it = against.constBegin(); it != against.constEnd(); ++it)
+        for (const int i : it.value())
+            if (!held.contains(i) && witnesses.at(i).entries.contains(it.key())) {
+                source.settle();
+                held.insert(i, ReadIndexRound(source, table, witnesses.at(i).index,
+                                              [&](qint64 rowid) { return against.contains(rowid); }));
+            }
+    source.settle();
+    QStringList wanted = key;
+    for (auto h = held.constBegin(); h != held.constEnd(); ++h)
+        for (const QString& c : h->columns)
+            if (!wanted.contains(c))
+                wanted << c;
+    QStringList quoted;
+    for (const QString& c : wanted)
+        quoted << dao::quoteIdentifier(c);
+    const QString read = QStringLiteral("SELECT %1 FROM main.%2 WHERE rowid = ?")
+                             .arg(quoted.isEmpty() ? QStringLiteral("rowid") : quoted.join(QStringLiteral(", ")),
+                                  dao::quoteIdentifier(table));
+    QList<DoubtedRow> out;
+    for (auto it = against.constBegin(); it != against.constEnd(); ++it) {
+        QHash<QString, QVariant> row;
+        fresh.forEachRow(read, {it.key()}, [&](const QVariantList& r) {
+            for (int c = 0; c < wanted.size(); ++c)
+                row.insert(wanted.at(c), r.value(c));
+            return false;
+        });
+        DoubtedRow d;
+        d.table = table;
+        d.rowid = it.key();
+        for (const QString& c : key)
+            d.key.append({c, row.value(c)});
+        for (const int i : it.value()) {
+            const Witness& w = witnesses.at(i);
+            const auto entries = held.constFind(i);
+            const QVariantList* entry = nullptr;
+            if (entries != held.constEnd())
+                for (const auto& [rowid, values] : entries->entries)
+                    if (rowid == it.key()) {
+                        entry = &values;
+                        break;
+                    }
+            if (!entry) {
+                d.differences.append({w.index, {}, {}, {}, false});
+                continue;
+            }
+            bool differs = false;
+            for (int c = 0; c < entries->columns.size(); ++c) {
+                const QString& column = entries->columns.at(c);
+                if (sameValue(row.value(column), entry->value(c)))
+                    continue;
+                d.differences.append({w.index, column, row.value(column), entry->value(c), true});
+                differs = true;
+            }
+            if (!differs) // as the digests tell, in what no value shown here does
+                d.differences.append({w.index, {}, {}, {}, true});
+        }
+        out << d;
+    }
+    return out;
+}
+
 } // namespace
 
-QList<UnplacedRow> CheckRowsAgainstIndexes(SourceFile& source, const QString& staging, const QStringList& tables,
-                                           const QList<TableCount>& counts, Rebuilt& rebuilt,
-                                           const QList<QPair<QString, QStringList>>& copies)
+RowCheck CheckRowsAgainstIndexes(SourceFile& source, Database& fresh, const QStringList& tables,
+                                 const QList<TableCount>& counts, Rebuilt& rebuilt, const OwnSchema& own)
 {
-    QList<UnplacedRow> out;
-    std::unique_ptr<Database> fresh;
+    RowCheck out;
     for (const QString& table : tables) {
         QStringList columns;
-        for (const auto& copy : copies)
+        for (const auto& copy : own.copies)
             if (copy.first == table)
                 columns = copy.second;
         const auto count = std::find_if(counts.begin(), counts.end(), [&](const TableCount& c) { return c.table == table; });
@@ -212,20 +307,19 @@ QList<UnplacedRow> CheckRowsAgainstIndexes(SourceFile& source, const QString& st
             return std::any_of(at->begin(), at->end(), [&](qint64 page) { return named.contains(page); });
         };
 
-        if (!fresh) {
-            fresh = Database::open(staging, MainPassword());
-            // Rows come out one by one: nothing that refers to them goes with them.
-            fresh->execute(QStringLiteral("PRAGMA foreign_keys = OFF"));
-        }
+        // Rows come out one by one: nothing that refers to them goes with them (the new file's
+        // references are not checked while it is rebuilt).
         const QString t = dao::quoteIdentifier(table);
         QStringList digests{QStringLiteral("rowid")};
         for (const Witness& w : witnesses)
             digests << QStringLiteral("qz_entry(%1, rowid)").arg(columnList(w.columns, QString()));
         QList<QPair<qint64, QString>> takeOut; // row id, why
         // The rows one witness alone holds against (a whole index that contradicts them, or the
-        // only whole one, which does not name them) where nothing names their page, by witness.
+        // only whole one, which does not name them) where nothing names their page, by witness;
+        // and for each of them, every witness that holds against it.
         QHash<int, QList<qint64>> doubtful;
-        fresh->forEachRow(QStringLiteral("SELECT %1 FROM main.%2").arg(digests.join(QStringLiteral(", ")), t), {},
+        QMap<qint64, QList<int>> against;
+        fresh.forEachRow(QStringLiteral("SELECT %1 FROM main.%2").arg(digests.join(QStringLiteral(", ")), t), {},
                           [&](const QVariantList& r) {
                               const qint64 rowid = r.value(0).toLongLong();
                               bool namedWhole = false;
@@ -249,34 +343,40 @@ QList<UnplacedRow> CheckRowsAgainstIndexes(SourceFile& source, const QString& st
                                   takeOut.append({rowid, NotNamed});
                               else if (disagree >= 2 || (disagree == 1 && atFault))
                                   takeOut.append({rowid, Contradicted});
-                              else if (wholeWitnesses > 0 && !namedWhole) {
-                                  for (int i = 0; i < witnesses.size(); ++i)
-                                      if (witnesses.at(i).whole)
+                              else if ((wholeWitnesses > 0 && !namedWhole) || disagree == 1) {
+                                  QList<int>& by = against[rowid];
+                                  for (int i = 0; i < witnesses.size(); ++i) {
+                                      const QList<quint32> held = witnesses.at(i).entries.values(rowid);
+                                      if (held.isEmpty() ? witnesses.at(i).whole
+                                                         : !held.contains(quint32(r.value(i + 1).toLongLong()))) {
                                           doubtful[i] << rowid;
-                              } else if (disagree == 1) {
-                                  for (int i = 0; i < witnesses.size(); ++i)
-                                      if (!witnesses.at(i).entries.values(rowid).contains(quint32(r.value(i + 1).toLongLong())))
-                                          doubtful[i] << rowid;
+                                          by << i;
+                                      }
+                                  }
                               }
                               return true;
                           });
 
         for (auto d = doubtful.constBegin(); d != doubtful.constEnd(); ++d)
-            for (const qint64 rowid : heldAgainstTwice(source, *fresh, table, witnesses.at(d.key()).index,
-                                                      witnesses.at(d.key()).columns, d.value()))
-                takeOut.append({rowid, Contradicted});
+            for (const qint64 rowid : heldAgainstTwice(source, fresh, table, witnesses.at(d.key()).index,
+                                                      witnesses.at(d.key()).columns, d.value())) {
+                if (against.remove(rowid) > 0)
+                    takeOut.append({rowid, Contradicted});
+            }
+        // What stays of them stays as its page holds it: named, with what each side holds.
+        out.doubted << doubtedRows(source, fresh, table, keyOf(own, table, witnesses), witnesses, against);
 
-        fresh->beginTrans();
+        fresh.beginTrans();
         const QString read = QStringLiteral("SELECT %1 FROM main.%2 WHERE rowid = ?").arg(columnList(columns, QStringLiteral("+")), t);
         const QString remove = QStringLiteral("DELETE FROM main.%1 WHERE rowid = ?").arg(t);
         for (const auto& [rowid, why] : takeOut) {
             UnplacedRow row{{table}, columns, rowid, {}, why};
-            fresh->forEachRow(read, {rowid}, [&](const QVariantList& r) {
+            fresh.forEachRow(read, {rowid}, [&](const QVariantList& r) {
                 row.values = r;
                 return false;
             });
-            fresh->execute(remove, {rowid});
-            out << row;
+            fresh.execute(remove, {rowid});
+            out.unplaced << row;
         }
         qint64 placed = -qint64(takeOut.size());
         // A row the copy refused for a row id another row held takes its place where every index
@@ -290,7 +390,7 @@ QList<UnplacedRow> CheckRowsAgainstIndexes(SourceFile& source, const QString& st
             // The very row the file holds at that row id, read a second time off a cell that
             // points where another does: nothing is missing of it.
             QVariantList held;
-            fresh->forEachRow(read, {it->rowid}, [&](const QVariantList& r) {
+            fresh.forEachRow(read, {it->rowid}, [&](const QVariantList& r) {
                 held = r;
                 return false;
             });
@@ -308,12 +408,12 @@ QList<UnplacedRow> CheckRowsAgainstIndexes(SourceFile& source, const QString& st
                 agrees = held.contains(digestOf(witnesses.at(i), columns, it->rowid, it->values));
             }
             if (!agrees || !namedWhole
-                || fresh->scalar(QStringLiteral("SELECT count(*) FROM main.%1 WHERE rowid = ?").arg(t), {it->rowid}).toInt() > 0) {
+                || fresh.scalar(QStringLiteral("SELECT count(*) FROM main.%1 WHERE rowid = ?").arg(t), {it->rowid}).toInt() > 0) {
                 ++it;
                 continue;
             }
             try {
-                fresh->execute(insert, QVariantList{it->rowid} + it->values);
+                fresh.execute(insert, QVariantList{it->rowid} + it->values);
             } catch (const EngineError&) {
                 // Refused again as it was the first time: it stays among the rows refused.
                 ++it;
@@ -322,7 +422,7 @@ QList<UnplacedRow> CheckRowsAgainstIndexes(SourceFile& source, const QString& st
             ++placed;
             it = rebuilt.refused.erase(it);
         }
-        fresh->commitTrans();
+        fresh.commitTrans();
         rebuilt.copied[table] = written + placed;
     }
     source.settle();
@@ -349,21 +449,19 @@ QList<UnplacedRow> RefusedRowsUnplaced(const Rebuilt& rebuilt, const QList<LostR
     return out;
 }
 
-QList<UnplacedRow> TakeOutRows(const QString& staging, const QString& table, const QString& why)
+QList<UnplacedRow> TakeOutRows(Database& fresh, const QString& table, const QString& why)
 {
-    auto db = Database::open(staging, MainPassword());
-    db->execute(QStringLiteral("PRAGMA foreign_keys = OFF"));
     QStringList columns;
-    for (const dao::FieldInfo& f : db->columns(table))
+    for (const dao::FieldInfo& f : fresh.columns(table))
         columns << f.name;
     QList<UnplacedRow> out;
     const QString t = dao::quoteIdentifier(table);
-    db->forEachRow(QStringLiteral("SELECT rowid, %1 FROM main.%2").arg(columnList(columns, QStringLiteral("+")), t), {},
+    fresh.forEachRow(QStringLiteral("SELECT rowid, %1 FROM main.%2").arg(columnList(columns, QStringLiteral("+")), t), {},
                    [&](const QVariantList& r) {
                        out << UnplacedRow{{table}, columns, r.value(0).toLongLong(), r.mid(1), why};
                        return true;
                    });
-    db->execute(QStringLiteral("DELETE FROM main.%1").arg(t));
+    fresh.execute(QStringLiteral("DELETE FROM main.%1").arg(t));
     return out;
 }
 

@@ -173,7 +173,7 @@ void headerFromLines(Database& db, const DocumentKindInfo& kind, const QString& 
 
 } // namespace
 
-QList<StandIn> WriteStandIns(const QString& staging, const QList<LostRows>& lost)
+QList<StandIn> WriteStandIns(Database& fresh, const QList<LostRows>& lost)
 {
     // Only a row this read lost is stood in for: a reference to a row the file never held is no
     // damage, and the check of the new file refuses it.
@@ -182,14 +182,11 @@ QList<StandIn> WriteStandIns(const QString& staging, const QList<LostRows>& lost
         lostTables.insert(folded(l.table));
     if (lostTables.isEmpty())
         return {};
-    auto db = Database::open(staging, MainPassword());
-    db->execute(QStringLiteral("PRAGMA foreign_keys = OFF"));
-
     // The tables that refer to a table that lost rows; none: nothing to check.
     QStringList referring;
-    for (const QString& table : db->tableNames()) {
+    for (const QString& table : fresh.tableNames()) {
         bool refers = false;
-        db->forEachRow(QStringLiteral("PRAGMA main.foreign_key_list(%1)").arg(dao::quoteIdentifier(table)), {},
+        fresh.forEachRow(QStringLiteral("PRAGMA main.foreign_key_list(%1)").arg(dao::quoteIdentifier(table)), {},
                        [&](const QVariantList& r) {
                            refers = lostTables.contains(folded(r.value(2).toString()));
                            return !refers;
@@ -208,7 +205,7 @@ QList<StandIn> WriteStandIns(const QString& staging, const QList<LostRows>& lost
     };
     QList<Finding> findings;
     for (const QString& table : referring)
-        db->forEachRow(QStringLiteral("PRAGMA main.foreign_key_check(%1)").arg(dao::quoteIdentifier(table)), {},
+        fresh.forEachRow(QStringLiteral("PRAGMA main.foreign_key_check(%1)").arg(dao::quoteIdentifier(table)), {},
                        [&](const QVariantList& r) {
                            if (lostTables.contains(folded(r.value(2).toString())))
                                findings.append({r.value(0).toString(), r.value(1).toLongLong(), r.value(2).toString(),
@@ -221,14 +218,14 @@ QList<StandIn> WriteStandIns(const QString& staging, const QList<LostRows>& lost
     for (const Finding& f : findings) {
         if (!references.contains(f.table)) {
             QHash<int, QPair<QString, QString>>& of = references[f.table];
-            db->forEachRow(QStringLiteral("PRAGMA main.foreign_key_list(%1)").arg(dao::quoteIdentifier(f.table)), {},
+            fresh.forEachRow(QStringLiteral("PRAGMA main.foreign_key_list(%1)").arg(dao::quoteIdentifier(f.table)), {},
                            [&](const QVariantList& r) {
                                of.insert(r.value(0).toInt(), {r.value(3).toString(), r.value(4).toString()});
                                return true;
                            });
         }
         const auto [from, to] = references.value(f.table).value(f.reference);
-        const QString key = db->scalar(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+        const QString key = fresh.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
                                            .arg(dao::quoteIdentifier(from), dao::quoteIdentifier(f.table)),
                                        {f.rowid})
                                 .toString();
@@ -241,7 +238,7 @@ QList<StandIn> WriteStandIns(const QString& staging, const QList<LostRows>& lost
     }
 
     QList<StandIn> out;
-    db->beginTrans();
+    fresh.beginTrans();
     for (const Missing& m : missing) {
         QHash<QString, QVariant> told;
         std::optional<qint64> rowid;
@@ -265,10 +262,10 @@ QList<StandIn> WriteStandIns(const QString& staging, const QList<LostRows>& lost
         standIn.table = m.table;
         standIn.lostRowid = rowid.value_or(0);
         if (m.table == Catalogue)
-            drugFromNamingRows(*db, told.value(m.column).toString(), told, &standIn.note);
+            drugFromNamingRows(fresh, told.value(m.column).toString(), told, &standIn.note);
         else if (const std::optional<DocumentKind> kind = KindOfHeaderTable(m.table))
-            headerFromLines(*db, KindInfo(*kind), told.value(m.column).toString(), lost, told);
-        if (rowid && db->scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE rowid = ?").arg(dao::quoteIdentifier(m.table)),
+            headerFromLines(fresh, KindInfo(*kind), told.value(m.column).toString(), lost, told);
+        if (rowid && fresh.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE rowid = ?").arg(dao::quoteIdentifier(m.table)),
                                 {*rowid})
                              .toInt()
                          != 0)
@@ -281,7 +278,7 @@ QList<StandIn> WriteStandIns(const QString& staging, const QList<LostRows>& lost
             marks << QStringLiteral("?");
             values << *rowid;
         }
-        for (const dao::FieldInfo& f : db->columns(m.table)) {
+        for (const dao::FieldInfo& f : fresh.columns(m.table)) {
             if (!told.contains(f.name)) {
                 standIn.untold << f.name;
                 continue;
@@ -295,33 +292,31 @@ QList<StandIn> WriteStandIns(const QString& staging, const QList<LostRows>& lost
             marks << QStringLiteral("?");
             values << told.value(f.name);
         }
-        db->execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        fresh.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                         .arg(dao::quoteIdentifier(m.table), columns.join(QStringLiteral(", ")),
                              marks.join(QStringLiteral(", "))),
                     values);
         out << standIn;
     }
-    db->commitTrans();
+    fresh.commitTrans();
     return out;
 }
 
-QString WriteVersionRow(const QString& staging, const QString& version, const QDate& today)
+QString WriteVersionRow(Database& fresh, const QString& version, const QDate& today)
 {
-    auto db = Database::open(staging, MainPassword());
-    WriteSystemRow(*db, version, today);
+    WriteSystemRow(fresh, version, today);
     return QStringLiteral("表'System'中记录版本的行不能读出，已按各表现有的列写为版本%1，并记下今天的日期。").arg(version);
 }
 
-QString WriteAdminIfLost(const QString& staging, QList<LostRows>& lost)
+QString WriteAdminIfLost(Database& fresh, QList<LostRows>& lost)
 {
     const QString users = QStringLiteral("Users");
     const auto it = std::find_if(lost.begin(), lost.end(), [&](const LostRows& l) { return l.table == users; });
     if (it == lost.end())
         return {};
-    auto db = Database::open(staging, MainPassword());
-    if (db->scalar(QStringLiteral("SELECT count(*) FROM \"Users\" WHERE \"姓名\" = 'admin' COLLATE BINARY")).toInt() > 0)
+    if (fresh.scalar(QStringLiteral("SELECT count(*) FROM \"Users\" WHERE \"姓名\" = 'admin' COLLATE BINARY")).toInt() > 0)
         return {};
-    WriteAdminRow(*db);
+    WriteAdminRow(fresh);
     QStringList others;
     for (const LostRow& row : it->rows) {
         const QString name = row.values.value(QStringLiteral("姓名")).toString();

@@ -12,21 +12,21 @@
 
 namespace qz::data {
 
-// Writes into the rebuilt file at staging, for every row its rows refer to and it lacks, a
+// Writes into the rebuilt file fresh, for every row its rows refer to and it lacks, a
 // stand-in from what the file tells of it: the values the indexes held of the lost row (lost),
 // and what the rows that name it hold. A drug gets its batches' loose unit, and as its whole unit
 // the one other unit its kept lines name with an empty pack ratio (nothing kept tells it), else
 // the loose unit alone at ratio 1; a document names no partner the file does not tell.
-QList<StandIn> WriteStandIns(const QString& staging, const QList<LostRows>& lost);
+QList<StandIn> WriteStandIns(dao::Database& fresh, const QList<LostRows>& lost);
 
 // Writes the version row of a file whose `System` row could not be read: version, with today's
 // stamps as every opening writes them. Returns what is said of it.
-QString WriteVersionRow(const QString& staging, const QString& version, const QDate& today);
+QString WriteVersionRow(dao::Database& fresh, const QString& version, const QDate& today);
 
-// Writes the operator "admin" into the rebuilt file at staging as a new data file holds it, when
+// Writes the operator "admin" into the rebuilt file fresh as a new data file holds it, when
 // the row was lost (`Users` lost rows and the file has no "admin"); a row that was read is never
 // touched. The row written is taken out of lost (and out of its count). Returns what is said of
 // it, naming the other operators the indexes tell were lost; empty when nothing was written.
-QString WriteAdminIfLost(const QString& staging, QList<LostRows>& lost);
+QString WriteAdminIfLost(dao::Database& fresh, QList<LostRows>& lost);
 
 } // namespace qz::data

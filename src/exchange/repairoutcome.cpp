@@ -9,7 +9,7 @@ bool AnswerLostRows(const data::MaintenanceResult& result, const QString& dataFi
 {
     const ui::Answer answer =
         ui::MsgBox(result.message
-                       + QStringLiteral("\n\n保留重建后的数据文件吗？按'是'保留（上面各行须重新录入），按'否'放回损坏的原数据文件。"),
+                       + QStringLiteral("\n\n保留重建后的数据文件吗？按'是'保留（上面未能找回的行须重新录入，与索引不符的行须按原始单据核对），按'否'放回损坏的原数据文件。"),
                    ui::YesNo | ui::Exclamation | ui::DefaultButton1, QString(), owner);
     if (answer == ui::Answer::Yes) {
         alerts::DisplayAlert(owner,

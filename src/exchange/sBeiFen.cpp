@@ -35,7 +35,7 @@ namespace {
 
 const QString BackupFileName = QStringLiteral("qzBackUp.dat");
 const QString ErrorSuffix = QStringLiteral(",请退出系统后再手动复制数据,或导入数据!");
-const QString LossQuestion = QStringLiteral("\n\n仍用这份备份数据替换现有的数据文件吗？按'是'恢复（上面各行须重新录入），"
+const QString LossQuestion = QStringLiteral("\n\n仍用这份备份数据替换现有的数据文件吗？按'是'恢复（上面未能读出的行须重新录入，与索引不符的行须按原始单据核对），"
                                             "按'否'不恢复，数据文件不变。");
 
 // A folder followed by the file name, with no doubled separator at the root.

@@ -37,7 +37,11 @@
 #include <QSet>
 #include <QTest>
 
+#include <csignal>
+#include <stdexcept>
+
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace qz;
@@ -289,10 +293,32 @@ QString documentsFile()
     return fixture;
 }
 
-// Units of long rows, two a leaf: 1,500 of them make a tree of three levels. freedKept: written
-// by a connection that leaves the pages it frees as they were, as other tools write files.
-void addLongUnits(const QString& path, bool freedKept)
+// How the units of addLongUnits are left once written.
+enum class Afterwards {
+    Kept,    // as written
+    Changed, // freed pages kept as they were: rows deleted, updated and renamed
+    Shrunk,  // freed pages kept as they were: the notes of some rows shortened, their leaves merged
+};
+
+// A copy of fixture for the maintenance named (maintain) to meet in home: the data file, or the
+// backup a restore reads (beside a new data file); its path, to be damaged.
+QString copyToMaintain(const QString& fixture, const test::TestHome& home, const QString& maintenance)
 {
+    const bool restore = maintenance == QLatin1String("restore");
+    const QString copy = home.filePath(restore ? QStringLiteral("qzBackUp.dat") : QStringLiteral("qzData.dat"));
+    if (restore)
+        home.makeDataFile();
+    if (!QFile::copy(fixture, copy) || !QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner))
+        return {};
+    return copy;
+}
+
+// Units of long rows, two a leaf: 1,500 of them make a tree of three levels. Freed pages kept: the
+// file written by a connection that leaves the pages it frees as they were, as other tools write
+// files.
+void addLongUnits(const QString& path, Afterwards afterwards)
+{
+    const bool freedKept = afterwards != Afterwards::Kept;
     auto db = openMain(path);
     if (freedKept)
         db->execute(QStringLiteral("PRAGMA secure_delete = OFF"));
@@ -301,6 +327,15 @@ void addLongUnits(const QString& path, bool freedKept)
         db->execute(QStringLiteral("INSERT INTO \"计量单位\" (\"名称\", \"备注\") VALUES (?, ?)"),
                     {QStringLiteral("单位%1").arg(i, 5, 10, QLatin1Char('0')), QString(1900, QLatin1Char('x'))});
     db->commitTrans();
+    if (afterwards == Afterwards::Shrunk) {
+        // The rows shortened leave their leaves near empty; a row deleted among them merges
+        // those, and frees the pages left over with the rows as they were then. Changed
+        // afterwards, the rows' older copies on those pages still agree with the index of names.
+        db->execute(QStringLiteral("UPDATE \"计量单位\" SET \"备注\" = 'short' WHERE rowid BETWEEN 41 AND 140"));
+        db->execute(QStringLiteral("DELETE FROM \"计量单位\" WHERE rowid BETWEEN 41 AND 140 AND rowid % 10 = 1"));
+        db->execute(QStringLiteral("UPDATE \"计量单位\" SET \"备注\" = 'now' WHERE rowid BETWEEN 41 AND 140"));
+        return;
+    }
     if (!freedKept) {
         // An empty text is no NULL, in the copy as in the file.
         db->execute(QStringLiteral("UPDATE \"计量单位\" SET \"备注\" = '' WHERE rowid = 2"));
@@ -315,13 +350,18 @@ void addLongUnits(const QString& path, bool freedKept)
     db->execute(QStringLiteral("DELETE FROM \"计量单位\" WHERE rowid BETWEEN 101 AND 300"));
 }
 
-// Every row of every table of the file, by table, as text in row id order.
-QMap<QString, QMap<qint64, QString>> everyRow(const QString& path)
+// The rows of every table of the file, by table, as text in row id order: the columns what gives
+// for the table ("*": all); a table it gives none of is left out.
+QMap<QString, QMap<qint64, QString>> rowsAsText(const QString& path,
+                                                const std::function<QString(Database&, const QString&)>& what)
 {
     auto db = openMain(path);
     QMap<QString, QMap<qint64, QString>> out;
-    for (const QString& table : db->tableNames())
-        db->forEachRow(QStringLiteral("SELECT rowid, * FROM %1").arg(dao::quoteIdentifier(table)), {},
+    for (const QString& table : db->tableNames()) {
+        const QString columns = what(*db, table);
+        if (columns.isEmpty())
+            continue;
+        db->forEachRow(QStringLiteral("SELECT rowid, %1 FROM %2").arg(columns, dao::quoteIdentifier(table)), {},
                        [&](const QVariantList& r) {
                            QStringList cells;
                            for (const QVariant& v : r.mid(1))
@@ -329,7 +369,27 @@ QMap<QString, QMap<qint64, QString>> everyRow(const QString& path)
                            out[table].insert(r.value(0).toLongLong(), cells.join(QLatin1Char('|')));
                            return true;
                        });
+    }
     return out;
+}
+
+// Every row of every table of the file.
+QMap<QString, QMap<qint64, QString>> everyRow(const QString& path)
+{
+    return rowsAsText(path, [](Database&, const QString&) { return QStringLiteral("*"); });
+}
+
+// The values every index of the file holds of each row.
+QMap<QString, QMap<qint64, QString>> indexedValues(const QString& path)
+{
+    return rowsAsText(path, [](Database& db, const QString& table) {
+        QStringList columns;
+        for (const dao::IndexInfo& index : db.indexes(table))
+            for (const QString& c : index.columns)
+                if (!columns.contains(dao::quoteIdentifier(c)))
+                    columns << dao::quoteIdentifier(c);
+        return columns.join(QStringLiteral(", "));
+    });
 }
 
 // Runs the maintenance named ("repair", "compaction", or "restore" of backup, answering Yes to its
@@ -437,6 +497,8 @@ private slots:
     void flippedBitIsFound();
     void garbledCellIsFound_data();
     void garbledCellIsFound();
+    void changedBehindTheChecksum_data();
+    void changedBehindTheChecksum();
 };
 
 void TestFileMaintenance::backupReplacesOldOnlyWhenComplete()
@@ -1619,6 +1681,9 @@ void TestFileMaintenance::leavesBelowAnUnreadableInnerPageComeBack_data()
     QTest::newRow("an inner page of a tree of three levels") << QStringLiteral("计量单位") << "long";
     QTest::newRow("the same, freed pages kept, the list of free pages unreadable")
         << QStringLiteral("计量单位") << "freed";
+    // Not an inner page: the leaf itself, its older rows on freed pages the index agrees with.
+    QTest::newRow("a leaf, its older copy freed, the list of free pages unreadable")
+        << QStringLiteral("计量单位") << "older";
 }
 
 // An inner page of a table does not read, every leaf below it does: the repair finds those leaves
@@ -1640,7 +1705,9 @@ void TestFileMaintenance::leavesBelowAnUnreadableInnerPageComeBack()
         QVERIFY(QFile::remove(dataFile));
         QVERIFY(QFile::copy(fixture, dataFile));
     } else {
-        addLongUnits(dataFile, file == QLatin1String("freed"));
+        addLongUnits(dataFile, file == QLatin1String("freed")   ? Afterwards::Changed
+                               : file == QLatin1String("older") ? Afterwards::Shrunk
+                                                                : Afterwards::Kept);
     }
     const auto before = everyRow(dataFile);
     const test::PageCodec codec(dataFile, data::MainPassword(), Database::DataPageSize);
@@ -1650,9 +1717,18 @@ void TestFileMaintenance::leavesBelowAnUnreadableInnerPageComeBack()
         inner = codec.children(root).value(0); // below it the rows the freed pages held
         QVERIFY(!codec.children(inner).isEmpty());
     }
-    const int leaves = int(codec.tableLeaves(inner).size());
-    QVERIFY(leaves >= 3);
-    if (file == QLatin1String("freed")) {
+    if (file == QLatin1String("older")) {
+        // The leaf that holds the rows shortened.
+        inner = 0;
+        for (const qint64 leaf : codec.tableLeaves(root))
+            for (int cell = 0; cell < codec.cellCount(leaf); ++cell)
+                if (codec.rowidOf(leaf, cell) == 50)
+                    inner = leaf;
+        QVERIFY(inner > 0);
+    } else {
+        QVERIFY(codec.tableLeaves(inner).size() >= 3);
+    }
+    if (file == QLatin1String("freed") || file == QLatin1String("older")) {
         QVERIFY(codec.firstFreeTrunk() > 0);
         damagePage(dataFile, codec.firstFreeTrunk());
     }
@@ -1662,6 +1738,19 @@ void TestFileMaintenance::leavesBelowAnUnreadableInnerPageComeBack()
                                                                                : data::RepairDataFileInPlace(dataFile);
     QVERIFY2(data::CheckDataFile(dataFile).isEmpty(), qPrintable(data::CheckDataFile(dataFile).join(QLatin1Char('\n'))));
     const auto after = everyRow(dataFile);
+    if (file == QLatin1String("older")) {
+        // The leaf's rows are lost, named; none comes back from the older copies of them.
+        QVERIFY2(!r.ok && !r.keptOriginal.isEmpty(), qPrintable(r.message));
+        const QMap<qint64, QString> back = after.value(table);
+        const QMap<qint64, QString> was = before.value(table);
+        for (auto row = was.begin(); row != was.end(); ++row)
+            if (back.contains(row.key()))
+                QVERIFY2(back.value(row.key()) == row.value(),
+                         qPrintable(QStringLiteral("row %1: %2").arg(row.key()).arg(back.value(row.key()).left(40))));
+        QVERIFY(!back.contains(50));
+        QVERIFY2(r.message.contains(QStringLiteral("表'计量单位'少了%1行").arg(was.size() - back.size())), qPrintable(r.message));
+        return;
+    }
     if (file != QLatin1String("freed")) {
         QVERIFY2(r.ok, qPrintable(r.message));
         QCOMPARE(after, before);
@@ -2061,39 +2150,68 @@ void TestFileMaintenance::amountBeyondTheMoneyRange()
 void TestFileMaintenance::whateverStopsAMaintenanceIsARefusal_data()
 {
     QTest::addColumn<QString>("maintenance");
+    QTest::addColumn<QString>("cause"); // what stops it
     QTest::addColumn<QString>("refusal");
-    QTest::newRow("repair") << "repair" << QStringLiteral("修复数据失败");
-    QTest::newRow("compaction") << "compaction" << QStringLiteral("压缩数据失败");
-    QTest::newRow("restore") << "restore" << QStringLiteral("恢复数据失败");
+    const QString written = QStringLiteral("，数据文件未改动：有数值超出本系统的范围（溢出）");
+    const QString foreign = QStringLiteral("，数据文件未改动：程序出错（参数不合法）");
+    const QString full = QStringLiteral("，数据文件未改动：在读取表'计量单位'（第");
+    QTest::newRow("repair") << "repair" << "overflow" << QStringLiteral("修复数据失败") + written;
+    QTest::newRow("compaction") << "compaction" << "overflow" << QStringLiteral("压缩数据失败") + written;
+    QTest::newRow("restore") << "restore" << "overflow" << QStringLiteral("恢复数据失败") + written;
+    QTest::newRow("repair, a throw of a library") << "repair" << "foreign" << QStringLiteral("修复数据失败") + foreign;
+    QTest::newRow("restore, a throw of a library") << "restore" << "foreign" << QStringLiteral("恢复数据失败") + foreign;
+    QTest::newRow("repair, the new file cannot grow") << "repair" << "full" << QStringLiteral("修复数据失败") + full;
+    QTest::newRow("restore, the new file cannot grow") << "restore" << "full" << QStringLiteral("恢复数据失败") + full;
 }
 
-// Whatever stops a maintenance after its new file is written (here an overflow thrown where it
-// checks that file) ends it as a refusal naming the cause: the data file as it was, and no
-// staging file beside it.
+// Whatever stops a maintenance ends it as a refusal naming the cause: the data file as it was, and
+// no staging file beside it. After its new file is written, an overflow, or a throw of a library
+// (its own words in brackets); while it writes the new file, a failure to write it, named where
+// it stopped (the step, the table, the page read), never taken for damage of the file read.
 void TestFileMaintenance::whateverStopsAMaintenanceIsARefusal()
 {
     QFETCH(QString, maintenance);
+    QFETCH(QString, cause);
     QFETCH(QString, refusal);
     test::TestHome home;
     const QString dataFile = home.makeDataFile();
     addUnits(dataFile, 0, 300);
     const QString backup = home.makeDataFile(QString(), QStringLiteral("qzBackUp.dat"));
-    addUnits(backup, 0, 3);
+    addUnits(backup, 0, 300);
     const QByteArray before = digest(dataFile);
-    bool checked = false;
+    bool stopped = false;
+    rlimit unlimited = {};
+    QVERIFY(::getrlimit(RLIMIT_FSIZE, &unlimited) == 0);
+    const auto restoreLimit = qScopeGuard([&] {
+        ::setrlimit(RLIMIT_FSIZE, &unlimited);
+        std::signal(SIGXFSZ, SIG_DFL);
+    });
     data::SetMaintenanceProgressHook([&](const QString& doing) {
-        if (doing == QStringLiteral("正在检查新的数据文件")) {
-            checked = true;
-            throw rt::OverflowError();
+        if (cause == QLatin1String("full") && doing == QStringLiteral("正在复制数据") && !stopped) {
+            // No file may grow past a few pages more than the new one holds now.
+            stopped = true;
+            const QString staging = QDir(home.path()).entryList({QStringLiteral("*.new")}, QDir::Files).value(0);
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit few = unlimited;
+            few.rlim_cur = rlim_t(QFileInfo(home.filePath(staging)).size() + 2 * Database::DataPageSize);
+            ::setrlimit(RLIMIT_FSIZE, &few);
         }
+        if (doing != QStringLiteral("正在检查新的数据文件") || cause == QLatin1String("full"))
+            return;
+        stopped = true;
+        if (cause == QLatin1String("overflow"))
+            throw rt::OverflowError();
+        throw std::invalid_argument("参数不合法");
     });
     const auto unhook = qScopeGuard([] { data::SetMaintenanceProgressHook({}); });
 
     QString said;
     const data::MaintenanceResult r = maintain(maintenance, dataFile, backup, &said);
-    QVERIFY(checked);
+    QVERIFY(stopped);
     QVERIFY(!r.ok);
-    QCOMPARE(r.message, refusal + QStringLiteral("，数据文件未改动：有数值超出本系统的范围（溢出）"));
+    QVERIFY2(r.message.startsWith(refusal), qPrintable(r.message));
+    if (cause == QLatin1String("full"))
+        QVERIFY2(r.message.contains(QStringLiteral("页）时出错：读写数据文件出错")), qPrintable(r.message));
     QVERIFY(r.keptOriginal.isEmpty());
     QCOMPARE(digest(dataFile), before);
     QCOMPARE(filesIn(home.path()), (QStringList{QStringLiteral("qzBackUp.dat"), QStringLiteral("qzData.dat")}));
@@ -2561,28 +2679,20 @@ void TestFileMaintenance::garbledLeafIsFound()
     const auto before = everyRow(fixture);
     for (const QString& maintenance : {QStringLiteral("repair"), QStringLiteral("compaction"), QStringLiteral("restore")}) {
         test::TestHome home;
-        const QString dataFile = home.filePath(QStringLiteral("qzData.dat"));
-        const QString damaged = maintenance == QLatin1String("restore") ? home.filePath(QStringLiteral("qzBackUp.dat")) : dataFile;
-        QVERIFY(QFile::copy(fixture, damaged));
-        QVERIFY(QFile::setPermissions(damaged, QFile::ReadOwner | QFile::WriteOwner));
+        const QString dataFile = home.dataFilePath();
+        const QString damaged = copyToMaintain(fixture, home, maintenance);
+        QVERIFY(!damaged.isEmpty());
         const test::PageCodec codec(damaged, data::MainPassword(), Database::DataPageSize);
         for (const qint64 page : pages)
             QVERIFY(codec.moveFirstCellPointer(page, 256));
 
-        data::MaintenanceResult r;
         QString said; // what the clerk is told of the loss
+        const data::MaintenanceResult r = maintain(maintenance, dataFile, damaged, &said);
         if (maintenance == QLatin1String("restore")) {
-            home.makeDataFile();
-            r = data::RestoreDataFile(damaged, dataFile, {}, [&](const QString& loss) {
-                said = loss;
-                return true;
-            });
             QVERIFY2(r.ok, qPrintable(r.message));
             QVERIFY2(!said.isEmpty(), qPrintable(maintenance + QLatin1Char(':') + r.notice));
         } else {
-            r = maintenance == QLatin1String("repair") ? data::RepairDataFileInPlace(dataFile) : data::CompactDataFileInPlace(dataFile);
             QVERIFY2(!r.ok && !r.keptOriginal.isEmpty(), qPrintable(maintenance + QLatin1Char(':') + r.message));
-            said = r.message;
         }
         QVERIFY2(!said.contains(QStringLiteral("完毕")) && !said.contains(QStringLiteral("成功")), qPrintable(said));
         QVERIFY2(data::CheckDataFile(dataFile).isEmpty(), qPrintable(maintenance));
@@ -2619,8 +2729,9 @@ void TestFileMaintenance::flippedBitIsFound_data()
 // One bit flipped at a random place among the cells of every leaf of every table, behind a valid
 // checksum. A change the indexes cannot witness (a value no index holds, a row id in a table
 // without an index) comes back as it reads; every other is found: the repair is never refused,
-// its new file passes its checks, and every row of an indexed table that does not come back is
-// named among its table's losses.
+// its new file passes its checks, every row of an indexed table that does not come back is
+// named among its table's losses, and every row that comes back otherwise than its indexes held
+// it is named with them.
 void TestFileMaintenance::flippedBitIsFound()
 {
     QFETCH(quint32, seed);
@@ -2666,6 +2777,21 @@ void TestFileMaintenance::flippedBitIsFound()
             QVERIFY2(r.message.contains(QStringLiteral("表'%1'").arg(t)),
                      qPrintable(QStringLiteral("%1: %2 rows gone:\n").arg(t).arg(gone) + r.message));
     }
+    // Every row that comes back holds what it held in every column an index holds, or is named,
+    // in the list beside the original kept, as a row the indexes hold otherwise.
+    const auto indexedBefore = indexedValues(fixture);
+    const auto indexedAfter = indexedValues(dataFile);
+    const QString listed = lostRowsListOf(r);
+    for (auto t = indexedBefore.begin(); t != indexedBefore.end(); ++t)
+        for (auto row = t->begin(); row != t->end(); ++row) {
+            const auto back = indexedAfter.value(t.key()).constFind(row.key());
+            if (back == indexedAfter.value(t.key()).constEnd() || *back == row.value())
+                continue;
+            QVERIFY2(!r.ok && listed.contains(QStringLiteral("表'%1'").arg(t.key()))
+                         && listed.contains(QStringLiteral("（第%1行）：").arg(row.key())),
+                     qPrintable(QStringLiteral("%1 row %2 back as %3, was %4\n").arg(t.key()).arg(row.key()).arg(*back, row.value())
+                                + r.message));
+        }
 }
 
 void TestFileMaintenance::garbledCellIsFound_data()
@@ -2731,6 +2857,142 @@ void TestFileMaintenance::garbledCellIsFound()
     // What the changed page holds is listed as found, never written by guess; a copy of a row
     // the file holds whole is no finding.
     QCOMPARE(r.message.contains(QStringLiteral("表'%1'第%2行：").arg(table).arg(rowid)), damage == QLatin1String("bit"));
+}
+
+void TestFileMaintenance::changedBehindTheChecksum_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("column"); // the value changed, where one is
+    QTest::addColumn<QString>("change"); // bit n, text, too long, another table's leaf, a sibling
+    QTest::addColumn<bool>("whole");     // every row comes back as it was
+    // Values an index holds, a bit of each flipped: 15 → 11, 3 → 19, 2028 → 3028, a name.
+    QTest::newRow("a sale line's 售价合计") << QStringLiteral("销售药品") << QStringLiteral("售价合计") << "bit 2" << false;
+    QTest::newRow("a batch's 售价") << QStringLiteral("FCKC") << QStringLiteral("售价") << "bit 4" << false;
+    QTest::newRow("a batch's 效期") << QStringLiteral("FCKC") << QStringLiteral("效期") << "text" << false;
+    QTest::newRow("a customer's 名称") << QStringLiteral("分销客户") << QStringLiteral("名称") << "text" << false;
+    // A cell pointer onto a row whose indexed value is longer than the engine gives any.
+    QTest::newRow("a cell pointer") << QStringLiteral("销售药品") << QStringLiteral("单号") << "too long" << false;
+    // The first page of a table pointing away from one of its children: the child is found.
+    QTest::newRow("a child pointer onto another table's leaf") << QStringLiteral("入库药品") << QString()
+                                                               << "another table's leaf" << true;
+    QTest::newRow("a child pointer onto its sibling") << QStringLiteral("入库药品") << QString() << "a sibling" << true;
+}
+
+// A page changed behind its valid checksum, through repair, compaction and restore: nothing is
+// refused whole; every row that comes back holds, in every column an index holds, what it held
+// before, unless it is named as a row the indexes hold otherwise (with both values); every row
+// that does not come back is counted among its table's losses; and nothing of it is called done,
+// a success, or all read. An inner page that points away from a child loses no row: the child is
+// found and placed, and the repair is done.
+void TestFileMaintenance::changedBehindTheChecksum()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, column);
+    QFETCH(QString, change);
+    QFETCH(bool, whole);
+    const QString fixture = documentsFile();
+    if (fixture.isEmpty())
+        return;
+    const auto before = indexedValues(fixture);
+    const auto rowsBefore = everyRow(fixture);
+    int field = -1;
+    {
+        auto db = openMain(fixture);
+        const QList<dao::FieldInfo> columns = db->columns(table);
+        for (int i = 0; i < columns.size(); ++i)
+            if (columns.at(i).name == column)
+                field = i;
+    }
+    for (const QString& maintenance : {QStringLiteral("repair"), QStringLiteral("compaction"), QStringLiteral("restore")}) {
+        test::TestHome home;
+        const QString dataFile = home.dataFilePath();
+        const QString damaged = copyToMaintain(fixture, home, maintenance);
+        QVERIFY(!damaged.isEmpty());
+        const test::PageCodec codec(damaged, data::MainPassword(), Database::DataPageSize);
+        const qint64 root = rootPage(damaged, table);
+        const QList<qint64> leaves = codec.tableLeaves(root);
+        qint64 changed = 0; // the row changed, where one is
+        if (change.startsWith(QLatin1String("bit")) || change == QLatin1String("text")) {
+            changed = codec.rowidOf(leaves.first(), 0);
+            QVERIFY(change == QLatin1String("text") ? codec.flipTextBit(leaves.first(), 0, field)
+                                                    : codec.flipNumberBit(leaves.first(), 0, field, change.mid(4).toInt()));
+        } else if (change == QLatin1String("too long")) {
+            // A leaf with room for the cell written for it.
+            bool done = false;
+            for (int i = int(leaves.size()) - 1; i >= 0 && !done; --i) {
+                changed = codec.rowidOf(leaves.at(i), 0);
+                done = codec.pointAtOverlongValue(leaves.at(i), 0, field);
+            }
+            QVERIFY(done);
+        } else {
+            const QList<qint64> children = codec.children(root);
+            QVERIFY(children.size() >= 4);
+            const qint64 to = change == QLatin1String("a sibling")
+                                  ? children.at(1)
+                                  : codec.tableLeaves(rootPage(damaged, QStringLiteral("药品名录"))).value(1);
+            QVERIFY(to > 0 && codec.setChild(root, 2, to));
+        }
+
+        QString said;
+        const data::MaintenanceResult r = maintain(maintenance, dataFile, damaged, &said);
+        const bool asked = maintenance == QLatin1String("restore") && !said.isEmpty(); // the restore's question
+        if (maintenance == QLatin1String("restore")) {
+            QVERIFY2(r.ok, qPrintable(r.message));
+            if (!asked)
+                said = r.notice;
+        } else {
+            QVERIFY2(r.ok || !r.keptOriginal.isEmpty(), qPrintable(maintenance + QLatin1Char(':') + r.message));
+        }
+        const QString what = maintenance + QLatin1Char(':') + said;
+        QVERIFY2(data::CheckDataFile(dataFile).isEmpty(), qPrintable(what));
+
+        const auto after = indexedValues(dataFile);
+        int notAsItWas = 0;
+        for (auto t = before.begin(); t != before.end(); ++t) {
+            if (t.key() == QLatin1String("NetUser") || t.key() == QLatin1String("System"))
+                continue; // a restored file starts with nobody logged in
+            int missing = 0;
+            for (auto row = t->begin(); row != t->end(); ++row) {
+                if (!after.value(t.key()).contains(row.key())) {
+                    ++missing;
+                    continue;
+                }
+                if (after.value(t.key()).value(row.key()) == row.value())
+                    continue;
+                // Kept as its page holds it: named by its row, with what the index holds.
+                ++notAsItWas;
+                QVERIFY2(said.contains(QStringLiteral("表'%1'中").arg(t.key()))
+                             && said.contains(QStringLiteral("的一行（第%1行）：").arg(row.key())),
+                         qPrintable(QStringLiteral("%1 row %2 changed, not named\n").arg(t.key()).arg(row.key()) + what));
+            }
+            for (const qint64 rowid : after.value(t.key()).keys())
+                QVERIFY2(t->contains(rowid), qPrintable(QStringLiteral("%1 row %2 made up\n").arg(t.key()).arg(rowid) + what));
+            notAsItWas += missing;
+            if (missing > 0)
+                QVERIFY2(said.contains(QStringLiteral("表'%1'少了%2行").arg(t.key()).arg(missing)),
+                         qPrintable(QStringLiteral("%1 short by %2\n").arg(t.key()).arg(missing) + what));
+        }
+        if (whole) {
+            const auto rows = everyRow(dataFile).value(table);
+            const auto was = rowsBefore.value(table);
+            for (auto row = was.begin(); row != was.end(); ++row)
+                QVERIFY2(rows.value(row.key()) == row.value(),
+                         qPrintable(QStringLiteral("row %1: %2\n").arg(row.key()).arg(rows.value(row.key())) + what));
+            QCOMPARE(rows.size(), rowsBefore.value(table).size());
+            QVERIFY2(r.ok && !asked, qPrintable(what));
+            continue;
+        }
+        // The row changed comes back as it was, is named, or is counted lost.
+        QVERIFY2(notAsItWas > 0 || after.value(table).value(changed) == before.value(table).value(changed), qPrintable(what));
+        QVERIFY2(notAsItWas > 0, qPrintable(what));
+        QVERIFY2(!said.contains(QStringLiteral("完毕")) && !said.contains(QStringLiteral("成功"))
+                     && !said.contains(QStringLiteral("都已读出")),
+                 qPrintable(what));
+        if (maintenance == QLatin1String("restore"))
+            QVERIFY2(asked && !r.notice.contains(QStringLiteral("都已读出")), qPrintable(what + QLatin1Char('\n') + r.notice));
+        else
+            QVERIFY2(!r.ok && !r.keptOriginal.isEmpty(), qPrintable(what));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestFileMaintenance)

@@ -132,6 +132,7 @@ private slots:
     void restoreRefusedWhileSeatOnline();
     void restoreSucceeds();
     void restoreAnsweredNo();
+    void damagedBackupAsksFirst_data();
     void damagedBackupAsksFirst();
     void restoreStoppedEndsAsRefused();
     void grabBothModes();
@@ -337,28 +338,49 @@ void TestSBeiFen::restoreAnsweredNo()
     delete w;
 }
 
-// A backup with an unreadable page: the clerk is told what it cannot give back and asked, No
-// the default; on No the data file stays as it is, and the program ends as after any restore.
+void TestSBeiFen::damagedBackupAsksFirst_data()
+{
+    QTest::addColumn<bool>("changed"); // else unreadable
+    QTest::newRow("a leaf that does not read") << false;
+    QTest::newRow("a name its index holds otherwise") << true;
+}
+
+// A damaged backup: the clerk is told what it cannot give back, or what it gives back that its
+// indexes hold otherwise (a unit's name changed behind its page's checksum: the row named with
+// what each side holds), and asked, No the default; on No the data file stays as it is, and the
+// program ends as after any restore.
 void TestSBeiFen::damagedBackupAsksFirst()
 {
+    QFETCH(bool, changed);
     const QString backup = m_bak + QStringLiteral("/qzBackUp.dat");
     addUnits(m_dataFile, 0, 300);
     QVERIFY(data::BackupDataFile(m_dataFile, backup).ok);
-    int lost = 0;
+    QString said; // what the question opens with
     {
-        // A leaf of the units: its rows are lost (the table's first page would lose none, its
-        // leaves read).
         const qint64 root = dao::Database::open(backup, data::MainPassword())
                                 ->scalar(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = '计量单位'"))
                                 .toLongLong();
         const test::PageCodec codec(backup, data::MainPassword(), dao::Database::DataPageSize);
-        const qint64 leaf = codec.tableLeaves(root).at(1);
-        lost = codec.cellCount(leaf);
-        QVERIFY(lost > 10);
-        QFile f(backup);
-        QVERIFY(f.open(QIODevice::ReadWrite));
-        QVERIFY(f.seek((leaf - 1) * dao::Database::DataPageSize + dao::Database::DataPageSize / 2));
-        f.write(QByteArray(8, '\x5a'));
+        if (changed) {
+            const qint64 leaf = codec.tableLeaves(root).first();
+            QVERIFY(codec.flipTextBit(leaf, 0, 0));
+            said = QStringLiteral("'已损坏，以下数据不能确认：\n以下1行的数据页与索引所记不符，不能确定哪一方是原样：\n"
+                                  "  表'计量单位'中名称=%1的一行（第%2行）：名称数据页上为%1，索引'计量单位.名称'中为单位0，"
+                                  "已按数据页写入，请核对。")
+                       .arg(codec.values(leaf, 0).value(0).toString())
+                       .arg(codec.rowidOf(leaf, 0));
+        } else {
+            // A leaf of the units: its rows are lost (the table's first page would lose none, its
+            // leaves read).
+            const qint64 leaf = codec.tableLeaves(root).at(1);
+            const int lost = codec.cellCount(leaf);
+            QVERIFY(lost > 10);
+            QFile f(backup);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.seek((leaf - 1) * dao::Database::DataPageSize + dao::Database::DataPageSize / 2));
+            f.write(QByteArray(8, '\x5a'));
+            said = QStringLiteral("'已损坏，以下数据不能读出：\n表'计量单位'少了%1行").arg(lost);
+        }
     }
     QCOMPARE(data::OpenDataFile(), data::OpenResult::Opened);
     AlertRecord::clear();
@@ -372,9 +394,7 @@ void TestSBeiFen::damagedBackupAsksFirst()
     QTest::mouseClick(w->CmdAdd, Qt::LeftButton);
     QCOMPARE(script.shown().size(), 3);
     const auto& asked = script.shown().at(1);
-    QVERIFY2(asked.text.startsWith(QStringLiteral("备份数据'") + backup
-                                   + QStringLiteral("'已损坏，以下数据不能读出：\n表'计量单位'少了%1行").arg(lost)),
-             qPrintable(asked.text));
+    QVERIFY2(asked.text.startsWith(QStringLiteral("备份数据'") + backup + said), qPrintable(asked.text));
     QVERIFY(asked.text.endsWith(QStringLiteral("按'否'不恢复，数据文件不变。")));
     QCOMPARE(asked.defaultAnswer, ui::Answer::No);
     QCOMPARE(script.shown().last().text, QStringLiteral("没有恢复数据，数据文件未改动。现在退出系统,请重新启动系统运行即可。"));

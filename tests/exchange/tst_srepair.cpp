@@ -125,6 +125,7 @@ private slots:
     void rowsWrittenAnewAreNoDone();
     void closesHoweverItsWorkEnds_data();
     void closesHoweverItsWorkEnds();
+    void rowAnIndexContradictsIsNoDone();
 };
 
 void TestSRepair::soundFileIsDone()
@@ -342,6 +343,38 @@ void TestSRepair::closesHoweverItsWorkEnds()
     QVERIFY2(enter.text().contains(QStringLiteral("表'药品销售'：单号=XS2603010，")), qPrintable(enter.text()));
     // Enter kept the rebuilt file, its line as it was.
     QCOMPARE(openMain(path)->scalar(QStringLiteral("SELECT \"进价合计\" FROM \"销售药品\"")).toDouble(), 1e300);
+    QVERIFY(data::CheckDataFile(path).isEmpty());
+}
+
+// A unit's name changed behind its page's checksum: the index of names holds it otherwise, and
+// nothing tells which of the two changed. The repair keeps the row as its page holds it, never
+// says it is done, and names the row with what each side holds, for the clerk to check.
+void TestSRepair::rowAnIndexContradictsIsNoDone()
+{
+    const QString path = data::session().DataFilePath;
+    addUnits(path, 50);
+    const qint64 root = openMain(path)->scalar(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = '计量单位'")).toLongLong();
+    const test::PageCodec codec(path, data::MainPassword(), dao::Database::DataPageSize);
+    const qint64 leaf = codec.tableLeaves(root).first();
+    QVERIFY(codec.flipTextBit(leaf, 0, 0));
+    const QString changed = codec.values(leaf, 0).value(0).toString();
+    const qint64 rowid = codec.rowidOf(leaf, 0);
+    QVERIFY(changed != QStringLiteral("单位0"));
+    ui::MessageBoxScript script;
+    script.answer(ui::Answer::Yes);
+    runWindow();
+    QVERIFY(script.unexpected().isEmpty());
+    QCOMPARE(script.shown().size(), 1);
+    const QString asked = script.shown().first().text;
+    QVERIFY2(asked.contains(QStringLiteral("表'计量单位'中名称=%1的一行（第%2行）：名称数据页上为%1，索引'计量单位.名称'中为单位0，"
+                                           "已按数据页写入，请核对。")
+                                .arg(changed)
+                                .arg(rowid)),
+             qPrintable(asked));
+    QVERIFY(asked.contains(QStringLiteral("保留重建后的数据文件吗？")));
+    for (const QString& a : alertTexts())
+        QVERIFY2(!a.contains(QStringLiteral("完毕")), qPrintable(a));
+    QCOMPARE(openMain(path)->scalar(QStringLiteral("SELECT count(*) FROM \"计量单位\" WHERE \"名称\" = ?"), {changed}).toInt(), 1);
     QVERIFY(data::CheckDataFile(path).isEmpty());
 }
 

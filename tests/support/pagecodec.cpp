@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <cstring>
+
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
@@ -304,6 +306,137 @@ bool PageCodec::flipTextBit(qint64 page, int cell, int field) const
     p[valueAt] = char(quint8(p[valueAt]) ^ 1);
     write(page, p);
     return true;
+}
+
+bool PageCodec::flipNumberBit(qint64 page, int cell, int field, int bit) const
+{
+    QByteArray p = read(page);
+    int typeAt = 0, valueAt = 0;
+    if (!locate(p, page, cell, field, &typeAt, &valueAt))
+        return false;
+    const int type = quint8(p[typeAt]);
+    if (type < 1 || type > 6)
+        return false;
+    const int last = valueAt + lengthOf(type) - 1;
+    p[last] = char(quint8(p[last]) ^ (1u << bit));
+    write(page, p);
+    return true;
+}
+
+namespace {
+
+QByteArray asVarint(quint64 v)
+{
+    QByteArray out;
+    if (v > 0x00ffffffffffffffULL) {
+        out.prepend(char(quint8(v)));
+        v >>= 8;
+        for (int i = 0; i < 8; ++i) {
+            out.prepend(char(quint8((v & 0x7f) | 0x80)));
+            v >>= 7;
+        }
+        return out;
+    }
+    out.prepend(char(quint8(v & 0x7f)));
+    for (v >>= 7; v; v >>= 7)
+        out.prepend(char(quint8((v & 0x7f) | 0x80)));
+    return out;
+}
+
+} // namespace
+
+bool PageCodec::pointAtOverlongValue(qint64 page, int cell, int field) const
+{
+    QByteArray p = read(page);
+    const int h = headerOffset(page);
+    if (p.isEmpty() || quint8(p[h]) != 0x0d || cell >= big16(p, h + 3))
+        return false;
+    int at = big16(p, h + 8 + 2 * cell);
+    varint(p, &at);
+    const qint64 rowid = varint(p, &at);
+    // As many fields as the row has, each NULL, but field: a text one byte longer than the engine
+    // gives any value.
+    int fields = 0;
+    {
+        int typeAt = 0, valueAt = 0;
+        while (locate(p, page, cell, fields, &typeAt, &valueAt))
+            ++fields;
+    }
+    if (field >= fields)
+        return false;
+    const qint64 length = 1000000001;
+    QByteArray types;
+    for (int i = 0; i < fields; ++i)
+        types += i == field ? asVarint(quint64(2 * length + 13)) : QByteArray(1, '\0');
+    const QByteArray header = asVarint(quint64(types.size() + 1)) + types;
+    // A payload whose part on the page is the least the file format keeps there, so that it fits.
+    const int usable = m_pageSize - Reserve;
+    const qint64 least = (qint64(usable - 12) * 32 / 255) - 23;
+    qint64 payload = header.size() + length;
+    payload += (usable - 4) - (payload - least) % (usable - 4);
+    const QByteArray local = header + QByteArray(int(least) - int(header.size()), 'x');
+    const QByteArray newCell = asVarint(quint64(payload)) + asVarint(quint64(rowid)) + local + QByteArray(4, '\0') ;
+    // The free room lies between the pointers and the first cell.
+    const int pointersEnd = h + 8 + 2 * big16(p, h + 3);
+    const int contentStart = big16(p, h + 5);
+    const int start = contentStart - int(newCell.size());
+    if (start < pointersEnd)
+        return false;
+    p.replace(start, newCell.size(), newCell);
+    p[h + 5] = char(quint8(start >> 8));
+    p[h + 6] = char(quint8(start));
+    p[h + 8 + 2 * cell] = char(quint8(start >> 8));
+    p[h + 8 + 2 * cell + 1] = char(quint8(start));
+    write(page, p);
+    return true;
+}
+
+bool PageCodec::setChild(qint64 page, int child, qint64 to) const
+{
+    QByteArray p = read(page);
+    const int h = headerOffset(page);
+    if (p.isEmpty() || (quint8(p[h]) != 0x05 && quint8(p[h]) != 0x02))
+        return false;
+    const int cells = big16(p, h + 3);
+    if (child < 0 || child > cells)
+        return false;
+    const int at = child == cells ? h + 8 : big16(p, h + 12 + 2 * child);
+    for (int i = 0; i < 4; ++i)
+        p[at + i] = char(quint8(to >> (24 - 8 * i)));
+    write(page, p);
+    return true;
+}
+
+QList<QVariant> PageCodec::values(qint64 page, int cell) const
+{
+    const QByteArray p = read(page);
+    QList<QVariant> out;
+    int typeAt = 0, valueAt = 0;
+    for (int field = 0; locate(p, page, cell, field, &typeAt, &valueAt); ++field) {
+        int t = typeAt;
+        const qint64 type = varint(p, &t);
+        const int n = lengthOf(type);
+        if (type == 0) {
+            out << QVariant();
+        } else if (type == 8 || type == 9) {
+            out << qint64(type - 8);
+        } else if (type <= 6) {
+            qint64 v = (quint8(p[valueAt]) & 0x80) ? -1 : 0;
+            for (int i = 0; i < n; ++i)
+                v = (v << 8) | quint8(p[valueAt + i]);
+            out << v;
+        } else if (type == 7) {
+            quint64 bits = 0;
+            for (int i = 0; i < 8; ++i)
+                bits = (bits << 8) | quint8(p[valueAt + i]);
+            double d = 0;
+            std::memcpy(&d, &bits, sizeof d);
+            out << d;
+        } else {
+            out << QString::fromUtf8(p.constData() + valueAt, n);
+        }
+    }
+    return out;
 }
 
 } // namespace qz::test

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QVariant>
 
 namespace qz::test {
 
@@ -52,6 +53,19 @@ public:
     bool nullValue(qint64 page, int cell, int field) const;
     // Flips the lowest bit of the first byte of text value field of a cell of a table leaf.
     bool flipTextBit(qint64 page, int cell, int field) const;
+    // Flips bit (0 the lowest) of the last byte of the whole number held as value field of a cell
+    // of a table leaf: its lowest byte. False when the value is no whole number taking bytes.
+    bool flipNumberBit(qint64 page, int cell, int field, int bit) const;
+    // Points cell of a table leaf at a new cell written into the page's free room, of the same
+    // row id, whose value field claims a text longer than any the engine gives (its payload said
+    // to go on over pages that are not there). False when the page has no room for it.
+    bool pointAtOverlongValue(qint64 page, int cell, int field) const;
+    // Sets the page child (from 0, left to right, the right-most pointer last) of an inner page
+    // leads to.
+    bool setChild(qint64 page, int child, qint64 to) const;
+    // The value fields of a cell of a table leaf, as the page holds them (whole numbers, reals,
+    // texts); empty when the cell does not lie on the page whole.
+    QList<QVariant> values(qint64 page, int cell) const;
 
 private:
     // Where the serial type and the bytes of value field of cell lie on the page p; false when

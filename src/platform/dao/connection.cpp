@@ -337,20 +337,20 @@ EngineError engineError(sqlite3 *db, int rc, const char *sql)
         else if (text.contains(QLatin1String("syntax error")))
             number = ErrorNumber::SyntaxError;
         else if (!text.isEmpty() && text.at(0).unicode() > 0x7f)
-            return EngineError(number, QStringLiteral("数据库引擎出错：") + text); // the words of the program's own functions
+            return EngineError(number, QStringLiteral("数据库引擎出错：") + text, ext); // the words of the program's own functions
         else {
             // A fault of the program's own statement, or a file the engine cannot go on with:
             // its words are for whoever looks into it, not for the clerk.
             std::fprintf(stderr, "qzgsp: engine: %s%s%s\n", text.toUtf8().constData(), sql ? " in: " : "", sql ? sql : "");
-            return EngineError(number, QStringLiteral("数据库引擎不能执行此操作（%1）。").arg(ext));
+            return EngineError(number, QStringLiteral("数据库引擎不能执行此操作（%1）。").arg(ext), ext);
         }
         break;
     default:
         break;
     }
     if (number == ErrorNumber::ItemNotFound)
-        return EngineError(number, itemNotFound(db, text, sql));
-    return EngineError(number, describe(number, ext, text));
+        return EngineError(number, itemNotFound(db, text, sql), ext);
+    return EngineError(number, describe(number, ext, text), ext);
 }
 
 void throwEngine(sqlite3 *db, int rc, const char *sql)

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <sqlite3.h>
+
 namespace qz::dao {
 
 QString ItemNotFoundText(const QString &item, const QString &table, const QString &file)
@@ -15,11 +17,34 @@ QString ItemNotFoundText(const QString &item, const QString &table, const QStrin
            + (where.isEmpty() ? QString() : QStringLiteral("（") + where.join(QStringLiteral("，")) + QStringLiteral("）"));
 }
 
-EngineError::EngineError(int number, const QString &text)
+EngineError::EngineError(int number, const QString &text, int engineCode)
     : m_number(number)
+    , m_engineCode(engineCode)
     , m_text(text)
     , m_what(QStringLiteral("%1: %2").arg(number).arg(text).toUtf8())
 {
+}
+
+bool EngineError::onContent() const noexcept
+{
+    switch (m_engineCode & 0xff) {
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_TOOBIG:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool EngineError::onDisk() const noexcept
+{
+    return (m_engineCode & 0xff) == SQLITE_IOERR && m_engineCode != SQLITE_IOERR_NOMEM;
+}
+
+bool EngineError::valueTooLong() const noexcept
+{
+    return (m_engineCode & 0xff) == SQLITE_TOOBIG;
 }
 
 } // namespace qz::dao

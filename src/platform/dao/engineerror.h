@@ -48,14 +48,29 @@ QString ItemNotFoundText(const QString &item, const QString &table = QString(), 
 class EngineError : public std::exception
 {
 public:
-    EngineError(int number, const QString &text);
+    // engineCode: the engine's own (extended) result code behind it; 0 for a failure of the dao
+    // layer itself.
+    EngineError(int number, const QString &text, int engineCode = 0);
 
     int number() const noexcept { return m_number; }
     QString text() const { return m_text; }
     const char *what() const noexcept override { return m_what.constData(); }
+    int engineCode() const noexcept { return m_engineCode; }
+
+    // Whether the engine failed on what the pages of a file it read hold, whatever the statement:
+    // a page it finds malformed, a page of another key or none at all, a value longer than any
+    // it gives. Not told here: a page that fails its checksum, which the engine answers as a plain
+    // failure and after which the connection fails every statement.
+    bool onContent() const noexcept;
+    // Whether the disk refused a read or a write (of whichever file the statement touched).
+    bool onDisk() const noexcept;
+    // Whether it was a value longer than any the engine gives: the same row fails however often
+    // it is read.
+    bool valueTooLong() const noexcept;
 
 private:
     int m_number;
+    int m_engineCode = 0;
     QString m_text;
     QByteArray m_what;
 };

@@ -478,19 +478,32 @@ struct TreePages::Walk {
         return true;
     }
 
+    // Whether the page a pointer leads to, which this walk cannot take, is at fault itself: it
+    // lies within the file and does not read as a page of any tree (not as one of an index
+    // either). A page met before, or one past the file's end, is not.
+    bool failsItself(qint64 number) const
+    {
+        if (number < 1 || number > pages.m_pagesHeld)
+            return false;
+        const QByteArray p = pages.page(number);
+        return p.isEmpty() || !check(number, p, IndexInterior, IndexLeaf);
+    }
+
     void table(qint64 number, qint64 first, qint64 last, int depth, QList<TableLeaf>* out)
     {
         if (first > last)
             return;
+        const bool elsewhere = depth > MaxDepth || seen.contains(number) || overflow.contains(number) || isTaken(number);
         const std::optional<TreePage> t = treePage(number, depth, TableInterior, TableLeafPage, true);
         if (!t) {
             bad(number);
-            out->append({number, first, last, false, {}});
+            out->append({number, first, last, false, {}, depth, !elsewhere && failsItself(number)});
             return;
         }
         const QByteArray& p = t->bytes;
         if (t->kind == TableLeafPage) {
-            TableLeaf leaf{number, first, last, true, {}};
+            TableLeaf leaf{number, first, last, true, {}, depth};
+            bool own = false; // some cell is a row of this table within the leaf's bounds
             leaf.rows.reserve(t->cells.size());
             for (int i = 0; i < t->cells.size(); ++i) {
                 if (!t->broken.isEmpty() && t->broken.at(i) == TreePage::Again)
@@ -514,12 +527,16 @@ struct TreePages::Walk {
                     continue;
                 QByteArray content;
                 bool whole = payload(p, at, size, true, shape ? &content : nullptr, true);
+                // A row whose further pages do not read is still a row of this leaf.
+                own = own || !whole;
                 if (whole && shape)
                     whole = holdsShape(content, *shape, pages.m_encoding == 1);
+                own = own || whole;
                 if (!whole)
                     bad(number);
                 leaf.rows.append({rowid, whole});
             }
+            leaf.foreign = !own && !t->cells.isEmpty() && t->broken.isEmpty();
             out->append(leaf);
             return;
         }
@@ -662,10 +679,18 @@ QList<LooseLeaf> TreePages::looseLeaves(const QList<qint64>& trees, const QList<
             take(n);
     take((qint64(1) << 30) / m_pageSize + 1);
 
-    // Every readable tree: the pages it reaches and the further pages of its long rows.
+    // Every readable tree: the pages it reaches and the further pages of its long rows. The trees
+    // of the tables asked about first: where none left rows unreached, no leaf can fit.
     std::vector<Asked> asked(size_t(tables.size()));
     QSet<qint64> walked;
-    for (const qint64 root : trees) {
+    QList<qint64> ordered;
+    for (const LooseTable& t : tables)
+        ordered << t.root;
+    ordered << trees;
+    for (const qint64 root : std::as_const(ordered)) {
+        if (walked.size() == tables.size() && !walked.contains(root)
+            && std::all_of(asked.begin(), asked.end(), [](const Asked& a) { return a.unread.empty(); }))
+            return {};
         if (walked.contains(root))
             continue;
         walked.insert(root);
@@ -677,14 +702,31 @@ QList<LooseLeaf> TreePages::looseLeaves(const QList<qint64>& trees, const QList<
         if (of.isEmpty()) {
             walk.any(root);
         } else {
+            // Read as that table's records: a leaf of another table a pointer now leads to holds none.
+            walk.shape = &tables.at(of.first()).shape;
             QList<TableLeaf> leaves;
             walk.table(root, FirstRowid, LastRowid, 0, &leaves);
+            // The depth the tree's own leaves lie at, as most of those that read tell (all lie at
+            // one in a tree the engine wrote); -1 where none reads.
+            QHash<int, int> atDepth;
+            for (const TableLeaf& l : leaves)
+                if (l.reads && !l.foreign)
+                    ++atDepth[l.depth];
+            int leafDepth = -1;
+            for (auto d = atDepth.constBegin(); d != atDepth.constEnd(); ++d)
+                if (leafDepth < 0 || d.value() > atDepth.value(leafDepth))
+                    leafDepth = d.key();
             Asked a;
             for (const TableLeaf& l : leaves) {
-                if (!l.reads)
+                // What a leaf that fails itself held is gone with it; what an inner page that does
+                // not read, or a pointer that leads elsewhere, left unreached lies on pages of its
+                // own, which no tree reaches now.
+                const bool ownLeafFails = !l.reads && l.failsItself && l.depth >= 1 && l.depth == leafDepth;
+                if ((!l.reads && !ownLeafFails) || (l.reads && l.foreign))
                     a.unread.emplace_back(l.first, l.last);
-                for (const auto& row : l.rows)
-                    a.rowids.push_back(row.first);
+                if (!l.foreign)
+                    for (const auto& row : l.rows)
+                        a.rowids.push_back(row.first);
             }
             std::sort(a.rowids.begin(), a.rowids.end());
             for (const int i : of)

@@ -31,6 +31,17 @@ struct TableLeaf {
     // read, and is listed only where its row id reads within the leaf's bounds; a second pointer
     // to one cell gives its row once. The rest of such a leaf reads.
     QList<QPair<qint64, bool>> rows;
+    // How far below the tree's first page it lies (0: the first page itself).
+    int depth = 0;
+    // For a part that does not read: its page lies within the file and does not read as a page of
+    // a tree itself (it fails its checksum, or its bytes are no such page), so what it held went
+    // with it. False where the page reads whole but is no child here (a page another tree or
+    // another part of this one holds, a page of an index) or lies past the file's end.
+    bool failsItself = false;
+    // For a leaf that reads: its cells lie apart and hold no row of the table within its bounds
+    // (with a RecordShape, none of the table's shape): a leaf of another table, or one of
+    // another part, that the pointer above now leads to.
+    bool foreign = false;
 };
 
 // One entry of an index as its page holds it: the values of the index's columns, then the row id.
@@ -120,7 +131,12 @@ public:
     // index of the file, page 1's own among them), on no page of the list of free pages as far
     // as it reads, on no further page of a long row of those trees, and within the pages the
     // header says the file has, that fit one or more of tables. Inner pages that no readable
-    // tree reaches either give the leaves below them the row ids they may hold.
+    // tree reaches either give the leaves below them the row ids they may hold. A leaf fits only
+    // where its table's tree left rows unreached: below an inner page that does not read, or
+    // where a pointer of a readable page leads to a page that reads whole but is no child of it
+    // (TableLeaf::failsItself, TableLeaf::foreign). A leaf of the table whose own page fails
+    // (its parent reads, and the tree's leaves lie at its depth) takes none: a page no tree
+    // reaches that holds its rows is an older copy, freed.
     QList<LooseLeaf> looseLeaves(const QList<qint64>& trees, const QList<LooseTable>& tables) const;
 
     // The values of a record as the file stores it (an integer, a real, a text, a blob, a NULL),
