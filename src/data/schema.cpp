@@ -288,7 +288,15 @@ QList<Table> buildTables()
                 {QStringLiteral("进货日期"), QStringLiteral("库房"), QStringLiteral("编号"), QStringLiteral("数量"),
                  QStringLiteral("进价"), QStringLiteral("售价")},
                 false,
-                QStringLiteral("ixStockValue_FCKC")}}});
+                QStringLiteral("ixStockValue_FCKC")},
+               // One room's stock table seeks its room here: its totals, figures and names come
+               // from the room's entries alone, and its pages in their printed order (day of
+               // receipt, code, quantity), so page 1 reads page 1's batch rows and no other.
+               {{},
+                {QStringLiteral("库房"), QStringLiteral("进货日期"), QStringLiteral("编号"), QStringLiteral("数量"),
+                 QStringLiteral("进价"), QStringLiteral("售价"), QStringLiteral("名称")},
+                false,
+                QStringLiteral("ixStockRoom_FCKC")}}});
 
     // Documents. The people a header names are operators; its rooms and partners are looked up
     // where they are kept.

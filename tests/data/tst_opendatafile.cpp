@@ -167,7 +167,8 @@ private slots:
     }
 
     // A file written before the report indexes existed gets them when it is opened, and the
-    // class summaries then read the lines and batches they add up from those indexes alone.
+    // class summaries then read the lines and batches they add up from those indexes alone; one
+    // room's batches are sought, not picked out of every room's.
     void reportIndexesAreAddedToOlderFiles()
     {
         m_home->makeDataFile();
@@ -175,12 +176,13 @@ private slots:
             auto db = openMain(m_home->dataFilePath());
             db->execute(QStringLiteral("DROP INDEX \"ixStockValue_FCKC\""));
             db->execute(QStringLiteral("DROP INDEX \"ixTotals_销售药品\""));
+            db->execute(QStringLiteral("DROP INDEX \"ixStockRoom_FCKC\""));
         }
         QCOMPARE(data::OpenDataFile(), data::OpenResult::Opened);
         auto db = openMain(m_home->dataFilePath());
-        const auto plan = [&](const QString& sql) {
+        const auto plan = [&](const QString& sql, const QVariantList& values = {QString(), QString()}) {
             QStringList steps;
-            db->forEachRow(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, {QString(), QString()}, [&](const QVariantList& row) {
+            db->forEachRow(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, values, [&](const QVariantList& row) {
                 steps << row.last().toString();
                 return true;
             });
@@ -194,6 +196,10 @@ private slots:
             "SELECT substr(\"编号\", 1, 1), \"数量\"*\"进价\", \"数量\"*\"售价\" FROM \"FCKC\""
             " WHERE \"进货日期\" BETWEEN ? AND ?"));
         QVERIFY2(batches.contains(QStringLiteral("COVERING INDEX ixStockValue_FCKC")), qPrintable(batches));
+        const QString room = plan(QStringLiteral("SELECT count(*), max(length(\"名称\")), sum(\"数量\"*\"进价\") FROM \"FCKC\""
+                                                 " WHERE \"进货日期\" BETWEEN ? AND ? AND \"库房\" = ?"),
+                                  {QString(), QString(), QString()});
+        QVERIFY2(room.contains(QStringLiteral("COVERING INDEX ixStockRoom_FCKC (库房=?")), qPrintable(room));
     }
 
     // A column an interrupted earlier run already added is not added again.
