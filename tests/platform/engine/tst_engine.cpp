@@ -30,6 +30,7 @@ private slots:
     void misspeltColumnIsAnError_data();
     void misspeltColumnIsAnError();
     void storedSchemaWithQuotedTextLoads();
+    void pageCacheComesInOnePiece();
 };
 
 void tst_Engine::versions()
@@ -114,6 +115,39 @@ void tst_Engine::storedSchemaWithQuotedTextLoads()
     QCOMPARE(sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
     QCOMPARE(sqlite3_exec(db, "INSERT INTO s (b) VALUES (1)", nullptr, nullptr, nullptr), SQLITE_OK);
     QCOMPARE(scalar(db, "SELECT a FROM s"), QStringLiteral("x"));
+    sqlite3_close(db);
+}
+
+// A file's page cache is allocated in one piece at the connection's first read: reading a few
+// megabytes of pages after it allocates nothing a page.
+void tst_Engine::pageCacheComesInOnePiece()
+{
+    QTemporaryDir dir;
+    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("pages.dat")));
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr), SQLITE_OK);
+    QCOMPARE(sqlite3_key(db, "k", 1), SQLITE_OK);
+    // A row a page, a thousand pages.
+    QCOMPARE(sqlite3_exec(db,
+                          "CREATE TABLE t (a); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000)"
+                          " INSERT INTO t SELECT zeroblob(3000) FROM n",
+                          nullptr, nullptr, nullptr),
+             SQLITE_OK);
+    sqlite3_close(db);
+
+    QCOMPARE(sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    QCOMPARE(sqlite3_key(db, "k", 1), SQLITE_OK);
+    QCOMPARE(scalar(db, "SELECT count(*) FROM sqlite_master"), QStringLiteral("1"));
+    sqlite3_int64 before = 0, after = 0, highest = 0;
+    int read = 0, most = 0;
+    sqlite3_db_status(db, SQLITE_DBSTATUS_CACHE_MISS, &read, &most, 1);
+    sqlite3_status64(SQLITE_STATUS_MALLOC_COUNT, &before, &highest, 0);
+    QCOMPARE(scalar(db, "SELECT sum(length(a)) FROM t"), QStringLiteral("3000000"));
+    sqlite3_status64(SQLITE_STATUS_MALLOC_COUNT, &after, &highest, 0);
+    sqlite3_db_status(db, SQLITE_DBSTATUS_CACHE_MISS, &read, &most, 0);
+    QVERIFY2(read >= 1000, qPrintable(QString::number(read)));
+    // The pages stay in the cache: allocated one by one, they would still be held here.
+    QVERIFY2(after - before < 50, qPrintable(QStringLiteral("%1 allocations held after reading %2 pages").arg(after - before).arg(read)));
     sqlite3_close(db);
 }
 
