@@ -205,7 +205,10 @@ QList<Table> buildTables()
                {QStringLiteral("无批号"), YesNo}},
               {idx(QStringLiteral("编号"), {QStringLiteral("编号")}, true),
                idx(QStringLiteral("名称"), {QStringLiteral("名称")}, false),
-               idx(QStringLiteral("拼音码"), {QStringLiteral("拼音码")}, false)}});
+               idx(QStringLiteral("拼音码"), {QStringLiteral("拼音码")}, false),
+               // The stock table's 规格 and 单位 columns are sized from this narrow index instead
+               // of every wide catalogue row.
+               {{}, {QStringLiteral("规格"), QStringLiteral("散量单位")}, false, QStringLiteral("ixWidths_药品名录")}}});
 
     const Column note{QStringLiteral("备注"), Text255, Free};
     const Column className{QStringLiteral("名称"), Text, Name};

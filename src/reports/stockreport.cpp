@@ -161,9 +161,9 @@ QString RoughWidthSql(const QString& expression)
 // all would cost more than the whole page: each column is read from an index that holds it
 // (the rows in range for what ixStockValue_FCKC holds, and for one room's names, which
 // ixStockRoom_FCKC holds beside them; every batch for the names of every room and for the
-// expiry; the catalogue for 规格 and for 单位, which the batches copy from its 散量单位). A wider
-// text the page meets after all (a batch number, a 规格 typed on receipt) is drawn smaller, not
-// cut.
+// expiry; the catalogue's ixWidths_药品名录 for 规格 and for 单位, which the batches copy from its
+// 散量单位). A wider text the page meets after all (a batch number, a 规格 typed on receipt) is
+// drawn smaller, not cut.
 struct WidthColumn {
     int column;     // as StockRowColumns reads it
     QString sql;

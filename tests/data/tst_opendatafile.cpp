@@ -168,7 +168,8 @@ private slots:
 
     // A file written before the report indexes existed gets them when it is opened, and the
     // class summaries then read the lines and batches they add up from those indexes alone; one
-    // room's batches are sought, not picked out of every room's.
+    // room's batches are sought, not picked out of every room's, and the catalogue's 规格 and
+    // units read without its wide rows.
     void reportIndexesAreAddedToOlderFiles()
     {
         m_home->makeDataFile();
@@ -177,6 +178,7 @@ private slots:
             db->execute(QStringLiteral("DROP INDEX \"ixStockValue_FCKC\""));
             db->execute(QStringLiteral("DROP INDEX \"ixTotals_销售药品\""));
             db->execute(QStringLiteral("DROP INDEX \"ixStockRoom_FCKC\""));
+            db->execute(QStringLiteral("DROP INDEX \"ixWidths_药品名录\""));
         }
         QCOMPARE(data::OpenDataFile(), data::OpenResult::Opened);
         auto db = openMain(m_home->dataFilePath());
@@ -200,6 +202,8 @@ private slots:
                                                  " WHERE \"进货日期\" BETWEEN ? AND ? AND \"库房\" = ?"),
                                   {QString(), QString(), QString()});
         QVERIFY2(room.contains(QStringLiteral("COVERING INDEX ixStockRoom_FCKC (库房=?")), qPrintable(room));
+        const QString widths = plan(QStringLiteral("SELECT max(length(\"规格\")), max(length(\"散量单位\")) FROM \"药品名录\""), {});
+        QVERIFY2(widths.contains(QStringLiteral("COVERING INDEX ixWidths_药品名录")), qPrintable(widths));
     }
 
     // A column an interrupted earlier run already added is not added again.
