@@ -17,6 +17,8 @@
 #include "programsession.h"
 
 #include "data/passwords.h"
+#include "data/shareddata.h"
+#include "platform/dao/connection_p.h"
 #include "lists/fCHKc.h"
 #include "lists/listreport.h"
 #include "platform/dao/database.h"
@@ -113,12 +115,19 @@ void sequence(bench::ProgramSession& s)
             w->cbo->setCurrentIndex(c.item);
             bench::ProgramSession::settle();
             int rowsPerPage = 0;
+            sqlite3* programDb = data::SharedDatabase().connection().db;
+            int pages = 0, highest = 0;
+            sqlite3_db_status(programDb, SQLITE_DBSTATUS_CACHE_MISS, &pages, &highest, 1);
             const double ms = bench::ClickToModal(w->cmdRptKuCun, [&](QDialog*) {
                 rowsPerPage = lists::TheListReport().geometry().rowsPerPage;
             });
             if (ms < 0)
                 bench::Fail(std::string(c.name) + ": no preview");
             bench::Figure(figure(c, when), ms);
+            // What the engine read from the file for it (pages not in its cache): the work a
+            // first time has beyond a later one.
+            sqlite3_db_status(programDb, SQLITE_DBSTATUS_CACHE_MISS, &pages, &highest, 1);
+            bench::Note(figure(c, when) + ": " + std::to_string(pages) + " pages read from the file");
 
             const QDateTime now = QDateTime::currentDateTime().addDays(1);
             const reports::StockFilter filter{c.item == 0 ? QString() : bench::LargeDataRoomCode(0),

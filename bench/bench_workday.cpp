@@ -2,7 +2,11 @@
 // large data file: the windows alternate as a day runs them, so that each pushes the others' pages
 // out of the engine's cache, and every figure is what the clerk meets at that point of the day.
 //
-// The stock window is opened (its first open in the process); then three rounds of:
+// The day's first 药品库存表 has a process of its own: the clerk logs in and opens it before any
+// other window (nothing of the file in the engine's cache yet), then opens it again right after.
+//
+// In the day's process the stock window is opened (its first open in the process); then three
+// rounds of:
 //   库存药品明细表 (the stock window's 列表): 下一页/上一页 at row 100,000; the viewer and the stock
 //     window closed;
 //   入库统计单, 销售统计单, 调拔统计单: 查询 with the range each opens with, the result painted;
@@ -27,10 +31,12 @@
 #include "data/documentkinds.h"
 #include "data/documentstore.h"
 #include "data/passwords.h"
+#include "data/shareddata.h"
 #include "data/reporter.h"
 #include "largedata.h"
 #include "lists/fCHKc.h"
 #include "lists/fPView.h"
+#include "platform/dao/connection_p.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "platform/ui/messagebox.h"
@@ -74,7 +80,8 @@ constexpr qint64 Depth = 100000;
 const std::string Seat2 = ", two seats";
 const char* const StockFirst = "stock window, first open in the process";
 const char* const StockAfter = "stock window, after the reports";
-const char* const RptFirst = "药品库存表 one room, first in the process (after the statistics windows and the record query)";
+const char* const RptFirst = "药品库存表 one room, the first window after login (a process of its own)";
+const char* const RptSecond = "药品库存表 one room, right after the first";
 const char* const RptAfter = "药品库存表 one room, after the statistics windows and the record query";
 const char* const Records = "药品销售记录查询";
 const char* const ValueList = "库存药品明细表";
@@ -355,14 +362,18 @@ reports::fRptKuCun* stockReport(bench::ProgramSession& s, const std::string& lin
     bench::ProgramSession::settle();
     rusage before{};
     getrusage(RUSAGE_SELF, &before);
+    sqlite3* programDb = data::SharedDatabase().connection().db;
+    int pages = 0, highest = 0;
+    sqlite3_db_status(programDb, SQLITE_DBSTATUS_CACHE_MISS, &pages, &highest, 1);
     const double ms = bench::ClickToModal(w->cmdRptKuCun, shown);
     if (qEnvironmentVariableIntValue("QZ_BENCH_SPLIT") != 0) {
         rusage after{};
         getrusage(RUSAGE_SELF, &after);
+        sqlite3_db_status(programDb, SQLITE_DBSTATUS_CACHE_MISS, &pages, &highest, 1);
         bench::Note("    minor faults " + std::to_string(after.ru_minflt - before.ru_minflt) + ", system CPU "
                     + std::to_string((after.ru_stime.tv_sec - before.ru_stime.tv_sec) * 1000.0
                                      + (after.ru_stime.tv_usec - before.ru_stime.tv_usec) / 1000.0)
-                    + " ms");
+                    + " ms, " + std::to_string(pages) + " pages read from the file");
     }
     if (ms < 0)
         bench::Fail("药品库存表: no preview");
@@ -381,7 +392,7 @@ void round(bench::ProgramSession& s, bool first)
     closeViewer();
     q->close();
     bench::ProgramSession::settle();
-    stockReport(s, first ? RptFirst : RptAfter)->close();
+    stockReport(s, RptAfter)->close();
     bench::ProgramSession::settle();
     between();
     figure(named(StockAfter), openStockWindow(s));
@@ -428,6 +439,15 @@ void windowsOpenTogether(bench::ProgramSession& s)
     });
 }
 
+// The first window after the login: 药品库存表 of one room, then the same again.
+void firstReport(bench::ProgramSession& s)
+{
+    stockReport(s, RptFirst)->close();
+    bench::ProgramSession::settle();
+    stockReport(s, RptSecond)->close();
+    bench::ProgramSession::settle();
+}
+
 void sequence(bench::ProgramSession& s)
 {
     const int rounds = qEnvironmentVariableIntValue("QZ_BENCH_ROUNDS") > 0 ? qEnvironmentVariableIntValue("QZ_BENCH_ROUNDS")
@@ -449,8 +469,7 @@ void sequence(bench::ProgramSession& s)
 std::vector<bench::Line> lines()
 {
     const std::string paint = bench::FirstPaintClock();
-    std::vector<bench::Line> out{{StockFirst, 300, "", paint}, {StockAfter, 50, "", paint},
-                                 {RptFirst, 500}, {RptAfter, 300}};
+    std::vector<bench::Line> out{{StockFirst, 300, "", paint}, {StockAfter, 50, "", paint}, {RptAfter, 250}};
     for (const reports::StatisticsKindId id : Kinds)
         for (const bool first : {true, false})
             out.push_back({statisticsLine(id, first), 1000});
@@ -465,6 +484,9 @@ std::vector<bench::Line> lines()
     for (size_t i = 0; i < oneSeat; ++i)
         if (out[i].name.find("first in the process") == std::string::npos)
             out.push_back({out[i].name + Seat2, out[i].target, out[i].name, out[i].clock});
+    // The process of the first window after the login; the first beside the second.
+    out.push_back({RptFirst, 400, RptSecond});
+    out.push_back({RptSecond, 250});
     return out;
 }
 
@@ -474,5 +496,5 @@ int main(int argc, char** argv)
 {
     if (argc >= 3 && QByteArray(argv[1]) == "--seat")
         return secondSeat(argc, argv);
-    return bench::RunInProcesses(argc, argv, Processes, sequence, lines());
+    return bench::RunInProcesses(argc, argv, Processes, {firstReport, sequence}, lines());
 }

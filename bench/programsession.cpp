@@ -362,11 +362,21 @@ std::string LoadAverages()
 int RunInProcesses(int argc, char** argv, int processes, const std::function<void(ProgramSession&)>& sequence,
                    const std::vector<Line>& lines)
 {
-    const bool alone = qEnvironmentVariableIntValue("QZ_BENCH_ALONE") != 0;
-    if (alone || (argc >= 2 && QByteArray(argv[1]) == "--child")) {
-        g_child = !alone;
+    return RunInProcesses(argc, argv, processes, std::vector<std::function<void(ProgramSession&)>>{sequence}, lines);
+}
+
+int RunInProcesses(int argc, char** argv, int processes,
+                   const std::vector<std::function<void(ProgramSession&)>>& sequences, const std::vector<Line>& lines)
+{
+    const int alone = qEnvironmentVariableIntValue("QZ_BENCH_ALONE");
+    const bool child = argc >= 3 && QByteArray(argv[1]) == "--child";
+    if (alone > 0 || child) {
+        const int which = child ? QByteArray(argv[2]).toInt() : alone - 1;
+        if (which < 0 || size_t(which) >= sequences.size())
+            Fail("no such sequence");
+        g_child = child;
         auto* session = new ProgramSession(argc, argv);
-        sequence(*session);
+        sequences[size_t(which)](*session);
         session->end();
     }
 
@@ -376,14 +386,13 @@ int RunInProcesses(int argc, char** argv, int processes, const std::function<voi
     std::vector<std::string> order;
     std::map<std::string, std::vector<double>> figures;
     const std::string loadBefore = LoadAverages();
-    for (int run = 0; run <= processes; ++run) {
+    // One child: its figures kept (but in the warm-up run), its notes printed. False when it failed.
+    const auto runChild = [&](int run, size_t which) {
         QProcess p;
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child")});
-        if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-            std::fprintf(stderr, "process %d failed\n", run);
-            return 1;
-        }
+        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), QString::number(which)});
+        if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+            return false;
         int count = 0;
         for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
             const QList<QByteArray> parts = line.split('\t');
@@ -401,10 +410,18 @@ int RunInProcesses(int argc, char** argv, int processes, const std::function<voi
                 order.push_back(name);
             figures[name].push_back(parts[2].toDouble());
         }
-        std::printf("process %d: %d figures, load %s%s\n", run, count, LoadAverages().c_str(),
+        const std::string process = std::to_string(run) + (sequences.size() > 1 ? "." + std::to_string(which + 1) : "");
+        std::printf("process %s: %d figures, load %s%s\n", process.c_str(), count, LoadAverages().c_str(),
                     run == 0 ? " (warm-up, not counted)" : "");
         std::fflush(stdout);
-    }
+        return true;
+    };
+    for (int run = 0; run <= processes; ++run)
+        for (size_t which = 0; which < sequences.size(); ++which)
+            if (!runChild(run, which)) {
+                std::fprintf(stderr, "process %d failed\n", run);
+                return 1;
+            }
     const auto median = [&](const std::string& name) {
         std::vector<double> v = figures[name];
         std::sort(v.begin(), v.end());

@@ -141,8 +141,8 @@ struct Line {
     std::string clock;
 };
 
-// main() of a window benchmark. In a child process (argv[1] "--child") it starts the program
-// and runs sequence once, which reports its figures with Figure(). In the parent it runs one
+// main() of a window benchmark. In a child process (argv[1] "--child", argv[2] the sequence's
+// index) it starts the program and runs sequence once, which reports its figures with Figure(). In the parent it runs one
 // untimed child and then `processes` timed ones (QZ_BENCH_PROCESSES overrides), one after
 // another, and prints for every figure the median and the slowest of its runs, the target met
 // or missed on the median and the ratio of the medians, the clock, with the load before and
@@ -150,6 +150,11 @@ struct Line {
 // this process, printing each figure as it comes (for a profiler).
 int RunInProcesses(int argc, char** argv, int processes, const std::function<void(ProgramSession&)>& sequence,
                    const std::vector<Line>& lines);
+// The same with several sequences, each in a process of its own (what a sequence opens first
+// is then the first window after the login): every round runs each of them once, in their
+// order. QZ_BENCH_ALONE=n runs the n-th alone.
+int RunInProcesses(int argc, char** argv, int processes,
+                   const std::vector<std::function<void(ProgramSession&)>>& sequences, const std::vector<Line>& lines);
 
 // The machine's load averages as /proc/loadavg gives them ("1.02 0.88 0.71").
 std::string LoadAverages();

@@ -205,7 +205,10 @@ QList<Table> buildTables()
                {QStringLiteral("无批号"), YesNo}},
               {idx(QStringLiteral("编号"), {QStringLiteral("编号")}, true),
                idx(QStringLiteral("名称"), {QStringLiteral("名称")}, false),
-               idx(QStringLiteral("拼音码"), {QStringLiteral("拼音码")}, false)}});
+               idx(QStringLiteral("拼音码"), {QStringLiteral("拼音码")}, false),
+               // The stock table's 规格 and 单位 columns are sized from this narrow index instead
+               // of every wide catalogue row.
+               {{}, {QStringLiteral("规格"), QStringLiteral("散量单位")}, false, QStringLiteral("ixWidths_药品名录")}}});
 
     const Column note{QStringLiteral("备注"), Text255, Free};
     const Column className{QStringLiteral("名称"), Text, Name};
@@ -288,7 +291,15 @@ QList<Table> buildTables()
                 {QStringLiteral("进货日期"), QStringLiteral("库房"), QStringLiteral("编号"), QStringLiteral("数量"),
                  QStringLiteral("进价"), QStringLiteral("售价")},
                 false,
-                QStringLiteral("ixStockValue_FCKC")}}});
+                QStringLiteral("ixStockValue_FCKC")},
+               // One room's stock table seeks its room here: its totals, figures and names come
+               // from the room's entries alone, and its pages in their printed order (day of
+               // receipt, code, quantity), so page 1 reads page 1's batch rows and no other.
+               {{},
+                {QStringLiteral("库房"), QStringLiteral("进货日期"), QStringLiteral("编号"), QStringLiteral("数量"),
+                 QStringLiteral("进价"), QStringLiteral("售价"), QStringLiteral("名称")},
+                false,
+                QStringLiteral("ixStockRoom_FCKC")}}});
 
     // Documents. The people a header names are operators; its rooms and partners are looked up
     // where they are kept.

@@ -277,10 +277,33 @@ QString ListReport::printedDocument() const
     return key;
 }
 
+int ListReport::rowsPerPage(const QPageLayout& layout) const
+{
+    const double pageH = layout.paintRect(QPageLayout::Inch).height() * Units;
+    const QFont body = atUnits(m_setup.font, m_setup.font.pointSizeF());
+    QFont title = atUnits(m_setup.font, m_setup.font.pointSizeF() + 6);
+    title.setBold(true);
+    const double rowH = QFontMetricsF(body).height() * 1.6;
+    const double mm = Units / 25.4;
+    const int headerLines = int((HeaderNames.size() + 2) / 3);
+    const double top = QFontMetricsF(title).height() * 1.6 + headerLines * rowH + rowH + 1.5 * mm;
+    return std::max(1, int((pageH - top - rowH - 2 * mm) / rowH) - 1);
+}
+
 const QStringList& ListReport::sample() const
 {
     if (m_rows && !m_sampled) {
-        m_sample = m_rows->cells(0, std::min(m_rowCount, 500));
+        // The rows of page 1, which is shown first: a row further down is read when its page
+        // is, and its widest texts the source names. The layout may yet turn the paper, so as
+        // many rows as page 1 holds either way round.
+        int rows = rowsPerPage(m_setup.layout);
+        if (!m_setup.stored && ListKind != 5) {
+            QPageLayout turned = m_setup.layout;
+            turned.setOrientation(turned.orientation() == QPageLayout::Portrait ? QPageLayout::Landscape
+                                                                                 : QPageLayout::Portrait);
+            rows = std::max(rows, rowsPerPage(turned));
+        }
+        m_sample = m_rows->cells(0, std::min(m_rowCount, rows));
         m_sampled = true;
     }
     return m_rows ? m_sample : m_cells;
@@ -357,19 +380,8 @@ const ListReport::Geometry& ListReport::geometry()
     g->layout = pageLayout();
     if (!m_natural)
         m_natural = std::make_unique<QList<double>>(naturalWidths());
-    const QRectF area = g->layout.paintRect(QPageLayout::Inch);
-    const double pageW = area.width() * Units;
-    const double pageH = area.height() * Units;
-    const QFont body = atUnits(m_setup.font, m_setup.font.pointSizeF());
-    QFont title = atUnits(m_setup.font, m_setup.font.pointSizeF() + 6);
-    title.setBold(true);
-    const QFontMetricsF fm(body);
-    const QFontMetricsF fmTitle(title);
-    const double mm = Units / 25.4;
-    const double rowH = fm.height() * 1.6;
-    const int headerLines = int((HeaderNames.size() + 2) / 3);
-    const double top = fmTitle.height() * 1.6 + headerLines * rowH + rowH + 1.5 * mm;
-    g->rowsPerPage = std::max(1, int((pageH - top - rowH - 2 * mm) / rowH) - 1);
+    const double pageW = g->layout.paintRect(QPageLayout::Inch).width() * Units;
+    g->rowsPerPage = rowsPerPage(g->layout);
     g->rowPages = std::max(1, (rowCount() + g->rowsPerPage - 1) / g->rowsPerPage);
 
     const int cols = int(m_columns.size());

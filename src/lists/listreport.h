@@ -133,6 +133,8 @@ private:
     QList<QStringList> widestCandidates() const;
     // The cells the layout looks at for widths and alignment: all, or a paged source's first rows.
     const QStringList& sample() const;
+    // The rows of the table on one page of this layout.
+    int rowsPerPage(const QPageLayout& layout) const;
 
     QStringList m_columns;
     QStringList m_cells; // row after row, m_width to a row

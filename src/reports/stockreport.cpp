@@ -159,19 +159,21 @@ QString RoughWidthSql(const QString& expression)
 
 // Where the widest text of a column is looked for. The batch rows are wide and reading them
 // all would cost more than the whole page: each column is read from an index that holds it
-// (the rows in range for what ixStockValue_FCKC holds, every batch for the name and the expiry,
-// the catalogue for 规格 and for 单位, which the batches copy from its 散量单位). A wider text the
-// page meets after all (a batch number, a 规格 typed on receipt) is drawn smaller, not cut.
+// (the rows in range for what ixStockValue_FCKC holds, and for one room's names, which
+// ixStockRoom_FCKC holds beside them; every batch for the names of every room and for the
+// expiry; the catalogue's ixWidths_药品名录 for 规格 and for 单位, which the batches copy from its
+// 散量单位). A wider text the page meets after all (a batch number, a 规格 typed on receipt) is
+// drawn smaller, not cut.
 struct WidthColumn {
     int column;     // as StockRowColumns reads it
     QString sql;
     enum From { InRange, EveryBatch, Catalogue } from;
 };
-QList<WidthColumn> TextWidthColumns()
+QList<WidthColumn> TextWidthColumns(bool allRooms)
 {
     return {{RoomColumn, QStringLiteral("\"库房\""), WidthColumn::InRange},
             {0, QStringLiteral("\"编号\""), WidthColumn::InRange},
-            {1, QStringLiteral("\"名称\""), WidthColumn::EveryBatch},
+            {1, QStringLiteral("\"名称\""), allRooms ? WidthColumn::EveryBatch : WidthColumn::InRange},
             {2, QStringLiteral("\"规格\""), WidthColumn::Catalogue},
             {4, QStringLiteral("\"散量单位\""), WidthColumn::Catalogue}};
 }
@@ -229,11 +231,10 @@ StockTableRows::StockTableRows(dao::Database& db, const StockFilter& filter)
     , m_allRooms(AllRooms(filter.room))
 {
     m_columns = StockTableColumns(m_allRooms);
+    // One room is sought in ixStockRoom_FCKC, which holds its entries in the printed order: no
+    // other room's entry is read, and a page reads its own rows without the room's being sorted
+    // (only rows of equal date, code and quantity are put in the order of their row ids).
     m_where = StockWhere(filter, filter.hideZero, m_values);
-    // The room compared, not looked up by its index: the rows then come from the index by day
-    // of receipt, in the table's order and with the room beside it, so page 1 of one room reads
-    // its own rows instead of sorting all of that room's batches first.
-    m_where.replace(QStringLiteral("(\"库房\" = ?)"), QStringLiteral("(+\"库房\" = ?)"));
     m_widest.resize(m_columns.size());
 
     QString sql = QStringLiteral(
@@ -242,11 +243,12 @@ StockTableRows::StockTableRows(dao::Database& db, const StockFilter& filter)
     for (const ExtremeColumn& e : extremes)
         sql += e.inRange ? QStringLiteral(", min(%1), max(%1)").arg(e.sql)
                          : QStringLiteral(", (SELECT min(%1) FROM \"FCKC\"), (SELECT max(%1) FROM \"FCKC\")").arg(e.sql);
-    const QList<WidthColumn> texts = TextWidthColumns();
+    const QList<WidthColumn> texts = TextWidthColumns(m_allRooms);
     for (const WidthColumn& t : texts)
         if (t.from == WidthColumn::InRange)
             sql += QStringLiteral(", max(") + RoughWidthSql(t.sql) + QLatin1Char(')');
-    // Every column read here is in ixStockValue_FCKC: one pass over it, no batch row read.
+    // Every column read here is in ixStockValue_FCKC (every room) or ixStockRoom_FCKC (one
+    // room): one pass over it, no batch row read.
     sql += QStringLiteral(" FROM \"FCKC\"") + m_where;
     m_db.forEachRow(sql, m_values, [&](const QVariantList& r) {
         m_rowCount = r.value(0).toInt();
@@ -266,7 +268,7 @@ StockTableRows::StockTableRows(dao::Database& db, const StockFilter& filter)
 
 QList<QStringList> StockTableRows::widestTexts()
 {
-    const QList<WidthColumn> texts = TextWidthColumns();
+    const QList<WidthColumn> texts = TextWidthColumns(m_allRooms);
     if (m_textWidths.size() != texts.size() || m_rowCount == 0)
         return m_widest;
     // A few rows of each column's largest rough width, each column its own short statement

@@ -1900,14 +1900,14 @@ void TestFileMaintenance::referredRowsComeBackAsStandIns()
     };
     const qint64 some = *std::min_element(lostRowids.begin(), lostRowids.end());
     if (table == QStringLiteral("药品名录")) {
-        // The drug as the file still tells it: code, name and initials from the indexes, its
-        // batches' loose unit, and the one other unit its lines name as its whole unit with no
-        // pack ratio (nothing kept tells it); nothing else. The message names it.
+        // The drug as the file still tells it: code, name, initials, 规格 and loose unit from the
+        // indexes, and the one other unit its lines name as its whole unit with no pack ratio
+        // (nothing kept tells it); nothing else. The message names it.
         const QString code = db->scalar(QStringLiteral("SELECT \"编号\" FROM \"药品名录\" WHERE rowid = ?"), {some}).toString();
         const int n = code.right(3).toInt();
         const QString name = QStringLiteral("药品%1").arg(n, 3, 10, QLatin1Char('0'));
-        QVERIFY2(r.message.contains(QStringLiteral("表'药品名录'：编号=%1，名称=%2，拼音码=YP%3，整量单位=盒，散量单位=粒；"
-                                                   "文件中已无记载：商品名、剂型、规格")
+        QVERIFY2(r.message.contains(QStringLiteral("表'药品名录'：编号=%1，名称=%2，拼音码=YP%3，规格=0.25g*10粒，整量单位=盒，"
+                                                   "散量单位=粒；文件中已无记载：商品名、剂型、包装规格")
                                         .arg(code, name)
                                         .arg(n, 3, 10, QLatin1Char('0'))),
                  qPrintable(r.message));

@@ -167,7 +167,9 @@ private slots:
     }
 
     // A file written before the report indexes existed gets them when it is opened, and the
-    // class summaries then read the lines and batches they add up from those indexes alone.
+    // class summaries then read the lines and batches they add up from those indexes alone; one
+    // room's batches are sought, not picked out of every room's, and the catalogue's 规格 and
+    // units read without its wide rows.
     void reportIndexesAreAddedToOlderFiles()
     {
         m_home->makeDataFile();
@@ -175,12 +177,14 @@ private slots:
             auto db = openMain(m_home->dataFilePath());
             db->execute(QStringLiteral("DROP INDEX \"ixStockValue_FCKC\""));
             db->execute(QStringLiteral("DROP INDEX \"ixTotals_销售药品\""));
+            db->execute(QStringLiteral("DROP INDEX \"ixStockRoom_FCKC\""));
+            db->execute(QStringLiteral("DROP INDEX \"ixWidths_药品名录\""));
         }
         QCOMPARE(data::OpenDataFile(), data::OpenResult::Opened);
         auto db = openMain(m_home->dataFilePath());
-        const auto plan = [&](const QString& sql) {
+        const auto plan = [&](const QString& sql, const QVariantList& values = {QString(), QString()}) {
             QStringList steps;
-            db->forEachRow(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, {QString(), QString()}, [&](const QVariantList& row) {
+            db->forEachRow(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, values, [&](const QVariantList& row) {
                 steps << row.last().toString();
                 return true;
             });
@@ -194,6 +198,12 @@ private slots:
             "SELECT substr(\"编号\", 1, 1), \"数量\"*\"进价\", \"数量\"*\"售价\" FROM \"FCKC\""
             " WHERE \"进货日期\" BETWEEN ? AND ?"));
         QVERIFY2(batches.contains(QStringLiteral("COVERING INDEX ixStockValue_FCKC")), qPrintable(batches));
+        const QString room = plan(QStringLiteral("SELECT count(*), max(length(\"名称\")), sum(\"数量\"*\"进价\") FROM \"FCKC\""
+                                                 " WHERE \"进货日期\" BETWEEN ? AND ? AND \"库房\" = ?"),
+                                  {QString(), QString(), QString()});
+        QVERIFY2(room.contains(QStringLiteral("COVERING INDEX ixStockRoom_FCKC (库房=?")), qPrintable(room));
+        const QString widths = plan(QStringLiteral("SELECT max(length(\"规格\")), max(length(\"散量单位\")) FROM \"药品名录\""), {});
+        QVERIFY2(widths.contains(QStringLiteral("COVERING INDEX ixWidths_药品名录")), qPrintable(widths));
     }
 
     // A column an interrupted earlier run already added is not added again.

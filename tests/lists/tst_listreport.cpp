@@ -247,8 +247,9 @@ private slots:
         QVERIFY(!text.contains(QStringLiteral("…")));
     }
 
-    // Rows from a paged source: each page reads its own rows only and prints them in place; a
-    // text met only deep in the list, named by the source as a widest, prints whole.
+    // Rows from a paged source: the layout reads no more rows than page 1 holds, each page reads
+    // its own rows only and prints them in place; a text met only deep in the list, named by the
+    // source as a widest, prints whole.
     void pagedRows()
     {
         struct Source : ListRows {
@@ -276,6 +277,9 @@ private slots:
         report.PreviewMode = false;
         report.RunReport(false, nullptr, report.ReportTitle);
         const int perPage = report.geometry().rowsPerPage;
+        // Portrait, which holds more rows than the paper turned.
+        QCOMPARE(report.pageLayout().orientation(), QPageLayout::Portrait);
+        QCOMPARE(source->reads, (QList<QPair<int, int>>{{0, perPage}}));
         source->reads.clear();
         report.PrintNow(1);
         const int pages = report.pageCount();

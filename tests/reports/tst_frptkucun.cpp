@@ -124,8 +124,9 @@ private slots:
     // The table read a page at a time, as the preview reads it: every batch once and in the
     // report's order, whichever end a page is read from (rows of equal date, code and quantity,
     // a Null quantity among them, included); a page past the end is short or empty; the totals
-    // are the engine's sums of the rows' amounts; a name met only mid-table sizes its column, and
-    // the widest loose unit of the catalogue the unit column.
+    // are the engine's sums of the rows' amounts; a name met only mid-table sizes its column (a
+    // wider one of another room does not), and the widest loose unit of the catalogue the unit
+    // column.
     void pagedTable()
     {
         test::SharedDataFile f;
@@ -144,6 +145,10 @@ private slots:
                             quantity, 0.33333 * (i + 1), -1.25 + i, QStringLiteral("L%1").arg(i, 2, 10, QLatin1Char('0')),
                             QStringLiteral("2024-05-%1 00:00:00").arg(1 + i / 9, 2, 10, QLatin1Char('0'))});
         }
+        const QString otherRoom = QStringLiteral("复方氨酚烷胺胶囊(感康)加长名称另一库房的批次");
+        f.db().execute(QStringLiteral("INSERT INTO \"FCKC\" (\"Index\",\"库房\",\"编号\",\"名称\",\"数量\",\"进货日期\")"
+                                      " VALUES ('o1','01','A001',?,1,'2024-05-02 00:00:00')"),
+                       {otherRoom});
         const StockFilter filter{QStringLiteral("03"), Minute(QStringLiteral("2024-01-01 00:00")),
                                  Minute(QStringLiteral("2024-12-31 00:00")), false};
         StockTableRows rows(f.db(), filter);
@@ -176,7 +181,7 @@ private slots:
         QCOMPARE(rows.sales().tenThousandths(), sum("售价"));
         const QList<QStringList> widest = rows.widestTexts();
         QCOMPARE(widest.size(), 12);
-        QVERIFY2(widest.at(1).contains(wide), qPrintable(widest.at(1).join(QLatin1Char('|'))));
+        QVERIFY2(widest.at(1).contains(wide) && !widest.at(1).contains(otherRoom), qPrintable(widest.at(1).join(QLatin1Char('|'))));
         QVERIFY2(widest.at(4).contains(wideUnit), qPrintable(widest.at(4).join(QLatin1Char('|'))));
         // A figure's widest is its largest or its smallest: the smallest sales value is negative.
         const qint64 least = f.db()

@@ -402,8 +402,8 @@ void Database::openConnection(const QString &path, const QString &key, bool crea
         throw e;
     }
     // A rollback journal, not WAL: the file may sit on a shared folder. A page cache of 32 MB
-    // (the engine's default is 2 MB) for files of up to a gigabyte: every page read again
-    // after it left the cache is decrypted again.
+    // for files of up to a gigabyte (the engine's default is 8 MB, allocated at once at the
+    // first read above): every page read again after it left the cache is decrypted again.
     int rc = sqlite3_exec(handle,
                           "PRAGMA foreign_keys=ON; PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;"
                           " PRAGMA cache_size=-32768;",

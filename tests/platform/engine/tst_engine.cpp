@@ -19,6 +19,17 @@ QString scalar(sqlite3* db, const char* sql)
     return out;
 }
 
+// A connection on the file at path, keyed "k"; null when the engine refuses either.
+sqlite3* openKeyed(const QByteArray& path, int flags)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.constData(), &db, flags, nullptr) != SQLITE_OK || sqlite3_key(db, "k", 1) != SQLITE_OK) {
+        sqlite3_close(db);
+        return nullptr;
+    }
+    return db;
+}
+
 } // namespace
 
 class tst_Engine : public QObject {
@@ -30,6 +41,7 @@ private slots:
     void misspeltColumnIsAnError_data();
     void misspeltColumnIsAnError();
     void storedSchemaWithQuotedTextLoads();
+    void pageCacheComesInOnePiece();
 };
 
 void tst_Engine::versions()
@@ -46,9 +58,8 @@ void tst_Engine::defaultsKeepTheEarlierFormatWithLargerPages()
     // No PRAGMA of ours runs here: the defaults come from the engine's initialisation.
     QTemporaryDir dir;
     const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("new.dat")));
-    sqlite3* db = nullptr;
-    QCOMPARE(sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr), SQLITE_OK);
-    QCOMPARE(sqlite3_key(db, "k", 1), SQLITE_OK);
+    sqlite3* db = openKeyed(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    QVERIFY(db);
     QCOMPARE(scalar(db, "PRAGMA cipher_default_kdf_iter"), QStringLiteral("64000"));
     QCOMPARE(scalar(db, "PRAGMA cipher_default_hmac_algorithm"), QStringLiteral("HMAC_SHA1"));
     QCOMPARE(scalar(db, "PRAGMA cipher_default_kdf_algorithm"), QStringLiteral("PBKDF2_HMAC_SHA1"));
@@ -114,6 +125,38 @@ void tst_Engine::storedSchemaWithQuotedTextLoads()
     QCOMPARE(sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
     QCOMPARE(sqlite3_exec(db, "INSERT INTO s (b) VALUES (1)", nullptr, nullptr, nullptr), SQLITE_OK);
     QCOMPARE(scalar(db, "SELECT a FROM s"), QStringLiteral("x"));
+    sqlite3_close(db);
+}
+
+// A file's page cache is allocated in one piece at the connection's first read: reading a few
+// megabytes of pages after it allocates nothing a page.
+void tst_Engine::pageCacheComesInOnePiece()
+{
+    QTemporaryDir dir;
+    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("pages.dat")));
+    sqlite3* db = openKeyed(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    QVERIFY(db);
+    // A row a page, a thousand pages.
+    QCOMPARE(sqlite3_exec(db,
+                          "CREATE TABLE t (a); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000)"
+                          " INSERT INTO t SELECT zeroblob(3000) FROM n",
+                          nullptr, nullptr, nullptr),
+             SQLITE_OK);
+    sqlite3_close(db);
+
+    db = openKeyed(path, SQLITE_OPEN_READWRITE);
+    QVERIFY(db);
+    QCOMPARE(scalar(db, "SELECT count(*) FROM sqlite_master"), QStringLiteral("1"));
+    sqlite3_int64 before = 0, after = 0, highest = 0;
+    int read = 0, most = 0;
+    sqlite3_db_status(db, SQLITE_DBSTATUS_CACHE_MISS, &read, &most, 1);
+    sqlite3_status64(SQLITE_STATUS_MALLOC_COUNT, &before, &highest, 0);
+    QCOMPARE(scalar(db, "SELECT sum(length(a)) FROM t"), QStringLiteral("3000000"));
+    sqlite3_status64(SQLITE_STATUS_MALLOC_COUNT, &after, &highest, 0);
+    sqlite3_db_status(db, SQLITE_DBSTATUS_CACHE_MISS, &read, &most, 0);
+    QVERIFY2(read >= 1000, qPrintable(QString::number(read)));
+    // The pages stay in the cache: allocated one by one, they would still be held here.
+    QVERIFY2(after - before < 50, qPrintable(QStringLiteral("%1 allocations held after reading %2 pages").arg(after - before).arg(read)));
     sqlite3_close(db);
 }
 
