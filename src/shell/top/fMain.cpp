@@ -178,7 +178,10 @@ void reopenDataFile(fMain& main)
         auto* document = sub ? qobject_cast<documents::DocumentWindowBase*>(sub->widget()) : nullptr;
         if (document && document->mode() != 0) {
             offerReopenAgainWhenDone(*document);
-            alerts::DisplayAlert(&main, data::ReopenHeldByEntryText(document->windowTitle()), 3000,
+            // Long enough to be read through: it tells the clerk what to do before the offer
+            // comes again. Not a notice that waits for 确定: once the file is reopened it would
+            // stand there saying it was not.
+            alerts::DisplayAlert(&main, data::ReopenHeldByEntryText(document->windowTitle()), 10000,
                                  alerts::AlertSoundWarning);
             return;
         }
