@@ -72,8 +72,7 @@ private slots:
     void misspeltColumnIsAnError_data();
     void misspeltColumnIsAnError();
     void storedSchemaWithQuotedTextLoads();
-    void pageCacheComesInOnePiece();
-    void pageCipherKeepsItsContexts();
+    void pagesReadAllocateNothingEach();
     void keptContextsWriteTheEnginesFiles();
 };
 
@@ -161,9 +160,10 @@ void tst_Engine::storedSchemaWithQuotedTextLoads()
     sqlite3_close(db);
 }
 
-// A file's page cache is allocated in one piece at the connection's first read: reading a few
-// megabytes of pages after it allocates nothing a page.
-void tst_Engine::pageCacheComesInOnePiece()
+// A file's page cache is allocated in one piece at the connection's first read, and a page is
+// checked and decrypted with the cipher contexts its connection keeps: reading a thousand pages
+// leaves no allocation a page in the cache, and makes only a few a page in all.
+void tst_Engine::pagesReadAllocateNothingEach()
 {
     QTemporaryDir dir;
     const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("pages.dat")));
@@ -175,33 +175,15 @@ void tst_Engine::pageCacheComesInOnePiece()
     int read = 0, most = 0;
     sqlite3_db_status(db, SQLITE_DBSTATUS_CACHE_MISS, &read, &most, 1);
     sqlite3_status64(SQLITE_STATUS_MALLOC_COUNT, &before, &highest, 0);
+    const long allocationsBefore = allocations.load();
     QCOMPARE(scalar(db, "SELECT sum(length(a)) FROM t"), QStringLiteral("3000000"));
+    const long made = allocations.load() - allocationsBefore;
     sqlite3_status64(SQLITE_STATUS_MALLOC_COUNT, &after, &highest, 0);
     sqlite3_db_status(db, SQLITE_DBSTATUS_CACHE_MISS, &read, &most, 0);
     QVERIFY2(read >= 1000, qPrintable(QString::number(read)));
     // The pages stay in the cache: allocated one by one, they would still be held here.
     QVERIFY2(after - before < 50, qPrintable(QStringLiteral("%1 allocations held after reading %2 pages").arg(after - before).arg(read)));
-    sqlite3_close(db);
-}
-
-// A page read is checked and decrypted with the contexts its connection keeps: reading a
-// thousand pages allocates a few times a page, not a context and a key schedule each.
-void tst_Engine::pageCipherKeepsItsContexts()
-{
-    QTemporaryDir dir;
-    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("pages.dat")));
-    QVERIFY(writeThousandPages(path));
-    sqlite3* db = openKeyed(path, SQLITE_OPEN_READWRITE);
-    QVERIFY(db);
-    QCOMPARE(scalar(db, "SELECT count(*) FROM sqlite_master"), QStringLiteral("1"));
-    int read = 0, most = 0;
-    sqlite3_db_status(db, SQLITE_DBSTATUS_CACHE_MISS, &read, &most, 1);
-    const long before = allocations.load();
-    QCOMPARE(scalar(db, "SELECT sum(length(a)) FROM t"), QStringLiteral("3000000"));
-    const long made = allocations.load() - before;
-    sqlite3_db_status(db, SQLITE_DBSTATUS_CACHE_MISS, &read, &most, 0);
-    QVERIFY2(read >= 1000, qPrintable(QString::number(read)));
-    // The engine's own provider makes 16 allocations a page.
+    // The engine's own provider makes 16 allocations a page: two contexts and two keys.
     QVERIFY2(made < 4 * read, qPrintable(QStringLiteral("%1 allocations for %2 pages read").arg(made).arg(read)));
     sqlite3_close(db);
 }
