@@ -6,7 +6,9 @@
  * written before still opens with its password. Setting that compatibility resets the default
  * page size to 1 KiB, so the page size is set after it: new files get 4 KiB pages. A file of
  * 1 KiB pages is opened by setting the page size on its connection (the dao layer does).
- * Staging files attached with a key inherit these defaults, so they are never changed later. */
+ * Staging files attached with a key inherit these defaults, so they are never changed later.
+ * Before them, every connection gets the page cipher that keeps its contexts (pagecontexts.c). */
+#include "pagecontexts.h"
 #include "sqlite3.h"
 
 int sqlcipher_extra_init(const char *arg);
@@ -14,6 +16,9 @@ int sqlcipher_extra_init(const char *arg);
 int qz_engine_init(const char *arg)
 {
     int rc = sqlcipher_extra_init(arg);
+    if (rc != SQLITE_OK)
+        return rc;
+    rc = qz_engine_keep_page_contexts();
     if (rc != SQLITE_OK)
         return rc;
     sqlite3 *db = 0;
