@@ -153,11 +153,7 @@ void openAll(DataObjects& objects, const QString& path)
     objects.OperatorListRs = db.openRecordset(QStringLiteral("SELECT * FROM \"Users\" WHERE \"是操作员\" <> 0"),
                                               dao::RecordsetType::Snapshot);
     objects.AutoNumRs = db.openRecordset(QStringLiteral("AutoNum"), dao::RecordsetType::Table);
-    objects.DrugCatalogRs = db.openRecordset(QStringLiteral("药品名录"), dao::RecordsetType::Table);
-    objects.StoreRoomRs = db.openRecordset(QStringLiteral("库房资料"), dao::RecordsetType::Snapshot);
-    objects.StockRs = db.openRecordset(QStringLiteral("FCKC"), dao::RecordsetType::Table);
-    objects.SupplierRs = db.openRecordset(QStringLiteral("供货单位"), dao::RecordsetType::Table);
-    objects.CustomerRs = db.openRecordset(QStringLiteral("分销客户"), dao::RecordsetType::Table);
+    objects.openLookupRecordsets(db);
 
     // Written only when the day changed: an unchanged day's file opens without the write lock,
     // so a seat logs in while another saves.

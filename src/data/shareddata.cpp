@@ -13,6 +13,15 @@ void DataObjects::release()
     MainWorkspace.reset();
 }
 
+void DataObjects::openLookupRecordsets(dao::Database& db)
+{
+    DrugCatalogRs = db.openRecordset(QStringLiteral("药品名录"), dao::RecordsetType::Table);
+    StoreRoomRs = db.openRecordset(QStringLiteral("库房资料"), dao::RecordsetType::Snapshot);
+    StockRs = db.openRecordset(QStringLiteral("FCKC"), dao::RecordsetType::Table);
+    SupplierRs = db.openRecordset(QStringLiteral("供货单位"), dao::RecordsetType::Table);
+    CustomerRs = db.openRecordset(QStringLiteral("分销客户"), dao::RecordsetType::Table);
+}
+
 DataObjects& Shared()
 {
     static DataObjects objects;

@@ -30,6 +30,8 @@ struct DataObjects {
     std::unique_ptr<dao::Recordset> CustomerRs;
 
     bool isOpen() const { return MainDatabase != nullptr && MainDatabase->isOpen(); }
+    // Opens the recordsets the windows and pickers look drugs, batches, rooms and partners up in.
+    void openLookupRecordsets(dao::Database& db);
     // Closes the recordsets, then the database and the workspace (the exit's order).
     void release();
 };

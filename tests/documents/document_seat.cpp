@@ -75,11 +75,7 @@ int main(int argc, char** argv)
     test::openSharedDatabase(app.arguments().at(1));
     dao::Database& db = data::SharedDatabase();
     auto& s = data::Shared();
-    s.StoreRoomRs = db.openRecordset(QStringLiteral("库房资料"), dao::RecordsetType::Snapshot);
-    s.SupplierRs = db.openRecordset(QStringLiteral("供货单位"), dao::RecordsetType::Table);
-    s.CustomerRs = db.openRecordset(QStringLiteral("分销客户"), dao::RecordsetType::Table);
-    s.DrugCatalogRs = db.openRecordset(QStringLiteral("药品名录"), dao::RecordsetType::Table);
-    s.StockRs = db.openRecordset(QStringLiteral("FCKC"), dao::RecordsetType::Table);
+    s.openLookupRecordsets(db);
     data::session().CurrentOperator = QStringLiteral("操作员");
     data::session().LoginDay = rt::Today();
     shell::Options().ShowDocumentStatus = true;

@@ -205,11 +205,7 @@ private slots:
                                  "\"进价\",\"售价\",\"售价2\",\"零售价\") VALUES (?,'头孢克肟分散片','tbkw','0.1g×7片','盒','片',?,?,?,?,?)"),
                   {Code, Ratio, Cost / Ratio, Sale / Ratio, Sale2 / Ratio, Retail / Ratio});
         auto& s = data::Shared();
-        s.StoreRoomRs = d.openRecordset(QStringLiteral("库房资料"), dao::RecordsetType::Snapshot);
-        s.CustomerRs = d.openRecordset(QStringLiteral("分销客户"), dao::RecordsetType::Table);
-        s.SupplierRs = d.openRecordset(QStringLiteral("供货单位"), dao::RecordsetType::Table);
-        s.DrugCatalogRs = d.openRecordset(QStringLiteral("药品名录"), dao::RecordsetType::Table);
-        s.StockRs = d.openRecordset(QStringLiteral("FCKC"), dao::RecordsetType::Table);
+        s.openLookupRecordsets(d);
 
         // Two batches bought together: 10 盒 of one, 23 片 of the other, to expire in March and August.
         using K = data::DocumentKind;

@@ -66,11 +66,7 @@ private:
                                  "\"进价\",\"售价\",\"效期\") VALUES('012030011K050812','01','2030011','阿莫西林胶囊',"
                                  "'0.25g','粒','K0508',100,12,15,'2027-06-30')"));
         auto& s = data::Shared();
-        s.StoreRoomRs = d.openRecordset(QStringLiteral("库房资料"), dao::RecordsetType::Snapshot);
-        s.SupplierRs = d.openRecordset(QStringLiteral("供货单位"), dao::RecordsetType::Table);
-        s.CustomerRs = d.openRecordset(QStringLiteral("分销客户"), dao::RecordsetType::Table);
-        s.DrugCatalogRs = d.openRecordset(QStringLiteral("药品名录"), dao::RecordsetType::Table);
-        s.StockRs = d.openRecordset(QStringLiteral("FCKC"), dao::RecordsetType::Table);
+        s.openLookupRecordsets(d);
         data::session().CurrentOperator = QStringLiteral("操作员");
         data::session().LoginDay = rt::Today();
     }

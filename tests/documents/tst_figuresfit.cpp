@@ -200,11 +200,7 @@ private slots:
         for (K kind : {K::PurchasePlan, K::StockIn, K::Requisition, K::Loss, K::Transfer, K::Return, K::StockTaking, K::Sale})
             storeDocument(kind);
         auto& s = data::Shared();
-        s.StoreRoomRs = d.openRecordset(QStringLiteral("库房资料"), dao::RecordsetType::Snapshot);
-        s.CustomerRs = d.openRecordset(QStringLiteral("分销客户"), dao::RecordsetType::Table);
-        s.SupplierRs = d.openRecordset(QStringLiteral("供货单位"), dao::RecordsetType::Table);
-        s.DrugCatalogRs = d.openRecordset(QStringLiteral("药品名录"), dao::RecordsetType::Table);
-        s.StockRs = d.openRecordset(QStringLiteral("FCKC"), dao::RecordsetType::Table);
+        s.openLookupRecordsets(d);
         m_work = std::make_unique<WorkArea>();
         data::SetMainFrame(m_work.get());
         QVERIFY(QTest::qWaitForWindowExposed(&m_work->main));

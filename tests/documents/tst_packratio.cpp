@@ -90,11 +90,7 @@ class tst_PackRatio : public QObject {
                                  "\"售价2\",\"零售价\",\"无批号\") VALUES(?,?,'0.1g',?,?,?,1,2,2,3,0)"),
                   {Code, Name, Whole, loose, ratio});
         auto& s = data::Shared();
-        s.StoreRoomRs = d.openRecordset(QStringLiteral("库房资料"), dao::RecordsetType::Snapshot);
-        s.SupplierRs = d.openRecordset(QStringLiteral("供货单位"), dao::RecordsetType::Table);
-        s.CustomerRs = d.openRecordset(QStringLiteral("分销客户"), dao::RecordsetType::Table);
-        s.DrugCatalogRs = d.openRecordset(QStringLiteral("药品名录"), dao::RecordsetType::Table);
-        s.StockRs = d.openRecordset(QStringLiteral("FCKC"), dao::RecordsetType::Table);
+        s.openLookupRecordsets(d);
         data::session().CurrentOperator = QStringLiteral("操作员");
         data::session().LoginDay = rt::Today();
     }

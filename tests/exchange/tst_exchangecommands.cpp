@@ -79,11 +79,7 @@ private slots:
                   {data::StockBatchKey(QStringLiteral("01"), QStringLiteral("2030011"), QStringLiteral("K0508"), 1.2),
                    QDate(2027, 6, 30)});
         auto& s = data::Shared();
-        s.StoreRoomRs = d.openRecordset(QStringLiteral("库房资料"), dao::RecordsetType::Snapshot);
-        s.SupplierRs = d.openRecordset(QStringLiteral("供货单位"), dao::RecordsetType::Table);
-        s.CustomerRs = d.openRecordset(QStringLiteral("分销客户"), dao::RecordsetType::Table);
-        s.DrugCatalogRs = d.openRecordset(QStringLiteral("药品名录"), dao::RecordsetType::Table);
-        s.StockRs = d.openRecordset(QStringLiteral("FCKC"), dao::RecordsetType::Table);
+        s.openLookupRecordsets(d);
         data::session().CurrentOperator = QStringLiteral("操作员");
         data::session().LoginDay = rt::Today();
     }
