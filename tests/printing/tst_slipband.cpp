@@ -217,8 +217,8 @@ private slots:
             const Word* next = golden::find(plain, QString::fromUtf8(k.nextCaption));
             qInfo().noquote() << mode << "partner:" << where << "| next caption:" << (next ? box(*next) : QStringLiteral("none"));
 
-            // The code always whole and last; the name whole, or (only for names that cannot fit
-            // twice its room at 7 points) its start and "…".
+            // The code always whole and last; the name whole, or (only a name too long for two
+            // lines of its room at 7 points, none of 19 characters) its start and "…".
             const qsizetype cut = read.indexOf(u'…');
             if (cut < 0) {
                 QVERIFY2(read == whole, qPrintable(mode + QStringLiteral(": ") + read));
