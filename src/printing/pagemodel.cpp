@@ -9,6 +9,7 @@
 #include <QFontDatabase>
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <cmath>
 
 namespace qz::printing {
@@ -111,16 +112,126 @@ void SlipPage::textRightWithin(double x, double left, double y, const QString& t
         return;
     }
     const double points = m_points;
-    // Half a point at a time from the size that should just fit, so the figure stays as large
-    // as its column allows.
-    double smaller = std::floor(points * room / width * 2) / 2;
-    setFontSize(smaller);
-    while (smaller > 1 && textWidth(text) > room)
-        setFontSize(smaller -= 0.5);
+    const double smaller = shrinkToFit(text, room, 1);
     // Half the smaller height lower, so the figure stands in the middle of the line it was given
     // (a point is 20 twips).
     printAt(x * k() - textWidth(text), y * k() + (points - smaller) * m_scale * 10, text);
     setFontSize(points);
+}
+
+double SlipPage::shrinkToFit(const QString& text, double room, double floor)
+{
+    // Half a point at a time from the size that should just fit, so the text stays as large as
+    // its room allows.
+    const double width = textWidth(text);
+    double size = width > 0 ? std::max(floor, std::floor(m_points * room / width * 2) / 2) : m_points;
+    size = std::min(size, m_points);
+    setFontSize(size);
+    while (size > floor && textWidth(text) > room)
+        setFontSize(size = std::max(floor, size - 0.5));
+    return size;
+}
+
+double SlipPage::lineHeightMm(double points) const
+{
+    return m_surface->lineHeight() * points / m_points / k();
+}
+
+BandFit SlipPage::textInBand(const BandRoom& room, const QString& head, const QString& tail)
+{
+    const double points = m_points;
+    const BandFit fit = fitInBand(room, head, tail);
+    setFontSize(fit.points);
+    for (qsizetype i = 0; i < fit.lines.size(); ++i)
+        printAt(room.left * k(), fit.tops[i] * k(), fit.lines[i]);
+    setFontSize(points);
+    return fit;
+}
+
+namespace {
+
+// The longest start of text no wider than room twips at the page's font. A Latin word is not
+// broken where the start holds a blank to break at.
+qsizetype fittingStart(const SlipPage& page, const QString& text, double room)
+{
+    qsizetype n = 0;
+    while (n < text.size() && page.textWidth(text.left(n + 1)) <= room)
+        ++n;
+    const auto latin = [](QChar c) { return c.unicode() < 0x80 && c.isLetterOrNumber(); };
+    if (n > 0 && n < text.size() && latin(text[n - 1]) && latin(text[n])) {
+        const qsizetype blank = text.lastIndexOf(QLatin1Char(' '), n - 1);
+        if (blank > 0)
+            n = blank;
+    }
+    return n;
+}
+
+// head cut at its end until it, "…" and tail fit room twips.
+QString shortened(const SlipPage& page, QString head, const QString& tail, double room)
+{
+    const QString mark = QStringLiteral("…");
+    while (!head.isEmpty() && page.textWidth(head + mark + tail) > room)
+        head.chop(1);
+    return (head + mark + tail).trimmed();
+}
+
+} // namespace
+
+BandFit SlipPage::fitInBand(const BandRoom& room, const QString& head, const QString& tail)
+{
+    const double points = m_points;
+    const QString whole = head + tail;
+    if (textWidth(whole) <= (room.right - room.left) * k())
+        return {points, {whole}, {room.y}};
+    // What is set anew keeps a millimetre from the next caption, so the two read apart.
+    const double width = (room.right - room.left - 1) * k();
+
+    // A smaller line stands in the middle of the line it was given, as the captions beside it;
+    // lines that would reach the table keep a little above its rule where the band has room.
+    const double middle = room.y + lineHeightMm(points) / 2;
+    const auto place = [&](double top, double height) {
+        constexpr double aboveRule = 0.3;
+        return std::max(room.top, std::min(top, room.bottom - height - aboveRule));
+    };
+    const auto oneLine = [&](double size, const QString& text) {
+        const double h = lineHeightMm(size);
+        return BandFit{size, {text}, {place(middle - h / 2, h)}};
+    };
+    const double smaller = shrinkToFit(whole, width, SlipMinPoints);
+    if (textWidth(whole) <= width) {
+        setFontSize(points);
+        return oneLine(smaller, whole);
+    }
+
+    // Two lines around the same middle, kept between the title and the table.
+    const auto twoLines = [&](double size, const QString& first, const QString& second) {
+        const double h = lineHeightMm(size);
+        const double top = place(middle - h, 2 * h);
+        return BandFit{size, {first, second}, {top, top + h}};
+    };
+    const double perPoint = lineHeightMm(points) / points;
+    const double tallest = std::min(points, std::floor((room.bottom - room.top) / (2 * perPoint) * 2) / 2);
+    for (double size = tallest; size >= SlipMinPoints; size -= 0.5) {
+        setFontSize(size);
+        const qsizetype n = fittingStart(*this, head, width);
+        const QString second = (head.mid(n) + tail).trimmed();
+        if (n > 0 && textWidth(second) <= width) {
+            setFontSize(points);
+            return twoLines(size, head.left(n).trimmed(), second);
+        }
+    }
+
+    // Neither holds: the name's end gives way to "…", its code stays whole.
+    setFontSize(SlipMinPoints);
+    BandFit fit;
+    if (tallest >= SlipMinPoints) {
+        const qsizetype n = fittingStart(*this, head, width);
+        fit = twoLines(SlipMinPoints, head.left(n).trimmed(), shortened(*this, head.mid(n), tail, width));
+    } else {
+        fit = oneLine(SlipMinPoints, shortened(*this, head, tail, width));
+    }
+    setFontSize(points);
+    return fit;
 }
 
 QString SlipPriceText(const QString& cell, int minDecimals)

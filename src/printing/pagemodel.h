@@ -5,7 +5,9 @@
 #pragma once
 
 #include <QFont>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -16,6 +18,26 @@ namespace qz::print { class SlipSurface; }
 namespace qz::printing {
 
 inline constexpr double TwipsPerMm = 56.7;
+
+// The smallest size a text of a slip's header band is set in to make it fit: below it a name is
+// no longer read for what it is (the printed lists keep their figures to the same size).
+inline constexpr double SlipMinPoints = 7;
+
+// A text's room in a slip's header band, millimetres from the paper's corner: from left to
+// right on the line whose top is y, and the band between the title above (top) and the table
+// below (bottom) that a second line may take.
+struct BandRoom {
+    double left = 0, right = 0;
+    double y = 0;
+    double top = 0, bottom = 0;
+};
+
+// How a text was set in its room: the size of its lines, the lines and their tops (mm).
+struct BandFit {
+    double points = 0;
+    QStringList lines;
+    QList<double> tops;
+};
 
 class SlipPage {
 public:
@@ -37,6 +59,7 @@ public:
     void setUnderline(bool on);
     void setDrawWidth(double width);      // whole device pixels, as the value rounds
     double textWidth(const QString& text) const; // twips
+    double lineHeightMm(double points) const;    // a line of the face at the layout's points, top to bottom
 
     // Text with its top at (x, y) twips.
     void printAt(double x, double y, const QString& text);
@@ -53,6 +76,11 @@ public:
     // cut or run into the next column.
     void textRightWithin(double x, double left, double y, const QString& text);
     QString cutTo(QString text, double wMm) const;
+    // head, then tail (a code, never cut), in room at the current size. Where they fit they
+    // print as the layout places them; else on one line smaller, down to SlipMinPoints, centred
+    // on the same line; else on two lines inside the band at the size two lines allow; and only
+    // where neither holds does head end in "…". Draws, and tells how.
+    BandFit textInBand(const BandRoom& room, const QString& head, const QString& tail);
     void lineMm(double x1, double y1, double x2, double y2) { line(x1 * k(), y1 * k(), x2 * k(), y2 * k()); }
     void boxMm(double x1, double y1, double x2, double y2) { box(x1 * k(), y1 * k(), x2 * k(), y2 * k()); }
 
@@ -60,6 +88,11 @@ public:
     static QString FaceName();
 
 private:
+    // The largest size, in half points down from the current one, at which text is no wider
+    // than room twips, but not below floor; the font is left at it.
+    double shrinkToFit(const QString& text, double room, double floor);
+    BandFit fitInBand(const BandRoom& room, const QString& head, const QString& tail);
+
     std::unique_ptr<print::SlipSurface> m_own; // made for a painter
     print::SlipSurface* m_surface;
     double m_scale;

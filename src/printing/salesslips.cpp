@@ -33,6 +33,9 @@ const char* const SaleSection = "PrintSaleDan";
 const char* const SaleTitle = "XX医药有限公司药品销售单(此标题可在选项设置)";
 // Our own credit line under the title of the sales slip 5 and the sales record.
 const char* const SaleTitle2 = "XX医药有限公司  电话：(0XXX)XXXXXXXX";
+// Where that line stands: the header band of both begins under it.
+constexpr double SaleTitle2Y = 7.5;
+constexpr double SaleTitle2Points = 10;
 
 QString text(const char* s)
 {
@@ -52,10 +55,16 @@ void drawSaleTitles(SlipPage& page, double x0, double y0)
     page.setBold(true);
     page.setUnderline(true);
     page.textCentredOver(x0, 195, y0 + 2, SlipText(SaleSection, "Title", text(SaleTitle)));
-    page.setFontSize(10);
+    page.setFontSize(SaleTitle2Points);
     page.setBold(false);
     page.setUnderline(false);
-    page.textCentredOver(x0, 195, y0 + 7.5, SlipText(SaleSection, "Title2", text(SaleTitle2)));
+    page.textCentredOver(x0, 195, y0 + SaleTitle2Y, SlipText(SaleSection, "Title2", text(SaleTitle2)));
+}
+
+// The top of the header band of the sales slip 5 and the sales record: under the credit line.
+double saleBandTop(const SlipPage& page, double y0)
+{
+    return y0 + SaleTitle2Y + page.lineHeightMm(SaleTitle2Points);
 }
 
 } // namespace
@@ -69,11 +78,12 @@ void PrintSalesSlip5(const TblPrint& job, const PrintState& s, SlipPage& page)
     const double S = T + (L + 1) * 5.5 + 5;          // the sum line
     const double counterY = T + (L + 2) * 5.5 + 6;   // ShuoMing and the page counter, inside the box
     const double underY = T + (L + 4) * 5.5 + 1;     // the lines under the box
+    constexpr double DateCaptionX = 84;               // where the customer's room ends
 
     if (!s.bTaoDa) {
         drawSaleTitles(page, x0, y0);
         page.textLeft(x0, y0 + 11, QStringLiteral("购货单位："));
-        page.textLeft(x0 + 84, y0 + 11, QStringLiteral("开票日期："));
+        page.textLeft(x0 + DateCaptionX, y0 + 11, QStringLiteral("开票日期："));
         page.textLeft(x0 + 129, y0 + 11, QStringLiteral("销售单号："));
 
         page.setDrawWidth(2 * s.PrintScale);
@@ -107,7 +117,8 @@ void PrintSalesSlip5(const TblPrint& job, const PrintState& s, SlipPage& page)
     page.setFontSize(10);
     page.setBold(false);
     page.setUnderline(false);
-    page.textLeft(x0 + 16, T - 4, PartnerText(job.headerText(QStringLiteral("cboKeHu")), false));
+    PrintPartner(page, {x0 + 16, x0 + DateCaptionX, T - 4, saleBandTop(page, y0), T}, job.headerText(QStringLiteral("cboKeHu")),
+                 false);
     page.textLeft(x0 + 100, T - 4, SlipDateText(job.header.value(QStringLiteral("dtpDate"))));
     page.textLeft(x0 + 145, T - 4, job.headerText(QStringLiteral("txtDanHao")));
 
@@ -145,11 +156,12 @@ void PrintSalesRecord(const TblPrint& job, const PrintState& s, SlipPage& page)
     const double x0 = s.sngLeft;
     const double y0 = s.sngTop;
     const double T = y0 + 20;
+    constexpr double NumberCaptionX = 80; // where the customer's room ends
 
     if (!s.bTaoDa) {
         drawSaleTitles(page, x0, y0);
         static const Caption heading[] = {
-            {1, "购货单位："}, {80, "销售单号："}, {131, "开票日期："}, {162, "年"}, {174, "月"}, {186, "日"},
+            {1, "购货单位："}, {NumberCaptionX, "销售单号："}, {131, "开票日期："}, {162, "年"}, {174, "月"}, {186, "日"},
         };
         for (const Caption& c : heading)
             page.textLeft(x0 + c.x, y0 + 15, text(c.text));
@@ -181,7 +193,8 @@ void PrintSalesRecord(const TblPrint& job, const PrintState& s, SlipPage& page)
     page.setBold(false);
     page.setUnderline(false);
     const QDate today = rt::Today(); // invoiced the day it is printed
-    page.textLeft(x0 + 22, y0 + 15, PartnerText(job.headerText(QStringLiteral("cboKeHu")), false));
+    PrintPartner(page, {x0 + 22, x0 + NumberCaptionX, y0 + 15, saleBandTop(page, y0), T},
+                 job.headerText(QStringLiteral("cboKeHu")), false);
     page.textLeft(x0 + 97, y0 + 15, job.headerText(QStringLiteral("txtDanHao")));
     page.textLeft(x0 + 153, y0 + 15, QString::number(today.year()));
     page.textLeft(x0 + 168, y0 + 15, QString::number(today.month()));

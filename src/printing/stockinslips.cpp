@@ -44,6 +44,10 @@ struct DocKind {
     const char* shuoMing4;
 };
 
+// The header line of the ruled slips: the sub-title above it, the date's caption in it.
+constexpr double SubTitleY = 8;
+constexpr double DateCaptionX = 90;
+
 const DocKind StockInKind{
     "PrintRuKuDan", "XX医药公司药品验收进仓单(此标题可在选项设置)", nullptr, "供货单位：", "入库单号：", "cboGHS", true, 19,
     LineRole::Cost, "lblRuKuSum", "单据说明：（白色：存根联，红色：财务联，绿色：仓库联，蓝色：购销组）",
@@ -231,6 +235,10 @@ struct Format2Kind {
     const char* shuoMing3;     // nullptr: not printed
 };
 
+// Format 2's title, and its date's caption where the partner's room ends.
+constexpr double Format2TitleY = 2;
+constexpr double Format2DateX = 85;
+
 const Format2Kind Format2Kinds[] = {
     {2, "PrintRuKuDan", "XX医药公司药品验收进仓单(此标题可在选项设置)", nullptr, "供应商：", "入库日期：", "入库单号：",
      "cboGHS", true, "进 价", 0, 0, LineRole::Cost, 90, "lblRuKuSum",
@@ -250,20 +258,29 @@ QString text(const char* s)
 
 } // namespace
 
-// The partner's name followed by " <编号>" when the partner table knows the name.
-QString PartnerText(const QString& name, bool supplier)
+QString PartnerCode(const QString& name, bool supplier)
 {
     auto& rs = supplier ? data::Shared().SupplierRs : data::Shared().CustomerRs;
     if (name.isEmpty() || !rs)
-        return name;
+        return {};
     try {
         rs->setIndex(QStringLiteral("名称"));
         if (rs->seek(QStringLiteral("="), name) && !rs->noMatch())
-            return name + QStringLiteral(" <") + rs->field(QStringLiteral("编号")).value().toString() + QLatin1Char('>');
+            return QStringLiteral(" <") + rs->field(QStringLiteral("编号")).value().toString() + QLatin1Char('>');
     } catch (const std::exception&) {
         // A look-up that fails prints as a miss: the name alone still identifies the partner.
     }
-    return name;
+    return {};
+}
+
+QString PartnerText(const QString& name, bool supplier)
+{
+    return name + PartnerCode(name, supplier);
+}
+
+void PrintPartner(SlipPage& page, const BandRoom& room, const QString& name, bool supplier)
+{
+    page.textInBand(room, name, PartnerCode(name, supplier));
 }
 
 // The catalogue's 商品名 of a drug code; blank when the code is unknown or the name is Null.
@@ -414,9 +431,9 @@ void PrintRuledSlip(int mode, const TblPrint& job, const PrintState& s, SlipPage
         page.setBold(false);
         page.setFontSize(10);
         if (kind.title2)
-            page.textCentredOver(x0, 200, y0 + 8, SlipText(kind.section, "Title2", text(kind.title2)));
+            page.textCentredOver(x0, 200, y0 + SubTitleY, SlipText(kind.section, "Title2", text(kind.title2)));
         page.textLeft(x0, y0 + 12, text(kind.partnerCaption));
-        page.textLeft(x0 + 90, y0 + 12, QStringLiteral("开单日期："));
+        page.textLeft(x0 + DateCaptionX, y0 + 12, QStringLiteral("开单日期："));
         page.textLeft(x0 + 150, y0 + 12, text(kind.numberCaption));
 
         page.setDrawWidth(2 * s.PrintScale);
@@ -455,7 +472,11 @@ void PrintRuledSlip(int mode, const TblPrint& job, const PrintState& s, SlipPage
     page.setFontSize(10);
     page.setUnderline(false);
     page.setBold(false);
-    page.textLeft(x0 + kind.partnerX, y0 + 12, PartnerText(job.headerText(text(kind.partnerControl)), kind.supplier));
+    // The partner's room ends at the date's caption, and its band lies between the title (or
+    // the sub-title) and the table; pre-printed forms have them in the same places.
+    const double bandTop = kind.title2 ? y0 + SubTitleY + page.lineHeightMm(10) : y0 + slip->titleY + page.lineHeightMm(16);
+    PrintPartner(page, {x0 + kind.partnerX, x0 + DateCaptionX, y0 + 12, bandTop, T}, job.headerText(text(kind.partnerControl)),
+                 kind.supplier);
     page.textLeft(x0 + 108, y0 + 12, SlipDateText(job.header.value(QStringLiteral("dtpDate"))));
     page.textLeft(x0 + 168, y0 + 12, job.headerText(QStringLiteral("txtDanHao")));
 
@@ -497,14 +518,14 @@ void PrintSlip2(int mode, const TblPrint& job, const PrintState& s, SlipPage& pa
         page.setFontSize(14);
         page.setBold(true);
         page.setUnderline(true);
-        page.textCentredOver(x0, 200, y0 + 2, SlipText(kind->section, "Title", text(kind->title)));
+        page.textCentredOver(x0, 200, y0 + Format2TitleY, SlipText(kind->section, "Title", text(kind->title)));
         page.setBold(false);
         page.setUnderline(false);
         page.setFontSize(9);
         if (kind->title2)
-            page.textCentredOver(x0, 200, y0 + 8, SlipText(kind->section, "Title2", text(kind->title2)));
+            page.textCentredOver(x0, 200, y0 + SubTitleY, SlipText(kind->section, "Title2", text(kind->title2)));
         page.textLeft(x0, y0 + 12, text(kind->partnerCaption));
-        page.textLeft(x0 + 85, y0 + 12, text(kind->dateCaption));
+        page.textLeft(x0 + Format2DateX, y0 + 12, text(kind->dateCaption));
         page.textLeft(x0 + 145, y0 + 12, text(kind->numberCaption));
 
         page.setDrawWidth(2 * s.PrintScale);
@@ -533,7 +554,11 @@ void PrintSlip2(int mode, const TblPrint& job, const PrintState& s, SlipPage& pa
     page.setFontSize(9);
     page.setBold(false);
     page.setUnderline(false);
-    page.textLeft(x0 + 16, T - 5, PartnerText(job.headerText(text(kind->partnerControl)), kind->supplier));
+    // Between the title (or the sub-title) and the table, as on the ruled slips; overlay prints
+    // the line and the table 2 mm higher.
+    const double bandTop = kind->title2 ? y0 + SubTitleY + page.lineHeightMm(9) : y0 + Format2TitleY + page.lineHeightMm(14);
+    PrintPartner(page, {x0 + 16, x0 + Format2DateX, T - 5, bandTop, T}, job.headerText(text(kind->partnerControl)),
+                 kind->supplier);
     page.textLeft(x0 + 103, T - 5, SlipDateText(job.header.value(QStringLiteral("dtpDate"))));
     page.textLeft(x0 + 163, T - 5, job.headerText(QStringLiteral("txtDanHao")));
 
@@ -572,6 +597,8 @@ void PrintAcceptanceRecord(const TblPrint& job, const PrintState& s, SlipPage& p
     const double x0 = s.sngLeft;
     const double y0 = s.sngTop;
     const double T = y0 + 20;
+    constexpr double TitleY = 2;
+    constexpr double NumberCaptionX = 80; // where the supplier's room ends
     const struct { double x; const char* caption; } upper[] = {
         {12, "通  用  名"}, {53, "商 品 名"}, {84, "剂 型"}, {100, "规 格"}, {115, "单位"}, {127, "数量"},
         {139, "件数"}, {160, "生 产 企 业"},
@@ -583,12 +610,12 @@ void PrintAcceptanceRecord(const TblPrint& job, const PrintState& s, SlipPage& p
         page.setFontSize(16);
         page.setBold(true);
         page.setUnderline(true);
-        page.textCentredOver(x0, 200, y0 + 2, SlipText("PrintRuKuDan", "Title", QStringLiteral("XX医药公司药品验收进仓单(此标题可在选项设置)")));
+        page.textCentredOver(x0, 200, y0 + TitleY, SlipText("PrintRuKuDan", "Title", QStringLiteral("XX医药公司药品验收进仓单(此标题可在选项设置)")));
         page.setFontSize(10);
         page.setBold(false);
         page.setUnderline(false);
         const struct { double x; const char* caption; } heading[] = {
-            {1, "供货单位："}, {80, "入库单号："}, {136, "到货日期："}, {163, "年"}, {175, "月"}, {186, "日"},
+            {1, "供货单位："}, {NumberCaptionX, "入库单号："}, {136, "到货日期："}, {163, "年"}, {175, "月"}, {186, "日"},
         };
         for (const auto& h : heading)
             page.textLeft(x0 + h.x, y0 + 16, text(h.caption));
@@ -614,7 +641,9 @@ void PrintAcceptanceRecord(const TblPrint& job, const PrintState& s, SlipPage& p
     page.setBold(false);
     page.setUnderline(false);
     const QDate today = rt::Today(); // the day the goods are checked in is the day of printing
-    page.textLeft(x0 + 19, T - 4, PartnerText(job.headerText(QStringLiteral("cboGHS")), true));
+    // Up to the number's caption, between the title and the table.
+    PrintPartner(page, {x0 + 19, x0 + NumberCaptionX, T - 4, y0 + TitleY + page.lineHeightMm(16), T},
+                 job.headerText(QStringLiteral("cboGHS")), true);
     page.textLeft(x0 + 100, T - 4, job.headerText(QStringLiteral("txtDanHao")));
     page.textLeft(x0 + 155, T - 4, QString::number(today.year()));
     page.textLeft(x0 + 170, T - 4, QString::number(today.month()));

@@ -15,14 +15,21 @@ namespace qz::printing {
 class TblPrint;
 struct PrintState;
 class SlipPage;
+struct BandRoom;
 
 // The text stored under key of the slip section, or the slip's own default while the key was
 // never saved.
 QString SlipText(const char* section, const char* key, const QString& slipDefault);
 
-// The partner's name followed by " <编号>" when the supplier (or customer) table holds that name;
-// the name alone otherwise, or when the look-up fails.
+// " <编号>" of the partner the supplier (or customer) table holds by that name; empty when it
+// holds none, or when the look-up fails.
+QString PartnerCode(const QString& name, bool supplier);
+// The partner's name followed by its PartnerCode.
 QString PartnerText(const QString& name, bool supplier);
+// The partner of a slip's header band, name and code, in its room at the page's size: a long
+// name takes a smaller size or a second line rather than run into the next caption
+// (SlipPage::textInBand); the code is never cut.
+void PrintPartner(SlipPage& page, const BandRoom& room, const QString& name, bool supplier);
 // The catalogue's 商品名 of a drug code; blank when the code is unknown or the name is Null.
 QString TradeName(const QString& code);
 // The expiry pattern of the options ("yyyy-MM-dd" or "yyyy-MM").

@@ -214,7 +214,7 @@ inline void check(const QString& dir, const Layout& layout)
 // A word of a PDF page as pdftotext places it, in millimetres from the paper's corner.
 struct Word {
     QString text;
-    double xMin, yMin;
+    double xMin, yMin, xMax, yMax;
 };
 
 inline QList<Word> words(const QString& pdf)
@@ -224,15 +224,16 @@ inline QList<Word> words(const QString& pdf)
     tool.waitForFinished(30000);
     const QString html = QString::fromUtf8(tool.readAllStandardOutput());
     static const QRegularExpression re(QStringLiteral(
-        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" yMax=\"[0-9.]+\">([^<]*)</word>"));
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
     QList<Word> out;
     for (auto it = re.globalMatch(html); it.hasNext();) {
         const auto m = it.next();
-        QString text = m.captured(3);
+        QString text = m.captured(5);
         text.replace(QStringLiteral("&apos;"), QStringLiteral("'")).replace(QStringLiteral("&amp;"), QStringLiteral("&"))
             .replace(QStringLiteral("&lt;"), QStringLiteral("<")).replace(QStringLiteral("&gt;"), QStringLiteral(">"))
             .replace(QStringLiteral("&quot;"), QStringLiteral("\""));
-        out << Word{text, m.captured(1).toDouble() / 2.8346, m.captured(2).toDouble() / 2.8346};
+        out << Word{text, m.captured(1).toDouble() / 2.8346, m.captured(2).toDouble() / 2.8346,
+                    m.captured(3).toDouble() / 2.8346, m.captured(4).toDouble() / 2.8346};
     }
     return out;
 }

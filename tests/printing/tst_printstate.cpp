@@ -93,6 +93,66 @@ private slots:
         QCOMPARE(SplitApprovalNumber(page, QStringLiteral("ABCD"), false), QString());
     }
 
+    // A name and its code in a room 30 mm wide on the line at 10 mm, measured by the recording
+    // surface's rule (a Han character an em, a Latin one half, a line an em high): as it stands
+    // where it fits, else smaller, else on two lines of the band, else its end gives way to "…".
+    void bandFit_data()
+    {
+        QTest::addColumn<QString>("head");
+        QTest::addColumn<QString>("tail");
+        QTest::addColumn<double>("top");
+        QTest::addColumn<double>("bottom");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<double>("points");
+        const QString han16 = QStringLiteral("一二三四五六七八九十甲乙丙丁戊己");
+        const QString han30 = han16 + QStringLiteral("庚辛壬癸子丑寅卯辰巳午未申酉");
+        QTest::newRow("fits") << QStringLiteral("一二三四五六七") << QString() << 5.0 << 17.0
+                              << QStringList{QStringLiteral("一二三四五六七")} << 10.0;
+        QTest::newRow("smaller") << QStringLiteral("一二三四五六七八九") << QString() << 5.0 << 17.0
+                                 << QStringList{QStringLiteral("一二三四五六七八九")} << 9.0;
+        QTest::newRow("two lines") << han16 << QStringLiteral(" <G1>") << 5.0 << 17.0
+                                   << QStringList{QStringLiteral("一二三四五六七八九"), QStringLiteral("十甲乙丙丁戊己 <G1>")} << 8.5;
+        QTest::newRow("band too low for two: one line, the name shortened")
+            << han16 << QStringLiteral(" <G1>") << 9.5 << 14.0 << QStringList{QStringLiteral("一二三四五六七八… <G1>")} << 7.0;
+        QTest::newRow("two lines too short: the second shortened")
+            << han30 << QStringLiteral(" <G1>") << 5.0 << 17.0
+            << QStringList{QStringLiteral("一二三四五六七八九十甲"), QStringLiteral("乙丙丁戊己庚辛壬… <G1>")} << 7.0;
+        QTest::newRow("no code") << han30 << QString() << 9.5 << 14.0 << QStringList{QStringLiteral("一二三四五六七八九十…")} << 7.0;
+        QTest::newRow("a Latin name breaks at a blank")
+            << QStringLiteral("Shanghai Pharma Distribution Co") << QStringLiteral(" <K7>") << 5.0 << 17.0
+            << QStringList{QStringLiteral("Shanghai Pharma"), QStringLiteral("Distribution Co <K7>")} << 8.0;
+    }
+    void bandFit()
+    {
+        QFETCH(QString, head);
+        QFETCH(QString, tail);
+        QFETCH(double, top);
+        QFETCH(double, bottom);
+        QFETCH(QStringList, lines);
+        QFETCH(double, points);
+        print::RecordingSurface rec;
+        SlipPage page(rec, 1);
+        page.setFontSize(10);
+        const BandRoom room{0, 30, 10, top, bottom};
+        const BandFit fit = page.textInBand(room, head, tail);
+        QCOMPARE(fit.lines, lines);
+        QCOMPARE(fit.points, points);
+        const double line = points * 20 / TwipsPerMm;
+        for (qsizetype i = 0; i < fit.lines.size(); ++i) {
+            // Where it fits it stands on its line; else within the band, clear of the next caption.
+            QCOMPARE(rec.calls().count(QStringLiteral("text 0 %1 %2").arg(print::RecordingSurface::number(fit.tops[i] * TwipsPerMm),
+                                                                          fit.lines[i])), 1);
+            if (points == 10) {
+                QCOMPARE(fit.tops[i], 10.0);
+                continue;
+            }
+            QVERIFY2(fit.tops[i] >= top && fit.tops[i] + line <= bottom, qPrintable(QString::number(fit.tops[i])));
+            QVERIFY(i == 0 || fit.tops[i] >= fit.tops[i - 1] + line);
+            QVERIFY(rec.textWidth(fit.lines[i]) * points / 10 <= 29 * TwipsPerMm);
+        }
+        QCOMPARE(rec.calls().last(), QStringLiteral("font 10")); // the page's size again for what follows
+    }
+
     void settingsPerMode()
     {
         PrintState s;

@@ -103,6 +103,12 @@ double PainterSurface::textWidth(const QString& text) const
     return refToTwips(referenceMetrics(m_font).horizontalAdvance(text), m_points);
 }
 
+double PainterSurface::lineHeight() const
+{
+    const QFontMetricsF& fm = referenceMetrics(m_font);
+    return refToTwips(fm.ascent() + fm.descent(), m_points);
+}
+
 void PainterSurface::printAt(double x, double y, const QString& text)
 {
     if (text.isEmpty())

@@ -23,6 +23,9 @@ public:
     virtual void setUnderline(bool on) = 0;
     virtual void setDrawWidth(int pixels) = 0;          // whole device pixels, at least 1
     virtual double textWidth(const QString& text) const = 0; // twips in the current font
+    // Twips from the top of a line of the current font to its bottom (ascent and descent): how
+    // far apart two lines stand that must not meet.
+    virtual double lineHeight() const = 0;
     virtual void printAt(double x, double y, const QString& text) = 0; // top-left of the text
     virtual void line(double x1, double y1, double x2, double y2) = 0;
     virtual void box(double x1, double y1, double x2, double y2) = 0; // outline only
@@ -43,6 +46,7 @@ public:
     void setUnderline(bool on) override;
     void setDrawWidth(int pixels) override;
     double textWidth(const QString& text) const override;
+    double lineHeight() const override;
     void printAt(double x, double y, const QString& text) override;
     void line(double x1, double y1, double x2, double y2) override;
     void box(double x1, double y1, double x2, double y2) override;
@@ -68,7 +72,8 @@ private:
 };
 
 // Logs every call as one line of text and measures by a fixed rule (an ASCII character is
-// half an em, pt × 10 twips; any other character a full em, pt × 20), independent of fonts.
+// half an em, pt × 10 twips; any other character a full em, pt × 20; a line one em high),
+// independent of fonts.
 // Lines: "font 10", "bold 1", "underline 0", "width 2", "text 567 850 Abc",
 // "line 0 0 100 100", "box 0 0 100 100", "endDoc"; numbers in twips, at most one decimal.
 class RecordingSurface : public SlipSurface {
@@ -78,6 +83,7 @@ public:
     void setUnderline(bool on) override;
     void setDrawWidth(int pixels) override;
     double textWidth(const QString& text) const override;
+    double lineHeight() const override { return m_points * 20; }
     void printAt(double x, double y, const QString& text) override;
     void line(double x1, double y1, double x2, double y2) override;
     void box(double x1, double y1, double x2, double y2) override;

@@ -33,6 +33,9 @@ const ReturnVariant Variants[] = {
 enum Col { Code = 1, Name = 2, GuiGe = 3, Unit = 4, Qty = 5, Batch = 11 };
 
 constexpr double TableTop = 17;
+constexpr double TitleY = 2;
+constexpr double TitlePoints = 16;
+constexpr double DateCaptionX = 90; // where the partner's room ends
 
 QString u(const char* s)
 {
@@ -66,15 +69,15 @@ void drawFrame(const ReturnVariant& v, const PrintState& s, SlipPage& page)
     const double T = S + TableTop;
     const int R = s.PageRows;
 
-    page.setFontSize(16);
+    page.setFontSize(TitlePoints);
     page.setBold(true);
     page.setUnderline(true);
-    page.textCentredOver(L, 200, S + 2, shell::ReadSetting(shell::keys::PrintTuiHuo::Title));
+    page.textCentredOver(L, 200, S + TitleY, shell::ReadSetting(shell::keys::PrintTuiHuo::Title));
     page.setFontSize(10);
     page.setBold(false);
     page.setUnderline(false);
     page.textLeft(L, S + 12, u(v.partnerLabel));
-    page.textLeft(L + 90, S + 12, QStringLiteral("开单日期："));
+    page.textLeft(L + DateCaptionX, S + 12, QStringLiteral("开单日期："));
     page.textLeft(L + 150, S + 12, QStringLiteral("退货单号："));
 
     page.setDrawWidth(2 * s.PrintScale);
@@ -135,7 +138,9 @@ void PrintReturnSlip(const TblPrint& job, const PrintState& s, SlipPage& page)
     page.setFontSize(10);
     page.setBold(false);
     page.setUnderline(false);
-    page.textLeft(L + 16, T - 5, PartnerText(job.headerText(QStringLiteral("cboGYS")), v.supplier));
+    // Between the title and the table, on plain paper as on the pre-printed form.
+    PrintPartner(page, {L + 16, L + DateCaptionX, T - 5, S + TitleY + page.lineHeightMm(TitlePoints), T},
+                 job.headerText(QStringLiteral("cboGYS")), v.supplier);
     page.textLeft(L + 108, T - 5, dateText(job.header.value(QStringLiteral("dtpDate"))));
     page.textLeft(L + 168, T - 5, job.headerText(QStringLiteral("txtDanHao")));
 
