@@ -510,7 +510,10 @@ void askCataloguePrices(dao::Database& db, PostingAnswers& answers, const Docume
             // 5.80 a 盒 of 24 is 0.241666666666667 a 粒, which gives 5.80 a 盒 again, where the
             // eight decimals shown (0.24166667) gave 5.80000008.
             const double kept = rt::NumberText(price).toDouble();
-            const QString text = o.before + d->name + o.after + d->looseUnit + priceText + QStringLiteral("元?");
+            // Per the unit the catalogue's price is for: a drug whose 散量单位 is empty has its
+            // 整量单位 alone.
+            const QString per = d->looseUnit.isEmpty() ? d->wholeUnit : d->looseUnit;
+            const QString text = o.before + d->name + o.after + per + priceText + QStringLiteral("元?");
             const auto yes = answers.ask(db, {QStringLiteral("catalogue\x1f") + code + QChar(0x1f) + o.column
                                                   + QChar(0x1f) + priceText,
                                               text});

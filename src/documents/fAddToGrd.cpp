@@ -92,7 +92,6 @@ fAddToGrd::fAddToGrd(QWidget* owner)
 {
     build(Design());
     holdWhileChoosing(bChoosingBatch);
-    connect(cboDanWei, &QComboBox::activated, this, [this] { unitChanged(); });
     showPanel(false);
     finishSetup(Design().width, Design().height);
 }
@@ -202,8 +201,11 @@ void fAddToGrd::enterWalk()
         return;
     try {
         SharedWalk walk;
-        readUnit(walk);
         walk.mode = mode();
+        // The drug search writes no line, so whatever its unit box holds is left alone.
+        if (walk.mode != PickerMode::ShowOnly && !takeTypedUnit())
+            return;
+        readUnit(walk);
         walk.stock = BoxValue(lblKc->text());
         walk.batchDone = visited(txtEnter);
         auto readBoxes = [&] {

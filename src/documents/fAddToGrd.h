@@ -51,7 +51,7 @@ protected:
     bool windowKey(QWidget* focus, QKeyEvent* event) override;
 
 private:
-    void unitChanged();
+    void unitChanged() override;
     void formStock();
     // The batch step: true when the walk goes on in this Enter.
     bool batchStep();

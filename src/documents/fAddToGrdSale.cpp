@@ -141,7 +141,6 @@ fAddToGrdSale::fAddToGrdSale(QWidget* owner)
     lblHuiYuanTip = label("lblHuiYuanTip");
     lblHuiYuanTip2 = label("lblHuiYuanTip2");
 
-    connect(cboDanWei, &QComboBox::activated, this, [this] { unitChanged(); });
     connect(txtChuKuJia, &QLineEdit::textChanged, this, [this] { netPrice(); });
     connect(txtZheKou, &QLineEdit::textChanged, this, [this] { netPrice(); });
 
@@ -483,11 +482,11 @@ bool fAddToGrdSale::eventFilter(QObject* watched, QEvent* event)
 
 void fAddToGrdSale::enterWalk()
 {
-    if (SearchOnFirstEnter() || !bDrugShown)
+    if (SearchOnFirstEnter() || !bDrugShown || !takeTypedUnit())
         return;
     SaleWalk walk;
     auto read = [&] {
-        walk.unitsEqual = cboDanWei->count() < 2 || cboDanWei->itemText(0) == cboDanWei->itemText(1);
+        walk.unitsEqual = UnitsEqual();
         walk.unitText = cboDanWei->currentText();
         walk.unitDone = bUnitDone;
         walk.stock = BoxValue(lblKc->text());
@@ -671,9 +670,14 @@ void fAddToGrdSale::AskUpdateSalePrice()
     // stored divided by 整散比.
     const QString unit = cboDanWei->currentText();
     const double offered = BoxValue(ui::PriceTextOf(txtChuKuJia));
+    const std::optional<double> loosePrice = LoosePrice(offered, unit, *drug);
+    // A line in the whole unit of a drug without a pack ratio says nothing of a price per loose
+    // unit (its save is refused for the same reason): the catalogue keeps its own.
+    if (!loosePrice)
+        return;
     if (data::IsCataloguePrice(offered, unit, drug->wholeUnit, drug->looseUnit, drug->ratio, stored.toDouble()))
         return;
-    const double loose = rt::NumberText(LoosePrice(offered, unit, drug->wholeUnit, drug->looseUnit, drug->ratio)).toDouble();
+    const double loose = rt::NumberText(*loosePrice).toDouble();
     QString question = QStringLiteral("销售出库价格已改变，是否更改药品'") + lblMingCheng->text() + QStringLiteral("'的预设售价每") + unit
                        + rt::Format(offered, rt::PricePattern(3)) + QStringLiteral("元？");
     if (bShuJiaAsShuJia2)

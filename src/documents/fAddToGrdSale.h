@@ -86,7 +86,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void unitChanged();
+    void unitChanged() override;
     void netPrice();
     void recomputeMarkup(int i);
     // The batch step: true when the walk goes on in this Enter.

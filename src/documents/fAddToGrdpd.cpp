@@ -1,6 +1,8 @@
 #include "documents/fAddToGrdpd.h"
 
+#include "alerts/cMsg.h"
 #include "data/batchprice.h"
+#include "data/druglookup.h"
 
 #include "data/errorreport.h"
 #include "data/shareddata.h"
@@ -104,8 +106,6 @@ fAddToGrdpd::fAddToGrdpd(QWidget* owner)
     txtNum1 = edit("txtNum1");
     holdWhileChoosing(bChooserOpen);
 
-    connect(cboDanWei, &QComboBox::activated, this, [this] { unitChanged(); });
-
     showPanel(false);
     bChooserOpen = false;
     finishSetup(Design().width, Design().height);
@@ -184,10 +184,20 @@ void fAddToGrdpd::unitChanged()
     ClearTag();
 }
 
+bool fAddToGrdpd::unitCountable()
+{
+    if (!m_drug || !m_drug->ratioMissingFor(cboDanWei->currentText()))
+        return true;
+    alerts::DisplayAlert(this, data::UnsetRatioText(m_drug->shownName()), 3000, alerts::AlertSoundWarning);
+    txtNum1->clear();
+    attend(cboDanWei);
+    return false;
+}
+
 void fAddToGrdpd::proposeBeforeCount()
 {
     fCHkcpd* w = stockTaking();
-    if (!w || !m_drug || m_batch.isNull())
+    if (!w || !m_drug || m_batch.isNull() || !unitCountable())
         return;
     try {
         const std::optional<double> qty =
@@ -246,7 +256,7 @@ void fAddToGrdpd::enterWalk()
 {
     try {
         SearchOnFirstEnter();
-        if (!bFound)
+        if (!bFound || !takeTypedUnit() || !unitCountable())
             return;
         for (;;) {
             StockTakingWalk walk;

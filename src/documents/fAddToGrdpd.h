@@ -79,11 +79,15 @@ protected:
     bool windowKey(QWidget* focus, QKeyEvent* event) override;
 
 private:
-    void unitChanged();
+    void unitChanged() override;
     void refreshStock(bool colour);
     // Runs the chooser; true when a batch was chosen with a non-zero count.
     bool chooseBatch();
     void proposeBeforeCount();
+    // A count in the whole unit of a drug whose pack ratio nobody set has no before-count (its
+    // batches hold loose units): refused in the words the save refuses it in, with no
+    // before-count shown and the unit box keeping the keyboard; false then.
+    bool unitCountable();
     void writeLine();
 
     // The chosen batch (number and purchase price as the chooser listed it), for the

@@ -96,7 +96,6 @@ fAddToGrdrk::fAddToGrdrk(QWidget* owner)
             m_expiryTyped = true;
     });
 
-    connect(cboDanWei, &QComboBox::activated, this, [this] { unitChanged(); });
     connect(txtRuKuJia, &QLineEdit::textEdited, this, [this] { defaultPrices(txtRuKuJia); });
     connect(txtChuKuJia, &QLineEdit::textEdited, this, [this] { defaultPrices(txtChuKuJia); });
 
@@ -226,7 +225,7 @@ void fAddToGrdrk::enterWalk()
 {
     try {
         SearchOnFirstEnter();
-        if (!bFound)
+        if (!bFound || !takeTypedUnit())
             return;
         StockInWalk walk;
         readUnit(walk);

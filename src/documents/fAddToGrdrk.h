@@ -50,7 +50,7 @@ protected:
     bool boxKey(QWidget* box, QKeyEvent* event) override;
 
 private:
-    void unitChanged();
+    void unitChanged() override;
     void refreshStock(bool colour);
     void defaultPrices(QWidget* box);
     void writeLine();

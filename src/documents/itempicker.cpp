@@ -81,6 +81,10 @@ ItemPicker::ItemPicker(QWidget* owner)
     cboDanWei->setObjectName(QStringLiteral("cboDanWei"));
     cboDanWei->setEditable(true);
 
+    connect(cboDanWei, &QComboBox::activated, this, [this] {
+        m_unitShown = cboDanWei->currentText();
+        unitChanged();
+    });
     connect(txtEnter, &QLineEdit::textChanged, this, [this] { lookUpWhileTyping(); });
     connect(lstBeiXuan, &QListWidget::currentRowChanged, this, [this](int row) { candidateChosen(row); });
     connect(lstBeiXuan, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { candidateChosen(lstBeiXuan->row(item)); });
@@ -456,10 +460,35 @@ void ItemPicker::showDrug(const CatalogDrug& d)
 
 void ItemPicker::offerUnits(const CatalogDrug& d, bool loose)
 {
+    const QStringList units = d.units();
+    const int chosen = loose ? int(units.size()) - 1 : 0;
     cboDanWei->clear();
-    cboDanWei->addItems({d.wholeUnit, d.looseUnit});
-    cboDanWei->setCurrentIndex(loose ? 1 : 0);
-    cboDanWei->setEditText(loose ? d.looseUnit : d.wholeUnit);
+    cboDanWei->addItems(units);
+    cboDanWei->setCurrentIndex(chosen);
+    cboDanWei->setEditText(units.at(chosen));
+    m_unitShown = units.at(chosen);
+}
+
+bool ItemPicker::takeTypedUnit()
+{
+    if (!m_drug)
+        return true;
+    const QString typed = cboDanWei->currentText();
+    const std::optional<QString> unit = TypedUnit(*m_drug, typed);
+    if (!unit) {
+        alerts::DisplayAlert(this, UnitRefusalText(*m_drug, typed), 3000, alerts::AlertSoundWarning);
+        attend(cboDanWei);
+        return false;
+    }
+    if (const int at = cboDanWei->findText(*unit); cboDanWei->currentIndex() != at || typed != *unit) {
+        cboDanWei->setCurrentIndex(at);
+        cboDanWei->setEditText(*unit);
+    }
+    if (*unit != m_unitShown) {
+        m_unitShown = *unit;
+        unitChanged();
+    }
+    return true;
 }
 
 bool ItemPicker::typeIntoSearch(QKeyEvent* e)
@@ -608,7 +637,7 @@ bool ItemPicker::SearchOnFirstEnter()
 
 bool ItemPicker::UnitsEqual() const
 {
-    return cboDanWei->count() >= 2 && cboDanWei->itemText(0) == cboDanWei->itemText(1);
+    return cboDanWei->count() < 2 || cboDanWei->itemText(0) == cboDanWei->itemText(1);
 }
 
 void ItemPicker::readUnit(UnitWalk& walk) const

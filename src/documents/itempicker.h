@@ -240,8 +240,17 @@ protected:
     bool walkBoxKey(QKeyEvent* event);
     // Shows the drug in the detail panel and keeps its catalogue row (m_drug).
     void showDrug(const CatalogDrug& drug);
-    // Offers the drug's whole and loose units, the loose one chosen when loose is set.
+    // Offers the drug's units (CatalogDrug::units), the loose one chosen when loose is set (a
+    // drug of one unit: that unit either way).
     void offerUnits(const CatalogDrug& drug, bool loose);
+    // The unit of the line changed, chosen from the unit box's list or typed and taken by
+    // takeTypedUnit: the picker's prices and stock follow it.
+    virtual void unitChanged() = 0;
+    // What an Enter of the walk does first: the unit box must name one of the loaded drug's
+    // units (TypedUnit). A text it names is put in the box as the drug spells it, and a unit
+    // other than the one the prices show is taken as if chosen from the list; any other text is
+    // refused naming the drug, the box keeps the keyboard, and false: nothing goes on.
+    bool takeTypedUnit();
     // A printable key typed outside the search box goes on into it (true); any other is left.
     bool typeIntoSearch(QKeyEvent* event);
 
@@ -361,7 +370,7 @@ protected:
     // The first Enter on a typed text runs the search (once, until the text changes); true when
     // it ran now.
     bool SearchOnFirstEnter();
-    // Whether the unit box offers the same unit twice (a drug without a whole unit).
+    // Whether the unit box offers one unit only (a drug of one unit), or the same unit twice.
     bool UnitsEqual() const;
     // The unit step of a walk as the unit box and bUnitChecked stand.
     void readUnit(UnitWalk& walk) const;
@@ -392,6 +401,8 @@ protected:
     void placeBottomRight();
 
     std::optional<CatalogDrug> m_drug;
+    // The unit the prices and the stock in the boxes are for: the one offered or last chosen.
+    QString m_unitShown;
     const PickerDesign* m_design = nullptr;
     bool m_filling = false;
     bool m_placed = false;

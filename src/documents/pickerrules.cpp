@@ -126,6 +126,40 @@ double CatalogDrug::inUnit(double loosePrice, const QString& unit) const
     return unit == wholeUnit ? data::WholeUnitPrice(loosePrice, ratio) : loosePrice;
 }
 
+QStringList CatalogDrug::units() const
+{
+    QStringList offered;
+    for (const QString& unit : {wholeUnit, looseUnit})
+        if (!unit.isEmpty() && !offered.contains(unit))
+            offered << unit;
+    if (offered.isEmpty())
+        offered << QString();
+    return offered;
+}
+
+std::optional<QString> TypedUnit(const CatalogDrug& drug, const QString& typed)
+{
+    const QStringList units = drug.units();
+    if (units.contains(typed))
+        return typed;
+    const QString trimmed = typed.trimmed();
+    if (units.contains(trimmed))
+        return trimmed;
+    return std::nullopt;
+}
+
+QString UnitRefusalText(const CatalogDrug& drug, const QString& typed)
+{
+    QStringList quoted;
+    for (const QString& unit : drug.units())
+        quoted << QLatin1Char('\'') + unit + QLatin1Char('\'');
+    const QString choose = QStringLiteral("，请选择") + quoted.join(QStringLiteral("或"));
+    const QString name = drug.shownName();
+    if (typed.trimmed().isEmpty())
+        return QStringLiteral("药品'%1'的单位不能为空").arg(name) + choose;
+    return QStringLiteral("药品'%1'没有'%2'这个单位").arg(name, typed) + choose;
+}
+
 QString OfferedPriceText(const CatalogDrug& drug, double loosePrice, const QString& unit, int minDecimals)
 {
     return rt::FullPriceText(drug.inUnit(loosePrice, unit), minDecimals);

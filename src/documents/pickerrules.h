@@ -17,8 +17,11 @@
 // prefixes.
 #pragma once
 
+#include "data/druglookup.h"
+
 #include <QDate>
 #include <QList>
+#include <QStringList>
 #include <QString>
 #include <QVariantList>
 
@@ -54,7 +57,28 @@ struct CatalogDrug {
     // The price per unit: for the whole unit (exact text) the price the loose one was divided
     // from (data::WholeUnitPrice), as stored otherwise.
     double inUnit(double loosePrice, const QString& unit) const;
+
+    // The units a line of the drug may carry, as the pickers offer them: 整量单位, then
+    // 散量单位 where it is another one. An empty unit is none: a drug whose 散量单位 is empty
+    // has its 整量单位 alone. Only a drug that names no unit at all has the empty one.
+    QStringList units() const;
+
+    // Whether a quantity in unit has no figure in the loose unit: the whole unit of a drug
+    // whose pack ratio nobody set (data::DrugUnits::ratioMissingFor).
+    bool ratioMissingFor(const QString& unit) const { return !ratioSet && data::IsWholeUnit(unit, wholeUnit); }
+    // The name a message gives the drug: its 名称, or its code where it has none.
+    QString shownName() const { return name.isEmpty() ? code : name; }
 };
+
+// The drug's unit that a text typed into a picker's unit box names: the unit it is exactly,
+// else, with its blanks at either end removed (an input method leaves "盒 "), the one unit it
+// then is exactly. None for any other text: a line never carries a unit the drug lacks, which
+// posting would count as loose (a 箱 received as one 片). Units stay apart that differ only by
+// a blank: typed "盒 " is the unit "盒 " of a drug that has both.
+std::optional<QString> TypedUnit(const CatalogDrug& drug, const QString& typed);
+
+// The refusal of a typed unit TypedUnit does not take, naming the drug and the units it has.
+QString UnitRefusalText(const CatalogDrug& drug, const QString& typed);
 
 // A catalogue price per loose unit as a picker offers it in unit: with every digit it keeps, at
 // least minDecimals, so that a line taking it unretyped states the catalogue's very price (a

@@ -78,10 +78,11 @@ bool FactorChanged(const QVariant& stored, const QString& factorText)
     return float(old) != float(BoxValue(factorText));
 }
 
-double LoosePrice(double linePrice, const QString& lineUnit, const QString& wholeUnit, const QString& looseUnit,
-                  double ratio)
+std::optional<double> LoosePrice(double linePrice, const QString& lineUnit, const CatalogDrug& drug)
 {
-    return data::LooseBatchPrice(linePrice, lineUnit, wholeUnit, data::PackRatio(ratio, wholeUnit, looseUnit).value_or(1.0));
+    if (drug.ratioMissingFor(lineUnit))
+        return std::nullopt;
+    return data::LooseBatchPrice(linePrice, lineUnit, drug.wholeUnit, drug.ratio);
 }
 
 } // namespace qz::documents

@@ -4,8 +4,12 @@
 // keeps 售价 per loose unit; a line in the whole unit carries it × 整散比).
 #pragma once
 
+#include "documents/pickerrules.h"
+
 #include <QString>
 #include <QVariant>
+
+#include <optional>
 
 namespace qz::documents {
 
@@ -71,8 +75,8 @@ QString SaleQuantityText(double quantity);
 bool FactorChanged(const QVariant& stored, const QString& factorText);
 
 // The price per loose unit of a price per the line's unit: a whole-unit price ÷ the pack ratio
-// (data::PackRatio: a drug of one unit divides by nothing); any other as it stands.
-double LoosePrice(double linePrice, const QString& lineUnit, const QString& wholeUnit, const QString& looseUnit,
-                  double ratio);
+// (data::PackRatio: a drug of one unit divides by nothing); any other as it stands. None for the
+// whole unit of a drug whose ratio nobody set: no loose price follows from a guessed ratio.
+std::optional<double> LoosePrice(double linePrice, const QString& lineUnit, const CatalogDrug& drug);
 
 } // namespace qz::documents

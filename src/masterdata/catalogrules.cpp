@@ -145,6 +145,9 @@ DrugEditResult SaveDrugEdit(dao::Database& db, const DrugEdit& edit)
 
     if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM \"药品名录\" WHERE \"编号\" = ?"), {edit.oldCode}).toInt() != 1)
         throw dao::EngineError(dao::ErrorNumber::NoCurrentRecord, QStringLiteral("没有当前记录。"));
+    const QString formerLoose =
+        db.scalar(QStringLiteral("SELECT coalesce(\"散量单位\", '') FROM \"药品名录\" WHERE \"编号\" = ?"), {edit.oldCode})
+            .toString();
 
     if (edit.convertRatio) {
         // Read as stored before this edit: a row in the former whole unit is multiplied by the
@@ -173,6 +176,21 @@ DrugEditResult SaveDrugEdit(dao::Database& db, const DrugEdit& edit)
             db.execute(QStringLiteral("UPDATE \"FCKC\" SET \"数量\" = ?, \"单位\" = ? WHERE rowid = ?"),
                        {c.qty, looseUnit, c.rowid});
         result.convertedRows = int(converted.size());
+    } else if (edit.columns.contains(QStringLiteral("散量单位"))) {
+        // The loose unit renamed, the ratio kept: the rows that count in it keep their numbers
+        // under its new name. Left under the former name, a row would read in the whole unit
+        // once that name is the whole unit's (a drug of one unit given a loose unit), and a
+        // later change of the ratio would multiply it.
+        const QString loose = edit.columns.value(QStringLiteral("散量单位")).toString();
+        if (loose != formerLoose) {
+            if (formerLoose.isEmpty())
+                db.execute(QStringLiteral("UPDATE \"FCKC\" SET \"单位\" = ? WHERE \"编号\" = ? AND coalesce(\"单位\", '') = ''"),
+                           {loose, edit.oldCode});
+            else
+                db.execute(QStringLiteral("UPDATE \"FCKC\" SET \"单位\" = ? WHERE \"编号\" = ? AND \"单位\" = ? COLLATE BINARY"),
+                           {loose, edit.oldCode, formerLoose});
+            result.renamedRows = int(db.recordsAffected());
+        }
     }
 
     QStringList names = edit.columns.keys();

@@ -1,12 +1,14 @@
 // The rules of the drug catalogue `药品名录`, without widgets: the code proposal and the
 // seven-character test, the unit and pack-ratio rules, the stock limits, the dosage-form
 // proposal, and the two writes that reach beyond the catalogue row: an edit that changes the
-// pack ratio or the code (batch stock converted and re-keyed, document lines renamed) and the
-// delete that the data file refuses while anything names the drug.
+// pack ratio, the loose unit or the code (batch stock converted, its unit renamed or re-keyed,
+// document lines renamed) and the delete that the data file refuses while anything names the
+// drug.
 //
 // An edit is one transaction: the conversion of the batch rows (read with the units and the
-// ratio as stored before the edit), the catalogue row, the re-key of the batch rows and the
-// eight line tables are stored together or not at all. Questions are asked before it starts.
+// ratio as stored before the edit) or the new name of their loose unit, the catalogue row, the
+// re-key of the batch rows and the eight line tables are stored together or not at all.
+// Questions are asked before it starts.
 #pragma once
 
 #include "platform/dao/recordset.h"
@@ -77,6 +79,7 @@ struct DrugEdit {
 };
 struct DrugEditResult {
     int convertedRows = 0; // batch rows converted to the new loose unit
+    int renamedRows = 0;   // batch rows in the former loose unit given its new name (the ratio kept)
     int reKeyedRows = 0;   // batch rows keyed afresh under the new code
 };
 // Stores the edit in one transaction (see the top of this header); any failure rolls all of

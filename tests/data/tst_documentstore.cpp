@@ -963,6 +963,7 @@ void tst_DocumentStore::wholeUnitWithoutPackRatio_data()
     QTest::newRow("sale saved in 粒") << DocumentKind::Sale << save << "粒" << 98.0 << none;
     QTest::newRow("sale voided in 粒") << DocumentKind::Sale << voided << "粒" << 100.0 << none; // 98 after its save
     QTest::newRow("stock-in saved in 箱, a unit the drug lacks") << DocumentKind::StockIn << save << "箱" << 102.0 << none;
+    QTest::newRow("sale voided in 箱, a unit the drug lacks") << DocumentKind::Sale << voided << "箱" << 100.0 << none;
     QTest::newRow("sale voided in 盒 at ratio 0") << DocumentKind::Sale << voided << "盒" << -1.0 << QVariant(0);
     QTest::newRow("stock-in edited in 盒 at a ratio that is a text")
         << DocumentKind::StockIn << edit << "盒" << -1.0 << QVariant(QStringLiteral("十"));

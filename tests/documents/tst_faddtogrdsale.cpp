@@ -870,9 +870,16 @@ private slots:
         QVERIFY(!FactorChanged(QVariant(double(0.9f)), QStringLiteral("0.9")));
         QVERIFY(FactorChanged(QVariant(), QStringLiteral("0.9")));
         QVERIFY(FactorChanged(QVariant(0.9), QStringLiteral("0.85")));
-        QCOMPARE(LoosePrice(25, QStringLiteral("盒"), QStringLiteral("盒"), QStringLiteral("粒"), 10), 2.5);
-        QCOMPARE(LoosePrice(25, QStringLiteral("粒"), QStringLiteral("盒"), QStringLiteral("粒"), 10), 25.0);
-        QCOMPARE(LoosePrice(25, QStringLiteral("瓶"), QStringLiteral("瓶"), QStringLiteral("瓶"), 10), 25.0);
+        CatalogDrug two;
+        two.wholeUnit = QStringLiteral("盒");
+        two.looseUnit = QStringLiteral("粒");
+        two.ratio = 10;
+        QCOMPARE(LoosePrice(25, QStringLiteral("盒"), two).value_or(-1), 2.5);
+        QCOMPARE(LoosePrice(25, QStringLiteral("粒"), two).value_or(-1), 25.0);
+        two.ratio = 1;
+        two.ratioSet = false; // 整散比 empty: no price per 粒 follows from one per 盒
+        QVERIFY(!LoosePrice(25, QStringLiteral("盒"), two));
+        QCOMPARE(LoosePrice(25, QStringLiteral("粒"), two).value_or(-1), 25.0);
     }
 };
 

@@ -1,6 +1,6 @@
 // The pickers' rules without a window: the search cascade with literal matching, the look-up
-// while typing, the zero-stock filter, both Enter walks, the line texts and the chooser's
-// same-batch sum and confirm decision.
+// while typing, the zero-stock filter, the units a drug offers and takes typed, both Enter
+// walks, the line texts and the chooser's same-batch sum and confirm decision.
 #include "documents/pickerrules.h"
 #include "documents/pickerfixture.h"
 #include "support/testhelpers.h"
@@ -148,6 +148,64 @@ private slots:
         QCOMPARE(CandidateText({"1", "阿莫西林", ""}, false), QStringLiteral("阿莫西林[]"));
         QCOMPARE(StockText(2.5, QStringLiteral("盒"), QStringLiteral("01")), QStringLiteral("2.5盒(库房:01)"));
         QCOMPARE(StockText(-3, QStringLiteral("粒"), QStringLiteral("01")), QStringLiteral("-3粒(库房:01)"));
+    }
+
+    // The units offered, and the unit a typed text names: exactly one of them, or one of them
+    // exactly once the blanks at its ends are gone; units that differ by a blank stay apart.
+    void typedUnit_data()
+    {
+        QTest::addColumn<QString>("whole");
+        QTest::addColumn<QString>("loose");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("offered");
+        QTest::addColumn<QString>("unit"); // "-": refused
+        const QString he = QStringLiteral("盒"), li = QStringLiteral("粒"), heBlank = QStringLiteral("盒 ");
+        const QStringList two{he, li};
+        QTest::newRow("whole") << he << li << he << two << he;
+        QTest::newRow("loose") << he << li << li << two << li;
+        QTest::newRow("a blank after") << he << li << heBlank << two << he;
+        QTest::newRow("blanks and an ideographic one") << he << li << QStringLiteral(" 粒　") << two << li;
+        QTest::newRow("a unit it lacks") << he << li << QStringLiteral("箱") << two << QStringLiteral("-");
+        QTest::newRow("a unit inside a word") << he << li << QStringLiteral("盒装") << two << QStringLiteral("-");
+        QTest::newRow("nothing") << he << li << QString() << two << QStringLiteral("-");
+        QTest::newRow("blanks only") << he << li << QStringLiteral("  ") << two << QStringLiteral("-");
+        QTest::newRow("盒 and 盒 , the second") << he << heBlank << heBlank << QStringList{he, heBlank} << heBlank;
+        QTest::newRow("盒 and 盒 , the first") << he << heBlank << he << QStringList{he, heBlank} << he;
+        QTest::newRow("盒 and 盒 , a blank before") << he << heBlank << QStringLiteral(" 盒") << QStringList{he, heBlank} << he;
+        QTest::newRow("one unit twice") << he << he << heBlank << QStringList{he} << he;
+        QTest::newRow("loose unit empty") << he << QString() << he << QStringList{he} << he;
+        QTest::newRow("loose unit empty, nothing typed") << he << QString() << QString() << QStringList{he} << QStringLiteral("-");
+        QTest::newRow("whole unit empty") << QString() << li << li << QStringList{li} << li;
+        QTest::newRow("no unit at all") << QString() << QString() << QString() << QStringList{QString()} << QString();
+    }
+    void typedUnit()
+    {
+        QFETCH(QString, whole);
+        QFETCH(QString, loose);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, offered);
+        QFETCH(QString, unit);
+        CatalogDrug d;
+        d.name = QStringLiteral("维生素片");
+        d.wholeUnit = whole;
+        d.looseUnit = loose;
+        QCOMPARE(d.units(), offered);
+        const std::optional<QString> taken = TypedUnit(d, typed);
+        QCOMPARE(taken.value_or(QStringLiteral("-")), unit);
+    }
+
+    void unitRefusalText()
+    {
+        CatalogDrug d;
+        d.code = QStringLiteral("5000010");
+        d.name = QStringLiteral("维生素片");
+        d.wholeUnit = QStringLiteral("盒");
+        d.looseUnit = QStringLiteral("粒");
+        QCOMPARE(UnitRefusalText(d, QStringLiteral("箱")), QStringLiteral("药品'维生素片'没有'箱'这个单位，请选择'盒'或'粒'"));
+        QCOMPARE(UnitRefusalText(d, QString()), QStringLiteral("药品'维生素片'的单位不能为空，请选择'盒'或'粒'"));
+        d.name.clear();
+        d.looseUnit.clear();
+        QCOMPARE(UnitRefusalText(d, QStringLiteral("片")), QStringLiteral("药品'5000010'没有'片'这个单位，请选择'盒'"));
     }
 
     void quantityText_data()

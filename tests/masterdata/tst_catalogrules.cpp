@@ -1,6 +1,7 @@
 // The catalogue's rules without a window: ratio and unit messages, limits, the seven-character
 // code and its proposal, and the writes beyond the row: a ratio change converting the batch
-// stock, a code change reaching every table, both in one transaction, and the refused delete.
+// stock, a new loose unit naming the rows that count in it, a code change reaching every table,
+// all in one transaction, and the refused delete.
 #include "data/documentkinds.h"
 #include "data/stockfixture.h"
 #include "data/stockkey.h"
@@ -89,6 +90,8 @@ private slots:
     void dosageForm();
 
     void ratioConverted();
+    void looseUnitRenamed_data();
+    void looseUnitRenamed();
     void codeChangeReachesEveryTable();
     void failedEditStoresNothing();
     void deleteRefusedWhileReferenced();
@@ -174,6 +177,40 @@ void tst_CatalogRules::ratioConverted()
     QCOMPARE(f.db().scalar(QStringLiteral("SELECT \"整散比\" FROM \"药品名录\"")).toDouble(), 20.0);
     // The keys stay as they were when the code does not change.
     QVERIFY(f.hasStock(data::StockBatchKey(QStringLiteral("01"), Old, QStringLiteral("A1"), 2)));
+}
+
+// A new 散量单位 alone names the rows held in the former one (where that was empty: the rows
+// with an empty or Null 单位) and keeps their numbers; a row in another unit keeps its name. With
+// the ratio changed as well, the conversion ends every row in the new unit.
+void tst_CatalogRules::looseUnitRenamed_data()
+{
+    QTest::addColumn<QVariant>("former");  // 散量单位 before, and B2's 单位
+    QTest::addColumn<bool>("convert");     // the ratio 10 → 20 too
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<int>("renamed");
+    QTest::newRow("支 to 粒") << QVariant(QStringLiteral("支")) << false << QStringList{"盒,3", "粒,7"} << 1;
+    QTest::newRow("empty to 粒") << QVariant(QString()) << false << QStringList{"盒,3", "粒,7"} << 1;
+    QTest::newRow("Null to 粒") << QVariant() << false << QStringList{"盒,3", "粒,7"} << 1;
+    QTest::newRow("支 to 粒, ratio 10 to 20") << QVariant(QStringLiteral("支")) << true << QStringList{"粒,30", "粒,7"} << 0;
+}
+
+void tst_CatalogRules::looseUnitRenamed()
+{
+    QFETCH(QVariant, former);
+    QFETCH(bool, convert);
+    QFETCH(QStringList, rows);
+    QFETCH(int, renamed);
+    CatalogueFixture f;
+    f.db().execute(QStringLiteral("UPDATE \"药品名录\" SET \"散量单位\" = ?"), {former});
+    f.db().execute(QStringLiteral("UPDATE \"FCKC\" SET \"单位\" = ? WHERE \"批号\" = 'B2'"), {former});
+    DrugEdit e;
+    e.oldCode = Old;
+    e.columns = {{QStringLiteral("散量单位"), QStringLiteral("粒")}, {QStringLiteral("整散比"), convert ? 20 : 10}};
+    e.convertRatio = convert;
+    const DrugEditResult r = SaveDrugEdit(f.db(), e);
+    QCOMPARE(r.renamedRows, renamed);
+    QCOMPARE(f.batches(), rows);
+    QCOMPARE(f.db().scalar(QStringLiteral("SELECT \"散量单位\" FROM \"药品名录\"")).toString(), QStringLiteral("粒"));
 }
 
 void tst_CatalogRules::codeChangeReachesEveryTable()

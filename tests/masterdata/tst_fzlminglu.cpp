@@ -11,7 +11,9 @@
 #include "masterdata/catalogrules.h"
 #include "masterdata/fZLFenLei.h"
 #include "masterdata/fZLMingLu.h"
+#include "lists/fCHKc.h"
 #include "platform/settings/settingsstore.h"
+#include "reports/stockreport.h"
 #include "platform/ui/datacontrol.h"
 #include "platform/ui/messageboxscript.h"
 #include "masterwalk.h"
@@ -22,6 +24,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -168,6 +171,7 @@ private slots:
     void emptyLimitsStoredZero();
     void ratioChangeConvertsStock();
     void emptyRatioSetLater();
+    void looseUnitGivenToOneUnitDrug();
     void codeChangeReachesEveryTable();
     void noToEitherQuestionStoresNothing_data();
     void noToEitherQuestionStoresNothing();
@@ -443,6 +447,72 @@ void tst_fZLMingLu::emptyRatioSetLater()
     QCOMPARE(w.mode(), lists::RecordWindow::Browse);
     QCOMPARE(f.drug(Drug, QStringLiteral("整散比")).toDouble(), 10.0);
     QCOMPARE(f.batches(), (QStringList{QStringLiteral("支,3"), QStringLiteral("支,7")}));
+}
+
+// A drug of one unit (盒 and 盒) that an import wrote at ratio 7, its 5 boxes held as 35 and 10
+// as 70: given its loose unit 粒 in the window, the ratio kept, its batch rows count in 粒 under
+// that name (the 药品库存表 and the stock window say 35 粒 at 0.500 a 粒), and a later change of
+// its ratio keeps their numbers, as a ratio change keeps every row in the loose unit.
+void tst_fZLMingLu::looseUnitGivenToOneUnitDrug()
+{
+    CatalogueWindowFixture f;
+    const QString code = QStringLiteral("1101002");
+    f.db().execute(QStringLiteral("INSERT INTO \"计量单位\" (\"名称\") VALUES ('粒')"));
+    f.addDrug(code, QStringLiteral("维生素片"), QStringLiteral("盒"), QStringLiteral("盒"), 7);
+    f.addBatch(data::StockBatchKey(QStringLiteral("01"), code, QStringLiteral("A1"), 0.5), QStringLiteral("01"), code,
+               QStringLiteral("A1"), 35, 0.5);
+    f.addBatch(data::StockBatchKey(QStringLiteral("02"), code, QStringLiteral("B1"), 0.5), QStringLiteral("02"), code,
+               QStringLiteral("B1"), 70, 0.5);
+    f.db().execute(QStringLiteral("UPDATE \"FCKC\" SET \"单位\" = '盒', \"进货日期\" = '2026-01-05 00:00:00'"));
+    fZLMingLu w;
+    showActive(w);
+    QVERIFY(w.FindBanHao(code));
+
+    // 修改, the loose unit typed over the box's as an input method commits it, 确定.
+    QTest::mouseClick(w.cmdEdit, Qt::LeftButton);
+    QTest::mouseClick(w.cboSanLiang->lineEdit(), Qt::LeftButton);
+    QWidget* box = QApplication::focusWidget();
+    QVERIFY(box == w.cboSanLiang || box == w.cboSanLiang->lineEdit());
+    w.cboSanLiang->lineEdit()->selectAll();
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("粒"));
+    QCoreApplication::sendEvent(box, &commit);
+    QCOMPARE(w.cboSanLiang->currentText(), QStringLiteral("粒"));
+    {
+        ui::MessageBoxScript script; // the ratio is kept: nothing asks
+        QTest::mouseClick(w.cmdEdit, Qt::LeftButton);
+        QVERIFY2(script.shown().isEmpty(), qPrintable(script.shown().value(0).text));
+    }
+    QVERIFY2(test::alertTexts().isEmpty(), qPrintable(test::alertTexts().join(QLatin1Char('|'))));
+    QCOMPARE(w.mode(), lists::RecordWindow::Browse);
+    QCOMPARE(f.drug(code, QStringLiteral("散量单位")).toString(), QStringLiteral("粒"));
+    QCOMPARE(f.drug(code, QStringLiteral("整散比")).toDouble(), 7.0);
+    QCOMPARE(f.batches(), (QStringList{QStringLiteral("粒,35"), QStringLiteral("粒,70")}));
+
+    // The stock lists: 药品库存表 of room 01 (数量, 单位, 进价 of its row) and the stock window.
+    const reports::StockFilter room01{QStringLiteral("01"), QDateTime(QDate(2026, 1, 1), QTime(0, 0)),
+                                      QDateTime(QDate(2026, 12, 31), QTime(0, 0)), false};
+    const QStringList row = reports::StockTableRows(f.db(), room01).cells(0, 1);
+    QCOMPARE(row.size(), 12);
+    QCOMPARE(row.at(3), QStringLiteral("35"));
+    QCOMPARE(row.at(4), QStringLiteral("粒"));
+    QCOMPARE(row.at(8), QStringLiteral("0.500"));
+    {
+        lists::fCHKc stock;
+        QVERIFY(stock.FindBanHao(data::StockBatchKey(QStringLiteral("01"), code, QStringLiteral("A1"), 0.5)));
+        QCOMPARE(stock.txtShuLiang->text(), QStringLiteral("35"));
+        QCOMPARE(stock.lblDanWei->text(), QStringLiteral("粒"));
+        QCOMPARE(stock.txtRuKuJia->toolTip(), QStringLiteral("每粒"));
+    }
+
+    // 7 to 10, answered 是: the rows in 粒 keep their numbers.
+    ui::MessageBoxScript script;
+    script.answer(ui::Answer::Yes);
+    editAndConfirm(w, [&] { w.txtZhengSanBi->setText(QStringLiteral("10")); });
+    QCOMPARE(script.shown().size(), 1);
+    QCOMPARE(script.shown().value(0).text, DrugRatioQuestion);
+    QCOMPARE(f.drug(code, QStringLiteral("整散比")).toDouble(), 10.0);
+    QCOMPARE(f.batches(), (QStringList{QStringLiteral("粒,35"), QStringLiteral("粒,70")}));
 }
 
 void tst_fZLMingLu::codeChangeReachesEveryTable()
