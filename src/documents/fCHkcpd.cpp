@@ -4,6 +4,7 @@
 
 #include "alerts/cMsg.h"
 #include "data/batchprice.h"
+#include "data/druglookup.h"
 #include "data/errorreport.h"
 #include "data/stockkey.h"
 #include "data/mainframe.h"
@@ -133,6 +134,19 @@ void fCHkcpd::ProposeBeforeCount(int row)
     ui::FlexGrid& g = *mfG();
     std::optional<double> qty;
     try {
+        // A count in the whole unit of a drug whose ratio nobody set has no book stock to show:
+        // the refusal names the drug, and no count of the other unit stands in the row.
+        if (const std::optional<data::DrugUnits> drug = data::FindDrug(database(), g.textMatrix(row, ColCode));
+            drug && drug->ratioMissingFor(g.textMatrix(row, ColUnit))) {
+            alerts::DisplayAlert(this, data::UnsetRatioText(drug->shownName()), 3000, alerts::AlertSoundWarning);
+            const QString oldBefore = g.textMatrix(row, ColBefore);
+            if (g.textMatrix(row, ColAfter) == oldBefore)
+                g.setTextMatrix(row, ColAfter, QString());
+            for (int col : {int(ColBefore), int(ColDiff), int(ColDiffAmount)})
+                g.setTextMatrix(row, col, QString());
+            DocumentWindowBase::CeckMoney();
+            return;
+        }
         qty = BatchBookQty(row);
         if (!qty) {
             // The unit changed under the batch's cost: the cost follows it, as the batch keeps

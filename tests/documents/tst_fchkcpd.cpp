@@ -342,6 +342,41 @@ private slots:
         QCOMPARE(db().scalar(QStringLiteral("SELECT \"数量\" FROM \"FCKC\" WHERE \"Index\" = ?"), {key}).toDouble(), 2 * ratio - 1);
     }
 
+    // The unit cell turned to the whole unit of a drug whose ratio nobody set: the refusal's own
+    // words, and no before-count of the loose unit left standing for the boxes.
+    void wholeUnitWithoutRatioRefusedByName()
+    {
+        const QString code = QStringLiteral("2030088");
+        db().execute(QStringLiteral("INSERT INTO \"药品名录\"(\"编号\",\"名称\",\"规格\",\"整量单位\",\"散量单位\",\"整散比\",\"进价\",\"售价\",\"无批号\")"
+                                    " VALUES(?,'无比胶囊','0.2g','盒','粒',NULL,2,3,0)"),
+                     {code});
+        const QString key = data::StockBatchKey(QStringLiteral("01"), code, QStringLiteral("Q1"), 2.0);
+        db().execute(QStringLiteral("INSERT INTO \"FCKC\"(\"Index\",\"库房\",\"编号\",\"名称\",\"单位\",\"批号\",\"数量\",\"进价\") "
+                                    "VALUES(?,'01',?,'无比胶囊','粒','Q1',70,2)"),
+                     {key, code});
+        openWindow();
+        QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton);
+        m_w->cboKF()->setEditText(QStringLiteral("01"));
+        enter(1, fCHkcpd::ColCode);
+        QTest::keyClicks(m_w->lineGrid().txtBianMa(), code);
+        enter(1, fCHkcpd::ColBatch);
+        QTest::keyClicks(m_w->lineGrid().txtGuiGe(), QStringLiteral("Q1"));
+        enter(1, fCHkcpd::ColBefore);
+        QCOMPARE(grid().textMatrix(1, fCHkcpd::ColBefore), QStringLiteral("70"));
+
+        test::clearAlerts();
+        enter(1, fCHkcpd::ColUnit);
+        QCOMPARE(QApplication::focusWidget(), m_w->lineGrid().cboDanWei());
+        for (Qt::Key k : {Qt::Key_Up, Qt::Key_Right}) {
+            QTest::keyPress(QApplication::focusWidget(), k);
+            QTest::keyRelease(QApplication::focusWidget(), k);
+        }
+        QCOMPARE(grid().textMatrix(1, fCHkcpd::ColUnit), QStringLiteral("盒"));
+        QCOMPARE(test::alertTexts(), QStringList{QStringLiteral("药品'无比胶囊'的整散比未设置，请先在药品名录中设置")});
+        QCOMPARE(grid().textMatrix(1, fCHkcpd::ColBefore), QString());
+        QCOMPARE(grid().textMatrix(1, fCHkcpd::ColAfter), QString());
+    }
+
     // Two lines naming one batch: the later one is refused with the chooser's text, the cursor
     // on its batch cell, and nothing reaches the store.
     void oneBatchTwiceRefused()
