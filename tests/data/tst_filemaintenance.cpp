@@ -2863,7 +2863,7 @@ void TestFileMaintenance::changedBehindTheChecksum_data()
 {
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("column"); // the value changed, where one is
-    QTest::addColumn<QString>("change"); // bit n, text, too long, another table's leaf, a sibling
+    QTest::addColumn<QString>("change"); // bit n, text, too long, another table's leaf, a sibling (left, right)
     QTest::addColumn<bool>("whole");     // every row comes back as it was
     // Values an index holds, a bit of each flipped: 15 → 11, 3 → 19, 2028 → 3028, a name.
     QTest::newRow("a sale line's 售价合计") << QStringLiteral("销售药品") << QStringLiteral("售价合计") << "bit 2" << false;
@@ -2875,7 +2875,13 @@ void TestFileMaintenance::changedBehindTheChecksum_data()
     // The first page of a table pointing away from one of its children: the child is found.
     QTest::newRow("a child pointer onto another table's leaf") << QStringLiteral("入库药品") << QString()
                                                                << "another table's leaf" << true;
-    QTest::newRow("a child pointer onto its sibling") << QStringLiteral("入库药品") << QString() << "a sibling" << true;
+    QTest::newRow("a child pointer onto its left-hand sibling") << QStringLiteral("入库药品") << QString() << "left" << true;
+    // The sibling is met first where it is no child, then at its own pointer, where it reads. The
+    // leaf left aside reads whole and no tree reaches it, and no page of the table fails to read:
+    // the table's whole indexes name its rows, which the copy lacks, and it is found by them.
+    for (const char* table : {"FCKC", "药品名录"})
+        QTest::addRow("a child pointer of %s onto its right-hand sibling", table)
+            << QString::fromUtf8(table) << QString() << "right" << true;
 }
 
 // A page changed behind its valid checksum, through repair, compaction and restore: nothing is
@@ -2927,9 +2933,9 @@ void TestFileMaintenance::changedBehindTheChecksum()
         } else {
             const QList<qint64> children = codec.children(root);
             QVERIFY(children.size() >= 4);
-            const qint64 to = change == QLatin1String("a sibling")
-                                  ? children.at(1)
-                                  : codec.tableLeaves(rootPage(damaged, QStringLiteral("药品名录"))).value(1);
+            const qint64 to = change == QLatin1String("left")    ? children.at(1)
+                              : change == QLatin1String("right") ? children.at(3)
+                                                                 : codec.tableLeaves(rootPage(damaged, QStringLiteral("药品名录"))).value(1);
             QVERIFY(to > 0 && codec.setChild(root, 2, to));
         }
 
