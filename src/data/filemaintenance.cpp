@@ -253,6 +253,14 @@ QStringList problemsOfNewFile(const QString& path)
     }
 }
 
+// What stopped a rebuild, the file read not at fault, in the system's words: memory short is said
+// as such, and only then (the engine's words for it also name a page that does not read, which a
+// rebuild reads round, as it does an index the engine cannot read).
+QString causeText(const EngineError& e)
+{
+    return e.memoryShort() ? QStringLiteral("内存不足。") : e.text();
+}
+
 // Where a rebuild stopped, for its refusal: "在读取表'…'（第n页）时出错：", or nothing before
 // its first step.
 QString whereItStopped()
@@ -930,7 +938,7 @@ MaintenanceResult maintainInPlace(const QString& dataFile, const QStringList& cl
         // it) is said as it is.
         const bool damaged = !e.onDisk() && source.failed(e);
         return refused(failed + whereItStopped()
-                       + (damaged ? DamagedFileText(dataFile, QStringLiteral("数据文件"), {e.text()}) : e.text()));
+                       + (damaged ? DamagedFileText(dataFile, QStringLiteral("数据文件"), {e.text()}) : causeText(e)));
     }
     if (!report.lossy()) {
         MaintenanceResult r = installChecked(staging, path, failedWords(m) + QStringLiteral("："));
@@ -1132,7 +1140,11 @@ MaintenanceResult restoreInPlace(const QString& backupFile, const QString& dataF
                        + QStringLiteral("，不能恢复，数据文件未改动"));
     } catch (const EngineError& e) {
         QFile::remove(staging);
-        return refused(failedWords(Maintenance::Restore) + QStringLiteral("，数据文件未改动：") + whereItStopped() + e.text());
+        // A page of the backup that does not read, where nothing reads round it, says so in the
+        // engine's words.
+        const bool damaged = backup.source && !e.onDisk() && backup.source->failed(e);
+        return refused(failedWords(Maintenance::Restore) + QStringLiteral("，数据文件未改动：") + whereItStopped()
+                       + (damaged ? e.text() : causeText(e)));
     }
     const QStringList problems = problemsOfNewFile(staging);
     if (!problems.isEmpty()) {

@@ -32,7 +32,9 @@
 //    proven to belong (PlaceLooseLeaves), never where the table's own leaf fails (a freed copy of
 //    it is older), else its rows are listed as found; a file cut short is read as far as it goes.
 //    An engine error on what the file read holds (a value longer than any it gives) is damage of
-//    the table read: that row does not read, the rest comes back; an error of the program's own
+//    the table read: that row does not read, the rest comes back; any error reading one index's
+//    entries that comes back while the table's rows and its other indexes read is damage of that
+//    index, which is rebuilt (SourceFile::indexAtFault); an error of the program's own
 //    statements or on the new file refuses the whole, naming the step, table and page. When the new file
 //    holds fewer rows than an index, the rows found only in the indexes are named (never written
 //    back: an index holds part of a row); a table without an index that the engine's check finds at

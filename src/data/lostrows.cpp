@@ -271,6 +271,11 @@ QList<TableCount> CountRows(SourceFile& source, const QList<QPair<QString, QStri
         }
         if (failedOnce)
             c.rows = -1;
+        // What reads no page of an index: the table's rows through none, and its indexes read
+        // whole before it.
+        QStringList controls;
+        if (c.readThrough)
+            controls << QStringLiteral("SELECT %1 FROM main.%2 NOT INDEXED").arg(sums.join(QStringLiteral(", ")), t);
         for (const QString& index : IndexesOf(source.db(), c.table)) {
             const auto digest = std::find_if(digests.begin(), digests.end(), [&](const auto& d) { return d.first == index; });
             const QString sql = IndexEntriesStatement(
@@ -282,8 +287,11 @@ QList<TableCount> CountRows(SourceFile& source, const QList<QPair<QString, QStri
                         c.entryDigests.insert(index, r.value(1).toLongLong());
                     return false;
                 });
+                controls << sql;
             } catch (const EngineError& e) {
-                if (!source.failed(e))
+                // An error the index gives every time while the rest reads is the index's own,
+                // whatever the engine calls it: the index is rebuilt from its table.
+                if (!source.failed(e) && (controls.isEmpty() || !source.indexAtFault(sql, controls)))
                     throw;
                 c.unreadableIndex = true;
             }

@@ -138,6 +138,23 @@ bool SourceFile::failed(const EngineError& e)
     return e.onContent() || e.onDisk() || (e.number() == Err::GenericEngine && !reads);
 }
 
+bool SourceFile::indexAtFault(const QString& read, const QStringList& controls)
+{
+    const auto reads = [&](const QString& sql) {
+        try {
+            db().forEachRow(sql, {}, [](const QVariantList&) { return true; });
+            return true;
+        } catch (const EngineError& e) {
+            // A connection the failure left failing is let go of; the next statement opens another.
+            failed(e);
+            return false;
+        }
+    };
+    if (reads(read))
+        return false;
+    return std::all_of(controls.begin(), controls.end(), reads);
+}
+
 QStringList IndexesOf(Database& db, const QString& table)
 {
     QStringList names;
@@ -170,9 +187,10 @@ QStringList indexColumns(SourceFile& source, const QString& index)
 
 // Walks the entries of one index of the source (those of the rows wanted, when given), read
 // round its damage: as its pages hold them where this program reads them itself (take's stored:
-// the values of the index's columns), else through the engine (sql, given the table and the
-// index: the row id, then what it reads of each entry) until a page stops it. *whole is false
-// when some page of the index could not be read.
+// the values of the index's columns), else through the engine (sql, given the table and
+// "INDEXED BY" the index, or "NOT INDEXED": the row id, then what it reads of each entry) until
+// a page stops it, or an error that is the index's own. *whole is false when some page or entry
+// of the index could not be read.
 void forEachEntry(SourceFile& source, const QString& table, const QString& index, int columns, const QString& sql,
                   const std::function<bool(qint64 rowid)>& wanted,
                   const std::function<void(qint64 rowid, const QVariantList& values, bool stored)>& take, bool* whole)
@@ -186,9 +204,10 @@ void forEachEntry(SourceFile& source, const QString& table, const QString& index
             return;
         }
     }
+    // Read from the index alone: the table's pages may no longer lead to the rows.
+    const QString read = sql.arg(dao::quoteIdentifier(table), QStringLiteral("INDEXED BY ") + dao::quoteIdentifier(index));
     try {
-        // Read from the index alone: the table's pages may no longer lead to the rows.
-        source.db().forEachRow(sql.arg(dao::quoteIdentifier(table), dao::quoteIdentifier(index)), {},
+        source.db().forEachRow(read, {},
                                [&](const QVariantList& r) {
                                    const qint64 rowid = r.value(0).toLongLong();
                                    if (!wanted || wanted(rowid))
@@ -196,7 +215,8 @@ void forEachEntry(SourceFile& source, const QString& table, const QString& index
                                    return true;
                                });
     } catch (const EngineError& e) {
-        if (!source.failed(e))
+        // The same values read off the table's rows: what reads no page of the index.
+        if (!source.failed(e) && !source.indexAtFault(read, {sql.arg(dao::quoteIdentifier(table), QStringLiteral("NOT INDEXED"))}))
             throw;
         *whole = false;
     }
@@ -216,7 +236,7 @@ IndexRows ReadIndexRound(SourceFile& source, const QString& table, const QString
     for (const dao::FieldInfo& f : source.db().columns(table))
         types.insert(f.name, f.type);
     forEachEntry(source, table, index, int(out.columns.size()),
-                 QStringLiteral("SELECT %1 FROM main.%2 INDEXED BY %3").arg(quoted.join(QStringLiteral(", "))), wanted,
+                 QStringLiteral("SELECT %1 FROM main.%2 %3").arg(quoted.join(QStringLiteral(", "))), wanted,
                  [&](qint64 rowid, const QVariantList& values, bool stored) {
                      if (!stored) {
                          out.entries.append({rowid, values});
@@ -243,7 +263,7 @@ IndexDigests ReadIndexDigests(SourceFile& source, const QString& table, const QS
         quoted << dao::quoteIdentifier(col);
     quoted << QStringLiteral("rowid");
     forEachEntry(source, table, index, int(out.columns.size()),
-                 QStringLiteral("SELECT rowid, qz_entry(%1) FROM main.%2 INDEXED BY %3").arg(quoted.join(QStringLiteral(", "))),
+                 QStringLiteral("SELECT rowid, qz_entry(%1) FROM main.%2 %3").arg(quoted.join(QStringLiteral(", "))),
                  {},
                  [&](qint64 rowid, const QVariantList& values, bool stored) {
                      out.entries.insert(rowid, stored ? dao::EntryDigest(QVariantList(values) << rowid)

@@ -45,6 +45,14 @@ public:
     // asked for). False for what is no damage of the file read: a fault of the program's own
     // statement, a failure on the new file, a lock another connection keeps, memory short.
     bool failed(const dao::EngineError& e);
+    // After read, a statement that reads the entries of one index, failed where failed() finds
+    // no damage of the file: whether the fault is that index's own, whatever the engine answered
+    // (memory short, a page malformed, a value too big or one that does not convert). It is when
+    // read fails again while every statement of controls, each of which reads no page of that
+    // index (the table's rows through no index, its other indexes), reads: the index is then
+    // not whole, no witness of its table's rows, and is rebuilt from them. False where the
+    // failure did not come back, or stops the controls too (memory really short): a refusal.
+    bool indexAtFault(const QString& read, const QStringList& controls);
     // Lets go of a reading connection a statement left failing without failing itself (the
     // engine's check reports a page it cannot read as a finding): the next db() is a new one.
     void settle();

@@ -21,6 +21,7 @@
 #include "platform/dao/waithook.h"
 #include "platform/os/computername.h"
 #include "platform/runtime/overflowerror.h"
+#include "reports/stockreport.h"
 #include "support/pagecodec.h"
 #include "support/testhelpers.h"
 #include "support/testhome.h"
@@ -38,6 +39,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <sqlite3.h>
 #include <stdexcept>
 
 #include <fcntl.h>
@@ -408,6 +410,40 @@ data::MaintenanceResult maintain(const QString& kind, const QString& dataFile, c
     return r;
 }
 
+// A cell pointer of a leaf of an index moved into the middle of the next entry behind a valid
+// checksum, where the engine, reading the index, answers that memory is short: the leaf, and how
+// far into the entry. Page 0 when no such place was found.
+struct MovedPointer {
+    qint64 page = 0;
+    int by = 0;
+};
+
+// The first such place of index of FCKC in a copy of fixture, from the end of each entry back.
+MovedPointer memoryShortEntry(const QString& fixture, const QString& index)
+{
+    test::TestHome home;
+    const QString copy = home.filePath(QStringLiteral("probe.dat"));
+    if (!QFile::copy(fixture, copy) || !QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner))
+        return {};
+    const test::PageCodec codec(copy, data::MainPassword(), Database::DataPageSize);
+    const QString read = data::IndexEntriesStatement(QStringLiteral("FCKC"), index);
+    for (const qint64 leaf : codec.indexLeaves(rootPage(copy, index))) {
+        const QByteArray was = codec.read(leaf);
+        for (int by = 100; by > 0; --by) {
+            if (!codec.pointIntoCell(leaf, 0, 1, by))
+                continue;
+            try {
+                Database::openUntrusted(copy, data::MainPassword())->scalar(read);
+            } catch (const dao::EngineError& e) {
+                if (e.memoryShort())
+                    return {leaf, by};
+            }
+        }
+        codec.write(leaf, was);
+    }
+    return {};
+}
+
 // What a run could leave beside the data file and must not: a staging file or a journal.
 QStringList leftovers(const QString& folder)
 {
@@ -499,6 +535,8 @@ private slots:
     void garbledCellIsFound();
     void changedBehindTheChecksum_data();
     void changedBehindTheChecksum();
+    void indexEntryTheEngineCannotReadIsRebuilt_data();
+    void indexEntryTheEngineCannotReadIsRebuilt();
 };
 
 void TestFileMaintenance::backupReplacesOldOnlyWhenComplete()
@@ -2162,6 +2200,11 @@ void TestFileMaintenance::whateverStopsAMaintenanceIsARefusal_data()
     QTest::newRow("restore, a throw of a library") << "restore" << "foreign" << QStringLiteral("恢复数据失败") + foreign;
     QTest::newRow("repair, the new file cannot grow") << "repair" << "full" << QStringLiteral("修复数据失败") + full;
     QTest::newRow("restore, the new file cannot grow") << "restore" << "full" << QStringLiteral("恢复数据失败") + full;
+    // Said as memory short, and only as that: no page of the file is at fault.
+    const QString memory = QStringLiteral("，数据文件未改动：在清点表'");
+    QTest::newRow("repair, memory short") << "repair" << "memory" << QStringLiteral("修复数据失败") + memory;
+    QTest::newRow("compaction, memory short") << "compaction" << "memory" << QStringLiteral("压缩数据失败") + memory;
+    QTest::newRow("restore, memory short") << "restore" << "memory" << QStringLiteral("恢复数据失败") + memory;
 }
 
 // Whatever stops a maintenance ends it as a refusal naming the cause: the data file as it was, and
@@ -2186,7 +2229,19 @@ void TestFileMaintenance::whateverStopsAMaintenanceIsARefusal()
         ::setrlimit(RLIMIT_FSIZE, &unlimited);
         std::signal(SIGXFSZ, SIG_DFL);
     });
+    // Setting the hard limit lowers the soft one too: both go back as they were.
+    const sqlite3_int64 hardLimit = sqlite3_hard_heap_limit64(-1);
+    const sqlite3_int64 softLimit = sqlite3_soft_heap_limit64(-1);
+    const auto heapLimits = qScopeGuard([&] {
+        sqlite3_hard_heap_limit64(hardLimit);
+        sqlite3_soft_heap_limit64(softLimit);
+    });
     data::SetMaintenanceProgressHook([&](const QString& doing) {
+        if (cause == QLatin1String("memory") && doing.startsWith(QStringLiteral("正在清点表")) && !stopped) {
+            // The engine gets no more memory than it holds now.
+            stopped = true;
+            sqlite3_hard_heap_limit64(sqlite3_memory_used());
+        }
         if (cause == QLatin1String("full") && doing == QStringLiteral("正在复制数据") && !stopped) {
             // No file may grow past a few pages more than the new one holds now.
             stopped = true;
@@ -2196,7 +2251,7 @@ void TestFileMaintenance::whateverStopsAMaintenanceIsARefusal()
             few.rlim_cur = rlim_t(QFileInfo(home.filePath(staging)).size() + 2 * Database::DataPageSize);
             ::setrlimit(RLIMIT_FSIZE, &few);
         }
-        if (doing != QStringLiteral("正在检查新的数据文件") || cause == QLatin1String("full"))
+        if (doing != QStringLiteral("正在检查新的数据文件") || cause == QLatin1String("full") || cause == QLatin1String("memory"))
             return;
         stopped = true;
         if (cause == QLatin1String("overflow"))
@@ -2212,6 +2267,8 @@ void TestFileMaintenance::whateverStopsAMaintenanceIsARefusal()
     QVERIFY2(r.message.startsWith(refusal), qPrintable(r.message));
     if (cause == QLatin1String("full"))
         QVERIFY2(r.message.contains(QStringLiteral("页）时出错：读写数据文件出错")), qPrintable(r.message));
+    if (cause == QLatin1String("memory"))
+        QVERIFY2(r.message.endsWith(QStringLiteral("'时出错：内存不足。")), qPrintable(r.message));
     QVERIFY(r.keptOriginal.isEmpty());
     QCOMPARE(digest(dataFile), before);
     QCOMPARE(filesIn(home.path()), (QStringList{QStringLiteral("qzBackUp.dat"), QStringLiteral("qzData.dat")}));
@@ -2863,7 +2920,7 @@ void TestFileMaintenance::changedBehindTheChecksum_data()
 {
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("column"); // the value changed, where one is
-    QTest::addColumn<QString>("change"); // bit n, text, too long, another table's leaf, a sibling
+    QTest::addColumn<QString>("change"); // bit n, text, too long, another table's leaf, a sibling (left, right)
     QTest::addColumn<bool>("whole");     // every row comes back as it was
     // Values an index holds, a bit of each flipped: 15 → 11, 3 → 19, 2028 → 3028, a name.
     QTest::newRow("a sale line's 售价合计") << QStringLiteral("销售药品") << QStringLiteral("售价合计") << "bit 2" << false;
@@ -2875,7 +2932,13 @@ void TestFileMaintenance::changedBehindTheChecksum_data()
     // The first page of a table pointing away from one of its children: the child is found.
     QTest::newRow("a child pointer onto another table's leaf") << QStringLiteral("入库药品") << QString()
                                                                << "another table's leaf" << true;
-    QTest::newRow("a child pointer onto its sibling") << QStringLiteral("入库药品") << QString() << "a sibling" << true;
+    QTest::newRow("a child pointer onto its left-hand sibling") << QStringLiteral("入库药品") << QString() << "left" << true;
+    // The sibling is met first where it is no child, then at its own pointer, where it reads. The
+    // leaf left aside reads whole and no tree reaches it, and no page of the table fails to read:
+    // the table's whole indexes name its rows, which the copy lacks, and it is found by them.
+    for (const char* table : {"FCKC", "药品名录"})
+        QTest::addRow("a child pointer of %s onto its right-hand sibling", table)
+            << QString::fromUtf8(table) << QString() << "right" << true;
 }
 
 // A page changed behind its valid checksum, through repair, compaction and restore: nothing is
@@ -2927,9 +2990,9 @@ void TestFileMaintenance::changedBehindTheChecksum()
         } else {
             const QList<qint64> children = codec.children(root);
             QVERIFY(children.size() >= 4);
-            const qint64 to = change == QLatin1String("a sibling")
-                                  ? children.at(1)
-                                  : codec.tableLeaves(rootPage(damaged, QStringLiteral("药品名录"))).value(1);
+            const qint64 to = change == QLatin1String("left")    ? children.at(1)
+                              : change == QLatin1String("right") ? children.at(3)
+                                                                 : codec.tableLeaves(rootPage(damaged, QStringLiteral("药品名录"))).value(1);
             QVERIFY(to > 0 && codec.setChild(root, 2, to));
         }
 
@@ -2993,6 +3056,64 @@ void TestFileMaintenance::changedBehindTheChecksum()
         else
             QVERIFY2(!r.ok && !r.keptOriginal.isEmpty(), qPrintable(what));
     }
+}
+
+void TestFileMaintenance::indexEntryTheEngineCannotReadIsRebuilt_data()
+{
+    QTest::addColumn<QString>("maintenance");
+    for (const char* maintenance : {"repair", "compaction", "restore"})
+        QTest::newRow(maintenance) << QString::fromLatin1(maintenance);
+}
+
+// A cell pointer of a leaf of the covering index of one room's stock, which ends in the drug's
+// name, moved into the middle of the next entry behind a valid checksum: the engine, reading that
+// index, answers that memory is short, every time, and one room's stock table fails on it; the
+// table and its other indexes read. The index is no witness of the rows: repair, compaction and
+// restore rebuild it from the table, every row as it was, nothing refused, asked or said lost,
+// and one room's stock table reads as before.
+void TestFileMaintenance::indexEntryTheEngineCannotReadIsRebuilt()
+{
+    QFETCH(QString, maintenance);
+    const QString fixture = documentsFile();
+    if (fixture.isEmpty())
+        return;
+    const QString index = QStringLiteral("ixStockRoom_FCKC");
+    static const MovedPointer moved = memoryShortEntry(fixture, index);
+    QVERIFY2(moved.page > 0, "no entry of the index the engine answers as memory short");
+    test::TestHome home;
+    const QString dataFile = home.dataFilePath();
+    const QString damaged = copyToMaintain(fixture, home, maintenance);
+    QVERIFY(!damaged.isEmpty());
+    QVERIFY(test::PageCodec(damaged, data::MainPassword(), Database::DataPageSize).pointIntoCell(moved.page, 0, 1, moved.by));
+
+    reports::StockFilter oneRoom;
+    oneRoom.room = QStringLiteral("01");
+    oneRoom.start = QDateTime(QDate(2000, 1, 1), QTime(0, 0));
+    oneRoom.end = QDateTime(QDate(2099, 12, 31), QTime(23, 59));
+    const auto stockTable = [&](const QString& path) {
+        auto db = openMain(path);
+        reports::StockTableRows rows(*db, oneRoom);
+        return rows.cells(0, rows.rowCount());
+    };
+    const QStringList stock = stockTable(fixture);
+    QVERIFY(stock.size() >= 300);
+    QVERIFY_THROWS_EXCEPTION(dao::EngineError, stockTable(damaged));
+
+    QString said;
+    const data::MaintenanceResult r = maintain(maintenance, dataFile, damaged, &said);
+    QVERIFY2(r.ok && r.keptOriginal.isEmpty(), qPrintable(r.message));
+    if (maintenance == QLatin1String("restore")) {
+        QVERIFY2(said.isEmpty(), qPrintable(said)); // nothing asked
+        QVERIFY2(r.notice.contains(QStringLiteral("其中的数据都已读出，索引已按数据重建")), qPrintable(r.notice));
+    }
+    QVERIFY(data::CheckDataFile(dataFile).isEmpty());
+    auto before = everyRow(fixture);
+    auto after = everyRow(dataFile);
+    before.remove(QStringLiteral("NetUser")); // a restored file starts with nobody logged in
+    after.remove(QStringLiteral("NetUser"));
+    QVERIFY(after == before);
+    QCOMPARE(openMain(dataFile)->scalar(data::IndexEntriesStatement(QStringLiteral("FCKC"), index)).toInt(), 300);
+    QCOMPARE(stockTable(dataFile), stock);
 }
 
 QTEST_GUILESS_MAIN(TestFileMaintenance)

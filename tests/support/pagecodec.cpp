@@ -391,6 +391,30 @@ bool PageCodec::pointAtOverlongValue(qint64 page, int cell, int field) const
     return true;
 }
 
+bool PageCodec::pointIntoCell(qint64 page, int cell, int other, int by) const
+{
+    QByteArray p = read(page);
+    const int h = headerOffset(page);
+    if (p.isEmpty() || (quint8(p[h]) != 0x0d && quint8(p[h]) != 0x0a))
+        return false;
+    const int cells = big16(p, h + 3);
+    if (cell < 0 || other < 0 || cell >= cells || other >= cells || by <= 0)
+        return false;
+    const int start = big16(p, h + 8 + 2 * other);
+    int at = start;
+    const qint64 size = varint(p, &at);
+    if (quint8(p[h]) == 0x0d)
+        varint(p, &at); // the row id
+    // Only a cell whose payload lies on the page whole: its length is known without its further pages.
+    if (size > m_pageSize / 4 || by >= at - start + size)
+        return false;
+    const int to = start + by;
+    p[h + 8 + 2 * cell] = char(quint8(to >> 8));
+    p[h + 8 + 2 * cell + 1] = char(quint8(to));
+    write(page, p);
+    return true;
+}
+
 bool PageCodec::setChild(qint64 page, int child, qint64 to) const
 {
     QByteArray p = read(page);

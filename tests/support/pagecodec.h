@@ -60,6 +60,11 @@ public:
     // row id, whose value field claims a text longer than any the engine gives (its payload said
     // to go on over pages that are not there). False when the page has no room for it.
     bool pointAtOverlongValue(qint64 page, int cell, int field) const;
+    // Points the pointer of cell of a leaf (of a table or an index) by bytes into the cell other
+    // lies at: a reader takes what it then points at, the middle of another entry, for the cell.
+    // False when the page does not read, is no leaf, either cell is not on it, or by does not
+    // fall within other.
+    bool pointIntoCell(qint64 page, int cell, int other, int by) const;
     // Sets the page child (from 0, left to right, the right-most pointer last) of an inner page
     // leads to.
     bool setChild(qint64 page, int child, qint64 to) const;

@@ -47,4 +47,9 @@ bool EngineError::valueTooLong() const noexcept
     return (m_engineCode & 0xff) == SQLITE_TOOBIG;
 }
 
+bool EngineError::memoryShort() const noexcept
+{
+    return (m_engineCode & 0xff) == SQLITE_NOMEM || m_engineCode == SQLITE_IOERR_NOMEM;
+}
+
 } // namespace qz::dao

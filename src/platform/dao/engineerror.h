@@ -67,6 +67,9 @@ public:
     // Whether it was a value longer than any the engine gives: the same row fails however often
     // it is read.
     bool valueTooLong() const noexcept;
+    // Whether the engine answered that memory is short: also what it answers for some pages
+    // changed behind a valid checksum, and for one that fails its checksum.
+    bool memoryShort() const noexcept;
 
 private:
     int m_number;

@@ -537,6 +537,10 @@ struct TreePages::Walk {
                 leaf.rows.append({rowid, whole});
             }
             leaf.foreign = !own && !t->cells.isEmpty() && t->broken.isEmpty();
+            // No child here: where a pointer of its own leads to it (a right-hand sibling the
+            // changed pointer met first), it is read there.
+            if (leaf.foreign)
+                seen.remove(number);
             out->append(leaf);
             return;
         }
