@@ -234,7 +234,7 @@ SpoolAnswer SpoolerScript::submit(const QString& printer, const QString& title, 
         answer.text = QStringLiteral("Connection refused");
         return answer;
     }
-    if (m_serviceSilent && !m_createsWhileSilent)
+    if (m_serviceSilent)
         return answer; // taken and never answered: nothing is created
     ++m_handed;
     if (m_status != 0 && m_handed >= m_refuseFrom) {
@@ -254,23 +254,31 @@ SpoolAnswer SpoolerScript::submit(const QString& printer, const QString& title, 
     }
     m_jobs.append({printer, title, format, data, options});
     const PrinterState state = m_states.value(printer, PrinterState::Ready);
-    m_held.append(m_serviceSilent || state == PrinterState::Paused || state == PrinterState::Unreachable
-                  || m_silent.contains(printer));
+    m_held.append(state == PrinterState::Paused || state == PrinterState::Unreachable || m_silent.contains(printer));
     answer.job = int(m_jobs.size());
-    if (m_serviceSilent)
-        m_unanswered << answer.job;
     return answer;
 }
 
 HandOver SpoolerScript::handOver(const QString& printer, const QString& title, const QByteArray& format,
                                  const QByteArray& data, const SpoolOptions& options, bool wantAhead)
 {
+    if (m_running && m_silenceAtHandOver && !m_serviceSilent) {
+        // Created, and then nothing answered: the job waits for the service as it does.
+        m_silenceAtHandOver = false;
+        HandOver out;
+        out.answer = submit(printer, title, format, data, options);
+        out.outcome = HandOver::Outcome::Refused;
+        if (!out.answer.accepted())
+            return out;
+        out.outcome = HandOver::Outcome::Pending;
+        m_serviceSilent = true;
+        m_unanswered << out.answer.job;
+        m_held[out.answer.job - 1] = true;
+        return out;
+    }
     if (!m_running || !m_serviceSilent)
         return Spooler::handOver(printer, title, format, data, options, wantAhead);
-    HandOver out;
-    out.answer = submit(printer, title, format, data, options);
-    out.outcome = out.answer.accepted() ? HandOver::Outcome::Pending : HandOver::Outcome::Unanswered;
-    return out;
+    return {}; // not answered: nothing was created
 }
 
 ServiceState SpoolerScript::service()
@@ -280,10 +288,9 @@ ServiceState SpoolerScript::service()
     return m_serviceSilent ? ServiceState::Silent : ServiceState::Running;
 }
 
-void SpoolerScript::setSilent(bool silent, bool afterCreate)
+void SpoolerScript::setSilent(bool silent)
 {
     m_serviceSilent = silent;
-    m_createsWhileSilent = silent && afterCreate;
     if (silent)
         return;
     // What it took while it did not answer is finished now, and printed as its printer prints.

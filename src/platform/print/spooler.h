@@ -187,9 +187,12 @@ public:
     // when it cannot be reached; true starts it again.
     void setRunning(bool running) { m_running = running; }
     // The print service takes requests and answers none, as a stopped scheduler does: nothing
-    // is known, and a hand-over is not begun, or, with `afterCreate`, is begun (the job created)
-    // and not answered. Answering again, it finishes what it took, and its printers print.
-    void setSilent(bool silent, bool afterCreate = false);
+    // is known, and nothing is handed over. Answering again, it finishes what it took, and its
+    // printers print.
+    void setSilent(bool silent);
+    // The next hand-over creates its job, and then the service stops answering (setSilent):
+    // the hand-over is begun and not answered.
+    void silenceAtNextHandOver() { m_silenceAtHandOver = true; }
     // The named printer's queue shows other users' jobs (by default), or only counts them: every
     // job ahead counts as another user's then.
     void setShowsOthers(const QString& printer, bool shows);
@@ -236,7 +239,7 @@ private:
     QStringList m_hidesOthers;
     bool m_running = true;
     bool m_serviceSilent = false;
-    bool m_createsWhileSilent = false;
+    bool m_silenceAtHandOver = false;
     QList<int> m_unanswered; // jobs created while silent: not known until it answers again
 };
 
