@@ -387,6 +387,18 @@ QString printSlip(int pages, const QString& document = {})
     return {};
 }
 
+// A list of `count` drugs and their amounts, for the list designer.
+std::shared_ptr<qz::lists::ListPages> drugList(int count)
+{
+    QList<QVariantList> rows;
+    for (int i = 1; i <= count; ++i)
+        rows << QVariantList{QStringLiteral("复方甘草片%1").arg(i), 1.5};
+    return std::make_shared<qz::lists::ListPages>(
+        QList<qz::lists::RecordColumn>{{QStringLiteral("名称"), qz::dao::FieldType::Text, 30},
+                                       {QStringLiteral("金额"), qz::dao::FieldType::Currency, 8}},
+        rows);
+}
+
 } // namespace
 
 class tst_CupsQueues : public QObject
@@ -623,14 +635,7 @@ private slots:
         QVERIFY(UsePrinter(QStringLiteral("offslip")));
         QCOMPARE(printSlip(3, QStringLiteral("PF2612130003")), QString());
         QVERIFY(UsePrinter(QStringLiteral("offlist")));
-        QList<QVariantList> rows;
-        for (int i = 1; i <= 3; ++i)
-            rows << QVariantList{QStringLiteral("复方甘草片%1").arg(i), 1.5};
-        auto records = std::make_shared<qz::lists::ListPages>(
-            QList<qz::lists::RecordColumn>{{QStringLiteral("名称"), qz::dao::FieldType::Text, 30},
-                                           {QStringLiteral("金额"), qz::dao::FieldType::Currency, 8}},
-            rows);
-        qz::lists::fRsPrv* prv = qz::lists::fRsPrv::PrintAll(records, QStringLiteral("效期清单"), nullptr, nullptr);
+        qz::lists::fRsPrv* prv = qz::lists::fRsPrv::PrintAll(drugList(3), QStringLiteral("效期清单"), nullptr, nullptr);
         QVERIFY(prv);
         qz::lists::fRsDesen* d = prv->designer();
         QCOMPARE(d->windowTitle(), QStringLiteral("打印记录集-设计  共4页;第1页"));
@@ -1123,12 +1128,7 @@ private slots:
         beat.start();
         ticker.start();
 
-        QList<QVariantList> rows{{QStringLiteral("复方甘草片"), 1.5}};
-        auto records = std::make_shared<qz::lists::ListPages>(
-            QList<qz::lists::RecordColumn>{{QStringLiteral("名称"), qz::dao::FieldType::Text, 30},
-                                           {QStringLiteral("金额"), qz::dao::FieldType::Currency, 8}},
-            rows);
-        qz::lists::fRsPrv* prv = qz::lists::fRsPrv::PrintAll(records, QStringLiteral("效期清单"), nullptr, nullptr);
+        qz::lists::fRsPrv* prv = qz::lists::fRsPrv::PrintAll(drugList(1), QStringLiteral("效期清单"), nullptr, nullptr);
         QVERIFY(prv);
         qz::lists::fRsDesen* d = prv->designer();
         const int listed = d->cboPrinter->count();
