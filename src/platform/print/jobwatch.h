@@ -152,12 +152,12 @@ public:
     // What the clerk is told while the print service does not answer and a job is followed.
     static QString SilentText(const QString& printer);
 
+private:
     // What one look asks the print service, and what it found: made and judged on the window's
     // thread, asked on the service's.
     struct LookPlan;
     struct Findings;
 
-private:
     JobWatch() = default;
     qint64 now() const;
     void lookAgainIn(qint64 ms);

@@ -1113,9 +1113,18 @@ private slots:
 
         QElapsedTimer beat;
         qint64 longest = 0; // between two turns of the event loop, while the scheduler is stopped
+        int ticks = 0;
         QTimer ticker;
         ticker.setInterval(10);
-        QObject::connect(&ticker, &QTimer::timeout, &ticker, [&] { longest = std::max(longest, beat.restart()); });
+        QObject::connect(&ticker, &QTimer::timeout, &ticker, [&] {
+            longest = std::max(longest, beat.restart());
+            ++ticks;
+        });
+        // Each press is an event of its own, as a clerk's are: the loop turns between them.
+        const auto turn = [&] {
+            const int before = ticks;
+            QVERIFY(comesTo([&] { return ticks > before; }));
+        };
         m_scheduler.pause();
         const pid_t scheduler = m_scheduler.pid();
         std::thread wakes([scheduler] {
@@ -1132,10 +1141,14 @@ private slots:
         QVERIFY(prv);
         qz::lists::fRsDesen* d = prv->designer();
         const int listed = d->cboPrinter->count();
+        turn();
         QTest::mouseClick(d->cmdPrint, Qt::LeftButton);
         const QStringList listSaid = test::alertTexts();
+        turn();
         const QString slipSaid = printSlip(1, QStringLiteral("LS2612130082"));
+        turn();
         const QString drawerSaid = OpenCashDrawer();
+        turn();
         bool askedFirst = false;
         QString againSaid;
         {
