@@ -23,7 +23,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -533,10 +532,9 @@ void fRsDesen::buildControls()
     ask(cmdS, QStringLiteral("请输入标题下题注:"), &fRsDesen::s1);
     ask(cmdS2, QStringLiteral("请输入标题下题注:"), &fRsDesen::s2);
     connect(cboPrinter, &QComboBox::activated, this, [this](int) {
-        const QString name = cboPrinter->currentText();
-        if (QPrinterInfo::printerInfo(name).isNull())
-            return; // a name the system no longer knows keeps the printer as it was
-        print::UsePrinter(name);
+        // A name the print service no longer knows (or one it does not answer about in time)
+        // keeps the printer as it was.
+        print::UsePrinter(cboPrinter->currentText());
     });
 }
 
@@ -595,7 +593,8 @@ void fRsDesen::Form_Load()
     const QString app = settingsApp();
     guarded([this] {
         cboPrinter->clear();
-        cboPrinter->addItems(QPrinterInfo::availablePrinterNames());
+        // Asked within about a second: a print service that does not answer leaves it empty.
+        cboPrinter->addItems(print::InstalledPrinters());
         cboPrinter->setCurrentIndex(-1);
     });
     const double t = tpp();

@@ -131,9 +131,11 @@ bool ConfirmReprint(const TblPrint& job, QWidget* owner)
 
 bool ReportSlipFailure(QWidget* owner, const QString& text, const std::function<void(const QString& file)>& toFile)
 {
-    // Only a run for a printer can have failed for the service: a file run, or the pages a
-    // test's script takes in the printer's place, failed for a reason of their own.
-    if (!toFile || print::PrintScript::active() || print::ChosenDestination().toFile() || print::CurrentSpooler().running()) {
+    // Only a run for a printer can have failed for the service not running: a file run, or the
+    // pages a test's script takes in the printer's place, failed for a reason of their own, and a
+    // service that does not answer now may answer in a moment.
+    if (!toFile || print::PrintScript::active() || print::ChosenDestination().toFile()
+        || print::CurrentSpooler().service() != print::ServiceState::Down) {
         alertRefused(text, owner);
         return false;
     }

@@ -13,6 +13,7 @@
 #include "lists/queryview.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
+#include "platform/print/jobwatch.h"
 #include "platform/print/print.h"
 #include "platform/print/spooler.h"
 #include "platform/runtime/dates.h"
@@ -603,7 +604,8 @@ private slots:
 
     // 打印 of a list whose last print has not all come out (its printer does not answer) asks
     // first, 否 the default, and 否 prints nothing; so does the 打印 of the list's preview, where
-    // no print dialog opens then. Once the printer has printed, 打印 prints without a word.
+    // no print dialog opens then. Once the watch saw the printer print it, 打印 prints without a
+    // word.
     void printAgainAsksFirst()
     {
         addRooms(db(), 5);
@@ -636,6 +638,7 @@ private slots:
         QCOMPARE(spooler.jobs().size(), 1);
 
         spooler.setAnswering(QStringLiteral("LISTQ"), true); // it prints what it held
+        print::JobWatch::instance().lookNow();                 // and the watch's next look sees it
         {
             MessageBoxScript boxes;
             QTest::mouseClick(v->cmdPrint, Qt::LeftButton);

@@ -317,8 +317,8 @@ private slots:
 
     // 3 records at 1 a page: 共4页, the 合计 on page 4 of its own. After 打印所有 the designer
     // shows and names page 4, the last page printed; printing again while the run has not come
-    // out is asked about (否, the default, prints nothing); once it is out, 打印所有 goes on from
-    // the page in sight and prints page 4 alone.
+    // out is asked about (否, the default, prints nothing); once the watch saw it out, 打印所有 goes
+    // on from the page in sight and prints page 4 alone.
     void lastPageAfterARun()
     {
         test::TestHome home;
@@ -355,6 +355,7 @@ private slots:
             QCOMPARE(spooler.jobs().size(), 4);
         }
         spooler.setAnswering(QStringLiteral("LISTQ"), true); // it prints what it held
+        print::JobWatch::instance().lookNow();                 // and the watch's next look sees it
         {
             ui::MessageBoxScript boxes;
             d->cmdPrintAll->click();

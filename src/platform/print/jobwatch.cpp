@@ -1,5 +1,6 @@
 #include "platform/print/jobwatch.h"
 
+#include "platform/print/printservice.h"
 #include "platform/print/spooler.h"
 
 #include <QCoreApplication>
@@ -9,6 +10,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 
 namespace qz::print {
 
@@ -97,6 +100,17 @@ QString JobWatch::GoneText(const QString& printer)
         .arg(printer);
 }
 
+QString JobWatch::GonePagesText(const QString& printer, const QString& pages)
+{
+    return QStringLiteral("打印机“%1”上这次打印的第%2页已不在打印队列中，不能确定是否已打出。请先查看打印机上有没有打出第%2页。")
+        .arg(printer, pages);
+}
+
+QString JobWatch::SilentText(const QString& printer)
+{
+    return QStringLiteral("打印服务没有响应，暂时不能得知打印机“%1”上的这次打印是否已打出，请不要重复打印。").arg(printer);
+}
+
 qint64 JobWatch::now() const
 {
     if (m_clock)
@@ -116,48 +130,102 @@ void JobWatch::setClock(Clock clock)
         m_timer->stop();
 }
 
+struct JobWatch::LookPlan {
+    qint64 at = 0;
+    struct Ask {
+        QString printer;
+        int job = 0;
+        Kind kind = Kind::Pages;
+        bool told = false;
+        bool settled = false;
+    };
+    QList<Ask> jobs; // in the order they are asked
+    struct RunAsk {
+        RunKey key;
+        bool due = false; // judged in this look: the printer's words may be told
+    };
+    QList<RunAsk> runs; // runs whose jobs ahead are wanted: due, or not known yet
+};
+
+struct JobWatch::Findings {
+    QHash<QPair<QString, int>, JobStatus> statuses;
+    qsizetype asked = 0; // how many of the plan's jobs were asked before the look ran out of time
+    QHash<QString, PrinterState> states;
+    std::optional<JobHistory> history;
+    QHash<RunKey, JobsAhead> ahead;
+    QHash<QString, QString> messages;
+    bool answered = false; // the service answered something
+};
+
 void JobWatch::follow(const QString& printer, int job, Kind kind, bool told, const QString& document, int run,
-                      int pages, int page)
+                      int pages, int page, const JobsAhead* ahead, JobFate fate)
 {
     if (printer.isEmpty() || job <= 0)
         return;
     const int first = run > 0 ? run : job;
-    m_jobs.append({printer, job, kind, told, told, document, first, std::max(1, pages), std::max(0, page)});
+    Followed f{printer, job, kind, told, told, document, first, std::max(1, pages), std::max(0, page)};
+    f.paused = told; // told at the hand-over only of a queue that holds it paused
+    if (fate != JobFate::Unknown)
+        f.fate = fate;
+    m_jobs.append(f);
     const RunKey key{printer, first};
     if (kind == Kind::Pages && !told && !m_runs.contains(key)) {
         // What is ahead of the run when it is handed over: a printer that gets through some of
         // it within the run's time is working, not switched off.
         Run r;
         r.since = now();
-        const JobsAhead ahead = CurrentSpooler().jobsAhead(printer, first);
-        r.ahead = ahead.shown;
-        r.unseen = ahead.unseen;
+        if (ahead && ahead->known) {
+            r.ahead = ahead->shown;
+            r.unseen = ahead->unseen;
+        } else {
+            r.aheadKnown = false;
+        }
         m_runs.insert(key, r);
     }
     lookAgainIn(MomentMs);
 }
 
-bool JobWatch::drawerWaiting(const QString& printer)
+void JobWatch::followUnanswered(const QString& printer, int job, Kind kind, const QString& document, int run,
+                                int pages, int page)
 {
-    Spooler& spooler = CurrentSpooler();
-    return std::any_of(m_jobs.cbegin(), m_jobs.cend(), [&](const Followed& f) {
-        return f.kind == Kind::Drawer && f.printer == printer && waiting(spooler.fate(f.printer, f.job));
-    });
+    follow(printer, job, kind, false, document, run, pages, page);
+    if (!m_silentTold.contains(printer)) {
+        m_silentTold.insert(printer);
+        TellPrinterNotice(printer, SilentText(printer), NoticeKind::Held);
+    }
 }
 
-bool JobWatch::documentWaiting(const QString& document)
+bool JobWatch::drawerWaiting(const QString& printer, bool* paused) const
+{
+    for (const Followed& f : m_jobs)
+        if (f.kind == Kind::Drawer && f.printer == printer && waiting(f.fate)) {
+            if (paused)
+                *paused = f.paused;
+            return true;
+        }
+    return false;
+}
+
+bool JobWatch::documentWaiting(const QString& document) const
 {
     if (document.isEmpty())
         return false;
-    Spooler& spooler = CurrentSpooler();
     return std::any_of(m_jobs.cbegin(), m_jobs.cend(), [&](const Followed& f) {
-        return f.document == document && waiting(spooler.fate(f.printer, f.job));
+        return f.document == document && waiting(f.fate);
     });
 }
 
-JobWatch::Verdict JobWatch::judge(const RunKey& key, Run& run, qint64 at, int* busyAhead)
+void JobWatch::tellHeld(const QString& printer, const QString& text)
 {
-    const JobsAhead ahead = CurrentSpooler().jobsAhead(key.first, key.second);
+    if (text.isEmpty())
+        m_held.remove(printer);
+    else
+        m_held.insert(printer, text);
+    TellPrinterNotice(printer, text, NoticeKind::Held);
+}
+
+JobWatch::Verdict JobWatch::judge(const JobsAhead& ahead, Run& run, qint64 at, int* busyAhead)
+{
     if (!ahead.known)
         return Verdict::Waits; // the print system did not answer: judged at the next look
     // Progress: a job that was ahead has finished, fewer jobs the queue does not show are
@@ -185,23 +253,156 @@ JobWatch::Verdict JobWatch::judge(const RunKey& key, Run& run, qint64 at, int* b
     return Verdict::Waits; // the printer has come to this run
 }
 
+JobWatch::LookPlan JobWatch::plan(qint64 at) const
+{
+    LookPlan p;
+    p.at = at;
+    const qsizetype count = m_jobs.size();
+    const qsizetype start = m_next < count ? m_next : 0;
+    QHash<RunKey, int> pending;
+    QSet<RunKey> judged; // runs with a job of pages not settled yet
+    for (qsizetype k = 0; k < count; ++k) {
+        const Followed& f = m_jobs.at((start + k) % count);
+        p.jobs.append({f.printer, f.job, f.kind, f.told, f.settled});
+        pending[RunKey{f.printer, f.run}] += f.pages;
+        if (f.kind == Kind::Pages && !f.settled)
+            judged.insert(RunKey{f.printer, f.run});
+    }
+    for (auto run = m_runs.cbegin(); run != m_runs.cend(); ++run) {
+        if (!judged.contains(run.key()))
+            continue;
+        const bool due = run->aheadKnown && at - run->since >= RunBoundMs(pending.value(run.key()));
+        if (due || !run->aheadKnown)
+            p.runs.append({run.key(), due});
+    }
+    return p;
+}
+
+JobWatch::Findings JobWatch::gather(Spooler& spooler, const LookPlan& plan)
+{
+    Findings found;
+    QElapsedTimer spent;
+    spent.start();
+    // One request per job; a look that has asked for long enough leaves the rest to the next
+    // one, which starts with them.
+    for (const LookPlan::Ask& a : plan.jobs) {
+        if (found.asked > 0 && spent.elapsed() >= LookBudgetMs)
+            break;
+        const JobStatus status = spooler.jobStatus(a.printer, a.job);
+        found.statuses.insert({a.printer, a.job}, status);
+        ++found.asked;
+        found.answered = found.answered || status.fate != JobFate::Unknown;
+        if (status.fate == JobFate::Gone && a.kind == Kind::Pages && !a.told && !found.history)
+            found.history = spooler.jobHistory();
+        if (waiting(status.fate) && !a.settled && !found.states.contains(a.printer))
+            found.states.insert(a.printer, spooler.printerState(a.printer));
+    }
+    for (const LookPlan::RunAsk& r : plan.runs) {
+        const JobsAhead ahead = spooler.jobsAhead(r.key.first, r.key.second);
+        found.ahead.insert(r.key, ahead);
+        found.answered = found.answered || ahead.known;
+        if (r.due && !found.messages.contains(r.key.first))
+            found.messages.insert(r.key.first, spooler.stateMessage(r.key.first));
+    }
+    return found;
+}
+
 bool JobWatch::lookNow()
 {
     if (m_timer)
         m_timer->stop();
+    m_looking = nullptr; // this look stands for the one out, if any
+    if (m_silence)
+        m_silence->stop();
     if (m_jobs.isEmpty())
         return false;
-    Spooler& spooler = CurrentSpooler();
-    const qint64 at = now();
-    QElapsedTimer spent;
-    spent.start();
+    const LookPlan p = plan(now());
+    Findings found;
+    if (SpoolerScript::active())
+        found = gather(CurrentSpooler(), p);
+    else
+        PrintService::instance().run([&](Spooler& spooler) { found = gather(spooler, p); });
+    apply(p, found);
+    return true;
+}
+
+void JobWatch::lookLater()
+{
+    if (m_jobs.isEmpty() || m_looking)
+        return;
+    if (SpoolerScript::active()) {
+        lookNow(); // a test's stand-in answers at once
+        return;
+    }
+    // Asked on the print service's thread: the window goes on while the service takes its time.
+    auto p = std::make_shared<LookPlan>(plan(now()));
+    auto found = std::make_shared<Findings>();
+    auto* looking = new QObject(QCoreApplication::instance());
+    m_looking = looking;
+    if (!m_silence) {
+        m_silence = new QTimer(QCoreApplication::instance());
+        m_silence->setSingleShot(true);
+        QObject::connect(m_silence, &QTimer::timeout, m_silence, [] { JobWatch::instance().serviceSilent(); });
+    }
+    m_silence->start(SilentAfterMs);
+    PrintService::instance().post([p, found](Spooler& spooler) { *found = gather(spooler, *p); }, looking,
+                                  [this, p, found, looking] {
+                                      looking->deleteLater();
+                                      if (m_looking != looking)
+                                          return; // forgotten meanwhile (cleared)
+                                      m_looking = nullptr;
+                                      if (m_silence)
+                                          m_silence->stop();
+                                      apply(*p, *found);
+                                  });
+}
+
+void JobWatch::serviceSilent()
+{
+    if (!m_looking)
+        return;
+    // The look still waits for its answer: whether any job came out cannot be known now.
+    for (const Followed& f : std::as_const(m_jobs)) {
+        if (m_silentTold.contains(f.printer))
+            continue;
+        m_silentTold.insert(f.printer);
+        TellPrinterNotice(f.printer, SilentText(f.printer), NoticeKind::Held);
+    }
+}
+
+void JobWatch::apply(const LookPlan& p, const Findings& found)
+{
+    const qint64 at = p.at;
+    const auto tellAgain = [this, &found] {
+        // A service that answers again: its notice goes, and a printer's own notice comes back.
+        // What its printers did meanwhile could not be seen: each run is given its time again.
+        if (!found.answered || m_silentTold.isEmpty())
+            return;
+        const qint64 back = now();
+        for (Run& run : m_runs)
+            run.since = std::max(run.since, back);
+        for (const QString& printer : std::as_const(m_silentTold)) {
+            const bool told = std::any_of(m_jobs.cbegin(), m_jobs.cend(),
+                                          [&](const Followed& f) { return f.told && f.printer == printer; });
+            TellPrinterNotice(printer, told ? m_held.value(printer) : QString(), NoticeKind::Held);
+        }
+        m_silentTold.clear();
+    };
+    if (m_jobs.isEmpty()) {
+        tellAgain();
+        return;
+    }
+
+    // A finished job seen: the service keeps finished jobs on record, however it began.
+    for (const JobStatus& status : found.statuses)
+        if (status.fate == JobFate::Printed || status.fate == JobFate::Cancelled || status.fate == JobFate::Aborted)
+            m_historySeen = true;
+    const JobHistory history = m_historySeen ? JobHistory::Kept : found.history.value_or(JobHistory::Unknown);
 
     QSet<QString> heldBefore;
     for (const Followed& f : std::as_const(m_jobs))
         if (f.told)
             heldBefore.insert(f.printer);
-    QHash<QString, PrinterState> states;
-    QHash<QString, QString> messages;
     QSet<QString> toldNow;             // printer and text told in this look: a run's pages are told once
     // Jobs found lost in this look: told once the look knows what is left of their runs.
     struct LostJob {
@@ -213,7 +414,6 @@ bool JobWatch::lookNow()
     };
     QList<LostJob> lostJobs;
     QList<bool> finished(m_jobs.size(), false);
-    QHash<QString, JobHistory> histories; // asked once a look, where a job is no longer known
     // A page of a run seen finished: the pages left are given their time from now, when it is
     // seen, not from whenever the run is next judged.
     const auto pageFinished = [&](const RunKey& key) {
@@ -226,25 +426,26 @@ bool JobWatch::lookNow()
     const auto tell = [&](const QString& printer, const QString& text) {
         if (!toldNow.contains(printer + QLatin1Char('\n') + text)) {
             toldNow.insert(printer + QLatin1Char('\n') + text);
-            TellPrinterNotice(printer, text, NoticeKind::Held);
+            tellHeld(printer, text);
         }
     };
 
-    // One request per job; a look that has asked for long enough leaves the rest to the next
-    // one, which starts with them: the window is never held up by a long run's jobs.
-    const qsizetype count = m_jobs.size();
-    const qsizetype start = m_next < count ? m_next : 0;
-    qsizetype resume = -1;
-    for (qsizetype k = 0; k < count; ++k) {
-        const qsizetype i = (start + k) % count;
-        if (k > 0 && spent.elapsed() >= LookBudgetMs) {
-            resume = i;
-            break;
-        }
+    // The jobs in the order they were asked; one followed since the plan, or left for the next
+    // look, is not judged now.
+    QHash<QPair<QString, int>, qsizetype> index;
+    for (qsizetype i = 0; i < m_jobs.size(); ++i)
+        index.insert({m_jobs.at(i).printer, m_jobs.at(i).job}, i);
+    for (qsizetype k = 0; k < found.asked && k < p.jobs.size(); ++k) {
+        const auto where = index.constFind({p.jobs.at(k).printer, p.jobs.at(k).job});
+        const auto status = found.statuses.constFind({p.jobs.at(k).printer, p.jobs.at(k).job});
+        if (where == index.cend() || status == found.statuses.cend())
+            continue;
+        const qsizetype i = *where;
         Followed& f = m_jobs[i];
         const RunKey key{f.printer, f.run};
-        const JobStatus status = spooler.jobStatus(f.printer, f.job);
-        switch (status.fate) {
+        if (status->fate != JobFate::Unknown)
+            f.fate = status->fate;
+        switch (status->fate) {
         case JobFate::Gone:
             if (f.kind == Kind::Pages) {
                 // The print system no longer knows a job never seen printed. Where it keeps
@@ -254,9 +455,6 @@ bool JobWatch::lookNow()
                 // one told of as held or not out is said to be in doubt, and the clerk who
                 // heard that is told it is no longer waited for.
                 if (!f.told) {
-                    if (!histories.contains(f.printer))
-                        histories.insert(f.printer, spooler.jobHistory(f.printer));
-                    const JobHistory history = histories.value(f.printer);
                     if (history == JobHistory::Unknown)
                         continue; // asked again at the next look
                     if (history == JobHistory::None) {
@@ -281,7 +479,7 @@ bool JobWatch::lookNow()
             continue;
         case JobFate::Cancelled:
         case JobFate::Aborted:
-            lostJobs.append({key, f.kind, f.page, status.fate, status.reason});
+            lostJobs.append({key, f.kind, f.page, status->fate, status->reason});
             finished[i] = true;
             continue;
         case JobFate::Unknown:
@@ -289,29 +487,34 @@ bool JobWatch::lookNow()
         default:
             break;
         }
+        const auto known = found.states.constFind(f.printer);
+        const PrinterState state = known != found.states.cend() ? *known : PrinterState::Ready;
+        if (known != found.states.cend())
+            f.paused = state == PrinterState::Paused;
         if (f.settled)
             continue;
-        if (!states.contains(f.printer))
-            states.insert(f.printer, spooler.printerState(f.printer));
-        const PrinterState state = states.value(f.printer);
-        const bool paused = state == PrinterState::Paused;
         // Five bytes a printer is still busy with after the moment have not reached it,
         // whatever the print system says of the printer (it often says nothing).
-        const bool held = paused || state == PrinterState::Unreachable
-                          || (f.kind == Kind::Drawer && status.fate == JobFate::Printing);
+        const bool held = f.paused || state == PrinterState::Unreachable
+                          || (f.kind == Kind::Drawer && status->fate == JobFate::Printing);
         if (!held)
             continue;
-        tell(f.printer, HeldText(f.printer, f.kind, paused));
+        tell(f.printer, HeldText(f.printer, f.kind, f.paused));
         f.told = f.settled = true;
     }
 
+    // The next look starts with the first job this one had no time for.
+    const QPair<QString, int> resume = found.asked < p.jobs.size()
+                                           ? qMakePair(p.jobs.at(found.asked).printer, p.jobs.at(found.asked).job)
+                                           : qMakePair(QString(), 0);
     QList<Followed> left;
     m_next = 0;
-    for (qsizetype i = 0; i < count; ++i) {
-        if (i == resume)
+    for (qsizetype i = 0; i < m_jobs.size(); ++i) {
+        if (finished.at(i))
+            continue;
+        if (m_jobs.at(i).printer == resume.first && m_jobs.at(i).job == resume.second)
             m_next = left.size();
-        if (!finished.at(i))
-            left << m_jobs.at(i);
+        left << m_jobs.at(i);
     }
     m_jobs = std::move(left);
     // The pages each run still has to print; a run none of whose jobs is left is forgotten.
@@ -327,17 +530,15 @@ bool JobWatch::lookNow()
         QList<int> pages;
         QStringList reasons;
     };
+    using Group = QPair<RunKey, int>; // the run, and how its pages were lost (a JobFate)
     QList<QPair<QString, QString>> lost; // printer, text
-    QList<QPair<RunKey, bool>> byPages;  // run and cancelled (not aborted), in the order found
-    QHash<QPair<RunKey, bool>, PagesLost> lostPages;
+    QList<Group> byPages;                // in the order found
+    QHash<Group, PagesLost> lostPages;
     for (const LostJob& j : std::as_const(lostJobs)) {
         QString text;
-        const bool cancelled = j.fate == JobFate::Cancelled;
         const RunPast past = m_runPast.value(j.run);
-        if (j.fate == JobFate::Gone) {
-            text = GoneText(j.run.first);
-        } else if (j.kind == Kind::Pages && j.page > 0 && (pending.contains(j.run) || past.out > 0 || past.named > 0)) {
-            const QPair<RunKey, bool> group{j.run, cancelled};
+        if (j.kind == Kind::Pages && j.page > 0 && (pending.contains(j.run) || past.out > 0 || past.named > 0)) {
+            const Group group{j.run, int(j.fate)};
             if (!lostPages.contains(group))
                 byPages << group;
             PagesLost& entry = lostPages[group];
@@ -345,33 +546,51 @@ bool JobWatch::lookNow()
             if (!j.reason.isEmpty() && !entry.reasons.contains(j.reason))
                 entry.reasons << j.reason;
             continue;
-        } else {
-            text = LostText(j.run.first, j.kind, cancelled, j.reason);
         }
+        if (j.fate == JobFate::Gone)
+            text = GoneText(j.run.first);
+        else
+            text = LostText(j.run.first, j.kind, j.fate == JobFate::Cancelled, j.reason);
         if (!lost.contains(qMakePair(j.run.first, text)))
             lost << qMakePair(j.run.first, text);
     }
-    for (const auto& group : std::as_const(byPages)) {
-        PagesLost found = lostPages.value(group);
-        m_runPast[group.first].named += int(found.pages.size());
-        std::sort(found.pages.begin(), found.pages.end());
+    for (const Group& group : std::as_const(byPages)) {
+        PagesLost named = lostPages.value(group);
+        m_runPast[group.first].named += int(named.pages.size());
+        std::sort(named.pages.begin(), named.pages.end());
         QStringList parts;
-        for (qsizetype k = 0; k < found.pages.size();) {
+        for (qsizetype k = 0; k < named.pages.size();) {
             qsizetype end = k;
-            while (end + 1 < found.pages.size() && found.pages[end + 1] == found.pages[end] + 1)
+            while (end + 1 < named.pages.size() && named.pages[end + 1] == named.pages[end] + 1)
                 ++end;
-            parts << (end == k ? QString::number(found.pages[k])
-                               : QStringLiteral("%1–%2").arg(found.pages[k]).arg(found.pages[end]));
+            parts << (end == k ? QString::number(named.pages[k])
+                               : QStringLiteral("%1–%2").arg(named.pages[k]).arg(named.pages[end]));
             k = end + 1;
         }
-        lost << qMakePair(group.first.first,
-                          LostPagesText(group.first.first, group.second, parts.join(QStringLiteral("、")),
-                                        found.reasons.join(QStringLiteral("；")), pending.contains(group.first)));
+        const QString& printer = group.first.first;
+        const QString pages = parts.join(QStringLiteral("、"));
+        const JobFate fate = JobFate(group.second);
+        lost << qMakePair(printer, fate == JobFate::Gone
+                                       ? GonePagesText(printer, pages)
+                                       : LostPagesText(printer, fate == JobFate::Cancelled, pages,
+                                                       named.reasons.join(QStringLiteral("；")), pending.contains(group.first)));
     }
     for (auto run = m_runs.begin(); run != m_runs.end();)
         run = pending.contains(run.key()) ? std::next(run) : m_runs.erase(run);
     for (auto past = m_runPast.begin(); past != m_runPast.end();)
         past = pending.contains(past.key()) ? std::next(past) : m_runPast.erase(past);
+
+    // What was ahead of a run handed over without it being known (the service did not answer
+    // then): known now, and the run's time runs from now.
+    for (auto run = m_runs.begin(); run != m_runs.end(); ++run) {
+        const auto ahead = found.ahead.constFind(run.key());
+        if (run->aheadKnown || ahead == found.ahead.cend() || !ahead->known)
+            continue;
+        run->aheadKnown = true;
+        run->since = at;
+        run->ahead = ahead->shown;
+        run->unseen = ahead->unseen;
+    }
 
     // A run a working printer would have printed by now has not come out, all its pages judged
     // as one: the printer is off or cut off (the print system may say no more than a message),
@@ -384,15 +603,12 @@ bool JobWatch::lookNow()
             || at - run->since < RunBoundMs(pending.value(key)))
             continue;
         int ahead = 0;
-        const Verdict verdict = judge(key, *run, at, &ahead);
+        const Verdict verdict = judge(found.ahead.value(key), *run, at, &ahead);
         verdicts.insert(key, verdict);
-        if (verdict == Verdict::Busy) {
+        if (verdict == Verdict::Busy)
             tell(f.printer, BusyText(f.printer, ahead));
-        } else if (verdict == Verdict::Late) {
-            if (!messages.contains(f.printer))
-                messages.insert(f.printer, spooler.stateMessage(f.printer));
-            tell(f.printer, LateText(f.printer, messages.value(f.printer)));
-        }
+        else if (verdict == Verdict::Late)
+            tell(f.printer, LateText(f.printer, found.messages.value(f.printer)));
     }
     for (Followed& f : m_jobs) {
         const Verdict verdict = verdicts.value(RunKey{f.printer, f.run}, Verdict::Waits);
@@ -407,8 +623,9 @@ bool JobWatch::lookNow()
         const bool stillHeld = std::any_of(m_jobs.cbegin(), m_jobs.cend(),
                                            [&](const Followed& f) { return f.told && f.printer == printer; });
         if (!stillHeld)
-            TellPrinterNotice(printer, QString(), NoticeKind::Held);
+            tellHeld(printer, QString());
     }
+    tellAgain();
     for (const auto& [printer, text] : std::as_const(lost))
         TellPrinterNotice(printer, text, NoticeKind::Lost);
 
@@ -425,7 +642,6 @@ bool JobWatch::lookNow()
         }
         lookAgainIn(next);
     }
-    return true;
 }
 
 void JobWatch::clear()
@@ -434,8 +650,14 @@ void JobWatch::clear()
     m_runs.clear();
     m_runPast.clear();
     m_next = 0;
+    m_historySeen = false;
+    m_held.clear();
+    m_silentTold.clear();
+    m_looking = nullptr; // findings still out are not told
     if (m_timer)
         m_timer->stop();
+    if (m_silence)
+        m_silence->stop();
 }
 
 void JobWatch::lookAgainIn(qint64 ms)
@@ -447,7 +669,7 @@ void JobWatch::lookAgainIn(qint64 ms)
             return; // no event loop to look from: only lookNow() does
         m_timer = new QTimer(QCoreApplication::instance());
         m_timer->setSingleShot(true);
-        QObject::connect(m_timer, &QTimer::timeout, m_timer, [] { JobWatch::instance().lookNow(); });
+        QObject::connect(m_timer, &QTimer::timeout, m_timer, [] { JobWatch::instance().lookLater(); });
     }
     if (!m_timer->isActive() || m_timer->remainingTime() > ms)
         m_timer->start(int(std::max<qint64>(ms, 0)));

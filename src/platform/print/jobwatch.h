@@ -20,20 +20,35 @@
 // the job down, or one that keeps no record of finished jobs and forgot it as it printed): it
 // is told so, and the clerk asked to look before printing again, wherever the print system
 // keeps its finished jobs on record, and where it keeps none, when the clerk was told of it
-// as held or not out (a job never told of is then most likely printed).
-// The looks run on a timer of the event loop on the watch's clock; a test sets a clock of its
-// own and runs each look with lookNow() instead: no timer of the watch runs then.
+// as held or not out (a job never told of is then most likely printed). Whether the service
+// keeps such a record is known from a finished job of any of its printers, or from a job the
+// watch itself saw finished; a service that has finished no job at all since it started cannot
+// be told from one that keeps none. Lost pages of a run some of whose pages came out, are
+// still to come or were named are named by their numbers, whatever lost them.
+//
+// A look asks the print service on the service's own thread (printservice.h), never on the
+// window's: its findings are judged and told on the window's thread, where the watch's state,
+// the notices and every question stay; documentWaiting and drawerWaiting answer from the last
+// look. A look the service has not answered within SilentAfterMs has each printer with a
+// followed job told once that the service does not answer (SilentText); the notice goes when a
+// look is answered again. The looks run on a timer of the event loop on the watch's clock; a
+// test sets a clock of its own and runs each look with lookNow() instead: no timer of the watch
+// runs then.
 #pragma once
+
+#include "platform/print/spooler.h"
 
 #include <QHash>
 #include <QList>
 #include <QPair>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <algorithm>
 #include <functional>
 
+class QObject;
 class QTimer;
 
 namespace qz::print {
@@ -66,19 +81,34 @@ public:
     // pages belongs to a run: run is the first job of that run (0: the job is a run of its own),
     // pages the pages the job prints; the run is judged as one, against RunBoundMs of the pages
     // it still has to print. page: the number the job's first page carries on paper (0: not
-    // known), which names it when it alone is lost.
+    // known), which names it when it alone is lost. ahead: what was ahead of the run's first
+    // job at its hand-over (none given: the first look finds it); fate: what the hand-over found
+    // of it, until a look finds more.
     void follow(const QString& printer, int job, Kind kind, bool told, const QString& document = {}, int run = 0,
-                int pages = 1, int page = 0);
-    // Whether a drawer pulse handed to printer has not been printed yet (a second one is then not
-    // sent: the drawer would open twice when the printer comes back).
-    bool drawerWaiting(const QString& printer);
-    // Whether a job of `document` handed over earlier has not come out yet (printing it again
-    // then gives it twice once the printer is back).
-    bool documentWaiting(const QString& document);
-    // Runs the look that is due now, as the timer would; false when no job is followed.
+                int pages = 1, int page = 0, const JobsAhead* ahead = nullptr, JobFate fate = JobFate::Queued);
+    // Follows a job whose hand-over the print service has not answered (HandOver::Pending): it
+    // waits as far as the clerk knows, and the clerk is told once that the service does not
+    // answer (SilentText) until a look is answered again.
+    void followUnanswered(const QString& printer, int job, Kind kind, const QString& document = {}, int run = 0,
+                          int pages = 1, int page = 0);
+    // Whether a drawer pulse handed to printer had not been printed at the last look (a second
+    // one is then not sent: the drawer would open twice when the printer comes back); paused:
+    // whether its queue held it paused then.
+    bool drawerWaiting(const QString& printer, bool* paused = nullptr) const;
+    // Whether a job of `document` handed over earlier had not come out at the last look
+    // (printing it again then gives it twice once the printer is back).
+    bool documentWaiting(const QString& document) const;
+    // Runs the look that is due now, as the timer would, and waits for its findings (a test's
+    // look); false when no job is followed.
     bool lookNow();
-    // Forgets every job followed (a test between its cases).
+    // Forgets every job followed (a test between its cases); findings of a look still out are
+    // not told.
     void clear();
+    // Stops watching, as the program ends: the same as clear().
+    void stop() { clear(); }
+    // Tells the printer's notice that it holds a job (text), or that it holds none now (empty),
+    // as the watch itself does: the notice comes back once a service that did not answer does.
+    void tellHeld(const QString& printer, const QString& text);
     // The clock the looks are timed on; empty: the steady clock of this machine, with the
     // watch's own timer. A test's own clock stops that timer: the test runs the looks.
     void setClock(Clock clock);
@@ -96,6 +126,8 @@ public:
     static constexpr qint64 RunBoundMs(int pages) { return SlipBoundMs + qint64(MorePageMs) * std::max(0, pages - 2); }
     // What one look may take before the jobs it has not asked about wait for the next.
     static constexpr int LookBudgetMs = 50;
+    // A look the print service has not answered by then: the service does not answer.
+    static constexpr int SilentAfterMs = 2000;
 
     // What the clerk is told of a job held at printer: a paused queue, or one that does not answer.
     static QString HeldText(const QString& printer, Kind kind, bool paused);
@@ -115,11 +147,25 @@ public:
     // What the clerk is told of a job never seen printed that the print system no longer knows:
     // it may have come out or not, and the clerk is to look before printing it again.
     static QString GoneText(const QString& printer);
+    // The same of pages of a run others of whose pages came out, are still to come or were named.
+    static QString GonePagesText(const QString& printer, const QString& pages);
+    // What the clerk is told while the print service does not answer and a job is followed.
+    static QString SilentText(const QString& printer);
 
 private:
+    // What one look asks the print service, and what it found: made and judged on the window's
+    // thread, asked on the service's.
+    struct LookPlan;
+    struct Findings;
+
     JobWatch() = default;
     qint64 now() const;
     void lookAgainIn(qint64 ms);
+    void lookLater(); // the timer's look: asked off the window's thread
+    LookPlan plan(qint64 at) const;
+    static Findings gather(Spooler& spooler, const LookPlan& plan);
+    void apply(const LookPlan& plan, const Findings& found);
+    void serviceSilent();
 
     struct Followed {
         QString printer;
@@ -131,6 +177,8 @@ private:
         int run = 0;          // the first job of its run
         int pages = 1;
         int page = 0;         // the number its first page carries; 0: not known
+        JobFate fate = JobFate::Queued; // as the last look (or the hand-over) found it
+        bool paused = false;  // its queue held it paused then
     };
     // A run of pages at a printer, judged as one: since when its time runs, and what was still
     // ahead of it then.
@@ -140,10 +188,11 @@ private:
         int unseen = 0;       // jobs at the printer the queue did not show
         int done = 0;         // jobs of the run come out
         int doneThen = 0;
+        bool aheadKnown = true; // what was ahead of it is known (else the next look finds it)
     };
     using RunKey = QPair<QString, int>;
     enum class Verdict { Waits, Busy, Late };
-    Verdict judge(const RunKey& key, Run& run, qint64 at, int* busyAhead);
+    Verdict judge(const JobsAhead& ahead, Run& run, qint64 at, int* busyAhead);
     QList<Followed> m_jobs;
     QHash<RunKey, Run> m_runs;
     // What became of a run's jobs no longer followed, however they were followed: jobs that
@@ -155,8 +204,13 @@ private:
     };
     QHash<RunKey, RunPast> m_runPast;
     qsizetype m_next = 0;         // where the next look starts asking, when the last one ran out of time
+    bool m_historySeen = false;   // a followed job was seen finished: the service keeps a record
     Clock m_clock;
     QPointer<QTimer> m_timer;
+    QPointer<QTimer> m_silence;   // runs out while a look waits for the service's answer
+    QPointer<QObject> m_looking;  // the look out on the service's thread, if any
+    QHash<QString, QString> m_held; // per printer: the held notice told last, while it is up
+    QSet<QString> m_silentTold;     // printers told that the service does not answer
 };
 
 } // namespace qz::print

@@ -3,6 +3,7 @@
 #include "platform/dao/engineerror.h"
 #include "platform/print/pdfpages.h"
 #include "platform/print/printscript.h"
+#include "platform/print/printservice.h"
 #include "platform/print/spooler.h"
 #include "platform/print/stagedfile.h"
 #include "platform/ui/commondialog.h"
@@ -323,10 +324,11 @@ std::unique_ptr<PrintJob> PrintJob::open(const QString& title, const Destination
         job->m_pageJobs = pageJobs;
         if (pageJobs)
             job->claimPage();
-    } else if (!CurrentSpooler().running()) {
-        // Printers are installed, most likely, but the service that drives them is not there:
-        // no file dialog, which would tell the clerk there is no printer at all.
-        throwPrinterError(StateReason(PrinterState::ServiceDown));
+    } else if (const ServiceState service = CurrentSpooler().service(); service != ServiceState::Running) {
+        // Printers are installed, most likely, but the service that drives them is not there
+        // (or does not answer): no file dialog, which would tell the clerk there is no printer
+        // at all.
+        throwPrinterError(service == ServiceState::Silent ? SilentReason() : StateReason(PrinterState::ServiceDown));
     } else {
         // Nothing to print on: a file is the one place the run can go.
         job->m_pdfPath = askPrintFile(title);
@@ -582,28 +584,45 @@ void PrintJob::spool(const QByteArray& document, int pages)
     if (m_copies > 1)
         options.append({"copies", QByteArray::number(m_copies)});
 
-    Spooler& spooler = CurrentSpooler();
-    const SpoolAnswer answer = spooler.submit(m_printer, m_title, "application/pdf", document, options);
-    if (!answer.accepted())
-        throwPrinterError(RefusalReason(answer));
-    lastJob() = answer.job;
+    // A run's first job asks what is ahead of it too: a printer still busy with earlier jobs
+    // is not switched off.
+    const HandOver handed = CurrentSpooler().handOver(m_printer, m_title, "application/pdf", document, options,
+                                                      m_firstJob == 0);
+    JobWatch& watch = JobWatch::instance();
+    switch (handed.outcome) {
+    case HandOver::Outcome::Unanswered:
+        throwPrinterError(SilentReason());
+    case HandOver::Outcome::Refused:
+        throwPrinterError(RefusalReason(handed.answer));
+    case HandOver::Outcome::Pending:
+        // The service has the job and has not answered since: it is finished when the service
+        // answers, and followed meanwhile as a print whose fate is not known, never told as not
+        // printed (the clerk who prints it again would get it twice).
+        lastJob() = handed.answer.job;
+        if (m_firstJob == 0)
+            m_firstJob = handed.answer.job;
+        watch.followUnanswered(m_printer, handed.answer.job, JobWatch::Kind::Pages, m_document, m_firstJob, pages,
+                               m_firstPage + m_sent);
+        return;
+    case HandOver::Outcome::Taken:
+        break;
+    }
+    lastJob() = handed.answer.job;
     // A job the spooler took may still be thrown out at once (a filter or backend that fails,
     // a queue that cancels): that is a print lost, and the clerk hears of it.
-    const JobFate fate = spooler.fate(m_printer, answer.job);
-    if (fate == JobFate::Aborted || fate == JobFate::Cancelled)
-        throwPrinterError(FateReason(fate));
+    if (handed.fate == JobFate::Aborted || handed.fate == JobFate::Cancelled)
+        throwPrinterError(FateReason(handed.fate));
     // A paused queue keeps the job and prints it by itself when resumed: a clerk who is not
     // told prints again and gets it twice; told once a run. The watch takes the notice away
     // once it printed, tells of a printer that turns out not to answer or of a run that does
     // not come out, whatever its length, and of a job the print system throws away later.
-    const bool paused = spooler.printerState(m_printer) == PrinterState::Paused;
-    if (paused && !m_toldPaused)
-        TellPrinterNotice(m_printer, JobWatch::HeldText(m_printer, JobWatch::Kind::Pages, true));
-    m_toldPaused = m_toldPaused || paused;
+    if (handed.paused && !m_toldPaused)
+        watch.tellHeld(m_printer, JobWatch::HeldText(m_printer, JobWatch::Kind::Pages, true));
+    m_toldPaused = m_toldPaused || handed.paused;
     if (m_firstJob == 0)
-        m_firstJob = answer.job;
-    JobWatch::instance().follow(m_printer, answer.job, JobWatch::Kind::Pages, paused, m_document, m_firstJob, pages,
-                                m_firstPage + m_sent);
+        m_firstJob = handed.answer.job;
+    watch.follow(m_printer, handed.answer.job, JobWatch::Kind::Pages, handed.paused, m_document, m_firstJob, pages,
+                 m_firstPage + m_sent, &handed.ahead, handed.fate);
 }
 
 void PrintJob::abort()

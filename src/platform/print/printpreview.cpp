@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPageSetupDialog>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -186,15 +187,22 @@ private:
 
     void pageSetup()
     {
-        QPrinter printer(QPrinter::HighResolution);
-        PreparePrinter(printer); // the paper is set up whatever the printer: nothing prints here
-        printer.setPageLayout(m_document.pageLayout());
-        QPageSetupDialog dialog(&printer, this);
+        // The paper is set up whatever the printer (nothing prints here), but only where the
+        // print service answers: the dialog asks it on this thread.
+        QString refusal;
+        const std::unique_ptr<QPrinter> printer = PreparePrinter(&refusal);
+        if (!printer) {
+            if (m_tools.failed)
+                m_tools.failed(refusal);
+            return;
+        }
+        printer->setPageLayout(m_document.pageLayout());
+        QPageSetupDialog dialog(printer.get(), this);
         dialog.setWindowTitle(QStringLiteral("页面设置"));
         ui::MessageBoxScript::guardUnattended(dialog, QStringLiteral("page set-up"), [&dialog] { dialog.reject(); });
         if (dialog.exec() != QDialog::Accepted)
             return;
-        m_document.setPageLayout(printer.pageLayout());
+        m_document.setPageLayout(printer->pageLayout());
         refresh(0);
     }
 
@@ -204,24 +212,25 @@ private:
             return;
         // A printer of this print's own: whatever its dialog chooses (a PDF file, another
         // printer, the paper) is this print's and nothing else's.
-        QPrinter printer(QPrinter::HighResolution);
-        if (const QString refusal = PreparePrinter(printer); !refusal.isEmpty()) {
+        QString refusal;
+        const std::unique_ptr<QPrinter> printer = PreparePrinter(&refusal);
+        if (!printer || !refusal.isEmpty()) {
             // Refused as a print without a dialog is: the dialog would start on another
             // printer, and Enter would print there.
             if (m_tools.failed)
                 m_tools.failed(refusal);
             return;
         }
-        printer.setPageLayout(m_document.pageLayout());
-        printer.setDocName(m_document.title());
-        QPrintDialog dialog(&printer, this);
+        printer->setPageLayout(m_document.pageLayout());
+        printer->setDocName(m_document.title());
+        QPrintDialog dialog(printer.get(), this);
         dialog.setWindowTitle(QStringLiteral("打印"));
         dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize
                           | QAbstractPrintDialog::PrintCollateCopies);
         ui::MessageBoxScript::guardUnattended(dialog, QStringLiteral("print dialog"), [&dialog] { dialog.reject(); });
         if (dialog.exec() != QDialog::Accepted)
             return;
-        printWith(DestinationOf(printer));
+        printWith(DestinationOf(*printer));
     }
 
 public:
@@ -271,11 +280,11 @@ private:
 void ShowPreview(PagedDocument& document, QWidget* parent, const PreviewTools& tools)
 {
     if (PrintScript* script = PrintScript::active()) {
-        QPrinter pdf(QPrinter::HighResolution);
-        pdf.setOutputFormat(QPrinter::PdfFormat);
+        // A PDF writer, not a printer: a printer would ask the print service for its default.
+        QPdfWriter pdf(script->nextPreviewFile(document.title()));
+        pdf.setResolution(int(LayoutDpi));
         pdf.setPageLayout(document.pageLayout());
-        pdf.setDocName(document.title());
-        pdf.setOutputFileName(script->nextPreviewFile(document.title()));
+        pdf.setTitle(document.title());
         QPainter painter(&pdf);
         if (painter.isActive())
             paintAll(document, painter, pdf, 1);

@@ -94,7 +94,10 @@ PrintSetupDialog::PrintSetupDialog(QWidget* parent)
     // What is in force, as it is: the printer the next print goes to (or the file), its paper
     // and orientation. Nothing here is taken from a printer's own defaults.
     Spooler& spooler = CurrentSpooler();
-    const QStringList printers = spooler.running() ? spooler.printers() : QStringList();
+    m_service = spooler.service();
+    const QStringList printers = m_service == ServiceState::Running ? spooler.printers() : QStringList();
+    if (printers.isEmpty() && m_service == ServiceState::Running)
+        m_service = spooler.service(); // the list may have gone unanswered after all
     for (const QString& name : printers)
         cboPrinter->addItem(name, name);
     cboPrinter->addItem(QStringLiteral("打印到PDF文件"));
@@ -142,8 +145,10 @@ void PrintSetupDialog::printerChanged()
 
     Spooler& spooler = CurrentSpooler();
     QString state;
-    if (!spooler.running())
+    if (m_service == ServiceState::Down)
         state = QStringLiteral("打印服务没有运行，不能使用打印机；可以打印到PDF文件。");
+    else if (m_service == ServiceState::Silent)
+        state = QStringLiteral("打印服务没有响应，现在不能使用打印机；可以打印到PDF文件，或稍后再打开打印设置。");
     else if (cboPrinter->count() == 1)
         state = QStringLiteral("没有安装打印机：打印时询问PDF文件名。");
     else if (!file && !m_gone.isEmpty() && cboPrinter->currentData().toString() == m_gone)

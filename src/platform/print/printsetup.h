@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/print/sharedprinter.h"
+#include "platform/print/spooler.h"
 
 #include <QDialog>
 
@@ -53,6 +54,7 @@ private:
     QString m_shownPrinter;  // the printer it stood on then
     int m_shownPaper = -1;   // and the paper
     QString m_gone;          // the chosen printer, when the spooler no longer knows it
+    ServiceState m_service = ServiceState::Running; // as the print service answered at the opening
     bool m_proposeFile = false; // a switch to the file entry proposes a file (not the opening)
     bool m_changed = false;
 };

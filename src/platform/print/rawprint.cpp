@@ -62,27 +62,45 @@ QString SendRawJob(const QString& printer, const QByteArray& data)
     Spooler& spooler = CurrentSpooler();
     const QStringList printers = spooler.printers();
     const QString name = printer.isEmpty() ? printers.value(0) : printer;
-    if (printers.isEmpty() && !spooler.running())
-        return portError(StateReason(PrinterState::ServiceDown)); // not a printer gone: none can be reached
+    if (printers.isEmpty()) {
+        // Not a printer gone: none can be reached, or the service did not answer in time.
+        switch (spooler.service()) {
+        case ServiceState::Down:
+            return portError(StateReason(PrinterState::ServiceDown));
+        case ServiceState::Silent:
+            return SilentDrawerText();
+        case ServiceState::Running:
+            break;
+        }
+    }
     if (name.isEmpty() || !printers.contains(name))
         return invalidPrinter();
     JobWatch& watch = JobWatch::instance();
     // A pulse still waiting opens the drawer when the printer comes back: a second one would
     // open it twice.
-    if (watch.drawerWaiting(name))
-        return JobWatch::HeldText(name, JobWatch::Kind::Drawer, spooler.printerState(name) == PrinterState::Paused);
-    const SpoolAnswer answer = spooler.submit(name, RawJobTitle(), "application/vnd.cups-raw", data, {});
-    if (!answer.accepted())
-        return portError(RefusalReason(answer));
+    if (bool paused = false; watch.drawerWaiting(name, &paused))
+        return JobWatch::HeldText(name, JobWatch::Kind::Drawer, paused);
+    const HandOver handed = spooler.handOver(name, RawJobTitle(), "application/vnd.cups-raw", data, {}, false);
+    switch (handed.outcome) {
+    case HandOver::Outcome::Unanswered:
+        return SilentDrawerText();
+    case HandOver::Outcome::Refused:
+        return portError(RefusalReason(handed.answer));
+    case HandOver::Outcome::Pending:
+        // Taken and not answered since: the drawer may open when the service answers, so a
+        // second pulse is not sent meanwhile.
+        watch.followUnanswered(name, handed.answer.job, JobWatch::Kind::Drawer);
+        return JobWatch::SilentText(name);
+    case HandOver::Outcome::Taken:
+        break;
+    }
     // Taken and then thrown out at once is a drawer that did not open: said so, as a refusal is.
-    const JobFate fate = spooler.fate(name, answer.job);
-    if (fate == JobFate::Aborted || fate == JobFate::Cancelled)
-        return portError(FateReason(fate));
+    if (handed.fate == JobFate::Aborted || handed.fate == JobFate::Cancelled)
+        return portError(FateReason(handed.fate));
     // A paused queue opens the drawer when it is resumed: the cashier who presses F4 again
     // then opens it twice. A printer that does not answer is found out a moment later.
-    const bool paused = spooler.printerState(name) == PrinterState::Paused;
-    watch.follow(name, answer.job, JobWatch::Kind::Drawer, paused);
-    if (paused)
+    watch.follow(name, handed.answer.job, JobWatch::Kind::Drawer, handed.paused, {}, 0, 1, 0, nullptr, handed.fate);
+    if (handed.paused)
         return JobWatch::HeldText(name, JobWatch::Kind::Drawer, true);
     return {};
 }

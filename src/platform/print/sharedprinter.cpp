@@ -2,7 +2,10 @@
 
 #include "platform/print/spooler.h"
 
+#include "platform/print/printservice.h"
+
 #include <QPageSize>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
 
@@ -12,32 +15,47 @@ namespace qz::print {
 
 namespace {
 
-std::optional<PrintChoice>& choice()
+// The choice in force once made; lives until the program ends, as the set-up's choice always did.
+std::optional<PrintChoice>& held()
 {
-    // Lives until the program ends, as the set-up's choice always did.
-    static std::optional<PrintChoice> held;
-    if (!held) {
+    static std::optional<PrintChoice> choice;
+    return choice;
+}
+
+const PrintChoice& choice()
+{
+    std::optional<PrintChoice>& made = held();
+    if (!made) {
+        if (CurrentSpooler().service() == ServiceState::Silent) {
+            // Qt would ask the service for its default printer on this thread, unbounded: A4 as
+            // a PDF has it stands in until the service answers and the printer's margins are known.
+            static PrintChoice meanwhile;
+            QPdfWriter pdf(QString{});
+            pdf.setPageSize(QPageSize(QPageSize::A4));
+            meanwhile = PrintChoice{QString(), QString(), pdf.pageLayout()};
+            return meanwhile;
+        }
         // A4 with the margins the system's default printer gives a page, as before any set-up.
         QPrinter printer(QPrinter::HighResolution);
         const QPrinterInfo system = QPrinterInfo::defaultPrinter();
         if (!system.isNull())
             printer.setPrinterName(system.printerName());
         printer.setPageSize(QPageSize(QPageSize::A4));
-        held = PrintChoice{QString(), QString(), printer.pageLayout()};
+        made = PrintChoice{QString(), QString(), printer.pageLayout()};
     }
-    return held;
+    return *made;
 }
 
 } // namespace
 
 const PrintChoice& CurrentChoice()
 {
-    return *choice();
+    return choice();
 }
 
 void SetChoice(const PrintChoice& c)
 {
-    choice() = c;
+    held() = c;
 }
 
 QPageLayout ChosenLayout()
@@ -100,6 +118,8 @@ QString PrinterRefusal(const QString& printer)
     switch (spooler.printerState(printer)) {
     case PrinterState::ServiceDown:
         return QStringLiteral("打印机错误：") + StateReason(PrinterState::ServiceDown);
+    case PrinterState::Silent:
+        return QStringLiteral("打印机错误：") + SilentReason();
     case PrinterState::Missing:
         return PrinterGoneText(printer);
     default:
@@ -110,21 +130,27 @@ QString PrinterRefusal(const QString& printer)
     return {};
 }
 
-QString PreparePrinter(QPrinter& printer)
+std::unique_ptr<QPrinter> PreparePrinter(QString* refusal)
 {
+    refusal->clear();
+    // Qt's printer and its dialogs ask the print service on this thread with no bound of ours.
+    if (CurrentSpooler().service() == ServiceState::Silent) {
+        *refusal = QStringLiteral("打印机错误：") + SilentReason();
+        return nullptr;
+    }
     const PrintChoice& c = CurrentChoice();
-    QString refusal;
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     if (c.toFile()) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(c.file);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(c.file);
     } else if (const QString name = ChosenPrinterName(); !name.isEmpty()) {
         // A printer that cannot print is not replaced by whatever the dialog would start on.
-        refusal = PrinterRefusal(name);
-        if (refusal.isEmpty() && !QPrinterInfo::printerInfo(name).isNull())
-            printer.setPrinterName(name);
+        *refusal = PrinterRefusal(name);
+        if (refusal->isEmpty() && !QPrinterInfo::printerInfo(name).isNull())
+            printer->setPrinterName(name);
     }
-    printer.setPageLayout(c.layout);
-    return refusal;
+    printer->setPageLayout(c.layout);
+    return printer;
 }
 
 Destination DestinationOf(const QPrinter& printer)

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class QPrinter;
 
 namespace qz::print {
@@ -64,10 +66,12 @@ Destination ChosenDestination();
 // words: the print service does not run, the printer is gone, or it is a raw queue; empty when
 // it prints pages.
 QString PrinterRefusal(const QString& printer);
-// A printer of its own for a dialog, set up as the choice is (a file choice included). Returns
-// why the chosen printer cannot print (PrinterRefusal), with no printer named then: the caller
-// refuses rather than opening a dialog on another printer.
-QString PreparePrinter(QPrinter& printer);
+// A printer of its own for a dialog, set up as the choice is (a file choice included); none where
+// the print service does not answer (Qt's printer and dialogs would wait for it on the window's
+// thread), with why in refusal. refusal also says why the chosen printer cannot print
+// (PrinterRefusal), with no printer named then: the caller refuses rather than opening a dialog
+// on another printer.
+std::unique_ptr<QPrinter> PreparePrinter(QString* refusal);
 // What a printer dialog chose on a printer of its own (PreparePrinter), as a destination; a
 // file named there may be replaced (the dialog asked before it let an existing file be chosen).
 Destination DestinationOf(const QPrinter& printer);

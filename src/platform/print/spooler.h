@@ -1,7 +1,9 @@
 // The print spooler (CUPS) behind every printed page and raw job: whether it runs, the printers
 // it knows, the state each is in and what each can print, a document handed to a printer as one
-// job, and what became of that job. A SpoolerScript stands in for it in tests (a spooler that
-// refuses, a paused or unreachable queue, a raw queue, or a spooler that is not running).
+// job, and what became of that job. The window's thread asks it through the print service's
+// seam (printservice.h), which waits about a second at most; a SpoolerScript stands in for it in
+// tests (a spooler that refuses, a paused or unreachable queue, a raw queue, a spooler that is not
+// running or that takes requests and answers none).
 #pragma once
 
 #include "platform/ui/scriptstack.h"
@@ -38,9 +40,9 @@ struct JobStatus {
     QString reason;
 };
 
-// Whether the print system keeps a record of the jobs it finished at a printer, as far as can
-// be seen: a finished job of it is listed (Kept), none is (None: it may forget a job the moment
-// it printed it), or it did not answer.
+// Whether the print system keeps a record of the jobs it finished, as far as can be seen: a
+// finished job of any of its printers is listed (Kept), none is (None: it may forget a job the
+// moment it printed it, or it has finished none yet), or it did not answer.
 enum class JobHistory { Kept, None, Unknown };
 
 // What a printer's queue does with a job handed to it now.
@@ -52,8 +54,14 @@ enum class PrinterState {
                  // system says so only once it has tried a job.
     Refusing,    // does not take it
     Missing,     // the spooler knows no printer of that name
-    ServiceDown, // the print service does not answer
+    ServiceDown, // the print service is not running (nothing takes a connection)
+    Silent,      // the print service took the request and did not answer it in time (stopped,
+                 // or hung): nothing can be known of the printer now
 };
+
+// Whether the print service can be asked at all: it answers, nothing takes a connection (not
+// running), or it takes requests and does not answer them in time.
+enum class ServiceState { Running, Down, Silent };
 
 using SpoolOptions = QList<QPair<QByteArray, QByteArray>>;
 
@@ -66,12 +74,28 @@ struct JobsAhead {
     int unseen = 0;     // jobs it holds but did not show (ahead or behind: not known)
 };
 
+// What became of handing a document over as one job, asked at once: taken (the job number, what
+// became of it then, whether its queue holds it paused, and what is ahead of it where wanted),
+// refused (the reason), not answered before anything was handed over (nothing will print), or
+// begun and not answered since (the job is created: it is finished, or cancelled, when the
+// service answers, and must be followed as a print whose fate is not known).
+struct HandOver {
+    enum class Outcome { Taken, Refused, Unanswered, Pending };
+    Outcome outcome = Outcome::Unanswered;
+    SpoolAnswer answer; // the job number (Taken, Pending), or the refusal
+    JobFate fate = JobFate::Unknown;
+    bool paused = false;
+    JobsAhead ahead;
+};
+
 class Spooler
 {
 public:
     virtual ~Spooler() = default;
     // Whether the print service answers at all: with none, no printer can be known or used.
     virtual bool running() = 0;
+    // The same, telling a service that does not answer in time from one that is not running.
+    virtual ServiceState service() { return running() ? ServiceState::Running : ServiceState::Down; }
     // The printers it knows, its default first (none while it is not running).
     virtual QStringList printers() = 0;
     virtual PrinterState printerState(const QString& printer) = 0;
@@ -84,6 +108,10 @@ public:
     // application/vnd.cups-raw).
     virtual SpoolAnswer submit(const QString& printer, const QString& title, const QByteArray& format,
                                const QByteArray& data, const SpoolOptions& options) = 0;
+    // Hands `data` over as submit does and asks at once what became of the job, whether its
+    // queue holds it paused and, where `wantAhead`, what is ahead of it.
+    virtual HandOver handOver(const QString& printer, const QString& title, const QByteArray& format,
+                              const QByteArray& data, const SpoolOptions& options, bool wantAhead);
     // What became of one job handed over: one request for that job alone, however long the
     // print system's history of jobs is.
     virtual JobStatus jobStatus(const QString& printer, int job) = 0;
@@ -91,14 +119,16 @@ public:
     // The jobs ahead of `job` at the printer: the jobs not finished there (never the history
     // of jobs), and how many it holds in all.
     virtual JobsAhead jobsAhead(const QString& printer, int job) = 0;
-    // Whether the printer's finished jobs are kept on record (one request, for one of them).
-    virtual JobHistory jobHistory(const QString& printer) = 0;
+    // Whether finished jobs are kept on record, any printer's (one request, for one of them).
+    virtual JobHistory jobHistory() = 0;
     // The printer's own last words on its state (a device that does not answer is often told
     // only here: "The printer may not exist or is unavailable at this time."); empty when none.
     virtual QString stateMessage(const QString& printer) = 0;
 };
 
-// The spooler of this computer, or the innermost SpoolerScript alive.
+// The spooler of this computer as the window's thread asks it (through the print service, each
+// request answered within about a second or taken as not answered), or the innermost
+// SpoolerScript alive.
 Spooler& CurrentSpooler();
 
 // Whether the printer prints pages (a PDF), as every slip, list and sheet is sent: false only
@@ -115,6 +145,10 @@ QString JobReason(JobFate fate, const QList<QByteArray>& reasons, const QString&
 // What the clerk is told of a printer's state before or after handing it a job; empty for a
 // printer that prints.
 QString StateReason(PrinterState state);
+// Why nothing was printed when the print service did not answer in time (after "打印机错误：").
+QString SilentReason();
+// What the clerk is told of a drawer pulse not sent for the same reason.
+QString SilentDrawerText();
 
 // Stands in for the spooler while it lives: printers by name, every job kept in order, and, when
 // told, a refusal (status and English text) or a job that the spooler aborts after taking it.
@@ -152,6 +186,13 @@ public:
     // The print service stops answering: no printers, every job refused as the real one is
     // when it cannot be reached; true starts it again.
     void setRunning(bool running) { m_running = running; }
+    // The print service takes requests and answers none, as a stopped scheduler does: nothing
+    // is known, and nothing is handed over. Answering again, it finishes what it took, and its
+    // printers print.
+    void setSilent(bool silent);
+    // The next hand-over creates its job, and then the service stops answering (setSilent):
+    // the hand-over is begun and not answered.
+    void silenceAtNextHandOver() { m_silenceAtHandOver = true; }
     // The named printer's queue shows other users' jobs (by default), or only counts them: every
     // job ahead counts as another user's then.
     void setShowsOthers(const QString& printer, bool shows);
@@ -166,16 +207,18 @@ public:
     const QList<Job>& jobs() const { return m_jobs; }
 
     bool running() override { return m_running; }
-    QStringList printers() override { return m_running ? m_printers : QStringList(); }
+    ServiceState service() override;
+    QStringList printers() override { return m_running && !m_serviceSilent ? m_printers : QStringList(); }
     PrinterState printerState(const QString& printer) override;
     QList<QByteArray> documentFormats(const QString& printer) override;
     SpoolAnswer submit(const QString& printer, const QString& title, const QByteArray& format, const QByteArray& data,
                        const SpoolOptions& options) override;
+    HandOver handOver(const QString& printer, const QString& title, const QByteArray& format, const QByteArray& data,
+                      const SpoolOptions& options, bool wantAhead) override;
     JobStatus jobStatus(const QString& printer, int job) override;
     JobsAhead jobsAhead(const QString& printer, int job) override;
-    // Kept where a job of the printer is found printed, cancelled or aborted, as the print
-    // system lists it.
-    JobHistory jobHistory(const QString& printer) override;
+    // Kept where a job is found printed, cancelled or aborted, as the print system lists it.
+    JobHistory jobHistory() override;
     QString stateMessage(const QString& printer) override;
 
 private:
@@ -195,6 +238,9 @@ private:
     QHash<QString, QString> m_silent; // printers whose device does not answer, and what they say
     QStringList m_hidesOthers;
     bool m_running = true;
+    bool m_serviceSilent = false;
+    bool m_silenceAtHandOver = false;
+    QList<int> m_unanswered; // jobs created while silent: not known until it answers again
 };
 
 } // namespace qz::print

@@ -23,10 +23,13 @@
 #include "platform/settings/settingsstore.h"
 #include "platform/ui/messageboxscript.h"
 #include "shell/core/settingkeys.h"
+#include "support/testhelpers.h"
 #include "support/testhome.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QScopeGuard>
+#include <QTimer>
 #include <QFile>
 #include <QHostAddress>
 #include <QPainter>
@@ -39,6 +42,9 @@
 #include <QtTest>
 
 #include <cups/cups.h>
+#include <chrono>
+#include <csignal>
+#include <thread>
 #include <unistd.h>
 
 using namespace qz;
@@ -138,10 +144,14 @@ public:
                                                                "FileDevice Yes\n")
                                                      .arg(root, serverBin, dataDir));
         m_cupsd.setProcessChannelMode(QProcess::MergedChannels);
+        // A session of its own: its filters and backends (each job in a process group of its
+        // own) are known by it, and end with it.
+        m_cupsd.setChildProcessModifier([] { ::setsid(); });
         m_cupsd.start(cupsd, {QStringLiteral("-f"), QStringLiteral("-c"), m_dir.filePath(QStringLiteral("cupsd.conf")),
                               QStringLiteral("-s"), m_dir.filePath(QStringLiteral("cups-files.conf"))});
         if (!m_cupsd.waitForStarted(10000))
             return QStringLiteral("the print scheduler did not start: %1").arg(m_cupsd.errorString());
+        m_session = pid_t(m_cupsd.processId());
         const QByteArray path = QFile::encodeName(socket());
         const bool answers = comesTo([&] {
             if (m_cupsd.state() != QProcess::Running)
@@ -157,32 +167,46 @@ public:
             stop();
             return QStringLiteral("the print scheduler did not answer: %1").arg(said);
         }
-        // This process and the programs it starts (lpadmin, cupsdisable) talk to it alone.
+        use();
+        return {};
+    }
+
+    // This process and the programs it starts (lpadmin, cupsdisable) talk to it alone.
+    void use()
+    {
+        const QByteArray path = QFile::encodeName(socket());
         qputenv("CUPS_SERVER", path);
         cupsSetServer(path.constData());
-        return {};
     }
 
     // Ends the scheduler at once, as a power cut would: what it had not written to disk yet
     // (a job handed over since it last wrote its state) is not there when it starts again.
     void crash()
     {
-        if (m_cupsd.state() == QProcess::NotRunning)
-            return;
-        m_cupsd.kill();
-        m_cupsd.waitForFinished(20000);
+        if (m_cupsd.state() != QProcess::NotRunning) {
+            m_cupsd.kill();
+            m_cupsd.waitForFinished(20000);
+        }
+        endSession();
     }
 
     void stop()
     {
-        if (m_cupsd.state() == QProcess::NotRunning)
-            return;
-        m_cupsd.terminate();
-        if (!m_cupsd.waitForFinished(20000)) {
-            m_cupsd.kill();
-            m_cupsd.waitForFinished(5000);
+        if (m_cupsd.state() != QProcess::NotRunning) {
+            m_cupsd.terminate();
+            if (!m_cupsd.waitForFinished(20000)) {
+                m_cupsd.kill();
+                m_cupsd.waitForFinished(5000);
+            }
         }
+        endSession();
     }
+
+    // Stops it as a hung scheduler is: it keeps its socket and takes connections, and answers
+    // nothing until it goes on.
+    void pause() { ::kill(pid_t(m_cupsd.processId()), SIGSTOP); }
+    void resume() { ::kill(pid_t(m_cupsd.processId()), SIGCONT); }
+    pid_t pid() const { return pid_t(m_cupsd.processId()); }
 
     QString socket() const { return m_dir.filePath(QStringLiteral("cups.sock")); }
 
@@ -208,8 +232,55 @@ private:
             file.write(text.toUtf8());
     }
 
+    // Every process left of the scheduler's session: a filter and its gs, a backend still
+    // trying a device, each in a process group of its own, outlive the scheduler otherwise.
+    static QList<pid_t> sessionMembers(pid_t session)
+    {
+        QList<pid_t> members;
+        const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QString& entry : entries) {
+            bool number = false;
+            const pid_t pid = pid_t(entry.toInt(&number));
+            if (!number)
+                continue;
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+            if (!stat.open(QIODevice::ReadOnly))
+                continue; // ended meanwhile
+            const QByteArray line = stat.readAll();
+            // pid (name) state ppid pgrp session …: the name may hold anything but its last ')'.
+            const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+            // A process ended and not yet reaped (Z) is gone already.
+            if (fields.size() > 3 && fields.at(0) != "Z" && pid_t(fields.at(3).toInt()) == session)
+                members << pid;
+        }
+        return members;
+    }
+
+    void endSession()
+    {
+        if (m_session <= 0)
+            return;
+        const pid_t session = m_session;
+        m_session = 0;
+        // Every process group of the session, killed whole; what a dying filter starts is
+        // caught by the next round.
+        const bool ended = comesTo([session] {
+            const QList<pid_t> members = sessionMembers(session);
+            for (pid_t pid : members) {
+                const pid_t group = ::getpgid(pid);
+                if (group > 0 && group != ::getpgrp())
+                    ::kill(-group, SIGKILL);
+                ::kill(pid, SIGKILL);
+            }
+            return members.isEmpty();
+        }, 20000);
+        if (!ended)
+            qWarning() << "processes of the print scheduler's session are left:" << sessionMembers(session);
+    }
+
     QTemporaryDir m_dir;
     QProcess m_cupsd;
+    pid_t m_session = 0;
 };
 
 // A printer's device: keeps what it receives, a job a connection. A busy one holds each job
@@ -314,6 +385,18 @@ QString printSlip(int pages, const QString& document = {})
         return e.text();
     }
     return {};
+}
+
+// A list of `count` drugs and their amounts, for the list designer.
+std::shared_ptr<qz::lists::ListPages> drugList(int count)
+{
+    QList<QVariantList> rows;
+    for (int i = 1; i <= count; ++i)
+        rows << QVariantList{QStringLiteral("复方甘草片%1").arg(i), 1.5};
+    return std::make_shared<qz::lists::ListPages>(
+        QList<qz::lists::RecordColumn>{{QStringLiteral("名称"), qz::dao::FieldType::Text, 30},
+                                       {QStringLiteral("金额"), qz::dao::FieldType::Currency, 8}},
+        rows);
 }
 
 } // namespace
@@ -552,14 +635,7 @@ private slots:
         QVERIFY(UsePrinter(QStringLiteral("offslip")));
         QCOMPARE(printSlip(3, QStringLiteral("PF2612130003")), QString());
         QVERIFY(UsePrinter(QStringLiteral("offlist")));
-        QList<QVariantList> rows;
-        for (int i = 1; i <= 3; ++i)
-            rows << QVariantList{QStringLiteral("复方甘草片%1").arg(i), 1.5};
-        auto records = std::make_shared<qz::lists::ListPages>(
-            QList<qz::lists::RecordColumn>{{QStringLiteral("名称"), qz::dao::FieldType::Text, 30},
-                                           {QStringLiteral("金额"), qz::dao::FieldType::Currency, 8}},
-            rows);
-        qz::lists::fRsPrv* prv = qz::lists::fRsPrv::PrintAll(records, QStringLiteral("效期清单"), nullptr, nullptr);
+        qz::lists::fRsPrv* prv = qz::lists::fRsPrv::PrintAll(drugList(3), QStringLiteral("效期清单"), nullptr, nullptr);
         QVERIFY(prv);
         qz::lists::fRsDesen* d = prv->designer();
         QCOMPARE(d->windowTitle(), QStringLiteral("打印记录集-设计  共4页;第1页"));
@@ -874,32 +950,39 @@ private slots:
     }
 
     // A slip the print service then loses: it ends before it wrote the job down (a power cut)
-    // and starts again without it. It keeps its finished jobs on record (one of the queue's is
-    // listed): the slip is told as no longer in the queue, whether the clerk was told it had not
-    // come out or heard nothing of it yet, where it used to go without a word as if printed.
+    // and starts again without it. It keeps its finished jobs on record (one is listed, of the
+    // queue or of another queue: a queue new to the service has finished nothing of its own):
+    // the slip is told as no longer in the queue, whether the clerk was told it had not come
+    // out or heard nothing of it yet, where it used to go without a word as if printed.
     void jobLostToARestartIsTold_data()
     {
         QTest::addColumn<bool>("toldBefore");
-        QTest::newRow("told as not out") << true;
-        QTest::newRow("never told of") << false;
+        QTest::addColumn<bool>("ownRecord"); // the finished job on record is the queue's own
+        QTest::newRow("told as not out") << true << true;
+        QTest::newRow("never told of") << false << true;
+        QTest::newRow("never told of, on a queue new to the service") << false << false;
     }
 
     void jobLostToARestartIsTold()
     {
         QFETCH(bool, toldBefore);
-        const QString queue = toldBefore ? QStringLiteral("restarts") : QStringLiteral("restartsnew");
+        QFETCH(bool, ownRecord);
+        const QString queue = QStringLiteral("restarts%1%2").arg(int(toldBefore)).arg(int(ownRecord));
         QVERIFY(makePages(queue, QStringLiteral("socket://127.0.0.1:%1").arg(deadPort())));
-        // A job of the queue finished, and the queue and its record written to disk, as a
-        // print service that has been running a while has them.
+        const QString recorded = ownRecord ? queue : queue + QStringLiteral("other");
+        if (!ownRecord)
+            QVERIFY(makePages(recorded, QStringLiteral("socket://127.0.0.1:%1").arg(deadPort())));
+        // A job finished, and the queues and the record written to disk, as a print service
+        // that has been running a while has them.
         Spooler& spooler = CurrentSpooler();
-        const SpoolAnswer earlier = spooler.submit(queue, QStringLiteral("旧作业"), "application/vnd.cups-raw", "x", {});
+        const SpoolAnswer earlier = spooler.submit(recorded, QStringLiteral("旧作业"), "application/vnd.cups-raw", "x", {});
         QVERIFY(earlier.accepted());
-        QVERIFY(cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.toUtf8().constData(), earlier.job, 0) == IPP_STATUS_OK);
+        QVERIFY(cupsCancelJob2(CUPS_HTTP_DEFAULT, recorded.toUtf8().constData(), earlier.job, 0) == IPP_STATUS_OK);
         m_scheduler.stop();
         QCOMPARE(m_scheduler.start(), QString());
-        QCOMPARE(spooler.jobHistory(queue), JobHistory::Kept);
+        QCOMPARE(spooler.jobHistory(), JobHistory::Kept);
         QVERIFY(UsePrinter(queue));
-        const QString document = toldBefore ? QStringLiteral("LS2612130031") : QStringLiteral("LS2612130032");
+        const QString document = QStringLiteral("LS26121300%1%2").arg(int(toldBefore)).arg(int(ownRecord));
         QCOMPARE(printSlip(1, document), QString());
         const int slip = PrintJob::lastSpoolerJob();
         if (toldBefore) {
@@ -929,16 +1012,14 @@ private slots:
     // never told of that prints and is forgotten is taken as printed, nothing said.
     void serviceWithoutRecordForgetsWhatPrinted()
     {
-        // A queue of its own: the record the service kept before is still listed after it.
-        m_scheduler.stop();
-        QCOMPARE(m_scheduler.start(false), QString());
+        // A service of its own, new: the record the test's service kept is listed after it
+        // stops keeping one. The test's service is asked again when this test ends.
+        PrivateScheduler forgetting;
+        if (const QString why = forgetting.start(false); !why.isEmpty())
+            QFAIL(qPrintable(why));
         struct Restore {
             PrivateScheduler& scheduler;
-            ~Restore()
-            {
-                scheduler.stop();
-                scheduler.start();
-            }
+            ~Restore() { scheduler.use(); }
         } restore{m_scheduler};
         Device device;
         QVERIFY(device.listening());
@@ -954,7 +1035,7 @@ private slots:
         QCOMPARE(run(QStringLiteral("cupsenable"), {QStringLiteral("forgets")}), 0);
         QVERIFY(comesTo([&] { return device.jobs().size() == 1; }));
         QVERIFY(comesTo([&] { return spooler.fate(QStringLiteral("forgets"), held) == JobFate::Gone; }));
-        QCOMPARE(spooler.jobHistory(QStringLiteral("forgets")), JobHistory::None);
+        QCOMPARE(spooler.jobHistory(), JobHistory::None);
         m_now += JobWatch::MomentMs;
         QVERIFY(JobWatch::instance().lookNow());
         QCOMPARE(m_told, (QStringList{QStringLiteral("forgets|"),
@@ -999,6 +1080,123 @@ private slots:
         QVERIFY(comesTo([&] { return m_scheduler.asked(QStringLiteral("Get-Job-Attributes")) == asks + 1; }, 10000));
         QCOMPARE(m_scheduler.asked(QStringLiteral("Get-Jobs")), lists);
         QCOMPARE(run(QStringLiteral("cupsenable"), {QStringLiteral("history")}), 0);
+    }
+
+    // The scheduler stopped for 20 s (SIGSTOP: it keeps its socket, takes connections and
+    // answers nothing, as a hung one does) after a slip was handed over and before it printed.
+    // Meanwhile the list designer opens and its 打印 P is pressed, another slip is printed, the
+    // till's drawer is pulsed, and the first slip is printed again: each is refused at once in
+    // the service's words (the first slip asked about first, from the watch's last look), the
+    // clerk is told once that the service does not answer, and the window's event loop never
+    // waits longer than a clerk's own request may (about a second), the watch's looks adding
+    // nothing. When the scheduler goes on, the notice goes, and the first slip comes out, once:
+    // nothing refused comes out after all.
+    void stoppedServiceHoldsUpNoWindow()
+    {
+        test::TestHome home;
+        heard(); // the home's alert reporter took the notices
+        test::clearAlerts();
+        Device device(0, true);
+        QVERIFY(device.listening());
+        QVERIFY(makePages(QStringLiteral("till"), device.uri()));
+        QVERIFY(UsePrinter(QStringLiteral("till")));
+        Spooler& spooler = CurrentSpooler();
+        // The watch on its own timer, as in the program.
+        JobWatch::instance().setClock(nullptr);
+        const auto testClock = qScopeGuard([this] {
+            JobWatch::instance().clear();
+            JobWatch::instance().setClock([this] { return m_now; });
+        });
+        QCOMPARE(printSlip(1, QStringLiteral("LS2612130081")), QString());
+        const int first = PrintJob::lastSpoolerJob();
+        QVERIFY(comesTo([&] { return device.held() == 1; })); // at the printer, not printed
+
+        QElapsedTimer beat;
+        qint64 longest = 0; // between two turns of the event loop, while the scheduler is stopped
+        int ticks = 0;
+        QTimer ticker;
+        ticker.setInterval(10);
+        QObject::connect(&ticker, &QTimer::timeout, &ticker, [&] {
+            longest = std::max(longest, beat.restart());
+            ++ticks;
+        });
+        // Each press is an event of its own, as a clerk's are: the loop turns between them.
+        const auto turn = [&] {
+            const int before = ticks;
+            QVERIFY(comesTo([&] { return ticks > before; }));
+        };
+        m_scheduler.pause();
+        const pid_t scheduler = m_scheduler.pid();
+        std::thread wakes([scheduler] {
+            std::this_thread::sleep_for(std::chrono::seconds(20));
+            ::kill(scheduler, SIGCONT);
+        });
+        const auto woken = qScopeGuard([&] { wakes.join(); });
+        QElapsedTimer stopped;
+        stopped.start();
+        beat.start();
+        ticker.start();
+
+        qz::lists::fRsPrv* prv = qz::lists::fRsPrv::PrintAll(drugList(1), QStringLiteral("效期清单"), nullptr, nullptr);
+        QVERIFY(prv);
+        qz::lists::fRsDesen* d = prv->designer();
+        const int listed = d->cboPrinter->count();
+        turn();
+        QTest::mouseClick(d->cmdPrint, Qt::LeftButton);
+        const QStringList listSaid = test::alertTexts();
+        turn();
+        const QString slipSaid = printSlip(1, QStringLiteral("LS2612130082"));
+        turn();
+        const QString drawerSaid = OpenCashDrawer();
+        turn();
+        bool askedFirst = false;
+        QString againSaid;
+        {
+            ui::MessageBoxScript boxes;
+            boxes.answer(ui::Answer::Yes); // the clerk prints it again all the same
+            if (MayPrintAgain(QStringLiteral("LS2612130081"), QStringLiteral("零售单"), nullptr))
+                againSaid = printSlip(1, QStringLiteral("LS2612130081"));
+            askedFirst = boxes.shown().size() == 1;
+        }
+        const QString notice = QStringLiteral("till|打印服务没有响应，暂时不能得知打印机“till”上的这次打印是否已打出，请不要重复打印。");
+        const bool noticeTold = comesTo([&] { return m_told.contains(notice); }, 15000);
+        const qint64 actedWithin = stopped.elapsed();
+        // It goes on: the notice goes.
+        const bool noticeGone = comesTo([&] { return stopped.elapsed() > 20000 && !m_told.isEmpty() && m_told.last() == QStringLiteral("till|"); }, 60000);
+        ticker.stop();
+        qInfo("the longest wait between two turns of the event loop while the print service did not answer: %lld ms",
+              longest);
+
+        const QString silent = QStringLiteral("打印机错误：打印服务没有响应，没有打印，请稍后再打印。");
+        QCOMPARE(listed, 0); // its printer list, asked within about a second
+        QCOMPARE(listSaid, QStringList{QStringLiteral("第1页没有打印：") + silent});
+        QCOMPARE(slipSaid, silent);
+        QCOMPARE(drawerSaid, QStringLiteral("打印机错误：打印服务没有响应，钱箱没有打开。"));
+        QVERIFY(askedFirst);
+        QCOMPARE(againSaid, silent);
+        QVERIFY2(actedWithin < 20000, qPrintable(QString::number(actedWithin)));
+        QVERIFY2(noticeTold, qPrintable(m_told.join(QLatin1Char('\n'))));
+        QVERIFY2(noticeGone, qPrintable(m_told.join(QLatin1Char('\n'))));
+        QCOMPARE(m_told.count(notice), 1);
+        // Bounded by what a clerk's own request may wait, with room for a machine busy with
+        // other builds; the library's own wait would be 60 s, the stop's 20 s.
+        QVERIFY2(longest < 3000, qPrintable(QString::number(longest)));
+
+        // The first slip comes out, once; nothing else went to the printer.
+        QVERIFY(comesTo([&] { return device.held() == 1; }));
+        device.printOne();
+        QVERIFY(comesTo([&] { return spooler.fate(QStringLiteral("till"), first) == JobFate::Printed; }));
+        QVERIFY(comesTo([&] { return device.jobs().size() == 1; }));
+        const QList<int> jobs = jobsOf(QStringLiteral("till"));
+        QVERIFY(comesTo([&] {
+            return std::all_of(jobs.cbegin(), jobs.cend(), [&](int job) {
+                const JobFate fate = spooler.fate(QStringLiteral("till"), job);
+                return job == first ? fate == JobFate::Printed : fate == JobFate::Cancelled;
+            });
+        }));
+        QCOMPARE(device.held(), 0);
+        QCOMPARE(device.jobs().size(), 1);
+        prv->close();
     }
 
     // The scheduler stopped: with a printer chosen, a slip and F4 say the service is not

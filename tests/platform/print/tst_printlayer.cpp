@@ -7,6 +7,7 @@
 #include "platform/print/sharedprinter.h"
 #include "platform/print/spooler.h"
 #include "platform/ui/commondialogscript.h"
+#include "platform/ui/messageboxscript.h"
 
 #include <QApplication>
 #include <QDir>
@@ -964,58 +965,161 @@ private slots:
     }
 
     // A job never seen printed that the print system then no longer knows: where it keeps its
-    // finished jobs on record (one of the printer's is listed), it let go of this one unfinished
-    // (a print service that ended before it wrote the job down): told, whether the clerk heard
-    // of it before or not, a run of five pages once. Where it keeps no record, a job forgets
-    // itself as it prints: only one the clerk was told of as not out is told, and in words
-    // that hold whether it came out or not. Either way it is no longer waited for.
+    // finished jobs on record (a finished job of any printer is listed, or the watch saw one of
+    // its own finish), it let go of this one unfinished (a print service that ended before it
+    // wrote the job down): told, whether the clerk heard of it before or not, a run of five
+    // pages once. Where it keeps no record, a job forgets itself as it prints: only one the
+    // clerk was told of as not out is told, and in words that hold whether it came out or not.
+    // Where other pages of the run came out or are still to come, the pages lost are named by
+    // number, as printing the run again would give the others twice.
     void jobNoLongerQueuedIsTold_data()
     {
-        QTest::addColumn<bool>("history");
+        QTest::addColumn<QString>("recordAt"); // the printer of a job finished earlier; empty: none
         QTest::addColumn<bool>("toldBefore");
         QTest::addColumn<int>("pages");
+        QTest::addColumn<QList<int>>("seenOut"); // pages seen printed first, then forgotten too
+        QTest::addColumn<QList<int>>("gone");    // pages no longer known; empty: every page
         QTest::addColumn<QStringList>("told");
         const QString gone = QStringLiteral("SLIPS!打印机“SLIPS”上的这次打印已不在打印队列中，不能确定是否已打出。"
                                             "请先查看打印机，确实没有打出再重新打印。");
-        QTest::newRow("no record kept, told as not out") << false << true << 1 << QStringList{"SLIPS|", gone};
-        QTest::newRow("no record kept, never told of") << false << false << 1 << QStringList();
-        QTest::newRow("record kept, told as not out") << true << true << 1 << QStringList{"SLIPS|", gone};
-        QTest::newRow("record kept, never told of") << true << false << 1 << QStringList{gone};
-        QTest::newRow("record kept, a run of 5 never told of") << true << false << 5 << QStringList{gone};
+        const auto pagesGone = [](const QString& pages) {
+            return QStringLiteral("SLIPS!打印机“SLIPS”上这次打印的第%1页已不在打印队列中，不能确定是否已打出。"
+                                  "请先查看打印机上有没有打出第%1页。")
+                .arg(pages);
+        };
+        const QList<int> none;
+        QTest::newRow("no record kept, told as not out") << "" << true << 1 << none << none << QStringList{"SLIPS|", gone};
+        QTest::newRow("no record kept, never told of") << "" << false << 1 << none << none << QStringList();
+        QTest::newRow("record kept, told as not out") << "SLIPS" << true << 1 << none << none << QStringList{"SLIPS|", gone};
+        QTest::newRow("record kept, never told of") << "SLIPS" << false << 1 << none << none << QStringList{gone};
+        QTest::newRow("record kept, a run of 5 never told of") << "SLIPS" << false << 5 << none << none << QStringList{gone};
+        QTest::newRow("record kept of another printer only, never told of")
+            << "OTHER" << false << 1 << none << none << QStringList{gone};
+        QTest::newRow("page 1 seen printed, then it and pages 2-5 lost")
+            << "" << false << 5 << QList<int>{1} << none << QStringList{pagesGone(QStringLiteral("2–5"))};
+        QTest::newRow("no record kept, told as not out, page 2 of 3 lost")
+            << "" << true << 3 << none << QList<int>{2} << QStringList{pagesGone(QStringLiteral("2"))};
     }
 
     void jobNoLongerQueuedIsTold()
     {
-        QFETCH(bool, history);
+        QFETCH(QString, recordAt);
         QFETCH(bool, toldBefore);
         QFETCH(int, pages);
+        QFETCH(QList<int>, seenOut);
+        QFETCH(QList<int>, gone);
         QFETCH(QStringList, told);
         qint64 now = 0;
         QStringList heard;
         WatchOnTestClock watch(now, heard, false, true);
-        SpoolerScript spooler({QStringLiteral("SLIPS")});
+        SpoolerScript spooler({QStringLiteral("SLIPS"), QStringLiteral("OTHER")});
         QVERIFY(UsePrinter(QStringLiteral("SLIPS")));
         int first = 1;
-        if (history) {
-            // A slip printed earlier, still on record.
-            QVERIFY(spooler.submit(QStringLiteral("SLIPS"), QStringLiteral("单据打印"), "application/pdf", "%PDF-", {}).accepted());
+        if (!recordAt.isEmpty()) {
+            // A job printed earlier, still on record.
+            QVERIFY(spooler.submit(recordAt, QStringLiteral("单据打印"), "application/pdf", "%PDF-", {}).accepted());
             first = 2;
         }
         spooler.setAnswering(QStringLiteral("SLIPS"), false);
         printRun(pages);
+        if (!seenOut.isEmpty()) {
+            for (int page : seenOut)
+                spooler.setJobFate(first + page - 1, JobFate::Printed);
+            now += JobWatch::MomentMs;
+            QVERIFY(JobWatch::instance().lookNow());
+            QVERIFY(heard.isEmpty());
+        }
         if (toldBefore) {
             now += JobWatch::RunBoundMs(pages);
             QVERIFY(JobWatch::instance().lookNow());
             QCOMPARE(heard.size(), 1);
             heard.clear();
         }
-        for (int job = first; job < first + pages; ++job)
-            spooler.setJobFate(job, JobFate::Gone);
+        // The service loses them, and forgets what it printed of the run too.
+        QList<int> lost = gone;
+        for (int page = 1; gone.isEmpty() && page <= pages; ++page)
+            lost << page;
+        for (int page : lost + seenOut)
+            spooler.setJobFate(first + page - 1, JobFate::Gone);
         now += JobWatch::AgainMs;
         QVERIFY(JobWatch::instance().lookNow());
         QCOMPARE(heard, told);
+        const bool waits = pages > int((lost + seenOut).size());
+        QCOMPARE(JobWatch::instance().documentWaiting(QStringLiteral("单据")), waits);
+        QCOMPARE(JobWatch::instance().lookNow(), waits);
+    }
+
+    // A print service that takes requests and answers none (a stopped scheduler). Where it does
+    // not answer before the hand-over, a slip and the drawer are refused in its words and
+    // nothing is handed over. Where it stops answering once it created the job, the job is
+    // never told as not printed: it is followed as a print whose fate is not known, the clerk
+    // is told once, and printing it again is asked about first. Pressed again while it does not
+    // answer, nothing is handed over; answering again, the notice goes, what it took comes out
+    // once, and the next press prints.
+    void silentServiceHandsOverNothingTwice_data()
+    {
+        QTest::addColumn<bool>("drawer");
+        QTest::addColumn<bool>("atHandOver"); // it stops answering once the job is created
+        QTest::addColumn<QString>("said");     // what the first press says
+        const QString unknown = QStringLiteral("打印服务没有响应，暂时不能得知打印机“SLIPS”上的这次打印是否已打出，请不要重复打印。");
+        QTest::newRow("slip, not answering") << false << false << QStringLiteral("打印机错误：打印服务没有响应，没有打印，请稍后再打印。");
+        QTest::newRow("slip, stops answering once its job is created") << false << true << QString();
+        QTest::newRow("drawer, not answering") << true << false << QStringLiteral("打印机错误：打印服务没有响应，钱箱没有打开。");
+        QTest::newRow("drawer, stops answering once its pulse is taken") << true << true << unknown;
+    }
+
+    void silentServiceHandsOverNothingTwice()
+    {
+        QFETCH(bool, drawer);
+        QFETCH(bool, atHandOver);
+        QFETCH(QString, said);
+        const QString refused = drawer ? QStringLiteral("打印机错误：打印服务没有响应，钱箱没有打开。")
+                                       : QStringLiteral("打印机错误：打印服务没有响应，没有打印，请稍后再打印。");
+        qint64 now = 0;
+        QStringList heard;
+        WatchOnTestClock watch(now, heard, false, true);
+        SpoolerScript spooler({QStringLiteral("SLIPS")});
+        QVERIFY(UsePrinter(QStringLiteral("SLIPS")));
+        const auto press = [&]() -> QString {
+            if (drawer)
+                return OpenCashDrawer();
+            try {
+                printRun(1);
+            } catch (const qz::dao::EngineError& e) {
+                return e.text();
+            }
+            return {};
+        };
+        if (atHandOver)
+            spooler.silenceAtNextHandOver();
+        else
+            spooler.setSilent(true);
+        QCOMPARE(press(), said);
+        const QStringList toldOnce =
+            atHandOver ? QStringList{QStringLiteral("SLIPS|打印服务没有响应，暂时不能得知打印机“SLIPS”上的这次打印是否已打出，请不要重复打印。")}
+                       : QStringList();
+        QCOMPARE(heard, toldOnce);
+        QCOMPARE(spooler.jobs().size(), atHandOver ? 1 : 0);
+        {
+            qz::ui::MessageBoxScript boxes;
+            boxes.answer(qz::ui::Answer::Yes); // the clerk prints it again all the same
+            if (!drawer)
+                QVERIFY(MayPrintAgain(QStringLiteral("单据"), QStringLiteral("零售单"), nullptr));
+            QCOMPARE(boxes.shown().size(), !drawer && atHandOver ? 1 : 0);
+            QCOMPARE(press(), refused);
+        }
+        now += JobWatch::MomentMs;
+        JobWatch::instance().lookNow(); // not answered: nothing more is known, nor told
+        QCOMPARE(heard, toldOnce);
+        QCOMPARE(spooler.jobs().size(), atHandOver ? 1 : 0);
+
+        spooler.setSilent(false);
+        now += JobWatch::AgainMs;
+        JobWatch::instance().lookNow();
+        QCOMPARE(heard, atHandOver ? toldOnce + QStringList{QStringLiteral("SLIPS|")} : QStringList());
         QVERIFY(!JobWatch::instance().documentWaiting(QStringLiteral("单据")));
-        QVERIFY(!JobWatch::instance().lookNow()); // nothing more followed
+        QCOMPARE(press(), QString());
+        QCOMPARE(spooler.jobs().size(), atHandOver ? 2 : 1);
     }
 
     void pdfTextOfMissingFileIsEmpty()

@@ -4,6 +4,7 @@
 #include "platform/print/printsetup.h"
 #include "platform/print/spooler.h"
 #include "platform/ui/messageboxscript.h"
+#include "support/shots.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -136,36 +137,47 @@ private slots:
         QCOMPARE(CurrentChoice().printer, QStringLiteral("OFFICE"));
     }
 
-    // The state of the printer chosen is shown when the dialog opens and when another is picked.
+    // The state of the printer chosen is shown when the dialog opens and when another is picked;
+    // a print service that does not answer in time leaves only the PDF file to choose, and says so.
     void printerStateShown_data()
     {
         QTest::addColumn<int>("state");
-        QTest::addColumn<bool>("running");
+        QTest::addColumn<int>("service");
         QTest::addColumn<QStringList>("printers");
         QTest::addColumn<QString>("shown");
         const QStringList one{QStringLiteral("SLIPS")};
-        QTest::newRow("ready") << int(PrinterState::Ready) << true << one << QString();
-        QTest::newRow("paused") << int(PrinterState::Paused) << true << one
+        const int running = int(ServiceState::Running);
+        QTest::newRow("ready") << int(PrinterState::Ready) << running << one << QString();
+        QTest::newRow("paused") << int(PrinterState::Paused) << running << one
                                 << QStringLiteral("打印机已暂停：打印的内容要等打印机恢复后才打出。");
-        QTest::newRow("refusing") << int(PrinterState::Refusing) << true << one << QStringLiteral("打印机暂不接受打印作业。");
-        QTest::newRow("service not running") << int(PrinterState::Ready) << false << one
+        QTest::newRow("refusing") << int(PrinterState::Refusing) << running << one << QStringLiteral("打印机暂不接受打印作业。");
+        QTest::newRow("service not running") << int(PrinterState::Ready) << int(ServiceState::Down) << one
                                              << QStringLiteral("打印服务没有运行，不能使用打印机；可以打印到PDF文件。");
-        QTest::newRow("none installed") << int(PrinterState::Ready) << true << QStringList()
+        QTest::newRow("service not answering")
+            << int(PrinterState::Ready) << int(ServiceState::Silent) << one
+            << QStringLiteral("打印服务没有响应，现在不能使用打印机；可以打印到PDF文件，或稍后再打开打印设置。");
+        QTest::newRow("none installed") << int(PrinterState::Ready) << running << QStringList()
                                         << QStringLiteral("没有安装打印机：打印时询问PDF文件名。");
     }
 
     void printerStateShown()
     {
         QFETCH(int, state);
-        QFETCH(bool, running);
+        QFETCH(int, service);
         QFETCH(QStringList, printers);
         QFETCH(QString, shown);
         SpoolerScript spooler(printers);
         spooler.setState(QStringLiteral("SLIPS"), PrinterState(state));
-        spooler.setRunning(running);
+        spooler.setRunning(ServiceState(service) != ServiceState::Down);
+        spooler.setSilent(ServiceState(service) == ServiceState::Silent);
         PrintSetupDialog d;
         QCOMPARE(d.lblState->text(), shown);
-        QCOMPARE(d.cboPrinter->count(), running ? int(printers.size()) + 1 : 1);
+        QCOMPARE(d.cboPrinter->count(), ServiceState(service) == ServiceState::Running ? int(printers.size()) + 1 : 1);
+        if (ServiceState(service) == ServiceState::Silent) {
+            d.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&d));
+            d.grab().save(qz::test::shotPath(QStringLiteral("printsetup-service-silent.png")));
+        }
         d.cmdOK->click();
         QVERIFY(!d.changed());
     }

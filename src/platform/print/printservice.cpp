@@ -1,0 +1,806 @@
+#include "platform/print/printservice.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+#include <cups/cups.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace qz::print {
+
+namespace {
+
+// Whether a reason the print system gives for a printer's state keeps it from printing what it
+// was given: its faults (…-error, or a reason without a level, such as offline or
+// media-jam) and offline-report, the way a switched-off device is reported. Supplies running low
+// (…-warning, other …-report) do not, nor does the scheduler's own bookkeeping (cups-…), nor
+// paused, which the printer's state tells.
+bool holdsJobs(const QByteArray& reason)
+{
+    if (reason.isEmpty() || reason == "none" || reason == "paused" || reason.startsWith("cups-"))
+        return false;
+    if (reason.startsWith("offline"))
+        return true;
+    return !reason.endsWith("-warning") && !reason.endsWith("-report");
+}
+
+QByteArray printerUri(const QString& printer)
+{
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof(uri), "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
+                     printer.toUtf8().constData());
+    return QByteArray(uri);
+}
+
+// The print service itself, asked on the service's thread through a connection of that thread's
+// own; its waits for an answer go on until the service answers or the program ends.
+class CupsSpooler : public Spooler
+{
+public:
+    explicit CupsSpooler(const std::atomic<bool>& quit)
+        : m_quit(quit)
+    {
+    }
+    ~CupsSpooler() override { drop(); }
+
+    // The server the window's thread asks, taken on here (libcups keeps one per thread).
+    void useServer(const QByteArray& server, int port)
+    {
+        if (server == m_server && port == m_port)
+            return;
+        drop();
+        m_server = server;
+        m_port = port;
+        cupsSetServer(server.isEmpty() ? nullptr : server.constData());
+        if (port > 0)
+            ippSetPort(port);
+    }
+
+    void giveUp() { m_cancel = 1; }
+
+    bool running() override
+    {
+        // A connection is not enough: a stopped scheduler's socket still takes one. Any answer
+        // to a request is; none (nothing takes the connection) is a service that is not running.
+        http_t* h = http();
+        if (!h)
+            return false;
+        ipp_t* response = send(ippNewRequest(IPP_OP_CUPS_GET_DEFAULT));
+        const bool answered = response || cupsLastError() != IPP_STATUS_ERROR_SERVICE_UNAVAILABLE;
+        ippDelete(response);
+        return answered;
+    }
+
+    PrinterState printerState(const QString& printer) override
+    {
+        const QByteArray name = printer.toUtf8();
+        http_t* h = http();
+        cups_dest_t* dest = h ? cupsGetNamedDest(h, name.constData(), nullptr) : nullptr;
+        if (!dest) {
+            // libcups says "not found" for a name it could not look up whether or not the
+            // scheduler answered: only a scheduler that answers makes the printer gone.
+            if (!h || cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE || !running())
+                return PrinterState::ServiceDown;
+            return PrinterState::Missing;
+        }
+        const char* accepting = cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
+        PrinterState result = ownState(dest);
+        if (accepting && qstrcmp(accepting, "false") == 0)
+            result = PrinterState::Refusing;
+        else if (result == PrinterState::Ready && isClass(dest))
+            result = membersState(printer);
+        cupsFreeDests(1, dest);
+        return result;
+    }
+
+    QList<QByteArray> documentFormats(const QString& printer) override
+    {
+        const QByteArray uri = printerUri(printer);
+        ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.constData());
+        static const char* const wanted[] = {"document-format-supported", "printer-make-and-model"};
+        ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, wanted);
+        ipp_t* response = send(request);
+        QList<QByteArray> formats;
+        if (!response)
+            return formats;
+        // A raw queue (no driver) announces every type the scheduler knows, as it lets each of
+        // them through to the device untouched; the device prints none of them but raw bytes.
+        // The scheduler names such a queue's make and model so.
+        ipp_attribute_t* model = ippFindAttribute(response, "printer-make-and-model", IPP_TAG_TEXT);
+        if (model && qstrcmp(ippGetString(model, 0, nullptr), "Local Raw Printer") == 0) {
+            formats << QByteArrayLiteral("application/vnd.cups-raw");
+        } else if (ipp_attribute_t* supported = ippFindAttribute(response, "document-format-supported", IPP_TAG_MIMETYPE)) {
+            for (int i = 0; i < ippGetCount(supported); ++i)
+                formats << QByteArray(ippGetString(supported, i, nullptr));
+        }
+        ippDelete(response);
+        return formats;
+    }
+
+    QStringList printers() override
+    {
+        cups_dest_t* dests = nullptr;
+        http_t* h = http();
+        const int count = h ? cupsGetDests2(h, &dests) : 0;
+        QStringList names;
+        for (int i = 0; i < count; ++i) {
+            if (dests[i].instance)
+                continue;
+            const QString name = QString::fromUtf8(dests[i].name);
+            if (dests[i].is_default)
+                names.prepend(name);
+            else
+                names << name;
+        }
+        cupsFreeDests(count, dests);
+        return names;
+    }
+
+    SpoolAnswer submit(const QString& printer, const QString& title, const QByteArray& format, const QByteArray& data,
+                       const SpoolOptions& options) override
+    {
+        return submitWith(printer, title, format, data, options, {});
+    }
+
+    // Creates the job, tells `created` its number (false from it: the job is not wanted any more,
+    // and is cancelled before it was given anything to print), and feeds it the document.
+    SpoolAnswer submitWith(const QString& printer, const QString& title, const QByteArray& format,
+                           const QByteArray& data, const SpoolOptions& options,
+                           const std::function<bool(int job)>& created)
+    {
+        http_t* h = http();
+        if (!h)
+            return {0, IPP_STATUS_ERROR_SERVICE_UNAVAILABLE, QStringLiteral("Connection refused")};
+        const QByteArray name = printer.toUtf8();
+        const QByteArray jobTitle = title.toUtf8();
+        cups_option_t* opts = nullptr;
+        int count = 0;
+        for (const auto& [key, value] : options)
+            count = cupsAddOption(key.constData(), value.constData(), count, &opts);
+        SpoolAnswer answer;
+        answer.job = cupsCreateJob(h, name.constData(), jobTitle.constData(), count, opts);
+        cupsFreeOptions(count, opts);
+        if (answer.job == 0)
+            return refused();
+        // A job created but not fed would sit in the queue for ever: any failure from here on
+        // cancels it, and the refusal is what the caller hears.
+        const auto fail = [&] {
+            SpoolAnswer why = refused();
+            cancel(printer, answer.job);
+            return why;
+        };
+        if (created && !created(answer.job)) {
+            cancel(printer, answer.job);
+            return {};
+        }
+        if (cupsStartDocument(h, name.constData(), answer.job, jobTitle.constData(), format.constData(), 1)
+            != HTTP_STATUS_CONTINUE)
+            return fail();
+        if (cupsWriteRequestData(h, data.constData(), size_t(data.size())) != HTTP_STATUS_CONTINUE)
+            return fail();
+        if (cupsFinishDocument(h, name.constData()) != IPP_STATUS_OK)
+            return fail();
+        return answer;
+    }
+
+    void cancel(const QString& printer, int job)
+    {
+        if (http_t* h = http())
+            cupsCancelJob2(h, printer.toUtf8().constData(), job, 0);
+    }
+
+    JobStatus jobStatus(const QString& printer, int job) override
+    {
+        ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+        const QByteArray uri = printerUri(printer);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.constData());
+        ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+        static const char* const wanted[] = {"job-state", "job-state-reasons", "job-printer-state-message",
+                                             "job-printer-uri"};
+        ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 4, nullptr, wanted);
+        ipp_t* response = send(request);
+        JobStatus status;
+        const ipp_status_t answer = cupsLastError();
+        if (!response || answer > IPP_STATUS_OK_CONFLICTING) {
+            ippDelete(response);
+            status.fate = answer == IPP_STATUS_ERROR_NOT_FOUND ? JobFate::Gone : JobFate::Unknown;
+            return status;
+        }
+        // A job number of another printer is not this printer's job; a class's job is named
+        // by the class.
+        ipp_attribute_t* on = ippFindAttribute(response, "job-printer-uri", IPP_TAG_URI);
+        const QByteArray onPrinter = on ? QByteArray(ippGetString(on, 0, nullptr)) : QByteArray();
+        if (!onPrinter.isEmpty() && !onPrinter.endsWith("/printers/" + printer.toUtf8())
+            && !onPrinter.endsWith("/classes/" + printer.toUtf8())) {
+            ippDelete(response);
+            status.fate = JobFate::Gone;
+            return status;
+        }
+        switch (ippGetInteger(ippFindAttribute(response, "job-state", IPP_TAG_ENUM), 0)) {
+        case IPP_JSTATE_PENDING:
+        case IPP_JSTATE_HELD:
+            status.fate = JobFate::Queued;
+            break;
+        case IPP_JSTATE_PROCESSING:
+            status.fate = JobFate::Printing;
+            break;
+        case IPP_JSTATE_STOPPED:
+            status.fate = JobFate::Stopped;
+            break;
+        case IPP_JSTATE_CANCELED:
+            status.fate = JobFate::Cancelled;
+            break;
+        case IPP_JSTATE_ABORTED:
+            status.fate = JobFate::Aborted;
+            break;
+        case IPP_JSTATE_COMPLETED:
+            status.fate = JobFate::Printed;
+            break;
+        default:
+            break;
+        }
+        if (status.fate == JobFate::Cancelled || status.fate == JobFate::Aborted) {
+            QList<QByteArray> reasons;
+            if (ipp_attribute_t* r = ippFindAttribute(response, "job-state-reasons", IPP_TAG_KEYWORD))
+                for (int i = 0; i < ippGetCount(r); ++i)
+                    reasons << QByteArray(ippGetString(r, i, nullptr));
+            ipp_attribute_t* m = ippFindAttribute(response, "job-printer-state-message", IPP_TAG_TEXT);
+            status.reason = JobReason(status.fate, reasons, m ? QString::fromUtf8(ippGetString(m, 0, nullptr)) : QString());
+        }
+        ippDelete(response);
+        return status;
+    }
+
+    JobsAhead jobsAhead(const QString& printer, int job) override
+    {
+        JobsAhead ahead;
+        const std::optional<QList<int>> listed = listJobs(printerUri(printer), "not-completed");
+        if (!listed)
+            return ahead;
+        const QList<int>& active = *listed;
+        const QByteArray uri = printerUri(printer);
+        // How many it holds in all, every user's: what the list did not show is counted.
+        ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.constData());
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "queued-job-count");
+        ipp_t* response = send(request);
+        int queued = int(active.size());
+        if (response && cupsLastError() <= IPP_STATUS_OK_CONFLICTING)
+            if (ipp_attribute_t* q = ippFindAttribute(response, "queued-job-count", IPP_TAG_INTEGER))
+                queued = ippGetInteger(q, 0);
+        ippDelete(response);
+        ahead.known = true;
+        for (int id : std::as_const(active))
+            if (id < job)
+                ahead.shown << id;
+        ahead.unseen = std::max(0, queued - int(active.size()));
+        return ahead;
+    }
+
+    JobHistory jobHistory() override
+    {
+        // Every printer's: a printer new to the service has finished nothing of its own, yet
+        // the service keeps a record all the same.
+        const std::optional<QList<int>> finished = listJobs(QByteArrayLiteral("ipp://localhost/"), "completed", 1);
+        if (!finished)
+            return JobHistory::Unknown;
+        return finished->isEmpty() ? JobHistory::None : JobHistory::Kept;
+    }
+
+    QString stateMessage(const QString& printer) override
+    {
+        // A class has no device of its own to speak of: its printers say what keeps its jobs.
+        const Said queue = said(printer);
+        if (!queue.message.isEmpty())
+            return queue.message;
+        for (const QString& member : queue.members)
+            if (const QString message = said(member).message; !message.isEmpty())
+                return message;
+        return {};
+    }
+
+private:
+    // The numbers of the jobs of `which` ("not-completed", "completed": finished, whether
+    // printed, cancelled or aborted) at the printer `uri` names (ipp://localhost/: every
+    // printer), at most `limit` (0: all): every user's where the queue shows them, else this
+    // user's own; none when the print system did not answer.
+    std::optional<QList<int>> listJobs(const QByteArray& uri, const char* which, int limit = 0)
+    {
+        const auto list = [&](bool mine) -> std::optional<QList<int>> {
+            ipp_t* request = ippNewRequest(IPP_OP_GET_JOBS);
+            ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.constData());
+            ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+            ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, which);
+            ippAddBoolean(request, IPP_TAG_OPERATION, "my-jobs", mine ? 1 : 0);
+            if (limit > 0)
+                ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "limit", limit);
+            ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "job-id");
+            ipp_t* response = send(request);
+            std::optional<QList<int>> ids;
+            if (response && cupsLastError() <= IPP_STATUS_OK_CONFLICTING) {
+                ids.emplace();
+                for (ipp_attribute_t* a = ippFirstAttribute(response); a; a = ippNextAttribute(response))
+                    if (ippGetValueTag(a) == IPP_TAG_INTEGER && qstrcmp(ippGetName(a), "job-id") == 0)
+                        ids->append(ippGetInteger(a, 0));
+            }
+            ippDelete(response);
+            return ids;
+        };
+        if (std::optional<QList<int>> every = list(false))
+            return every;
+        return list(true);
+    }
+
+    // A queue's own state, whether or not it takes new jobs: stopped (cupsdisable, or by its
+    // own error) it holds them; a reason that keeps it from printing makes it wait on its
+    // device.
+    static PrinterState ownState(cups_dest_t* dest)
+    {
+        const char* state = cupsGetOption("printer-state", dest->num_options, dest->options);
+        const QList<QByteArray> reasons =
+            QByteArray(cupsGetOption("printer-state-reasons", dest->num_options, dest->options)).split(',');
+        if (state && QByteArray(state).toInt() == IPP_PSTATE_STOPPED)
+            return PrinterState::Paused;
+        if (std::any_of(reasons.cbegin(), reasons.cend(), [](const QByteArray& r) { return holdsJobs(r.trimmed()); }))
+            return PrinterState::Unreachable;
+        return PrinterState::Ready;
+    }
+
+    static bool isClass(cups_dest_t* dest)
+    {
+        const char* type = cupsGetOption("printer-type", dest->num_options, dest->options);
+        return type && (QByteArray(type).toUInt() & CUPS_PRINTER_CLASS) != 0;
+    }
+
+    // A queue's own last words on its state, and, for a class, the printers it hands its jobs to.
+    struct Said {
+        QString message;
+        QStringList members;
+    };
+    Said said(const QString& printer)
+    {
+        const QByteArray uri = printerUri(printer);
+        ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.constData());
+        static const char* const wanted[] = {"printer-state-message", "member-names"};
+        ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, wanted);
+        ipp_t* response = send(request);
+        Said out;
+        if (response && cupsLastError() <= IPP_STATUS_OK_CONFLICTING) {
+            if (ipp_attribute_t* m = ippFindAttribute(response, "printer-state-message", IPP_TAG_TEXT))
+                out.message = QString::fromUtf8(ippGetString(m, 0, nullptr)).trimmed();
+            if (ipp_attribute_t* m = ippFindAttribute(response, "member-names", IPP_TAG_NAME))
+                for (int i = 0; i < ippGetCount(m); ++i)
+                    out.members << QString::fromUtf8(ippGetString(m, i, nullptr));
+        }
+        ippDelete(response);
+        return out;
+    }
+
+    // A class says nothing of its own while its printers cannot print: it hands a job to a
+    // printer of it that is free and takes new jobs, and the job waits while there is none.
+    // It prints while one of them does; it is paused where all of them are, and otherwise
+    // waits as a printer that does not answer (one that takes no jobs holds the class's too).
+    PrinterState membersState(const QString& printer)
+    {
+        bool allPaused = true;
+        bool any = false;
+        for (const QString& member : said(printer).members) {
+            http_t* h = http();
+            cups_dest_t* dest = h ? cupsGetNamedDest(h, member.toUtf8().constData(), nullptr) : nullptr;
+            if (!dest)
+                continue;
+            any = true;
+            const char* accepting = cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
+            const PrinterState state = accepting && qstrcmp(accepting, "false") == 0 ? PrinterState::Unreachable
+                                                                                     : ownState(dest);
+            cupsFreeDests(1, dest);
+            if (state == PrinterState::Ready)
+                return PrinterState::Ready;
+            allPaused = allPaused && state == PrinterState::Paused;
+        }
+        return any && allPaused ? PrinterState::Paused : PrinterState::Unreachable;
+    }
+
+    // The connection, opened as needed; none where nothing takes one (the service is not
+    // running). A request on it waits as long as the service takes, in slices that ask whether
+    // the program is ending.
+    http_t* http()
+    {
+        if (!m_http && !m_quit) {
+            m_http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, ConnectMs, &m_cancel);
+            if (m_http)
+                httpSetTimeout(m_http, SliceSeconds, &CupsSpooler::goOn, this);
+        }
+        return m_http;
+    }
+
+    void drop()
+    {
+        if (m_http)
+            httpClose(m_http);
+        m_http = nullptr;
+    }
+
+    static int goOn(http_t*, void* self) { return static_cast<CupsSpooler*>(self)->m_quit ? 0 : 1; }
+
+    // One request on the connection; a connection the service dropped is opened afresh for the
+    // next one (a scheduler started again listens anew).
+    ipp_t* send(ipp_t* request)
+    {
+        http_t* h = http();
+        if (!h) {
+            ippDelete(request);
+            return nullptr;
+        }
+        ipp_t* response = cupsDoRequest(h, request, "/");
+        if (!response && cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE)
+            drop();
+        return response;
+    }
+
+    static SpoolAnswer refused()
+    {
+        SpoolAnswer answer;
+        answer.status = int(cupsLastError());
+        answer.text = QString::fromUtf8(cupsLastErrorString());
+        return answer;
+    }
+
+    static constexpr int ConnectMs = 3000;
+    static constexpr double SliceSeconds = 0.25;
+    const std::atomic<bool>& m_quit;
+    int m_cancel = 0;
+    http_t* m_http = nullptr;
+    QByteArray m_server;
+    int m_port = 0;
+};
+
+
+using SteadyClock = std::chrono::steady_clock;
+
+// One request for the service's thread, and how far it got.
+struct Task {
+    enum class State { Queued, Running, Done, Abandoned };
+    std::function<void(Spooler&)> request;
+    QByteArray server; // the window's thread's server, and port
+    int port = 0;
+    State state = State::Queued;
+    // Where a posted request is told its end.
+    QPointer<QObject> context;
+    std::function<void()> done;
+};
+
+// A hand-over as both threads see it. The window's thread waits for it until Done or its bound;
+// then one still Waiting or Creating is Abandoned (nothing was created: nothing prints, and a
+// job the service creates after all is cancelled unfed), one Created is Pending (the service
+// has the job: it is fed and followed).
+struct HandOverStep {
+    enum class Step { Waiting, Creating, Created, Done, Abandoned, Pending };
+    Step step = Step::Waiting;
+    HandOver result;
+};
+
+class BoundedSpooler;
+
+} // namespace
+
+struct PrintService::Impl {
+    std::mutex mutex;
+    std::condition_variable wake;     // the service's thread: a request came, or the end
+    std::condition_variable finished; // the window's thread: a request ended
+    std::deque<std::shared_ptr<Task>> queue;
+    std::optional<SteadyClock::time_point> busySince; // the request the service's thread is on
+    std::atomic<bool> quit{false};
+    std::thread thread;
+    CupsSpooler* cups = nullptr; // the service's thread's own, while it runs
+    std::unique_ptr<BoundedSpooler> bounded;
+
+    // A request the service has owed its answer for AnswerMs: the ones after it are not waited
+    // for, as the service is not answering.
+    bool stuck() const
+    {
+        return busySince && SteadyClock::now() - *busySince >= std::chrono::milliseconds(AnswerMs);
+    }
+
+    std::shared_ptr<Task> task(std::function<void(Spooler&)> request)
+    {
+        auto t = std::make_shared<Task>();
+        t->request = std::move(request);
+        // What the window's thread would ask: the server tests (and a desk's settings) set there.
+        t->server = QByteArray(cupsServer());
+        t->port = ippPort();
+        return t;
+    }
+
+    // With the lock held.
+    void enqueue(const std::shared_ptr<Task>& t)
+    {
+        if (!thread.joinable())
+            thread = std::thread([this] { loop(); });
+        queue.push_back(t);
+        wake.notify_one();
+    }
+
+    // Runs request on the service's thread, waiting at most AnswerMs: false when not answered.
+    bool ask(std::function<void(Spooler&)> request)
+    {
+        std::shared_ptr<Task> t = task(std::move(request));
+        std::unique_lock lock(mutex);
+        if (quit || stuck())
+            return false;
+        enqueue(t);
+        const auto deadline = SteadyClock::now() + std::chrono::milliseconds(AnswerMs);
+        if (finished.wait_until(lock, deadline, [&] { return t->state == Task::State::Done; }))
+            return true;
+        // Not started: it never will be; started: it ends when the service answers, unheard.
+        t->state = Task::State::Abandoned;
+        return false;
+    }
+
+    HandOver handOver(const QString& printer, const QString& title, const QByteArray& format, const QByteArray& data,
+                      const SpoolOptions& options, bool wantAhead)
+    {
+        auto step = std::make_shared<HandOverStep>();
+        std::shared_ptr<Task> t = task([this, step, printer, title, format, data, options, wantAhead](Spooler& s) {
+            auto& service = static_cast<CupsSpooler&>(s);
+            using Step = HandOverStep::Step;
+            {
+                std::lock_guard lock(mutex);
+                if (step->step != Step::Waiting)
+                    return;
+                step->step = Step::Creating;
+            }
+            HandOver out;
+            out.answer = service.submitWith(printer, title, format, data, options, [&](int job) {
+                std::lock_guard lock(mutex);
+                if (step->step == Step::Abandoned)
+                    return false; // the clerk heard that nothing was printed: nothing may be
+                step->step = Step::Created;
+                step->result.answer.job = job;
+                return true;
+            });
+            if (!out.answer.accepted()) {
+                out.outcome = HandOver::Outcome::Refused;
+            } else {
+                out.outcome = HandOver::Outcome::Taken;
+                out.fate = service.fate(printer, out.answer.job);
+                out.paused = service.printerState(printer) == PrinterState::Paused;
+                if (wantAhead && !out.paused)
+                    out.ahead = service.jobsAhead(printer, out.answer.job);
+            }
+            std::lock_guard lock(mutex);
+            if (step->step == Step::Creating || step->step == Step::Created) {
+                step->result = out;
+                step->step = Step::Done;
+                finished.notify_all();
+            }
+            // Pending: the caller follows the job; a feed that failed cancelled it, which the
+            // watch finds.
+        });
+        HandOver out;
+        std::unique_lock lock(mutex);
+        if (quit || stuck())
+            return out; // Unanswered: nothing was asked
+        enqueue(t);
+        const auto deadline = SteadyClock::now() + std::chrono::milliseconds(AnswerMs);
+        using Step = HandOverStep::Step;
+        finished.wait_until(lock, deadline, [&] { return step->step == Step::Done; });
+        switch (step->step) {
+        case Step::Done:
+            return step->result;
+        case Step::Created:
+            step->step = Step::Pending;
+            out.outcome = HandOver::Outcome::Pending;
+            out.answer.job = step->result.answer.job;
+            return out;
+        default:
+            step->step = Step::Abandoned;
+            t->state = Task::State::Abandoned;
+            return out;
+        }
+    }
+
+    void loop()
+    {
+        CupsSpooler service(quit);
+        {
+            std::lock_guard lock(mutex);
+            cups = &service;
+        }
+        for (;;) {
+            std::shared_ptr<Task> t;
+            {
+                std::unique_lock lock(mutex);
+                wake.wait(lock, [&] { return quit || !queue.empty(); });
+                if (quit)
+                    break;
+                t = queue.front();
+                queue.pop_front();
+                if (t->state == Task::State::Abandoned)
+                    continue;
+                t->state = Task::State::Running;
+                busySince = SteadyClock::now();
+            }
+            service.useServer(t->server, t->port);
+            t->request(service);
+            std::lock_guard lock(mutex);
+            busySince.reset();
+            if (t->state == Task::State::Running)
+                t->state = Task::State::Done;
+            finished.notify_all();
+            if (t->done && !quit && QCoreApplication::instance()) {
+                // Told from the event loop of the thread that asked, where the watch's state lives.
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(),
+                    [context = t->context, done = std::move(t->done)] {
+                        if (context)
+                            done();
+                    },
+                    Qt::QueuedConnection);
+            }
+        }
+        std::lock_guard lock(mutex);
+        cups = nullptr;
+    }
+
+    void shutdown()
+    {
+        {
+            std::lock_guard lock(mutex);
+            quit = true;
+            if (cups)
+                cups->giveUp();
+            queue.clear();
+        }
+        wake.notify_all();
+        if (thread.joinable())
+            thread.join();
+    }
+};
+
+namespace {
+
+// The spooler the window's thread asks: each request on the service's thread, waited for at most
+// AnswerMs; not answered by then, it gives what a service that does not answer gives.
+class BoundedSpooler : public Spooler
+{
+public:
+    explicit BoundedSpooler(PrintService::Impl& service)
+        : m_service(service)
+    {
+    }
+
+    bool running() override { return service() == ServiceState::Running; }
+    ServiceState service() override
+    {
+        bool answered = false;
+        if (!ask(&answered, [](Spooler& s) { return s.running(); }))
+            return ServiceState::Silent;
+        return answered ? ServiceState::Running : ServiceState::Down;
+    }
+    QStringList printers() override { return value<QStringList>({}, [](Spooler& s) { return s.printers(); }); }
+    PrinterState printerState(const QString& printer) override
+    {
+        return value(PrinterState::Silent, [printer](Spooler& s) { return s.printerState(printer); });
+    }
+    QList<QByteArray> documentFormats(const QString& printer) override
+    {
+        return value<QList<QByteArray>>({}, [printer](Spooler& s) { return s.documentFormats(printer); });
+    }
+    SpoolAnswer submit(const QString& printer, const QString& title, const QByteArray& format, const QByteArray& data,
+                       const SpoolOptions& options) override
+    {
+        // Not answered, the job may have been created all the same: its number is told where known.
+        return m_service.handOver(printer, title, format, data, options, false).answer;
+    }
+    HandOver handOver(const QString& printer, const QString& title, const QByteArray& format, const QByteArray& data,
+                      const SpoolOptions& options, bool wantAhead) override
+    {
+        return m_service.handOver(printer, title, format, data, options, wantAhead);
+    }
+    JobStatus jobStatus(const QString& printer, int job) override
+    {
+        return value(JobStatus{}, [printer, job](Spooler& s) { return s.jobStatus(printer, job); });
+    }
+    JobsAhead jobsAhead(const QString& printer, int job) override
+    {
+        return value(JobsAhead{}, [printer, job](Spooler& s) { return s.jobsAhead(printer, job); });
+    }
+    JobHistory jobHistory() override
+    {
+        return value(JobHistory::Unknown, [](Spooler& s) { return s.jobHistory(); });
+    }
+    QString stateMessage(const QString& printer) override
+    {
+        return value<QString>({}, [printer](Spooler& s) { return s.stateMessage(printer); });
+    }
+
+private:
+    // The answer lands in a place of its own: a request given up may still end later.
+    template <class T, class F>
+    bool ask(T* out, F request)
+    {
+        auto answer = std::make_shared<T>();
+        if (!m_service.ask([answer, request](Spooler& s) { *answer = request(s); }))
+            return false;
+        *out = *answer;
+        return true;
+    }
+    template <class T, class F>
+    T value(T unanswered, F request)
+    {
+        T out = unanswered;
+        ask(&out, request);
+        return out;
+    }
+
+    PrintService::Impl& m_service;
+};
+
+} // namespace
+
+PrintService::PrintService()
+    : d(std::make_unique<Impl>())
+{
+    d->bounded = std::make_unique<BoundedSpooler>(*d);
+}
+
+PrintService::~PrintService()
+{
+    shutdown();
+}
+
+PrintService& PrintService::instance()
+{
+    static PrintService service;
+    static const bool ended = [] {
+        // Before the application object goes: its event loop is where the findings are told.
+        qAddPostRoutine([] { PrintService::instance().shutdown(); });
+        return true;
+    }();
+    Q_UNUSED(ended);
+    return service;
+}
+
+Spooler& PrintService::spooler()
+{
+    return *d->bounded;
+}
+
+void PrintService::post(std::function<void(Spooler&)> request, QObject* context, std::function<void()> done)
+{
+    std::shared_ptr<Task> t = d->task(std::move(request));
+    t->context = context;
+    t->done = std::move(done);
+    std::lock_guard lock(d->mutex);
+    if (!d->quit)
+        d->enqueue(t);
+}
+
+void PrintService::run(const std::function<void(Spooler&)>& request)
+{
+    std::shared_ptr<Task> t = d->task(request);
+    std::unique_lock lock(d->mutex);
+    if (d->quit)
+        return;
+    d->enqueue(t);
+    d->finished.wait(lock, [&] { return t->state == Task::State::Done || d->quit; });
+}
+
+void PrintService::shutdown()
+{
+    d->shutdown();
+}
+
+} // namespace qz::print
