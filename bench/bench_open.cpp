@@ -3,6 +3,10 @@
 // Beside it the same opening done with plain statements: open, key, pragmas, and the first row
 // of each table the shared recordsets show. Opening must stay under 200 ms: nothing on the way
 // may count or load a big table.
+// Then the first opening of a file of the earlier version (without the two indexes this version
+// adds) while another seat, this program again (bench_open --hold <file>), holds its write lock
+// as a long save does: what the start waits before the login; and, the lock gone, the opening
+// that adds the indexes.
 
 #include "data/opendatafile.h"
 #include "data/passwords.h"
@@ -18,7 +22,9 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QTextStream>
 
 #include <chrono>
 #include <cstdio>
@@ -85,6 +91,48 @@ void BM_OpenOlderDataFileTriedTwice(benchmark::State& state)
 }
 BENCHMARK(BM_OpenOlderDataFileTriedTwice)->Unit(benchmark::kMillisecond);
 
+QString busyPath; // the large file without the indexes this version adds
+
+void BM_OpenOlderFileBehindAnotherSeatsWrite(benchmark::State& state)
+{
+    QProcess seat;
+    seat.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold"), busyPath});
+    if (!seat.waitForReadyRead(60000) || seat.readLine().trimmed() != "holding") {
+        state.SkipWithError("the other seat did not take the write lock");
+        return;
+    }
+    // The opening adds nothing to a busy file: each run is a first opening again.
+    for (auto _ : state) {
+        data::Shared().release();
+        const auto start = std::chrono::steady_clock::now();
+        const auto result = data::OpenDataFile(busyPath);
+        record("open behind a write", start);
+        if (result != data::OpenResult::Opened)
+            state.SkipWithError("the data file did not open");
+    }
+    data::Shared().release();
+    seat.write("\n");
+    seat.waitForFinished(60000);
+    const auto start = std::chrono::steady_clock::now();
+    if (data::OpenDataFile(busyPath) == data::OpenResult::Opened)
+        record("free open adding the indexes", start);
+    data::Shared().release();
+}
+BENCHMARK(BM_OpenOlderFileBehindAnotherSeatsWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// As another seat: holds the write lock of path until a line comes on stdin.
+int holdWriteLock(const QString& path)
+{
+    auto db = dao::Database::open(path, data::MainPassword());
+    db->beginTrans();
+    db->execute(QStringLiteral("UPDATE \"Users\" SET \"备注\" = \"备注\""));
+    std::printf("holding\n");
+    std::fflush(stdout);
+    QTextStream(stdin).readLine();
+    db->rollback();
+    return 0;
+}
+
 // A copy of the large file in 1 KiB pages, written by the engine's export.
 void writeOlderCopy()
 {
@@ -144,6 +192,8 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication app(argc, argv);
+    if (argc == 3 && std::string(argv[1]) == "--hold")
+        return holdWriteLock(QString::fromLocal8Bit(argv[2]));
     QTemporaryDir dir;
     settings::SetSettingsFilePath(dir.filePath(QStringLiteral("settings.ini")));
     data::session().SettingsAppName = QStringLiteral("bench");
@@ -160,6 +210,18 @@ int main(int argc, char** argv)
     const qint64 olderSize = QFileInfo(olderPath).size();
     std::printf("copies in 1 KiB pages: %lld and %lld bytes\n", olderSize, qint64(QFileInfo(olderRoundPath).size()));
 
+    busyPath = dir.filePath(QStringLiteral("older-indexes.dat"));
+    QFile::copy(dataPath, busyPath);
+    // Stamped with today and its counters set, as by a seat that logged in earlier today: behind
+    // the lock the opening has nothing to write but the indexes.
+    data::OpenDataFile(busyPath);
+    data::Shared().release();
+    {
+        auto older = dao::Database::open(busyPath, data::MainPassword());
+        for (const char* index : {"ixStockRoom_FCKC", "ixWidths_药品名录"})
+            older->execute(QStringLiteral("DROP INDEX \"%1\"").arg(QString::fromUtf8(index)));
+    }
+
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
@@ -171,6 +233,11 @@ int main(int argc, char** argv)
     }
     if (best.count("open 1k"))
         std::printf("open of the copy in 1 KiB pages %.2f ms\n", best["open 1k"] * 1000);
+    if (best.count("open behind a write"))
+        std::printf("first open of a file without the new indexes behind another seat's write %.2f ms\n",
+                    best["open behind a write"] * 1000);
+    if (best.count("free open adding the indexes"))
+        std::printf("the next, free, open adding them %.2f ms\n", best["free open adding the indexes"] * 1000);
     if (best.count("open 1k twice"))
         std::printf("open of the copy in 1 KiB pages tried at 4 KiB first %.2f ms\n", best["open 1k twice"] * 1000);
     return 0;

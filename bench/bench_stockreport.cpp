@@ -11,6 +11,9 @@
 // engine (the Part's statement stepped to its end; the plain statements page 1 needs, the count
 // and sums, then the first page in order).
 // Targets: page 1 <= 500 ms the first time in a process, <= 300 ms later.
+// QZ_BENCH_WITHOUT_ROOM_INDEX=1 drops the room index (ixStockRoom_FCKC) once the program has
+// logged in: a file an opening could not add it to (another seat's long write) or an earlier
+// program rebuilt without it.
 
 #include "fastestrun.h"
 #include "largedata.h"
@@ -93,6 +96,8 @@ double source(dao::Database& db, const reports::StockFilter& filter, int rowsPer
 
 void sequence(bench::ProgramSession& s)
 {
+    if (qEnvironmentVariableIntValue("QZ_BENCH_WITHOUT_ROOM_INDEX") != 0)
+        dao::Database::open(s.dataFile(), data::MainPassword())->execute(QStringLiteral("DROP INDEX \"ixStockRoom_FCKC\""));
     sqlite3* db = s.plainConnection();
     // The source's own connection, as the program's connections are opened.
     const std::unique_ptr<dao::Database> own = dao::Database::open(s.dataFile(), data::MainPassword(), true);

@@ -736,44 +736,18 @@ void deleteStored(dao::Database& db, DocumentKind kind, const QString& number)
                {number});
 }
 
-// What the take-back reads of a stored document's lines: what names the batch, the quantity
-// and what the take-back tells the user.
-QSet<QString> LineColumnsTakeBackReads(DocumentKind kind)
-{
-    return {QStringLiteral("Dindex"), QStringLiteral("编号"), QStringLiteral("批号"), QStringLiteral("进价"),
-            QStringLiteral("单位"), QStringLiteral("名称"), QStringLiteral("盘点前库存数"), QStringLiteral("盘点后库存数"),
-            KindInfo(kind).quantityColumn, LineBatchKeyColumn};
-}
-
-// lineColumns: the line columns to read; none reads the header alone.
-Document readOrRefuse(dao::Database& db, DocumentKind kind, const QString& number, const QSet<QString>& lineColumns)
-{
-    std::optional<Document> stored = lineColumns.isEmpty() ? ReadStoredHeader(db, kind, number)
-                                                           : ReadStoredDocument(db, kind, number, &lineColumns);
-    if (!stored) {
-        Alert(QStringLiteral("没有找到单据 '") + number + QStringLiteral("' ！"), 3000, AlertSound::Warning);
-        throw Refused{};
-    }
-    return *stored;
-}
-
-// A kind that moves no stock has nothing in its lines to take back.
-Document readOrRefuse(dao::Database& db, DocumentKind kind, const QString& number)
-{
-    return readOrRefuse(db, kind, number,
-                        KindInfo(kind).effect == StockEffect::None ? QSet<QString>() : LineColumnsTakeBackReads(kind));
-}
-
 // Under the write lock, before anything is taken back: the document must still be the one the
-// window showed, or the clerk would undo what another seat stored without a word.
-void refuseIfChangedMeanwhile(dao::Database& db, DocumentKind kind, const QString& number,
-                              const QByteArray& shownVersion, StoreAction action, StoreOutcome& out)
+// window showed, or the clerk would undo what another seat stored without a word. The reading
+// that proves it is the stored document whole, and the take-back works from that very reading.
+Document storedAsShown(dao::Database& db, DocumentKind kind, const QString& number, const QByteArray& shownVersion,
+                       StoreAction action, StoreOutcome& out)
 {
-    const QByteArray now = StoredDocumentVersion(db, kind, number);
-    if (now == shownVersion)
-        return;
-    out.changedMeanwhile = true;
-    refuse(DocumentChangedText(action, now.isEmpty(), kind));
+    std::optional<Document> stored = ReadStoredDocument(db, kind, number);
+    if (!stored || DocumentVersion(*stored) != shownVersion) {
+        out.changedMeanwhile = true;
+        refuse(DocumentChangedText(action, !stored, kind));
+    }
+    return std::move(*stored);
 }
 
 // Without the version of the document as shown the store cannot tell whether the clerk saw what
@@ -867,10 +841,9 @@ StoreOutcome ReplaceDocument(dao::Database& db, Document doc, const QByteArray& 
     }
     out.stored = RunWithQuestions(db, [&](PostingAnswers& answers) {
         return runOnce(db, [&] {
-            refuseIfChangedMeanwhile(db, doc.kind, out.number, shownVersion, StoreAction::Edit, out);
-            // One reading of the stored lines serves the take-back and the totals an untouched edit keeps.
-            const Document stored = readOrRefuse(db, doc.kind, out.number,
-                                                 LineColumnsTakeBackReads(doc.kind) + LineColumnsTotalsRead(doc.kind));
+            // One reading of the stored document serves the check, the take-back and the totals an
+            // untouched edit keeps.
+            const Document stored = storedAsShown(db, doc.kind, out.number, shownVersion, StoreAction::Edit, out);
             Catalogue catalogue(db);
             OlderLineKeys older;
             // A document read in keeps its mark through the edit: its amounts never reached the partner.
@@ -901,8 +874,7 @@ StoreOutcome VoidDocument(dao::Database& db, DocumentKind kind, const QString& n
     }
     out.stored = RunWithQuestions(db, [&](PostingAnswers& answers) {
         return runOnce(db, [&] {
-            refuseIfChangedMeanwhile(db, kind, number, shownVersion, StoreAction::Void, out);
-            const Document stored = readOrRefuse(db, kind, number);
+            const Document stored = storedAsShown(db, kind, number, shownVersion, StoreAction::Void, out);
             Catalogue catalogue(db);
             const bool wasReadIn = readIn(db, kind, number);
             takeBack(db, stored, answers, TakeBackFor::Void, catalogue, !wasReadIn);
@@ -925,8 +897,7 @@ StoreOutcome DeletePlan(dao::Database& db, const QString& number, const QByteArr
         return out;
     }
     out.stored = runOnce(db, [&] {
-        refuseIfChangedMeanwhile(db, DocumentKind::PurchasePlan, number, shownVersion, StoreAction::Delete, out);
-        readOrRefuse(db, DocumentKind::PurchasePlan, number);
+        storedAsShown(db, DocumentKind::PurchasePlan, number, shownVersion, StoreAction::Delete, out);
         deleteStored(db, DocumentKind::PurchasePlan, number);
     });
     out.alerts = capture.texts;

@@ -1,6 +1,7 @@
 // What a document window keeps of the stored document it shows, so that an edit or a void made
-// from it can tell whether another seat changed or voided the document since it was shown: a
-// digest of every stored value, compared by the document store under its write lock.
+// from it can tell whether another seat changed or voided the document since it was shown: every
+// stored value with its type in one byte string, compared by the document store under its write
+// lock.
 #pragma once
 
 #include "data/document.h"
@@ -12,10 +13,10 @@ namespace qz::dao { class Database; }
 
 namespace qz::data {
 
-// The digest of a document as ReadStoredDocument read it whole (every header and line column,
-// the lines in their stored order).
+// The version of a document as ReadStoredDocument read it whole (every header and line column,
+// the lines in their stored order). Equal versions hold equal values.
 QByteArray DocumentVersion(const Document& doc);
-// The digest of the document of that kind and number as it is stored now; empty when none is.
+// The version of the document of that kind and number as it is stored now; empty when none is.
 QByteArray StoredDocumentVersion(dao::Database& db, DocumentKind kind, const QString& number);
 
 } // namespace qz::data

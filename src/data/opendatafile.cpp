@@ -10,6 +10,7 @@
 #include "data/shareddata.h"
 #include "platform/dao/engineerror.h"
 #include "platform/dao/transaction.h"
+#include "platform/dao/waithook.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/format.h"
 #include "platform/runtime/leadingnumber.h"
@@ -17,6 +18,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+#include <chrono>
 #include <utility>
 
 namespace qz::data {
@@ -80,6 +83,27 @@ void upgrade(DataObjects& objects)
         Alert(QStringLiteral("数据库版本已自动升级到4.7"), 3000, AlertSound::Notice);
     }
 }
+
+// How long the opening waits for another seat's write lock to add an index.
+constexpr std::chrono::milliseconds IndexWait{1000};
+
+// While it lives, a statement waits no longer than `limit` for another seat's lock.
+class ShorterWait {
+public:
+    explicit ShorterWait(std::chrono::milliseconds limit)
+        : m_before(dao::CurrentWaitLimits())
+    {
+        dao::WaitLimits shorter = m_before;
+        shorter.statement = std::min(shorter.statement, limit);
+        dao::SetWaitLimits(shorter);
+    }
+    ~ShorterWait() { dao::SetWaitLimits(m_before); }
+    ShorterWait(const ShorterWait&) = delete;
+    ShorterWait& operator=(const ShorterWait&) = delete;
+
+private:
+    dao::WaitLimits m_before;
+};
 
 // True to go on; false when the clock was set back and the user chose to quit.
 bool clockCheck()
@@ -146,7 +170,12 @@ void openAll(DataObjects& objects, const QString& path)
     objects.SystemRs = db.openRecordset(QStringLiteral("System"), dao::RecordsetType::Table);
     upgrade(objects);
     AddMissingColumns(db);
-    AddMissingIndexes(db);
+    {
+        // The indexes serve speed alone: behind another seat's long write the start would stand
+        // on its splash for the statement limit, as if it hung, for what a later opening adds.
+        const ShorterWait wait(IndexWait);
+        AddMissingIndexes(db);
+    }
 
     objects.PrintSetupRs = db.openRecordset(QStringLiteral("PrintSetup"), dao::RecordsetType::Dynaset);
     objects.UsersRs = db.openRecordset(QStringLiteral("Users"), dao::RecordsetType::Dynaset);

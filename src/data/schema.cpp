@@ -299,7 +299,7 @@ QList<Table> buildTables()
                 {QStringLiteral("库房"), QStringLiteral("进货日期"), QStringLiteral("编号"), QStringLiteral("数量"),
                  QStringLiteral("进价"), QStringLiteral("售价"), QStringLiteral("名称")},
                 false,
-                QStringLiteral("ixStockRoom_FCKC")}}});
+                QString::fromLatin1(StockRoomIndex)}}});
 
     // Documents. The people a header names are operators; its rooms and partners are looked up
     // where they are kept.
@@ -569,9 +569,13 @@ void AddMissingIndexes(dao::Database& db)
                 continue;
             try {
                 db.execute(createIndexStatement(t.name, i, i.sqlName, true));
-            } catch (const dao::EngineError&) {
+            } catch (const dao::EngineError& e) {
                 // Speed only: the file works the same without the index (another seat's long
-                // write, a read-only folder), and the next opening tries again.
+                // write, a read-only folder), and the next opening tries again. Another seat
+                // that holds the write lock holds it for the next index too: the rest wait for
+                // that opening as well, and the start does not wait once for each.
+                if (e.number() == dao::ErrorNumber::Locked)
+                    return;
             }
         }
     }

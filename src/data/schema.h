@@ -16,6 +16,10 @@ inline constexpr const char* CurrentSchemaVersion = "4.7";
 // Every version a data file of the program carries, oldest first; the last is the current one.
 inline constexpr const char* SchemaVersions[] = {"4.0", "4.3", "4.6", CurrentSchemaVersion};
 
+// The index one room's stock table is sought in (库房, 进货日期, 编号, 数量, 进价, 售价, 名称). A file
+// an opening could not add it to, or an earlier program rebuilt, lacks it.
+inline constexpr const char* StockRoomIndex = "ixStockRoom_FCKC";
+
 // Names the dao layer resolves a table recordset's named index to ("药品名录" + "编号" -> "药品名录.编号").
 QString NamedIndex(const QString& table, const QString& indexName);
 
@@ -47,8 +51,9 @@ QStringList SchemaStatements(const QString& version = QString::fromLatin1(Curren
 void AddMissingColumns(dao::Database& db);
 
 // Creates the indexes a data file written before they were added lacks. They serve speed
-// only: one that cannot be made now (another seat holds the write lock too long) is left for
-// the next opening. Costs one look at the schema when they are there. Run when a file opens.
+// only: one that cannot be made now is left for the next opening, and once another seat's write
+// lock outlasts the wait (dao::WaitLimits) no further one is tried. Costs one look at the schema
+// when they are there. Run when a file opens.
 void AddMissingIndexes(dao::Database& db);
 
 // How the objects of a file stand against the program's own, compared by structure (each

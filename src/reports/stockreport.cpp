@@ -1,5 +1,6 @@
 #include "reports/stockreport.h"
 
+#include "data/schema.h"
 #include "platform/dao/database.h"
 #include "platform/dao/readtransaction.h"
 #include "platform/runtime/dates.h"
@@ -159,8 +160,8 @@ QString RoughWidthSql(const QString& expression)
 
 // Where the widest text of a column is looked for. The batch rows are wide and reading them
 // all would cost more than the whole page: each column is read from an index that holds it
-// (the rows in range for what ixStockValue_FCKC holds, and for one room's names, which
-// ixStockRoom_FCKC holds beside them; every batch for the names of every room and for the
+// (the rows in range for what ixStockValue_FCKC holds, and for the names of a room sought in
+// ixStockRoom_FCKC, which holds them beside it; every batch for the other names and for the
 // expiry; the catalogue's ixWidths_药品名录 for 规格 and for 单位, which the batches copy from its
 // 散量单位). A wider text the page meets after all (a batch number, a 规格 typed on receipt) is
 // drawn smaller, not cut.
@@ -169,11 +170,11 @@ struct WidthColumn {
     QString sql;
     enum From { InRange, EveryBatch, Catalogue } from;
 };
-QList<WidthColumn> TextWidthColumns(bool allRooms)
+QList<WidthColumn> TextWidthColumns(bool roomSought)
 {
     return {{RoomColumn, QStringLiteral("\"库房\""), WidthColumn::InRange},
             {0, QStringLiteral("\"编号\""), WidthColumn::InRange},
-            {1, QStringLiteral("\"名称\""), allRooms ? WidthColumn::EveryBatch : WidthColumn::InRange},
+            {1, QStringLiteral("\"名称\""), roomSought ? WidthColumn::InRange : WidthColumn::EveryBatch},
             {2, QStringLiteral("\"规格\""), WidthColumn::Catalogue},
             {4, QStringLiteral("\"散量单位\""), WidthColumn::Catalogue}};
 }
@@ -226,31 +227,51 @@ QString StockOrder(bool descending)
 
 } // namespace
 
+StockTableStatements StockTableSql(const StockFilter& filter, bool roomIndex)
+{
+    StockTableStatements sql;
+    const bool allRooms = AllRooms(filter.room);
+    sql.roomSought = !allRooms && roomIndex;
+    sql.where = StockWhere(filter, filter.hideZero, sql.values);
+    if (!allRooms && !roomIndex)
+        sql.where.replace(QStringLiteral("(\"库房\" = ?)"), QStringLiteral("(+\"库房\" = ?)"));
+
+    // Every column read here is in ixStockValue_FCKC (every room, or a room compared) or
+    // ixStockRoom_FCKC (a room sought): one pass over it, no batch row read.
+    sql.summary = QStringLiteral("SELECT count(*), qz_cursum(\"进价\"*\"数量\"), qz_cursum(\"售价\"*\"数量\")");
+    for (const ExtremeColumn& e : ExtremeColumns())
+        sql.summary += e.inRange ? QStringLiteral(", min(%1), max(%1)").arg(e.sql)
+                                 : QStringLiteral(", (SELECT min(%1) FROM \"FCKC\"), (SELECT max(%1) FROM \"FCKC\")").arg(e.sql);
+    for (const WidthColumn& t : TextWidthColumns(sql.roomSought))
+        if (t.from == WidthColumn::InRange)
+            sql.summary += QStringLiteral(", max(") + RoughWidthSql(t.sql) + QLatin1Char(')');
+    sql.summary += QStringLiteral(" FROM \"FCKC\"") + sql.where;
+
+    const QString page = QStringLiteral("SELECT ") + StockRowColumns() + QStringLiteral(" FROM \"FCKC\"") + sql.where;
+    const QString limit = QStringLiteral(" LIMIT CAST(? AS INTEGER) OFFSET CAST(? AS INTEGER)");
+    sql.page = page + StockOrder(false) + limit;
+    sql.pageFromEnd = page + StockOrder(true) + limit;
+    return sql;
+}
+
+bool HasStockRoomIndex(dao::Database& db)
+{
+    return !db.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?"),
+                      {QString::fromLatin1(data::StockRoomIndex)})
+                .isNull();
+}
+
 StockTableRows::StockTableRows(dao::Database& db, const StockFilter& filter)
     : m_db(db)
     , m_allRooms(AllRooms(filter.room))
+    , m_sql(StockTableSql(filter, !m_allRooms && HasStockRoomIndex(db)))
 {
     m_columns = StockTableColumns(m_allRooms);
-    // One room is sought in ixStockRoom_FCKC, which holds its entries in the printed order: no
-    // other room's entry is read, and a page reads its own rows without the room's being sorted
-    // (only rows of equal date, code and quantity are put in the order of their row ids).
-    m_where = StockWhere(filter, filter.hideZero, m_values);
     m_widest.resize(m_columns.size());
 
-    QString sql = QStringLiteral(
-        "SELECT count(*), qz_cursum(\"进价\"*\"数量\"), qz_cursum(\"售价\"*\"数量\")");
     const QList<ExtremeColumn> extremes = ExtremeColumns();
-    for (const ExtremeColumn& e : extremes)
-        sql += e.inRange ? QStringLiteral(", min(%1), max(%1)").arg(e.sql)
-                         : QStringLiteral(", (SELECT min(%1) FROM \"FCKC\"), (SELECT max(%1) FROM \"FCKC\")").arg(e.sql);
-    const QList<WidthColumn> texts = TextWidthColumns(m_allRooms);
-    for (const WidthColumn& t : texts)
-        if (t.from == WidthColumn::InRange)
-            sql += QStringLiteral(", max(") + RoughWidthSql(t.sql) + QLatin1Char(')');
-    // Every column read here is in ixStockValue_FCKC (every room) or ixStockRoom_FCKC (one
-    // room): one pass over it, no batch row read.
-    sql += QStringLiteral(" FROM \"FCKC\"") + m_where;
-    m_db.forEachRow(sql, m_values, [&](const QVariantList& r) {
+    const QList<WidthColumn> texts = TextWidthColumns(m_sql.roomSought);
+    m_db.forEachRow(m_sql.summary, m_sql.values, [&](const QVariantList& r) {
         m_rowCount = r.value(0).toInt();
         m_purchase = CountOf(r.value(1));
         m_sales = CountOf(r.value(2));
@@ -268,7 +289,7 @@ StockTableRows::StockTableRows(dao::Database& db, const StockFilter& filter)
 
 QList<QStringList> StockTableRows::widestTexts()
 {
-    const QList<WidthColumn> texts = TextWidthColumns(m_allRooms);
+    const QList<WidthColumn> texts = TextWidthColumns(m_sql.roomSought);
     if (m_textWidths.size() != texts.size() || m_rowCount == 0)
         return m_widest;
     // A few rows of each column's largest rough width, each column its own short statement
@@ -282,8 +303,8 @@ QList<QStringList> StockTableRows::widestTexts()
         const QString width = RoughWidthSql(w.sql);
         QString rows;
         if (w.from == WidthColumn::InRange) {
-            rows = QStringLiteral("FROM \"FCKC\"") + m_where + QStringLiteral(" AND ") + width + QStringLiteral(" >= ?");
-            values << m_values << m_textWidths.at(t);
+            rows = QStringLiteral("FROM \"FCKC\"") + m_sql.where + QStringLiteral(" AND ") + width + QStringLiteral(" >= ?");
+            values << m_sql.values << m_textWidths.at(t);
         } else {
             const QString table = w.from == WidthColumn::Catalogue ? QStringLiteral("\"药品名录\"") : QStringLiteral("\"FCKC\"");
             rows = QStringLiteral("FROM %1 WHERE %2 >= (SELECT max(%2) FROM %1)").arg(table, width);
@@ -312,13 +333,11 @@ QStringList StockTableRows::readCells(int first, int count)
     // The later half is read from the far end, so no page walks past more than half the rows.
     const bool fromEnd = first > m_rowCount / 2;
     const int offset = fromEnd ? m_rowCount - first - count : first;
-    const QString sql = QStringLiteral("SELECT ") + StockRowColumns() + QStringLiteral(" FROM \"FCKC\"") + m_where
-        + StockOrder(fromEnd) + QStringLiteral(" LIMIT CAST(? AS INTEGER) OFFSET CAST(? AS INTEGER)");
-    QVariantList values = m_values;
+    QVariantList values = m_sql.values;
     values << count << offset;
     QList<QVariantList> rows;
     rows.reserve(count);
-    m_db.forEachRow(sql, values, [&](const QVariantList& r) {
+    m_db.forEachRow(fromEnd ? m_sql.pageFromEnd : m_sql.page, values, [&](const QVariantList& r) {
         rows.append(r);
         return true;
     });

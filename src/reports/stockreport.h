@@ -41,6 +41,25 @@ lists::BoundQuery StockDetailQuery(const StockFilter& filter);
 // own short ordered statement (from the far end for the later half), so neither the sort of
 // every batch nor a cell of a page not shown is ever made. Rows of equal date, code and
 // quantity keep the order of their row ids, so pages neither repeat nor skip a batch.
+// The statements of the stock table as StockTableRows runs them. One room is sought in the
+// room index (ixStockRoom_FCKC) where the file has it: its totals, figures and names come from
+// that room's entries alone, and a page from its entries in the printed order. Where the file
+// lacks it, the room is compared beside the rows of the index by day of receipt, never looked up
+// in the index of the room alone, whose rows would each be read from the table and the whole
+// room sorted before page 1; the names' widths then come from every batch's names.
+struct StockTableStatements {
+    QString where;       // the filter's condition, for the widths' look-ups
+    QVariantList values; // the filter's values, for every statement
+    QString summary;     // the count, the two totals, the figures' extremes, the widths in range
+    QString page;        // a page in the printed order; after the values: count, offset
+    QString pageFromEnd; // the same read from the far end
+    bool roomSought = false; // one room, sought in its index
+};
+StockTableStatements StockTableSql(const StockFilter& filter, bool roomIndex);
+
+// Whether the file has the room index one room's stock table is sought in.
+bool HasStockRoomIndex(dao::Database& db);
+
 class StockTableRows : public lists::ListRows
 {
 public:
@@ -60,8 +79,7 @@ private:
 
     dao::Database& m_db;
     bool m_allRooms = false;
-    QString m_where;
-    QVariantList m_values;
+    StockTableStatements m_sql;
     QStringList m_columns;
     int m_rowCount = 0;
     rt::Currency m_purchase;

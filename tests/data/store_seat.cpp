@@ -10,7 +10,8 @@
 // stores the document again with 备注 "seat2" (and the first line's quantity when given);
 // store_seat <data file> void <kind> <number> voids it (deletes a plan).
 // stores that many sales and voids each at once. With "read" it starts a read of the file,
-// prints "reading" and ends the read at the next line from stdin. A last argument "day=YYYY-MM-DD" runs the seat
+// prints "reading" and ends the read at the next line from stdin; with "write" it holds the
+// file's write lock the same way ("writing"), in a transaction it rolls back. A last argument "day=YYYY-MM-DD" runs the seat
 // with its clock on that day, signing on as a login does (the day check of the counters).
 #include "data/counters.h"
 #include "data/documentstore.h"
@@ -145,6 +146,14 @@ int main(int argc, char** argv)
                 ++failed;
         }
         return failed == 0 ? 0 : 1;
+    }
+    if (mode == QStringLiteral("write")) {
+        db->beginTrans();
+        db->execute(QStringLiteral("UPDATE \"Users\" SET \"备注\" = \"备注\""));
+        out << "writing" << Qt::endl;
+        QTextStream(stdin).readLine();
+        db->rollback();
+        return 0;
     }
     if (mode == QStringLiteral("read")) {
         db->forEachRow(QStringLiteral("SELECT count(*) FROM \"药品名录\""), {}, [&](const QVariantList&) {

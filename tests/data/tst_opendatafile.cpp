@@ -14,11 +14,16 @@
 #include "platform/runtime/dates.h"
 #include "platform/settings/settingsstore.h"
 #include "platform/ui/messageboxscript.h"
+#include "support/otherseatwait.h"
 #include "support/pagecodec.h"
 #include "support/testhelpers.h"
 #include "support/testhome.h"
 
+#include <QElapsedTimer>
 #include <QtTest>
+
+#include <algorithm>
+#include <chrono>
 
 using namespace qz;
 using alerts::AlertRecord;
@@ -204,6 +209,58 @@ private slots:
         QVERIFY2(room.contains(QStringLiteral("COVERING INDEX ixStockRoom_FCKC (库房=?")), qPrintable(room));
         const QString widths = plan(QStringLiteral("SELECT max(length(\"规格\")), max(length(\"散量单位\")) FROM \"药品名录\""), {});
         QVERIFY2(widths.contains(QStringLiteral("COVERING INDEX ixWidths_药品名录")), qPrintable(widths));
+    }
+
+    // The first opening of an older file by this version while another seat (a separate program)
+    // holds its write lock through a long save: the opening waits about a second for the new
+    // indexes, not the statement limit for each, and goes on to the login without them; the next
+    // opening of the free file adds both.
+    void newIndexesWaitBrieflyBehindAnotherSeatsWrite()
+    {
+        const QString path = m_home->makeDataFile();
+        QCOMPARE(data::OpenDataFile(), data::OpenResult::Opened); // stamped: today's next opening writes no stamp
+        data::Shared().release();
+        const QStringList added{QStringLiteral("ixStockRoom_FCKC"), QStringLiteral("ixWidths_药品名录")};
+        for (const QString& index : added)
+            openMain(path)->execute(QStringLiteral("DROP INDEX \"%1\"").arg(index));
+        const auto present = [&] {
+            QStringList names;
+            openMain(path)->forEachRow(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND name IN (?, ?)"
+                                                      " ORDER BY name"),
+                                       {added[0], added[1]}, [&](const QVariantList& r) {
+                                           names << r.value(0).toString();
+                                           return true;
+                                       });
+            return names;
+        };
+
+        test::LongWrite other;
+        QVERIFY(other.start(path));
+        // What the opening stood still for: each wait's last round before it went on.
+        std::chrono::milliseconds waited{0}, current{0};
+        const dao::WaitHook before = dao::SetWaitHook([&](std::chrono::milliseconds w) {
+            if (w < current)
+                waited += current;
+            current = w;
+        });
+        QElapsedTimer clock;
+        clock.start();
+        const data::OpenResult result = data::OpenDataFile();
+        const qint64 ms = clock.elapsed();
+        dao::SetWaitHook(before);
+        waited += current;
+        QCOMPARE(result, data::OpenResult::Opened);
+        QVERIFY2(waited < std::chrono::milliseconds(2000), qPrintable(QStringLiteral("waited %1 ms").arg(waited.count())));
+        QVERIFY2(ms < 10000, qPrintable(QStringLiteral("opened after %1 ms").arg(ms)));
+        QVERIFY(present().isEmpty());
+
+        other.end();
+        QVERIFY(other.finished());
+        data::Shared().release();
+        QCOMPARE(data::OpenDataFile(), data::OpenResult::Opened);
+        QStringList sorted = added;
+        std::sort(sorted.begin(), sorted.end());
+        QCOMPARE(present(), sorted);
     }
 
     // A column an interrupted earlier run already added is not added again.

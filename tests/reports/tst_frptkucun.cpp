@@ -121,16 +121,26 @@ private slots:
         QCOMPARE(shown, expected);
     }
 
-    // The table read a page at a time, as the preview reads it: every batch once and in the
-    // report's order, whichever end a page is read from (rows of equal date, code and quantity,
-    // a Null quantity among them, included); a page past the end is short or empty; the totals
-    // are the engine's sums of the rows' amounts; a name met only mid-table sizes its column (a
-    // wider one of another room does not), and the widest loose unit of the catalogue the unit
-    // column.
+    void pagedTable_data()
+    {
+        QTest::addColumn<bool>("roomIndex");
+        QTest::newRow("room index") << true;
+        QTest::newRow("no room index") << false;
+    }
+
+    // The table read a page at a time, as the preview reads it, from a file with the room index
+    // and from one without it: every batch once and in the report's order, whichever end a page is
+    // read from (rows of equal date, code and quantity, a Null quantity among them, included); a
+    // page past the end is short or empty; the totals are the engine's sums of the rows' amounts;
+    // a name met only mid-table sizes its column (where the room is sought in its index, a wider
+    // one of another room does not), and the widest loose unit of the catalogue the unit column.
     void pagedTable()
     {
+        QFETCH(bool, roomIndex);
         test::SharedDataFile f;
         LoadStock(f.db());
+        if (!roomIndex)
+            f.db().execute(QStringLiteral("DROP INDEX \"ixStockRoom_FCKC\""));
         const QString wideUnit = QStringLiteral("瓶(500毫升装)");
         f.db().execute(QStringLiteral("INSERT INTO \"药品名录\" (\"编号\", \"名称\", \"散量单位\") VALUES ('9000001', '输液', ?)"),
                        {wideUnit});
@@ -181,7 +191,8 @@ private slots:
         QCOMPARE(rows.sales().tenThousandths(), sum("售价"));
         const QList<QStringList> widest = rows.widestTexts();
         QCOMPARE(widest.size(), 12);
-        QVERIFY2(widest.at(1).contains(wide) && !widest.at(1).contains(otherRoom), qPrintable(widest.at(1).join(QLatin1Char('|'))));
+        QVERIFY2(roomIndex ? widest.at(1).contains(wide) && !widest.at(1).contains(otherRoom) : widest.at(1).contains(otherRoom),
+                 qPrintable(widest.at(1).join(QLatin1Char('|'))));
         QVERIFY2(widest.at(4).contains(wideUnit), qPrintable(widest.at(4).join(QLatin1Char('|'))));
         // A figure's widest is its largest or its smallest: the smallest sales value is negative.
         const qint64 least = f.db()
@@ -189,6 +200,51 @@ private slots:
                                  .toLongLong();
         QVERIFY(least < 0);
         QVERIFY(widest.at(11).contains(StockAmountText(rt::Currency::fromTenThousandths(least))));
+    }
+
+    void stockTablePlans_data()
+    {
+        QTest::addColumn<bool>("roomIndex");
+        QTest::addColumn<bool>("hideZero");
+        QTest::newRow("room index") << true << false;
+        QTest::newRow("room index, zero stock left out") << true << true;
+        QTest::newRow("no room index") << false << false;
+        QTest::newRow("no room index, zero stock left out") << false << true;
+    }
+
+    // The engine's plan of the statements one room's stock table runs, as it runs them: where the
+    // file has the room index the room is sought in it; where it lacks it (an opening that could
+    // not add it, a file an earlier program rebuilt) the room is compared beside the rows of the
+    // index by day of receipt, never looked up in the index of the room alone, which would read
+    // every batch of the room from the table and sort them all before page 1.
+    void stockTablePlans()
+    {
+        QFETCH(bool, roomIndex);
+        QFETCH(bool, hideZero);
+        test::SharedDataFile f;
+        LoadStock(f.db());
+        if (!roomIndex)
+            f.db().execute(QStringLiteral("DROP INDEX \"ixStockRoom_FCKC\""));
+        QCOMPARE(HasStockRoomIndex(f.db()), roomIndex);
+        const StockFilter filter{QStringLiteral("03"), Minute(QStringLiteral("2024-01-01 00:00")),
+                                 Minute(QStringLiteral("2024-12-31 00:00")), hideZero};
+        const StockTableStatements sql = StockTableSql(filter, HasStockRoomIndex(f.db()));
+        QCOMPARE(sql.roomSought, roomIndex);
+        for (const QString& statement : {sql.summary, sql.page, sql.pageFromEnd}) {
+            const QVariantList values = statement == sql.summary ? sql.values : sql.values + QVariantList{20, 0};
+            QStringList steps;
+            f.db().forEachRow(QStringLiteral("EXPLAIN QUERY PLAN ") + statement, values, [&](const QVariantList& row) {
+                steps << row.last().toString();
+                return true;
+            });
+            const QString plan = steps.join(QLatin1Char('|'));
+            if (roomIndex) {
+                QVERIFY2(plan.contains(QStringLiteral("INDEX ixStockRoom_FCKC (库房=? AND 进货日期>? AND 进货日期<?)")), qPrintable(plan));
+            } else {
+                QVERIFY2(!plan.contains(QStringLiteral("库房=")), qPrintable(plan));
+                QVERIFY2(plan.contains(QStringLiteral("(进货日期>? AND 进货日期<?)")), qPrintable(plan));
+            }
+        }
     }
 
     void addText_data()

@@ -1,7 +1,7 @@
 // A save that waits for another seat, for the tests that show it: another seat as a real second
 // process (store_seat, built in tests/data: a test using it depends on that target) holding a
-// read of the data file until told to end it, and a script of what happens while this program
-// waits, with waits that give up sooner than a person's would.
+// read of the data file, or its write lock, until told to end it, and a script of what happens
+// while this program waits, with waits that give up sooner than a person's would.
 #pragma once
 
 #include "platform/dao/waithook.h"
@@ -41,38 +41,41 @@ inline void afterTheWait()
     QCoreApplication::processEvents();
 }
 
-class LongRead {
+// Another seat as a real second process (store_seat) holding the data file until told to let go.
+class OtherSeatHold {
 public:
-    // Starts the other seat and returns once it holds its read; false when it did not.
-    bool start(const QString& path)
-    {
-        m_seat.start(QCoreApplication::applicationDirPath() + QStringLiteral("/store_seat"),
-                     {path, QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("read")});
-        if (!lineIs("ready"))
-            return false;
-        m_seat.write("go\n");
-        return lineIs("reading");
-    }
-    // Ends the read: the other seat's lock goes at once.
+    // Ends the hold: the other seat's lock goes at once.
     void end()
     {
         m_seat.write("\n");
         m_seat.waitForBytesWritten(30000);
     }
-    // Waits for the other seat to exit; true when its read ended as it should.
+    // Waits for the other seat to exit; true when its hold ended as it should.
     bool finished()
     {
         if (m_seat.state() != QProcess::NotRunning && !m_seat.waitForFinished(30000))
             return false;
         return m_seat.exitStatus() == QProcess::NormalExit && m_seat.exitCode() == 0;
     }
-    ~LongRead()
+    ~OtherSeatHold()
     {
         if (m_seat.state() != QProcess::NotRunning) {
             end();
             if (!m_seat.waitForFinished(30000))
                 m_seat.kill();
         }
+    }
+
+protected:
+    // Starts the other seat in mode and returns once it says holding; false when it did not.
+    bool start(const QString& path, const char* mode, const char* holding)
+    {
+        m_seat.start(QCoreApplication::applicationDirPath() + QStringLiteral("/store_seat"),
+                     {path, QStringLiteral("0"), QStringLiteral("0"), QString::fromLatin1(mode)});
+        if (!lineIs("ready"))
+            return false;
+        m_seat.write("go\n");
+        return lineIs(holding);
     }
 
 private:
@@ -84,6 +87,18 @@ private:
         return m_seat.readLine().trimmed() == text;
     }
     QProcess m_seat;
+};
+
+// A read of the data file, held.
+class LongRead : public OtherSeatHold {
+public:
+    bool start(const QString& path) { return OtherSeatHold::start(path, "read", "reading"); }
+};
+
+// The data file's write lock, held in a transaction the other seat rolls back at the end.
+class LongWrite : public OtherSeatHold {
+public:
+    bool start(const QString& path) { return OtherSeatHold::start(path, "write", "writing"); }
 };
 
 // While it lives, a statement waiting for another seat gives up after `statement` (3218), a write
