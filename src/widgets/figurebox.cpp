@@ -177,6 +177,18 @@ int rightLimit(const QWidget* box)
     return limit;
 }
 
+// A box's new least width reaches every layout up to its window, also while the window is still
+// to be shown: Qt tells a layout only of a shown box's change, and a window laid out before the
+// figure came would open as narrow as before it.
+void tellLayouts(QWidget* box)
+{
+    for (QWidget* w = box; w && !w->isWindow(); w = w->parentWidget()) {
+        w->updateGeometry();
+        if (QLayout* l = w->parentWidget() ? w->parentWidget()->layout() : nullptr)
+            l->invalidate();
+    }
+}
+
 // Follows a box's text, font and style with its width.
 class FigureWidthKeeper : public QObject {
 public:
@@ -206,8 +218,10 @@ public:
         const int need = !m_figuresOnly || IsFigureText(text) ? FigureWidth(m_box, text) : 0;
         if (placedByLayout(m_box)) {
             const int width = std::max(m_floor, need);
-            if (m_box->minimumWidth() != width)
+            if (m_box->minimumWidth() != width) {
                 m_box->setMinimumWidth(width);
+                tellLayouts(m_box);
+            }
             return;
         }
         if (!m_box->parentWidget())

@@ -20,6 +20,9 @@ namespace {
 
 // Marks a window being bounded, so that the resizes it makes do not bound it again.
 const char* const Bounding = "qzBounding";
+// Marks a window shown whose frame the window manager has not drawn yet: it is bounded again,
+// frame and all, once it has (and then left where the clerk puts it).
+const char* const FramePending = "qzFramePending";
 
 // A window with a title bar; a frameless one (a toast sliding in from the screen's edge) places
 // itself.
@@ -122,9 +125,21 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         const QEvent::Type type = event->type();
-        if ((type != QEvent::Show && type != QEvent::Resize) || !watched->isWidgetType())
+        if ((type != QEvent::Show && type != QEvent::Resize && type != QEvent::Move && type != QEvent::WindowActivate)
+            || !watched->isWidgetType())
             return false;
         auto* w = static_cast<QWidget*>(watched);
+        // The window manager has framed it when it moves or activates it (or the frame comes
+        // with its first move).
+        if (w->isWindow() && w->property(FramePending).toBool() && w->frameGeometry() != w->geometry()) {
+            w->setProperty(FramePending, false);
+            BoundToScreen(w);
+            return false;
+        }
+        if (type == QEvent::Move || type == QEvent::WindowActivate)
+            return false;
+        if (type == QEvent::Show && isBoundedWindow(w) && w->frameGeometry() == w->geometry())
+            w->setProperty(FramePending, true);
         // A window grows after it is shown when what it shows asks for more room (a figure).
         if (type == QEvent::Resize && !isBoundedWindow(w))
             return false;

@@ -392,7 +392,10 @@ private slots:
         }
         QVERIFY(w);
         QPointer<QWidget> guard(w);
-        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        // Where a window manager frames it, the window stands inside the screen once framed.
+        const QRect area = w->screen()->availableGeometry();
+        QTRY_VERIFY(area.contains(w->frameGeometry()));
         const QStringList found = figureMisfits(w, w->objectName());
         w->close();
         QTRY_VERIFY(!guard);
