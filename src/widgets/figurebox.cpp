@@ -217,7 +217,9 @@ public:
             return;
         const int need = !m_figuresOnly || IsFigureText(text) ? FigureWidth(m_box, text) : 0;
         if (placedByLayout(m_box)) {
-            const int width = std::max(m_floor, need);
+            // A label unpinned asks its layout for its one line of text itself, at once.
+            const bool ownHint = m_floor == 0 && qobject_cast<QLabel*>(m_box);
+            const int width = ownHint ? 0 : std::max(m_floor, need);
             if (m_box->minimumWidth() != width) {
                 m_box->setMinimumWidth(width);
                 tellLayouts(m_box);
