@@ -546,6 +546,13 @@ bool isPanel(const QWidget* w)
            && frame->frameShape() != QFrame::HLine && frame->frameShape() != QFrame::VLine;
 }
 
+// A rule drawn between the rows of a frame.
+bool isRule(const QWidget* w)
+{
+    const auto* frame = qobject_cast<const QFrame*>(w);
+    return frame && frame->frameShape() == QFrame::HLine;
+}
+
 // Widens w by `by`, and with it what reached its right edge inside it (the detail panel's boxes).
 void stretchRight(QWidget* w, int by, int near)
 {
@@ -584,9 +591,7 @@ void ItemPicker::roomForPrices()
         // What stands to its right in its row moves along (a box laid under it widens with it).
         for (const Placed& p : placed) {
             const QRect g = p.w->geometry();
-            const auto* frame = qobject_cast<const QFrame*>(p.w);
-            if (p.w == box || g.bottom() < row.top() || g.top() > row.bottom() || isPanel(p.w)
-                || (frame && frame->frameShape() == QFrame::HLine))
+            if (p.w == box || g.bottom() < row.top() || g.top() > row.bottom() || isPanel(p.w) || isRule(p.w))
                 continue; // another row, the frame it stands on, a rule between rows
             if (g.left() > row.left())
                 p.w->move(g.left() + extra, g.top());
@@ -606,7 +611,7 @@ void ItemPicker::roomForPrices()
         int held = -1;
         int heldNow = -1;
         for (const Placed& p : placed)
-            if (p.w != f.w && !isPanel(p.w) && f.was.contains(p.was)) {
+            if (p.w != f.w && !isPanel(p.w) && !isRule(p.w) && f.was.contains(p.was)) {
                 held = std::max(held, p.was.right());
                 heldNow = std::max(heldNow, p.w->geometry().right());
             }
@@ -615,9 +620,8 @@ void ItemPicker::roomForPrices()
             continue;
         f.w->resize(f.w->width() + wider, f.w->height());
         for (const Placed& p : placed) {
-            const auto* rule = qobject_cast<const QFrame*>(p.w);
-            if (rule && rule->frameShape() == QFrame::HLine && p.was.top() >= f.was.top() && p.was.bottom() <= f.was.bottom()
-                && p.was.left() < f.was.right() && p.was.right() > f.was.left())
+            if (isRule(p.w) && p.was.top() >= f.was.top() && p.was.bottom() <= f.was.bottom() && p.was.left() < f.was.right()
+                && p.was.right() > f.was.left())
                 p.w->resize(p.was.width() + wider, p.was.height());
         }
     }
