@@ -92,6 +92,22 @@ QString screenName()
     return QStringLiteral("%1x%2").arg(s.width()).arg(s.height());
 }
 
+// Why a control is not (all) in sight in the work area; empty when it is.
+QString beyondArea(const QWidget* w, QMdiArea* area)
+{
+    const QRect inArea(w->mapTo(area->viewport(), QPoint(0, 0)), w->size());
+    if (area->viewport()->rect().contains(inArea))
+        return {};
+    return QStringLiteral("%1 at %2,%3 %4×%5 beyond the work area's %6×%7")
+        .arg(w->objectName())
+        .arg(inArea.x())
+        .arg(inArea.y())
+        .arg(inArea.width())
+        .arg(inArea.height())
+        .arg(area->viewport()->width())
+        .arg(area->viewport()->height());
+}
+
 // Why a box of a figure is not read whole: its text cut by the box, or the box not (all) in sight
 // in the work area.
 QString figureCut(QWidget* box, QMdiArea* area)
@@ -100,16 +116,8 @@ QString figureCut(QWidget* box, QMdiArea* area)
     if (auto* spin = qobject_cast<QAbstractSpinBox*>(box))
         textBox = spin->findChild<QLineEdit*>();
     QString why = test::textCut(textBox);
-    const QRect inArea(box->mapTo(area->viewport(), QPoint(0, 0)), box->size());
-    if (!area->viewport()->rect().contains(inArea))
-        why += QStringLiteral("%1%2 at %3,%4 %5×%6 beyond the work area's %7×%8")
-                   .arg(why.isEmpty() ? QString() : QStringLiteral("; "), box->objectName())
-                   .arg(inArea.x())
-                   .arg(inArea.y())
-                   .arg(inArea.width())
-                   .arg(inArea.height())
-                   .arg(area->viewport()->width())
-                   .arg(area->viewport()->height());
+    if (const QString beyond = beyondArea(box, area); !beyond.isEmpty())
+        why += (why.isEmpty() ? QString() : QStringLiteral("; ")) + beyond;
     return why;
 }
 
@@ -181,6 +189,31 @@ private:
         case K::Sale: fCHSalePX::ShowFromMenu(false); return fCHSalePX::instance(false);
         }
         return nullptr;
+    }
+
+    // The picker of the kind's window, as the window opens it (the shared one on room 01).
+    static ItemPicker* openPicker(K kind, DocumentWindowBase* w)
+    {
+        switch (kind) {
+        case K::StockIn: return fAddToGrdrk::ShowFor(*w, false);
+        case K::Sale: fAddToGrdSale::ShowFor(*static_cast<fCHSalePX*>(w), false); return fAddToGrdSale::instance(false);
+        case K::StockTaking: return fAddToGrdpd::ShowFor(*static_cast<fCHkcpd*>(w), false);
+        default:
+            shell::SetActiveDocumentForm(*w);
+            fAddToGrd::instance()->sKF = Room;
+            return fAddToGrd::Open(false);
+        }
+    }
+
+    // A document being entered is cancelled (Yes to the question) before its window closes.
+    static void cancelAndClose(DocumentWindowBase* w)
+    {
+        if (w->Entering()) {
+            ui::MessageBoxScript script;
+            script.answer(ui::Answer::Yes);
+            QTest::mouseClick(w->cmdCancel(), Qt::LeftButton);
+        }
+        closeWindow(w);
     }
 
     static void closeWindow(DocumentWindowBase* w)
@@ -296,17 +329,7 @@ private slots:
         QVERIFY(w);
         QVERIFY(QTest::qWaitForWindowExposed(w));
         QCOMPARE(w->cboKF()->currentText(), Room);
-        QPointer<ItemPicker> picker;
-        switch (K(kind)) {
-        case K::StockIn: picker = fAddToGrdrk::ShowFor(*w, false); break;
-        case K::Sale: fAddToGrdSale::ShowFor(*static_cast<fCHSalePX*>(w), false); picker = fAddToGrdSale::instance(false); break;
-        case K::StockTaking: picker = fAddToGrdpd::ShowFor(*static_cast<fCHkcpd*>(w), false); break;
-        default:
-            shell::SetActiveDocumentForm(*w);
-            fAddToGrd::instance()->sKF = Room;
-            picker = fAddToGrd::Open(false);
-            break;
-        }
+        QPointer<ItemPicker> picker = openPicker(K(kind), w);
         QVERIFY(picker);
         QVERIFY(QTest::qWaitForWindowExposed(picker));
         picker->txtEnter->setText(Code);
@@ -414,17 +437,7 @@ private slots:
         DocumentWindowBase* w = openWindow(K(kind));
         QVERIFY(w);
         QVERIFY(QTest::qWaitForWindowExposed(w));
-        QPointer<ItemPicker> picker;
-        switch (K(kind)) {
-        case K::StockIn: picker = fAddToGrdrk::ShowFor(*w, false); break;
-        case K::Sale: fAddToGrdSale::ShowFor(*static_cast<fCHSalePX*>(w), false); picker = fAddToGrdSale::instance(false); break;
-        case K::StockTaking: picker = fAddToGrdpd::ShowFor(*static_cast<fCHkcpd*>(w), false); break;
-        default:
-            shell::SetActiveDocumentForm(*w);
-            fAddToGrd::instance()->sKF = Room;
-            picker = fAddToGrd::Open(false);
-            break;
-        }
+        QPointer<ItemPicker> picker = openPicker(K(kind), w);
         QVERIFY(picker);
         QVERIFY(QTest::qWaitForWindowExposed(picker));
         picker->txtEnter->setText(Code);
@@ -486,20 +499,9 @@ private slots:
             found << QStringLiteral("%1 asks its row for %2 pixels after the typing, %3 before").arg(box).arg(edit->minimumWidth()).arg(asked);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         found << overlaps(edit->parentWidget());
-        const QWidget* panel = edit->parentWidget();
-        const QRect inArea(panel->mapTo(m_work->area->viewport(), QPoint(0, 0)), panel->size());
-        if (!m_work->area->viewport()->rect().contains(inArea))
-            found << QStringLiteral("the row's panel at %1,%2 %3×%4 beyond the work area's %5×%6")
-                         .arg(inArea.x())
-                         .arg(inArea.y())
-                         .arg(inArea.width())
-                         .arg(inArea.height())
-                         .arg(m_work->area->viewport()->width())
-                         .arg(m_work->area->viewport()->height());
-        ui::MessageBoxScript script;
-        script.answer(ui::Answer::Yes);
-        QTest::mouseClick(w->cmdCancel(), Qt::LeftButton);
-        closeWindow(w);
+        if (const QString beyond = beyondArea(edit->parentWidget(), m_work->area); !beyond.isEmpty())
+            found << QStringLiteral("the row's panel ") + beyond;
+        cancelAndClose(w);
         QZ_VERIFY_WHOLE(found);
     }
 
@@ -547,12 +549,7 @@ private slots:
                 found << QStringLiteral("the list is %1 pixels wide, \"%2\" needs %3").arg(view->viewport()->width()).arg(combo->itemText(i)).arg(need);
         }
         combo->hidePopup();
-        if (w->Entering()) {
-            ui::MessageBoxScript script;
-            script.answer(ui::Answer::Yes);
-            QTest::mouseClick(w->cmdCancel(), Qt::LeftButton);
-        }
-        closeWindow(w);
+        cancelAndClose(w);
         QZ_VERIFY_WHOLE(found);
     }
 
