@@ -209,14 +209,21 @@ function(qz_test_on_screens name)
   endforeach()
 endfunction()
 
-# qz_test_under_wm(<unit> FUNCTIONS <function...>): runs the named test functions of test <unit>
-# once more on an X server of its own with a window manager (tests/support/underwm.sh): keys
-# go to the window that really has the keyboard, as on a clerk's desktop.
+# qz_test_under_wm(<unit> [SCREEN <WxH>] FUNCTIONS <function...>): runs the named test functions
+# of test <unit> once more on an X server of its own with a window manager
+# (tests/support/underwm.sh): keys go to the window that really has the keyboard, as on a clerk's
+# desktop, and windows wear the frames it draws. SCREEN sizes that server's screen (test <unit>_x_<WxH>).
 function(qz_test_under_wm name)
-  cmake_parse_arguments(ARG "" "" "FUNCTIONS" ${ARGN})
-  add_test(NAME ${name}_x COMMAND bash ${PROJECT_SOURCE_DIR}/tests/support/underwm.sh $<TARGET_FILE:tst_${name}>
+  cmake_parse_arguments(ARG "" "SCREEN" "FUNCTIONS" ${ARGN})
+  set(_test ${name}_x)
+  set(_env "LANG=C.UTF-8")
+  if(ARG_SCREEN)
+    set(_test ${name}_x_${ARG_SCREEN})
+    list(APPEND _env "QZ_TEST_SCREEN=${ARG_SCREEN}")
+  endif()
+  add_test(NAME ${_test} COMMAND bash ${PROJECT_SOURCE_DIR}/tests/support/underwm.sh $<TARGET_FILE:tst_${name}>
            ${ARG_FUNCTIONS})
-  set_tests_properties(${name}_x PROPERTIES ENVIRONMENT "LANG=C.UTF-8")
+  set_tests_properties(${_test} PROPERTIES ENVIRONMENT "${_env}")
 endfunction()
 
 # qz_subdirs(<dir...>): adds the listed sub-folders that have a CMakeLists.txt.

@@ -45,9 +45,9 @@ const PickerDesign& Design()
         .boxes = {{"txtValue", PickerBox::Number, PickerBox::KeepsSpaceBack, "数量:", {3690, 3300, 480, 240},
                    {4170, 3255, 975, 315}, nullptr, 10.5},
                   // each price box holds a loose unit's price at eight decimals ("14.28571429")
-                  {"txtRuKuJia", PickerBox::Number, PickerBox::KeepsSpaceBack, "预设进价:", {330, 3780, 900, 240},
+                  {"txtRuKuJia", PickerBox::Price, PickerBox::KeepsSpaceBack, "预设进价:", {330, 3780, 900, 240},
                    {1230, 3735, 1440, 280}, "lblRuKuJia", 9},
-                  {"txtChuKuJia", PickerBox::Number, PickerBox::SetsSpaceBack, "预设售价:", {2760, 3780, 900, 240},
+                  {"txtChuKuJia", PickerBox::Price, PickerBox::SetsSpaceBack, "预设售价:", {2760, 3780, 900, 240},
                    {3660, 3735, 1440, 280}, "lblChuKuJia", 9}},
         .width = 6300, .height = 4575,
     };

@@ -88,10 +88,10 @@ const PickerDesign& Design()
         .unitCaption = "单 位:", .unitCaptionAt = {2160, 3160, 540, 255}, .unit = {2700, 3120, 1020, 300},
         .boxes = {{"txtValue", PickerBox::Number, PickerBox::NotInput, "数 量:", {3780, 3160, 540, 255},
                    {4320, 3120, 1980, 300}, nullptr, 10.5},
-                  {"txtChuKuJia", PickerBox::Number, PickerBox::NotInput, "预设售价:", {120, 3580, 840, 255},
+                  {"txtChuKuJia", PickerBox::Price, PickerBox::NotInput, "预设售价:", {120, 3580, 840, 255},
                    {990, 3540, 1470, 300}, "lblChuKuJia", 9, "售价"},
                   // the cost, out of sight under the price
-                  {"txtRuKuJia", PickerBox::Number, PickerBox::NotInput, nullptr, {}, {990, 3540, 1470, 300}},
+                  {"txtRuKuJia", PickerBox::Price, PickerBox::NotInput, nullptr, {}, {990, 3540, 1470, 300}},
                   {"txtZheKou", PickerBox::Number, PickerBox::NotInput, "折扣系数", {2520, 3580, 780, 255},
                    {3300, 3540, 840, 300}, "lblzhekou", 0, "双击此处更改客户的折扣系数"},
                   {"lblShiJia", PickerBox::Label, PickerBox::NotInput, "折后实价:", {4200, 3580, 810, 255},

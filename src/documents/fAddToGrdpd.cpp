@@ -50,9 +50,9 @@ const PickerDesign& Design()
                   // decimals ("14.28571429").
                   {"txtValue", PickerBox::Number, PickerBox::SetsSpaceBack, "盘点后:", {105, 3660, 720, 240},
                    {825, 3615, 900, 270}, nullptr, 9},
-                  {"txtRuKuJia", PickerBox::Number, PickerBox::ClearsSpaceBack, "预设进价:", {1785, 3555, 465, 465},
+                  {"txtRuKuJia", PickerBox::Price, PickerBox::ClearsSpaceBack, "预设进价:", {1785, 3555, 465, 465},
                    {2250, 3615, 1440, 270}, "lblRuKuJia", 9, nullptr, true},
-                  {"txtChuKuJia", PickerBox::Number, PickerBox::KeepsSpaceBack, "预设售价:", {3735, 3555, 465, 465},
+                  {"txtChuKuJia", PickerBox::Price, PickerBox::KeepsSpaceBack, "预设售价:", {3735, 3555, 465, 465},
                    {4200, 3615, 1440, 270}, "lblChuKuJia", 9, nullptr, true}},
         .width = 6300, .height = 4500,
     };

@@ -7,6 +7,7 @@
 #include "data/shareddata.h"
 #include "data/stockqty.h"
 #include "widgets/datebox.h"
+#include "widgets/figurebox.h"
 #include "widgets/gridhelpers.h"
 #include "widgets/listfill.h"
 #include "documents/documentwindowbase.h"
@@ -379,8 +380,9 @@ void ItemPicker::build(const PickerDesign& d)
         QWidget* w = nullptr;
         switch (b.kind) {
         case PickerBox::Number:
+        case PickerBox::Price:
         case PickerBox::Text:
-            w = box(b.name, b.at.left, b.at.top, b.at.width, b.at.height, b.kind == PickerBox::Number);
+            w = box(b.name, b.at.left, b.at.top, b.at.width, b.at.height, b.kind != PickerBox::Text);
             break;
         case PickerBox::Date: {
             auto* date = new widgets::DateBox(QStringLiteral("yyyy-MM"), this);
@@ -525,6 +527,7 @@ void ItemPicker::finishSetup(int widthTwips, int heightTwips)
                 shrinkToFit(l);
         }
         roomForTwoStockLines();
+        roomForPrices();
         setFixedSize(size());
         placeBottomRight();
     } catch (...) {
@@ -560,6 +563,112 @@ void ItemPicker::roomForTwoStockLines()
             w->resize(g.width(), g.height() + extra);
     }
     resize(width(), height() + extra);
+}
+
+namespace {
+
+// A plain frame that other controls stand on (the input frame, the detail panel).
+bool isPanel(const QWidget* w)
+{
+    const auto* frame = qobject_cast<const QFrame*>(w);
+    return frame && frame->metaObject() == &QFrame::staticMetaObject && frame->frameShape() != QFrame::NoFrame
+           && frame->frameShape() != QFrame::HLine && frame->frameShape() != QFrame::VLine;
+}
+
+// A rule drawn between the rows of a frame.
+bool isRule(const QWidget* w)
+{
+    const auto* frame = qobject_cast<const QFrame*>(w);
+    return frame && frame->frameShape() == QFrame::HLine;
+}
+
+// Widens w by `by`, and with it what reached its right edge inside it (the detail panel's boxes).
+void stretchRight(QWidget* w, int by, int near)
+{
+    const int inner = w->contentsRect().right();
+    for (QObject* child : w->children())
+        if (auto* c = qobject_cast<QWidget*>(child); c && !c->isWindow() && c->geometry().right() >= inner - near)
+            stretchRight(c, by, near);
+    w->resize(w->width() + by, w->height());
+}
+
+} // namespace
+
+void ItemPicker::roomForPrices()
+{
+    struct Placed {
+        QWidget* w;
+        QRect was;
+    };
+    QList<Placed> placed;
+    int right = 0;
+    for (QObject* child : children())
+        if (auto* w = qobject_cast<QWidget*>(child); w && !w->isWindow()) {
+            placed.append({w, w->geometry()});
+            right = std::max(right, w->geometry().right() + 1);
+        }
+    const int margin = std::max(0, width() - right);
+    bool grown = false;
+    for (const PickerBox& b : m_design->boxes) {
+        auto* box = b.kind == PickerBox::Price ? findChild<QLineEdit*>(QString::fromLatin1(b.name), Qt::FindDirectChildrenOnly) : nullptr;
+        if (!box)
+            continue;
+        const int extra = widgets::FigureWidth(box, WidestPrice) - box->width();
+        if (extra <= 0)
+            continue;
+        const QRect row = box->geometry();
+        // What stands to its right in its row moves along (a box laid under it widens with it).
+        for (const Placed& p : placed) {
+            const QRect g = p.w->geometry();
+            if (p.w == box || g.bottom() < row.top() || g.top() > row.bottom() || isPanel(p.w) || isRule(p.w))
+                continue; // another row, the frame it stands on, a rule between rows
+            if (g.left() > row.left())
+                p.w->move(g.left() + extra, g.top());
+            else if (g.left() == row.left() && g.right() == row.right())
+                p.w->resize(g.width() + extra, g.height());
+        }
+        box->resize(box->width() + extra, box->height());
+        grown = true;
+    }
+    if (!grown)
+        return;
+    // A frame keeps what it held as far from its right edge as before, and a rule across it
+    // still reaches across it.
+    for (const Placed& f : placed) {
+        if (!isPanel(f.w))
+            continue;
+        int held = -1;
+        int heldNow = -1;
+        for (const Placed& p : placed)
+            if (p.w != f.w && !isPanel(p.w) && !isRule(p.w) && f.was.contains(p.was)) {
+                held = std::max(held, p.was.right());
+                heldNow = std::max(heldNow, p.w->geometry().right());
+            }
+        const int wider = heldNow - held;
+        if (held < 0 || wider <= 0)
+            continue;
+        f.w->resize(f.w->width() + wider, f.w->height());
+        for (const Placed& p : placed) {
+            if (isRule(p.w) && p.was.top() >= f.was.top() && p.was.bottom() <= f.was.bottom() && p.was.left() < f.was.right()
+                && p.was.right() > f.was.left())
+                p.w->resize(p.was.width() + wider, p.was.height());
+        }
+    }
+    // The window keeps its margin beyond them; what reached its right edge still does.
+    int now = 0;
+    for (const Placed& p : placed)
+        now = std::max(now, p.w->geometry().right() + 1);
+    if (now <= right)
+        return;
+    // (What stands on a frame is the frame's.)
+    const auto onPanel = [&](const Placed& p) {
+        return std::any_of(placed.begin(), placed.end(), [&](const Placed& f) { return f.w != p.w && isPanel(f.w) && f.was.contains(p.was); });
+    };
+    const int near = fontMetrics().horizontalAdvance(QLatin1Char('x'));
+    for (const Placed& p : placed)
+        if (p.was.right() + 1 >= right - near && p.w->geometry().right() + 1 < now && !onPanel(p))
+            stretchRight(p.w, now - p.w->geometry().right() - 1, near);
+    resize(now + margin, height());
 }
 
 void ItemPicker::attend(QWidget* w)

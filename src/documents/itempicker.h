@@ -81,10 +81,16 @@ struct PanelDesign {
     int captionWidth = 0;
 };
 
+// The widest unit price a picker's price box is made for: four whole digits and the eight
+// decimals a price shows (a loose unit's share of a box, 1,000.00 a 盒 of 7 片 is 142.85714286).
+inline const QString WidestPrice = QStringLiteral("9999.99999999");
+
 // A box of a picker below the detail panel, with the caption before it, created in the order
 // listed (the order Tab follows).
 struct PickerBox {
-    enum Kind { Number, Text, Date, Label, CaptionOnly };
+    // Price: a number box of a unit price, made as wide as the widest price a box shows
+    // (WidestPrice) in its font at every screen size (roomForPrices).
+    enum Kind { Number, Price, Text, Date, Label, CaptionOnly };
     // An input of the Enter walk: Space in it leads back to the search box, Up and Down into the
     // candidate list, and taking the focus clears bSpaceBack; leaving it keeps, sets or clears
     // bSpaceBack. A picker with keys of its own (the sales picker) marks none.
@@ -320,6 +326,10 @@ protected:
     // The stock box (lblKc) made two lines high in its font: the panel and what stands beside it
     // grow by what that adds, what stands below them moves down, and the window grows with them.
     void roomForTwoStockLines();
+    // Each price box (PickerBox::Price) as wide as WidestPrice in its scaled font: what stands to
+    // its right in its row moves along, and the row's frame and the window widen where the row
+    // then runs past them.
+    void roomForPrices();
 
     // The search behind Enter; the room filters out drugs without stock when set (by default
     // room() while the zero-stock box is ticked).

@@ -4,7 +4,11 @@
 // before "(库房:" where one does not hold it), the picker inside the screen; and the document number,
 // the date and the totals of each of the eight document windows, opened maximised in the work area
 // as the menu opens them, over a stored document of wide figures ("TH261220150", 17946380.70).
-// Pictures of each land in the shots folder (figures/).
+// Beyond the document windows: every figure box of the record windows and of the pickers' preset
+// prices whole, a box the clerk types into (交来, 单号) never pushing its row apart however long
+// the text, a partner's name of thirty characters shown from its start with a list that tells
+// it from its neighbour, and the stock table's preview on the screen. Pictures of each land in
+// the shots folder (figures/).
 #include "documents/fAddToGrd.h"
 #include "documents/fAddToGrdSale.h"
 #include "documents/fAddToGrdpd.h"
@@ -15,6 +19,13 @@
 #include "documents/fCHkctz.h"
 #include "documents/fCHyprk.h"
 #include "documents/stockoutkinds.h"
+#include "lists/fCHKc.h"
+#include "masterdata/fZLGHS.h"
+#include "masterdata/fZLKeHu.h"
+#include "masterdata/fZLMingLu.h"
+#include "masterdata/fZLcangKu.h"
+#include "reports/fRptKuCun.h"
+#include "shell/top/applicationsetup.h"
 #include "data/documentkinds.h"
 #include "data/mainframe.h"
 #include "data/shareddata.h"
@@ -22,6 +33,7 @@
 #include "platform/dao/recordset.h"
 #include "platform/runtime/dates.h"
 #include "platform/settings/settingsstore.h"
+#include "platform/ui/messageboxscript.h"
 #include "shell/core/activedocument.h"
 #include "shell/core/optionglobals.h"
 #include "support/fitcheck.h"
@@ -29,7 +41,10 @@
 #include "support/standinframe.h"
 #include "support/testhelpers.h"
 
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -51,6 +66,9 @@ const QString Room = QStringLiteral("01");
 // 130 盒 of 7 and 2 片 left over: the stock in 盒 is a fraction.
 constexpr double LooseStock = 912;
 const QString StockShown = QStringLiteral("130.285714285714盒(库房:01)");
+// Two suppliers (and two customers) of thirty characters that differ only at their start.
+const QString LongName = QStringLiteral("湖北省武汉市江汉区九州通达医药股份有限公司第一批发分公司");
+const QString OtherLongName = QStringLiteral("广东省广州市越秀区九州通达医药股份有限公司第一批发分公司");
 
 // The main window's work area: the document windows open maximised in it, the pickers are owned
 // by it.
@@ -74,6 +92,22 @@ QString screenName()
     return QStringLiteral("%1x%2").arg(s.width()).arg(s.height());
 }
 
+// Why a control is not (all) in sight in the work area; empty when it is.
+QString beyondArea(const QWidget* w, QMdiArea* area)
+{
+    const QRect inArea(w->mapTo(area->viewport(), QPoint(0, 0)), w->size());
+    if (area->viewport()->rect().contains(inArea))
+        return {};
+    return QStringLiteral("%1 at %2,%3 %4×%5 beyond the work area's %6×%7")
+        .arg(w->objectName())
+        .arg(inArea.x())
+        .arg(inArea.y())
+        .arg(inArea.width())
+        .arg(inArea.height())
+        .arg(area->viewport()->width())
+        .arg(area->viewport()->height());
+}
+
 // Why a box of a figure is not read whole: its text cut by the box, or the box not (all) in sight
 // in the work area.
 QString figureCut(QWidget* box, QMdiArea* area)
@@ -82,16 +116,8 @@ QString figureCut(QWidget* box, QMdiArea* area)
     if (auto* spin = qobject_cast<QAbstractSpinBox*>(box))
         textBox = spin->findChild<QLineEdit*>();
     QString why = test::textCut(textBox);
-    const QRect inArea(box->mapTo(area->viewport(), QPoint(0, 0)), box->size());
-    if (!area->viewport()->rect().contains(inArea))
-        why += QStringLiteral("%1%2 at %3,%4 %5×%6 beyond the work area's %7×%8")
-                   .arg(why.isEmpty() ? QString() : QStringLiteral("; "), box->objectName())
-                   .arg(inArea.x())
-                   .arg(inArea.y())
-                   .arg(inArea.width())
-                   .arg(inArea.height())
-                   .arg(area->viewport()->width())
-                   .arg(area->viewport()->height());
+    if (const QString beyond = beyondArea(box, area); !beyond.isEmpty())
+        why += (why.isEmpty() ? QString() : QStringLiteral("; ")) + beyond;
     return why;
 }
 
@@ -129,13 +155,13 @@ private:
         }
         if (kind == K::StockIn) {
             columns << QStringLiteral("供货商");
-            values << QStringLiteral("供货甲");
+            values << LongName;
         } else if (kind == K::Sale) {
             columns << QStringLiteral("客户");
             values << QStringLiteral("客户甲");
         } else if (kind == K::Return) {
             columns << QStringLiteral("退货单位") << QStringLiteral("单据类型");
-            values << QStringLiteral("供货甲") << data::ReturnToSupplier;
+            values << LongName << data::ReturnToSupplier;
         }
         QStringList marks;
         for (int i = 0; i < columns.size(); ++i) {
@@ -165,6 +191,31 @@ private:
         return nullptr;
     }
 
+    // The picker of the kind's window, as the window opens it (the shared one on room 01).
+    static ItemPicker* openPicker(K kind, DocumentWindowBase* w)
+    {
+        switch (kind) {
+        case K::StockIn: return fAddToGrdrk::ShowFor(*w, false);
+        case K::Sale: fAddToGrdSale::ShowFor(*static_cast<fCHSalePX*>(w), false); return fAddToGrdSale::instance(false);
+        case K::StockTaking: return fAddToGrdpd::ShowFor(*static_cast<fCHkcpd*>(w), false);
+        default:
+            shell::SetActiveDocumentForm(*w);
+            fAddToGrd::instance()->sKF = Room;
+            return fAddToGrd::Open(false);
+        }
+    }
+
+    // A document being entered is cancelled (Yes to the question) before its window closes.
+    static void cancelAndClose(DocumentWindowBase* w)
+    {
+        if (w->Entering()) {
+            ui::MessageBoxScript script;
+            script.answer(ui::Answer::Yes);
+            QTest::mouseClick(w->cmdCancel(), Qt::LeftButton);
+        }
+        closeWindow(w);
+    }
+
     static void closeWindow(DocumentWindowBase* w)
     {
         if (!w)
@@ -174,9 +225,45 @@ private:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
+    // The figure boxes of a window read whole, the window inside the screen.
+    static QStringList figureMisfits(QWidget* w, const QString& name)
+    {
+        return test::misfits(w, QStringLiteral("figures/%1").arg(name));
+    }
+
+    // The controls of a panel that stand over each other (a panel behind a control is none).
+    static QStringList overlaps(const QWidget* panel)
+    {
+        QStringList found;
+        QList<const QWidget*> shown;
+        for (const QObject* o : panel->children())
+            if (const auto* c = qobject_cast<const QWidget*>(o); c && c->isVisibleTo(panel) && !c->isWindow())
+                shown << c;
+        for (int i = 0; i < shown.size(); ++i)
+            for (int j = i + 1; j < shown.size(); ++j) {
+                const QRect a = shown.at(i)->geometry();
+                const QRect b = shown.at(j)->geometry();
+                const QRect both = a.intersected(b);
+                if (both.width() > 1 && both.height() > 1 && !a.contains(b) && !b.contains(a))
+                    found << QStringLiteral("%1 over %2").arg(shown.at(i)->objectName(), shown.at(j)->objectName());
+            }
+        for (const QWidget* c : shown)
+            if (!panel->rect().contains(c->geometry()))
+                found << QStringLiteral("%1 at %2,%3 %4×%5 beyond its panel's %6×%7")
+                             .arg(c->objectName())
+                             .arg(c->x())
+                             .arg(c->y())
+                             .arg(c->width())
+                             .arg(c->height())
+                             .arg(panel->width())
+                             .arg(panel->height());
+        return found;
+    }
+
 private slots:
     void initTestCase()
     {
+        shell::SetUpApplication(*qApp); // as the program starts
         test::useScriptedBoxes();
         // The windows open on their last document.
         shell::Options().ShowDocumentStatus = true;
@@ -189,8 +276,12 @@ private slots:
         auto& d = db();
         d.execute(QStringLiteral("DELETE FROM \"库房资料\""));
         d.execute(QStringLiteral("INSERT INTO \"库房资料\"(\"编号\",\"名称\") VALUES('01','药库'),('02','门诊药房')"));
-        d.execute(QStringLiteral("INSERT INTO \"供货单位\"(\"编号\",\"名称\") VALUES('G1','供货甲')"));
-        d.execute(QStringLiteral("INSERT INTO \"分销客户\"(\"编号\",\"名称\") VALUES('K1','客户甲')"));
+        for (const char* table : {"供货单位", "分销客户"})
+            d.execute(QStringLiteral("INSERT INTO \"%1\"(\"编号\",\"名称\",\"电话\",\"发生金额\") VALUES "
+                                     "('%2',?,'0571-88886666',17946380.7),('%3',?,'027-85556789',-441864.66)")
+                          .arg(QString::fromUtf8(table), QString::fromUtf8(table) == QStringLiteral("供货单位") ? QStringLiteral("G1") : QStringLiteral("K1"),
+                               QString::fromUtf8(table) == QStringLiteral("供货单位") ? QStringLiteral("G2") : QStringLiteral("K2")),
+                      {LongName, OtherLongName});
         d.execute(QStringLiteral("INSERT INTO \"药品名录\" (\"编号\",\"名称\",\"拼音码\",\"规格\",\"整量单位\",\"散量单位\",\"整散比\","
                                  "\"进价\",\"售价\",\"售价2\",\"零售价\") VALUES (?,'头孢克肟分散片','tbkw','0.1g×7片','盒','片',7,?,?,?,?)"),
                   {Code, 999 / 7.0, 1299 / 7.0, 1350 / 7.0, 1399 / 7.0});
@@ -238,17 +329,7 @@ private slots:
         QVERIFY(w);
         QVERIFY(QTest::qWaitForWindowExposed(w));
         QCOMPARE(w->cboKF()->currentText(), Room);
-        QPointer<ItemPicker> picker;
-        switch (K(kind)) {
-        case K::StockIn: picker = fAddToGrdrk::ShowFor(*w, false); break;
-        case K::Sale: fAddToGrdSale::ShowFor(*static_cast<fCHSalePX*>(w), false); picker = fAddToGrdSale::instance(false); break;
-        case K::StockTaking: picker = fAddToGrdpd::ShowFor(*static_cast<fCHkcpd*>(w), false); break;
-        default:
-            shell::SetActiveDocumentForm(*w);
-            fAddToGrd::instance()->sKF = Room;
-            picker = fAddToGrd::Open(false);
-            break;
-        }
+        QPointer<ItemPicker> picker = openPicker(K(kind), w);
         QVERIFY(picker);
         QVERIFY(QTest::qWaitForWindowExposed(picker));
         picker->txtEnter->setText(Code);
@@ -306,6 +387,210 @@ private slots:
         }
         closeWindow(w);
         QVERIFY(totals > 0);
+        QZ_VERIFY_WHOLE(found);
+    }
+
+    // Every box of a record window that shows a figure shows it whole, over the widest figures
+    // (a batch's prices at eight decimals, a partner's turnover in the tens of millions), and the
+    // window stands inside the screen.
+    void recordWindowsWhole_data()
+    {
+        QTest::addColumn<int>("window");
+        QTest::addRow("stock") << 0;
+        QTest::addRow("catalogue") << 1;
+        QTest::addRow("suppliers") << 2;
+        QTest::addRow("customers") << 3;
+        QTest::addRow("rooms") << 4;
+    }
+    void recordWindowsWhole()
+    {
+        QFETCH(int, window);
+        QWidget* w = nullptr;
+        switch (window) {
+        case 0: lists::fCHKc::ShowFromMenu(); w = lists::fCHKc::instance(); break;
+        case 1: masterdata::fZLMingLu::ShowFromMenu(); w = masterdata::fZLMingLu::instance(); break;
+        case 2: masterdata::fZLGHS::ShowFromMenu(); w = masterdata::fZLGHS::instance(); break;
+        case 3: masterdata::fZLKeHu::ShowFromMenu(); w = masterdata::fZLKeHu::instance(); break;
+        default: masterdata::fZLcangKu::ShowFromMenu(); w = masterdata::fZLcangKu::instance(); break;
+        }
+        QVERIFY(w);
+        QPointer<QWidget> guard(w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        // Where a window manager frames it, the window stands inside the screen once framed.
+        const QRect area = w->screen()->availableGeometry();
+        QTRY_VERIFY(area.contains(w->frameGeometry()));
+        const QStringList found = figureMisfits(w, w->objectName());
+        w->close();
+        QTRY_VERIFY(!guard);
+        QZ_VERIFY_WHOLE(found);
+    }
+
+    // Each picker's preset prices in the loose unit, at eight decimals ("142.71428571"), whole
+    // in their boxes, off their neighbours.
+    void presetPricesWhole_data()
+    {
+        stockReadsWhole_data();
+    }
+    void presetPricesWhole()
+    {
+        QFETCH(int, kind);
+        DocumentWindowBase* w = openWindow(K(kind));
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QPointer<ItemPicker> picker = openPicker(K(kind), w);
+        QVERIFY(picker);
+        QVERIFY(QTest::qWaitForWindowExposed(picker));
+        picker->txtEnter->setText(Code);
+        const int loose = picker->cboDanWei->findText(QStringLiteral("片"));
+        QVERIFY(loose >= 0);
+        picker->cboDanWei->setCurrentIndex(loose);
+        emit picker->cboDanWei->activated(loose);
+        QStringList prices;
+        for (QLineEdit* box : {picker->txtRuKuJia, picker->txtChuKuJia})
+            if (box && box->isVisibleTo(picker))
+                prices << box->text();
+        QVERIFY2(prices.contains(QStringLiteral("142.71428571")) || prices.contains(QStringLiteral("185.57142857"))
+                     || prices.contains(QStringLiteral("199.85714286")),
+                 qPrintable(prices.join(QStringLiteral(", "))));
+        QStringList found;
+        // A label's figure settles once it has been drawn; a box's at once.
+        (void)QTest::qWaitFor([&] { return (found = figureMisfits(picker, picker->objectName() + QStringLiteral("-prices"))).isEmpty(); }, 2000);
+        picker->close();
+        closeWindow(w);
+        QZ_VERIFY_WHOLE(found);
+    }
+
+    // Thirty characters the clerk types into 交来 (the till) or 单号 scroll in the box: it asks
+    // its row for no more room than before, and no control of the row lies over another or runs
+    // past the window's panel (找赎 showing the change of such a tender whole beside it).
+    void typedBoxesBounded_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("box");
+        QTest::addRow("交来") << int(K::Sale) << QStringLiteral("txtJiaoLai");
+        QTest::addRow("单号") << int(K::StockIn) << QStringLiteral("txtDanHao");
+    }
+    void typedBoxesBounded()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, box);
+        DocumentWindowBase* w = openWindow(K(kind));
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        if (K(kind) == K::Sale)
+            static_cast<fCHSalePX*>(w)->SetRetail(true);
+        QTest::mouseClick(w->cmdNew(), Qt::LeftButton);
+        QTRY_VERIFY(w->Entering());
+        auto* edit = w->findChild<QLineEdit*>(box);
+        QVERIFY(edit);
+        QTRY_VERIFY(edit->isEnabled() && edit->isVisible());
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTRY_COMPARE(QApplication::focusWidget(), edit);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+        const int asked = edit->minimumWidth();
+        // Thirty characters, a figure the till still reads (its change as wide as a figure gets).
+        const QString typed = QStringLiteral("12345678901234.567890123456789");
+        QTest::keyClicks(QApplication::focusWidget(), typed);
+        QCOMPARE(edit->text(), typed);
+        QVERIFY(w->grab().save(test::shotPath(QStringLiteral("figures/%1-typed-%2-%3.png").arg(w->objectName(), box, screenName()))));
+        QStringList found;
+        if (edit->minimumWidth() > asked)
+            found << QStringLiteral("%1 asks its row for %2 pixels after the typing, %3 before").arg(box).arg(edit->minimumWidth()).arg(asked);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        found << overlaps(edit->parentWidget());
+        if (const QString beyond = beyondArea(edit->parentWidget(), m_work->area); !beyond.isEmpty())
+            found << QStringLiteral("the row's panel ") + beyond;
+        cancelAndClose(w);
+        QZ_VERIFY_WHOLE(found);
+    }
+
+    // A partner's name of thirty characters shows from its start in the document's partner box,
+    // however narrow the box gives way, and its list shows every partner whole, so the two that
+    // differ only at their start are told apart.
+    void namesShowTheirStart_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("box");
+        QTest::addRow("stock-in") << int(K::StockIn) << QStringLiteral("cboGHS");
+        QTest::addRow("return") << int(K::Return) << QStringLiteral("cboGYS");
+    }
+    void namesShowTheirStart()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, box);
+        DocumentWindowBase* w = openWindow(K(kind));
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        auto* combo = w->findChild<QComboBox*>(box);
+        QVERIFY(combo && combo->lineEdit());
+        QTRY_COMPARE(combo->currentText(), LongName);
+        QStringList found;
+        if (const QString why = test::startHidden(combo->lineEdit()); !why.isEmpty())
+            found << why;
+        QVERIFY(w->grab().save(test::shotPath(QStringLiteral("figures/%1-%2-%3.png").arg(w->objectName(), box, screenName()))));
+        // The return's partners are listed once a return is being entered and its type chosen.
+        if (combo->count() < 2) {
+            QTest::mouseClick(w->cmdNew(), Qt::LeftButton);
+            QTRY_VERIFY(w->Entering());
+            auto* type = w->findChild<QComboBox*>(QStringLiteral("cboLeiXing"));
+            QVERIFY(type);
+            type->setCurrentIndex(type->findText(data::ReturnToSupplier));
+        }
+        QTRY_VERIFY(combo->count() >= 2);
+        combo->showPopup();
+        QAbstractItemView* view = combo->view();
+        QTRY_VERIFY(view->isVisible());
+        QVERIFY(view->window()->grab().save(test::shotPath(QStringLiteral("figures/%1-%2-list-%3.png").arg(w->objectName(), box, screenName()))));
+        for (int i = 0; i < combo->count(); ++i) {
+            const QModelIndex index = view->model()->index(i, combo->modelColumn());
+            const int need = view->sizeHintForIndex(index).width();
+            if (need > view->viewport()->width())
+                found << QStringLiteral("the list is %1 pixels wide, \"%2\" needs %3").arg(view->viewport()->width()).arg(combo->itemText(i)).arg(need);
+        }
+        combo->hidePopup();
+        cancelAndClose(w);
+        QZ_VERIFY_WHOLE(found);
+    }
+
+    // The stock table's preview (库存报表 of 药品库存表) opens inside the screen: its buttons, the
+    // page count and 关闭 in sight, whatever the screen.
+    void stockTablePreviewFits()
+    {
+        // As a desk that lets the clerk set the page up: 页面设置 and 字体 in the row too.
+        shell::Options().PrintSetupAllowed = true;
+        auto* report = reports::fRptKuCun::showWindow(&m_work->main);
+        QVERIFY(report);
+        QPointer<QWidget> guard(report);
+        QVERIFY(QTest::qWaitForWindowExposed(report));
+        QStringList found;
+        bool seen = false;
+        QTimer modal;
+        modal.setInterval(20);
+        connect(&modal, &QTimer::timeout, this, [&] {
+            auto* preview = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!preview || !preview->isVisible() || seen)
+                return;
+            seen = true;
+            found = figureMisfits(preview, QStringLiteral("stocktable-preview"));
+            // The right-hand end of the button row: 关闭 and the page count.
+            for (QWidget* c : preview->findChildren<QWidget*>()) {
+                auto* b = qobject_cast<QPushButton*>(c);
+                if (!(b && b->text().startsWith(QStringLiteral("关闭"))) && !c->inherits("QLabel"))
+                    continue;
+                const QRect onScreen(c->mapToGlobal(QPoint(0, 0)), c->size());
+                if (!preview->screen()->availableGeometry().contains(onScreen))
+                    found << QStringLiteral("%1 at %2,%3 %4×%5 off the screen").arg(c->objectName().isEmpty() ? QString::fromLatin1(c->metaObject()->className()) : c->objectName()).arg(onScreen.x()).arg(onScreen.y()).arg(onScreen.width()).arg(onScreen.height());
+            }
+            preview->reject();
+        });
+        modal.start();
+        QTest::mouseClick(report->cmdRptKuCun, Qt::LeftButton);
+        QTRY_VERIFY(seen);
+        modal.stop();
+        shell::Options().PrintSetupAllowed = false;
+        report->close();
+        QTRY_VERIFY(!guard);
         QZ_VERIFY_WHOLE(found);
     }
 };

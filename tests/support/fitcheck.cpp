@@ -26,6 +26,7 @@
 #include <QTransform>
 #include <QTextDocument>
 #include <QFontMetricsF>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -130,8 +131,9 @@ bool fits(const QWidget* w)
             return hint.width() <= l->width() && hint.height() <= l->height() + 1;
         }
         // Blank lines that a caption pushes out of its box on the side it is not aligned to
-        // (a leading line break under a bottom-aligned caption) show nothing.
-        QString text = l->text();
+        // (a leading line break under a bottom-aligned caption) show nothing. A caption that
+        // names a box draws its access key's ampersand as an underline.
+        QString text = l->buddy() ? plain(l->text()) : l->text();
         if (l->alignment() & Qt::AlignBottom)
             while (text.startsWith(QLatin1Char('\n')))
                 text.remove(0, 1);
@@ -174,6 +176,18 @@ bool isBox(const QWidget* w)
            || qobject_cast<const QAbstractScrollArea*>(w) || qobject_cast<const QGroupBox*>(w);
 }
 
+// Where QLineEdit draws its line: inside the frame and the text margins.
+QRect editContents(const QLineEdit* e)
+{
+    QStyleOptionFrame opt;
+    opt.initFrom(e);
+    opt.rect = e->rect();
+    opt.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e) : 0;
+    opt.midLineWidth = 0;
+    opt.state |= QStyle::State_Sunken;
+    return e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e).marginsRemoved(e->textMargins());
+}
+
 } // namespace
 
 QString textCut(const QWidget* control)
@@ -184,13 +198,7 @@ QString textCut(const QWidget* control)
         // Where QLineEdit draws its line: inside the frame and the text margins, two pixels in
         // from each side; it scrolls (hiding the first characters) once the text and the caret
         // need more.
-        QStyleOptionFrame opt;
-        opt.initFrom(e);
-        opt.rect = e->rect();
-        opt.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e) : 0;
-        opt.midLineWidth = 0;
-        opt.state |= QStyle::State_Sunken;
-        const QRect contents = e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e).marginsRemoved(e->textMargins());
+        const QRect contents = editContents(e);
         const int room = contents.width() - 2 * 2;
         const int needed = e->fontMetrics().horizontalAdvance(e->text()) + 1;
         return needed <= room ? QString() : QStringLiteral("%1 needs %2 of %3 pixels").arg(shown).arg(needed).arg(room);
@@ -426,6 +434,83 @@ QStringList overlappingCaptions(const QWidget* window)
     return found;
 }
 
+namespace {
+
+// A text a clerk reads figure by figure: digits, perhaps with Latin letters (a code) and the
+// signs of numbers, dates and times, perhaps a unit after it; a date with its time.
+bool isFigure(const QString& text)
+{
+    static const QRegularExpression figure(QStringLiteral("^[￥¥]?[0-9A-Za-z.,:%()#_+-]*[0-9][0-9A-Za-z.,:%()#_+-]*\\S{0,2}$"));
+    static const QRegularExpression dateTime(QStringLiteral("^\\d{4}-\\d{1,2}-\\d{1,2} \\d{1,2}:\\d{2}(:\\d{2})?$"));
+    const QString t = text.trimmed();
+    return t.size() <= 40 && (figure.match(t).hasMatch() || dateTime.match(t).hasMatch());
+}
+
+} // namespace
+
+QStringList cutFigures(const QWidget* window)
+{
+    QStringList found;
+    for (const QWidget* w : window->findChildren<QWidget*>()) {
+        if (!shown(w, window))
+            continue;
+        QString text;
+        QString why;
+        if (const auto* e = qobject_cast<const QLineEdit*>(w)) {
+            if (!e->hasFrame() || e->echoMode() != QLineEdit::Normal)
+                continue;
+            text = e->text();
+            // What the clerk typed scrolls in its box; only where it stands is checked.
+            if (isFigure(text) && !e->isModified())
+                why = textCut(e);
+        } else if (const auto* s = qobject_cast<const QAbstractSpinBox*>(w)) {
+            const auto* inner = s->findChild<QLineEdit*>();
+            text = s->text();
+            if (inner && isFigure(text))
+                why = textCut(inner);
+        } else if (const auto* l = qobject_cast<const QLabel*>(w)) {
+            if (!isBox(l) || l->wordWrap())
+                continue;
+            text = l->text();
+            if (isFigure(text))
+                why = drawnTextCut(l);
+        } else {
+            continue;
+        }
+        if (!isFigure(text))
+            continue;
+        if (!why.isEmpty())
+            found << why;
+        // Nor may it lie over a box beside it (a panel behind it is no neighbour).
+        for (const QObject* o : w->parentWidget()->children()) {
+            const auto* other = qobject_cast<const QWidget*>(o);
+            if (!other || other == w || !shown(other, window) || !isBox(other) || other->geometry().contains(w->geometry()))
+                continue;
+            const QRect shared = other->geometry().intersected(w->geometry());
+            if (shared.width() > 1 && shared.height() > 1)
+                found << QStringLiteral("%1 \"%2\" over %3").arg(w->objectName(), text, nameOf(other));
+        }
+    }
+    return found;
+}
+
+QString startHidden(const QLineEdit* edit)
+{
+    // Where the edit draws its text: a text scrolled to its end starts left of the contents.
+    TextCatchingDevice device(edit->size());
+    const_cast<QLineEdit*>(edit)->render(&device, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QRect contents = editContents(edit);
+    if (device.texts().isEmpty())
+        return edit->text().isEmpty() ? QString() : QStringLiteral("%1 draws nothing of \"%2\"").arg(edit->objectName(), edit->text());
+    const QRectF first = device.places().first();
+    if (first.left() < contents.left() - 0.5)
+        return QStringLiteral("%1 draws \"%2\" from x %3, left of its contents at %4: its start is out of sight")
+            .arg(edit->objectName(), edit->text())
+            .arg(first.left())
+            .arg(contents.left());
+    return {};
+}
+
 QStringList misfits(QWidget* window, const QString& name)
 {
     QStringList found;
@@ -443,6 +528,8 @@ QStringList misfits(QWidget* window, const QString& name)
     for (const QString& c : cutCaptions(window))
         found << QStringLiteral("cut: ") + c;
     found << overlappingCaptions(window);
+    for (const QString& c : cutFigures(window))
+        found << QStringLiteral("figure: ") + c;
     return found;
 }
 

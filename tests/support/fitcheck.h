@@ -9,6 +9,7 @@
 
 class QAbstractItemView;
 class QHeaderView;
+class QLineEdit;
 class QModelIndex;
 class QWidget;
 
@@ -45,7 +46,16 @@ QString drawnItemText(const QAbstractItemView& view, const QModelIndex& index);
 // clipped; empty when it is whole.
 QString headingCut(QAbstractItemView& view, QHeaderView& header, int section);
 
-// Both of the above and, for a top-level window, a frame outside the free screen area; the
+// The boxes of a window that show a figure (a number, date, code or price, perhaps with its unit) and do not show it whole: a
+// framed line edit or a date or number box whose text is scrolled or cut, a framed label whose
+// text does not fit, or such a box lying over a box beside it; each as "name \"text\" why".
+QStringList cutFigures(const QWidget* window);
+
+// Why a line edit does not show its text from its first character (the text scrolled to show its
+// end); empty when it does.
+QString startHidden(const QLineEdit* edit);
+
+// All of the above but startHidden and, for a top-level window, a frame outside the free screen area; the
 // window is grabbed first into the shots folder as <name>-<W>x<H>.png.
 QStringList misfits(QWidget* window, const QString& name);
 

@@ -5,6 +5,8 @@
 #include "platform/ui/windowbuttons.h"
 #include "shell/top/qttranslations.h"
 #include "widgets/accesskeys.h"
+#include "widgets/figurebox.h"
+#include "widgets/screenbounds.h"
 
 #include <QApplication>
 
@@ -16,6 +18,8 @@ void SetUpApplication(QApplication& app)
     ui::KeepWindowsAsDrawn(app);
     ui::GiveKeyboardBackAfterDialogs(app);
     widgets::InstallAccessKeyRules();
+    widgets::KeepEveryFigureWhole(app);
+    widgets::KeepWindowsOnScreen(app);
     LoadQtTranslations();
 }
 

@@ -1,7 +1,10 @@
 // Every window the main menu opens, as the clerk sees it on the screen the test runs on (ctest
-// runs this at 800×600 and 1280×800 too): each window, child window and dialog is grabbed into
-// the shots folder (windowfit/<command>-<window>-<W>x<H>.png) and checked: every caption whole
-// and off its neighbours' boxes, the window inside the free screen area.
+// runs this at 800×600 and 1280×800 too), with the program's application set-up and a data file
+// that holds wide figures (a drug and its batch at eight-decimal prices, partners of thirty
+// characters with a turnover in the tens of millions): each window, child window and dialog is
+// grabbed into the shots folder (windowfit/<command>-<window>-<W>x<H>.png) and checked: every
+// caption whole and off its neighbours' boxes, every figure box whole, the window inside the free
+// screen area.
 #include "data/opendatafile.h"
 #include "exchange/sRepair.h"
 #include "lists/fFind.h"
@@ -10,9 +13,11 @@
 #include "shell/top/fLock.h"
 #include "data/shareddata.h"
 #include "platform/dao/database.h"
+#include "platform/dao/recordset.h"
 #include "platform/os/programfolder.h"
 #include "shell/core/optionglobals.h"
 #include "shell/top/Options.h"
+#include "shell/top/applicationsetup.h"
 #include "shell/top/fMain.h"
 #include "shell/top/listhooks.h"
 #include "shell/top/mainmenu.h"
@@ -99,6 +104,7 @@ class tst_WindowFit : public QObject {
 private slots:
     void initTestCase()
     {
+        shell::SetUpApplication(*qApp); // as the program starts
         test::useScriptedBoxes();
         m_home = std::make_unique<test::TestHome>();
         os::SetProgramFolder(m_home->path());
@@ -107,6 +113,17 @@ private slots:
         data::session().DataFilePath = m_home->makeDataFile();
         shell::Options() = {};
         QCOMPARE(data::OpenDataFile(), data::OpenResult::Opened);
+        // The widest figures a desk meets, for the record windows to show first.
+        dao::Database& db = data::SharedDatabase();
+        db.execute(QStringLiteral("INSERT INTO \"药品名录\" (\"编号\",\"名称\",\"规格\",\"整量单位\",\"散量单位\",\"整散比\",\"进价\",\"售价\","
+                                  "\"售价2\",\"零售价\") VALUES ('7001399','头孢克肟分散片','0.1g×7片','盒','片',7,?,?,?,?)"),
+                   {999 / 7.0, 1299 / 7.0, 1350 / 7.0, 1399 / 7.0});
+        db.execute(QStringLiteral("INSERT INTO \"FCKC\" (\"Index\",\"库房\",\"编号\",\"批号\",\"数量\",\"单位\",\"进价\",\"售价\",\"售价2\","
+                                  "\"零售价\",\"效期\",\"进货日期\") VALUES ('01700139920261201','01','7001399','20261201',912,'片',?,?,?,?,?,?)"),
+                   {999 / 7.0, 1299 / 7.0, 1350 / 7.0, 1399 / 7.0, QDate(2027, 3, 31), QDate(2026, 12, 1)});
+        for (const QString& table : {QStringLiteral("供货单位"), QStringLiteral("分销客户")})
+            db.execute(QStringLiteral("INSERT INTO \"%1\" (\"编号\",\"名称\",\"电话\",\"发生金额\") VALUES ('P1',?,'0571-88886666',17946380.7)").arg(table),
+                       {QStringLiteral("湖北省武汉市江汉区九州通达医药股份有限公司第一批发分公司")});
         test::logIn(QStringLiteral("admin"));
         shell::RegisterListViewerHooks();
         m_main = std::make_unique<TestMain>();
