@@ -26,7 +26,7 @@ ErrorInfo CurrentError()
     try {
         std::rethrow_exception(current);
     } catch (const dao::EngineError& e) {
-        return {e.number(), e.text()};
+        return {e.number(), e.text(), e.refusedByFile()};
     } catch (const rt::OverflowError& e) {
         return {e.number(), e.text()};
     } catch (const std::exception& e) {

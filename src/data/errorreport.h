@@ -12,6 +12,9 @@ namespace qz::data {
 struct ErrorInfo {
     int number = 0; // 0: no error
     QString description;
+    // The data file refused the write whatever it held (dao::EngineError::refusedByFile): a row
+    // refused so can be left.
+    bool refusedByFile = false;
 };
 
 // The error being handled in the enclosing catch block (number 0 outside one).

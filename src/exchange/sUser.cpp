@@ -166,6 +166,9 @@ void sUser::rightClicked(QCheckBox* box)
     try {
         SetRight(*m_users, RightColumns().at(i), box->isChecked());
     } catch (...) {
+        // Told as every refused write is (a replaced file is offered to be reopened); the box
+        // then shows the right as the file still holds it.
+        data::ShowError(0);
         showRow();
     }
 }

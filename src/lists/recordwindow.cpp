@@ -303,6 +303,7 @@ void RecordWindow::SetEditMode(Mode mode)
     m_mode = mode;
     if (mode != Editing)
         m_refusedByAnotherSeat = false;
+    m_refusedByFile = false; // a refusal belongs to the row it refused
     switch (mode) {
     case Browse: {
         ControlsEnabled(false);
@@ -350,7 +351,7 @@ void RecordWindow::SetEditMode(Mode mode)
             cmdNew->setEnabled(false);
         setButtonsForRows(false);
         cmdEdit->setEnabled(true);
-        cmdCancel->setEnabled(m_cancelInEditing || m_refusedByAnotherSeat);
+        cmdCancel->setEnabled(m_cancelInEditing || m_refusedByAnotherSeat || m_refusedByFile);
         cmdAll->setEnabled(false);
         break;
     }
@@ -473,7 +474,7 @@ void RecordWindow::cmdNewClick()
             if (saveRecord(Adding))
                 SetEditMode(Browse);
         } catch (...) {
-            saveFailed(Adding);
+            storeRefused(Adding);
         }
         return;
     }
@@ -491,8 +492,7 @@ void RecordWindow::cmdEditClick()
             if (saveRecord(Editing))
                 SetEditMode(Browse);
         } catch (...) {
-            if (!takeRefusalByAnotherSeat())
-                saveFailed(Editing);
+            storeRefused(Editing);
         }
         return;
     }
@@ -519,6 +519,23 @@ void RecordWindow::cmdEditClick()
         if (m_mode == Editing && m_rs && m_rs->isOpen() && m_rs->editMode() == dao::EditMode::None)
             SetEditMode(Browse);
     }
+}
+
+void RecordWindow::storeRefused(Mode mode)
+{
+    m_refusedByFile = data::CurrentError().refusedByFile;
+    if (m_refusedByFile) {
+        // Told as every refusal of the file is (ShowError offers to reopen a replaced one). The
+        // row stays open with what was typed, to be read and noted, and 确定 stays for a file
+        // that takes it again (space freed); but no row is stored while the file refuses, so
+        // 取消 and closing may drop it: the window, and the program, can be left.
+        saveFailed(mode);
+        cmdCancel->setEnabled(true);
+        return;
+    }
+    if (mode == Editing && takeRefusalByAnotherSeat())
+        return;
+    saveFailed(mode);
 }
 
 bool RecordWindow::takeRefusalByAnotherSeat()
@@ -548,6 +565,10 @@ void RecordWindow::DoCancelUpdate()
 {
     // Refused because another seat got there first: the record as the file has it now.
     const bool readAgain = m_refusedByAnotherSeat;
+    // Refused by the file: what was typed goes unsaved, and the clerk is told so.
+    const QString notSaved = !m_refusedByFile ? QString()
+                             : m_mode == Adding ? RowNotSavedWhileAddingText
+                                                : RowNotSavedWhileEditingText;
     try {
         if (m_rs && m_rs->editMode() != dao::EditMode::None)
             m_rs->cancelUpdate();
@@ -558,10 +579,12 @@ void RecordWindow::DoCancelUpdate()
     }
     if (readAgain) {
         showRowsAgain();
-        return;
+    } else {
+        binder->show();
+        rowShown();
     }
-    binder->show();
-    rowShown();
+    if (!notSaved.isEmpty())
+        alerts::DisplayAlert(this, notSaved, 3000, alerts::AlertSoundWarning);
 }
 
 bool RecordWindow::shownRecordInFile()
@@ -864,7 +887,7 @@ void RecordWindow::keyPressEvent(QKeyEvent* event)
 {
     // Esc is 取消 where 取消 is the way back from a refused edit, whether or not the window's
     // 取消 answers Esc otherwise.
-    if (event->key() == Qt::Key_Escape && m_refusedByAnotherSeat && cmdCancel->isEnabled()) {
+    if (event->key() == Qt::Key_Escape && (m_refusedByAnotherSeat || m_refusedByFile) && cmdCancel->isEnabled()) {
         cmdCancel->click();
         event->accept();
         return;
@@ -874,6 +897,10 @@ void RecordWindow::keyPressEvent(QKeyEvent* event)
 
 void RecordWindow::closeEvent(QCloseEvent* event)
 {
+    // A row the data file refused cannot be stored while it refuses: it is dropped as by 取消, in
+    // words, and the window goes, so that neither it nor the program holds the clerk there.
+    if (m_mode != Browse && m_refusedByFile)
+        DoCancelUpdate();
     // Refused while a row is open, whatever a deactivation did to bEdit: closing would drop it.
     if (m_mode != Browse) {
         try {

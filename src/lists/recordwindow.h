@@ -14,11 +14,15 @@
 //  4. Saved: back to browse. Refused: the mode stays, the row stays open. Refused because
 //     another seat changed or deleted the record (refusedByAnotherSeat): the row stays open with
 //     what was typed, and 取消 (and Esc) lead back whatever the window's own editing allows.
+//     Refused by the data file itself (refusedByFile: replaced, read-only, full, a disk error):
+//     the same way back, and closing too (step 7); 确定 stays, for a file that takes it again.
 //  5. 取消: DoCancelUpdate abandons the pending row and returns to browse; after step 4's
-//     refusal by another seat, with the rows read again (showRowsAgain).
+//     refusal by another seat, with the rows read again (showRowsAgain); after a refusal by the
+//     file, saying that the row was not saved.
 //  6. Another program takes the focus while adding or editing: Deactivate's question.
-//  7. Closing: refused while adding or editing, whatever step 6 did to bEdit; otherwise
-//     closing() (the window's own hand-overs), then the window goes (OpenWindowCount - 1).
+//  7. Closing: refused while adding or editing, whatever step 6 did to bEdit, unless the file
+//     refused the row (then it is dropped as by 取消); otherwise closing() (the window's own
+//     hand-overs), then the window goes (OpenWindowCount - 1).
 //  8. The data file opened again under the window (DataFileReopened): the rows are read from
 //     the new file by the statement that read them; an add or edit in progress is dropped,
 //     said in words.
@@ -60,6 +64,9 @@ inline const QString RecordDeletedText = QStringLiteral("其他用户已删除�
 inline const QString RecordAlreadyDeletedText = QStringLiteral("其他用户已删除了此记录。");
 inline const QString RecordDeletedWhileEditingText =
     QStringLiteral("其他用户已删除了此记录，您的修改没有保存。请取消后查看重新显示的记录。");
+// What a record window says when a row the data file refused is left (取消, closing).
+inline const QString RowNotSavedWhileAddingText = QStringLiteral("正在增加的记录没有保存。");
+inline const QString RowNotSavedWhileEditingText = QStringLiteral("正在修改的记录没有保存。");
 // What a record window says when the data file was opened again while it added or edited a row.
 inline const QString ReopenedWhileAddingText = QStringLiteral("数据文件已重新打开，正在增加的记录没有保存，请重新录入。");
 inline const QString ReopenedWhileEditingText = QStringLiteral("数据文件已重新打开，正在修改的记录没有保存，请重新修改。");
@@ -228,6 +235,8 @@ protected:
     // of the rows besides the form (a list of them).
     virtual void rowsReadAgain() {}
     bool refusedByAnotherSeat() const { return m_refusedByAnotherSeat; }
+    // The last 确定 of the row being added or edited was refused by the data file itself.
+    bool refusedByFile() const { return m_refusedByFile; }
     // Step 7: what the window does when it may close.
     virtual void closing() {}
     // After each move of Dta, once the bound boxes show the row.
@@ -256,6 +265,9 @@ private:
     void cmdFindClick();
     void deactivated();
     void setButtonsForRows(bool rows);
+    // In the catch of 确定: the refusal told (saveFailed, takeRefusalByAnotherSeat) and, where the
+    // data file refused the row, the way out opened.
+    void storeRefused(Mode mode);
     // In the catch of an edit's save: true when another seat changed or deleted the record (said,
     // the edit left open with 取消 enabled); false leaves the error to saveFailed().
     bool takeRefusalByAnotherSeat();
@@ -282,6 +294,7 @@ private:
     int m_asking = 0;
     bool m_loaded = false;
     bool m_refusedByAnotherSeat = false;
+    bool m_refusedByFile = false;
     int m_shownPosition = -1; // of the row shown last: where its neighbour stands once it is gone
 
     friend class AskingGuard;

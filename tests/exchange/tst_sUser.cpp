@@ -1,6 +1,7 @@
 // The operators and rights window and its add-operator window, driven offscreen on a data
 // file: what the boxes show and store, deleting, adding, and who may open the window.
 #include "alerts/fPopTip.h"
+#include "data/reopenoffer.h"
 #include "data/rights.h"
 #include "exchange/operators.h"
 #include "exchange/operatorsfixture.h"
@@ -12,10 +13,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QtTest>
+
+#include <cstdio>
 
 using namespace qz;
 using exchange::sAddUser;
@@ -87,6 +92,7 @@ private slots:
     void typedNameFindsRow_data();
     void typedNameFindsRow();
     void rightsAreStored();
+    void refusedRightIsSaid();
     void deleteOperator_data();
     void deleteOperator();
     void addOperatorThroughWindow();
@@ -170,6 +176,35 @@ void tst_sUser::rightsAreStored()
     // Back on 张三, picked from the list this time, the stored rights show.
     w.cboCZY->setCurrentIndex(w.cboCZY->findText(QStringLiteral("张三")));
     QCOMPARE(checkedPattern(w), QStringLiteral("000100001000"));
+}
+
+// A right ticked on a data file replaced under the program: the write is refused, said as every
+// refused write is (with the offer to reopen the file, answered 否 here), and the box shows the
+// right as the file still holds it.
+void tst_sUser::refusedRightIsSaid()
+{
+    OperatorsFixture f;
+    int reopened = 0;
+    data::SetDataFileReopener([&reopened] { ++reopened; });
+    auto unset = qScopeGuard([] { data::SetDataFileReopener(nullptr); });
+    sUser w;
+    w.show();
+    typeInto(w.cboCZY, QStringLiteral("张三"));
+    QVERIFY(!w.cekHeJia->isChecked());
+    const QString replacement = f.home.makeDataFile(QString(), QStringLiteral("replacement.dat"));
+    QCOMPARE(std::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(data::session().DataFilePath).constData()),
+             0);
+
+    ui::MessageBoxScript script;
+    script.answer(ui::Answer::No);
+    QTest::mouseClick(w.cekHeJia, Qt::LeftButton); // 入库单 on
+    QVERIFY(!w.cekHeJia->isChecked());
+    QCOMPARE(alertTexts(),
+             QStringList{QStringLiteral("错误号：3027\n数据文件是只读的或已被其他程序替换，不能写入。请关闭本程序后重新打开。")});
+    QTRY_COMPARE(script.shown().size(), 1);
+    QCOMPARE(script.shown().at(0).text, data::ReopenQuestion());
+    QCOMPARE(reopened, 0);
+    QCOMPARE(f.value(QStringLiteral("张三"), QStringLiteral("入库单")).toBool(), false);
 }
 
 void tst_sUser::deleteOperator_data()

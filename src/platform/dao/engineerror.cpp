@@ -52,4 +52,27 @@ bool EngineError::memoryShort() const noexcept
     return (m_engineCode & 0xff) == SQLITE_NOMEM || m_engineCode == SQLITE_IOERR_NOMEM;
 }
 
+bool EngineError::refusedByFile() const noexcept
+{
+    // The dao layer's own: a file opened read-only, data objects closed under the statement.
+    if (m_number == ErrorNumber::ReadOnly || m_number == ErrorNumber::ObjectInvalid)
+        return true;
+    if (onDisk())
+        return true;
+    switch (m_engineCode & 0xff) {
+    case SQLITE_READONLY: // among them a file renamed or replaced under the connection
+    case SQLITE_FULL:
+    case SQLITE_CANTOPEN: // the journal beside it cannot be made
+    case SQLITE_PERM:
+    case SQLITE_NOLFS:
+    case SQLITE_PROTOCOL:
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_NOMEM: // what the engine answers for a page that fails its checksum
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace qz::dao

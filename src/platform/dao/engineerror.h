@@ -70,6 +70,13 @@ public:
     // Whether the engine answered that memory is short: also what it answers for some pages
     // changed behind a valid checksum, and for one that fails its checksum.
     bool memoryShort() const noexcept;
+    // Whether the data file refused the statement whatever it wrote: the file is read-only or was
+    // replaced under the program, its disk is full, cannot be written or failed, its pages are
+    // damaged or of another key, or it was closed under the statement. Nothing in the row would
+    // make the write pass; it may once the file or its disk is seen to. Not told here: a value the
+    // file takes no row of (a duplicate, a missing parent, a value too long), another seat's lock
+    // or change.
+    bool refusedByFile() const noexcept;
 
 private:
     int m_number;

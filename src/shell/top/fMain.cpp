@@ -1,5 +1,6 @@
 #include "shell/top/fMain.h"
 
+#include "alerts/alertreporter.h"
 #include "alerts/cMsg.h"
 #include "alerts/fPopTip.h"
 #include "documents/documentwindowbase.h"
@@ -364,6 +365,10 @@ void fMain::closeEvent(QCloseEvent* event)
     }
     m_unloaded = true;
     event->accept();
+    // The exit is done: nothing the program still shows may keep it running without a window.
+    // The print watch and its notices stop; the program ends once the alerts still up (the exit
+    // backup's among them) have been read.
+    alerts::EndWhenAlertsGone([] { QCoreApplication::quit(); });
 }
 
 void fMain::MDIForm_Unload(int& Cancel)

@@ -177,35 +177,43 @@ void tst_Dao::statementErrors()
 
 // The clerk reads the description of every error the layer maps, in Chinese, naming what the
 // engine names (the index, the table, the column); the number stays the one the windows test.
+// Whether the file itself refused (read-only or replaced, full, closed), whatever the statement
+// wrote, is told apart from what the statement's values or the program's own text met.
 void tst_Dao::engineErrorsInChinese_data()
 {
-    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<QString>("file"); // "read-only", "full" (no page more), else as it is
     QTest::addColumn<QString>("sql");
     QTest::addColumn<int>("number");
     QTest::addColumn<QString>("text");
-    QTest::newRow("duplicate key") << false << "INSERT INTO \"入库资料\"(\"单号\") VALUES('RK2403050')" << 3022
-                                   << "重复的值：入库资料.单号 已有相同的记录。";
-    QTest::newRow("read-only file") << true << "DELETE FROM \"入库资料\"" << 3027
-                                    << "数据文件是只读的或已被其他程序替换，不能写入。请关闭本程序后重新打开。";
-    QTest::newRow("no table") << false << "SELECT * FROM \"无此表\"" << 3078 << "找不到表 '无此表'。";
+    QTest::addColumn<bool>("byFile");
+    QTest::newRow("duplicate key") << "" << "INSERT INTO \"入库资料\"(\"单号\") VALUES('RK2403050')" << 3022
+                                   << "重复的值：入库资料.单号 已有相同的记录。" << false;
+    QTest::newRow("read-only file") << "read-only" << "DELETE FROM \"入库资料\"" << 3027
+                                    << "数据文件是只读的或已被其他程序替换，不能写入。请关闭本程序后重新打开。" << true;
+    QTest::newRow("full disk") << "full" << "INSERT INTO \"入库资料\"(\"单号\", \"备注\") VALUES('RK1', hex(zeroblob(20000)))"
+                               << 3000 << "磁盘已满，数据没有保存。" << true;
+    QTest::newRow("no table") << "" << "SELECT * FROM \"无此表\"" << 3078 << "找不到表 '无此表'。" << false;
     // What is missing, in which table of which file.
-    QTest::newRow("no column") << false << "INSERT INTO \"入库资料\"(\"无此列\") VALUES(1)" << 3265
-                               << "在此集合中找不到项目：无此列（表'入库资料'，文件'%1'）";
-    QTest::newRow("no column in a query") << false << "SELECT [编号x] FROM \"入库资料\" WHERE 1" << 3265
-                                          << "在此集合中找不到项目：编号x（表'入库资料'，文件'%1'）";
+    QTest::newRow("no column") << "" << "INSERT INTO \"入库资料\"(\"无此列\") VALUES(1)" << 3265
+                               << "在此集合中找不到项目：无此列（表'入库资料'，文件'%1'）" << false;
+    QTest::newRow("no column in a query") << "" << "SELECT [编号x] FROM \"入库资料\" WHERE 1" << 3265
+                                          << "在此集合中找不到项目：编号x（表'入库资料'，文件'%1'）" << false;
     // The engine's own words ("no such database") go to standard error, not to the clerk.
-    QTest::newRow("engine's words") << false << "DETACH DATABASE \"无此库\"" << 3000 << "数据库引擎不能执行此操作（1）。";
+    QTest::newRow("engine's words") << "" << "DETACH DATABASE \"无此库\"" << 3000 << "数据库引擎不能执行此操作（1）。" << false;
 }
 
 void tst_Dao::engineErrorsInChinese()
 {
-    QFETCH(bool, readOnly);
+    QFETCH(QString, file);
     QFETCH(QString, sql);
     QFETCH(int, number);
     QFETCH(QString, text);
+    QFETCH(bool, byFile);
     Fixture f;
-    if (readOnly)
+    if (file == QLatin1String("read-only"))
         f.db = Database::open(f.path, daotest::Key, true);
+    if (file == QLatin1String("full"))
+        f.db->execute(QStringLiteral("PRAGMA max_page_count = %1").arg(f.db->scalar(QStringLiteral("PRAGMA page_count")).toInt()));
     try {
         f.db->execute(sql);
         QFAIL("no error");
@@ -213,9 +221,16 @@ void tst_Dao::engineErrorsInChinese()
         QCOMPARE(e.number(), number);
         QCOMPARE(e.text(), text.contains(QLatin1String("%1")) ? text.arg(f.path) : text);
         QVERIFY(QString::fromUtf8(e.what()).contains(QString::number(number)));
+        QCOMPARE(e.refusedByFile(), byFile);
     }
     f.db->close();
-    QCOMPARE(errorOf([&] { f.db->execute(QStringLiteral("SELECT 1")); }), ErrorNumber::ObjectInvalid);
+    try {
+        f.db->execute(QStringLiteral("SELECT 1"));
+        QFAIL("no error");
+    } catch (const EngineError &e) {
+        QCOMPARE(e.number(), ErrorNumber::ObjectInvalid);
+        QVERIFY(e.refusedByFile()); // the data objects closed under the statement
+    }
 }
 
 void tst_Dao::forEachRowReadsForwardAndStops()

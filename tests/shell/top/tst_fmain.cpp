@@ -45,6 +45,7 @@
 #include "support/testhome.h"
 #include "support/shots.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QMdiArea>
@@ -1214,6 +1215,164 @@ private slots:
         script.answer(Answer::Yes);
         QVERIFY(w.close());
         QVERIFY(!rooms || !rooms->isVisible());
+    }
+
+    // A record window's 确定 of an edit that the data file itself refuses, whatever the row holds:
+    // a file replaced under the program whose reopen is answered 否, a replacement the reopen
+    // (是) cannot open (another key, an empty file), a full file system (no page more). The row
+    // stays open with what was typed and 确定 enabled; 取消 is enabled and leads back to the row
+    // as stored, saying that the edit was not saved; with a refused row open the program closes,
+    // saying the same, instead of holding the clerk there; and once space is freed 确定 saves.
+    void refusedRowCanBeLeft_data()
+    {
+        QTest::addColumn<bool>("rooms");       // 库房资料, else 客户资料
+        QTest::addColumn<QString>("refusal");  // "replaced", "other key", "empty", "full", "full, freed"
+        QTest::addColumn<QStringList>("told"); // the refusal's alerts; %1 the data file
+        const QString replaced =
+            QStringLiteral("错误号：3027\n数据文件是只读的或已被其他程序替换，不能写入。请关闭本程序后重新打开。");
+        const QString unopened = QStringLiteral("'%1'不是本系统的数据文件，或是用其他密码加密的，或文件开头已损坏");
+        const QString full = QStringLiteral("错误号：3000\n磁盘已满，数据没有保存。");
+        for (const bool rooms : {false, true}) {
+            const QString window = rooms ? QStringLiteral("库房资料, ") : QStringLiteral("客户资料, ");
+            QTest::newRow(qPrintable(window + "replaced, 否")) << rooms << "replaced" << QStringList{replaced};
+            QTest::newRow(qPrintable(window + "replacement of another key"))
+                << rooms << "other key" << QStringList{replaced, QStringLiteral("错误号：3031\n") + unopened};
+            QTest::newRow(qPrintable(window + "empty replacement"))
+                << rooms << "empty" << QStringList{replaced, QStringLiteral("错误号：3343\n") + unopened};
+            QTest::newRow(qPrintable(window + "full file system")) << rooms << "full" << QStringList{full};
+            QTest::newRow(qPrintable(window + "full file system, space freed")) << rooms << "full, freed" << QStringList{full};
+        }
+    }
+    void refusedRowCanBeLeft()
+    {
+        QFETCH(bool, rooms);
+        QFETCH(QString, refusal);
+        QFETCH(QStringList, told);
+        for (QString& t : told)
+            t = t.contains(QLatin1String("%1")) ? t.arg(data::session().DataFilePath) : t;
+        const bool full = refusal.startsWith(QLatin1String("full"));
+        const QString table = rooms ? QStringLiteral("库房资料") : QStringLiteral("分销客户");
+        saveOption("AutoBackUp", QStringLiteral("0")); // the exit asks nothing else
+        dao::Database& db = *data::Shared().MainDatabase;
+        db.execute(QStringLiteral("DELETE FROM \"%1\"").arg(table));
+        db.execute(QStringLiteral("INSERT INTO \"%1\" (\"编号\", \"名称\", \"备注\") VALUES ('01', '甲', '旧')").arg(table));
+        if (full) {
+            // Rows after it, each added at the end, leave every page of the table but the last
+            // as full as a row of theirs allows: a remark of 255 characters no longer fits the
+            // page of the row edited, nor its neighbours, and needs a page more.
+            for (int i = 2; i < 60; ++i)
+                db.execute(QStringLiteral("INSERT INTO \"%1\" (\"编号\", \"名称\", \"备注\") VALUES (?, ?, ?)").arg(table),
+                           {QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("填充%1").arg(i),
+                            QString(60, QChar(0x586B))});
+        }
+        const auto stored = [&] {
+            return data::Shared().MainDatabase->scalar(QStringLiteral("SELECT \"备注\" FROM \"%1\" WHERE \"编号\" = '01'").arg(table))
+                .toString();
+        };
+
+        TestMain w;
+        loadSignedOn(w);
+        QPointer<lists::RecordWindow> window;
+        QLineEdit* remark = nullptr;
+        if (rooms) {
+            auto* r = new masterdata::fZLcangKu(&w);
+            remark = r->txtBeiZhu;
+            window = r;
+        } else {
+            auto* c = new masterdata::fZLKeHu(&w);
+            remark = c->txtBeiZhu;
+            window = c;
+        }
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCOMPARE(remark->text(), QStringLiteral("旧"));
+
+        if (full) {
+            // The file may grow by no page (the engine's own limit, as a full file system stops it).
+            QCOMPARE(db.scalar(QStringLiteral("PRAGMA freelist_count")).toInt(), 0);
+            db.execute(QStringLiteral("PRAGMA max_page_count = %1").arg(db.scalar(QStringLiteral("PRAGMA page_count")).toInt()));
+        } else {
+            const QString copy = home() + "/copy.dat";
+            if (refusal == QLatin1String("replaced")) {
+                QVERIFY(writeReplacement(copy, {}));
+            } else if (refusal == QLatin1String("other key")) {
+                dao::Database::create(copy, QStringLiteral("别的密码"))->execute(QStringLiteral("CREATE TABLE t(a)"));
+            } else {
+                QFile f(copy);
+                QVERIFY(f.open(QIODevice::WriteOnly));
+            }
+            QVERIFY(replaceDataFileWith(copy));
+        }
+
+        MessageBoxScript script;
+        for (int i = 0; i < 2; ++i) // the reopen, offered at each refusal: 是 where it cannot open
+            script.answer(refusal == QLatin1String("replaced") ? Answer::No : Answer::Yes);
+        // The remark retyped as a clerk does: a click into it, its text selected and replaced.
+        const auto type = [&](const QString& text) {
+            window->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(window));
+            QTest::mouseClick(remark, Qt::LeftButton);
+            QCOMPARE(QApplication::focusWidget(), remark);
+            QTest::keyClick(remark, Qt::Key_A, Qt::ControlModifier);
+            QGuiApplication::clipboard()->setText(text);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+            QCOMPARE(remark->text(), text);
+        };
+        int offers = 0;
+        const auto refusedEdit = [&](const QString& text) {
+            QTest::mouseClick(window->cmdEdit, Qt::LeftButton);
+            QCOMPARE(window->mode(), lists::RecordWindow::Editing);
+            type(text);
+            if (QTest::currentTestFailed())
+                return;
+            test::clearAlerts();
+            QTest::mouseClick(window->cmdEdit, Qt::LeftButton); // 确定
+            if (!full) {
+                ++offers;
+                QTRY_COMPARE(boxTexts(script).count(data::ReopenQuestion()), offers);
+            }
+            QTRY_COMPARE(alertTexts(), told);
+            QCOMPARE(window->mode(), lists::RecordWindow::Editing);
+            QCOMPARE(remark->text(), text);
+            QVERIFY(window->cmdEdit->isEnabled());
+            QVERIFY(window->cmdCancel->isEnabled());
+            QCOMPARE(stored(), QStringLiteral("旧"));
+        };
+        const QString notSaved = QStringLiteral("正在修改的记录没有保存。");
+        const QString typed = QString(255, QChar(0x6EE1));
+        refusedEdit(typed);
+        if (QTest::currentTestFailed())
+            return;
+        window->grab().save(test::shotPath(QStringLiteral("refusedrow/%1%2.png").arg(rooms ? "rooms-" : "customers-", refusal)));
+
+        test::clearAlerts();
+        QTest::mouseClick(window->cmdCancel, Qt::LeftButton);
+        QCOMPARE(window->mode(), lists::RecordWindow::Browse);
+        QCOMPARE(remark->text(), QStringLiteral("旧"));
+        QCOMPARE(alertTexts(), QStringList{notSaved});
+        QVERIFY(!window->cmdCancel->isEnabled());
+
+        refusedEdit(typed);
+        if (QTest::currentTestFailed())
+            return;
+        if (refusal == QLatin1String("full, freed")) {
+            db.execute(QStringLiteral("PRAGMA max_page_count = 1073741823"));
+            test::clearAlerts();
+            QTest::mouseClick(window->cmdEdit, Qt::LeftButton); // 确定, the same row again
+            QCOMPARE(window->mode(), lists::RecordWindow::Browse);
+            QCOMPARE(alertTexts(), QStringList());
+            QCOMPARE(stored(), typed);
+            QCOMPARE(remark->text(), typed);
+        }
+
+        script.answer(Answer::Yes); // 退出系统吗
+        test::clearAlerts();
+        QVERIFY(w.close());
+        QVERIFY(!window || !window->isVisible());
+        QCOMPARE(alertTexts(), refusal == QLatin1String("full, freed") ? QStringList() : QStringList{notSaved});
+        QCOMPARE(boxTexts(script).count(QStringLiteral("退出系统吗")), 1);
+        QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.unexpected().join(QLatin1Char('|'))));
     }
 
     void compactionThatLosesRows_data()
