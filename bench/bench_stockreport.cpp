@@ -8,8 +8,8 @@
 // Beside them, on connections of their own (nothing but the window reads on the window's
 // connection): the source alone (a connection of the dao layer reading what page 1 reads: the
 // count, the sums, the widths, the rows the layout samples, the page's rows), and the plain
-// engine (the Part's statement stepped to its end; the plain statements page 1 needs, the count
-// and sums, then the first page in order).
+// engine (the report's whole statement, the room's batches in order of receipt, stepped to its
+// end; the plain statements page 1 needs, the count and sums, then the first page in order).
 // Targets: page 1 <= 500 ms the first time in a process, <= 300 ms later.
 // QZ_BENCH_WITHOUT_ROOM_INDEX=1 drops the room index (ixStockRoom_FCKC) once the program has
 // logged in: a file an opening could not add it to (another seat's long write) or an earlier

@@ -100,10 +100,12 @@ shot stock-in-saved
 k Escape
 
 k alt; k Right Right Right Down Return; sleep 1.2   # 销售 → 药品批销
-k alt+n; sleep 0.5; k Tab; t 201; sleep 1; k Tab; sleep 0.5   # the customer box's completion first
+k alt+n; sleep 0.5; k alt+o   # 确定 with the boxes empty: the focus goes to the room
+t 01; k Tab; t 201; sleep 1; k Tab; sleep 0.5   # the room, the customer (its box's completion first)
 click "the sales grid: no Tab stop or Enter reaches it" 70 139   # MOUSE
 t +; sleep 0.8; t 0000001; k Return; sleep 0.5; k Return Return; sleep 0.8   # the batch chooser
-t 30; k Return; sleep 0.5; k Return; sleep 0.8
+t 30; k Return; sleep 0.5; k Return; sleep 0.8   # the quantity, the chooser's 确定
+k Return; sleep 0.8   # the price as preset: the line goes in
 k Escape; sleep 0.3
 k alt+o; sleep 0.5; k Escape; sleep 0.3
 for _ in 1 2 3; do k alt+o; sleep 0.6; done   # the sign-off boxes, then 保存 and its question
@@ -131,6 +133,10 @@ k alt+v; sleep 1.5                    # 预览, then 打印 to a PDF file from t
 k alt+p; sleep 1; k alt+f ctrl+a; t "$work/out/stocklist.pdf"; k Return; sleep 1.5
 k alt+c; sleep 0.5
 check "the stock list printed to a PDF" '[ -s "$work/out/stocklist.pdf" ]'
+k ctrl+w; sleep 0.8                   # the list closed: the stock window in front has the keyboard
+check "after the list the stock window has the keyboard" '[[ "$(focused)" == 药品库存* ]]'
+k alt+F4; sleep 0.8                   # and closed: nothing of it stands over the main window
+check "after the stock window the main window has the keyboard" '[[ "$(focused)" == 瑞远医药* ]]'
 
 # --- 2. statistics ----------------------------------------------------------------------------
 k ctrl+F1; sleep 1          # 药品库存表 of room 01

@@ -1281,15 +1281,32 @@ bool DocumentWindowBase::CheckRoomAndPartner()
     const QString table = data::KindInfo(m_ui->kind).partnerTable;
     if (!partner || table.isEmpty())
         return true;
+    const QString typed = textOf(partner);
     const QVariant hit = m_db.scalar(QStringLiteral("SELECT 1 FROM ") + dao::quoteIdentifier(table)
                                          + QStringLiteral(" WHERE \"名称\" = ?"),
-                                     {textOf(partner)});
-    if (hit.isNull()) {
-        if (m_findPartner)
-            m_findPartner();
-        return false;
+                                     {typed});
+    if (!hit.isNull())
+        return true;
+    // A code the box's list did not complete: the list was filled when the window opened, and a
+    // partner added since is in the file only. Its name is what the document stores, as leaving
+    // the box with a listed code keeps.
+    const QVariant named = m_db.scalar(QStringLiteral("SELECT \"名称\" FROM ") + dao::quoteIdentifier(table)
+                                           + QStringLiteral(" WHERE \"编号\" = ?"),
+                                       {typed});
+    if (!named.isNull() && !named.toString().isEmpty()) {
+        if (auto* combo = qobject_cast<QComboBox*>(partner)) {
+            combo->setCurrentIndex(-1);
+            combo->setEditText(named.toString());
+            return true;
+        }
+        if (auto* box = qobject_cast<QLineEdit*>(partner)) {
+            box->setText(named.toString());
+            return true;
+        }
     }
-    return true;
+    if (m_findPartner)
+        m_findPartner();
+    return false;
 }
 
 void DocumentWindowBase::DoCancelUpdate()
@@ -1728,18 +1745,20 @@ void DocumentWindowBase::FindPartner(QComboBox* box, bool suppliers)
             box->setFocus();
             return;
         }
+        // By name, as the clerk searches, and by code, as the box's list completes: the words
+        // below then say what the file holds.
         const QString sql = suppliers
             ? QStringLiteral("SELECT \"名称\", \"联系人\", \"编号\" AS \"供货商代码\", \"备注\" FROM \"供货单位\" "
-                             "WHERE \"名称\" LIKE ? ESCAPE '\\'")
+                             "WHERE \"名称\" LIKE ? ESCAPE '\\' OR \"编号\" = ?")
             : QStringLiteral("SELECT \"名称\", \"联系人\", \"编号\" AS \"客户代码\", \"备注\" FROM \"分销客户\" "
-                             "WHERE \"名称\" LIKE ? ESCAPE '\\'");
+                             "WHERE \"名称\" LIKE ? ESCAPE '\\' OR \"编号\" = ?");
         auto rs = m_db.openRecordset(sql, dao::RecordsetType::Snapshot,
-                                     {QLatin1Char('%') + dao::escapeLike(typed) + QLatin1Char('%')});
+                                     {QLatin1Char('%') + dao::escapeLike(typed) + QLatin1Char('%'), typed});
         if (rs->eof()) {
             // The confirm stops here: say why, or the clerk presses Enter on a box that looks right.
             const QString text = suppliers
-                ? QStringLiteral("供货单位中没有名称含“%1”的单位：请键入或选择已有的供货单位，或先在‘供货单位’中增加。")
-                : QStringLiteral("客户资料中没有名称含“%1”的客户：请键入或选择已有的客户，或先在‘客户资料’中增加。");
+                ? QStringLiteral("供货单位中没有编号为“%1”或名称含“%1”的单位：请键入或选择已有的供货单位，或先在‘供货单位’中增加。")
+                : QStringLiteral("客户资料中没有编号为“%1”或名称含“%1”的客户：请键入或选择已有的客户，或先在‘客户资料’中增加。");
             alerts::DisplayAlert(this, text.arg(typed), 3000, alerts::AlertSoundWarning);
             box->setFocus();
             box->lineEdit()->selectAll();

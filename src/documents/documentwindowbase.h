@@ -219,8 +219,9 @@ public:
     PrintFields BuildPrintFields() const;
     // The name of the store room whose code the box holds; null when there is no such room.
     QString StoreRoomName(const QComboBox* box) const;
-    // "..": the suppliers (or customers) whose name contains the text of box, in the pick list;
-    // the one chosen goes into box. An empty text, no match or 取消 leaves box as it was.
+    // "..": the suppliers (or customers) whose name contains the text of box, or whose code it
+    // is, in the pick list; the one chosen goes into box. An empty text, no match (said in
+    // words) or 取消 leaves box as it was.
     void FindPartner(QComboBox* box, bool suppliers);
 
     // The controls the base owns (object names as the system names them).
@@ -310,7 +311,8 @@ protected:
     virtual LineGridLayout GridSpec() const;
     // Extra checks after CheckEnabled (room exists, partner exists); false stops the save.
     // The default checks the kind's room box (CheckStoreRoom) and looks the partner box's text
-    // up in the kind's partner table; a missing partner opens the partner search (AddFindKeHu).
+    // up in the kind's partner table, by name, else by code (the box then takes the name); a
+    // missing partner opens the partner search (AddFindKeHu).
     virtual bool CheckRoomAndPartner();
     // A code—name combo of the header (rooms, partners): typing completes it from its list and
     // leaving it keeps the code (keepPart 0) or the name (1). With enterCompletes false, Enter

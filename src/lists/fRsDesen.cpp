@@ -126,7 +126,9 @@ void RsPagePicture::mouseReleaseEvent(QMouseEvent*)
 // ---------------------------------------------------------------------------------------
 
 fRsDesen::fRsDesen(QWidget* owner)
-    : QWidget(owner, Qt::Tool)
+    // A dialog-type window stays over its preview and, unlike a tool window, is one the window
+    // manager gives the keyboard to (on Alt+Tab too): its buttons are the clerk's keys.
+    : QWidget(owner, Qt::Dialog)
 {
     setWindowTitle(QStringLiteral("打印记录集-设计"));
     setAttribute(Qt::WA_DeleteOnClose, false);

@@ -8,6 +8,8 @@
 
 #include <QCloseEvent>
 #include <QFontInfo>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QScrollBar>
@@ -61,6 +63,10 @@ fRsPrv::fRsPrv(QWidget* owner)
         s->setPageStep(200);
         s->hide();
     }
+    // The preview is one place for the keyboard: its keys are the ones it hands to the designer.
+    setFocusPolicy(Qt::StrongFocus);
+    for (QScrollBar* s : {vScr, hScr})
+        s->setFocusPolicy(Qt::NoFocus);
     connect(vScr, &QScrollBar::valueChanged, this, [this](int v) { V->move(V->x(), -v); });
     connect(hScr, &QScrollBar::valueChanged, this, [this](int v) { V->move(-v, V->y()); });
     m_designer = new fRsDesen(this);
@@ -93,7 +99,47 @@ bool fRsPrv::Form_Load()
     d->bDraw = true;
     d->Lst_Click();
     d->Draw();
+    // The clerk opened the preview to page and print: the keys go to the designer's buttons.
+    GoToDesigner();
     return true;
+}
+
+void fRsPrv::GoToDesigner()
+{
+    fRsDesen* d = m_designer;
+    if (!d || !isVisible())
+        return;
+    d->show();
+    d->raise();
+    d->activateWindow();
+}
+
+bool fRsPrv::event(QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress && m_designer) {
+        const auto* k = static_cast<QKeyEvent*>(e);
+        const Qt::KeyboardModifiers mods = k->modifiers() & ~Qt::KeypadModifier;
+        if ((k->key() == Qt::Key_Tab && mods == Qt::NoModifier)
+            || (k->key() == Qt::Key_Backtab && (mods == Qt::ShiftModifier || mods == Qt::NoModifier))) {
+            GoToDesigner();
+            return true;
+        }
+        // The designer's access keys typed in the preview: the clerk is taken there and the
+        // button is pressed.
+        if (mods == Qt::AltModifier && k->key() >= Qt::Key_A && k->key() <= Qt::Key_Z) {
+            const QKeySequence wanted(QKeyCombination(Qt::AltModifier, Qt::Key(k->key())));
+            for (QPushButton* b : m_designer->findChildren<QPushButton*>()) {
+                if (!b->isVisibleTo(m_designer) || !b->isEnabled() || QKeySequence::mnemonic(b->text()) != wanted)
+                    continue;
+                if (!k->isAutoRepeat()) {
+                    GoToDesigner();
+                    b->click();
+                }
+                return true;
+            }
+        }
+    }
+    return QWidget::event(e);
 }
 
 void fRsPrv::DoSetZoom(int ZoomSize)

@@ -2,7 +2,9 @@
 // page picture the size of the paper, at three zoom steps (a click on the page cycles full
 // size, about 45 %, about 71 %), with scroll bars when the page is larger than the window. It
 // draws nothing itself: the print designer, shown as a small window over it, draws the page
-// it holds and does the paging and printing; closing the preview closes the designer.
+// it holds and does the paging and printing; closing the preview closes the designer. The
+// designer has the keyboard when the preview opens; from the preview, Tab goes back to it and
+// the designer's access keys (下一页 N, 上一页 V, 打印 P, 打印所有 A) press its buttons.
 #pragma once
 
 #include <QPointer>
@@ -39,6 +41,8 @@ public:
 
     fRsDesen* designer() const { return m_designer; }
     int zoomStep() const { return m_zoom; }
+    // Gives the designer the keyboard, showing it again where its close box hid it.
+    void GoToDesigner();
 
     RsPagePicture* V;
     QScrollBar* vScr;
@@ -47,6 +51,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    bool event(QEvent* e) override;
 
 private:
     QPointer<fRsDesen> m_designer;

@@ -73,7 +73,7 @@ private slots:
             << 94 << 0 << false << QStringLiteral("错误号：94\n数据为空值,不完整的数据! ") << false << 0;
         QTest::newRow("3078 not a standard file") << 3078 << 0 << false << QStringLiteral("错误号：3078\n") + NotStandard
                                                   << false << 0;
-        // The Parts' text, then what is missing and where, as the engine's error names it.
+        // The fixed text, then what is missing and where, as the engine's error names it.
         QTest::newRow("3265 asked, Yes") << 3265 << -1 << true
                                          << QStringLiteral("错误号：3265\n") + NotStandard + QStringLiteral("\nengine text") << true << 1;
         QTest::newRow("3421 asked, No") << 3421 << -1 << false

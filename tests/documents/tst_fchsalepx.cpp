@@ -1228,7 +1228,7 @@ private slots:
         if (stored.isEmpty()) {
             QCOMPARE(m_w->mode(), 1);
             QVERIFY2(test::alertTexts().contains(
-                         QStringLiteral("客户资料中没有名称含“XYZ”的客户：请键入或选择已有的客户，或先在‘客户资料’中增加。")),
+                         QStringLiteral("客户资料中没有编号为“XYZ”或名称含“XYZ”的客户：请键入或选择已有的客户，或先在‘客户资料’中增加。")),
                      qPrintable(test::alertTexts().join('\n')));
             QCOMPARE(m_w->focusWidget(), customer);
             return;

@@ -949,6 +949,53 @@ private slots:
         QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.shown().value(0).text));
     }
 
+    // The supplier typed by its code: one the box lists, one added while the window was open
+    // (the box's list was filled when it opened, the file has it), and one nobody has, which is
+    // said in words that name what was looked for.
+    void supplierTypedByCode_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("addedAfterOpening");
+        QTest::addColumn<QString>("stored"); // empty: not saved
+        QTest::newRow("listed") << QStringLiteral("G1") << false << QStringLiteral("供货甲");
+        QTest::newRow("added while open") << QStringLiteral("102") << true << QStringLiteral("供货乙");
+        QTest::newRow("nobody's") << QStringLiteral("999") << true << QString();
+    }
+    void supplierTypedByCode()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, addedAfterOpening);
+        QFETCH(QString, stored);
+        openWindow();
+        if (addedAfterOpening)
+            db().execute(QStringLiteral("INSERT INTO \"供货单位\"(\"编号\",\"名称\") VALUES('102','供货乙')"));
+        QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton);
+        m_w->cboKF()->setEditText(QStringLiteral("01"));
+        QTest::mouseClick(m_w->cboGHS()->lineEdit(), Qt::LeftButton);
+        QTest::keyClicks(QApplication::focusWidget(), typed);
+        enter(1, 1);
+        QTest::keyClicks(m_w->lineGrid().txtBianMa(), QStringLiteral("2030011"));
+        grid().setCol(6);
+        QTest::keyClicks(m_w->lineGrid().txtMoney(), QStringLiteral("3"));
+        grid().setCol(12);
+        QTest::keyClicks(m_w->lineGrid().txtGuiGe(), QStringLiteral("K0508"));
+        grid().setCol(13);
+        QTest::keyClicks(m_w->lineGrid().txtGuiGe(), QStringLiteral("2027-06-30"));
+        for (int press = 0; press < 6 && m_w->mode() != 0; ++press)
+            QTest::mouseClick(m_w->cmdNew(), Qt::LeftButton);
+        if (stored.isEmpty()) {
+            QCOMPARE(m_w->mode(), 1);
+            QCOMPARE(test::alertTexts().value(0),
+                     QStringLiteral("供货单位中没有编号为“999”或名称含“999”的单位：请键入或选择已有的供货单位，"
+                                    "或先在‘供货单位’中增加。"));
+            QCOMPARE(m_w->focusWidget(), static_cast<QWidget*>(m_w->cboGHS()));
+            return;
+        }
+        QVERIFY2(m_w->lastOutcome().stored, qPrintable(test::alertTexts().join(QLatin1Char('|'))));
+        QCOMPARE(db().scalar(QStringLiteral("SELECT \"供货商\" FROM \"入库资料\"")).toString(), stored);
+        QCOMPARE(m_w->cboGHS()->currentText(), stored);
+    }
+
     // The supplier search matches quotes and wildcards literally; an unknown supplier on 确定
     // opens it instead of saving.
     void supplierSearch()

@@ -1,12 +1,20 @@
 // The recordset print preview: nothing to print opens nothing; the zoom steps cycle and scale
-// the page; the scroll bars appear only when the page is larger than the window.
+// the page; the scroll bars appear only when the page is larger than the window; the designer
+// and its keys are reached from the keyboard.
 #include "lists/fRsDesen.h"
 #include "lists/fRsPrv.h"
 #include "lists/recordpages.h"
+#include "platform/print/printscript.h"
+#include "platform/ui/keyboardback.h"
 #include "support/testhelpers.h"
 #include "support/shots.h"
+#include "support/windowmanager.h"
+#include "widgets/accesskeys.h"
 
+#include <QFrame>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace qz;
@@ -69,6 +77,75 @@ private slots:
         QCOMPARE(prv->zoomStep(), 3);
         QCOMPARE(prv->V->size(), full);
         prv->close();
+    }
+
+    // 记录打印 from the keyboard, under a window manager, which alone decides which window has
+    // the keyboard. The designer has it when the preview opens: 下一页 N pages. A click on the
+    // page (a zoom step) gives the preview the keyboard, where the designer's keys act all the
+    // same (打印 P prints the page) and Tab goes back to the designer, also after its close box
+    // hid it; Tab in the designer reaches 详细设置.
+    void designerFromTheKeyboard()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("which window has the keyboard is the window manager's: run under tests/support/underwm.sh");
+        ui::GiveKeyboardToTheWindowInFront(*qApp); // as the program starts
+        widgets::InstallAccessKeyRules();
+        test::TestHome home;
+        QWidget main;
+        main.resize(700, 500);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        QPointer<fRsPrv> prv = fRsPrv::PrintAll(records(100), QStringLiteral("药品清单"), nullptr, &main);
+        QVERIFY(prv);
+        fRsDesen* d = prv->designer();
+        QTRY_VERIFY_WITH_TIMEOUT(test::hasKeyboard(d), 30000);
+        QCOMPARE(d->PageNumber, qint64(1));
+        QVERIFY(test::altKey(QStringLiteral("n")));
+        QTRY_COMPARE_WITH_TIMEOUT(d->PageNumber, qint64(2), 30000);
+
+        // To the preview: a click on its page.
+        auto clickPage = [&] {
+            const QPoint inPage = prv->V->mapToGlobal(QPoint(20, 20));
+            QVERIFY(test::click(inPage));
+            QTRY_VERIFY_WITH_TIMEOUT(test::hasKeyboard(prv), 30000);
+        };
+        clickPage();
+        if (QTest::currentTestFailed())
+            return;
+        {
+            QTemporaryDir dir;
+            print::PrintScript script(dir.path());
+            QVERIFY(test::altKey(QStringLiteral("p")));
+            QTRY_COMPARE_WITH_TIMEOUT(script.files().size(), 1, 30000);
+            QVERIFY2(print::PrintScript::pdfText(script.files()[0]).contains(QStringLiteral("共3页;第2页")),
+                     qPrintable(print::PrintScript::pdfText(script.files()[0])));
+            QTRY_VERIFY_WITH_TIMEOUT(test::hasKeyboard(d), 30000);
+        }
+
+        for (bool hidden : {false, true}) {
+            clickPage();
+            if (QTest::currentTestFailed())
+                return;
+            if (hidden) {
+                d->close(); // its close box hides it
+                QVERIFY(!d->isVisible());
+                QTRY_VERIFY_WITH_TIMEOUT(test::hasKeyboard(prv), 30000);
+            }
+            QVERIFY(test::xdotool({QStringLiteral("key"), QStringLiteral("Tab")}));
+            QTRY_VERIFY_WITH_TIMEOUT(d->isVisible() && test::hasKeyboard(d), 30000);
+        }
+        for (int tab = 0; tab < 8 && QApplication::focusWidget() != d->cmdMore; ++tab) {
+            const QWidget* before = QApplication::focusWidget();
+            QVERIFY(test::xdotool({QStringLiteral("key"), QStringLiteral("Tab")}));
+            QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() != before, 30000);
+            QVERIFY(d->isAncestorOf(QApplication::focusWidget()));
+        }
+        QCOMPARE(QApplication::focusWidget(), d->cmdMore);
+        QVERIFY(test::xdotool({QStringLiteral("key"), QStringLiteral("space")}));
+        QTRY_VERIFY_WITH_TIMEOUT(d->Frame1->isVisible(), 30000);
+        d->grab().save(test::shotPath(QStringLiteral("rsprint-designer-keyboard.png")));
+        prv->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!prv, 30000);
     }
 };
 

@@ -16,7 +16,7 @@ void SetUpApplication(QApplication& app)
 {
     alerts::InstallAlertReporter();
     ui::KeepWindowsAsDrawn(app);
-    ui::GiveKeyboardBackAfterDialogs(app);
+    ui::GiveKeyboardToTheWindowInFront(app);
     widgets::InstallAccessKeyRules();
     widgets::KeepEveryFigureWhole(app);
     widgets::KeepWindowsOnScreen(app);

@@ -7,9 +7,10 @@ class QApplication;
 
 namespace qz::shell {
 
-// The alert reporter, windows kept as drawn, the keyboard given back after dialogs, the
-// access-key rules, every figure box whole and every window on its screen, and Qt's own texts in Chinese (without their translation Qt's texts stay
-// English and the program runs all the same).
+// The alert reporter, windows kept as drawn, the keyboard handed to the window in front when
+// the window with it goes, the access-key rules, every figure box whole and every window on
+// its screen, and Qt's own texts in Chinese (without their translation Qt's texts stay English
+// and the program runs all the same).
 void SetUpApplication(QApplication& app);
 
 } // namespace qz::shell

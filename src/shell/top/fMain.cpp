@@ -142,6 +142,13 @@ void fMain::resizeEvent(QResizeEvent* event)
 
 namespace {
 
+// The words that say why the reopening waits, while they stand.
+QPointer<alerts::fPopTip>& heldWords()
+{
+    static QPointer<alerts::fPopTip> words;
+    return words;
+}
+
 // The reopening waits for a document being entered: once it is saved or cancelled, or its window
 // closed, the offer comes again. One watch at a time, on the window the latest refusal named.
 void offerReopenAgainWhenDone(documents::DocumentWindowBase& window)
@@ -180,10 +187,12 @@ void reopenDataFile(fMain& main)
         if (document && document->mode() != 0) {
             offerReopenAgainWhenDone(*document);
             // Long enough to be read through: it tells the clerk what to do before the offer
-            // comes again. Not a notice that waits for 确定: once the file is reopened it would
-            // stand there saying it was not.
-            alerts::DisplayAlert(&main, data::ReopenHeldByEntryText(document->windowTitle()), 10000,
-                                 alerts::AlertSoundWarning);
+            // comes again. Not a notice that waits for 确定, and taken down once the file is
+            // reopened: it would stand there saying the file was not.
+            if (QPointer<alerts::fPopTip> words =
+                    alerts::cMsg::instance().ShowNotice(&main, data::ReopenHeldByEntryText(document->windowTitle()), 10000,
+                                                        alerts::AlertSoundWarning))
+                heldWords() = words;
             return;
         }
     }
@@ -199,6 +208,8 @@ void reopenDataFile(fMain& main)
     }
     if (data::OpenDataFile(data::session().DataFilePath) != data::OpenResult::Opened)
         return;
+    if (heldWords())
+        heldWords()->dismiss();
     QList<QPointer<lists::RecordWindow>> records;
     for (QWidget* top : QApplication::topLevelWidgets())
         if (auto* window = qobject_cast<lists::RecordWindow*>(top))

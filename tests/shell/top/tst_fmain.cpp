@@ -128,6 +128,15 @@ QStringList boxTexts(const MessageBoxScript& script)
 
 using test::alertTexts;
 
+// Whether a toast showing the text stands on screen.
+bool toastShowing(const QString& text)
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* tip = qobject_cast<alerts::fPopTip*>(top); tip && tip->isVisible() && tip->lblAlert->text().contains(text))
+            return true;
+    return false;
+}
+
 // What another program puts in place of the data file: a copy of it as it is now, changed by
 // the statements, its seats cleared.
 bool writeReplacement(const QString& copy, const QStringList& changes)
@@ -907,6 +916,9 @@ private slots:
                 QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.unexpected().join(QLatin1Char('|'))));
             }
             QCOMPARE(alertTexts().contains(held), entering);
+            // The words that said the file was not reopened do not stand beside the words that
+            // say it was.
+            QVERIFY2(!toastShowing(held), "the held words still stand after the reopen");
             QVERIFY(data::Shared().MainDatabase != old);
             QTRY_VERIFY(!doc);
             QVERIFY(customers && customers->isVisible());

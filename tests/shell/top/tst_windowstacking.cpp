@@ -3,11 +3,13 @@
 // behind it, to be told later by 更换操作员 that windows are still open. A dialog the main
 // window owns, asked for by another window, gives the keyboard back to the window that asked:
 // after 过滤 in a record window the clerk's next keys act there, never in the main window
-// behind it (where Alt+S would open 【系统 S】). Runs on X11 with a window manager
+// behind it (where Alt+S would open 【系统 S】); so does a document window that closes while a
+// record window stands in front of the main window. Runs on X11 with a window manager
 // (tests/support/underwm.sh), which alone decides the stacking and which window has the
 // keyboard; both are read from it (_NET_CLIENT_LIST_STACKING, bottom first; _NET_ACTIVE_WINDOW),
 // and keys go to its X server as the clerk types them.
 #include "data/opendatafile.h"
+#include "data/reopenoffer.h"
 #include "data/shareddata.h"
 #include "lists/fFind.h"
 #include "lists/recordwindow.h"
@@ -22,12 +24,13 @@
 #include "shell/top/fMain.h"
 #include "support/testhelpers.h"
 #include "support/testhome.h"
+#include "support/windowmanager.h"
 
 #include <QApplication>
 #include <QListWidget>
-#include <QProcess>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSet>
 #include <QTimer>
 #include <QWindow>
@@ -36,6 +39,12 @@
 #include <functional>
 
 using namespace qz;
+using test::activeWindowId;
+using test::altKey;
+using test::click;
+using test::hasKeyboard;
+using test::rootWindows;
+using test::xdotool;
 
 namespace {
 
@@ -52,38 +61,6 @@ protected:
     }
 };
 
-QList<WId> rootWindows(const char* property)
-{
-    QProcess xprop;
-    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QString::fromLatin1(property)});
-    if (!xprop.waitForFinished(30000))
-        return {};
-    QList<WId> ids;
-    static const QRegularExpression hex(QStringLiteral("0x[0-9a-fA-F]+"));
-    for (const auto& m : hex.globalMatch(QString::fromLatin1(xprop.readAllStandardOutput())))
-        ids << WId(m.captured().toULongLong(nullptr, 16));
-    return ids;
-}
-
-// The window the window manager has given the keyboard, 0 for none.
-WId activeWindowId()
-{
-    return rootWindows("_NET_ACTIVE_WINDOW").value(0);
-}
-
-// Keys and clicks on the X server, as the clerk's hands make them.
-bool xdotool(const QStringList& args)
-{
-    return QProcess::execute(QStringLiteral("xdotool"), args) == 0;
-}
-
-// A real click of the first mouse button at a point of the screen.
-bool click(const QPoint& at)
-{
-    return xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
-                    QStringLiteral("1")});
-}
-
 // The program's windows the clerk can see, without the alert balloons (tool windows that float
 // over everything by themselves).
 QSet<QWidget*> shownWindows()
@@ -93,19 +70,6 @@ QSet<QWidget*> shownWindows()
         if (w->isVisible() && w->windowType() != Qt::Tool && w->windowType() != Qt::ToolTip && w->windowType() != Qt::Popup)
             shown << w;
     return shown;
-}
-
-// Alt+letter as the clerk types it: Alt's own press and release around the letter's.
-bool altKey(const QString& letter)
-{
-    return xdotool({QStringLiteral("keydown"), QStringLiteral("Alt_L"), QStringLiteral("key"), letter, QStringLiteral("keyup"),
-                    QStringLiteral("Alt_L")});
-}
-
-// The window has the keyboard, as the window manager and the program both see it.
-bool hasKeyboard(const QWidget* w)
-{
-    return QApplication::activeWindow() == w && activeWindowId() == w->winId();
 }
 
 // Acts once on the modal window of class T, from inside the loop that shows it, as soon as it
@@ -133,6 +97,18 @@ private:
     bool m_done = false;
 };
 
+// Two drugs, 2030011 and 2030012, each with a batch in room 01.
+void addTwoDrugsInStock(dao::Database& db)
+{
+    db.execute(QStringLiteral("INSERT INTO \"药品名录\"(\"编号\",\"名称\",\"规格\",\"整量单位\",\"散量单位\",\"整散比\",\"进价\",\"售价\")"
+                              " VALUES('2030011','阿莫西林胶囊','0.25g','盒','粒',10,1.2,1.5),"
+                              "('2030012','头孢氨苄胶囊','0.125g','盒','粒',10,2,2.5)"));
+    db.execute(QStringLiteral("INSERT INTO \"FCKC\"(\"Index\",\"库房\",\"编号\",\"名称\",\"单位\",\"批号\",\"数量\",\"进价\",\"售价\","
+                              "\"零售价\",\"效期\") VALUES"
+                              "('012030011K05081.2','01','2030011','阿莫西林胶囊','粒','K0508',100,1.2,1.5,1.8,'2027-06-30 00:00:00'),"
+                              "('012030012T01012.','01','2030012','头孢氨苄胶囊','粒','T0101',50,2,2.5,3,'2027-08-31 00:00:00')"));
+}
+
 QString shownCode(lists::RecordWindow* w)
 {
     dao::Recordset* rs = w->recordset();
@@ -159,6 +135,22 @@ class tst_WindowStacking : public QObject {
         if (window && !QTest::qWaitFor([window] { return hasKeyboard(window); }, 30000))
             return nullptr;
         return window;
+    }
+
+    // A point of the main window's work area that no other window of the program covers; null
+    // when there is none.
+    QPoint spotOfMainAlone() const
+    {
+        const QRect area(m_main->mdiArea()->mapToGlobal(QPoint(0, 0)), m_main->mdiArea()->size());
+        for (int y = area.bottom() - 10; y > area.top(); y -= 20)
+            for (int x = area.right() - 10; x > area.left(); x -= 20) {
+                bool covered = false;
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    covered = covered || (w != m_main.get() && w->isVisible() && w->frameGeometry().contains(x, y));
+                if (!covered)
+                    return {x, y};
+            }
+        return {};
     }
 
 private slots:
@@ -268,13 +260,7 @@ private slots:
         dao::Database& db = *data::Shared().MainDatabase;
         db.execute(QStringLiteral("INSERT INTO \"分销客户\"(\"编号\",\"名称\") VALUES('K1','客户甲'),('K2','客户乙')"));
         db.execute(QStringLiteral("INSERT INTO \"Prod_Dept\"(\"编号\",\"名称\") VALUES('1','西药'),('2','中药')"));
-        db.execute(QStringLiteral("INSERT INTO \"药品名录\"(\"编号\",\"名称\",\"规格\",\"整量单位\",\"散量单位\",\"整散比\",\"进价\",\"售价\")"
-                                  " VALUES('2030011','阿莫西林胶囊','0.25g','盒','粒',10,1.2,1.5),"
-                                  "('2030012','头孢氨苄胶囊','0.125g','盒','粒',10,2,2.5)"));
-        db.execute(QStringLiteral("INSERT INTO \"FCKC\"(\"Index\",\"库房\",\"编号\",\"名称\",\"单位\",\"批号\",\"数量\",\"进价\",\"售价\","
-                                  "\"零售价\",\"效期\") VALUES"
-                                  "('012030011K05081.2','01','2030011','阿莫西林胶囊','粒','K0508',100,1.2,1.5,1.8,'2027-06-30 00:00:00'),"
-                                  "('012030012T01012.','01','2030012','头孢氨苄胶囊','粒','T0101',50,2,2.5,3,'2027-08-31 00:00:00')"));
+        addTwoDrugsInStock(db);
 
         lists::RecordWindow* window = openFromMenu(command);
         QVERIFY(window);
@@ -317,6 +303,56 @@ private slots:
         QVERIFY2(!QApplication::activePopupWidget(), "a menu opened");
         QCOMPARE(QApplication::activeWindow(), window);
         window->close();
+    }
+
+    // A document window closes while the stock window stands in front of the main window: by
+    // the clerk's Ctrl+W, or by the reopen of the data file, which closes the document windows.
+    // The keyboard goes to the stock window, and its 定位 (Alt+S) acts there, not the main
+    // window's 【系统 S】 behind it.
+    void documentClosedLeavesKeyboardInFront_data()
+    {
+        QTest::addColumn<bool>("reopen"); // else Ctrl+W
+        QTest::newRow("Ctrl+W") << false;
+        QTest::newRow("the reopen") << true;
+    }
+    void documentClosedLeavesKeyboardInFront()
+    {
+        QFETCH(bool, reopen);
+        addTwoDrugsInStock(*data::Shared().MainDatabase);
+        if (reopen)
+            m_main->Form_Load(); // as the program loads it: the reopen is the main window's
+        lists::RecordWindow* stock = openFromMenu(QStringLiteral("mnuCHkc"));
+        QVERIFY(stock);
+
+        // The clerk goes to the main window (a click beside the stock window) and opens the
+        // stock-in window there (F3).
+        const QPoint spot = spotOfMainAlone();
+        QVERIFY2(!spot.isNull(), "the stock window covers the main window");
+        QVERIFY(click(spot));
+        QTRY_VERIFY_WITH_TIMEOUT(hasKeyboard(m_main.get()), 30000);
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("F3")}));
+        QMdiSubWindow* document = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((document = m_main->mdiArea()->currentSubWindow()) && document->widget()
+                                     && document->widget()->windowTitle() == QStringLiteral("药品入库")
+                                     && hasKeyboard(m_main.get()) && document->isAncestorOf(QApplication::focusWidget()),
+                                 30000);
+        const QPointer<QMdiSubWindow> gone = document;
+
+        if (reopen)
+            data::DataFileReopener()();
+        else
+            QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+w")}));
+        QTRY_VERIFY_WITH_TIMEOUT(!gone || !gone->isVisible(), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(activeWindowId(), stock->winId(), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), stock, 30000);
+        ui::MessageBoxScript script;
+        script.answerInput(QStringLiteral("2030012"));
+        QVERIFY(altKey(QStringLiteral("s")));
+        QTRY_COMPARE_WITH_TIMEOUT(shownCode(stock), QStringLiteral("2030012"), 30000);
+        QCOMPARE(script.shown().size(), 1);
+        QCOMPARE(script.shown().first().kind, ui::ShownBox::Input); // 定位's question
+        QVERIFY2(!QApplication::activePopupWidget(), "a menu opened");
+        stock->close();
     }
 
     // Not the designer alone: the drug catalogue's code picker (the category window, shown modal
