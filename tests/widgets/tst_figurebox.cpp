@@ -28,7 +28,7 @@ private slots:
         QTest::addRow("telephone") << QStringLiteral("0571-88886666") << true;
         QTest::addRow("name") << QStringLiteral("湖北省武汉市江汉区九州通达医药股份有限公司") << false;
         QTest::addRow("approval") << QStringLiteral("国药准字H20051234") << false;
-        QTest::addRow("specification") << QStringLiteral("0.1g×7片") << false;
+        QTest::addRow("规格 with its pack") << QStringLiteral("0.1g×7片") << false;
         QTest::addRow("words") << QStringLiteral("Aspirin 100mg") << false;
         QTest::addRow("no digit") << QStringLiteral("admin") << false;
         QTest::addRow("path") << QStringLiteral("/home/qz/data1") << false;
