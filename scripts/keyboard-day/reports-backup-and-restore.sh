@@ -108,12 +108,10 @@ t 30; k Return; sleep 0.5; k Return; sleep 0.8   # the quantity, the chooser's �
 k Return; sleep 0.8   # the price as preset: the line goes in
 k Escape; sleep 0.3
 k alt+o; sleep 0.5; k Escape; sleep 0.3
-for _ in 1 2 3; do k alt+o; sleep 0.6; done   # the sign-off boxes, then 保存 and its question
+for _ in 1 2 3 4; do k alt+o; sleep 0.6; done   # the three sign-off boxes, then 保存 and its question
 shot sale-saved
 k n; sleep 0.5
-# The sales window's customer box sometimes keeps "201—人民医院" unsplit and the sale is not
-# saved (a fault of the sales window, left to its developer): 取消 leaves nothing half-entered
-# in its way.
+# Should the sale not have been saved, 取消 leaves nothing half-entered in the way of what follows.
 k Escape; k alt+c; sleep 0.5
 
 # --- 1. the stock window ----------------------------------------------------------------------

@@ -41,6 +41,7 @@
 #include "shell/top/fMain.h"
 #include "shell/top/fSplash.h"
 #include "support/testhelpers.h"
+#include "support/windowmanager.h"
 #include "widgets/gridhelpers.h"
 #include "support/testhome.h"
 #include "support/shots.h"
@@ -1322,10 +1323,17 @@ private slots:
             script.answer(refusal == QLatin1String("replaced") ? Answer::No : Answer::Yes);
         // The remark retyped as a clerk does: a click into it, its text selected and replaced.
         const auto type = [&](const QString& text) {
-            window->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(window));
-            QTest::mouseClick(remark, Qt::LeftButton);
-            QCOMPARE(QApplication::focusWidget(), remark);
+            if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+                // A real click, as the clerk's: the window manager gives the window the keyboard
+                // whichever window it gave it last.
+                QVERIFY(test::click(remark->mapToGlobal(remark->rect().center())));
+                QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(remark), 30000);
+            } else {
+                window->activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(window));
+                QTest::mouseClick(remark, Qt::LeftButton);
+                QCOMPARE(QApplication::focusWidget(), remark);
+            }
             QTest::keyClick(remark, Qt::Key_A, Qt::ControlModifier);
             QGuiApplication::clipboard()->setText(text);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
