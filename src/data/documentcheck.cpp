@@ -4,6 +4,7 @@
 #include "data/columnvalue.h"
 #include "platform/dao/database.h"
 #include "platform/dao/fieldinfo.h"
+#include "platform/dao/sqltext.h"
 #include "platform/runtime/overflowerror.h"
 
 #include <QHash>
@@ -192,6 +193,20 @@ std::optional<QString> MissingRoomRefusal(dao::Database& db, const Document& doc
             return QStringLiteral("%1'%2'不存在，单据不能保存！").arg(column, room);
     }
     return std::nullopt;
+}
+
+std::optional<QString> NamedPartner(dao::Database& db, DocumentKind kind, const QString& typed)
+{
+    const QString table = KindInfo(kind).partnerTable;
+    if (table.isEmpty())
+        return std::nullopt;
+    const QString from = QStringLiteral("SELECT \"名称\" FROM ") + dao::quoteIdentifier(table);
+    if (!db.scalar(from + QStringLiteral(" WHERE \"名称\" = ?"), {typed}).isNull())
+        return typed;
+    const QString named = db.scalar(from + QStringLiteral(" WHERE \"编号\" = ?"), {typed}).toString();
+    if (named.isEmpty())
+        return std::nullopt;
+    return named;
 }
 
 std::optional<QString> LooseQuantityRefusal(double loose, int line, const QString& column, DocumentOrigin origin)

@@ -40,6 +40,12 @@ std::optional<QString> AdmitDocument(dao::Database& db, Document& doc, DocumentO
 // names exist in 库房资料. Why not, or nothing.
 std::optional<QString> MissingRoomRefusal(dao::Database& db, const Document& doc);
 
+// The partner a document of kind names by what the clerk typed in its partner box, as the
+// document stores it: the 名称 the text is, else the 名称 of the partner whose 编号 it is (one
+// added after the window filled the box's list). Nothing when the file has neither, or the kind
+// names no partner.
+std::optional<QString> NamedPartner(dao::Database& db, DocumentKind kind, const QString& typed);
+
 // A line's quantity in the loose unit that cannot be posted (beyond MaxDocumentNumber or not
 // finite, e.g. 1e308 boxes of 10): the refusal naming the line (1-based) and the column.
 std::optional<QString> LooseQuantityRefusal(double loose, int line, const QString& column,

@@ -1282,25 +1282,18 @@ bool DocumentWindowBase::CheckRoomAndPartner()
     if (!partner || table.isEmpty())
         return true;
     const QString typed = textOf(partner);
-    const QVariant hit = m_db.scalar(QStringLiteral("SELECT 1 FROM ") + dao::quoteIdentifier(table)
-                                         + QStringLiteral(" WHERE \"名称\" = ?"),
-                                     {typed});
-    if (!hit.isNull())
-        return true;
-    // A code the box's list did not complete: the list was filled when the window opened, and a
-    // partner added since is in the file only. Its name is what the document stores, as leaving
-    // the box with a listed code keeps.
-    const QVariant named = m_db.scalar(QStringLiteral("SELECT \"名称\" FROM ") + dao::quoteIdentifier(table)
-                                           + QStringLiteral(" WHERE \"编号\" = ?"),
-                                       {typed});
-    if (!named.isNull() && !named.toString().isEmpty()) {
+    // A code the box's list did not complete (a partner added since the window filled it) is
+    // put as the name it is, as leaving the box with a listed code does.
+    if (const std::optional<QString> named = data::NamedPartner(m_db, m_ui->kind, typed)) {
+        if (*named == typed)
+            return true;
         if (auto* combo = qobject_cast<QComboBox*>(partner)) {
             combo->setCurrentIndex(-1);
-            combo->setEditText(named.toString());
+            combo->setEditText(*named);
             return true;
         }
         if (auto* box = qobject_cast<QLineEdit*>(partner)) {
-            box->setText(named.toString());
+            box->setText(*named);
             return true;
         }
     }

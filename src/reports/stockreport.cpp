@@ -21,13 +21,19 @@ bool AllRooms(const QString& room)
     return room.isEmpty() || room == QStringLiteral("所有库房");
 }
 
+// How one room is compared: sought through an index that leads with it, or, where the file has
+// none, kept off the indexes (a unary +), so the engine walks the date index and reads the room
+// beside it rather than every batch of a room index that does not serve the order.
+enum class RoomComparison { Sought, Beside };
+
 // The WHERE clause common to the three commands, and its values.
-QString StockWhere(const StockFilter& filter, bool hideZero, QVariantList& values)
+QString StockWhere(const StockFilter& filter, bool hideZero, QVariantList& values,
+                   RoomComparison room = RoomComparison::Sought)
 {
     QString where = QStringLiteral(" WHERE (\"进货日期\" BETWEEN ? AND ?)");
     values << MinuteText(filter.start) << MinuteText(filter.end);
     if (!AllRooms(filter.room)) {
-        where += QStringLiteral(" AND (\"库房\" = ?)");
+        where += room == RoomComparison::Sought ? QStringLiteral(" AND (\"库房\" = ?)") : QStringLiteral(" AND (+\"库房\" = ?)");
         values << filter.room;
     }
     if (hideZero)
@@ -232,9 +238,8 @@ StockTableStatements StockTableSql(const StockFilter& filter, bool roomIndex)
     StockTableStatements sql;
     const bool allRooms = AllRooms(filter.room);
     sql.roomSought = !allRooms && roomIndex;
-    sql.where = StockWhere(filter, filter.hideZero, sql.values);
-    if (!allRooms && !roomIndex)
-        sql.where.replace(QStringLiteral("(\"库房\" = ?)"), QStringLiteral("(+\"库房\" = ?)"));
+    sql.where = StockWhere(filter, filter.hideZero, sql.values,
+                           allRooms || roomIndex ? RoomComparison::Sought : RoomComparison::Beside);
 
     // Every column read here is in ixStockValue_FCKC (every room, or a room compared) or
     // ixStockRoom_FCKC (a room sought): one pass over it, no batch row read.
