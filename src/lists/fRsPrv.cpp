@@ -1,5 +1,7 @@
 #include "lists/fRsPrv.h"
 
+#include "widgets/accesskeys.h"
+
 #include "alerts/cMsg.h"
 #include "lists/fRsDesen.h"
 #include "lists/recordpages.h"
@@ -9,7 +11,7 @@
 #include <QCloseEvent>
 #include <QFontInfo>
 #include <QKeyEvent>
-#include <QPushButton>
+#include <QAbstractButton>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QScrollBar>
@@ -124,19 +126,17 @@ bool fRsPrv::event(QEvent* e)
             GoToDesigner();
             return true;
         }
-        // The designer's access keys typed in the preview: the clerk is taken there and the
-        // button is pressed.
-        if (mods == Qt::AltModifier && k->key() >= Qt::Key_A && k->key() <= Qt::Key_Z) {
-            const QKeySequence wanted(QKeyCombination(Qt::AltModifier, Qt::Key(k->key())));
-            for (QPushButton* b : m_designer->findChildren<QPushButton*>()) {
-                if (!b->isVisibleTo(m_designer) || !b->isEnabled() || QKeySequence::mnemonic(b->text()) != wanted)
-                    continue;
-                if (!k->isAutoRepeat()) {
-                    GoToDesigner();
-                    b->click();
-                }
-                return true;
+        // The designer's access keys typed in the preview: the clerk is taken there (shown again
+        // where its close box hid it, so that its buttons are there to be found) and the button
+        // is pressed.
+        if (!m_designer->isVisible() && (mods & Qt::AltModifier) && k->key() != Qt::Key_Alt)
+            GoToDesigner();
+        if (QAbstractButton* b = widgets::AccessKeyButton(m_designer, k)) {
+            if (!k->isAutoRepeat()) {
+                GoToDesigner();
+                b->click();
             }
+            return true;
         }
     }
     return QWidget::event(e);

@@ -166,4 +166,9 @@ void FirstItemTakesAccessKey(QMenu* menu)
     menu->installEventFilter(new FirstItemFilter(menu));
 }
 
+QAbstractButton* AccessKeyButton(QWidget* window, const QKeyEvent* e)
+{
+    return window && IsAccessKey(e) ? FirstButtonWithKey(window, e->key()) : nullptr;
+}
+
 } // namespace qz::widgets

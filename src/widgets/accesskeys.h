@@ -4,6 +4,8 @@
 // on a window whose buttons must win over the main menu, FirstItemTakesAccessKey on a menu.
 #pragma once
 
+class QAbstractButton;
+class QKeyEvent;
 class QMenu;
 class QWidget;
 
@@ -19,6 +21,11 @@ void InstallAccessKeyRules();
 // A dialog the window owns (a question, an input box, a chooser) is not inside it: there the
 // dialog's own buttons take the keys, and none of the window's behind it acts.
 void GiveOwnAccessKeys(QWidget* window);
+
+// The button of window that the access key pressed in e (Alt+letter or Alt+digit) names: its
+// first enabled, visible button with that key, top to bottom, left to right; none for any
+// other key. For a window that takes the keys of another (a preview those of its designer).
+QAbstractButton* AccessKeyButton(QWidget* window, const QKeyEvent* e);
 
 // A letter typed in the open menu triggers its first enabled item with that access key, also
 // when a later item carries the same key.

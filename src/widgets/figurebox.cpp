@@ -288,8 +288,7 @@ bool isPart(const QWidget* w)
 // grid's.
 bool keptByRule(const QWidget* w)
 {
-    if (w->isWindow() || isPart(w) || w->property(KeptWhole).toBool())
-        return false;
+    // The kinds of box first: every widget shown passes here.
     if (const auto* e = qobject_cast<const QLineEdit*>(w)) {
         if (!e->hasFrame() || e->echoMode() != QLineEdit::Normal)
             return false;
@@ -300,6 +299,8 @@ bool keptByRule(const QWidget* w)
     } else if (!qobject_cast<const QAbstractSpinBox*>(w)) {
         return false;
     }
+    if (w->isWindow() || isPart(w) || w->property(KeptWhole).toBool())
+        return false;
     const QWidget* parent = w->parentWidget();
     return parent && (!parent->layout() || placedByLayout(w));
 }

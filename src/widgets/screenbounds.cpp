@@ -154,10 +154,13 @@ protected:
 
 void BoundToScreen(QWidget* window)
 {
-    if (!window || window->property(Bounding).toBool())
+    if (!window)
         return;
+    // A window, or the content of a document window (not one of the document window's own parts).
     auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget());
-    if (!isBoundedWindow(window) && !sub)
+    if (sub && sub->widget() != window)
+        sub = nullptr;
+    if ((!sub && !isBoundedWindow(window)) || window->property(Bounding).toBool())
         return;
     window->setProperty(Bounding, true);
     if (sub)

@@ -195,10 +195,20 @@ void JobWatch::followUnanswered(const QString& printer, int job, Kind kind, cons
     }
 }
 
+bool JobWatch::stillWaiting(const Followed& f)
+{
+    if (!waiting(f.fate))
+        return false;
+    // Asked now (the service's answer waits a second at most): the last look may be older than
+    // the job's coming out. Where the service does not answer, as that look found it.
+    const JobFate now = CurrentSpooler().fate(f.printer, f.job);
+    return now == JobFate::Unknown || waiting(now);
+}
+
 bool JobWatch::drawerWaiting(const QString& printer, bool* paused) const
 {
     for (const Followed& f : m_jobs)
-        if (f.kind == Kind::Drawer && f.printer == printer && waiting(f.fate)) {
+        if (f.kind == Kind::Drawer && f.printer == printer && stillWaiting(f)) {
             if (paused)
                 *paused = f.paused;
             return true;
@@ -211,7 +221,7 @@ bool JobWatch::documentWaiting(const QString& document) const
     if (document.isEmpty())
         return false;
     return std::any_of(m_jobs.cbegin(), m_jobs.cend(), [&](const Followed& f) {
-        return f.document == document && waiting(f.fate);
+        return f.document == document && stillWaiting(f);
     });
 }
 

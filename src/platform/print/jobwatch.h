@@ -28,8 +28,8 @@
 //
 // A look asks the print service on the service's own thread (printservice.h), never on the
 // window's: its findings are judged and told on the window's thread, where the watch's state,
-// the notices and every question stay; documentWaiting and drawerWaiting answer from the last
-// look. A look the service has not answered within SilentAfterMs has each printer with a
+// the notices and every question stay; documentWaiting and drawerWaiting ask the service (its
+// answer bounded) and, where it does not answer, answer from the last look. A look the service has not answered within SilentAfterMs has each printer with a
 // followed job told once that the service does not answer (SilentText); the notice goes when a
 // look is answered again. The looks run on a timer of the event loop on the watch's clock; a
 // test sets a clock of its own and runs each look with lookNow() instead: no timer of the watch
@@ -91,12 +91,13 @@ public:
     // answer (SilentText) until a look is answered again.
     void followUnanswered(const QString& printer, int job, Kind kind, const QString& document = {}, int run = 0,
                           int pages = 1, int page = 0);
-    // Whether a drawer pulse handed to printer had not been printed at the last look (a second
-    // one is then not sent: the drawer would open twice when the printer comes back); paused:
-    // whether its queue held it paused then.
+    // Whether a drawer pulse handed to printer has not been printed, asked now, or as the last
+    // look found it where the service does not answer (a second one is then not sent: the drawer
+    // would open twice when the printer comes back); paused: whether its queue held it paused
+    // at the last look.
     bool drawerWaiting(const QString& printer, bool* paused = nullptr) const;
-    // Whether a job of `document` handed over earlier had not come out at the last look
-    // (printing it again then gives it twice once the printer is back).
+    // Whether a job of `document` handed over earlier has not come out, asked as drawerWaiting
+    // asks (printing it again then gives it twice once the printer is back).
     bool documentWaiting(const QString& document) const;
     // Runs the look that is due now, as the timer would, and waits for its findings (a test's
     // look); false when no job is followed.
@@ -180,6 +181,8 @@ private:
         JobFate fate = JobFate::Queued; // as the last look (or the hand-over) found it
         bool paused = false;  // its queue held it paused then
     };
+    // Whether the followed job has still not come out.
+    static bool stillWaiting(const Followed& f);
     // A run of pages at a printer, judged as one: since when its time runs, and what was still
     // ahead of it then.
     struct Run {

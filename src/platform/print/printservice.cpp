@@ -81,24 +81,15 @@ public:
 
     PrinterState printerState(const QString& printer) override
     {
-        const QByteArray name = printer.toUtf8();
-        http_t* h = http();
-        cups_dest_t* dest = h ? cupsGetNamedDest(h, name.constData(), nullptr) : nullptr;
-        if (!dest) {
-            // libcups says "not found" for a name it could not look up whether or not the
-            // scheduler answered: only a scheduler that answers makes the printer gone.
-            if (!h || cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE || !running())
-                return PrinterState::ServiceDown;
+        const Queue queue = queueOf(printer);
+        if (queue.fate == Queue::NoAnswer)
+            return PrinterState::ServiceDown;
+        if (queue.fate == Queue::Gone)
             return PrinterState::Missing;
-        }
-        const char* accepting = cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
-        PrinterState result = ownState(dest);
-        if (accepting && qstrcmp(accepting, "false") == 0)
-            result = PrinterState::Refusing;
-        else if (result == PrinterState::Ready && isClass(dest))
-            result = membersState(printer);
-        cupsFreeDests(1, dest);
-        return result;
+        if (!queue.accepting)
+            return PrinterState::Refusing;
+        const PrinterState own = queue.ownState();
+        return own == PrinterState::Ready && queue.isClass ? membersState(queue.members) : own;
     }
 
     QList<QByteArray> documentFormats(const QString& printer) override
@@ -344,22 +335,58 @@ private:
     // A queue's own state, whether or not it takes new jobs: stopped (cupsdisable, or by its
     // own error) it holds them; a reason that keeps it from printing makes it wait on its
     // device.
-    static PrinterState ownState(cups_dest_t* dest)
-    {
-        const char* state = cupsGetOption("printer-state", dest->num_options, dest->options);
-        const QList<QByteArray> reasons =
-            QByteArray(cupsGetOption("printer-state-reasons", dest->num_options, dest->options)).split(',');
-        if (state && QByteArray(state).toInt() == IPP_PSTATE_STOPPED)
-            return PrinterState::Paused;
-        if (std::any_of(reasons.cbegin(), reasons.cend(), [](const QByteArray& r) { return holdsJobs(r.trimmed()); }))
-            return PrinterState::Unreachable;
-        return PrinterState::Ready;
-    }
+    // A queue as the scheduler tells it, asked on this connection alone (a look-up by name of
+    // libcups' own would go on to search the network, on a connection of its own, for a name the
+    // scheduler does not know).
+    struct Queue {
+        enum Fate { Known, Gone, NoAnswer } fate = NoAnswer;
+        int state = IPP_PSTATE_IDLE;
+        QList<QByteArray> reasons;
+        bool accepting = true;
+        bool isClass = false;
+        QStringList members;
 
-    static bool isClass(cups_dest_t* dest)
+        PrinterState ownState() const
+        {
+            if (state == IPP_PSTATE_STOPPED)
+                return PrinterState::Paused;
+            if (std::any_of(reasons.cbegin(), reasons.cend(), [](const QByteArray& r) { return holdsJobs(r); }))
+                return PrinterState::Unreachable;
+            return PrinterState::Ready;
+        }
+    };
+    Queue queueOf(const QString& printer)
     {
-        const char* type = cupsGetOption("printer-type", dest->num_options, dest->options);
-        return type && (QByteArray(type).toUInt() & CUPS_PRINTER_CLASS) != 0;
+        const QByteArray uri = printerUri(printer);
+        ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.constData());
+        static const char* const wanted[] = {"printer-state", "printer-state-reasons", "printer-is-accepting-jobs",
+                                             "printer-type", "member-names"};
+        ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 5, nullptr, wanted);
+        ipp_t* response = send(request);
+        Queue out;
+        const ipp_status_t status = cupsLastError();
+        if (!response) {
+            out.fate = Queue::NoAnswer;
+        } else if (status > IPP_STATUS_OK_CONFLICTING) {
+            out.fate = Queue::Gone; // the scheduler answered, and knows no such queue
+        } else {
+            out.fate = Queue::Known;
+            if (ipp_attribute_t* a = ippFindAttribute(response, "printer-state", IPP_TAG_ENUM))
+                out.state = ippGetInteger(a, 0);
+            if (ipp_attribute_t* a = ippFindAttribute(response, "printer-state-reasons", IPP_TAG_KEYWORD))
+                for (int i = 0; i < ippGetCount(a); ++i)
+                    out.reasons << QByteArray(ippGetString(a, i, nullptr)).trimmed();
+            if (ipp_attribute_t* a = ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN))
+                out.accepting = ippGetBoolean(a, 0);
+            if (ipp_attribute_t* a = ippFindAttribute(response, "printer-type", IPP_TAG_ENUM))
+                out.isClass = (unsigned(ippGetInteger(a, 0)) & CUPS_PRINTER_CLASS) != 0;
+            if (ipp_attribute_t* a = ippFindAttribute(response, "member-names", IPP_TAG_NAME))
+                for (int i = 0; i < ippGetCount(a); ++i)
+                    out.members << QString::fromUtf8(ippGetString(a, i, nullptr));
+        }
+        ippDelete(response);
+        return out;
     }
 
     // A queue's own last words on its state, and, for a class, the printers it hands its jobs to.
@@ -391,20 +418,16 @@ private:
     // printer of it that is free and takes new jobs, and the job waits while there is none.
     // It prints while one of them does; it is paused where all of them are, and otherwise
     // waits as a printer that does not answer (one that takes no jobs holds the class's too).
-    PrinterState membersState(const QString& printer)
+    PrinterState membersState(const QStringList& members)
     {
         bool allPaused = true;
         bool any = false;
-        for (const QString& member : said(printer).members) {
-            http_t* h = http();
-            cups_dest_t* dest = h ? cupsGetNamedDest(h, member.toUtf8().constData(), nullptr) : nullptr;
-            if (!dest)
+        for (const QString& member : members) {
+            const Queue queue = queueOf(member);
+            if (queue.fate != Queue::Known)
                 continue;
             any = true;
-            const char* accepting = cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
-            const PrinterState state = accepting && qstrcmp(accepting, "false") == 0 ? PrinterState::Unreachable
-                                                                                     : ownState(dest);
-            cupsFreeDests(1, dest);
+            const PrinterState state = !queue.accepting ? PrinterState::Unreachable : queue.ownState();
             if (state == PrinterState::Ready)
                 return PrinterState::Ready;
             allPaused = allPaused && state == PrinterState::Paused;

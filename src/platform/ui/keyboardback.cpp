@@ -208,6 +208,10 @@ private:
         const bool closing = m_closingDocument == sub;
         m_closingDocument = nullptr;
         QWidget* main = sub->window();
+        // The main window itself going hides its document windows: its own going hands the
+        // keyboard on.
+        if (!main->isVisible())
+            return;
         if (!closing && !hasKeyboard(sub))
             return;
         QWidget* front = inFront(nullptr);
