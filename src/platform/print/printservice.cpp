@@ -507,9 +507,10 @@ struct Task {
 // A hand-over as both threads see it. The window's thread waits for it until Done or its bound;
 // then one still Waiting or Creating is Abandoned (nothing was created: nothing prints, and a
 // job the service creates after all is cancelled unfed), one Created is Pending (the service
-// has the job: it is fed and followed).
+// has the job: it is fed and followed), one Fed is taken (the service took the whole job; what
+// it says of it after is the watch's to learn).
 struct HandOverStep {
-    enum class Step { Waiting, Creating, Created, Done, Abandoned, Pending };
+    enum class Step { Waiting, Creating, Created, Fed, Done, Abandoned, Pending };
     Step step = Step::Waiting;
     HandOver result;
 };
@@ -597,13 +598,17 @@ struct PrintService::Impl {
                 out.outcome = HandOver::Outcome::Refused;
             } else {
                 out.outcome = HandOver::Outcome::Taken;
-                out.fate = service.fate(printer, out.answer.job);
-                out.paused = service.printerState(printer) == PrinterState::Paused;
-                if (wantAhead && !out.paused)
-                    out.ahead = service.jobsAhead(printer, out.answer.job);
+                {
+                    std::lock_guard lock(mutex);
+                    if (step->step == Step::Created) {
+                        step->result = out;
+                        step->step = Step::Fed;
+                    }
+                }
+                service.askAfterHandOver(printer, out, wantAhead);
             }
             std::lock_guard lock(mutex);
-            if (step->step == Step::Creating || step->step == Step::Created) {
+            if (step->step == Step::Creating || step->step == Step::Created || step->step == Step::Fed) {
                 step->result = out;
                 step->step = Step::Done;
                 finished.notify_all();
@@ -621,6 +626,10 @@ struct PrintService::Impl {
         finished.wait_until(lock, deadline, [&] { return step->step == Step::Done; });
         switch (step->step) {
         case Step::Done:
+            return step->result;
+        case Step::Fed:
+            // Taken whole; its fate, queue and what is ahead are left unknown to the watch's looks.
+            step->step = Step::Pending;
             return step->result;
         case Step::Created:
             step->step = Step::Pending;

@@ -28,11 +28,16 @@ HandOver Spooler::handOver(const QString& printer, const QString& title, const Q
         return out;
     }
     out.outcome = HandOver::Outcome::Taken;
+    askAfterHandOver(printer, out, wantAhead);
+    return out;
+}
+
+void Spooler::askAfterHandOver(const QString& printer, HandOver& out, bool wantAhead)
+{
     out.fate = fate(printer, out.answer.job);
     out.paused = printerState(printer) == PrinterState::Paused;
     if (wantAhead && !out.paused)
         out.ahead = jobsAhead(printer, out.answer.job);
-    return out;
 }
 
 bool TakesPages(Spooler& spooler, const QString& printer)

@@ -112,6 +112,9 @@ public:
     // queue holds it paused and, where `wantAhead`, what is ahead of it.
     virtual HandOver handOver(const QString& printer, const QString& title, const QByteArray& format,
                               const QByteArray& data, const SpoolOptions& options, bool wantAhead);
+    // What a hand-over that was taken asks after it: the job's fate, whether its queue holds it
+    // paused and, where `wantAhead`, what is ahead of it.
+    void askAfterHandOver(const QString& printer, HandOver& out, bool wantAhead);
     // What became of one job handed over: one request for that job alone, however long the
     // print system's history of jobs is.
     virtual JobStatus jobStatus(const QString& printer, int job) = 0;
