@@ -137,6 +137,15 @@ double SlipPage::lineHeightMm(double points) const
     return m_surface->lineHeight() * points / m_points / k();
 }
 
+BandRoom HeaderBand::roomFrom(double x) const
+{
+    double end = right;
+    for (double c : captions)
+        if (c > x && c < end)
+            end = c;
+    return {x, end, y, top, bottom};
+}
+
 BandFit SlipPage::textInBand(const BandRoom& room, const QString& head, const QString& tail)
 {
     const double points = m_points;

@@ -32,6 +32,21 @@ struct BandRoom {
     double top = 0, bottom = 0;
 };
 
+// A slip's header band, millimetres from the paper's corner: the line its values stand on, the
+// title's foot above it and the table's top below it, the frame's right edge, and where every
+// caption on the line begins (printed on plain paper or there on the pre-printed form). A value
+// set in the room roomFrom gives it, through SlipPage::textInBand, never runs over the caption
+// after it, however long it is.
+struct HeaderBand {
+    double y = 0;
+    double top = 0, bottom = 0;
+    double right = 0;
+    QList<double> captions;
+
+    // The room of a value that begins at x: up to the first caption right of x, else the frame's edge.
+    BandRoom roomFrom(double x) const;
+};
+
 // How a text was set in its room: the size of its lines, the lines and their tops (mm).
 struct BandFit {
     double points = 0;

@@ -79,12 +79,13 @@ void PrintSalesSlip5(const TblPrint& job, const PrintState& s, SlipPage& page)
     const double counterY = T + (L + 2) * 5.5 + 6;   // ShuoMing and the page counter, inside the box
     const double underY = T + (L + 4) * 5.5 + 1;     // the lines under the box
     constexpr double DateCaptionX = 84;               // where the customer's room ends
+    constexpr double NumberCaptionX = 129;            // where the date's room ends
 
     if (!s.bTaoDa) {
         drawSaleTitles(page, x0, y0);
         page.textLeft(x0, y0 + 11, QStringLiteral("购货单位："));
         page.textLeft(x0 + DateCaptionX, y0 + 11, QStringLiteral("开票日期："));
-        page.textLeft(x0 + 129, y0 + 11, QStringLiteral("销售单号："));
+        page.textLeft(x0 + NumberCaptionX, y0 + 11, QStringLiteral("销售单号："));
 
         page.setDrawWidth(2 * s.PrintScale);
         page.boxMm(x0, T, x0 + 195, T + 66);
@@ -117,10 +118,10 @@ void PrintSalesSlip5(const TblPrint& job, const PrintState& s, SlipPage& page)
     page.setFontSize(10);
     page.setBold(false);
     page.setUnderline(false);
-    PrintPartner(page, {x0 + 16, x0 + DateCaptionX, T - 4, saleBandTop(page, y0), T}, job.headerText(QStringLiteral("cboKeHu")),
-                 false);
-    page.textLeft(x0 + 100, T - 4, SlipDateText(job.header.value(QStringLiteral("dtpDate"))));
-    page.textLeft(x0 + 145, T - 4, job.headerText(QStringLiteral("txtDanHao")));
+    const HeaderBand band{T - 4, saleBandTop(page, y0), T, x0 + 195, {x0, x0 + DateCaptionX, x0 + NumberCaptionX}};
+    PrintPartner(page, band.roomFrom(x0 + 16), job.headerText(QStringLiteral("cboKeHu")), false);
+    page.textInBand(band.roomFrom(x0 + 100), SlipDateText(job.header.value(QStringLiteral("dtpDate"))), {});
+    page.textInBand(band.roomFrom(x0 + 145), job.headerText(QStringLiteral("txtDanHao")), {});
 
     rt::Currency pageSum;
     int n = 0;
@@ -157,12 +158,12 @@ void PrintSalesRecord(const TblPrint& job, const PrintState& s, SlipPage& page)
     const double y0 = s.sngTop;
     const double T = y0 + 20;
     constexpr double NumberCaptionX = 80; // where the customer's room ends
+    static const Caption heading[] = {
+        {1, "购货单位："}, {NumberCaptionX, "销售单号："}, {131, "开票日期："}, {162, "年"}, {174, "月"}, {186, "日"},
+    };
 
     if (!s.bTaoDa) {
         drawSaleTitles(page, x0, y0);
-        static const Caption heading[] = {
-            {1, "购货单位："}, {NumberCaptionX, "销售单号："}, {131, "开票日期："}, {162, "年"}, {174, "月"}, {186, "日"},
-        };
         for (const Caption& c : heading)
             page.textLeft(x0 + c.x, y0 + 15, text(c.text));
 
@@ -193,12 +194,15 @@ void PrintSalesRecord(const TblPrint& job, const PrintState& s, SlipPage& page)
     page.setBold(false);
     page.setUnderline(false);
     const QDate today = rt::Today(); // invoiced the day it is printed
-    PrintPartner(page, {x0 + 22, x0 + NumberCaptionX, y0 + 15, saleBandTop(page, y0), T},
-                 job.headerText(QStringLiteral("cboKeHu")), false);
-    page.textLeft(x0 + 97, y0 + 15, job.headerText(QStringLiteral("txtDanHao")));
-    page.textLeft(x0 + 153, y0 + 15, QString::number(today.year()));
-    page.textLeft(x0 + 168, y0 + 15, QString::number(today.month()));
-    page.textLeft(x0 + 180, y0 + 15, QString::number(today.day()));
+    // Each value up to the next caption, between the credit line and the table.
+    HeaderBand band{y0 + 15, saleBandTop(page, y0), T, x0 + 192, {}};
+    for (const Caption& c : heading)
+        band.captions << x0 + c.x;
+    PrintPartner(page, band.roomFrom(x0 + 22), job.headerText(QStringLiteral("cboKeHu")), false);
+    page.textInBand(band.roomFrom(x0 + 97), job.headerText(QStringLiteral("txtDanHao")), {});
+    page.textInBand(band.roomFrom(x0 + 153), QString::number(today.year()), {});
+    page.textInBand(band.roomFrom(x0 + 168), QString::number(today.month()), {});
+    page.textInBand(band.roomFrom(x0 + 180), QString::number(today.day()), {});
 
     int n = 0;
     for (int row : s.pageLines()) {
@@ -234,16 +238,17 @@ void PrintRetailSlip(const TblPrint& job, const PrintState& s, SlipPage& page)
     const double x0 = s.sngLeft;
     const double y0 = s.sngTop;
     const double T = y0 + 12;
+    constexpr double TitleY = 3, DateCaptionX = 2, NumberCaptionX = 55;
 
     if (!s.bTaoDa) {
         page.setFontSize(12);
         page.setUnderline(true);
         page.setBold(false);
-        page.textCentredOver(x0, 93, y0 + 3, SlipText(section, "Title", QStringLiteral("药品零售单(此标题可在选项设置)")));
+        page.textCentredOver(x0, 93, y0 + TitleY, SlipText(section, "Title", QStringLiteral("药品零售单(此标题可在选项设置)")));
         page.setFontSize(9);
         page.setUnderline(false);
-        page.textLeft(x0 + 2, y0 + 7.8, QStringLiteral("日期："));
-        page.textLeft(x0 + 55, y0 + 7.8, QStringLiteral("单号："));
+        page.textLeft(x0 + DateCaptionX, y0 + 7.8, QStringLiteral("日期："));
+        page.textLeft(x0 + NumberCaptionX, y0 + 7.8, QStringLiteral("单号："));
 
         page.setDrawWidth(2 * s.PrintScale);
         page.boxMm(x0, T, x0 + 96, T + 28);
@@ -273,8 +278,10 @@ void PrintRetailSlip(const TblPrint& job, const PrintState& s, SlipPage& page)
     page.setBold(false);
     page.setUnderline(false);
     const QVariant date = job.header.value(QStringLiteral("dtpDate"));
-    page.textLeft(x0 + 13, y0 + 7.8, date.toDate().isValid() ? rt::ShortDateText(date.toDate()) : date.toString());
-    page.textLeft(x0 + 65, y0 + 7.8, job.headerText(QStringLiteral("txtDanHao")));
+    // Each value up to the next caption, between the title and the table.
+    const HeaderBand band{y0 + 7.8, y0 + TitleY + page.lineHeightMm(12), T, x0 + 96, {x0 + DateCaptionX, x0 + NumberCaptionX}};
+    page.textInBand(band.roomFrom(x0 + 13), date.toDate().isValid() ? rt::ShortDateText(date.toDate()) : date.toString(), {});
+    page.textInBand(band.roomFrom(x0 + 65), job.headerText(QStringLiteral("txtDanHao")), {});
 
     rt::Currency pageSum;
     int n = 0;

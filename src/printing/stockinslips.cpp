@@ -47,6 +47,7 @@ struct DocKind {
 // The header line of the ruled slips: the sub-title above it, the date's caption in it.
 constexpr double SubTitleY = 8;
 constexpr double DateCaptionX = 90;
+constexpr double NumberCaptionX = 150;
 
 const DocKind StockInKind{
     "PrintRuKuDan", "XX医药公司药品验收进仓单(此标题可在选项设置)", nullptr, "供货单位：", "入库单号：", "cboGHS", true, 19,
@@ -235,9 +236,10 @@ struct Format2Kind {
     const char* shuoMing3;     // nullptr: not printed
 };
 
-// Format 2's title, and its date's caption where the partner's room ends.
+// Format 2's title, and its date's and number's captions, where the values before them end.
 constexpr double Format2TitleY = 2;
 constexpr double Format2DateX = 85;
+constexpr double Format2NumberX = 145;
 
 const Format2Kind Format2Kinds[] = {
     {2, "PrintRuKuDan", "XX医药公司药品验收进仓单(此标题可在选项设置)", nullptr, "供应商：", "入库日期：", "入库单号：",
@@ -434,7 +436,7 @@ void PrintRuledSlip(int mode, const TblPrint& job, const PrintState& s, SlipPage
             page.textCentredOver(x0, 200, y0 + SubTitleY, SlipText(kind.section, "Title2", text(kind.title2)));
         page.textLeft(x0, y0 + 12, text(kind.partnerCaption));
         page.textLeft(x0 + DateCaptionX, y0 + 12, QStringLiteral("开单日期："));
-        page.textLeft(x0 + 150, y0 + 12, text(kind.numberCaption));
+        page.textLeft(x0 + NumberCaptionX, y0 + 12, text(kind.numberCaption));
 
         page.setDrawWidth(2 * s.PrintScale);
         page.boxMm(x0, T, x0 + 200, B);
@@ -472,13 +474,13 @@ void PrintRuledSlip(int mode, const TblPrint& job, const PrintState& s, SlipPage
     page.setFontSize(10);
     page.setUnderline(false);
     page.setBold(false);
-    // The partner's room ends at the date's caption, and its band lies between the title (or
-    // the sub-title) and the table; pre-printed forms have them in the same places.
+    // Each value's room ends at the next caption, and the band lies between the title (or the
+    // sub-title) and the table; pre-printed forms have them in the same places.
     const double bandTop = kind.title2 ? y0 + SubTitleY + page.lineHeightMm(10) : y0 + slip->titleY + page.lineHeightMm(16);
-    PrintPartner(page, {x0 + kind.partnerX, x0 + DateCaptionX, y0 + 12, bandTop, T}, job.headerText(text(kind.partnerControl)),
-                 kind.supplier);
-    page.textLeft(x0 + 108, y0 + 12, SlipDateText(job.header.value(QStringLiteral("dtpDate"))));
-    page.textLeft(x0 + 168, y0 + 12, job.headerText(QStringLiteral("txtDanHao")));
+    const HeaderBand band{y0 + 12, bandTop, T, x0 + 200, {x0, x0 + DateCaptionX, x0 + NumberCaptionX}};
+    PrintPartner(page, band.roomFrom(x0 + kind.partnerX), job.headerText(text(kind.partnerControl)), kind.supplier);
+    page.textInBand(band.roomFrom(x0 + 108), SlipDateText(job.header.value(QStringLiteral("dtpDate"))), {});
+    page.textInBand(band.roomFrom(x0 + 168), job.headerText(QStringLiteral("txtDanHao")), {});
 
     rt::Currency pageSum;
     int c = 0;
@@ -526,7 +528,7 @@ void PrintSlip2(int mode, const TblPrint& job, const PrintState& s, SlipPage& pa
             page.textCentredOver(x0, 200, y0 + SubTitleY, SlipText(kind->section, "Title2", text(kind->title2)));
         page.textLeft(x0, y0 + 12, text(kind->partnerCaption));
         page.textLeft(x0 + Format2DateX, y0 + 12, text(kind->dateCaption));
-        page.textLeft(x0 + 145, y0 + 12, text(kind->numberCaption));
+        page.textLeft(x0 + Format2NumberX, y0 + 12, text(kind->numberCaption));
 
         page.setDrawWidth(2 * s.PrintScale);
         page.boxMm(x0, T, x0 + 200, T + (n + 2) * 5);
@@ -557,10 +559,10 @@ void PrintSlip2(int mode, const TblPrint& job, const PrintState& s, SlipPage& pa
     // Between the title (or the sub-title) and the table, as on the ruled slips; overlay prints
     // the line and the table 2 mm higher.
     const double bandTop = kind->title2 ? y0 + SubTitleY + page.lineHeightMm(9) : y0 + Format2TitleY + page.lineHeightMm(14);
-    PrintPartner(page, {x0 + 16, x0 + Format2DateX, T - 5, bandTop, T}, job.headerText(text(kind->partnerControl)),
-                 kind->supplier);
-    page.textLeft(x0 + 103, T - 5, SlipDateText(job.header.value(QStringLiteral("dtpDate"))));
-    page.textLeft(x0 + 163, T - 5, job.headerText(QStringLiteral("txtDanHao")));
+    const HeaderBand band{T - 5, bandTop, T, x0 + 200, {x0, x0 + Format2DateX, x0 + Format2NumberX}};
+    PrintPartner(page, band.roomFrom(x0 + 16), job.headerText(text(kind->partnerControl)), kind->supplier);
+    page.textInBand(band.roomFrom(x0 + 103), SlipDateText(job.header.value(QStringLiteral("dtpDate"))), {});
+    page.textInBand(band.roomFrom(x0 + 163), job.headerText(QStringLiteral("txtDanHao")), {});
 
     rt::Currency pageSum;
     int r = 0;
@@ -599,6 +601,9 @@ void PrintAcceptanceRecord(const TblPrint& job, const PrintState& s, SlipPage& p
     const double T = y0 + 20;
     constexpr double TitleY = 2;
     constexpr double NumberCaptionX = 80; // where the supplier's room ends
+    const struct { double x; const char* caption; } heading[] = {
+        {1, "供货单位："}, {NumberCaptionX, "入库单号："}, {136, "到货日期："}, {163, "年"}, {175, "月"}, {186, "日"},
+    };
     const struct { double x; const char* caption; } upper[] = {
         {12, "通  用  名"}, {53, "商 品 名"}, {84, "剂 型"}, {100, "规 格"}, {115, "单位"}, {127, "数量"},
         {139, "件数"}, {160, "生 产 企 业"},
@@ -614,9 +619,6 @@ void PrintAcceptanceRecord(const TblPrint& job, const PrintState& s, SlipPage& p
         page.setFontSize(10);
         page.setBold(false);
         page.setUnderline(false);
-        const struct { double x; const char* caption; } heading[] = {
-            {1, "供货单位："}, {NumberCaptionX, "入库单号："}, {136, "到货日期："}, {163, "年"}, {175, "月"}, {186, "日"},
-        };
         for (const auto& h : heading)
             page.textLeft(x0 + h.x, y0 + 16, text(h.caption));
         page.setDrawWidth(2 * s.PrintScale);
@@ -641,13 +643,15 @@ void PrintAcceptanceRecord(const TblPrint& job, const PrintState& s, SlipPage& p
     page.setBold(false);
     page.setUnderline(false);
     const QDate today = rt::Today(); // the day the goods are checked in is the day of printing
-    // Up to the number's caption, between the title and the table.
-    PrintPartner(page, {x0 + 19, x0 + NumberCaptionX, T - 4, y0 + TitleY + page.lineHeightMm(16), T},
-                 job.headerText(QStringLiteral("cboGHS")), true);
-    page.textLeft(x0 + 100, T - 4, job.headerText(QStringLiteral("txtDanHao")));
-    page.textLeft(x0 + 155, T - 4, QString::number(today.year()));
-    page.textLeft(x0 + 170, T - 4, QString::number(today.month()));
-    page.textLeft(x0 + 180, T - 4, QString::number(today.day()));
+    // Each value up to the next caption, between the title and the table.
+    HeaderBand band{T - 4, y0 + TitleY + page.lineHeightMm(16), T, x0 + 197, {}};
+    for (const auto& h : heading)
+        band.captions << x0 + h.x;
+    PrintPartner(page, band.roomFrom(x0 + 19), job.headerText(QStringLiteral("cboGHS")), true);
+    page.textInBand(band.roomFrom(x0 + 100), job.headerText(QStringLiteral("txtDanHao")), {});
+    page.textInBand(band.roomFrom(x0 + 155), QString::number(today.year()), {});
+    page.textInBand(band.roomFrom(x0 + 170), QString::number(today.month()), {});
+    page.textInBand(band.roomFrom(x0 + 180), QString::number(today.day()), {});
 
     int n = 0;
     for (int row : s.pageLines()) {

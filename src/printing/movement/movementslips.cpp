@@ -58,7 +58,8 @@ struct Label {
     const char* text;
 };
 
-// A header value: a control's text, or (control nullptr) the document date.
+// A header value: a control's text, or (control nullptr) the document date. Its room in the band
+// runs to the next of the slip's labels, or to the frame's edge.
 struct HeaderValue {
     const char* control;
     double x;
@@ -92,6 +93,7 @@ struct MovementSlip {
 };
 
 constexpr double Upper = 0.8, Lower = 4.2, Middle = 2;
+constexpr double TitleY = 5, TitlePoints = 16;
 
 // The cells every slip with a drug, a unit and a quantity begins with: the drug and its unit,
 // the quantity, cost and sale price, their two amounts and the margin, all at 10 pt.
@@ -285,10 +287,10 @@ void PrintMovementSlip(int mode, const TblPrint& job, const PrintState& s, SlipP
     }
 
     if (!s.bTaoDa) {
-        page.setFontSize(16);
+        page.setFontSize(TitlePoints);
         page.setBold(true);
         page.setUnderline(true);
-        page.textCentredOver(x0, 200, y0 + 5, shell::ReadSetting(slip->title));
+        page.textCentredOver(x0, 200, y0 + TitleY, shell::ReadSetting(slip->title));
         page.setFontSize(10);
         page.setBold(false);
         page.setUnderline(false);
@@ -321,11 +323,16 @@ void PrintMovementSlip(int mode, const TblPrint& job, const PrintState& s, SlipP
     page.setFontSize(size);
     page.setBold(false);
     page.setUnderline(false);
+    // Between the title and the table, up to the next label: a pre-printed form has the labels
+    // in the same places.
+    HeaderBand band{T - 5, y0 + TitleY + page.lineHeightMm(TitlePoints), T, x0 + 200, {}};
+    for (const Label& l : slip->labels)
+        band.captions << x0 + l.x;
     for (const HeaderValue& v : slip->values) {
         const QString value = v.control ? job.headerText(text(v.control))
                                         : rt::Format(job.header.value(QStringLiteral("dtpDate")).toDate(),
                                                      QStringLiteral("yyyy年MM月dd日"));
-        page.textLeft(x0 + v.x, T - 5, value);
+        page.textInBand(band.roomFrom(x0 + v.x), value, {});
     }
 
     for (int n = 1; n <= int(lines.size()); ++n) {

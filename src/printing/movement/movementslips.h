@@ -12,7 +12,8 @@ struct PrintState;
 class SlipPage;
 
 // Draws page state.CurrentPage of the movement slip of mode. The header values come from
-// job.header by control name (cboKF, cboMuBiao, dtpDate, txtDanHao, lblMoney). The drug
+// job.header by control name (cboKF, cboMuBiao, dtpDate, txtDanHao, lblMoney); each in the
+// header band is set in the room up to the next label (SlipPage::textInBand). The drug
 // catalogue and the batch stock are looked up per line; a look-up the database refuses, and a
 // page sum beyond the money range, are thrown to the job, which ends with its alert: a slip
 // that printed as if complete would be wrong. A mode without a row draws nothing.

@@ -35,7 +35,8 @@ enum Col { Code = 1, Name = 2, GuiGe = 3, Unit = 4, Qty = 5, Batch = 11 };
 constexpr double TableTop = 17;
 constexpr double TitleY = 2;
 constexpr double TitlePoints = 16;
-constexpr double DateCaptionX = 90; // where the partner's room ends
+constexpr double DateCaptionX = 90;
+constexpr double NumberCaptionX = 150;
 
 QString u(const char* s)
 {
@@ -78,7 +79,7 @@ void drawFrame(const ReturnVariant& v, const PrintState& s, SlipPage& page)
     page.setUnderline(false);
     page.textLeft(L, S + 12, u(v.partnerLabel));
     page.textLeft(L + DateCaptionX, S + 12, QStringLiteral("开单日期："));
-    page.textLeft(L + 150, S + 12, QStringLiteral("退货单号："));
+    page.textLeft(L + NumberCaptionX, S + 12, QStringLiteral("退货单号："));
 
     page.setDrawWidth(2 * s.PrintScale);
     page.boxMm(L, T, L + 200, T + 8 * R + 18);
@@ -138,11 +139,12 @@ void PrintReturnSlip(const TblPrint& job, const PrintState& s, SlipPage& page)
     page.setFontSize(10);
     page.setBold(false);
     page.setUnderline(false);
-    // Between the title and the table, on plain paper as on the pre-printed form.
-    PrintPartner(page, {L + 16, L + DateCaptionX, T - 5, S + TitleY + page.lineHeightMm(TitlePoints), T},
-                 job.headerText(QStringLiteral("cboGYS")), v.supplier);
-    page.textLeft(L + 108, T - 5, dateText(job.header.value(QStringLiteral("dtpDate"))));
-    page.textLeft(L + 168, T - 5, job.headerText(QStringLiteral("txtDanHao")));
+    // Between the title and the table, each value up to the next caption, on plain paper as on
+    // the pre-printed form.
+    const HeaderBand band{T - 5, S + TitleY + page.lineHeightMm(TitlePoints), T, L + 200, {L, L + DateCaptionX, L + NumberCaptionX}};
+    PrintPartner(page, band.roomFrom(L + 16), job.headerText(QStringLiteral("cboGYS")), v.supplier);
+    page.textInBand(band.roomFrom(L + 108), dateText(job.header.value(QStringLiteral("dtpDate"))), {});
+    page.textInBand(band.roomFrom(L + 168), job.headerText(QStringLiteral("txtDanHao")), {});
 
     const QString room = job.headerText(QStringLiteral("cboKF"));
     rt::Currency pageSum;
