@@ -3,7 +3,10 @@
 // out of the engine's cache, and every figure is what the clerk meets at that point of the day.
 //
 // The day's first 药品库存表 has a process of its own: the clerk logs in and opens it before any
-// other window (nothing of the file in the engine's cache yet), then opens it again right after.
+// other window (nothing of the file in the engine's cache yet), then opens it again right after;
+// both from the clerk's Enter to the program's first idle with the preview mapped and painted,
+// in wall-clock time (the window manager's map, the repaints and the 库存报表 window's own work
+// included), judged against 100 ms.
 //
 // In the day's process the stock window is opened (its first open in the process); then three
 // rounds of:
@@ -61,6 +64,7 @@
 #include <QProcess>
 #include <QPaintEvent>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <cstdio>
@@ -348,10 +352,11 @@ reports::RecordQueryWindow* salesRecords(bench::ProgramSession& s, bool first)
     return w;
 }
 
-// 药品库存表 of the first room: 库存报表 clicked until the preview has painted page 1. While the
-// preview is shown, shown() runs.
+// 药品库存表 of the first room: 库存报表 clicked until the preview has painted page 1; where fromKey,
+// Enter pressed in the room box as the clerk runs it (KeyToModalIdle's clock). While the preview
+// is shown, shown() runs.
 reports::fRptKuCun* stockReport(bench::ProgramSession& s, const std::string& line,
-                                const std::function<void(QDialog*)>& shown = {})
+                                const std::function<void(QDialog*)>& shown = {}, bool fromKey = false)
 {
     between();
     s.chooseMenuItem("mnuRptKuCun");
@@ -365,7 +370,17 @@ reports::fRptKuCun* stockReport(bench::ProgramSession& s, const std::string& lin
     sqlite3* programDb = data::SharedDatabase().connection().db;
     int pages = 0, highest = 0;
     sqlite3_db_status(programDb, SQLITE_DBSTATUS_CACHE_MISS, &pages, &highest, 1);
-    const double ms = bench::ClickToModal(w->cmdRptKuCun, shown);
+    if (fromKey) {
+        // The clerk types where the keyboard is: the report window, once the window system has
+        // made it active (at once where there is none).
+        w->activateWindow();
+        if (!QTest::qWaitForWindowActive(w, 10000))
+            bench::Fail("药品库存表: the report window did not become active");
+        w->cbo->setFocus();
+        if (!QTest::qWaitFor([w] { return QApplication::focusWidget() == w->cbo; }, 10000))
+            bench::Fail("药品库存表: the room box does not have the keyboard");
+    }
+    const double ms = fromKey ? bench::KeyToModalIdle(Qt::Key_Return, shown) : bench::ClickToModal(w->cmdRptKuCun, shown);
     if (qEnvironmentVariableIntValue("QZ_BENCH_SPLIT") != 0) {
         rusage after{};
         getrusage(RUSAGE_SELF, &after);
@@ -439,12 +454,13 @@ void windowsOpenTogether(bench::ProgramSession& s)
     });
 }
 
-// The first window after the login: 药品库存表 of one room, then the same again.
+// The first window after the login: 药品库存表 of one room, then the same again, each timed from
+// the clerk's Enter to the program's first idle with the preview on the screen.
 void firstReport(bench::ProgramSession& s)
 {
-    stockReport(s, RptFirst)->close();
+    stockReport(s, RptFirst, {}, true)->close();
     bench::ProgramSession::settle();
-    stockReport(s, RptSecond)->close();
+    stockReport(s, RptSecond, {}, true)->close();
     bench::ProgramSession::settle();
 }
 
@@ -484,9 +500,11 @@ std::vector<bench::Line> lines()
     for (size_t i = 0; i < oneSeat; ++i)
         if (out[i].name.find("first in the process") == std::string::npos)
             out.push_back({out[i].name + Seat2, out[i].target, out[i].name, out[i].clock});
-    // The process of the first window after the login; the first beside the second.
-    out.push_back({RptFirst, 400, RptSecond});
-    out.push_back({RptSecond, 250});
+    // The process of the first window after the login; the first beside the second. What the
+    // clerk waits for: a MISSED is told here, it fails nothing.
+    const std::string idle = bench::ModalIdleClock();
+    out.push_back({RptFirst, 100, RptSecond, idle});
+    out.push_back({RptSecond, 100, "", idle});
     return out;
 }
 

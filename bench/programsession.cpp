@@ -20,7 +20,10 @@
 
 #include <sqlite3.h>
 
+#include <QAbstractEventDispatcher>
 #include <QMdiSubWindow>
+#include <QPointer>
+#include <QWindow>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -348,6 +351,86 @@ double ClickToModal(QAbstractButton* button, const std::function<void(QDialog*)>
     delete watch;
     ProgramSession::settle();
     return painted;
+}
+
+namespace {
+
+// Follows the modal window a key opens: when it is exposed (mapped) and when it has painted since.
+class ModalWatch : public QObject {
+public:
+    QPointer<QDialog> dialog;
+    bool exposed = false;
+    bool painted = false;
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (!dialog) {
+            dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return false;
+        }
+        if (e->type() == QEvent::Expose && o == dialog->windowHandle() && dialog->windowHandle()->isExposed())
+            exposed = true;
+        else if (e->type() == QEvent::Paint && exposed)
+            if (auto* w = qobject_cast<QWidget*>(o); w && w->window() == dialog)
+                painted = true;
+        return false;
+    }
+};
+
+} // namespace
+
+double KeyToModalIdle(int key, const std::function<void(QDialog*)>& shown)
+{
+    QWidget* at = QApplication::focusWidget();
+    if (!at)
+        Fail("no widget has the keyboard");
+    ModalWatch watch;
+    qApp->installEventFilter(&watch);
+    QElapsedTimer clock;
+    double ms = -1;
+    // Idle: the event loop is about to wait with everything done, which the next wake tells
+    // (it waited, rather than going straight on with what was still to do). A timer wakes it
+    // while the clock runs.
+    qint64 blockedAt = -1;
+    QTimer wake;
+    wake.setInterval(20);
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    const auto block = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [&] {
+        blockedAt = ms < 0 && watch.painted ? clock.nsecsElapsed() : -1;
+    });
+    const auto awake = QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [&] {
+        if (blockedAt < 0 || ms >= 0)
+            return;
+        if (clock.nsecsElapsed() - blockedAt < 2000000) {
+            blockedAt = -1; // went straight on: something was still to do
+            return;
+        }
+        ms = double(blockedAt) / 1e6;
+        wake.stop();
+        QTimer::singleShot(0, watch.dialog, [&] {
+            if (shown)
+                shown(watch.dialog);
+            watch.dialog->reject();
+        });
+    });
+    wake.start();
+    clock.start();
+    QTest::keyClick(at, Qt::Key(key));
+    QObject::disconnect(block);
+    QObject::disconnect(awake);
+    qApp->removeEventFilter(&watch);
+    ProgramSession::settle();
+    return ms;
+}
+
+std::string ModalIdleClock()
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    return platform.startsWith("xcb")
+               ? "wall ms, from the key to the first idle after the window is mapped (xcb, the window manager's map) and painted"
+               : "wall ms, from the key to the first idle after the window is shown and painted ("
+                     + (platform.isEmpty() ? QByteArray("offscreen") : platform.split(':').first()).toStdString()
+                     + ", no window system)";
 }
 
 std::string LoadAverages()

@@ -125,6 +125,16 @@ double Click(QAbstractButton* button);
 // window is closed. -1 when no modal window came.
 double ClickToModal(QAbstractButton* button, const std::function<void(QDialog*)>& shown = {});
 
+// The key (Qt::Key_…) as the clerk presses it where the keyboard is, when it opens a modal window
+// (a preview): the ms of wall-clock time from the key until the program's first idle after that
+// window is mapped (on xcb, by the window system and its window manager) and painted: the
+// window's own work, the map and the repaints all counted, as the clerk waits for them. While it
+// is shown, shown() runs (untimed); then the window is closed. -1 when no modal window came.
+double KeyToModalIdle(int key, const std::function<void(QDialog*)>& shown = {});
+
+// KeyToModalIdle's clock on this platform, for the benchmarks' output.
+std::string ModalIdleClock();
+
 // The clock of every figure unless a line says otherwise.
 inline const char* const ProcessCpu = "CPU ms, all threads";
 

@@ -15,6 +15,9 @@
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+# The typing of Chinese, the read-back of names and the wait for a window (type_text, name,
+# expect_window); the rest of the helpers are this script's own.
+. "$here/scripts/keyboard-day/lib.sh"
 [ $# -eq 2 ] || { echo "usage: $0 DISPLAY_NUMBER SHOTS_FOLDER" >&2; exit 2; }
 export DISPLAY=":$1"
 SHOTS="$2"
@@ -35,10 +38,16 @@ sleep 1
 
 n=0
 k() { for a in "$@"; do xdotool key --delay 80 "$a"; sleep "${KEY_PAUSE:-0.3}"; done; }
-t() { xdotool type --delay 60 "$1"; sleep 0.3; }
-e() { [ -n "$1" ] && t "$1"; k Return; }
+t() { type_text "$1"; sleep 0.3; }
+# A value and Enter; a name (Chinese in it) read back as typed.
+e() {
+  if [ -n "$(printf '%s' "$1" | LC_ALL=C tr -d '\000-\177')" ]; then name "$1"; elif [ -n "$1" ]; then t "$1"; fi
+  k Return
+}
 shot() { sleep "${2:-0.6}"; n=$((n + 1)); import -window root "$SHOTS/$(printf %02d $n)-$1.png"; }
 focused() { xdotool getwindowfocus getwindowname 2>/dev/null || true; }
+# Whether the window with the keyboard comes to match the pattern $1 within 10 seconds.
+focused_is() { local i; for i in $(seq 50); do [[ "$(focused)" == $1 ]] && return 0; sleep 0.2; done; return 1; }
 mouse=()
 click() { mouse+=("$1"); xdotool mousemove "$2" "$3" click "${4:-1}"; sleep 0.5; }
 check() { if eval "$2"; then echo "ok    $1"; else echo "FAIL  $1"; failed=1; fi; }
@@ -48,32 +57,47 @@ start_program() {
   "$bin/qzgsp" >>"$work/qzgsp.log" 2>&1 & pids+=($!)
   sleep 3
 }
-login() { k Down Tab; t 888; k Return; sleep 1.5; }
+login() { expect_window 登陆; k Down Tab; t 888; k Return; sleep 1.5; }
+# Presses Enter on the alerts (windows without a title) that hold the keyboard, until the window
+# whose title has $1 has it.
+answer_alerts_until() {
+  local i
+  for i in $(seq 30); do
+    [[ "$(active)" == *"$1"* ]] && return 0
+    [ -z "$(active)" ] && k Return
+    sleep 0.3
+  done
+  expect_window "$1"
+}
 
 # --- the little data -----------------------------------------------------------------------
 start_program
 login
 shot first-login
-k Return; sleep 0.8 # the toast "您还未设置缺省的系统参数": 确定, and the options open
+answer_alerts_until 系统设置选项 # the toast "您还未设置缺省的系统参数": 确定, and the options open
 k Return; sleep 0.8 # the options: 确定, and the toast "须在下次启动才有效"
-k Return; sleep 0.8 # 确定
+answer_alerts_until "$MAIN_TITLE"
+wait_gone 系统设置选项
 k ctrl+k; sleep 1   # 库房货位
-check "after the first start's options the keyboard reaches the main menu" '[[ "$(focused)" == 药房仓库资料 ]]'
+check "after the first start's options the keyboard reaches the main menu" 'focused_is "药房仓库资料"'
 for room in "01 主药库" "02 门市部"; do
-  k alt+n; t "${room% *}"; k Tab; t "${room#* }"; sleep 0.5
+  k alt+n; t "${room% *}"; k Tab; name "${room#* }"; sleep 0.5
   k alt+o alt+o alt+o   # 确定 walks to each empty box before it saves
 done
 shot rooms
 k alt+F4
-k ctrl+d; sleep 1   # 供货单位
-k alt+n; t 105; k Tab; t 华北制药; sleep 0.5; for _ in 1 2 3 4 5 6; do k alt+o; done
+expect_window "$MAIN_TITLE"
+k ctrl+d; expect_window 供货商资料   # 供货单位
+k alt+n; t 105; k Tab; name 华北制药; sleep 0.5; for _ in 1 2 3 4 5 6; do k alt+o; done
 shot supplier
 k alt+F4
-k ctrl+h; sleep 1   # 客户资料
-k alt+n; t 201; k Tab; t 人民医院; sleep 0.5; for _ in 1 2 3 4 5 6 7; do k alt+o; done
+expect_window "$MAIN_TITLE"
+k ctrl+h; expect_window 客户资料
+k alt+n; t 201; k Tab; name 人民医院; sleep 0.5; for _ in 1 2 3 4 5 6 7; do k alt+o; done
 shot customer
 k alt+F4
-k ctrl+l; sleep 1.5 # 药品名录: the Enter walk over every box
+expect_window "$MAIN_TITLE"
+k ctrl+l; expect_window 药品名录   # the Enter walk over every box
 add_drug() { k alt+n; sleep 0.5; k Return; for v in "$@"; do e "$v"; done; sleep 0.8; }
 add_drug 阿莫西林胶囊 阿莫西林 胶囊 "" 0.25g H13020001 24粒/盒 华北制药 石家庄 盒 粒 24 10 10 12 100 5
 add_drug 布洛芬片 布洛芬 片剂 "" 0.1g H13020002 20片/盒 华北制药 石家庄 盒 片 20 10 8 10 100 5
@@ -81,7 +105,8 @@ add_drug 维生素C片 维生素C 片剂 "" 0.1g H13020003 100片/瓶 华北制�
 shot catalogue
 k alt+F4
 
-k F3; sleep 1.2     # 药品入库
+expect_window "$MAIN_TITLE"
+k F3; expect_window "[药品入库]"
 k alt+n; sleep 0.5; k alt+o   # 确定 with the boxes empty: the focus goes to the room
 t 01; k Tab; t 105; k Tab; k shift+Tab; k Return   # the supplier, then Enter into the lines
 pick_in() { # code quantity batch year month
@@ -99,7 +124,7 @@ for _ in 1 2 3 4; do k alt+o; sleep 0.6; done # 确定 walks to the three sign-o
 shot stock-in-saved
 k Escape
 
-k alt; k Right Right Right Down Return; sleep 1.2   # 销售 → 药品批销
+k alt; k Right Right Right Down Return; expect_window "[药品销售]"   # 销售 → 药品批销
 k alt+n; sleep 0.5; k alt+o   # 确定 with the boxes empty: the focus goes to the room
 t 01; k Tab; t 201; sleep 1; k Tab; sleep 0.5   # the room, the customer (its box's completion first)
 click "the sales grid: no Tab stop or Enter reaches it" 70 139   # MOUSE
@@ -115,7 +140,7 @@ k n; sleep 0.5
 k Escape; k alt+c; sleep 0.5
 
 # --- 1. the stock window ----------------------------------------------------------------------
-k shift+F2; sleep 1.5
+k shift+F2; expect_window 药品库存
 k alt+s; sleep 0.5; t 0000001; k Return; sleep 0.5
 shot stock-by-code
 k alt+s; sleep 0.5; t 布洛; k Return; sleep 0.5
@@ -132,29 +157,31 @@ k alt+p; sleep 1; k alt+f ctrl+a; t "$work/out/stocklist.pdf"; k Return; sleep 1
 k alt+c; sleep 0.5
 check "the stock list printed to a PDF" '[ -s "$work/out/stocklist.pdf" ]'
 k ctrl+w; sleep 0.8                   # the list closed: the stock window in front has the keyboard
-check "after the list the stock window has the keyboard" '[[ "$(focused)" == 药品库存* ]]'
+check "after the list the stock window has the keyboard" 'focused_is "药品库存*"'
 k alt+F4; sleep 0.8                   # and closed: nothing of it stands over the main window
-check "after the stock window the main window has the keyboard" '[[ "$(focused)" == 瑞远医药* ]]'
+check "after the stock window the main window has the keyboard" 'focused_is "瑞远医药*"'
 
 # --- 2. statistics ----------------------------------------------------------------------------
-k ctrl+F1; sleep 1          # 药品库存表 of room 01
+k ctrl+F1; expect_window 库存报表   # 药品库存表 of room 01
 k Down; sleep 0.3; k alt+r; sleep 1.5
 shot stock-report-preview
 k alt+p; sleep 1; k alt+f ctrl+a; t "$work/out/stockreport.pdf"; k Return; sleep 1.5
 k alt+c; sleep 0.5; k alt+F4; sleep 0.4
 check "the stock report printed to a PDF" '[ -s "$work/out/stockreport.pdf" ]'
 
-k ctrl+t; sleep 1           # 入库统计单: 105 typed, Tab leaves the box
+expect_window "$MAIN_TITLE"
+k ctrl+t; expect_window 入库统计单   # 入库统计单: 105 typed, Tab leaves the box
 t 105; k Tab; k shift+Tab shift+Tab shift+Tab space; sleep 1
 shot stock-in-statistics
 k shift+Tab shift+Tab space; sleep 1.5
 k alt+s; sleep 1; k alt+f ctrl+a; t "$work/out/instats.pdf"; k Return; sleep 0.8   # 设置: to a file
 k alt+p; sleep 1.5; k alt+c; sleep 0.8
-check "after the slip preview the statistics window has the keyboard" '[[ "$(focused)" == 入库统计单 ]]'
+check "after the slip preview the statistics window has the keyboard" 'focused_is "入库统计单"'
 check "入库统计单 printed to a PDF" '[ -s "$work/out/instats.pdf" ]'
 k alt+F4; sleep 0.4
 
-k shift+F9; sleep 1         # 销售统计单
+expect_window "$MAIN_TITLE"
+k shift+F9; expect_window 销售统计单
 t 201; k Tab shift+Tab shift+Tab shift+Tab space; sleep 1
 k shift+Tab shift+Tab space; sleep 1.5
 mv "$work/out/instats.pdf" "$work/out/instats-kept.pdf"
@@ -177,22 +204,26 @@ shot export
 k Escape; sleep 0.4
 check "the export got its extension" '[ -s "$work/out/inlist.dbf" ]'
 check "the export reads back" '/usr/bin/python3 -c "from dbfread import DBF; import sys; rows=list(DBF(sys.argv[1], encoding=\"gbk\")); sys.exit(0 if rows and rows[0][\"单号\"].startswith(\"RK\") else 1)" "$work/out/inlist.dbf"'
-k F3; sleep 0.8
+k F3; expect_window "[药品入库]"; sleep 0.8
 click "the document's line menu: the grid is no Tab stop in browsing" 70 139 3   # MOUSE
 k w; sleep 1; t "$work/xchg"; k Return; sleep 1.5
 check "the document written to an exchange file" 'ls "$work"/xchg/*.dj >/dev/null 2>&1'
 
 # --- 4. backup, lock, change of operator, exit, restore ---------------------------------------
-k alt; k Down Return; sleep 1   # 系统 → 数据备份: the folder tree by typing its names
+expect_window "$MAIN_TITLE"
+k alt; k Down Return; expect_window 数据备份   # 系统 → 数据备份: the folder tree by typing its names
 dir_tree() { k Tab; local first=1; IFS=/ read -ra parts <<<"${1#/}"; for p in "${parts[@]}"; do
   [ $first -eq 1 ] || { k Right; sleep 0.3; k Down; }; t "$p"; first=0; done; }
 dir_tree "$work/bak"
 k alt+o; sleep 2
 check "backup written" '[ -s "$work/bak/qzBackUp.dat" ]'
-k alt; k Down l; sleep 1        # 锁定系统: a wrong password, then the right one
+expect_window "$MAIN_TITLE"
+k alt; k Down l; expect_window 系统已锁定   # 锁定系统: a wrong password, then the right one
 t 123; k Return; sleep 1.5; shot lock-wrong-password
+answer_alerts_until 系统已锁定
 t 888; k Return; sleep 1
-check "unlocked" '[[ "$(focused)" == 瑞远医药* ]]'
+check "unlocked" 'focused_is "瑞远医药*"'
+expect_window "$MAIN_TITLE"; wait_gone 系统已锁定
 k alt; k Down e; sleep 1; k y; sleep 1; k y; sleep 3   # exit, 备份数据吗？ yes
 shot exit-backup
 k Return; sleep 2
@@ -204,7 +235,7 @@ k Down Tab; t 888; k Return; sleep 1.2
 dir_tree "$work/bak"
 k alt+o; sleep 1
 shot restore-question
-check "restore asks before replacing, naming the backup" '[[ "$(focused)" == 确认文件替换 ]]'
+check "restore asks before replacing, naming the backup" 'focused_is "确认文件替换"'
 k y; sleep 2; k Return; sleep 2
 
 start_program

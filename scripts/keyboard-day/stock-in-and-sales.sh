@@ -2,13 +2,16 @@
 # The first part of a business day, driven from the keyboard alone as a clerk would: first
 # login, an operator, store rooms, drug classes, a supplier and a customer, three drugs in the
 # catalogue, a stock-in of three lines, a wholesale and a retail sale, each slip printed to a PDF.
-# A developer's tool (needs Xvfb, openbox, xdotool, ImageMagick, poppler-utils); not run by CI.
+# A developer's tool (needs Xvfb, openbox, xdotool, xmodmap, xclip, ImageMagick, poppler-utils); not run by CI.
 #
 #   scripts/keyboard-day/stock-in-and-sales.sh :91 /tmp/day-shots [steps]
 #
 # steps: a list of the step functions to run (default: all of them, in order).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+# The typing of Chinese, the read-back of names and the wait for a window (type_text, name,
+# expect_window); the rest of the helpers are this script's own.
+. "$here/scripts/keyboard-day/lib.sh"
 display="${1:?display, e.g. :91}"
 shots="${2:?folder for the screenshots}"
 mkdir -p "$shots"
@@ -35,20 +38,10 @@ sleep 4
 
 n=0
 k() { for x in "$@"; do xdotool key --delay 80 "$x"; sleep 0.3; done; }
-# Chinese goes through a spare key code per character: slow enough that none is dropped.
-t() { xdotool type --delay 150 "$1"; sleep 0.3; }
+# Chinese through spare key codes mapped before the text is typed (lib.sh).
+t() { type_text "$1"; sleep 0.3; }
 shot() { n=$((n + 1)); import -window root "$(printf '%s/%02d-%s.png' "$shots" "$n" "$1")"; }
 active() { xdotool getactivewindow getwindowname 2>/dev/null || true; }
-# Waits up to 8 seconds for the active window's title to contain $1.
-expect_window() {
-  local got i
-  for i in $(seq 40); do
-    got="$(active)"
-    [[ "$got" == *"$1"* ]] && return 0
-    sleep 0.2
-  done
-  echo "FAIL: expected window '$1', active is '$got'" >&2; shot "unexpected"; exit 1
-}
 # Sets the print set-up to print into the PDF file $1 (a desk without a printer).
 print_to() { k ctrl+s; sleep 1; expect_window "打印设置"; k alt+f ctrl+a; t "$1"; k Return; sleep 0.5; }
 
@@ -61,13 +54,14 @@ login() {
   # window and holds the keyboard until its time is up or its 确定 is pressed.
   sleep 1
   for _ in 1 2 3 4 5; do [ -z "$(active)" ] && k Return; sleep 0.5; done
+  wait_gone 系统设置选项
   expect_window "瑞远医药进销存及GSP达标软件"
 }
 
 operator() {
   # A person first (人事资料), then the person made an operator with every right.
   k ctrl+r; sleep 1.5; expect_window "人事资料"
-  k alt+n; t 001; k Return; t 张三; k Return; t 营业员; k Return; sleep 0.5; shot person
+  k alt+n; t 001; k Return; name 张三; k Return; name 营业员; k Return; sleep 0.5; shot person
   k alt+F4; sleep 0.5
   k alt+s y; sleep 1; expect_window "操作员定义及授权"
   k alt+a; sleep 1; expect_window "增加操作员"
@@ -79,50 +73,50 @@ operator() {
 rooms() {
   k ctrl+k; sleep 1.5; expect_window "药房仓库资料"
   # Enter walks 编号, 名称, 位置 (visited once), saves; the Enter after a save is 新增 again.
-  k alt+n; t 01; k Return; t 主药库; k Return Return Return
-  t 02; k Return; t 门市部; k Return Return; sleep 0.5; shot rooms
+  k alt+n; t 01; k Return; name 主药库; k Return Return Return
+  t 02; k Return; name 门市部; k Return Return; sleep 0.5; shot rooms
   k alt+F4; sleep 0.5
 }
 
 classes() {
   k ctrl+f; sleep 1.5; expect_window "药品分类"
-  k alt+n; t 1; k Return; t 西药; k Return; sleep 0.5
+  k alt+n; t 1; k Return; name 西药; k Return; sleep 0.5
   k shift+Tab shift+Tab Right                      # 中类 of 西药
-  k alt+n; t 1; k Return; t 胶囊剂; k Return Return
-  t 2; k Return; t 口服液; k Return; sleep 0.5
+  k alt+n; t 1; k Return; name 胶囊剂; k Return Return
+  t 2; k Return; name 口服液; k Return; sleep 0.5
   k shift+Tab Up shift+Tab Right                   # the list chooses 胶囊剂; its 小类
-  k alt+n; t 01; k Return; t 抗生素; k Return; sleep 0.5; shot class-1-1
+  k alt+n; t 01; k Return; name 抗生素; k Return; sleep 0.5; shot class-1-1
   k shift+Tab shift+Tab Left shift+Tab Down shift+Tab Right   # 口服液's 小类
-  k alt+n; t 01; k Return; t 口服溶液; k Return; sleep 0.5; shot class-1-2
+  k alt+n; t 01; k Return; name 口服溶液; k Return; sleep 0.5; shot class-1-2
   k alt+F4; sleep 0.5
 }
 
 partners() {
   k ctrl+d; sleep 1.5; expect_window "供货商资料"
-  k alt+n; t 105; k Return; t 华北制药; k Return Return Return Return Return Return
-  t 106; k Return; t 哈药集团; k Return Return Return Return Return; sleep 0.5; shot suppliers
+  k alt+n; t 105; k Return; name 华北制药; k Return Return Return Return Return Return
+  t 106; k Return; name 哈药集团; k Return Return Return Return Return; sleep 0.5; shot suppliers
   k alt+F4; sleep 0.5
   k ctrl+h; sleep 1.5; expect_window "客户资料"
-  k alt+n; t 101; k Return; t 人民医院; k Return Return Return Return Return Return; sleep 0.5; shot customer
+  k alt+n; t 101; k Return; name 人民医院; k Return Return Return Return Return Return; sleep 0.5; shot customer
   k alt+F4; sleep 0.5
 }
 
 drugs() {
   k ctrl+l; sleep 2; expect_window "药品名录"
   # 盒/粒: 粒 typed over the proposed 盒.
-  k alt+n ctrl+a; t 1101001; k Return; t 阿莫西林胶囊; k Return; t 阿莫仙; k Return Return Return
-  t '0.25g*24'; k Return; t H13023964; k Return Return; t 华北制药股份有限公司; k Return Return
-  t 盒; k Return; t 粒; k Return; t 24; k Return; t 100; k Return; t 0.5; k Return; t 0.8; k Return Return Return
+  k alt+n ctrl+a; t 1101001; k Return; name 阿莫西林胶囊; k Return; name 阿莫仙; k Return Return Return
+  t '0.25g*24'; k Return; t H13023964; k Return Return; name 华北制药股份有限公司; k Return Return
+  name 盒; k Return; name 粒; k Return; t 24; k Return; t 100; k Return; t 0.5; k Return; t 0.8; k Return Return Return
   sleep 0.5; shot drug-1
   # 瓶, every proposal taken with Enter; then 中包装 5, 进价 7, 售价 9.5 typed in their own boxes.
-  k Return ctrl+a; t 1201001; k Return; t 葡萄糖酸钙口服溶液; k Return; t 葡萄糖酸钙; k Return Return Return
-  t 10ml; k Return; t H20013059; k Return Return; t 哈药集团制药六厂; k Return Return
-  t 瓶; k Return Return Return; t 5; k Return; t 7; k Return; t 9.5; k Return Return Return
+  k Return ctrl+a; t 1201001; k Return; name 葡萄糖酸钙口服溶液; k Return; name 葡萄糖酸钙; k Return Return Return
+  t 10ml; k Return; t H20013059; k Return Return; name 哈药集团制药六厂; k Return Return
+  name 瓶; k Return Return Return; t 5; k Return; t 7; k Return; t 9.5; k Return Return Return
   sleep 0.5; shot drug-2
   # Three-decimal prices.
-  k Return ctrl+a; t 1101002; k Return; t 头孢拉定胶囊; k Return; t 头孢拉定; k Return Return Return
-  t '0.25g*12'; k Return; t H10983004; k Return Return; t 华北制药股份有限公司; k Return Return
-  t 盒; k Return Return Return Return; t 12.345; k Return; t 15.678; k Return Return Return
+  k Return ctrl+a; t 1101002; k Return; name 头孢拉定胶囊; k Return; name 头孢拉定; k Return Return Return
+  t '0.25g*12'; k Return; t H10983004; k Return Return; name 华北制药股份有限公司; k Return Return
+  name 盒; k Return Return Return Return; t 12.345; k Return; t 15.678; k Return Return Return
   sleep 0.5; shot drug-3
   k alt+F4; sleep 0.5
 }
@@ -159,7 +153,7 @@ wholesale() {
   t tldjn; k Return Return; sleep 0.8; k Return; t 2; k Return; sleep 0.8; k Return; sleep 0.5
   shot wholesale-lines
   k Escape; sleep 0.5; expect_window "[药品销售]"
-  k Return Return Return Return; t 李四; k Return; sleep 1.5
+  k Return Return Return Return; name 李四; k Return; sleep 1.5
   shot wholesale-print-question; k alt+y; sleep 2
 }
 

@@ -91,4 +91,12 @@ QString PackRatioSql(const QString& row)
         .arg(row);
 }
 
+QString ShownStockUnitSql(const QString& row)
+{
+    return QStringLiteral("CASE WHEN coalesce(%1.\"单位\", '') <> '' THEN %1.\"单位\" ELSE coalesce((SELECT d.\"整量单位\""
+                          " FROM \"药品名录\" AS d WHERE d.\"编号\" = %1.\"编号\" AND coalesce(d.\"散量单位\", '') = ''),"
+                          " %1.\"单位\") END")
+        .arg(row);
+}
+
 } // namespace qz::data

@@ -29,6 +29,12 @@ std::optional<double> PackRatio(const QVariant& ratio, const QString& wholeUnit,
 // ratio, or Null where the drug has none.
 QString PackRatioSql(const QString& row);
 
+// The unit a batch row is listed in, as an SQL expression over the FCKC row called `row` in the
+// statement: the row's own 单位; where that is empty and its drug has one unit with no 散量单位,
+// the drug's 整量单位, the unit its stock counts in. Shown only: the row keeps its empty unit,
+// which is how giving the drug a 散量单位 later finds the rows to name.
+QString ShownStockUnitSql(const QString& row);
+
 // Whether a quantity in unit is in the drug's whole unit: the exact text of 整量单位. The empty
 // unit never is; it counts as loose, as any other unit name does.
 inline bool IsWholeUnit(const QString& unit, const QString& wholeUnit)

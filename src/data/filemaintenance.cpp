@@ -12,6 +12,7 @@
 #include "data/stockkey.h"
 #include "platform/dao/database.h"
 #include "platform/dao/engineerror.h"
+#include "platform/dao/filepages.h"
 #include "platform/dao/presence.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/sqltext.h"
@@ -1208,14 +1209,206 @@ QStringList StaleSeatsOf(const QString& dataFile)
     }
 }
 
+namespace {
+
+// What the check of a data file whose damage lies in its indexes alone tells the owner: the rows
+// are whole, and a repair builds the indexes from them; no older copy is needed.
+QString IndexesOnlyText()
+{
+    return QStringLiteral("以上只是索引的损坏，各表的数据页都能读出：'修复'会按数据重新建立索引，不必另取一份副本。");
+}
+
+// What it tells where it cannot say whether rows were lost: true whatever the damage is.
+QString RepairFirstText()
+{
+    return QStringLiteral("请先用'修复'重建数据文件，修复会说明是否找回了全部数据；不能全部找回时，再另取一份副本。");
+}
+
+// Whether every page of the data file reads whole (its checksum holds) and the file is as long
+// as its header says, as this program reads its pages itself.
+bool EveryPageReads(const QString& dataFile)
+{
+    for (const QString& key : {MainPassword(), FallbackPassword()}) {
+        const std::unique_ptr<dao::FilePages> pages = dao::FilePages::open(dataFile, key);
+        if (!pages)
+            continue;
+        if (pages->pagesHeld() < pages->pagesSaid())
+            return false;
+        for (qint64 n = 1; n <= pages->pagesHeld(); ++n)
+            if (pages->page(n).isEmpty())
+                return false;
+        return true;
+    }
+    return false;
+}
+
+// The pages of the b-tree whose first page is root, as far as its inner pages read; every page
+// number read off a page is checked before it is followed, and none is followed twice.
+QSet<qint64> TreePagesOf(const dao::FilePages& pages, qint64 root)
+{
+    QSet<qint64> seen;
+    QList<qint64> next{root};
+    const qint64 last = pages.pagesHeld();
+    const auto number = [](const QByteArray& p, qsizetype at) -> qint64 {
+        if (at < 0 || at + 4 > p.size())
+            return 0;
+        return (qint64(quint8(p[at])) << 24) | (qint64(quint8(p[at + 1])) << 16) | (qint64(quint8(p[at + 2])) << 8)
+               | qint64(quint8(p[at + 3]));
+    };
+    while (!next.isEmpty()) {
+        const qint64 n = next.takeLast();
+        if (n < 1 || n > last || seen.contains(n))
+            continue;
+        seen.insert(n);
+        const QByteArray p = pages.page(n);
+        const qsizetype header = n == 1 ? 100 : 0;
+        if (p.size() < header + 12)
+            continue;
+        const quint8 kind = quint8(p[header]);
+        if (kind != 2 && kind != 5)
+            continue; // a leaf, or no page of a tree
+        const int cells = (quint8(p[header + 3]) << 8) | quint8(p[header + 4]);
+        for (int c = 0; c < cells; ++c) {
+            const qsizetype pointer = header + 12 + 2 * c;
+            if (pointer + 2 > p.size())
+                break;
+            next << number(p, (quint8(p[pointer]) << 8) | quint8(p[pointer + 1]));
+        }
+        next << number(p, header + 8);
+    }
+    return seen;
+}
+
+// The index a line of the engine's check names as at fault: by name, as the tree of the index
+// whose first page it gives, or by a page of an index's tree (treeOfPage, filled when first
+// needed); empty for any other line.
+QString IndexOfFinding(const QString& line, const QHash<qint64, QString>& indexRoots, const QString& dataFile,
+                       std::optional<QHash<qint64, QString>>& treeOfPage)
+{
+    static const QRegularExpression named(QStringLiteral("^(?:row [0-9]+ missing from|wrong # of entries in) index (.+)$"));
+    static const QRegularExpression tree(QStringLiteral("^Tree ([0-9]+) page [0-9]+"));
+    static const QRegularExpression page(QStringLiteral("[Pp]age ([0-9]+)"));
+    QRegularExpressionMatch m;
+    if ((m = named.match(line)).hasMatch())
+        return m.captured(1);
+    if ((m = tree.match(line)).hasMatch())
+        return indexRoots.value(m.captured(1).toLongLong());
+    if (!(m = page.match(line)).hasMatch())
+        return {};
+    if (!treeOfPage) {
+        treeOfPage.emplace();
+        for (const QString& key : {MainPassword(), FallbackPassword()})
+            if (const std::unique_ptr<dao::FilePages> pages = dao::FilePages::open(dataFile, key)) {
+                for (auto i = indexRoots.begin(); i != indexRoots.end(); ++i)
+                    for (const qint64 n : TreePagesOf(*pages, i.key()))
+                        treeOfPage->insert(n, i.value());
+                break;
+            }
+    }
+    return treeOfPage->value(m.captured(1).toLongLong());
+}
+
+// The indexes a check of the data file that could not finish finds at fault, each read on its
+// own, entry by entry, where every table's rows read through no index: what a repair rebuilds
+// from the rows. Empty where a table's rows do not read, or no index fails: the check cannot
+// tell where the damage lies.
+QStringList IndexesThatDoNotRead(const QString& dataFile)
+{
+    std::unique_ptr<Database> db;
+    const auto reads = [&](const QString& sql) {
+        try {
+            if (!db)
+                db = OpenWithDataKey(dataFile, true);
+            db->forEachRow(sql, {}, [](const QVariantList&) { return true; });
+            return true;
+        } catch (const EngineError&) {
+            db.reset(); // a failure may leave the connection failing every later statement
+            return false;
+        }
+    };
+    QList<QPair<QString, QString>> indexes; // table, index
+    QStringList tables;
+    try {
+        db = OpenWithDataKey(dataFile, true);
+        db->forEachRow(QStringLiteral("SELECT type, name, tbl_name FROM main.sqlite_master WHERE type IN ('table', 'index')"
+                                      " AND name NOT LIKE 'sqlite%' ORDER BY rowid"),
+                       {}, [&](const QVariantList& r) {
+                           if (r.value(0).toString() == QLatin1String("table"))
+                               tables << r.value(1).toString();
+                           else
+                               indexes.append({r.value(2).toString(), r.value(1).toString()});
+                           return true;
+                       });
+    } catch (const EngineError&) {
+        return {};
+    }
+    for (const QString& table : tables)
+        if (!reads(QStringLiteral("SELECT * FROM main.%1 NOT INDEXED").arg(dao::quoteIdentifier(table))))
+            return {};
+    QStringList failing;
+    for (const auto& [table, index] : indexes)
+        if (!reads(IndexEntriesStatement(table, index)))
+            failing << index;
+    return failing;
+}
+
+} // namespace
+
 QStringList CheckDataFile(const QString& dataFile)
 {
+    std::unique_ptr<Database> db;
     try {
-        auto db = OpenWithDataKey(dataFile, true);
-        return ReadableFindings(db->integrityCheck());
+        db = OpenWithDataKey(dataFile, true);
     } catch (const EngineError& e) {
         return {UnreadableFileText(dataFile, e, QStringLiteral("数据文件"))};
     }
+    QStringList raw;
+    QStringList atFault; // the indexes the findings name, where each finding names one
+    try {
+        QHash<qint64, QString> indexRoots;
+        db->forEachRow(QStringLiteral("SELECT rootpage, name FROM main.sqlite_master WHERE type = 'index'"), {},
+                       [&](const QVariantList& r) {
+                           indexRoots.insert(r.value(0).toLongLong(), r.value(1).toString());
+                           return true;
+                       });
+        raw = db->integrityCheck();
+        std::optional<QHash<qint64, QString>> treeOfPage;
+        bool indexesAlone = true;
+        for (const QString& finding : raw)
+            for (const QString& part : finding.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+                const QString line = part.trimmed();
+                if (line.startsWith(QLatin1String("***")))
+                    continue; // names the schema the lines below are about
+                const QString index = IndexOfFinding(line, indexRoots, dataFile, treeOfPage);
+                indexesAlone = indexesAlone && !index.isEmpty();
+                if (!index.isEmpty() && !atFault.contains(index))
+                    atFault << index;
+            }
+        if (!indexesAlone)
+            atFault.clear();
+    } catch (const EngineError& e) {
+        // A check that could not finish (a page that does not read, an entry the engine cannot
+        // read) does not say where the damage lies: where every page reads, each table and each
+        // index is read on its own.
+        db.reset();
+        std::fprintf(stderr, "qzgsp: %s: %d %s\n", QFile::encodeName(dataFile).constData(), e.number(),
+                     e.text().toUtf8().constData());
+        if (EveryPageReads(dataFile))
+            atFault = IndexesThatDoNotRead(dataFile);
+        if (atFault.isEmpty())
+            return {QStringLiteral("数据文件'%1'已损坏，检查未能完成").arg(dataFile), RepairFirstText()};
+        QStringList found;
+        for (const QString& index : atFault)
+            found << QStringLiteral("索引'%1'不能读出").arg(index);
+        return found << IndexesOnlyText();
+    }
+    if (raw.isEmpty())
+        return {};
+    QStringList found = ReadableFindings(raw);
+    // An index alone at fault and every page whole: the rows are all there, and a repair builds
+    // the indexes anew from them. Anything else: the check cannot tell what a repair gives back.
+    found << (!atFault.isEmpty() && EveryPageReads(dataFile) ? IndexesOnlyText() : RepairFirstText());
+    return found;
 }
 
 MaintenanceResult WriteBranchDataFile(dao::Database& live, const QString& dataFile, const QString& target,

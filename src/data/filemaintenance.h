@@ -224,8 +224,12 @@ MaintenanceResult RestoreDataFile(const QString& backupFile, const QString& data
 QStringList StaleSeatsOf(const QString& dataFile);
 
 // The engine's findings on dataFile (integrity and relations) in the system's words
-// (ReadableFindings); empty when sound. A file that does not open gives the reason as its one
-// finding.
+// (ReadableFindings), then what the owner is to do; empty when sound. Where every finding names an
+// index and every page reads, that is that a repair builds the indexes anew from the rows; where
+// the check cannot tell (a page that does not read, a finding of a table), words that hold either
+// way: repair first, another copy only when the repair cannot bring back every row. A check the
+// engine cannot finish reads each table and index on its own to tell the same. A file that does
+// not open gives the reason as its one finding.
 QStringList CheckDataFile(const QString& dataFile);
 
 // Whether a `System`.`Ver` is one this program opens: "4.0", "4.3", "4.6", "4.7", or a number

@@ -2,6 +2,7 @@
 
 #include "data/batchprice.h"
 #include "data/columnvalue.h"
+#include "data/druglookup.h"
 #include "platform/dao/database.h"
 #include "platform/dao/sqltext.h"
 #include "platform/runtime/dates.h"
@@ -417,8 +418,12 @@ BoundQuery BatchQuery(const QString& code, const QString& room, bool withStockOn
     static const char* const fields[] = {"编号", "名称", "规格", "数量", "单位", "批号", "进货日期", "效期",
                                          "进价", "售价", "售价2", "零售价", "生产企业", "包装规格", "剂型", "备注", "Index"};
     QStringList cols;
-    for (const char* f : fields)
-        cols << q(QString::fromUtf8(f));
+    for (const char* f : fields) {
+        const QString field = QString::fromUtf8(f);
+        // A drug of one unit lists its batches in that unit, as its pickers name it.
+        cols << (field == QStringLiteral("单位") ? data::ShownStockUnitSql(q(QStringLiteral("FCKC"))) + QStringLiteral(" AS ") + q(field)
+                                                 : q(field));
+    }
     BoundQuery query;
     query.sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND %4 = ?")
                     .arg(cols.join(QLatin1Char(',')), q(QStringLiteral("FCKC")), q(QStringLiteral("编号")),

@@ -2,6 +2,7 @@
 
 #include "data/batchrename.h"
 #include "data/columnvalue.h"
+#include "data/druglookup.h"
 #include "data/stockkey.h"
 #include "platform/dao/database.h"
 #include "platform/dao/engineerror.h"
@@ -284,9 +285,10 @@ BoundQuery StockRecordQuery(bool purchases, const QString& drug, const QString& 
 namespace {
 
 // The part after "SELECT *" of a source that reads one table straight (SELECT * FROM <table>
-// [WHERE …] [ORDER BY …]), or empty. Its columns can then be chosen in place, so that the
-// list pages by the order's key; wrapped in a subquery every page counted its offset again.
-QString straightFromOneTable(const QString& sql)
+// [WHERE …] [ORDER BY …]), or empty; *table receives the table's name as written. Its columns
+// can then be chosen in place, so that the list pages by the order's key; wrapped in a subquery
+// every page counted its offset again.
+QString straightFromOneTable(const QString& sql, QString* table)
 {
     const QList<dao::SqlToken> t = dao::topLevelTokens(sql);
     if (t.size() < 4 || !t[0].isWord(sql, QLatin1String("SELECT")) || !t[1].isSymbol(sql, QLatin1Char('*'))
@@ -298,6 +300,7 @@ QString straightFromOneTable(const QString& sql)
         for (const char* kw : {"UNION", "INTERSECT", "EXCEPT", "JOIN", "GROUP", "HAVING", "LIMIT", "WINDOW"})
             if (token.isWord(sql, QLatin1String(kw)))
                 return {};
+    *table = t[3].text(sql);
     return sql.mid(t[1].end);
 }
 
@@ -305,13 +308,18 @@ QString straightFromOneTable(const QString& sql)
 
 BoundQuery StockValueListQuery(const BoundQuery& source)
 {
-    const QString straight = source.isTable() ? QString() : straightFromOneTable(source.sql);
-    const QString from = source.isTable() ? QStringLiteral(" FROM ") + q(source.sql)
+    // The rows are named, so that the unit shown can look up the drug of each.
+    QString rows = QStringLiteral("\"qz$stock\"");
+    const QString straight = source.isTable() ? QString() : straightFromOneTable(source.sql, &rows);
+    if (source.isTable())
+        rows = q(source.sql);
+    const QString from = source.isTable() ? QStringLiteral(" FROM ") + rows
                          : !straight.isEmpty() ? straight
-                                               : QStringLiteral(" FROM (") + source.sql + QLatin1Char(')');
-    return {QStringLiteral("SELECT \"库房\", \"编号\", \"名称\", \"规格\", \"单位\", \"产地\", \"进货日期\", \"批号\", \"进价\", "
+                                               : QStringLiteral(" FROM (") + source.sql + QStringLiteral(") AS ") + rows;
+    return {QStringLiteral("SELECT \"库房\", \"编号\", \"名称\", \"规格\", %1 AS \"单位\", \"产地\", \"进货日期\", \"批号\", \"进价\", "
                            "\"售价\", \"售价2\", \"零售价\", \"数量\", \"进价\" * \"数量\" AS \"进价合计\", "
                            "\"售价\" * \"数量\" AS \"售价合计\", \"生产企业\", \"批准文号\", \"备注\"")
+                    .arg(data::ShownStockUnitSql(rows))
                 + from,
             source.values};
 }

@@ -1,5 +1,6 @@
 #include "reports/stockreport.h"
 
+#include "data/druglookup.h"
 #include "data/schema.h"
 #include "platform/dao/database.h"
 #include "platform/dao/readtransaction.h"
@@ -97,9 +98,9 @@ lists::BoundQuery StockDetailQuery(const StockFilter& filter)
 {
     QVariantList values;
     QString sql = QStringLiteral(
-        "SELECT \"库房\",\"编号\",\"名称\",\"规格\",\"单位\",\"产地\",\"进货日期\",\"批号\",\"进价\",\"售价\","
+        "SELECT \"库房\",\"编号\",\"名称\",\"规格\",%1 AS \"单位\",\"产地\",\"进货日期\",\"批号\",\"进价\",\"售价\","
         "\"售价2\",\"零售价\",\"数量\",\"进价\"*\"数量\" AS \"进价合计\",\"售价\"*\"数量\" AS \"售价合计\","
-        "\"生产企业\",\"批准文号\",\"备注\" FROM \"FCKC\"");
+        "\"生产企业\",\"批准文号\",\"备注\" FROM \"FCKC\"").arg(data::ShownStockUnitSql(QStringLiteral("\"FCKC\"")));
     sql += StockWhere(filter, filter.hideZero, values);
     sql += QStringLiteral(" ORDER BY \"进货日期\",\"数量\"");
     return {sql, values};
@@ -123,9 +124,10 @@ QString StockRowColumns()
 {
     // Dates come as the text a date cell shows (the stored form, without a midnight time), so
     // tens of thousands of rows are not parsed into dates only to be written back as text.
-    return QStringLiteral("\"编号\",\"名称\",\"规格\",\"数量\",\"单位\",\"批号\",%1,%2,\"进价\",\"售价\","
+    return QStringLiteral("\"编号\",\"名称\",\"规格\",\"数量\",%3,\"批号\",%1,%2,\"进价\",\"售价\","
                           " qz_cur(\"进价\"*\"数量\"), qz_cur(\"售价\"*\"数量\"), \"库房\"")
-        .arg(DayText(QStringLiteral("进货日期")), DayText(QStringLiteral("效期")));
+        .arg(DayText(QStringLiteral("进货日期")), DayText(QStringLiteral("效期")),
+             data::ShownStockUnitSql(QStringLiteral("\"FCKC\"")));
 }
 
 constexpr int RoomColumn = 12;
@@ -169,20 +171,31 @@ QString RoughWidthSql(const QString& expression)
 // (the rows in range for what ixStockValue_FCKC holds, and for the names of a room sought in
 // ixStockRoom_FCKC, which holds them beside it; every batch for the other names and for the
 // expiry; the catalogue's ixWidths_药品名录 for 规格 and for 单位, which the batches copy from its
-// 散量单位). A wider text the page meets after all (a batch number, a 规格 typed on receipt) is
-// drawn smaller, not cut.
+// 散量单位, with the 整量单位 of the drugs of one unit without one, which their rows show). A
+// wider text the page meets after all (a batch number, a 规格 typed on receipt) is drawn
+// smaller, not cut.
 struct WidthColumn {
     int column;     // as StockRowColumns reads it
     QString sql;
-    enum From { InRange, EveryBatch, Catalogue } from;
+    enum From { InRange, EveryBatch, Catalogue, CatalogueUnits } from;
 };
+
+// The units the batch rows are shown in, as a table of one column "单位": every 散量单位, read
+// off ixWidths_药品名录 alone, and the 整量单位 of each drug found there without one, looked up
+// by its row id, so that the catalogue's wide rows are read only for those few drugs.
+QString ShownUnitsTable()
+{
+    return QStringLiteral("(SELECT \"散量单位\" AS \"单位\" FROM \"药品名录\" UNION ALL SELECT d.\"整量单位\""
+                          " FROM \"药品名录\" AS w CROSS JOIN \"药品名录\" AS d ON d.rowid = w.rowid"
+                          " WHERE coalesce(w.\"散量单位\", '') = '')");
+}
 QList<WidthColumn> TextWidthColumns(bool roomSought)
 {
     return {{RoomColumn, QStringLiteral("\"库房\""), WidthColumn::InRange},
             {0, QStringLiteral("\"编号\""), WidthColumn::InRange},
             {1, QStringLiteral("\"名称\""), roomSought ? WidthColumn::InRange : WidthColumn::EveryBatch},
             {2, QStringLiteral("\"规格\""), WidthColumn::Catalogue},
-            {4, QStringLiteral("\"散量单位\""), WidthColumn::Catalogue}};
+            {4, QStringLiteral("\"单位\""), WidthColumn::CatalogueUnits}};
 }
 // The columns whose widest text is that of their smallest or largest value (figures, dates),
 // with what the statement reads for them: quantities, dates and prices of the rows in range;
@@ -311,7 +324,9 @@ QList<QStringList> StockTableRows::widestTexts()
             rows = QStringLiteral("FROM \"FCKC\"") + m_sql.where + QStringLiteral(" AND ") + width + QStringLiteral(" >= ?");
             values << m_sql.values << m_textWidths.at(t);
         } else {
-            const QString table = w.from == WidthColumn::Catalogue ? QStringLiteral("\"药品名录\"") : QStringLiteral("\"FCKC\"");
+            const QString table = w.from == WidthColumn::Catalogue        ? QStringLiteral("\"药品名录\"")
+                                  : w.from == WidthColumn::CatalogueUnits ? ShownUnitsTable()
+                                                                          : QStringLiteral("\"FCKC\"");
             rows = QStringLiteral("FROM %1 WHERE %2 >= (SELECT max(%2) FROM %1)").arg(table, width);
         }
         parts << QStringLiteral("SELECT %1, v FROM (SELECT %2 AS v %3 LIMIT 6)").arg(QString::number(t), w.sql, rows);

@@ -1,5 +1,6 @@
 #include "widgets/codenamecombo.h"
 
+#include "widgets/figurebox.h"
 #include "widgets/inputhelpers.h"
 #include "widgets/listfill.h"
 
@@ -69,6 +70,8 @@ private:
 void WatchCodeNameCombo(QComboBox* combo, int keepPart, CodeNameTyping typing)
 {
     new CodeNameWatcher(combo, keepPart, typing);
+    // A name shows from its start, and the list holds every name whole, in every window's box.
+    LetNameGiveWay(combo);
 }
 
 void AcceptCodeNameChoice(QComboBox* combo)

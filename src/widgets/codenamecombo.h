@@ -16,7 +16,9 @@ enum class CodeNameTyping {
 // The one handling of a code—name combo in every window: leaving the box (a real focus change,
 // not the opening of its own list) with a list item still chosen keeps the item's code
 // (keepPart 0) or its name (keepPart 1), what the documents store; typing is handled as told.
-// The combo keeps the handling for its life. Use it for every code—name box.
+// The box is a name's (LetNameGiveWay): a name shows from its start, the list holds every entry
+// whole, and in a layout short of room the box gives way first. The combo keeps the handling for
+// its life. Use it for every code—name box.
 void WatchCodeNameCombo(QComboBox* combo, int keepPart, CodeNameTyping typing = CodeNameTyping::Completes);
 
 // What leaving the box does, done now: Enter that confirms a completed item must find the code

@@ -537,6 +537,8 @@ private slots:
     void changedBehindTheChecksum();
     void indexEntryTheEngineCannotReadIsRebuilt_data();
     void indexEntryTheEngineCannotReadIsRebuilt();
+    void checkTellsIndexDamageFromLostRows_data();
+    void checkTellsIndexDamageFromLostRows();
 };
 
 void TestFileMaintenance::backupReplacesOldOnlyWhenComplete()
@@ -3114,6 +3116,63 @@ void TestFileMaintenance::indexEntryTheEngineCannotReadIsRebuilt()
     QVERIFY(after == before);
     QCOMPARE(openMain(dataFile)->scalar(data::IndexEntriesStatement(QStringLiteral("FCKC"), index)).toInt(), 300);
     QCOMPARE(stockTable(dataFile), stock);
+}
+
+void TestFileMaintenance::checkTellsIndexDamageFromLostRows_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("an index short of entries") << QStringLiteral("short") << QStringLiteral("ixStockQty_FCKC");
+    QTest::newRow("an index entry the engine cannot read") << QStringLiteral("moved") << QStringLiteral("ixStockRoom_FCKC");
+    QTest::newRow("a page of the batch rows that does not read") << QStringLiteral("table") << QString();
+}
+
+// The check of the data file tells the owner what to do by what it found: damage in indexes
+// alone, every page whole (an index short of entries; an entry moved behind a valid checksum,
+// which stops the engine's own check), is what a repair mends from the rows, and no older copy
+// is wanted; a page that does not read may have taken rows, so the words hold either way. The
+// repair then gives every row back in the first two.
+void TestFileMaintenance::checkTellsIndexDamageFromLostRows()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, named);
+    const QString rebuildIndexes = QStringLiteral("以上只是索引的损坏，各表的数据页都能读出：'修复'会按数据重新建立索引，不必另取一份副本。");
+    const QString repairFirst = QStringLiteral("请先用'修复'重建数据文件，修复会说明是否找回了全部数据；不能全部找回时，再另取一份副本。");
+    test::TestHome home;
+    const QString dataFile = home.dataFilePath();
+    if (damage == QLatin1String("moved")) {
+        const QString fixture = documentsFile();
+        QVERIFY(!fixture.isEmpty());
+        static const MovedPointer moved = memoryShortEntry(fixture, named);
+        QVERIFY2(moved.page > 0, "no entry of the index the engine answers as memory short");
+        QVERIFY(QFile::copy(fixture, dataFile));
+        QVERIFY(QFile::setPermissions(dataFile, QFile::ReadOwner | QFile::WriteOwner));
+        QVERIFY(test::PageCodec(dataFile, data::MainPassword(), Database::DataPageSize).pointIntoCell(moved.page, 0, 1, moved.by));
+    } else {
+        home.makeDataFile();
+        addBatches(dataFile);
+        const test::PageCodec codec(dataFile, data::MainPassword(), Database::DataPageSize);
+        if (damage == QLatin1String("short"))
+            QVERIFY(codec.keepFirstCell(rootPage(dataFile, named), 2) > 5);
+        else
+            damagePage(dataFile, codec.tableLeaves(rootPage(dataFile, QStringLiteral("FCKC"))).value(3));
+    }
+    const QStringList said = data::CheckDataFile(dataFile);
+    QVERIFY(!said.isEmpty());
+    const QString all = said.join(QLatin1Char('\n'));
+    if (named.isEmpty()) {
+        QCOMPARE(said.last(), repairFirst);
+        QVERIFY2(!all.contains(rebuildIndexes), qPrintable(all));
+        return;
+    }
+    QCOMPARE(said.last(), rebuildIndexes);
+    QVERIFY2(all.contains(named), qPrintable(all));
+    QVERIFY2(!all.contains(QStringLiteral("请另取一份副本")), qPrintable(all));
+    const int rows = openMain(dataFile)->scalar(QStringLiteral("SELECT count(*) FROM \"FCKC\" NOT INDEXED")).toInt();
+    const data::MaintenanceResult r = data::RepairDataFileInPlace(dataFile);
+    QVERIFY2(r.ok && r.keptOriginal.isEmpty(), qPrintable(r.message));
+    QVERIFY(data::CheckDataFile(dataFile).isEmpty());
+    QCOMPARE(openMain(dataFile)->scalar(data::IndexEntriesStatement(QStringLiteral("FCKC"), named)).toInt(), rows);
 }
 
 QTEST_GUILESS_MAIN(TestFileMaintenance)

@@ -24,7 +24,10 @@
 #include "masterdata/fZLKeHu.h"
 #include "masterdata/fZLMingLu.h"
 #include "masterdata/fZLcangKu.h"
+#include "reports/fHuiZong.h"
 #include "reports/fRptKuCun.h"
+#include "reports/recordquery.h"
+#include "reports/statisticswindow.h"
 #include "shell/top/applicationsetup.h"
 #include "data/documentkinds.h"
 #include "data/mainframe.h"
@@ -258,6 +261,23 @@ private:
                              .arg(panel->width())
                              .arg(panel->height());
         return found;
+    }
+
+    // combo's list opened: every entry whole in it (what is cut added to found), its picture kept
+    // under name; closed again.
+    static void listShowsNamesWhole(QComboBox* combo, const QString& name, QStringList& found)
+    {
+        combo->showPopup();
+        QAbstractItemView* view = combo->view();
+        QTRY_VERIFY(view->isVisible());
+        QVERIFY(view->window()->grab().save(test::shotPath(QStringLiteral("figures/%1-list-%2.png").arg(name, screenName()))));
+        for (int i = 0; i < combo->count(); ++i) {
+            const QModelIndex index = view->model()->index(i, combo->modelColumn());
+            const int need = view->sizeHintForIndex(index).width();
+            if (need > view->viewport()->width())
+                found << QStringLiteral("the list is %1 pixels wide, \"%2\" needs %3").arg(view->viewport()->width()).arg(combo->itemText(i)).arg(need);
+        }
+        combo->hidePopup();
     }
 
 private slots:
@@ -538,18 +558,64 @@ private slots:
             type->setCurrentIndex(type->findText(data::ReturnToSupplier));
         }
         QTRY_VERIFY(combo->count() >= 2);
-        combo->showPopup();
-        QAbstractItemView* view = combo->view();
-        QTRY_VERIFY(view->isVisible());
-        QVERIFY(view->window()->grab().save(test::shotPath(QStringLiteral("figures/%1-%2-list-%3.png").arg(w->objectName(), box, screenName()))));
-        for (int i = 0; i < combo->count(); ++i) {
-            const QModelIndex index = view->model()->index(i, combo->modelColumn());
-            const int need = view->sizeHintForIndex(index).width();
-            if (need > view->viewport()->width())
-                found << QStringLiteral("the list is %1 pixels wide, \"%2\" needs %3").arg(view->viewport()->width()).arg(combo->itemText(i)).arg(need);
-        }
-        combo->hidePopup();
+        listShowsNamesWhole(combo, w->objectName() + QLatin1Char('-') + box, found);
+        QVERIFY(!QTest::currentTestFailed());
         cancelAndClose(w);
+        QZ_VERIFY_WHOLE(found);
+    }
+
+    // The same in every statistics window's partner box: the clerk chooses the partner of thirty
+    // characters from the list with the keyboard and leaves the box with Tab; its name shows from
+    // its start and its list shows every partner whole.
+    void partnerNamesShowTheirStart_data()
+    {
+        QTest::addColumn<QString>("window");
+        for (const char* w : {"销售汇总", "入库汇总", "销售统计单", "入库统计单", "销售记录", "入库记录"})
+            QTest::newRow(w) << QString::fromUtf8(w);
+    }
+    void partnerNamesShowTheirStart()
+    {
+        QFETCH(QString, window);
+        QPointer<QWidget> w;
+        QString box = QStringLiteral("cboOptions");
+        if (window == QStringLiteral("销售汇总") || window == QStringLiteral("入库汇总")) {
+            w = reports::fHuiZong::open(window == QStringLiteral("销售汇总") ? 7 : 2, QString(), &m_work->main);
+        } else if (window.endsWith(QStringLiteral("统计单"))) {
+            w = new reports::StatisticsWindow(window == QStringLiteral("销售统计单") ? reports::StatisticsKindId::Sale
+                                                                                  : reports::StatisticsKindId::RuKu,
+                                              &m_work->main);
+            w->setAttribute(Qt::WA_DeleteOnClose);
+        } else {
+            w = new reports::RecordQueryWindow(window == QStringLiteral("销售记录") ? reports::SalesRecords()
+                                                                                   : reports::PurchaseRecords(),
+                                               &m_work->main);
+            w->setAttribute(Qt::WA_DeleteOnClose);
+            box = QStringLiteral("cboGYS");
+        }
+        QVERIFY(w);
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        auto* combo = w->findChild<QComboBox*>(box);
+        QVERIFY(combo && combo->lineEdit());
+        QTest::mouseClick(combo->lineEdit(), Qt::LeftButton);
+        QTRY_COMPARE(QApplication::focusWidget(), combo);
+        for (int press = 0; press < 4 && !combo->currentText().contains(LongName); ++press)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QVERIFY2(combo->currentText().contains(LongName), qPrintable(combo->currentText()));
+        // Tab as the window system delivers it: its release to the box the focus went to.
+        QTest::keyPress(QApplication::focusWidget(), Qt::Key_Tab);
+        QTRY_VERIFY(QApplication::focusWidget() != combo);
+        QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Tab);
+        QTRY_COMPARE(combo->currentText(), LongName);
+        QStringList found;
+        if (const QString why = test::startHidden(combo->lineEdit()); !why.isEmpty())
+            found << why;
+        QVERIFY(w->grab().save(test::shotPath(QStringLiteral("figures/%1-%2-%3.png").arg(w->objectName(), box, screenName()))));
+        listShowsNamesWhole(combo, w->objectName() + QLatin1Char('-') + box, found);
+        QVERIFY(!QTest::currentTestFailed());
+        w->close();
+        QTRY_VERIFY(!w);
         QZ_VERIFY_WHOLE(found);
     }
 

@@ -47,6 +47,9 @@ const QString Code = QStringLiteral("5000010");
 const QString Name = QStringLiteral("维生素片");
 const QString Whole = QStringLiteral("盒");
 
+// The 单位 the last batch chooser answered showed for the batch it listed first.
+QString ChooserUnitShown;
+
 // While it lives, the batch chooser is answered as a clerk answers it: the quantity typed into
 // its box, Enter to arm, Enter to take the batch it shows first. One it does not close then is
 // closed, so that the walk reports instead of waiting.
@@ -59,6 +62,8 @@ public:
             QPointer<fAddToGrdSel> chooser = qobject_cast<fAddToGrdSel*>(QApplication::activeModalWidget());
             if (!chooser)
                 return;
+            if (chooser->Lvw->topLevelItemCount() > 0)
+                ChooserUnitShown = chooser->Lvw->topLevelItem(0)->text(4);
             chooser->txtKC->setText(quantity);
             QTest::keyClick(chooser->txtKC, Qt::Key_Return);
             if (chooser)
@@ -461,7 +466,8 @@ private slots:
 
     // A drug of one unit whose 散量单位 is empty, received at a price of its own: the question
     // names its one unit; then at the till and in a count it is offered that unit alone and the
-    // walk passes it without a stop.
+    // walk passes it without a stop, and the batch chooser lists its batch in that unit, its row
+    // keeping the empty unit it was received with.
     void oneUnitWithoutLooseUnit()
     {
         freshFile(QVariant(), QVariant());
@@ -483,9 +489,12 @@ private slots:
         for (const auto& [kind, quantity, after] : {std::tuple{Till, "2", 8.0}, std::tuple{Count, "5", 5.0}}) {
             Entry e = open(kind);
             QVERIFY(!QTest::currentTestFailed());
+            ChooserUnitShown.clear();
             enterLine(kind, e, QString::fromLatin1(quantity), {Whole, false, false});
             QVERIFY(!QTest::currentTestFailed());
             lineWritten(*e.w, e.unitColumn, Whole);
+            QCOMPARE(ChooserUnitShown, Whole);
+            QCOMPARE(db().scalar(QStringLiteral("SELECT coalesce(\"单位\", '') FROM \"FCKC\" WHERE \"编号\" = ?"), {Code}).toString(), QString());
             QVERIFY(!QTest::currentTestFailed());
             QCOMPARE(e.picker->cboDanWei->count(), 1);
             QCOMPARE(e.picker->cboDanWei->itemText(0), Whole);

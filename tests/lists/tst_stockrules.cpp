@@ -86,6 +86,8 @@ private slots:
     void locateInFilterResult_data();
     void locateInFilterResult();
     void listStatementsRun();
+    void oneUnitShownInTheValueList_data();
+    void oneUnitShownInTheValueList();
 };
 
 void tst_StockRules::loadQuery_data()
@@ -416,6 +418,69 @@ void tst_StockRules::listStatementsRun()
     QString by = QStringLiteral("编号");
     QCOMPARE(count(StockValueListQuery(StockLoadQuery(Drug, QString(), by, false))), 1);
     QCOMPARE(count(StockValueListQuery({QStringLiteral("FCKC"), {}})), 1);
+}
+
+void tst_StockRules::oneUnitShownInTheValueList_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::newRow("the table") << QStringLiteral("table");
+    QTest::newRow("the rows the window loaded") << QStringLiteral("loaded");
+    QTest::newRow("a designer's filter") << QStringLiteral("designer");
+    QTest::newRow("a statement read through a subquery") << QStringLiteral("wrapped");
+}
+
+// 库存药品明细表 lists a drug of one unit without a 散量单位 in that unit, whichever rows the window
+// shows, as its pickers name it: its rows' empty unit (empty or Null) shows 瓶; a drug of two
+// units keeps the unit its rows hold, even an empty one; nothing is written into the rows.
+void tst_StockRules::oneUnitShownInTheValueList()
+{
+    QFETCH(QString, source);
+    test::StockFixture f;
+    const QString oneUnit = QStringLiteral("0303001");
+    f.addDrug(Drug);
+    f.addDrug(oneUnit, QStringLiteral("葡萄糖注射液"), QStringLiteral("瓶"), QString(), 7);
+    addRow(f, QStringLiteral("01"), oneUnit, QStringLiteral("P1"), 3, 7, QDate(2024, 1, 1), QString(), QStringLiteral("葡萄糖注射液"));
+    addRow(f, QStringLiteral("01"), oneUnit, QStringLiteral("P2"), 4, 2, QDate(2024, 1, 2), QString(), QStringLiteral("葡萄糖注射液"));
+    addRow(f, QStringLiteral("01"), Drug, QStringLiteral("A1"), 5, 10, QDate(2024, 1, 3));
+    addRow(f, QStringLiteral("01"), Drug, QStringLiteral("A2"), 5, 10, QDate(2024, 1, 4));
+    f.db().execute(QStringLiteral("UPDATE \"FCKC\" SET \"单位\" = '' WHERE \"批号\" IN ('P1', 'A2')"));
+    f.db().execute(QStringLiteral("UPDATE \"FCKC\" SET \"单位\" = '粒' WHERE \"批号\" = 'A1'"));
+    const auto units = [&] {
+        QStringList stored;
+        f.db().forEachRow(QStringLiteral("SELECT quote(\"单位\") FROM \"FCKC\" ORDER BY \"批号\""), {}, [&](const QVariantList& r) {
+            stored << r.value(0).toString();
+            return true;
+        });
+        return stored;
+    };
+    const QStringList before = units();
+
+    BoundQuery rows;
+    QString by = QStringLiteral("编号");
+    if (source == QLatin1String("table")) {
+        rows = {QStringLiteral("FCKC"), {}};
+    } else if (source == QLatin1String("loaded")) {
+        rows = StockLoadQuery(QString(), QStringLiteral("01"), by, false);
+    } else if (source == QLatin1String("designer")) {
+        StructuredQuery q;
+        q.table = QStringLiteral("FCKC");
+        q.conditions = {{QStringLiteral("库房"), dao::FieldType::Text, QueryOperator::Equal, QStringLiteral("01")}};
+        const dao::Recordset::Source designed = OpenStructuredQuery(f.db(), q)->source();
+        rows = {designed.sql, designed.values};
+    } else {
+        rows = {QStringLiteral("SELECT * FROM \"FCKC\" WHERE \"库房\" = ? LIMIT 100"), {QStringLiteral("01")}};
+    }
+    QHash<QString, QString> shown;
+    const BoundQuery list = StockValueListQuery(rows);
+    auto rs = f.db().openRecordset(list.sql, dao::RecordsetType::Snapshot, list.values);
+    for (; !rs->eof(); rs->moveNext())
+        shown.insert(rs->field(QStringLiteral("批号")).value().toString(), rs->field(QStringLiteral("单位")).value().toString());
+    const QHash<QString, QString> expected{{QStringLiteral("P1"), QStringLiteral("瓶")},
+                                           {QStringLiteral("P2"), QStringLiteral("瓶")},
+                                           {QStringLiteral("A1"), QStringLiteral("粒")},
+                                           {QStringLiteral("A2"), QString()}};
+    QCOMPARE(shown, expected);
+    QCOMPARE(units(), before);
 }
 
 QTEST_GUILESS_MAIN(tst_StockRules)

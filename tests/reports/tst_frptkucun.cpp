@@ -202,6 +202,45 @@ private slots:
         QVERIFY(widest.at(11).contains(StockAmountText(rt::Currency::fromTenThousandths(least))));
     }
 
+    // A drug of one unit whose 散量单位 is empty lists its batches in that unit, 瓶, as its pickers
+    // name it, and its unit sizes the column as the loose units of the others do; its rows keep
+    // their empty unit (a 散量单位 given later finds them so); a drug of two units shows what its
+    // rows hold. Whether the room is sought in its index or not.
+    void oneUnitShown()
+    {
+        QFETCH(bool, roomIndex);
+        test::SharedDataFile f;
+        LoadStock(f.db());
+        if (!roomIndex)
+            f.db().execute(QStringLiteral("DROP INDEX \"ixStockRoom_FCKC\""));
+        const QString wideUnit = QStringLiteral("瓶(大输液500ml)");
+        f.db().execute(QStringLiteral("INSERT INTO \"药品名录\" (\"编号\", \"名称\", \"整量单位\", \"散量单位\", \"整散比\") VALUES"
+                                      " ('Y001', '葡萄糖注射液', ?, '', 7), ('Y002', '氯化钠注射液', '箱', '瓶', 12)"),
+                       {wideUnit});
+        const QString insert = QStringLiteral("INSERT INTO \"FCKC\" (\"Index\",\"库房\",\"编号\",\"名称\",\"单位\",\"数量\",\"进价\",\"售价\","
+                                              "\"批号\",\"进货日期\") VALUES (?,'03',?,'注射液',?,?,1,2,?,?)");
+        f.db().execute(insert, {QStringLiteral("y1"), QStringLiteral("Y001"), QString(), 7, QStringLiteral("Y1"), QStringLiteral("2024-05-01 00:00:00")});
+        f.db().execute(insert, {QStringLiteral("y2"), QStringLiteral("Y001"), QVariant(), 3, QStringLiteral("Y2"), QStringLiteral("2024-05-02 00:00:00")});
+        f.db().execute(insert, {QStringLiteral("y3"), QStringLiteral("Y002"), QStringLiteral("瓶"), 24, QStringLiteral("Y3"), QStringLiteral("2024-05-03 00:00:00")});
+        const auto stored = [&] {
+            return f.db().scalar(QStringLiteral("SELECT group_concat(quote(\"单位\"), '|') FROM \"FCKC\" WHERE \"编号\" LIKE 'Y%'")).toString();
+        };
+        const QString before = stored();
+        const StockFilter filter{QStringLiteral("03"), Minute(QStringLiteral("2024-05-01 00:00")),
+                                 Minute(QStringLiteral("2024-05-31 00:00")), false};
+        StockTableRows rows(f.db(), filter);
+        QCOMPARE(rows.rowCount(), 3);
+        const QStringList cells = rows.cells(0, 3);
+        QStringList units;
+        for (int r = 0; r < 3; ++r)
+            units << cells.at(r * 12 + 5) + QLatin1Char('=') + cells.at(r * 12 + 3) + cells.at(r * 12 + 4);
+        QCOMPARE(units, (QStringList{QStringLiteral("'Y1'=7") + wideUnit, QStringLiteral("'Y2'=3") + wideUnit,
+                                     QStringLiteral("'Y3'=24瓶")}));
+        QVERIFY2(rows.widestTexts().at(4).contains(wideUnit), qPrintable(rows.widestTexts().at(4).join(QLatin1Char('|'))));
+        QCOMPARE(stored(), before);
+    }
+    void oneUnitShown_data() { pagedTable_data(); }
+
     void stockTablePlans_data()
     {
         QTest::addColumn<bool>("roomIndex");
@@ -238,6 +277,10 @@ private slots:
                 return true;
             });
             const QString plan = steps.join(QLatin1Char('|'));
+            // The totals and widths are read off the index alone, never off the batch rows.
+            if (statement == sql.summary)
+                QVERIFY2(plan.contains(roomIndex ? QStringLiteral("COVERING INDEX ixStockRoom_FCKC") : QStringLiteral("COVERING INDEX ixStockValue_FCKC")),
+                         qPrintable(plan));
             if (roomIndex) {
                 QVERIFY2(plan.contains(QStringLiteral("INDEX ixStockRoom_FCKC (库房=? AND 进货日期>? AND 进货日期<?)")), qPrintable(plan));
             } else {
