@@ -1429,6 +1429,100 @@ private slots:
         QVERIFY(device.jobs().first().startsWith("%!PS"));
     }
 
+    // Three slips followed at a printer that does not print; the scheduler stopped until the
+    // clerk is told that the service does not answer. The notice (a stand-in, as one that slides
+    // may) lets the scheduler go on and turns the event loop until the look's findings are
+    // applied, inside the telling: the watch holds nothing of its own across it. The silence is
+    // told once, and goes at the next look answered in time; the slips are still waited for.
+    void watchReenteredByItsNotice()
+    {
+        QVERIFY(makePages(QStringLiteral("offwatch"), QStringLiteral("socket://127.0.0.1:%1").arg(deadPort())));
+        QVERIFY(UsePrinter(QStringLiteral("offwatch")));
+        JobWatch& watch = JobWatch::instance();
+        // The watch on its own timer, as in the program.
+        watch.setClock(nullptr);
+        const auto testClock = qScopeGuard([this] {
+            JobWatch::instance().clear();
+            JobWatch::instance().setClock([this] { return m_now; });
+            heard();
+            cupsCancelJob2(CUPS_HTTP_DEFAULT, "offwatch", CUPS_JOBID_ALL, 0);
+        });
+        const QStringList slips{QStringLiteral("LS2612130101"), QStringLiteral("LS2612130102"),
+                                QStringLiteral("LS2612130103")};
+        for (const QString& slip : slips)
+            QCOMPARE(printSlip(1, slip), QString());
+        const QString silent = JobWatch::SilentText(QStringLiteral("offwatch"));
+        bool letGo = false;
+        bool applied = false;
+        SetPrinterNotice([&](const QString& printer, const QString& text, NoticeKind kind) {
+            m_told << printer + (kind == NoticeKind::Lost ? QStringLiteral("!") : QStringLiteral("|")) + text;
+            if (text != silent || letGo)
+                return;
+            letGo = true;
+            m_scheduler.resume();
+            applied = comesTo([] { return !JobWatch::instance().looking(); });
+        });
+        m_scheduler.pause();
+        const auto resumed = qScopeGuard([this] { m_scheduler.resume(); });
+        QVERIFY(comesTo([&] { return letGo; }, 30000));
+        QVERIFY(applied);
+        QVERIFY2(comesTo([&] { return m_told.size() >= 2; }, 30000), qPrintable(m_told.join(QLatin1Char('\n'))));
+        QCOMPARE(m_told, (QStringList{QStringLiteral("offwatch|") + silent, QStringLiteral("offwatch|")}));
+        for (const QString& slip : slips)
+            QVERIFY(watch.documentWaiting(slip));
+        QCOMPARE(jobsOf(QStringLiteral("offwatch")).size(), 3);
+    }
+
+    // A print service that answers, but slowly (every answer 3 s late, each look past the
+    // bound): a slip at a printer that does not print, one at a paused queue (told so at
+    // its hand-over), followed on the watch's own timer. The clerk is told once, for each
+    // printer, that the service does not answer; the looks it answers late neither take that
+    // away nor give the run its time again, so the slip that does not come out is told at its
+    // bound, as on a service that answers at once, its printer's words replacing the service's.
+    // Once the service answers in time, the service's words go where they still stand, and the
+    // paused queue's words come back.
+    void slowServiceIsToldOnce()
+    {
+        const QString off = QStringLiteral("slowoff"), paused = QStringLiteral("slowpaused");
+        Device device;
+        QVERIFY(device.listening());
+        QVERIFY(makePages(off, QStringLiteral("socket://127.0.0.1:%1").arg(deadPort())));
+        QVERIFY(makePages(paused, device.uri()));
+        QCOMPARE(run(QStringLiteral("cupsdisable"), {paused}), 0);
+        test::SchedulerRelay relay(m_scheduler.socket());
+        QVERIFY(relay.listening());
+        relay.use();
+        JobWatch::instance().setClock(nullptr); // the watch on its own timer, as in the program
+        const auto direct = qScopeGuard([this] {
+            m_scheduler.use();
+            JobWatch::instance().clear();
+            JobWatch::instance().setClock([this] { return m_now; });
+            for (const char* queue : {"slowoff", "slowpaused"})
+                cupsCancelJob2(CUPS_HTTP_DEFAULT, queue, CUPS_JOBID_ALL, 0);
+        });
+        QVERIFY(UsePrinter(off));
+        QCOMPARE(printSlip(1, QStringLiteral("LS2612130111")), QString());
+        QVERIFY(UsePrinter(paused));
+        QCOMPARE(printSlip(1, QStringLiteral("LS2612130112")), QString());
+        const QString held = paused + QLatin1Char('|') + JobWatch::HeldText(paused, JobWatch::Kind::Pages, true);
+        QCOMPARE(m_told, QStringList{held});
+        relay.setDelay(3000);
+
+        const QString lateOff = off + QLatin1Char('|') + JobWatch::LateText(off, {});
+        const bool late = comesTo([&] { return !m_told.isEmpty() && m_told.last().startsWith(lateOff); }, 150000);
+        QVERIFY2(late, qPrintable(m_told.join(QLatin1Char('\n'))));
+        const QStringList silent{off + QLatin1Char('|') + JobWatch::SilentText(off),
+                                 paused + QLatin1Char('|') + JobWatch::SilentText(paused)};
+        QCOMPARE(m_told.mid(0, 3), QStringList{held} + silent);
+        QCOMPARE(m_told.size(), 4);
+
+        relay.setDelay(0);
+        QVERIFY2(comesTo([&] { return m_told.size() > 4; }, 30000), qPrintable(m_told.join(QLatin1Char('\n'))));
+        QCOMPARE(m_told.mid(4), QStringList{held});
+        QVERIFY(JobWatch::instance().documentWaiting(QStringLiteral("LS2612130111")));
+        QVERIFY(JobWatch::instance().documentWaiting(QStringLiteral("LS2612130112")));
+    }
+
     // The scheduler stopped: with a printer chosen, a slip and F4 say the service is not
     // running (not that the printer is gone); so does a slip with no printer chosen.
     void serviceDownIsSaid()
