@@ -106,8 +106,11 @@ QString JobWatch::GonePagesText(const QString& printer, const QString& pages)
         .arg(printer, pages);
 }
 
-QString JobWatch::SilentText(const QString& printer)
+QString JobWatch::SilentText(const QString& printer, Kind kind)
 {
+    // A pulse handed over is on its way: the service sends it to the printer once it answers.
+    if (kind == Kind::Drawer)
+        return QStringLiteral("打印服务没有响应，打印机“%1”的钱箱将在打印服务恢复后打开，请不要重复开钱箱。").arg(printer);
     return QStringLiteral("打印服务没有响应，暂时不能得知打印机“%1”上的这次打印是否已打出，请不要重复打印。").arg(printer);
 }
 
@@ -168,6 +171,7 @@ void JobWatch::follow(const QString& printer, int job, Kind kind, bool told, con
     if (fate != JobFate::Unknown)
         f.fate = fate;
     m_jobs.append(f);
+    ++m_epoch;
     const RunKey key{printer, first};
     if (kind == Kind::Pages && !told && !m_runs.contains(key)) {
         // What is ahead of the run when it is handed over: a printer that gets through some of
@@ -189,9 +193,55 @@ void JobWatch::followUnanswered(const QString& printer, int job, Kind kind, cons
                                 int pages, int page)
 {
     follow(printer, job, kind, false, document, run, pages, page);
-    if (!m_silentTold.contains(printer)) {
-        m_silentTold.insert(printer);
-        TellPrinterNotice(printer, SilentText(printer), NoticeKind::Held);
+    if (m_silentTold.contains(printer))
+        return; // told once a silence
+    m_silentTold.insert(printer);
+    ++m_epoch;
+    deliver({{printer, SilentText(printer, silentKind(printer)), NoticeKind::Held}});
+}
+
+JobWatch::Kind JobWatch::silentKind(const QString& printer) const
+{
+    const bool pages = std::any_of(m_jobs.cbegin(), m_jobs.cend(), [&](const Followed& f) {
+        return f.printer == printer && f.kind == Kind::Pages;
+    });
+    return pages ? Kind::Pages : Kind::Drawer;
+}
+
+QString JobWatch::wordsFor(const QString& printer) const
+{
+    if (m_silentTold.contains(printer) && !m_ownWords.contains(printer))
+        return SilentText(printer, silentKind(printer));
+    return m_held.value(printer);
+}
+
+void JobWatch::deliver(const QList<Tell>& tells)
+{
+    // `tells` is the caller's own: nothing told changes it, whatever a notice does meanwhile.
+    const quint64 decided = m_epoch;
+    const quint64 cleared = m_cleared;
+    for (qsizetype k = 0; k < tells.size(); ++k) {
+        if (m_cleared != cleared)
+            return; // cleared or stopped under a telling: nothing more of it is told
+        const Tell tell = tells.at(k);
+        if (tell.kind == NoticeKind::Lost) {
+            TellPrinterNotice(tell.printer, tell.text, NoticeKind::Lost);
+            continue;
+        }
+        QString text = tell.text;
+        if (m_epoch != decided) {
+            // The watch changed under a telling (a look applied, a job followed, from an event
+            // loop the notice turned): the printer is told what the watch says of it now, if
+            // that is not what it was told last.
+            text = wordsFor(tell.printer);
+            if (text == m_shown.value(tell.printer))
+                continue;
+        }
+        if (text.isEmpty())
+            m_shown.remove(tell.printer);
+        else
+            m_shown.insert(tell.printer, text);
+        TellPrinterNotice(tell.printer, text, NoticeKind::Held);
     }
 }
 
@@ -205,15 +255,19 @@ bool JobWatch::stillWaiting(const Followed& f)
     return now == JobFate::Unknown || waiting(now);
 }
 
-bool JobWatch::drawerWaiting(const QString& printer, bool* paused) const
+QString JobWatch::drawerWaits(const QString& printer) const
 {
-    for (const Followed& f : m_jobs)
-        if (f.kind == Kind::Drawer && f.printer == printer && stillWaiting(f)) {
-            if (paused)
-                *paused = f.paused;
-            return true;
-        }
-    return false;
+    // Asked one by one, each answer bounded; nothing is told meanwhile.
+    for (qsizetype k = 0; k < m_jobs.size(); ++k) {
+        const Followed f = m_jobs.at(k);
+        if (f.kind != Kind::Drawer || (!printer.isEmpty() && f.printer != printer) || !stillWaiting(f))
+            continue;
+        // Handed over while the service did not answer, and not seen since: on its way.
+        if (m_silentTold.contains(f.printer) && !f.told)
+            return SilentText(f.printer, Kind::Drawer);
+        return HeldText(f.printer, Kind::Drawer, f.paused);
+    }
+    return {};
 }
 
 bool JobWatch::documentWaiting(const QString& document) const
@@ -227,11 +281,21 @@ bool JobWatch::documentWaiting(const QString& document) const
 
 void JobWatch::tellHeld(const QString& printer, const QString& text)
 {
-    if (text.isEmpty())
+    hold(printer, text);
+    ++m_epoch;
+    deliver({{printer, text, NoticeKind::Held}});
+}
+
+void JobWatch::hold(const QString& printer, const QString& text)
+{
+    if (text.isEmpty()) {
         m_held.remove(printer);
-    else
-        m_held.insert(printer, text);
-    TellPrinterNotice(printer, text, NoticeKind::Held);
+        return;
+    }
+    m_held.insert(printer, text);
+    // The printer's own words replace the service's for it, until the service answers again.
+    if (m_silentTold.contains(printer))
+        m_ownWords.insert(printer);
 }
 
 JobWatch::Verdict JobWatch::judge(const JobsAhead& ahead, Run& run, qint64 at, int* busyAhead)
@@ -328,11 +392,13 @@ bool JobWatch::lookNow()
         return false;
     const LookPlan p = plan(now());
     Findings found;
+    QElapsedTimer asked;
+    asked.start();
     if (SpoolerScript::active())
         found = gather(CurrentSpooler(), p);
     else
         PrintService::instance().run([&](Spooler& spooler) { found = gather(spooler, p); });
-    apply(p, found);
+    apply(p, found, asked.elapsed() < SilentAfterMs);
     return true;
 }
 
@@ -354,6 +420,7 @@ void JobWatch::lookLater()
         m_silence->setSingleShot(true);
         QObject::connect(m_silence, &QTimer::timeout, m_silence, [] { JobWatch::instance().serviceSilent(); });
     }
+    m_lookLate = false;
     m_silence->start(SilentAfterMs);
     PrintService::instance().post([p, found](Spooler& spooler) { *found = gather(spooler, *p); }, looking,
                                   [this, p, found, looking] {
@@ -363,7 +430,7 @@ void JobWatch::lookLater()
                                       m_looking = nullptr;
                                       if (m_silence)
                                           m_silence->stop();
-                                      apply(*p, *found);
+                                      apply(*p, *found, !m_lookLate);
                                   });
 }
 
@@ -371,37 +438,55 @@ void JobWatch::serviceSilent()
 {
     if (!m_looking)
         return;
-    // The look still waits for its answer: whether any job came out cannot be known now.
-    for (const Followed& f : std::as_const(m_jobs)) {
-        if (m_silentTold.contains(f.printer))
+    m_lookLate = true;
+    // The look still waits for its answer: whether any job came out cannot be known now. Each
+    // printer with a job followed is told so once a silence.
+    QList<Tell> tells;
+    for (qsizetype k = 0; k < m_jobs.size(); ++k) {
+        const QString& printer = m_jobs.at(k).printer;
+        if (m_silentTold.contains(printer))
             continue;
-        m_silentTold.insert(f.printer);
-        TellPrinterNotice(f.printer, SilentText(f.printer), NoticeKind::Held);
+        m_silentTold.insert(printer);
+        tells.append({printer, SilentText(printer, silentKind(printer)), NoticeKind::Held});
     }
+    if (tells.isEmpty())
+        return;
+    ++m_epoch;
+    deliver(tells);
 }
 
-void JobWatch::apply(const LookPlan& p, const Findings& found)
+void JobWatch::apply(const LookPlan& p, const Findings& found, bool inTime)
 {
     const qint64 at = p.at;
-    const auto tellAgain = [this, &found] {
-        // A service that answers again: its notice goes, and a printer's own notice comes back.
-        // What its printers did meanwhile could not be seen: each run is given its time again.
-        if (!found.answered || m_silentTold.isEmpty())
-            return;
+    // What this look tells: decided here, and told only once all the watch holds is committed.
+    QList<Tell> tells;
+    // A service that answers within the bound again ends its silence; one that answers late (a
+    // slow service) does not, nor does it give a run its time again.
+    const bool silenceEnds = found.answered && inTime && !m_silentTold.isEmpty();
+    if (silenceEnds) {
+        // What its printers did meanwhile could not be seen: each run is given its time again,
+        // before it is judged.
         const qint64 back = now();
         for (Run& run : m_runs)
             run.since = std::max(run.since, back);
+    }
+    const auto answeredAgain = [&] {
+        // Its notice goes, and a printer's own notice comes back.
+        if (!silenceEnds)
+            return;
         for (const QString& printer : std::as_const(m_silentTold)) {
+            if (m_ownWords.contains(printer))
+                continue; // its own words are up already
             const bool told = std::any_of(m_jobs.cbegin(), m_jobs.cend(),
                                           [&](const Followed& f) { return f.told && f.printer == printer; });
-            TellPrinterNotice(printer, told ? m_held.value(printer) : QString(), NoticeKind::Held);
+            tells.append({printer, told ? m_held.value(printer) : QString(), NoticeKind::Held});
         }
         m_silentTold.clear();
+        m_ownWords.clear();
     };
-    if (m_jobs.isEmpty()) {
-        tellAgain();
-        return;
-    }
+    const auto followedAt = [this](const QString& printer) {
+        return std::any_of(m_jobs.cbegin(), m_jobs.cend(), [&](const Followed& f) { return f.printer == printer; });
+    };
 
     // A finished job seen: the service keeps finished jobs on record, however it began.
     for (const JobStatus& status : found.statuses)
@@ -436,7 +521,8 @@ void JobWatch::apply(const LookPlan& p, const Findings& found)
     const auto tell = [&](const QString& printer, const QString& text) {
         if (!toldNow.contains(printer + QLatin1Char('\n') + text)) {
             toldNow.insert(printer + QLatin1Char('\n') + text);
-            tellHeld(printer, text);
+            hold(printer, text);
+            tells.append({printer, text, NoticeKind::Held});
         }
     };
 
@@ -629,15 +715,35 @@ void JobWatch::apply(const LookPlan& p, const Findings& found)
     }
 
     // A printer that has printed (or lost) all it held: its notice goes; a job lost is told.
+    QSet<QString> gone;
     for (const QString& printer : std::as_const(heldBefore)) {
         const bool stillHeld = std::any_of(m_jobs.cbegin(), m_jobs.cend(),
                                            [&](const Followed& f) { return f.told && f.printer == printer; });
-        if (!stillHeld)
-            tellHeld(printer, QString());
+        if (stillHeld)
+            continue;
+        hold(printer, QString());
+        if (!silenceEnds && m_silentTold.contains(printer) && followedAt(printer)) {
+            // What is still followed there cannot be known while the service does not answer:
+            // its words stand for it.
+            if (m_ownWords.remove(printer))
+                tells.append({printer, wordsFor(printer), NoticeKind::Held});
+            continue;
+        }
+        gone.insert(printer);
+        tells.append({printer, QString(), NoticeKind::Held});
     }
-    tellAgain();
+    answeredAgain();
+    // A printer in a silence with nothing followed there any more: nothing is left unknown of it.
+    for (const QString& printer : m_silentTold.values()) {
+        if (followedAt(printer))
+            continue;
+        m_silentTold.remove(printer);
+        m_ownWords.remove(printer);
+        if (!gone.contains(printer))
+            tells.append({printer, QString(), NoticeKind::Held});
+    }
     for (const auto& [printer, text] : std::as_const(lost))
-        TellPrinterNotice(printer, text, NoticeKind::Lost);
+        tells.append({printer, text, NoticeKind::Lost});
 
     if (!m_jobs.isEmpty()) {
         // The next look: in a while, or when a run reaches its bound, whichever comes first.
@@ -652,17 +758,24 @@ void JobWatch::apply(const LookPlan& p, const Findings& found)
         }
         lookAgainIn(next);
     }
+    ++m_epoch;
+    deliver(tells);
 }
 
 void JobWatch::clear()
 {
+    ++m_cleared;
+    ++m_epoch;
     m_jobs.clear();
     m_runs.clear();
     m_runPast.clear();
     m_next = 0;
     m_historySeen = false;
     m_held.clear();
+    m_shown.clear();
     m_silentTold.clear();
+    m_ownWords.clear();
+    m_lookLate = false;
     m_looking = nullptr; // findings still out are not told
     if (m_timer)
         m_timer->stop();

@@ -28,10 +28,14 @@
 //
 // A look asks the print service on the service's own thread (printservice.h), never on the
 // window's: its findings are judged and told on the window's thread, where the watch's state,
-// the notices and every question stay; documentWaiting and drawerWaiting ask the service (its
-// answer bounded) and, where it does not answer, answer from the last look. A look the service has not answered within SilentAfterMs has each printer with a
-// followed job told once that the service does not answer (SilentText); the notice goes when a
-// look is answered again. The looks run on a timer of the event loop on the watch's clock; a
+// the notices and every question stay; documentWaiting and drawerWaits ask the service (its
+// answer bounded) and, where it does not answer, answer from the last look. A look the service
+// has not answered within SilentAfterMs has each printer with a followed job told once that the
+// service does not answer (SilentText), once a silence: the notice goes when a look is answered
+// within that bound again (a look answered later, by a slow service, ends no silence and gives no
+// run its time again), or, for a printer, when nothing is followed there any more; a printer's
+// own words (held, late, busy) found meanwhile replace the service's for it. The looks run on a
+// timer of the event loop on the watch's clock; a
 // test sets a clock of its own and runs each look with lookNow() instead: no timer of the watch
 // runs then.
 #pragma once
@@ -91,17 +95,20 @@ public:
     // answer (SilentText) until a look is answered again.
     void followUnanswered(const QString& printer, int job, Kind kind, const QString& document = {}, int run = 0,
                           int pages = 1, int page = 0);
-    // Whether a drawer pulse handed to printer has not been printed, asked now, or as the last
-    // look found it where the service does not answer (a second one is then not sent: the drawer
-    // would open twice when the printer comes back); paused: whether its queue held it paused
-    // at the last look.
-    bool drawerWaiting(const QString& printer, bool* paused = nullptr) const;
-    // Whether a job of `document` handed over earlier has not come out, asked as drawerWaiting
+    // Whether a drawer pulse handed to printer (empty: to any printer) has not been printed,
+    // asked now, or as the last look found it where the service does not answer (a second one
+    // is then not sent: the drawer would open twice when the printer, or the service, comes
+    // back), in the drawer's words the clerk is told (held at its printer, or handed over while
+    // the service did not answer: on its way); empty where none waits.
+    QString drawerWaits(const QString& printer) const;
+    // Whether a job of `document` handed over earlier has not come out, asked as drawerWaits
     // asks (printing it again then gives it twice once the printer is back).
     bool documentWaiting(const QString& document) const;
     // Runs the look that is due now, as the timer would, and waits for its findings (a test's
     // look); false when no job is followed.
     bool lookNow();
+    // Whether a look is out on the service's thread, its findings not applied yet.
+    bool looking() const { return bool(m_looking); }
     // Forgets every job followed (a test between its cases); findings of a look still out are
     // not told.
     void clear();
@@ -150,8 +157,9 @@ public:
     static QString GoneText(const QString& printer);
     // The same of pages of a run others of whose pages came out, are still to come or were named.
     static QString GonePagesText(const QString& printer, const QString& pages);
-    // What the clerk is told while the print service does not answer and a job is followed.
-    static QString SilentText(const QString& printer);
+    // What the clerk is told while the print service does not answer and a job is followed at
+    // printer (a drawer pulse alone: in the drawer's words).
+    static QString SilentText(const QString& printer, Kind kind = Kind::Pages);
 
 private:
     // What one look asks the print service, and what it found: made and judged on the window's
@@ -165,8 +173,30 @@ private:
     void lookLater(); // the timer's look: asked off the window's thread
     LookPlan plan(qint64 at) const;
     static Findings gather(Spooler& spooler, const LookPlan& plan);
-    void apply(const LookPlan& plan, const Findings& found);
+    // Judges a look's findings; inTime: answered within SilentAfterMs.
+    void apply(const LookPlan& plan, const Findings& found, bool inTime);
     void serviceSilent();
+
+    // What the clerk is told, decided before it is told. A notice may turn the event loop, where
+    // a look is applied or a job followed: the watch decides, commits all it holds and its next
+    // look, and only then tells (deliver), holding nothing of its own across a telling.
+    struct Tell {
+        QString printer;
+        QString text;
+        NoticeKind kind = NoticeKind::Held;
+    };
+    // Tells each in order; where the watch changed under a telling, a printer's words are
+    // decided again (wordsFor) and told only where they differ from what it was told last; a
+    // lost job is told as decided; nothing more once the watch was cleared.
+    void deliver(const QList<Tell>& tells);
+    // What the printer's notice says as the watch stands: the service's words while it does not
+    // answer (unless the printer's own replaced them), else the printer's own, else nothing.
+    QString wordsFor(const QString& printer) const;
+    // The printer's own words (held, late, busy; empty: none), kept for wordsFor.
+    void hold(const QString& printer, const QString& text);
+    // The words the service's silence is told in at printer: a print's, or the drawer's where
+    // only pulses are followed there.
+    Kind silentKind(const QString& printer) const;
 
     struct Followed {
         QString printer;
@@ -212,8 +242,13 @@ private:
     QPointer<QTimer> m_timer;
     QPointer<QTimer> m_silence;   // runs out while a look waits for the service's answer
     QPointer<QObject> m_looking;  // the look out on the service's thread, if any
-    QHash<QString, QString> m_held; // per printer: the held notice told last, while it is up
-    QSet<QString> m_silentTold;     // printers told that the service does not answer
+    QHash<QString, QString> m_held;  // per printer: its own words, while a job of it told of is followed
+    QHash<QString, QString> m_shown; // per printer: what its notice was told last
+    QSet<QString> m_silentTold;      // printers told that the service does not answer, this silence
+    QSet<QString> m_ownWords;        // of those, printers whose own words replaced the service's
+    bool m_lookLate = false;         // the look out was not answered within SilentAfterMs
+    quint64 m_epoch = 0;             // counts changes of what the watch holds
+    quint64 m_cleared = 0;           // counts clear()
 };
 
 } // namespace qz::print

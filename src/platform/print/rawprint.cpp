@@ -59,6 +59,12 @@ QString SendRawJob(const QString& printer, const QByteArray& data)
     if (RawPrintScript* script = RawPrintScript::active())
         return script->writeJob(printer, RawJobTitle(), data);
 
+    JobWatch& watch = JobWatch::instance();
+    // A pulse still waiting opens the drawer when its printer, or the print service, comes back:
+    // a second one would open it twice. Asked first, as a service that does not answer knows no
+    // printer; where none is named (the default printer), a pulse waiting at any printer answers.
+    if (const QString waits = watch.drawerWaits(printer); !waits.isEmpty())
+        return waits;
     Spooler& spooler = CurrentSpooler();
     const QStringList printers = spooler.printers();
     const QString name = printer.isEmpty() ? printers.value(0) : printer;
@@ -75,11 +81,6 @@ QString SendRawJob(const QString& printer, const QByteArray& data)
     }
     if (name.isEmpty() || !printers.contains(name))
         return invalidPrinter();
-    JobWatch& watch = JobWatch::instance();
-    // A pulse still waiting opens the drawer when the printer comes back: a second one would
-    // open it twice.
-    if (bool paused = false; watch.drawerWaiting(name, &paused))
-        return JobWatch::HeldText(name, JobWatch::Kind::Drawer, paused);
     const HandOver handed = spooler.handOver(name, RawJobTitle(), "application/vnd.cups-raw", data, {}, false);
     switch (handed.outcome) {
     case HandOver::Outcome::Unanswered:
@@ -87,10 +88,10 @@ QString SendRawJob(const QString& printer, const QByteArray& data)
     case HandOver::Outcome::Refused:
         return portError(RefusalReason(handed.answer));
     case HandOver::Outcome::Pending:
-        // Taken and not answered since: the drawer may open when the service answers, so a
-        // second pulse is not sent meanwhile.
+        // Taken and not answered since: the pulse is on its way and the drawer opens when the
+        // service answers, so a second pulse is not sent meanwhile.
         watch.followUnanswered(name, handed.answer.job, JobWatch::Kind::Drawer);
-        return JobWatch::SilentText(name);
+        return JobWatch::SilentText(name, JobWatch::Kind::Drawer);
     case HandOver::Outcome::Taken:
         break;
     }

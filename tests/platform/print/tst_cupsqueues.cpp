@@ -23,6 +23,7 @@
 #include "platform/settings/settingsstore.h"
 #include "platform/ui/messageboxscript.h"
 #include "shell/core/settingkeys.h"
+#include "support/schedulerrelay.h"
 #include "support/testhelpers.h"
 #include "support/testhome.h"
 
@@ -39,11 +40,16 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTextStream>
 #include <QtTest>
 
 #include <cups/cups.h>
 #include <chrono>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 
@@ -77,6 +83,139 @@ QString cupsConfig(const char* what, const QString& otherwise)
 bool comesTo(const std::function<bool()>& wanted, int ms = 60000)
 {
     return QTest::qWaitFor(wanted, ms);
+}
+
+// Every process left of a session: a print scheduler's filter and its gs, a backend still
+// trying a device, each in a process group of its own, outlive the scheduler otherwise.
+QList<pid_t> sessionMembers(pid_t session)
+{
+    QList<pid_t> members;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        bool number = false;
+        const pid_t pid = pid_t(entry.toInt(&number));
+        if (!number)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue; // ended meanwhile
+        const QByteArray line = stat.readAll();
+        // pid (name) state ppid pgrp session …: the name may hold anything but its last ')'.
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        // A process ended and not yet reaped (Z) is gone already.
+        if (fields.size() > 3 && fields.at(0) != "Z" && pid_t(fields.at(3).toInt()) == session)
+            members << pid;
+    }
+    return members;
+}
+
+// The session of the process whose /proc/<pid>/stat is `stat`, read with system calls alone;
+// 0 where it has ended (or is ending: Z).
+pid_t sessionOf(const char* stat, ssize_t size)
+{
+    const char* close = nullptr;
+    for (const char* c = stat; c < stat + size; ++c)
+        if (*c == ')')
+            close = c;
+    if (!close || close + 2 >= stat + size || close[2] == 'Z')
+        return 0;
+    // state ppid pgrp session: the fourth field after the name.
+    const char* c = close + 2;
+    for (int field = 0; field < 3; ++field) {
+        while (c < stat + size && *c != ' ')
+            ++c;
+        ++c;
+    }
+    pid_t session = 0;
+    for (; c < stat + size && *c >= '0' && *c <= '9'; ++c)
+        session = session * 10 + (*c - '0');
+    return session;
+}
+
+// Ends every other process of this one's session, round after round until none is left (what a
+// dying filter starts is caught by the next round). System calls alone: it runs in a process
+// forked from this threaded test, never given a program of its own.
+void endOwnSession()
+{
+    const pid_t self = ::getpid();
+    const pid_t session = ::getsid(0);
+    struct Entry {
+        quint64 inode;
+        qint64 offset;
+        unsigned short length;
+        unsigned char type;
+        char name[1];
+    };
+    for (int round = 0; round < 400; ++round) {
+        bool any = false;
+        const int proc = ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (proc < 0)
+            break;
+        alignas(8) char entries[8192];
+        for (long n; (n = ::syscall(SYS_getdents64, proc, entries, sizeof(entries))) > 0;) {
+            for (long at = 0; at < n;) {
+                const auto* e = reinterpret_cast<const Entry*>(entries + at);
+                at += e->length;
+                pid_t pid = 0;
+                const char* name = e->name;
+                for (; *name >= '0' && *name <= '9'; ++name)
+                    pid = pid * 10 + (*name - '0');
+                if (*name != 0 || pid <= 0 || pid == self)
+                    continue;
+                char path[64] = "/proc/";
+                char digits[16];
+                int k = 0;
+                for (pid_t rest = pid; rest > 0; rest /= 10)
+                    digits[k++] = char('0' + rest % 10);
+                int p = 6;
+                while (k > 0)
+                    path[p++] = digits[--k];
+                std::memcpy(path + p, "/stat", 6);
+                const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+                if (fd < 0)
+                    continue;
+                char stat[1024];
+                const ssize_t size = ::read(fd, stat, sizeof(stat));
+                ::close(fd);
+                if (size > 0 && sessionOf(stat, size) == session) {
+                    ::kill(pid, SIGKILL);
+                    any = true;
+                }
+            }
+        }
+        ::close(proc);
+        if (!any)
+            return;
+        const timespec pause{0, 50 * 1000 * 1000};
+        ::nanosleep(&pause, nullptr);
+    }
+}
+
+// The reaper of a scheduler's session: forked into the session before the scheduler starts, it
+// waits on a pipe only this test process writes to. When the pipe closes, the test has ended,
+// however it ended (its checks failed, it crashed, ctest's timeout killed it): every process of
+// the session ends with it, the filters and backends of each job (in process groups of their
+// own, which a signal at the scheduler's death alone would leave) as well.
+[[noreturn]] void reapWhenClosed(int fromTest)
+{
+    // Nothing of the test's is held open here (the pipe that tells the test the scheduler was
+    // started is one): only the pipe, as fd 3.
+    if (fromTest != 3)
+        ::dup2(fromTest, 3);
+    const int null = ::open("/dev/null", O_RDWR);
+    for (int fd = 0; fd < 3; ++fd)
+        ::dup2(null, fd);
+    if (::syscall(SYS_close_range, 4U, ~0U, 0U) != 0)
+        for (int fd = 4; fd < 4096; ++fd)
+            ::close(fd);
+    char c;
+    for (;;) {
+        const ssize_t n = ::read(3, &c, 1);
+        if (n == 0 || (n < 0 && errno != EINTR))
+            break;
+    }
+    endOwnSession();
+    ::_exit(0);
 }
 
 // A print scheduler of this test's own, on a socket in a temporary folder.
@@ -145,12 +284,27 @@ public:
                                                      .arg(root, serverBin, dataDir));
         m_cupsd.setProcessChannelMode(QProcess::MergedChannels);
         // A session of its own: its filters and backends (each job in a process group of its
-        // own) are known by it, and end with it.
-        m_cupsd.setChildProcessModifier([] { ::setsid(); });
+        // own) are known by it, and end with it, as the scheduler is stopped or, where this
+        // test ends first, by the session's reaper.
+        int pipe[2];
+        if (::pipe2(pipe, O_CLOEXEC) != 0)
+            return QStringLiteral("no pipe for the scheduler's reaper");
+        m_toReaper = pipe[1];
+        m_cupsd.setChildProcessModifier([fromTest = pipe[0], toReaper = pipe[1]] {
+            ::setsid();
+            if (::fork() == 0) {
+                ::close(toReaper);
+                reapWhenClosed(fromTest);
+            }
+        });
         m_cupsd.start(cupsd, {QStringLiteral("-f"), QStringLiteral("-c"), m_dir.filePath(QStringLiteral("cupsd.conf")),
                               QStringLiteral("-s"), m_dir.filePath(QStringLiteral("cups-files.conf"))});
-        if (!m_cupsd.waitForStarted(10000))
+        const bool started = m_cupsd.waitForStarted(10000);
+        ::close(pipe[0]);
+        if (!started) {
+            endReaper();
             return QStringLiteral("the print scheduler did not start: %1").arg(m_cupsd.errorString());
+        }
         m_session = pid_t(m_cupsd.processId());
         const QByteArray path = QFile::encodeName(socket());
         const bool answers = comesTo([&] {
@@ -207,6 +361,7 @@ public:
     void pause() { ::kill(pid_t(m_cupsd.processId()), SIGSTOP); }
     void resume() { ::kill(pid_t(m_cupsd.processId()), SIGCONT); }
     pid_t pid() const { return pid_t(m_cupsd.processId()); }
+    pid_t session() const { return m_session; }
 
     QString socket() const { return m_dir.filePath(QStringLiteral("cups.sock")); }
 
@@ -232,32 +387,17 @@ private:
             file.write(text.toUtf8());
     }
 
-    // Every process left of the scheduler's session: a filter and its gs, a backend still
-    // trying a device, each in a process group of its own, outlive the scheduler otherwise.
-    static QList<pid_t> sessionMembers(pid_t session)
+    // The reaper ends what is left of the session, itself too.
+    void endReaper()
     {
-        QList<pid_t> members;
-        const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-        for (const QString& entry : entries) {
-            bool number = false;
-            const pid_t pid = pid_t(entry.toInt(&number));
-            if (!number)
-                continue;
-            QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
-            if (!stat.open(QIODevice::ReadOnly))
-                continue; // ended meanwhile
-            const QByteArray line = stat.readAll();
-            // pid (name) state ppid pgrp session …: the name may hold anything but its last ')'.
-            const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-            // A process ended and not yet reaped (Z) is gone already.
-            if (fields.size() > 3 && fields.at(0) != "Z" && pid_t(fields.at(3).toInt()) == session)
-                members << pid;
-        }
-        return members;
+        if (m_toReaper >= 0)
+            ::close(m_toReaper);
+        m_toReaper = -1;
     }
 
     void endSession()
     {
+        endReaper();
         if (m_session <= 0)
             return;
         const pid_t session = m_session;
@@ -281,6 +421,7 @@ private:
     QTemporaryDir m_dir;
     QProcess m_cupsd;
     pid_t m_session = 0;
+    int m_toReaper = -1; // the test's end of the reaper's pipe, while the scheduler runs
 };
 
 // A printer's device: keeps what it receives, a job a connection. A busy one holds each job
@@ -304,7 +445,8 @@ public:
                         m_jobs[k] += s->readAll();
                 });
                 QObject::connect(s, &QTcpSocket::disconnected, s, [this, s, k] {
-                    m_jobs[k] += s->readAll();
+                    if (s->isOpen()) // not where it is ended with the device
+                        m_jobs[k] += s->readAll();
                     ++m_done;
                     s->deleteLater();
                 });
@@ -327,10 +469,12 @@ public:
     }
 
 private:
-    QTcpServer m_server;
+    // What the connections write to outlives them: the server ends them as it goes, and each
+    // says it ended.
     QList<QByteArray> m_jobs;
     QList<QPair<QTcpSocket*, qsizetype>> m_held;
     int m_done = 0;
+    QTcpServer m_server;
 };
 
 // A port of this machine nobody listens on (none of `taken`).
@@ -465,6 +609,52 @@ private slots:
         SetPrinterNotice(nullptr);
         JobWatch::instance().clear();
         JobWatch::instance().setClock(nullptr);
+    }
+
+    // A test that ends while a device holds a job (it failed before the job came out) ends the
+    // device's connections with it, each telling the device it ended.
+    void deviceEndsWithAJobHeld()
+    {
+        auto device = std::make_unique<Device>(0, true);
+        QVERIFY(device->listening());
+        QTcpSocket backend;
+        backend.connectToHost(QHostAddress::LocalHost, device->port());
+        QVERIFY(backend.waitForConnected(10000));
+        backend.write("%!PS");
+        QVERIFY(comesTo([&] { return device->held() == 1; }));
+        device.reset();
+        QVERIFY(comesTo([&] { return backend.state() == QAbstractSocket::UnconnectedState; }));
+    }
+
+    // The scheduler of a test that is killed (ctest's timeout) or crashes, with a job whose
+    // backend is still trying its device, ends with it, the backend too: nothing of the
+    // session is left.
+    void schedulerEndsWithTheTest_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("killed") << int(SIGKILL);
+        QTest::newRow("crashed") << int(SIGSEGV);
+    }
+
+    void schedulerEndsWithTheTest()
+    {
+        QFETCH(int, signal);
+        QProcess test;
+        test.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--scheduler-then-wait")});
+        QVERIFY(test.waitForStarted(10000));
+        QVERIFY2(comesTo([&] { return test.canReadLine() || test.state() != QProcess::Running; }),
+                 "the test's scheduler was not started");
+        const QByteArray said = test.readLine().trimmed();
+        QVERIFY2(said.startsWith("session "), qPrintable(QString::number(test.exitCode())));
+        const pid_t session = pid_t(said.mid(8).toInt());
+        QVERIFY(sessionMembers(session).size() >= 2);
+        ::kill(pid_t(test.processId()), signal);
+        QVERIFY(test.waitForFinished(10000));
+        const bool ended = comesTo([&] { return sessionMembers(session).isEmpty(); }, 20000);
+        const QList<pid_t> left = sessionMembers(session);
+        for (pid_t pid : left)
+            ::kill(pid, SIGKILL); // not left behind by this test either
+        QVERIFY2(ended, qPrintable(QStringLiteral("%1 processes of the session are left").arg(left.size())));
     }
 
     // What the print system says a raw queue takes is everything it passes on; what it prints
@@ -1199,6 +1389,140 @@ private slots:
         prv->close();
     }
 
+    // A slip whose job the print service created and then did not finish within the second
+    // (the scheduler's answer to its document held back): the clerk is told that the service
+    // does not answer, never that nothing was printed; printing it again is asked about; once
+    // the answer comes, the slip comes out once and the notice goes.
+    void jobCreatedAndNotAnsweredIsFollowed()
+    {
+        Device device;
+        QVERIFY(device.listening());
+        QVERIFY(makePages(QStringLiteral("slowdoc"), device.uri()));
+        QVERIFY(UsePrinter(QStringLiteral("slowdoc")));
+        test::SchedulerRelay relay(m_scheduler.socket());
+        QVERIFY(relay.listening());
+        relay.use();
+        const auto direct = qScopeGuard([this] { m_scheduler.use(); });
+        relay.hold(IPP_OP_SEND_DOCUMENT);
+        QCOMPARE(printSlip(1, QStringLiteral("LS2612130091")), QString());
+        const int slip = PrintJob::lastSpoolerJob();
+        QVERIFY(slip > 0);
+        QCOMPARE(relay.held(), 1);
+        QCOMPARE(m_told, QStringList{QStringLiteral("slowdoc|") + JobWatch::SilentText(QStringLiteral("slowdoc"))});
+        {
+            ui::MessageBoxScript boxes;
+            boxes.acceptDefault();
+            QVERIFY(!MayPrintAgain(QStringLiteral("LS2612130091"), QStringLiteral("零售单"), nullptr));
+            QCOMPARE(boxes.shown().size(), 1);
+        }
+        QCOMPARE(relay.asked(IPP_OP_CREATE_JOB), 1);
+
+        relay.letGo();
+        QVERIFY(comesTo([&] { return device.jobs().size() == 1; }));
+        Spooler& spooler = CurrentSpooler();
+        QVERIFY(comesTo([&] { return spooler.fate(QStringLiteral("slowdoc"), slip) == JobFate::Printed; }));
+        m_now += JobWatch::MomentMs;
+        QVERIFY(JobWatch::instance().lookNow());
+        QCOMPARE(m_told.last(), QStringLiteral("slowdoc|"));
+        QVERIFY(!JobWatch::instance().documentWaiting(QStringLiteral("LS2612130091")));
+        QCOMPARE(jobsOf(QStringLiteral("slowdoc")), QList<int>{slip});
+        QVERIFY(device.jobs().first().startsWith("%!PS"));
+    }
+
+    // Three slips followed at a printer that does not print; the scheduler stopped until the
+    // clerk is told that the service does not answer. The notice (a stand-in, as one that slides
+    // may) lets the scheduler go on and turns the event loop until the look's findings are
+    // applied, inside the telling: the watch holds nothing of its own across it. The silence is
+    // told once, and goes at the next look answered in time; the slips are still waited for.
+    void watchReenteredByItsNotice()
+    {
+        QVERIFY(makePages(QStringLiteral("offwatch"), QStringLiteral("socket://127.0.0.1:%1").arg(deadPort())));
+        QVERIFY(UsePrinter(QStringLiteral("offwatch")));
+        JobWatch& watch = JobWatch::instance();
+        // The watch on its own timer, as in the program.
+        watch.setClock(nullptr);
+        const auto testClock = qScopeGuard([this] {
+            JobWatch::instance().clear();
+            JobWatch::instance().setClock([this] { return m_now; });
+            heard();
+            cupsCancelJob2(CUPS_HTTP_DEFAULT, "offwatch", CUPS_JOBID_ALL, 0);
+        });
+        const QStringList slips{QStringLiteral("LS2612130101"), QStringLiteral("LS2612130102"),
+                                QStringLiteral("LS2612130103")};
+        for (const QString& slip : slips)
+            QCOMPARE(printSlip(1, slip), QString());
+        const QString silent = JobWatch::SilentText(QStringLiteral("offwatch"));
+        bool letGo = false;
+        bool applied = false;
+        SetPrinterNotice([&](const QString& printer, const QString& text, NoticeKind kind) {
+            m_told << printer + (kind == NoticeKind::Lost ? QStringLiteral("!") : QStringLiteral("|")) + text;
+            if (text != silent || letGo)
+                return;
+            letGo = true;
+            m_scheduler.resume();
+            applied = comesTo([] { return !JobWatch::instance().looking(); });
+        });
+        m_scheduler.pause();
+        const auto resumed = qScopeGuard([this] { m_scheduler.resume(); });
+        QVERIFY(comesTo([&] { return letGo; }, 30000));
+        QVERIFY(applied);
+        QVERIFY2(comesTo([&] { return m_told.size() >= 2; }, 30000), qPrintable(m_told.join(QLatin1Char('\n'))));
+        QCOMPARE(m_told, (QStringList{QStringLiteral("offwatch|") + silent, QStringLiteral("offwatch|")}));
+        for (const QString& slip : slips)
+            QVERIFY(watch.documentWaiting(slip));
+        QCOMPARE(jobsOf(QStringLiteral("offwatch")).size(), 3);
+    }
+
+    // A print service that answers, but slowly (every answer 3 s late, each look past the
+    // bound): a slip at a printer that does not print, one at a paused queue (told so at
+    // its hand-over), followed on the watch's own timer. The clerk is told once, for each
+    // printer, that the service does not answer; the looks it answers late neither take that
+    // away nor give the run its time again, so the slip that does not come out is told at its
+    // bound, as on a service that answers at once, its printer's words replacing the service's.
+    // Once the service answers in time, the service's words go where they still stand, and the
+    // paused queue's words come back.
+    void slowServiceIsToldOnce()
+    {
+        const QString off = QStringLiteral("slowoff"), paused = QStringLiteral("slowpaused");
+        Device device;
+        QVERIFY(device.listening());
+        QVERIFY(makePages(off, QStringLiteral("socket://127.0.0.1:%1").arg(deadPort())));
+        QVERIFY(makePages(paused, device.uri()));
+        QCOMPARE(run(QStringLiteral("cupsdisable"), {paused}), 0);
+        test::SchedulerRelay relay(m_scheduler.socket());
+        QVERIFY(relay.listening());
+        relay.use();
+        JobWatch::instance().setClock(nullptr); // the watch on its own timer, as in the program
+        const auto direct = qScopeGuard([this] {
+            m_scheduler.use();
+            JobWatch::instance().clear();
+            JobWatch::instance().setClock([this] { return m_now; });
+            for (const char* queue : {"slowoff", "slowpaused"})
+                cupsCancelJob2(CUPS_HTTP_DEFAULT, queue, CUPS_JOBID_ALL, 0);
+        });
+        QVERIFY(UsePrinter(off));
+        QCOMPARE(printSlip(1, QStringLiteral("LS2612130111")), QString());
+        QVERIFY(UsePrinter(paused));
+        QCOMPARE(printSlip(1, QStringLiteral("LS2612130112")), QString());
+        const QString held = paused + QLatin1Char('|') + JobWatch::HeldText(paused, JobWatch::Kind::Pages, true);
+        QCOMPARE(m_told, QStringList{held});
+        relay.setDelay(3000);
+
+        const QString lateOff = off + QLatin1Char('|') + JobWatch::LateText(off, {});
+        const bool late = comesTo([&] { return !m_told.isEmpty() && m_told.last().startsWith(lateOff); }, 150000);
+        QVERIFY2(late, qPrintable(m_told.join(QLatin1Char('\n'))));
+        const QStringList silent{off + QLatin1Char('|') + JobWatch::SilentText(off),
+                                 paused + QLatin1Char('|') + JobWatch::SilentText(paused)};
+        QCOMPARE(m_told.mid(0, 3), QStringList{held} + silent);
+        QCOMPARE(m_told.size(), 4);
+
+        relay.setDelay(0);
+        QVERIFY2(comesTo([&] { return m_told.size() > 4; }, 30000), qPrintable(m_told.join(QLatin1Char('\n'))));
+        QCOMPARE(m_told.mid(4), QStringList{held});
+        QVERIFY(JobWatch::instance().documentWaiting(QStringLiteral("LS2612130111")));
+        QVERIFY(JobWatch::instance().documentWaiting(QStringLiteral("LS2612130112")));
+    }
+
     // The scheduler stopped: with a printer chosen, a slip and F4 say the service is not
     // running (not that the printer is gone); so does a slip with no printer chosen.
     void serviceDownIsSaid()
@@ -1217,5 +1541,49 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_CupsQueues)
+// What schedulerEndsWithTheTest runs in a process of its own: a scheduler with a job its
+// backend keeps trying to deliver, then the session named on the standard output, then nothing
+// until the test ends this process.
+int schedulerThenWait(int argc, char** argv)
+{
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore); // it is ended by a crash's signal: no core file left behind
+    QCoreApplication app(argc, argv);
+    PrivateScheduler scheduler;
+    if (!scheduler.start().isEmpty())
+        return 2;
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("job")));
+    if (!file.open(QIODevice::WriteOnly) || file.write("x") != 1)
+        return 3;
+    file.close();
+    const QString queue = QStringLiteral("socket://127.0.0.1:%1").arg(deadPort());
+    if (run(QStringLiteral("lpadmin"), {QStringLiteral("-p"), QStringLiteral("dead"), QStringLiteral("-E"),
+                                        QStringLiteral("-v"), queue})
+            != 0
+        || run(QStringLiteral("lp"), {QStringLiteral("-d"), QStringLiteral("dead"), QStringLiteral("-o"),
+                                      QStringLiteral("raw"), file.fileName()})
+               != 0)
+        return 4;
+    // The backend's own process group, beside the scheduler's.
+    const pid_t session = scheduler.session();
+    if (!comesTo([&] { return sessionMembers(session).size() >= 2; }))
+        return 5;
+    QTextStream(stdout) << "session " << session << Qt::endl;
+    for (;;)
+        ::pause();
+}
+
+int main(int argc, char** argv)
+{
+    if (argc > 1 && qstrcmp(argv[1], "--scheduler-then-wait") == 0)
+        return schedulerThenWait(argc, argv);
+    // As QTEST_MAIN has it.
+    QTest::Internal::callInitMain<tst_CupsQueues>();
+    QTEST_MAIN_SETUP()
+    tst_CupsQueues tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
 #include "tst_cupsqueues.moc"

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -113,11 +114,12 @@ struct WatchOnTestClock {
     }
 };
 
-// A run of `pages` pages, a job each, of the document "单据", its first page numbered firstPage.
-void printRun(int pages, int firstPage = 1)
+// A run of `pages` pages, a job each, of the document (by default "单据"), its first page
+// numbered firstPage.
+void printRun(int pages, int firstPage = 1, const QString& document = QStringLiteral("单据"))
 {
     auto job = PrintJob::beginFormPages(QStringLiteral("单据打印"), QSizeF(100, 55));
-    job->setDocument(QStringLiteral("单据"));
+    job->setDocument(document);
     job->setFirstPageNumber(firstPage);
     for (int p = 1; p <= pages; ++p) {
         if (p > 1)
@@ -1052,34 +1054,48 @@ private slots:
     // A print service that takes requests and answers none (a stopped scheduler). Where it does
     // not answer before the hand-over, a slip and the drawer are refused in its words and
     // nothing is handed over. Where it stops answering once it created the job, the job is
-    // never told as not printed: it is followed as a print whose fate is not known, the clerk
-    // is told once, and printing it again is asked about first. Pressed again while it does not
-    // answer, nothing is handed over; answering again, the notice goes, what it took comes out
-    // once, and the next press prints.
+    // never told as not printed: it is followed as a print whose fate is not known (a pulse as
+    // on its way, in the drawer's words), the clerk is told once, and printing it again is asked
+    // about first; F4 again says the pulse is on its way and sends nothing, at the default
+    // printer too (no printer named: the service that does not answer names none). Pressed
+    // again while it does not answer, nothing is handed over; answering again, the notice goes,
+    // what it took comes out once, and the next press prints.
     void silentServiceHandsOverNothingTwice_data()
     {
         QTest::addColumn<bool>("drawer");
         QTest::addColumn<bool>("atHandOver"); // it stops answering once the job is created
-        QTest::addColumn<QString>("said");     // what the first press says
-        const QString unknown = QStringLiteral("打印服务没有响应，暂时不能得知打印机“SLIPS”上的这次打印是否已打出，请不要重复打印。");
-        QTest::newRow("slip, not answering") << false << false << QStringLiteral("打印机错误：打印服务没有响应，没有打印，请稍后再打印。");
-        QTest::newRow("slip, stops answering once its job is created") << false << true << QString();
-        QTest::newRow("drawer, not answering") << true << false << QStringLiteral("打印机错误：打印服务没有响应，钱箱没有打开。");
-        QTest::newRow("drawer, stops answering once its pulse is taken") << true << true << unknown;
+        QTest::addColumn<bool>("named");      // a printer chosen (else the default one)
+        QTest::addColumn<QString>("said");    // what the first press says
+        const QString onItsWay = QStringLiteral("打印服务没有响应，打印机“SLIPS”的钱箱将在打印服务恢复后打开，请不要重复开钱箱。");
+        QTest::newRow("slip, not answering") << false << false << true
+                                             << QStringLiteral("打印机错误：打印服务没有响应，没有打印，请稍后再打印。");
+        QTest::newRow("slip, stops answering once its job is created") << false << true << true << QString();
+        QTest::newRow("drawer, not answering") << true << false << true << QStringLiteral("打印机错误：打印服务没有响应，钱箱没有打开。");
+        QTest::newRow("drawer, stops answering once its pulse is taken") << true << true << true << onItsWay;
+        QTest::newRow("drawer on the default printer, stops answering once its pulse is taken")
+            << true << true << false << onItsWay;
     }
 
     void silentServiceHandsOverNothingTwice()
     {
         QFETCH(bool, drawer);
         QFETCH(bool, atHandOver);
+        QFETCH(bool, named);
         QFETCH(QString, said);
-        const QString refused = drawer ? QStringLiteral("打印机错误：打印服务没有响应，钱箱没有打开。")
+        const QString refused = drawer ? (atHandOver ? said : QStringLiteral("打印机错误：打印服务没有响应，钱箱没有打开。"))
                                        : QStringLiteral("打印机错误：打印服务没有响应，没有打印，请稍后再打印。");
         qint64 now = 0;
         QStringList heard;
         WatchOnTestClock watch(now, heard, false, true);
         SpoolerScript spooler({QStringLiteral("SLIPS")});
+        const PrintChoice kept = CurrentChoice();
+        const auto restore = qScopeGuard([&] { SetChoice(kept); });
         QVERIFY(UsePrinter(QStringLiteral("SLIPS")));
+        if (!named) {
+            PrintChoice none = CurrentChoice();
+            none.printer.clear();
+            SetChoice(none);
+        }
         const auto press = [&]() -> QString {
             if (drawer)
                 return OpenCashDrawer();
@@ -1095,9 +1111,8 @@ private slots:
         else
             spooler.setSilent(true);
         QCOMPARE(press(), said);
-        const QStringList toldOnce =
-            atHandOver ? QStringList{QStringLiteral("SLIPS|打印服务没有响应，暂时不能得知打印机“SLIPS”上的这次打印是否已打出，请不要重复打印。")}
-                       : QStringList();
+        const QString unknown = drawer ? said : QStringLiteral("打印服务没有响应，暂时不能得知打印机“SLIPS”上的这次打印是否已打出，请不要重复打印。");
+        const QStringList toldOnce = atHandOver ? QStringList{QStringLiteral("SLIPS|") + unknown} : QStringList();
         QCOMPARE(heard, toldOnce);
         QCOMPARE(spooler.jobs().size(), atHandOver ? 1 : 0);
         {
@@ -1120,6 +1135,80 @@ private slots:
         QVERIFY(!JobWatch::instance().documentWaiting(QStringLiteral("单据")));
         QCOMPARE(press(), QString());
         QCOMPARE(spooler.jobs().size(), atHandOver ? 2 : 1);
+    }
+
+    // A notice that turns the event loop (as one that slides may) lets a look be applied and a
+    // job be followed inside the telling of a look's findings: here the notice itself looks and
+    // follows a slip, at one of the look's tells. Two slips held at printers that do not
+    // answer, a service that answers again after it did not (its notice at a third printer
+    // goes), and a job lost: each is told once, the service's words do not stay, and the watch
+    // answers afterwards as it would have without the notice's doing.
+    void watchReenteredFromItsTells_data()
+    {
+        QTest::addColumn<int>("at"); // the tell of the look inside which the notice acts
+        QTest::newRow("inside the first printer's words") << 0;
+        QTest::newRow("inside the service's notice going") << 2;
+        QTest::newRow("inside the lost job's words") << 3;
+    }
+
+    void watchReenteredFromItsTells()
+    {
+        QFETCH(int, at);
+        qint64 now = 0;
+        QStringList heard;
+        WatchOnTestClock watch(now, heard, false, true);
+        SpoolerScript spooler({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+        const PrintChoice kept = CurrentChoice();
+        const auto restore = qScopeGuard([&] { SetChoice(kept); });
+        spooler.setState(QStringLiteral("A"), PrinterState::Unreachable);
+        spooler.setState(QStringLiteral("B"), PrinterState::Unreachable);
+        const auto printAt = [](const QString& printer, const QString& document) {
+            QVERIFY(UsePrinter(printer));
+            printRun(1, 1, document);
+        };
+        printAt(QStringLiteral("A"), QStringLiteral("单据A"));
+        printAt(QStringLiteral("B"), QStringLiteral("单据B"));
+        printAt(QStringLiteral("B"), QStringLiteral("单据L"));
+        spooler.setJobFate(3, JobFate::Cancelled, QStringLiteral("由用户取消"));
+        spooler.silenceAtNextHandOver();
+        printAt(QStringLiteral("C"), QStringLiteral("单据C"));
+        const QString silent = QStringLiteral("C|") + JobWatch::SilentText(QStringLiteral("C"));
+        QCOMPARE(heard, QStringList{silent});
+        spooler.setSilent(false);
+        QVERIFY(UsePrinter(QStringLiteral("A")));
+
+        // The notice acts inside the at-th tell of the next look.
+        int tells = 0;
+        bool acted = false;
+        SetPrinterNotice([&](const QString& printer, const QString& text, NoticeKind kind) {
+            heard << printer + (kind == NoticeKind::Lost ? QStringLiteral("!") : QStringLiteral("|")) + text;
+            if (acted || tells++ != at)
+                return;
+            acted = true;
+            JobWatch::instance().lookNow();
+            printRun(1); // 单据, at A
+        });
+        now += JobWatch::MomentMs;
+        QVERIFY(JobWatch::instance().lookNow());
+        QVERIFY(acted);
+        const QString heldA = QStringLiteral("A|") + JobWatch::HeldText(QStringLiteral("A"), JobWatch::Kind::Pages, false);
+        const QString heldB = QStringLiteral("B|") + JobWatch::HeldText(QStringLiteral("B"), JobWatch::Kind::Pages, false);
+        const QString lost = QStringLiteral("B!") + JobWatch::LostText(QStringLiteral("B"), JobWatch::Kind::Pages, true,
+                                                                        QStringLiteral("由用户取消"));
+        QCOMPARE(heard, (QStringList{silent, heldA, heldB, QStringLiteral("C|"), lost}));
+        for (const char* document : {"单据A", "单据B", "单据"})
+            QVERIFY2(JobWatch::instance().documentWaiting(QString::fromUtf8(document)), document);
+        QVERIFY(!JobWatch::instance().documentWaiting(QStringLiteral("单据C")));
+        QVERIFY(!JobWatch::instance().documentWaiting(QStringLiteral("单据L")));
+
+        // A prints what it held: its notice goes, once; B's stays.
+        heard.clear();
+        spooler.setState(QStringLiteral("A"), PrinterState::Ready);
+        now += JobWatch::AgainMs;
+        QVERIFY(JobWatch::instance().lookNow());
+        QCOMPARE(heard, QStringList{QStringLiteral("A|")});
+        QVERIFY(!JobWatch::instance().documentWaiting(QStringLiteral("单据")));
+        QVERIFY(JobWatch::instance().documentWaiting(QStringLiteral("单据B")));
     }
 
     void pdfTextOfMissingFileIsEmpty()
