@@ -884,10 +884,15 @@ void fMain::showNavigationView()
     const double tpp = ui::TwipsPerPixel(this);
     sub->move(ui::TwipsToPixels(600, tpp), ui::TwipsToPixels(500, tpp));
     // The work area maximises whichever child it activates after a maximised one closes; the
-    // board has a fixed size and place, and drawn maximised it is a fragment in a corner.
+    // board has a fixed size and place, and drawn maximised it is a fragment in a corner. Put
+    // back without the active mark in the state it is given: that mark activates the main window,
+    // taking the keyboard from the window in front that the closing window handed it to.
     connect(sub, &QMdiSubWindow::windowStateChanged, sub, [sub](Qt::WindowStates, Qt::WindowStates now) {
         if (now & Qt::WindowMaximized)
-            QTimer::singleShot(0, sub, [sub] { sub->showNormal(); });
+            QTimer::singleShot(0, sub, [sub] {
+                sub->setWindowState(sub->windowState()
+                                    & ~(Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen | Qt::WindowActive));
+            });
     });
     m_navigation = view;
     m_navigationWindow = sub;

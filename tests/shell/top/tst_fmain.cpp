@@ -138,27 +138,8 @@ bool toastShowing(const QString& text)
     return false;
 }
 
-// What another program puts in place of the data file: a copy of it as it is now, changed by
-// the statements, its seats cleared.
-bool writeReplacement(const QString& copy, const QStringList& changes)
-{
-    if (!data::BackupDataFile(data::session().DataFilePath, copy).ok)
-        return false;
-    auto db = dao::Database::open(copy, data::MainPassword());
-    db->execute(QStringLiteral("DELETE FROM \"NetUser\""));
-    for (const QString& sql : changes)
-        db->execute(sql);
-    return true;
-}
-
-// Another program (a separate process) copies the replacement over the data file, by a rename.
-bool replaceDataFileWith(const QString& replacement)
-{
-    const QString file = data::session().DataFilePath;
-    return QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("cp \"$1\" \"$2.new\" && mv \"$2.new\" \"$2\""),
-                                                    QStringLiteral("sh"), replacement, file})
-        == 0;
-}
+using test::replaceDataFileWith;
+using test::writeReplacement;
 
 // A document begun through its window as a clerk begins one: 新增, the room's list (where it
 // lists any) opened and shut again, the first line's code typed into its cell.
