@@ -61,6 +61,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace qz::shell {
 
 QPointer<fMain> fMain::s_loaded;
@@ -142,10 +144,11 @@ void fMain::resizeEvent(QResizeEvent* event)
 
 namespace {
 
-// The words that say why the reopening waits, while they stand.
-QPointer<alerts::fPopTip>& heldWords()
+// The words that say why the reopening waits, while they stand: one copy for each time it was
+// held (the clerk may press 确定 again meanwhile, each refusal offering the reopen again).
+QList<QPointer<alerts::fPopTip>>& heldWords()
 {
-    static QPointer<alerts::fPopTip> words;
+    static QList<QPointer<alerts::fPopTip>> words;
     return words;
 }
 
@@ -192,7 +195,7 @@ void reopenDataFile(fMain& main)
             if (QPointer<alerts::fPopTip> words =
                     alerts::cMsg::instance().ShowNotice(&main, data::ReopenHeldByEntryText(document->windowTitle()), 10000,
                                                         alerts::AlertSoundWarning))
-                heldWords() = words;
+                heldWords() << words;
             return;
         }
     }
@@ -208,8 +211,11 @@ void reopenDataFile(fMain& main)
     }
     if (data::OpenDataFile(data::session().DataFilePath) != data::OpenResult::Opened)
         return;
-    if (heldWords())
-        heldWords()->dismiss();
+    // Every copy goes: none may stand there saying the file was not reopened. Taken off the list
+    // first, as taking one down may run what shows another.
+    for (const QPointer<alerts::fPopTip>& words : std::exchange(heldWords(), {}))
+        if (words)
+            words->dismiss();
     QList<QPointer<lists::RecordWindow>> records;
     for (QWidget* top : QApplication::topLevelWidgets())
         if (auto* window = qobject_cast<lists::RecordWindow*>(top))

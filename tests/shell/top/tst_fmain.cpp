@@ -177,9 +177,11 @@ void openFromMenu(QWidget& main, const lists::ListRoute& route, QPointer<documen
 }
 
 // The reopen, offered once and answered 是, held by the document being entered (its first line's
-// code typed): said in words, nothing closed, the old file still open. 取消 brings the offer again.
+// code typed): said in words, nothing closed, the old file still open. The clerk presses 确定 again
+// (pressAgain) while it is held: refused again, offered again, 是, held again, in words again.
+// 取消 brings the offer once more.
 void heldUntilCancelled(const QPointer<documents::DocumentWindowBase>& doc, const QString& held,
-                        const dao::Database* old, const MessageBoxScript& script)
+                        const dao::Database* old, const MessageBoxScript& script, const std::function<void()>& pressAgain)
 {
     QTRY_VERIFY(alertTexts().contains(held));
     for (QWidget* top : QApplication::topLevelWidgets())
@@ -191,8 +193,14 @@ void heldUntilCancelled(const QPointer<documents::DocumentWindowBase>& doc, cons
     QCOMPARE(doc->mode(), 1);
     QCOMPARE(doc->mfG()->textMatrix(1, 1), QStringLiteral("2030011"));
     QCOMPARE(boxTexts(script).count(data::ReopenQuestion()), 1);
-    QTest::mouseClick(doc->cmdCancel(), Qt::LeftButton);
+    pressAgain();
     QTRY_COMPARE(boxTexts(script).count(data::ReopenQuestion()), 2);
+    QTRY_COMPARE(alertTexts().count(held), 2);
+    QVERIFY(data::Shared().MainDatabase == old);
+    QVERIFY(doc && doc->isVisible());
+    QCOMPARE(doc->mode(), 1);
+    QTest::mouseClick(doc->cmdCancel(), Qt::LeftButton);
+    QTRY_COMPARE(boxTexts(script).count(data::ReopenQuestion()), 3);
 }
 
 // A customer, a supplier, two rooms, a drug and a batch of it in room 01, in the open data file.
@@ -890,7 +898,8 @@ private slots:
                 QTest::mouseClick(customers->cmdEdit, Qt::LeftButton); // 确定: the replaced file refuses
                 QTRY_VERIFY(boxTexts(script).contains(data::ReopenQuestion()));
                 if (entering) {
-                    heldUntilCancelled(doc, held, old, script);
+                    heldUntilCancelled(doc, held, old, script,
+                                       [&] { QTest::mouseClick(customers->cmdEdit, Qt::LeftButton); }); // 确定 again
                     if (QTest::currentTestFailed())
                         return;
                 }
@@ -1064,11 +1073,12 @@ private slots:
                 return;
             }
             if (action == QLatin1String("new")) {
-                heldUntilCancelled(doc, held, old, script);
+                heldUntilCancelled(doc, held, old, script, [&] { QTest::mouseClick(doc->cmdNew(), Qt::LeftButton); }); // 确定 again
                 if (QTest::currentTestFailed())
                     return;
             }
             QTRY_VERIFY(alertTexts().contains(reopened));
+            QVERIFY2(!toastShowing(held), "the held words still stand after the reopen");
             QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('|'))));
             QVERIFY2(told(toldBefore), qPrintable(toldBefore.join(QLatin1Char('|'))));
             QVERIFY(data::Shared().MainDatabase != old);
