@@ -231,6 +231,17 @@ void reopenDataFile(fMain& main)
     alerts::DisplayAlert(&main, QStringLiteral("数据文件已重新打开。"), 3000, alerts::AlertSoundNotice);
 }
 
+// The record windows the main window owns that are shown, each guarded: closing one may run the
+// event loop, which releases those closed before.
+QList<QPointer<lists::RecordWindow>> shownRecordWindows(fMain& main)
+{
+    QList<QPointer<lists::RecordWindow>> records;
+    for (lists::RecordWindow* w : main.findChildren<lists::RecordWindow*>(Qt::FindDirectChildrenOnly))
+        if (w->isVisible())
+            records << w;
+    return records;
+}
+
 } // namespace
 
 void fMain::Form_Load()
@@ -363,13 +374,15 @@ void fMain::closeEvent(QCloseEvent* event)
         return;
     }
     // So do the record windows it owns (the catalogue, the stock, the partners…): one adding or
-    // editing a row refuses, and the program stays open with what was typed there.
-    // Closing one may run the event loop, which releases those closed before: each is guarded.
-    QList<QPointer<lists::RecordWindow>> records;
-    for (lists::RecordWindow* w : findChildren<lists::RecordWindow*>(Qt::FindDirectChildrenOnly))
-        records << w;
-    for (const QPointer<lists::RecordWindow>& w : records) {
-        if (w && w->isVisible() && !w->close()) {
+    // editing a row refuses, and the program stays open with what was typed there. One holding a
+    // row the data file refused does not hold the program, but its row is dropped only once the
+    // exit is answered 是 (MDIForm_Unload): 否 keeps it as typed. Without the question (a forced
+    // stop) it goes now, as the others do.
+    const bool asking = bEnter && !bUnload;
+    for (const QPointer<lists::RecordWindow>& w : shownRecordWindows(*this)) {
+        if (!w || (asking && w->holdsRowRefusedByFile()))
+            continue;
+        if (!w->close()) {
             event->ignore();
             return;
         }
@@ -403,6 +416,16 @@ void fMain::MDIForm_Unload(int& Cancel)
             }
         } catch (...) {
             // Each shutdown step stands alone: a question that cannot be asked must not keep the program open.
+        }
+        // The record windows still open hold a row the data file refused: it is dropped now, in
+        // words, with the window.
+        for (const QPointer<lists::RecordWindow>& w : shownRecordWindows(*this)) {
+            try {
+                if (w)
+                    w->close();
+            } catch (...) {
+                // Each shutdown step stands alone: the window goes with the main window all the same.
+            }
         }
         try {
             data::DataObjects& shared = data::Shared();

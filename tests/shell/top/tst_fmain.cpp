@@ -1377,13 +1377,65 @@ private slots:
             QCOMPARE(remark->text(), typed);
         }
 
-        script.answer(Answer::Yes); // 退出系统吗
+        const bool rowOpen = refusal != QLatin1String("full, freed");
+        if (rowOpen) {
+            // Nothing typed is dropped before the clerk decides. Another record window adding a
+            // row, opened after this one, still refuses the close before anything is asked.
+            {
+                // Going to another window, the clerk may be asked back to the row: 否.
+                MessageBoxScript leave;
+                for (int i = 0; i < 3; ++i)
+                    leave.answer(Answer::No);
+                QPointer<lists::RecordWindow> other;
+                if (rooms)
+                    other = new masterdata::fZLKeHu(&w);
+                else
+                    other = new masterdata::fZLcangKu(&w);
+                other->setAttribute(Qt::WA_DeleteOnClose);
+                other->show();
+                QVERIFY(QTest::qWaitForWindowExposed(other));
+                QTest::mouseClick(other->cmdNew, Qt::LeftButton);
+                QCOMPARE(other->mode(), lists::RecordWindow::Adding);
+                test::clearAlerts();
+                QVERIFY(!w.close());
+                QVERIFY2(!boxTexts(leave).contains(QStringLiteral("退出系统吗")), "the exit was asked");
+                QVERIFY(other && other->isVisible());
+                QTest::mouseClick(other->cmdCancel, Qt::LeftButton);
+                QCOMPARE(other->mode(), lists::RecordWindow::Browse);
+            }
+            QVERIFY(window && window->isVisible());
+            QCOMPARE(window->mode(), lists::RecordWindow::Editing);
+            QCOMPARE(remark->text(), typed);
+            QVERIFY(!alertTexts().contains(notSaved));
+
+            // The exit question comes before the refused row is dropped: 否 keeps the program
+            // open and the row as typed.
+            {
+                MessageBoxScript exit;
+                exit.answer(Answer::No);
+                test::clearAlerts();
+                QVERIFY(!w.close());
+                QCOMPARE(boxTexts(exit), QStringList{QStringLiteral("退出系统吗")});
+            }
+            QVERIFY(w.isVisible());
+            QVERIFY(window && window->isVisible());
+            QCOMPARE(window->mode(), lists::RecordWindow::Editing);
+            QCOMPARE(remark->text(), typed);
+            QVERIFY(window->cmdEdit->isEnabled());
+            QCOMPARE(alertTexts(), QStringList());
+            QCOMPARE(stored(), QStringLiteral("旧"));
+        }
+
+        // 是: the row is dropped, in words, and the program ends.
+        MessageBoxScript exit;
+        exit.answer(Answer::Yes); // 退出系统吗
         test::clearAlerts();
         QVERIFY(w.close());
         QVERIFY(!window || !window->isVisible());
-        QCOMPARE(alertTexts(), refusal == QLatin1String("full, freed") ? QStringList() : QStringList{notSaved});
-        QCOMPARE(boxTexts(script).count(QStringLiteral("退出系统吗")), 1);
+        QCOMPARE(alertTexts(), rowOpen ? QStringList{notSaved} : QStringList());
+        QCOMPARE(boxTexts(exit), QStringList{QStringLiteral("退出系统吗")});
         QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.unexpected().join(QLatin1Char('|'))));
+        QVERIFY2(exit.unexpected().isEmpty(), qPrintable(exit.unexpected().join(QLatin1Char('|'))));
     }
 
     void compactionThatLosesRows_data()
