@@ -84,8 +84,9 @@ void sAddUser::CmdAdd_Click()
         if (result == AddOperatorResult::Added)
             m_rights.ShowAddedOperator(name);
     } catch (...) {
+        // Told, nothing written; the window stays with what was typed, for another try or 取消,
+        // rather than making the clerk type the name and both passwords again.
         data::ShowError(0);
-        accept();
         return;
     }
 

@@ -125,6 +125,9 @@ public:
     QString CaptionPrefix;
 
     Mode mode() const { return m_mode; }
+    // A row is being added or edited whose last 确定 the data file itself refused: it cannot be
+    // stored while the file refuses, and closing drops it (step 7).
+    bool holdsRowRefusedByFile() const { return m_mode != Browse && m_refusedByFile; }
     dao::Recordset* recordset() const { return m_rs.get(); }
     QString tableName() const { return m_table; }
 

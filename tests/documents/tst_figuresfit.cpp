@@ -7,8 +7,8 @@
 // Beyond the document windows: every figure box of the record windows and of the pickers' preset
 // prices whole, a box the clerk types into (交来, 单号) never pushing its row apart however long
 // the text, a partner's name of thirty characters shown from its start with a list that tells
-// it from its neighbour, and the stock table's preview on the screen. Pictures of each land in
-// the shots folder (figures/).
+// it from its neighbour, and the stock table's preview on the screen (under a window manager, framed
+// inside it from its first showing). Pictures of each land in the shots folder (figures/).
 #include "documents/fAddToGrd.h"
 #include "documents/fAddToGrdSale.h"
 #include "documents/fAddToGrdpd.h"
@@ -55,7 +55,16 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
+#include <QAbstractNativeEventFilter>
+#include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
 #include <QtTest>
+
+#include <xcb/xcb.h>
+#include <xcb/xproto.h>
+
+#include <cstdlib>
+#include <optional>
 
 using namespace qz;
 using namespace qz::documents;
@@ -123,6 +132,78 @@ QString figureCut(QWidget* box, QMdiArea* area)
         why += (why.isEmpty() ? QString() : QStringLiteral("; ")) + beyond;
     return why;
 }
+
+// Where the window manager first shows a top-level window known by its object name: its frame
+// when the frame is mapped, as the X server reports it, whatever the program does after hearing
+// of that frame. What the clerk sees first.
+class FirstFraming : public QAbstractNativeEventFilter {
+public:
+    explicit FirstFraming(const QString& name)
+        : m_name(name)
+    {
+        qApp->installNativeEventFilter(this);
+    }
+    ~FirstFraming() override { qApp->removeNativeEventFilter(this); }
+
+    bool seen = false;
+    QRect frame;
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        const auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+        if (seen || type != "xcb_generic_event_t" || !x11)
+            return false;
+        xcb_connection_t* c = x11->connection();
+        switch (static_cast<const xcb_generic_event_t*>(message)->response_type & ~0x80) {
+        case XCB_REPARENT_NOTIFY: {
+            // The frame the window goes into: followed from here on, from its state now.
+            const auto* reparent = static_cast<const xcb_reparent_notify_event_t*>(message);
+            const QWidget* w = QWidget::find(WId(reparent->window));
+            if (!w || w->objectName() != m_name || m_frame)
+                break;
+            m_frame = reparent->parent;
+            const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+            xcb_change_window_attributes(c, m_frame, XCB_CW_EVENT_MASK, &mask);
+            if (xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, m_frame), nullptr)) {
+                m_geometry = QRect(g->x, g->y, g->width + 2 * g->border_width, g->height + 2 * g->border_width);
+                std::free(g);
+            }
+            if (xcb_get_window_attributes_reply_t* a =
+                    xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, m_frame), nullptr)) {
+                if (a->map_state == XCB_MAP_STATE_VIEWABLE)
+                    shown();
+                std::free(a);
+            }
+            break;
+        }
+        case XCB_CONFIGURE_NOTIFY: {
+            const auto* configure = static_cast<const xcb_configure_notify_event_t*>(message);
+            if (m_frame && configure->window == m_frame)
+                m_geometry = QRect(configure->x, configure->y, configure->width + 2 * configure->border_width,
+                                   configure->height + 2 * configure->border_width);
+            break;
+        }
+        case XCB_MAP_NOTIFY:
+            if (m_frame && static_cast<const xcb_map_notify_event_t*>(message)->window == m_frame)
+                shown();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void shown()
+    {
+        seen = true;
+        frame = m_geometry;
+    }
+
+    QString m_name;
+    xcb_window_t m_frame = 0;
+    QRect m_geometry;
+};
 
 #define QZ_VERIFY_WHOLE(found) QVERIFY2((found).isEmpty(), qPrintable((found).join(QStringLiteral("\n   "))))
 
@@ -620,7 +701,10 @@ private slots:
     }
 
     // The stock table's preview (库存报表 of 药品库存表) opens inside the screen: its buttons, the
-    // page count and 关闭 in sight, whatever the screen.
+    // page count and 关闭 in sight, whatever the screen. Under a window manager its frame stands
+    // inside the work area from the moment the window is first shown (never its title bar above
+    // the screen, where the clerk could not take hold of it), and it is looked at once the window
+    // manager has framed it.
     void stockTablePreviewFits()
     {
         // As a desk that lets the clerk set the page up: 页面设置 and 字体 in the row too.
@@ -629,6 +713,10 @@ private slots:
         QVERIFY(report);
         QPointer<QWidget> guard(report);
         QVERIFY(QTest::qWaitForWindowExposed(report));
+        const bool framed = QGuiApplication::platformName() == QLatin1String("xcb");
+        std::optional<FirstFraming> first;
+        if (framed)
+            first.emplace(QStringLiteral("printPreview"));
         QStringList found;
         bool seen = false;
         QTimer modal;
@@ -638,7 +726,15 @@ private slots:
             if (!preview || !preview->isVisible() || seen)
                 return;
             seen = true;
-            found = figureMisfits(preview, QStringLiteral("stocktable-preview"));
+            // Shown: exposed, and framed where a window manager frames it.
+            if (!QTest::qWaitFor(
+                    [&] {
+                        return preview->windowHandle() && preview->windowHandle()->isExposed()
+                               && (!framed || preview->frameGeometry() != preview->geometry());
+                    },
+                    30000))
+                found << QStringLiteral("the preview was never shown");
+            found << figureMisfits(preview, QStringLiteral("stocktable-preview"));
             // The right-hand end of the button row: 关闭 and the page count.
             for (QWidget* c : preview->findChildren<QWidget*>()) {
                 auto* b = qobject_cast<QPushButton*>(c);
@@ -657,6 +753,18 @@ private slots:
         shell::Options().PrintSetupAllowed = false;
         report->close();
         QTRY_VERIFY(!guard);
+        if (first) {
+            QVERIFY(first->seen);
+            const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+            if (!area.contains(first->frame))
+                found << QStringLiteral("first shown with its frame at %1,%2 %3×%4 outside %5×%6")
+                             .arg(first->frame.x())
+                             .arg(first->frame.y())
+                             .arg(first->frame.width())
+                             .arg(first->frame.height())
+                             .arg(area.width())
+                             .arg(area.height());
+        }
         QZ_VERIFY_WHOLE(found);
     }
 };

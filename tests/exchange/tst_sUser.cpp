@@ -98,7 +98,8 @@ private slots:
     void addOperatorThroughWindow();
     void addOperatorRefusals_data();
     void addOperatorRefusals();
-    void addOperatorRowGone();
+    void addOperatorRefused_data();
+    void addOperatorRefused();
     void onlyAdminOpensIt_data();
     void onlyAdminOpensIt();
 };
@@ -329,9 +330,26 @@ void tst_sUser::addOperatorRefusals()
     QCOMPARE(f.value(QStringLiteral("李四"), QStringLiteral("是操作员")).toBool(), false);
 }
 
-void tst_sUser::addOperatorRowGone()
+// 增加 refused: by another seat, which deleted the person while the window was open, or by the
+// data file, replaced under the program (the offer to reopen it answered 否). Told, nothing
+// written, and the window stays open with the name and both passwords as typed.
+void tst_sUser::addOperatorRefused_data()
 {
+    QTest::addColumn<bool>("replaced"); // else the person deleted
+    QTest::addColumn<QString>("told");
+    QTest::newRow("person deleted by another seat") << false << "错误号：3021\n没有当前记录!";
+    QTest::newRow("data file replaced")
+        << true << "错误号：3027\n数据文件是只读的或已被其他程序替换，不能写入。请关闭本程序后重新打开。";
+}
+
+void tst_sUser::addOperatorRefused()
+{
+    QFETCH(bool, replaced);
+    QFETCH(QString, told);
     OperatorsFixture f;
+    int reopened = 0;
+    data::SetDataFileReopener([&reopened] { ++reopened; });
+    auto unset = qScopeGuard([] { data::SetDataFileReopener(nullptr); });
     sUser w;
     w.show();
     sAddUser add(w);
@@ -339,13 +357,26 @@ void tst_sUser::addOperatorRowGone()
     add.cboCZY->setCurrentIndex(add.cboCZY->findText(QStringLiteral("李四")));
     add.TxtID->setText(QStringLiteral("pw"));
     add.TxtID2->setText(QStringLiteral("pw"));
-    // Another seat deletes the person while the window is open.
-    f.db().execute(QStringLiteral("DELETE FROM \"Users\" WHERE \"姓名\" = '李四'"));
+    if (replaced) {
+        const QString replacement = f.home.makeDataFile(QString(), QStringLiteral("replacement.dat"));
+        QCOMPARE(std::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(data::session().DataFilePath).constData()),
+                 0);
+    } else {
+        f.db().execute(QStringLiteral("DELETE FROM \"Users\" WHERE \"姓名\" = '李四'"));
+    }
+    ui::MessageBoxScript script;
+    script.answer(ui::Answer::No); // the offer to reopen the replaced file
     QTest::mouseClick(add.CmdAdd, Qt::LeftButton);
-    QCOMPARE(alertTexts(), QStringList{QStringLiteral("错误号：3021\n没有当前记录!")});
-    QVERIFY(!add.isVisible());
+    QCOMPARE(alertTexts(), QStringList{told});
+    QVERIFY(add.isVisible());
+    QCOMPARE(add.cboCZY->currentText(), QStringLiteral("李四"));
+    QCOMPARE(add.TxtID->text(), QStringLiteral("pw"));
+    QCOMPARE(add.TxtID2->text(), QStringLiteral("pw"));
     QCOMPARE(listed(w.cboCZY).count(QStringLiteral("李四")), 0);
     QCOMPARE(f.db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"Users\" WHERE \"PWD\" = 'pw'")).toInt(), 0);
+    if (replaced)
+        QTRY_COMPARE(script.shown().size(), 1);
+    QCOMPARE(reopened, 0);
 }
 
 void tst_sUser::onlyAdminOpensIt_data()

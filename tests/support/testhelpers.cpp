@@ -4,6 +4,7 @@
 #include "alerts/AlertState.h"
 #include "alerts/fPopTip.h"
 #include "data/documentkinds.h"
+#include "data/filemaintenance.h"
 #include "data/passwords.h"
 #include "data/shareddata.h"
 #include "platform/dao/database.h"
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
 #include <QtTest>
 
 #include <memory>
@@ -162,6 +164,25 @@ data::Document oneLineDocument(data::DocumentKind kind, QVariantMap cells, doubl
     l.cells.insert(info.quantityColumn, quantity);
     d.lines = {l};
     return d;
+}
+
+bool writeReplacement(const QString& copy, const QStringList& changes)
+{
+    if (!data::BackupDataFile(data::session().DataFilePath, copy).ok)
+        return false;
+    auto db = dao::Database::open(copy, data::MainPassword());
+    db->execute(QStringLiteral("DELETE FROM \"NetUser\""));
+    for (const QString& sql : changes)
+        db->execute(sql);
+    return true;
+}
+
+bool replaceDataFileWith(const QString& replacement)
+{
+    const QString file = data::session().DataFilePath;
+    return QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("cp \"$1\" \"$2.new\" && mv \"$2.new\" \"$2\""),
+                                                    QStringLiteral("sh"), replacement, file})
+        == 0;
 }
 
 } // namespace qz::test

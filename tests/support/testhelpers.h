@@ -54,6 +54,13 @@ void logIn(const QString& name);
 // line's cells, and its quantity under the kind's quantity column.
 data::Document oneLineDocument(data::DocumentKind kind, QVariantMap cells, double quantity);
 
+// What another program puts in place of the data file: a copy of the open data file as it is
+// now, changed by the statements, its seats cleared.
+bool writeReplacement(const QString& copy, const QStringList& changes);
+
+// Another program (a separate process) copies the replacement over the data file, by a rename.
+bool replaceDataFileWith(const QString& replacement);
+
 // A real question box (no script answers it) met by one key as a person presses it: once a
 // message box whose text is `text` is up with the keyboard, key (with mods) goes to its focus.
 // Arm it before the code that asks; read it after that code has gone on.

@@ -149,8 +149,13 @@ public:
         scroll->setWidget(m_view);
         outer->addWidget(scroll, 1);
 
+        // It opens maximised: the window manager fits it, frame and all, into the screen's free
+        // area from the moment it maps it. A size of its own as large as that area would be
+        // framed beyond the screen (edges, or the title bar above it) until the program heard
+        // of the frame and bounded it. This is the size it takes when the clerk restores it.
         const QRect screen = (parent ? parent->screen() : QGuiApplication::primaryScreen())->availableGeometry();
         resize(qMin(screen.width(), 1000), qMin(screen.height(), 760));
+        setWindowState(Qt::WindowMaximized);
         // A whole page's width in view at first.
         const double pageMm = document.pageLayout().fullRect(QPageLayout::Millimeter).width();
         const double fit = (width() - 60) / (pageMm / 25.4 * logicalDpiX());

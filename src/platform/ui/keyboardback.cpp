@@ -107,12 +107,14 @@ private:
         bool hadKeyboard = false;
     };
 
-    // The window that has the keyboard, or is being handed it: a window that closed a moment
-    // ago can still count as active while the window system passes the keyboard on.
+    // The window that has the keyboard, or is being handed it: while the window system passes
+    // the keyboard on, a window that closed a moment ago can still count as active, or none does
+    // yet (a question box answered, and the program going on at once: the reopen of a replaced
+    // data file closes the document windows right after its offer goes).
     QWidget* keyboardWindow() const
     {
         QWidget* active = QApplication::activeWindow();
-        if (active && !active->isVisible() && active == m_lastClosed)
+        if (active ? !active->isVisible() && active == m_lastClosed : bool(m_handedTo))
             return m_handedTo;
         return active;
     }
@@ -139,6 +141,9 @@ private:
     {
         used(w);
         m_closingDocument = nullptr; // a close that was refused
+        // The keyboard has arrived, where it was handed or where the clerk took it.
+        m_handedTo = nullptr;
+        m_lastClosed = nullptr;
 
         // A window the clerk went to leaves the windows that had the keyboard before it with
         // nobody to give it back to, unless they asked for this one (their dialogs, pickers).

@@ -61,6 +61,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace qz::shell {
 
 QPointer<fMain> fMain::s_loaded;
@@ -142,10 +144,11 @@ void fMain::resizeEvent(QResizeEvent* event)
 
 namespace {
 
-// The words that say why the reopening waits, while they stand.
-QPointer<alerts::fPopTip>& heldWords()
+// The words that say why the reopening waits, while they stand: one copy for each time it was
+// held (the clerk may press 确定 again meanwhile, each refusal offering the reopen again).
+QList<QPointer<alerts::fPopTip>>& heldWords()
 {
-    static QPointer<alerts::fPopTip> words;
+    static QList<QPointer<alerts::fPopTip>> words;
     return words;
 }
 
@@ -192,7 +195,7 @@ void reopenDataFile(fMain& main)
             if (QPointer<alerts::fPopTip> words =
                     alerts::cMsg::instance().ShowNotice(&main, data::ReopenHeldByEntryText(document->windowTitle()), 10000,
                                                         alerts::AlertSoundWarning))
-                heldWords() = words;
+                heldWords() << words;
             return;
         }
     }
@@ -208,8 +211,11 @@ void reopenDataFile(fMain& main)
     }
     if (data::OpenDataFile(data::session().DataFilePath) != data::OpenResult::Opened)
         return;
-    if (heldWords())
-        heldWords()->dismiss();
+    // Every copy goes: none may stand there saying the file was not reopened. Taken off the list
+    // first, as taking one down may run what shows another.
+    for (const QPointer<alerts::fPopTip>& words : std::exchange(heldWords(), {}))
+        if (words)
+            words->dismiss();
     QList<QPointer<lists::RecordWindow>> records;
     for (QWidget* top : QApplication::topLevelWidgets())
         if (auto* window = qobject_cast<lists::RecordWindow*>(top))
@@ -223,6 +229,17 @@ void reopenDataFile(fMain& main)
         data::ShowError(0);
     }
     alerts::DisplayAlert(&main, QStringLiteral("数据文件已重新打开。"), 3000, alerts::AlertSoundNotice);
+}
+
+// The record windows the main window owns that are shown, each guarded: closing one may run the
+// event loop, which releases those closed before.
+QList<QPointer<lists::RecordWindow>> shownRecordWindows(fMain& main)
+{
+    QList<QPointer<lists::RecordWindow>> records;
+    for (lists::RecordWindow* w : main.findChildren<lists::RecordWindow*>(Qt::FindDirectChildrenOnly))
+        if (w->isVisible())
+            records << w;
+    return records;
 }
 
 } // namespace
@@ -357,13 +374,15 @@ void fMain::closeEvent(QCloseEvent* event)
         return;
     }
     // So do the record windows it owns (the catalogue, the stock, the partners…): one adding or
-    // editing a row refuses, and the program stays open with what was typed there.
-    // Closing one may run the event loop, which releases those closed before: each is guarded.
-    QList<QPointer<lists::RecordWindow>> records;
-    for (lists::RecordWindow* w : findChildren<lists::RecordWindow*>(Qt::FindDirectChildrenOnly))
-        records << w;
-    for (const QPointer<lists::RecordWindow>& w : records) {
-        if (w && w->isVisible() && !w->close()) {
+    // editing a row refuses, and the program stays open with what was typed there. One holding a
+    // row the data file refused does not hold the program, but its row is dropped only once the
+    // exit is answered 是 (MDIForm_Unload): 否 keeps it as typed. Without the question (a forced
+    // stop) it goes now, as the others do.
+    const bool asking = bEnter && !bUnload;
+    for (const QPointer<lists::RecordWindow>& w : shownRecordWindows(*this)) {
+        if (!w || (asking && w->holdsRowRefusedByFile()))
+            continue;
+        if (!w->close()) {
             event->ignore();
             return;
         }
@@ -397,6 +416,16 @@ void fMain::MDIForm_Unload(int& Cancel)
             }
         } catch (...) {
             // Each shutdown step stands alone: a question that cannot be asked must not keep the program open.
+        }
+        // The record windows still open hold a row the data file refused: it is dropped now, in
+        // words, with the window.
+        for (const QPointer<lists::RecordWindow>& w : shownRecordWindows(*this)) {
+            try {
+                if (w)
+                    w->close();
+            } catch (...) {
+                // Each shutdown step stands alone: the window goes with the main window all the same.
+            }
         }
         try {
             data::DataObjects& shared = data::Shared();
@@ -884,10 +913,15 @@ void fMain::showNavigationView()
     const double tpp = ui::TwipsPerPixel(this);
     sub->move(ui::TwipsToPixels(600, tpp), ui::TwipsToPixels(500, tpp));
     // The work area maximises whichever child it activates after a maximised one closes; the
-    // board has a fixed size and place, and drawn maximised it is a fragment in a corner.
+    // board has a fixed size and place, and drawn maximised it is a fragment in a corner. Put
+    // back without the active mark in the state it is given: that mark activates the main window,
+    // taking the keyboard from the window in front that the closing window handed it to.
     connect(sub, &QMdiSubWindow::windowStateChanged, sub, [sub](Qt::WindowStates, Qt::WindowStates now) {
         if (now & Qt::WindowMaximized)
-            QTimer::singleShot(0, sub, [sub] { sub->showNormal(); });
+            QTimer::singleShot(0, sub, [sub] {
+                sub->setWindowState(sub->windowState()
+                                    & ~(Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen | Qt::WindowActive));
+            });
     });
     m_navigation = view;
     m_navigationWindow = sub;

@@ -138,27 +138,8 @@ bool toastShowing(const QString& text)
     return false;
 }
 
-// What another program puts in place of the data file: a copy of it as it is now, changed by
-// the statements, its seats cleared.
-bool writeReplacement(const QString& copy, const QStringList& changes)
-{
-    if (!data::BackupDataFile(data::session().DataFilePath, copy).ok)
-        return false;
-    auto db = dao::Database::open(copy, data::MainPassword());
-    db->execute(QStringLiteral("DELETE FROM \"NetUser\""));
-    for (const QString& sql : changes)
-        db->execute(sql);
-    return true;
-}
-
-// Another program (a separate process) copies the replacement over the data file, by a rename.
-bool replaceDataFileWith(const QString& replacement)
-{
-    const QString file = data::session().DataFilePath;
-    return QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("cp \"$1\" \"$2.new\" && mv \"$2.new\" \"$2\""),
-                                                    QStringLiteral("sh"), replacement, file})
-        == 0;
-}
+using test::replaceDataFileWith;
+using test::writeReplacement;
 
 // A document begun through its window as a clerk begins one: 新增, the room's list (where it
 // lists any) opened and shut again, the first line's code typed into its cell.
@@ -196,9 +177,11 @@ void openFromMenu(QWidget& main, const lists::ListRoute& route, QPointer<documen
 }
 
 // The reopen, offered once and answered 是, held by the document being entered (its first line's
-// code typed): said in words, nothing closed, the old file still open. 取消 brings the offer again.
+// code typed): said in words, nothing closed, the old file still open. The clerk presses 确定 again
+// (pressAgain) while it is held: refused again, offered again, 是, held again, in words again.
+// 取消 brings the offer once more.
 void heldUntilCancelled(const QPointer<documents::DocumentWindowBase>& doc, const QString& held,
-                        const dao::Database* old, const MessageBoxScript& script)
+                        const dao::Database* old, const MessageBoxScript& script, const std::function<void()>& pressAgain)
 {
     QTRY_VERIFY(alertTexts().contains(held));
     for (QWidget* top : QApplication::topLevelWidgets())
@@ -210,8 +193,14 @@ void heldUntilCancelled(const QPointer<documents::DocumentWindowBase>& doc, cons
     QCOMPARE(doc->mode(), 1);
     QCOMPARE(doc->mfG()->textMatrix(1, 1), QStringLiteral("2030011"));
     QCOMPARE(boxTexts(script).count(data::ReopenQuestion()), 1);
-    QTest::mouseClick(doc->cmdCancel(), Qt::LeftButton);
+    pressAgain();
     QTRY_COMPARE(boxTexts(script).count(data::ReopenQuestion()), 2);
+    QTRY_COMPARE(alertTexts().count(held), 2);
+    QVERIFY(data::Shared().MainDatabase == old);
+    QVERIFY(doc && doc->isVisible());
+    QCOMPARE(doc->mode(), 1);
+    QTest::mouseClick(doc->cmdCancel(), Qt::LeftButton);
+    QTRY_COMPARE(boxTexts(script).count(data::ReopenQuestion()), 3);
 }
 
 // A customer, a supplier, two rooms, a drug and a batch of it in room 01, in the open data file.
@@ -909,7 +898,8 @@ private slots:
                 QTest::mouseClick(customers->cmdEdit, Qt::LeftButton); // 确定: the replaced file refuses
                 QTRY_VERIFY(boxTexts(script).contains(data::ReopenQuestion()));
                 if (entering) {
-                    heldUntilCancelled(doc, held, old, script);
+                    heldUntilCancelled(doc, held, old, script,
+                                       [&] { QTest::mouseClick(customers->cmdEdit, Qt::LeftButton); }); // 确定 again
                     if (QTest::currentTestFailed())
                         return;
                 }
@@ -1083,11 +1073,12 @@ private slots:
                 return;
             }
             if (action == QLatin1String("new")) {
-                heldUntilCancelled(doc, held, old, script);
+                heldUntilCancelled(doc, held, old, script, [&] { QTest::mouseClick(doc->cmdNew(), Qt::LeftButton); }); // 确定 again
                 if (QTest::currentTestFailed())
                     return;
             }
             QTRY_VERIFY(alertTexts().contains(reopened));
+            QVERIFY2(!toastShowing(held), "the held words still stand after the reopen");
             QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('|'))));
             QVERIFY2(told(toldBefore), qPrintable(toldBefore.join(QLatin1Char('|'))));
             QVERIFY(data::Shared().MainDatabase != old);
@@ -1386,13 +1377,65 @@ private slots:
             QCOMPARE(remark->text(), typed);
         }
 
-        script.answer(Answer::Yes); // 退出系统吗
+        const bool rowOpen = refusal != QLatin1String("full, freed");
+        if (rowOpen) {
+            // Nothing typed is dropped before the clerk decides. Another record window adding a
+            // row, opened after this one, still refuses the close before anything is asked.
+            {
+                // Going to another window, the clerk may be asked back to the row: 否.
+                MessageBoxScript leave;
+                for (int i = 0; i < 3; ++i)
+                    leave.answer(Answer::No);
+                QPointer<lists::RecordWindow> other;
+                if (rooms)
+                    other = new masterdata::fZLKeHu(&w);
+                else
+                    other = new masterdata::fZLcangKu(&w);
+                other->setAttribute(Qt::WA_DeleteOnClose);
+                other->show();
+                QVERIFY(QTest::qWaitForWindowExposed(other));
+                QTest::mouseClick(other->cmdNew, Qt::LeftButton);
+                QCOMPARE(other->mode(), lists::RecordWindow::Adding);
+                test::clearAlerts();
+                QVERIFY(!w.close());
+                QVERIFY2(!boxTexts(leave).contains(QStringLiteral("退出系统吗")), "the exit was asked");
+                QVERIFY(other && other->isVisible());
+                QTest::mouseClick(other->cmdCancel, Qt::LeftButton);
+                QCOMPARE(other->mode(), lists::RecordWindow::Browse);
+            }
+            QVERIFY(window && window->isVisible());
+            QCOMPARE(window->mode(), lists::RecordWindow::Editing);
+            QCOMPARE(remark->text(), typed);
+            QVERIFY(!alertTexts().contains(notSaved));
+
+            // The exit question comes before the refused row is dropped: 否 keeps the program
+            // open and the row as typed.
+            {
+                MessageBoxScript exit;
+                exit.answer(Answer::No);
+                test::clearAlerts();
+                QVERIFY(!w.close());
+                QCOMPARE(boxTexts(exit), QStringList{QStringLiteral("退出系统吗")});
+            }
+            QVERIFY(w.isVisible());
+            QVERIFY(window && window->isVisible());
+            QCOMPARE(window->mode(), lists::RecordWindow::Editing);
+            QCOMPARE(remark->text(), typed);
+            QVERIFY(window->cmdEdit->isEnabled());
+            QCOMPARE(alertTexts(), QStringList());
+            QCOMPARE(stored(), QStringLiteral("旧"));
+        }
+
+        // 是: the row is dropped, in words, and the program ends.
+        MessageBoxScript exit;
+        exit.answer(Answer::Yes); // 退出系统吗
         test::clearAlerts();
         QVERIFY(w.close());
         QVERIFY(!window || !window->isVisible());
-        QCOMPARE(alertTexts(), refusal == QLatin1String("full, freed") ? QStringList() : QStringList{notSaved});
-        QCOMPARE(boxTexts(script).count(QStringLiteral("退出系统吗")), 1);
+        QCOMPARE(alertTexts(), rowOpen ? QStringList{notSaved} : QStringList());
+        QCOMPARE(boxTexts(exit), QStringList{QStringLiteral("退出系统吗")});
         QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.unexpected().join(QLatin1Char('|'))));
+        QVERIFY2(exit.unexpected().isEmpty(), qPrintable(exit.unexpected().join(QLatin1Char('|'))));
     }
 
     void compactionThatLosesRows_data()

@@ -8,6 +8,8 @@
 // (tests/support/underwm.sh), which alone decides the stacking and which window has the
 // keyboard; both are read from it (_NET_CLIENT_LIST_STACKING, bottom first; _NET_ACTIVE_WINDOW),
 // and keys go to its X server as the clerk types them.
+#include "data/documentkinds.h"
+#include "data/documentstore.h"
 #include "data/opendatafile.h"
 #include "data/reopenoffer.h"
 #include "data/shareddata.h"
@@ -307,8 +309,11 @@ private slots:
 
     // A document window closes while the stock window stands in front of the main window: by
     // the clerk's Ctrl+W, or by the reopen of the data file, which closes the document windows.
-    // The keyboard goes to the stock window, and its 定位 (Alt+S) acts there, not the main
-    // window's 【系统 S】 behind it.
+    // The reopen as the clerk meets it: the file replaced by a second process, the document
+    // window's 冲销 refused on it, the offer answered 是 in its real box, and the reopen run as
+    // the box goes, while the window system has not yet handed the keyboard back to the window
+    // the box was asked from. Either way the keyboard goes to the stock window, and its 定位
+    // (Alt+S) acts there, not the main window's 【系统 S】 behind it.
     void documentClosedLeavesKeyboardInFront_data()
     {
         QTest::addColumn<bool>("reopen"); // else Ctrl+W
@@ -318,9 +323,25 @@ private slots:
     void documentClosedLeavesKeyboardInFront()
     {
         QFETCH(bool, reopen);
-        addTwoDrugsInStock(*data::Shared().MainDatabase);
-        if (reopen)
-            m_main->Form_Load(); // as the program loads it: the reopen is the main window's
+        dao::Database& db = *data::Shared().MainDatabase;
+        addTwoDrugsInStock(db);
+        QString replacement;
+        if (reopen) {
+            // A stored stock-in, which the window opens on and the clerk voids.
+            db.execute(QStringLiteral("INSERT INTO \"库房资料\"(\"编号\",\"名称\") VALUES('01','一库'),('02','二库')"));
+            db.execute(QStringLiteral("INSERT INTO \"供货单位\"(\"编号\",\"名称\") VALUES('1','供货甲')"));
+            const QVariantMap line{{QStringLiteral("Dindex"), 1},         {QStringLiteral("编号"), QStringLiteral("2030011")},
+                                   {QStringLiteral("名称"), QStringLiteral("阿莫西林胶囊")}, {QStringLiteral("单位"), QStringLiteral("粒")},
+                                   {QStringLiteral("批号"), QStringLiteral("K0508")}, {QStringLiteral("进价"), 1.2},
+                                   {QStringLiteral("售价"), 1.5}};
+            const data::StoreOutcome stored =
+                data::SaveNewDocument(db, test::oneLineDocument(data::DocumentKind::StockIn, line, 1));
+            QVERIFY2(stored.stored, qPrintable(stored.alerts.join(QLatin1Char('|'))));
+            replacement = m_home->path() + QStringLiteral("/replacement.dat");
+            QVERIFY(test::writeReplacement(replacement, {}));
+        }
+        // As the program loads it: the navigation view in the work area, the reopen installed.
+        m_main->Form_Load();
         lists::RecordWindow* stock = openFromMenu(QStringLiteral("mnuCHkc"));
         QVERIFY(stock);
 
@@ -338,10 +359,19 @@ private slots:
                                  30000);
         const QPointer<QMdiSubWindow> gone = document;
 
-        if (reopen)
-            data::DataFileReopener()();
-        else
+        if (reopen) {
+            QVERIFY(test::replaceDataFileWith(replacement));
+            test::clearAlerts();
+            // 冲销 (Alt+I) and its question, then the offer, each answered 是 from the keyboard.
+            test::KeyForRealBox voiding([](const QString& text) { return text.startsWith(QStringLiteral("冲销该单")); }, Qt::Key_Y);
+            test::KeyForRealBox offer(data::ReopenQuestion(), Qt::Key_Y);
+            QVERIFY(altKey(QStringLiteral("i")));
+            QTRY_VERIFY_WITH_TIMEOUT(test::alertTexts().contains(QStringLiteral("数据文件已重新打开。")), 60000);
+            QVERIFY(voiding.closedByTheKey());
+            QVERIFY(offer.closedByTheKey());
+        } else {
             QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+w")}));
+        }
         QTRY_VERIFY_WITH_TIMEOUT(!gone || !gone->isVisible(), 30000);
         QTRY_COMPARE_WITH_TIMEOUT(activeWindowId(), stock->winId(), 30000);
         QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), stock, 30000);
