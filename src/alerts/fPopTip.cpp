@@ -6,7 +6,6 @@
 #include "alerts/PictureBox.h"
 #include "alerts/cMsg.h"
 #include "platform/ui/boxowner.h"
-#include "platform/ui/looptop.h"
 #include "platform/ui/twips.h"
 
 #include <QApplication>
@@ -30,6 +29,10 @@ namespace {
 
 constexpr int kClosedHeight = 120; // a sliding-away toast is gone below this height
 constexpr int kStartHeight = 90;   // a new toast starts this high and grows upwards
+constexpr int kStepUp = 10;        // twips a toast grows by at each step of its slide in
+constexpr int kStepAway = 5;       // and shrinks by at each step of its slide away
+// Long enough for the window manager to handle the toast's window and its caller's going.
+constexpr int KeyboardBackDelayMs = 200;
 
 QPixmap closeGlyph(const QSize& size, const QColor& color)
 {
@@ -59,6 +62,12 @@ fPopTip::fPopTip()
     tmrAlert->setSingleShot(true);
     tmrAlert->setInterval(5000);
     connect(tmrAlert, &QTimer::timeout, this, &fPopTip::onTimer);
+
+    // One step each time the event loop has run what it had: other alerts, timers and the
+    // clerk's keys and clicks are served between steps, and nobody's call is re-entered.
+    m_slideTimer = new QTimer(this);
+    m_slideTimer->setInterval(0);
+    connect(m_slideTimer, &QTimer::timeout, this, &fPopTip::slideStep);
 
     picBackground = new PictureBox(this);
     picBackground->setMouseTracking(true);
@@ -195,17 +204,9 @@ void fPopTip::Display(const QString& MessageText, int Duration, int Sound, Modal
     if (Duration == 0)
         cmdOk->show();
     SlideUp();
-    if (way == Modal::Never && Duration != 0) {
-        ui::TurnEventLoop();
-        if (before && before->isVisible() && QApplication::activeWindow() != before)
-            before->activateWindow();
-    }
+    if (way == Modal::Never && Duration != 0)
+        giveKeyboardBackLater(before, nullptr);
 }
-
-namespace {
-// Long enough for the window manager to handle the toast's window and its caller's going.
-constexpr int KeyboardBackDelayMs = 200;
-} // namespace
 
 void fPopTip::ModalShow()
 {
@@ -214,9 +215,8 @@ void fPopTip::ModalShow()
     // manager would otherwise leave it with the toast's window, which no longer exists.
     const QPointer<QWidget> before = QApplication::activeWindow();
     paintBackground();
+    // Still hidden: it stands slid in at once, and its timer runs.
     SlideUp();
-    if (!self)
-        return;
 
     m_cmdTop = m_winH - m_cmdH - 100;
     m_cmdLeft = (m_winW - m_cmdW) / 2;
@@ -239,13 +239,19 @@ void fPopTip::ModalShow()
         m_modalLoop = nullptr;
     // Later, once the caller has gone on (the options dialog closes right after its toast) and
     // the window manager has dealt with the windows that went: the window that asked, or else
-    // the main window, unless the keyboard has found a window by then.
-    const QPointer<QWidget> main = cMsg::mainWindow();
-    QTimer::singleShot(KeyboardBackDelayMs, qApp, [before, main] {
+    // the main window.
+    giveKeyboardBackLater(before, cMsg::mainWindow());
+}
+
+void fPopTip::giveKeyboardBackLater(const QPointer<QWidget>& before, const QPointer<QWidget>& otherwise)
+{
+    const QPointer<fPopTip> self(this);
+    QTimer::singleShot(KeyboardBackDelayMs, qApp, [self, before, otherwise] {
+        // A window the keyboard found by then keeps it; the toast's own window is no such one.
         const QWidget* active = QApplication::activeWindow();
-        if (active && active->isVisible())
+        if (active && active->isVisible() && active != self.data())
             return;
-        QWidget* target = before && before->isVisible() ? before.data() : main.data();
+        QWidget* target = before && before->isVisible() ? before.data() : otherwise.data();
         if (target && target->isVisible())
             target->activateWindow();
     });
@@ -253,17 +259,56 @@ void fPopTip::ModalShow()
 
 void fPopTip::SlideUp()
 {
-    QPointer<fPopTip> self(this);
-    const int full = m_picH + m_frameHeight;
-    while (m_winH < full) {
-        ui::TurnEventLoop();
-        if (!self)
-            return;
-        const int step = s_instantSlides ? full - m_winH : std::min(10, full - m_winH);
-        m_winH += step;
-        m_top -= step; // the bottom edge stays put
-        applyGeometry();
+    startSlide(Slide::Up);
+}
+
+void fPopTip::SlideAway()
+{
+    startSlide(Slide::Away);
+}
+
+void fPopTip::startSlide(Slide slide)
+{
+    m_slide = slide;
+    // A hidden toast (the modal fallback's before it shows, one the clerk closed) shows nothing
+    // sliding: it is done at once, as every slide is in tests.
+    if (s_instantSlides || !isVisible())
+        slideStep();
+    else
+        m_slideTimer->start();
+}
+
+void fPopTip::slideStep()
+{
+    const bool whole = s_instantSlides || !isVisible();
+    if (m_slide == Slide::Up) {
+        const int full = m_picH + m_frameHeight;
+        if (m_winH < full) {
+            const int step = whole ? full - m_winH : std::min(kStepUp, full - m_winH);
+            m_winH += step;
+            m_top -= step; // the bottom edge stays put
+            applyGeometry();
+        }
+        if (m_winH >= full)
+            slidUp();
+    } else if (m_slide == Slide::Away) {
+        if (m_winH > kClosedHeight) {
+            const int step = whole ? m_winH - kClosedHeight : kStepAway;
+            m_winH -= step;
+            m_top += step;
+            applyGeometry();
+        }
+        if (m_winH <= kClosedHeight)
+            slidAway();
+    } else {
+        m_slideTimer->stop();
     }
+}
+
+void fPopTip::slidUp()
+{
+    m_slide = Slide::None;
+    m_slideTimer->stop();
     // A toast that waits for OK has no timer: it stays until the user closes it.
     if (cmdOk->isHidden() && m_duration > 0)
         tmrAlert->start();
@@ -275,18 +320,10 @@ void fPopTip::onTimer()
     SlideAway();
 }
 
-void fPopTip::SlideAway()
+void fPopTip::slidAway()
 {
-    QPointer<fPopTip> self(this);
-    while (m_winH > kClosedHeight) {
-        ui::TurnEventLoop();
-        if (!self)
-            return;
-        const int step = s_instantSlides ? m_winH - kClosedHeight : 5;
-        m_winH -= step;
-        m_top += step;
-        applyGeometry();
-    }
+    m_slide = Slide::None;
+    m_slideTimer->stop();
     if (AlertState::AlertSlot == m_slot)
         AlertState::AlertSlot = 0;
     AlertState::LastAlertText.clear();
@@ -309,6 +346,8 @@ void fPopTip::closeByUser()
 
 void fPopTip::unload()
 {
+    m_slide = Slide::None;
+    m_slideTimer->stop();
     // Closed rather than hidden, so that a program waiting for its last window ends here.
     close();
     deleteLater();
@@ -382,7 +421,12 @@ QRect fPopTip::pixelRect(int left, int top, int width, int height) const
 
 void fPopTip::applyGeometry()
 {
-    setGeometry(pixelRect(m_left, m_top, m_winW, m_winH).translated(m_origin));
+    const QRect window = pixelRect(m_left, m_top, m_winW, m_winH);
+    setGeometry(window.translated(m_origin));
+    // Until it has slid in, a box shown now keeps clear of where it will stand.
+    const int full = m_picH + m_frameHeight;
+    const bool growing = m_slide != Slide::Away && m_winH < full;
+    ui::SetStillToGrow(this, growing ? window.top() - pixelRect(m_left, m_top - (full - m_winH), m_winW, full).top() : 0);
     picBackground->setGeometry(pixelRect(0, 0, m_picW, m_picH));
     lblAlert->setGeometry(pixelRect(m_lblLeft, m_lblTop, m_lblW, m_lblH));
     cmdOk->setGeometry(pixelRect(m_cmdLeft, m_cmdTop, m_cmdW, m_cmdH));

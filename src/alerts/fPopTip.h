@@ -1,6 +1,7 @@
 // One alert toast: a small frameless window at the bottom right of the screen that slides
 // up, shows a message over a gradient, waits its duration and slides away. Made by
-// cMsg::DisplayAlert; it deletes itself once it has slid away.
+// cMsg::DisplayAlert; it deletes itself once it has slid away. Both slides run on a timer of
+// their own, so whoever tells a toast is never re-entered by it.
 #pragma once
 
 #include "alerts/cPop.h"
@@ -26,9 +27,10 @@ public:
     fPopTip();
     ~fPopTip() override;
 
-    // Prepares, sounds, shows and slides in the toast; returns when it is in place. While a
-    // modal window is open it runs ModalShow instead and returns only once the toast is
-    // closed. Errors of its own steps end it silently; errors of ModalShow are thrown.
+    // Prepares, sounds and shows the toast and starts its slide in; returns once it is shown,
+    // before the slide has run (with instant slides, slid in whole). While a modal window is
+    // open it runs ModalShow instead and returns only once the toast is closed. Errors of its
+    // own steps end it silently; errors of ModalShow are thrown.
     // Modal::WaitForOk takes the modal way whether or not a modal window is open;
     // Modal::Never never does (a notice the clerk need not answer, such as where a print went,
     // must not hold the keyboard of the modal window that caused it).
@@ -63,8 +65,9 @@ public:
     int windowHeightTwips() const { return m_winH; }
     int topTwips() const { return m_top; }
 
-    // For tests, which never wait on real time: with instant slides each slide finishes in
-    // one step; fireTimerForTesting runs the close timer now when it is running.
+    // For tests, which never wait on real time: with instant slides each slide is done whole
+    // where it starts, no loop turned; fireTimerForTesting runs the close timer now when it is
+    // running (the slide away then starts, or with instant slides is done).
     static void setInstantSlides(bool instant);
     bool fireTimerForTesting();
 
@@ -73,8 +76,13 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    enum class Slide { None, Up, Away };
     void SlideUp();
     void SlideAway();
+    void startSlide(Slide slide);
+    void slideStep();
+    void slidUp();
+    void slidAway();
     void onTimer();
     void closeByUser();
     void unload();
@@ -83,10 +91,16 @@ private:
     // Places the toast, as it will stand once slid up, off the buttons of a box that is up.
     void keepOffBoxButtons();
     void applyGeometry();
+    // Gives the keyboard back to `before` once the window manager has dealt with the toast,
+    // unless another window has it then; `otherwise` takes it where `before` is gone.
+    void giveKeyboardBackLater(const QPointer<QWidget>& before, const QPointer<QWidget>& otherwise);
     QRect pixelRect(int left, int top, int width, int height) const;
     void setLabelHover(bool hover);
 
     static bool s_instantSlides;
+
+    QTimer* m_slideTimer = nullptr;
+    Slide m_slide = Slide::None;
 
     cPop m_pop;
     QPointer<QEventLoop> m_modalLoop;

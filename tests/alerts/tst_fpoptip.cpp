@@ -3,12 +3,15 @@
 #include "alerts/PictureBox.h"
 #include "alerts/cMsg.h"
 #include "alerts/fPopTip.h"
+#include "platform/ui/boxowner.h"
 #include "platform/ui/commondialog.h"
 #include "platform/ui/messagebox.h"
 #include "support/shots.h"
+#include "support/windowmanager.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
@@ -60,6 +63,25 @@ void expire(fPopTip* tip)
     flushDeletes();
 }
 
+// Waits, with a bound, until `done`, the event loop running freely: a slide takes a step at each
+// pass, and QTest::qWaitFor sleeps between its passes.
+bool runUntil(const std::function<bool()>& done, int boundMs = 30000)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(1);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QTimer::singleShot(boundMs, &loop, &QEventLoop::quit);
+    poll.start();
+    loop.exec();
+    return done();
+}
+
 QString chars(int n)
 {
     const QString pool = QStringLiteral("药品入库单已保存库存数量不足请检查批号效期");
@@ -97,8 +119,12 @@ private slots:
     void modalFallback_data();
     void modalFallback();
     void modalGivesTheKeyboardBack();
-    void noticeLeavesTheKeyboardToTheModalWindow();
+    void noticeLeavesTheKeyboard_data();
+    void noticeLeavesTheKeyboard();
     void slidesStepAndKeepTheBottomEdge();
+    void callersAreNotReentered_data();
+    void callersAreNotReentered();
+    void aQuestionStandsClearOfASlidingNotice();
     void hoverLooksLikeALink();
     void grabLooksRight();
 };
@@ -471,10 +497,20 @@ void tst_fPopTip::modalFallback()
     }
 }
 
-// Where a print went is told without a question: with a modal window open (the print preview)
-// the notice returns at once and the keys go on reaching that window's box.
-void tst_fPopTip::noticeLeavesTheKeyboardToTheModalWindow()
+// Where a print went is told without a question: the notice returns at once, slides in on its
+// own, and the keys go on reaching the box the clerk types in, in a modal window (the print
+// preview) or in a window of its own.
+void tst_fPopTip::noticeLeavesTheKeyboard_data()
 {
+    QTest::addColumn<bool>("modal");
+    QTest::newRow("a modal window") << true;
+    QTest::newRow("a window of its own") << false;
+}
+
+void tst_fPopTip::noticeLeavesTheKeyboard()
+{
+    QFETCH(bool, modal);
+    fPopTip::setInstantSlides(false);
     QWidget mainWindow;
     cMsg::setMainWindow(&mainWindow);
     const auto unset = qScopeGuard([] { cMsg::setMainWindow(nullptr); });
@@ -484,7 +520,10 @@ void tst_fPopTip::noticeLeavesTheKeyboardToTheModalWindow()
     QDialog dialog(&mainWindow);
     auto* box = new QLineEdit(&dialog);
     (new QVBoxLayout(&dialog))->addWidget(box);
-    dialog.open();
+    if (modal)
+        dialog.open();
+    else
+        dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     dialog.activateWindow();
     QTRY_COMPARE(QApplication::activeWindow(), &dialog);
@@ -494,15 +533,19 @@ void tst_fPopTip::noticeLeavesTheKeyboardToTheModalWindow()
              QString());
     QCOMPARE(AlertRecord::entries().size(), 1);
     QCOMPARE(liveToasts().size(), 1);
-    QVERIFY((*liveToasts().begin())->isVisible());
-    // The call came back while the notice's own 3 s still run: it did not wait them out, however
-    // slow the machine.
-    QVERIFY((*liveToasts().begin())->tmrAlert->isActive());
-    QCOMPARE(QApplication::activeModalWidget(), &dialog);
-    QTRY_COMPARE(QApplication::activeWindow(), &dialog);
+    const QPointer<fPopTip> tip = *liveToasts().begin();
+    QVERIFY(tip->isVisible());
+    // Once it stands slid in and the window manager has had its say, the keys are where they were.
+    QVERIFY(runUntil([&] { return tip && tip->tmrAlert->isActive(); }));
+    if (modal)
+        QCOMPARE(QApplication::activeModalWidget(), &dialog);
+    QVERIFY(runUntil([&] { return QApplication::activeWindow() == &dialog; }));
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        QVERIFY(runUntil([&] { return qz::test::hasKeyboard(&dialog); }));
     QCOMPARE(QApplication::focusWidget(), box);
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ok"));
     QCOMPARE(box->text(), QStringLiteral("ok"));
+    QVERIFY(tip && tip->isVisible());
 }
 
 void tst_fPopTip::slidesStepAndKeepTheBottomEdge()
@@ -519,40 +562,143 @@ void tst_fPopTip::slidesStepAndKeepTheBottomEdge()
             return false;
         }
     } watch;
+    // A window system with a window manager answers a step's place and its size each in its own
+    // time (and frames the window first): there, where each slide ends is judged, and pictures
+    // are left to look at, half way in, in, and half way away.
+    const bool screen = QGuiApplication::platformName() == QLatin1String("xcb");
+    const auto shoot = [&](const char* name) {
+        if (screen)
+            QGuiApplication::primaryScreen()->grabWindow(0).save(qz::test::shotPath(QString::fromLatin1(name)));
+    };
+    const auto everyStep = [&](bool growing, int bottom) {
+        QVERIFY(watch.seen.size() > 50); // step by step
+        if (screen)
+            return;
+        for (const QRect& g : std::as_const(watch.seen))
+            QCOMPARE(g.bottom(), bottom);
+        for (qsizetype i = 1; i < watch.seen.size(); ++i)
+            QVERIFY(growing ? watch.seen.at(i).height() >= watch.seen.at(i - 1).height()
+                            : watch.seen.at(i).height() <= watch.seen.at(i - 1).height());
+    };
 
     const QSet<fPopTip*> before = liveToasts();
-    QPointer<fPopTip> tip;
-    // Catch the toast as soon as it is made, before it starts sliding.
-    QTimer catcher;
-    catcher.setInterval(0);
-    connect(&catcher, &QTimer::timeout, this, [&] {
-        const QSet<fPopTip*> made = liveToasts() - before;
-        if (!made.isEmpty() && !tip) {
-            tip = *made.begin();
-            tip->installEventFilter(&watch);
-            catcher.stop();
-        }
-    });
-    catcher.start();
-    DisplayAlert(nullptr, QStringLiteral("逐步滑入"), 3000, AlertSoundNotice);
-    QVERIFY(tip);
-    QCOMPARE(tip->windowHeightTwips(), tip->pictureHeightTwips());
-    QCOMPARE(tip->height(), tip->picBackground->height());
-    QVERIFY(watch.seen.size() > 50); // it grew step by step
-    for (const QRect& g : watch.seen)
-        QCOMPARE(g.bottom(), tip->geometry().bottom());
-    for (qsizetype i = 1; i < watch.seen.size(); ++i)
-        QVERIFY(watch.seen.at(i).height() >= watch.seen.at(i - 1).height());
-
+    QCOMPARE(DisplayAlert(nullptr, QStringLiteral("逐步滑入"), 3000, AlertSoundNotice), QString());
+    const QSet<fPopTip*> made = liveToasts() - before;
+    QCOMPARE(made.size(), 1);
+    QPointer<fPopTip> tip = *made.begin();
+    // Shown, and back to its caller before the slide has run.
+    QVERIFY(tip->isVisible());
+    const int full = tip->pictureHeightTwips();
+    QVERIFY(tip->windowHeightTwips() < full);
+    QVERIFY(!tip->tmrAlert->isActive());
     const int bottom = tip->geometry().bottom();
+    tip->installEventFilter(&watch);
+    QVERIFY(runUntil([&] { return tip && tip->windowHeightTwips() >= full / 2; }));
+    shoot("toast-sliding-in.png");
+
+    // Its close timer starts once the slide is over.
+    QVERIFY(runUntil([&] { return tip && tip->tmrAlert->isActive(); }));
+    QCOMPARE(tip->windowHeightTwips(), full);
+    QVERIFY(runUntil([&] { return tip->height() == tip->picBackground->height() && tip->geometry().bottom() == bottom; }));
+    shoot("toast-in.png");
+    everyStep(true, bottom);
+
     watch.seen.clear();
     QVERIFY(tip->fireTimerForTesting());
-    QVERIFY(watch.seen.size() > 50);
-    for (const QRect& g : std::as_const(watch.seen))
-        QCOMPARE(g.bottom(), bottom);
-    flushDeletes();
-    QVERIFY(!tip);
+    QVERIFY(tip && tip->isVisible()); // the slide away has begun, on its own timer
+    QVERIFY(runUntil([&] { return !tip || tip->windowHeightTwips() <= full / 2; }));
+    shoot("toast-sliding-away.png");
+    QVERIFY(runUntil([&] { return !tip; }));
+    everyStep(false, bottom);
     QCOMPARE(AlertState::AlertSlot, qint16(0));
+    QCOMPARE(AlertState::LastAlertText, QString());
+}
+
+// A call posted before a toast is told (a print watch's findings, the clerk's next key) runs
+// after the telling has returned, never inside it: whoever tells is not re-entered, whether the
+// toast slides in steps or, as in tests, whole at once.
+void tst_fPopTip::callersAreNotReentered_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<bool>("instant");
+    for (const char* call : {"DisplayAlert", "DisplayNotice", "ShowNotice"}) {
+        QTest::addRow("%s, instant slides", call) << QString::fromLatin1(call) << true;
+        QTest::addRow("%s, stepped slides", call) << QString::fromLatin1(call) << false;
+    }
+}
+
+void tst_fPopTip::callersAreNotReentered()
+{
+    QFETCH(QString, call);
+    QFETCH(bool, instant);
+    fPopTip::setInstantSlides(instant);
+
+    QObject context;
+    bool queued = false;
+    bool timed = false;
+    QMetaObject::invokeMethod(&context, [&] { queued = true; }, Qt::QueuedConnection);
+    QTimer::singleShot(0, &context, [&] { timed = true; });
+
+    const QSet<fPopTip*> before = liveToasts();
+    const QString text = QStringLiteral("打印机“前台”没有响应");
+    if (call == QLatin1String("DisplayAlert")) {
+        QCOMPARE(DisplayAlert(nullptr, text, 3000, AlertSoundWarning), QString());
+    } else if (call == QLatin1String("DisplayNotice")) {
+        QCOMPARE(cMsg::instance().DisplayNotice(nullptr, text, 3000, AlertSoundWarning), QString());
+    } else {
+        QVERIFY(cMsg::instance().ShowNotice(nullptr, text, 3000, AlertSoundWarning));
+    }
+    QVERIFY(!queued);
+    QVERIFY(!timed);
+    const QSet<fPopTip*> made = liveToasts() - before;
+    QCOMPARE(made.size(), 1);
+    QPointer<fPopTip> tip = *made.begin();
+    QVERIFY(tip->isVisible());
+    QCOMPARE(tip->windowHeightTwips() == tip->pictureHeightTwips(), instant);
+    QVERIFY(runUntil([&] { return queued && timed; }));
+
+    // Its slide away, begun by its timer, runs no one else's call either.
+    QVERIFY(runUntil([&] { return tip && tip->tmrAlert->isActive(); }));
+    timed = false;
+    QTimer::singleShot(0, &context, [&] { timed = true; });
+    QVERIFY(tip->fireTimerForTesting());
+    QVERIFY(!timed);
+    QVERIFY(runUntil([&] { return !tip; }));
+    QVERIFY(timed);
+    QCOMPARE(AlertState::LastAlertText, QString());
+}
+
+// The reprint question asked right after a printer's notice was told: the question stands clear
+// of where the notice will stand once it has slid in, not of the strip it shows at first.
+void tst_fPopTip::aQuestionStandsClearOfASlidingNotice()
+{
+    fPopTip::setInstantSlides(false);
+    const QPointer<fPopTip> tip =
+        cMsg::instance().ShowNotice(nullptr, QStringLiteral("打印机“前台”已暂停，单据尚未打印。"), 0, AlertSoundWarning);
+    QVERIFY(tip && tip->isVisible());
+    const int full = tip->pictureHeightTwips();
+    QVERIFY(tip->windowHeightTwips() < full);
+
+    // A question whose button lies where the notice's upper part will stand, not on its strip.
+    QWidget box;
+    box.setWindowTitle(QStringLiteral("再打印一次吗？"));
+    auto* yes = new QPushButton(QStringLiteral("是"), &box);
+    yes->setGeometry(8, 40, 80, 24);
+    box.resize(200, 72);
+    qz::ui::KeepButtonsClearOnShow(&box);
+    const QRect strip = tip->frameGeometry();
+    const QRect standing(strip.left(), strip.bottom() + 1 - px(full), strip.width(), px(full));
+    box.move(strip.left(), standing.top() + standing.height() / 3 - 40);
+    const auto buttonsClearOf = [&box](const QRect& notice) {
+        const QList<QRect> buttons = qz::ui::ButtonAreas(&box);
+        return std::none_of(buttons.cbegin(), buttons.cend(), [&](const QRect& b) { return b.intersects(notice); });
+    };
+    QVERIFY(buttonsClearOf(strip));
+    QVERIFY(!buttonsClearOf(standing));
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QVERIFY(runUntil([&] { return tip->windowHeightTwips() == full; }));
+    QVERIFY(runUntil([&] { return buttonsClearOf(tip->frameGeometry()); }, 5000));
 }
 
 void tst_fPopTip::hoverLooksLikeALink()

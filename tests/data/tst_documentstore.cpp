@@ -19,6 +19,7 @@
 //   order 单号/Dindex, else Index, else 名称; a table before.json fills and after.json does not
 //   name must hold its before rows unchanged. Numbers match within 1e-9, or exactly with
 //   "_exact"; dates are "yyyy-MM-dd"; null means Null.
+#include "alerts/fPopTip.h"
 #include "data/document.h"
 #include "data/documentcheck.h"
 #include "data/documentstore.h"
@@ -724,7 +725,8 @@ void tst_DocumentStore::withoutShownVersionRefused()
 }
 
 // What the store tells the user during a save is shown after the save's transaction has ended:
-// a toast spins the event loop, and a handler run inside the transaction would write into it.
+// a toast shown while a box is up waits for its 确定 in a loop of its own, and a handler run
+// inside the transaction would write into it.
 void tst_DocumentStore::eventWaitsUntilTheSaveHasEnded()
 {
     test::StockFixture f;
@@ -735,12 +737,25 @@ void tst_DocumentStore::eventWaitsUntilTheSaveHasEnded()
     QList<int> levels;
     QObject receiver;
     QMetaObject::invokeMethod(&receiver, [&] { levels << f.db().transactionLevel(); }, Qt::QueuedConnection);
+    // The level the file is at when the toast shows.
+    struct ShowWatch : QObject {
+        std::function<void()> shown;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() == QEvent::Show && qobject_cast<alerts::fPopTip*>(o))
+                shown();
+            return false;
+        }
+    } watch;
+    watch.shown = [&] { levels << f.db().transactionLevel(); };
+    qApp->installEventFilter(&watch);
     const data::StoreOutcome out = data::SaveNewDocument(f.db(), d);
+    qApp->removeEventFilter(&watch);
     QVERIFY(!out.stored);
     QCOMPARE(out.alerts, QStringList{data::PartnerMissingText(DocumentKind::Sale, QStringLiteral("客户乙"))});
     QCOMPARE(f.alertTexts(), out.alerts); // the toast was shown
     QCoreApplication::processEvents();
-    QCOMPARE(levels, QList<int>{0});
+    QCOMPARE(levels, (QList<int>{0, 0}));
 }
 
 namespace {

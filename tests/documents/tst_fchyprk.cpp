@@ -631,6 +631,9 @@ private slots:
             grid().setTextMatrix(r, fCHyprk::ColExpiry, QStringLiteral("2027-06-30"));
             QVERIFY(m_w->FindYaoPingZiLiao(QStringLiteral("编号"), QString::fromLatin1(l.code)));
         }
+        // On to the empty line below, as the clerk's walk goes: the code box the grid put on the
+        // last line holds nothing typed, and leaving it for 价格 would look that nothing up.
+        grid().setRow(r + 1);
         m_w->CeckMoney();
         {
             ui::MessageBoxScript script;

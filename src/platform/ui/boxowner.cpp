@@ -8,12 +8,14 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <array>
 
 namespace qz::ui {
 
 namespace {
 constexpr char kPassing[] = "qzPassingWindow";
+constexpr char kStillToGrow[] = "qzStillToGrow";
 
 bool standsFor(const QWidget* w)
 {
@@ -60,6 +62,21 @@ void MarkAsPassingWindow(QWidget* window)
 bool IsPassingWindow(const QWidget* window)
 {
     return window && window->window()->property(kPassing).toBool();
+}
+
+void SetStillToGrow(QWidget* window, int pixels)
+{
+    if (window)
+        window->setProperty(kStillToGrow, std::max(0, pixels));
+}
+
+QRect StandingFrame(const QWidget* window)
+{
+    if (!window)
+        return {};
+    QRect frame = window->frameGeometry();
+    frame.setTop(frame.top() - window->property(kStillToGrow).toInt());
+    return frame;
 }
 
 QWidget* BoxOwner(QWidget* parent)
@@ -121,9 +138,10 @@ void KeepButtonsClear(QWidget* box)
                 continue;
             // Off the whole box where there is room, so that its text reads too; else off its
             // buttons.
-            QPoint move = MoveClearOf(box->frameGeometry(), box->frameGeometry(), w->frameGeometry(), room);
+            const QRect notice = StandingFrame(w);
+            QPoint move = MoveClearOf(box->frameGeometry(), box->frameGeometry(), notice, room);
             if (move.isNull())
-                move = MoveClearOf(box->frameGeometry(), buttons, w->frameGeometry(), room);
+                move = MoveClearOf(box->frameGeometry(), buttons, notice, room);
             if (move.isNull())
                 continue;
             box->move(box->pos() + move);

@@ -23,6 +23,12 @@ QWidget* BoxOwner(QWidget* parent);
 // buttons of a box asking something: the box moves off it as it shows, and a notice that comes
 // while a box is up is put where it leaves the box free (its buttons at least).
 
+// A passing window that grows upwards as it shows (a toast sliding in) says how many pixels it
+// has still to grow; a box keeps clear of where such a window will stand, not of where its slide
+// has got to (StandingFrame: its frame with that much more above it).
+void SetStillToGrow(QWidget* window, int pixels);
+QRect StandingFrame(const QWidget* window);
+
 // The push buttons a box shows, in global coordinates.
 QList<QRect> ButtonAreas(const QWidget* box);
 // The least move of `window` that takes `clear` (a part of it that moves with it) off

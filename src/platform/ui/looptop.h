@@ -13,8 +13,8 @@
 
 namespace qz::ui {
 
-// Processes pending events as QCoreApplication::processEvents does (a notice's slide, a long
-// repair's repaint), counted while it runs.
+// Processes pending events as QCoreApplication::processEvents does (a long repair's progress,
+// the one work that turns the loop by hand; a notice slides on a timer), counted while it runs.
 void TurnEventLoop(QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents);
 
 // How many TurnEventLoop calls are running now, nested ones each counted.

@@ -177,7 +177,7 @@ void offerReopenAgainWhenDone(documents::DocumentWindowBase& window)
 // saved than that row, so the clerk is told to note it down and cancel it, and the offer comes
 // again when that is done.
 //
-// Closing a window, a notice and a question each run the event loop, which releases the windows
+// Closing a window and a question each run the event loop, which releases the windows
 // closed before (and every window of theirs: a box's pop-up list, a picker). So every window is
 // reached through a guard, from a list taken after the last thing that ran.
 void reopenDataFile(fMain& main)
