@@ -76,6 +76,18 @@ struct CatalogueWindowFixture : test::StockFixture {
         }
     }
 
+    // The drug 复方丹参片 of the units and ratio given, with quantity (at 1 a loose unit) in its
+    // batch A1 of room 01, the row's 单位 unit; 片, 板 and 粒 among the units offered.
+    void addStockedDrug(const QString& code, const QString& whole, const QString& loose, double ratio, double quantity,
+                        const QString& unit)
+    {
+        db().execute(QStringLiteral("INSERT INTO \"计量单位\" (\"名称\") VALUES ('片'), ('板'), ('粒')"));
+        addDrug(code, QStringLiteral("复方丹参片"), whole, loose, ratio);
+        addBatch(data::StockBatchKey(QStringLiteral("01"), code, QStringLiteral("A1"), 1), QStringLiteral("01"), code,
+                 QStringLiteral("A1"), quantity, 1);
+        db().execute(QStringLiteral("UPDATE \"FCKC\" SET \"单位\" = ? WHERE \"编号\" = ?"), {unit, code});
+    }
+
     QVariant drug(const QString& code, const QString& column)
     {
         return db().scalar(QStringLiteral("SELECT \"%1\" FROM \"药品名录\" WHERE \"编号\" = ?").arg(column), {code});
@@ -570,11 +582,7 @@ void tst_fZLMingLu::emptyLooseUnitIsTheWholeUnit()
 {
     CatalogueWindowFixture f;
     const QString code = QStringLiteral("1101003");
-    f.db().execute(QStringLiteral("INSERT INTO \"计量单位\" (\"名称\") VALUES ('片')"));
-    f.addDrug(code, QStringLiteral("复方丹参片"), QStringLiteral("盒"), QStringLiteral("片"), 7);
-    f.addBatch(data::StockBatchKey(QStringLiteral("01"), code, QStringLiteral("A1"), 1), QStringLiteral("01"), code,
-               QStringLiteral("A1"), 916, 1);
-    f.db().execute(QStringLiteral("UPDATE \"FCKC\" SET \"单位\" = '片'"));
+    f.addStockedDrug(code, QStringLiteral("盒"), QStringLiteral("片"), 7, 916, QStringLiteral("片"));
     const QString before = f.catalogueDump();
     fZLMingLu w;
     showActive(w);
@@ -609,11 +617,7 @@ void tst_fZLMingLu::oneUnitDrugAtARatioTakesOnlyItsLooseUnit()
 {
     CatalogueWindowFixture f;
     const QString code = QStringLiteral("1101003");
-    f.db().execute(QStringLiteral("INSERT INTO \"计量单位\" (\"名称\") VALUES ('片')"));
-    f.addDrug(code, QStringLiteral("复方丹参片"), QStringLiteral("盒"), QString(), 7);
-    f.addBatch(data::StockBatchKey(QStringLiteral("01"), code, QStringLiteral("A1"), 1), QStringLiteral("01"), code,
-               QStringLiteral("A1"), 70, 1);
-    f.db().execute(QStringLiteral("UPDATE \"FCKC\" SET \"单位\" = ''"));
+    f.addStockedDrug(code, QStringLiteral("盒"), QString(), 7, 70, QStringLiteral(""));
     const QString before = f.catalogueDump();
     fZLMingLu w;
     showActive(w);
@@ -641,23 +645,20 @@ void tst_fZLMingLu::oneUnitDrugAtARatioTakesOnlyItsLooseUnit()
 
 namespace {
 
-// A drug of 盒 and 片 at 7 (1 a 片), its batch B1 in room 01, and what documents need beside it.
+// A drug of 盒 and 片 at 7 (1 a 片), 916 片 in its batch A1 of room 01, and what documents need
+// beside it.
 const QString Traded = QStringLiteral("1101004");
 
 void addTradedDrug(CatalogueWindowFixture& f)
 {
-    f.db().execute(QStringLiteral("INSERT INTO \"计量单位\" (\"名称\") VALUES ('片'), ('板'), ('粒')"));
-    f.addDrug(Traded, QStringLiteral("复方丹参片"), QStringLiteral("盒"), QStringLiteral("片"), 7);
+    f.addStockedDrug(Traded, QStringLiteral("盒"), QStringLiteral("片"), 7, 916, QStringLiteral("片"));
     f.db().execute(QStringLiteral("UPDATE \"药品名录\" SET \"进价\" = 1, \"售价\" = 0 WHERE \"编号\" = ?"), {Traded});
-    f.addBatch(data::StockBatchKey(QStringLiteral("01"), Traded, QStringLiteral("B1"), 1), QStringLiteral("01"), Traded,
-               QStringLiteral("B1"), 916, 1);
-    f.db().execute(QStringLiteral("UPDATE \"FCKC\" SET \"单位\" = '片' WHERE \"编号\" = ?"), {Traded});
     f.db().execute(QStringLiteral("INSERT INTO \"库房资料\" (\"编号\", \"名称\") VALUES ('01', '药库'), ('02', '门市')"));
     f.db().execute(QStringLiteral("INSERT INTO \"供货单位\" (\"编号\", \"名称\", \"发生金额\") VALUES ('1', '供货甲', 0)"));
     f.db().execute(QStringLiteral("INSERT INTO \"分销客户\" (\"编号\", \"名称\", \"发生金额\") VALUES ('1', '客户甲', 0)"));
 }
 
-// A document of kind with one line of the traded drug's batch B1: quantity in unit at 7 a 盒.
+// A document of kind with one line of the traded drug's batch A1: quantity in unit at 7 a 盒.
 data::Document tradedDocument(data::DocumentKind kind, const QString& unit, double quantity)
 {
     const data::DocumentKindInfo& info = data::KindInfo(kind);
@@ -671,7 +672,7 @@ data::Document tradedDocument(data::DocumentKind kind, const QString& unit, doub
     data::DocumentLine l;
     l.dindex = 1;
     l.cells = {{QStringLiteral("编号"), Traded},   {QStringLiteral("名称"), QStringLiteral("复方丹参片")},
-               {QStringLiteral("单位"), unit},     {QStringLiteral("批号"), QStringLiteral("B1")},
+               {QStringLiteral("单位"), unit},     {QStringLiteral("批号"), QStringLiteral("A1")},
                {QStringLiteral("进价"), unit == QStringLiteral("片") ? 1.0 : 7.0}, {info.quantityColumn, quantity}};
     if (kind == data::DocumentKind::StockIn)
         l.cells.insert(QStringLiteral("效期"), QDate(2027, 6, 30));
