@@ -226,6 +226,31 @@ public:
             refuseUnsetRatio(d);
         return *q;
     }
+    // Refuses, before anything is posted, a line in a unit its drug does not have, as the pickers
+    // refuse it: the drug's units renamed since the line was entered (another window or seat)
+    // would post it as loose, 2 片 for 2 盒. A line an edit keeps from the stored document it
+    // replaces (its 编号 and 单位 those of a stored line) was written under the rule that a unit
+    // the drug lacks counts as loose, and keeps it, as its void does.
+    void refuseForeignUnits(const std::vector<LineKey>& lines, const Document* replaced)
+    {
+        const auto signature = [](const QString& code, const QString& unit) {
+            return code.toLower() + QChar(0x1f) + unit;
+        };
+        std::optional<QSet<QString>> kept; // read only when a line needs it
+        for (const LineKey& line : lines) {
+            const DrugUnits& d = drug(line.code);
+            if (d.hasUnit(line.unit))
+                continue;
+            if (!kept) {
+                kept.emplace();
+                if (replaced)
+                    for (const DocumentLine& stored : replaced->lines)
+                        kept->insert(signature(stored.text(QStringLiteral("编号")), stored.text(QStringLiteral("单位"))));
+            }
+            if (!kept->contains(signature(line.code, line.unit)))
+                refuse(UnitRefusalText(d.shownName(), d.units(), line.unit));
+        }
+    }
     // Refuses, before anything is posted, when any of these lines needs a pack ratio nobody set.
     void refuseUnsetRatios(const std::vector<LineKey>& lines)
     {
@@ -549,6 +574,7 @@ void writeAndPost(dao::Database& db, Document& doc, PostingAnswers& answers, Cat
         refuse(*why);
     std::vector<LineKey> keys = info.effect == StockEffect::None ? std::vector<LineKey>()
                                                                  : lineKeys(doc.lines, info.quantityColumn);
+    catalogue.refuseForeignUnits(keys, replaced);
     catalogue.refuseUnsetRatios(keys);
     for (size_t i = 0; i < keys.size(); ++i)
         if (const auto why = LooseQuantityRefusal(catalogue.loose(keys[i]), int(i + 1), info.quantityColumn))

@@ -59,6 +59,28 @@ QHash<QString, DrugUnits> FindDrugs(dao::Database& db, const QStringList& codes)
     return found;
 }
 
+QStringList DrugUnitChoices(const QString& wholeUnit, const QString& looseUnit)
+{
+    QStringList offered;
+    for (const QString& unit : {wholeUnit, looseUnit})
+        if (!unit.isEmpty() && !offered.contains(unit))
+            offered << unit;
+    if (offered.isEmpty())
+        offered << QString();
+    return offered;
+}
+
+QString UnitRefusalText(const QString& drugName, const QStringList& units, const QString& unit)
+{
+    QStringList quoted;
+    for (const QString& u : units)
+        quoted << QLatin1Char('\'') + u + QLatin1Char('\'');
+    const QString choose = QStringLiteral("，请选择") + quoted.join(QStringLiteral("或"));
+    if (unit.trimmed().isEmpty())
+        return QStringLiteral("药品'%1'的单位不能为空").arg(drugName) + choose;
+    return QStringLiteral("药品'%1'没有'%2'这个单位").arg(drugName, unit) + choose;
+}
+
 QString MissingDrugText()
 {
     return QStringLiteral("未找到药品名录!不能更新该药品库存!请查找录入药品编号是否正确。");

@@ -42,6 +42,16 @@ inline bool IsWholeUnit(const QString& unit, const QString& wholeUnit)
     return !unit.isEmpty() && unit == wholeUnit;
 }
 
+// The units a line of a drug may carry, as the pickers offer them: 整量单位, then 散量单位 where
+// it is another one. An empty unit is none: a drug whose 散量单位 is empty has its 整量单位
+// alone. Only a drug that names no unit at all has the empty one.
+QStringList DrugUnitChoices(const QString& wholeUnit, const QString& looseUnit);
+
+// The refusal of a unit a drug does not have (typed, or a line's at the save), naming the drug
+// and the units it has (DrugUnitChoices): "药品'…'没有'箱'这个单位，请选择'盒'或'粒'", or for
+// nothing typed "药品'…'的单位不能为空，请选择…".
+QString UnitRefusalText(const QString& drugName, const QStringList& units, const QString& unit);
+
 struct DrugUnits {
     QString code;       // 编号
     QString name;       // 名称
@@ -67,6 +77,12 @@ struct DrugUnits {
     }
     // The name a message gives the drug: its 名称, or its code where the file lost the name.
     QString shownName() const { return name.isEmpty() ? code : name; }
+    // DrugUnitChoices of the drug, and whether unit is one of them.
+    QStringList units() const { return DrugUnitChoices(wholeUnit, looseUnit); }
+    bool hasUnit(const QString& unit) const
+    {
+        return unit.isEmpty() ? wholeUnit.isEmpty() && looseUnit.isEmpty() : unit == wholeUnit || unit == looseUnit;
+    }
 };
 
 // The catalogue row of the drug, or none when the catalogue has no such code. Engine errors throw.

@@ -129,13 +129,7 @@ double CatalogDrug::inUnit(double loosePrice, const QString& unit) const
 
 QStringList CatalogDrug::units() const
 {
-    QStringList offered;
-    for (const QString& unit : {wholeUnit, looseUnit})
-        if (!unit.isEmpty() && !offered.contains(unit))
-            offered << unit;
-    if (offered.isEmpty())
-        offered << QString();
-    return offered;
+    return data::DrugUnitChoices(wholeUnit, looseUnit);
 }
 
 std::optional<QString> TypedUnit(const CatalogDrug& drug, const QString& typed)
@@ -143,7 +137,17 @@ std::optional<QString> TypedUnit(const CatalogDrug& drug, const QString& typed)
     const QStringList units = drug.units();
     if (units.contains(typed))
         return typed;
+    // Blanks at either end of either side go: the clerk's input method leaves "盒 ", an import
+    // may have stored one. The unit taken is the drug's as stored, so the line names it as the
+    // catalogue does.
     const QString trimmed = typed.trimmed();
+    QStringList alike;
+    for (const QString& unit : units)
+        if (unit.trimmed() == trimmed)
+            alike << unit;
+    if (alike.size() == 1)
+        return alike.first();
+    // Two units alike but for a blank ("盒" and "盒 "): the one the text is without its own.
     if (units.contains(trimmed))
         return trimmed;
     return std::nullopt;
@@ -151,14 +155,7 @@ std::optional<QString> TypedUnit(const CatalogDrug& drug, const QString& typed)
 
 QString UnitRefusalText(const CatalogDrug& drug, const QString& typed)
 {
-    QStringList quoted;
-    for (const QString& unit : drug.units())
-        quoted << QLatin1Char('\'') + unit + QLatin1Char('\'');
-    const QString choose = QStringLiteral("，请选择") + quoted.join(QStringLiteral("或"));
-    const QString name = drug.shownName();
-    if (typed.trimmed().isEmpty())
-        return QStringLiteral("药品'%1'的单位不能为空").arg(name) + choose;
-    return QStringLiteral("药品'%1'没有'%2'这个单位").arg(name, typed) + choose;
+    return data::UnitRefusalText(drug.shownName(), drug.units(), typed);
 }
 
 QString OfferedPriceText(const CatalogDrug& drug, double loosePrice, const QString& unit, int minDecimals)

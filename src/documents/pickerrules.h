@@ -58,9 +58,7 @@ struct CatalogDrug {
     // from (data::WholeUnitPrice), as stored otherwise.
     double inUnit(double loosePrice, const QString& unit) const;
 
-    // The units a line of the drug may carry, as the pickers offer them: 整量单位, then
-    // 散量单位 where it is another one. An empty unit is none: a drug whose 散量单位 is empty
-    // has its 整量单位 alone. Only a drug that names no unit at all has the empty one.
+    // The units a line of the drug may carry, as the pickers offer them (data::DrugUnitChoices).
     QStringList units() const;
 
     // Whether a quantity in unit has no figure in the loose unit: the whole unit of a drug
@@ -71,10 +69,11 @@ struct CatalogDrug {
 };
 
 // The drug's unit that a text typed into a picker's unit box names: the unit it is exactly,
-// else, with its blanks at either end removed (an input method leaves "盒 "), the one unit it
-// then is exactly. None for any other text: a line never carries a unit the drug lacks, which
-// posting would count as loose (a 箱 received as one 片). Units stay apart that differ only by
-// a blank: typed "盒 " is the unit "盒 " of a drug that has both.
+// else the one unit it matches with the blanks at either end of both removed (an input method
+// leaves "盒 "; a drug stored "盒 " takes "盒"), the unit as the drug stores it. None for any
+// other text: a line never carries a unit the drug lacks, which posting would count as loose (a
+// 箱 received as one 片). Units stay apart that differ only by a blank: typed "盒 " is the unit
+// "盒 " of a drug that has both, typed " 盒" its "盒".
 std::optional<QString> TypedUnit(const CatalogDrug& drug, const QString& typed);
 
 // The refusal of a typed unit TypedUnit does not take, naming the drug and the units it has.

@@ -97,7 +97,9 @@ bool LimitsInverted(double upper, double lower)
 
 RatioRule CheckRatio(double ratio, const QString& wholeUnit, const QString& looseUnit)
 {
-    const bool same = wholeUnit == looseUnit;
+    // A drug whose 散量单位 is empty has one unit, as every reader of its stock counts it
+    // (data::PackRatio): at 7 its 916 片 would read as 916 盒.
+    const bool same = looseUnit.isEmpty() || wholeUnit == looseUnit;
     if (ratio == 1 && !same)
         return RatioRule::OneNeedsSameUnits;
     if (ratio != 1 && same)
@@ -137,6 +139,38 @@ QString PlaceProposal(const QString& maker)
     return maker.left(6);
 }
 
+namespace {
+
+// A drug of two units as a line in its whole unit counts: 整量单位 named, 散量单位 another
+// unit (data::PackRatio; an empty 散量单位 is the whole unit again).
+bool twoUnits(const QString& whole, const QString& loose)
+{
+    return !whole.isEmpty() && !loose.isEmpty() && whole != loose;
+}
+
+// The batch rows and document lines of the drug whose 单位 is unit, exact text (the columns
+// compare without regard to case, units do not): in FCKC first, then the line tables.
+bool unitNamedByRows(dao::Database& db, const QString& code, const QString& unit)
+{
+    QStringList tables{QStringLiteral("FCKC")};
+    tables += DrugLineTables();
+    for (const QString& table : tables)
+        if (!db.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE \"编号\" = ? AND \"单位\" = ? COLLATE BINARY LIMIT 1")
+                           .arg(dao::quoteIdentifier(table)),
+                       {code, unit})
+                 .isNull())
+            return true;
+    return false;
+}
+
+} // namespace
+
+QString WholeUnitTakenText(const QString& drugName, const QString& unit)
+{
+    return QStringLiteral("药品'%1'的单据或库存中已有'%2'这个单位，不是它的整量单位，整量单位不能改为'%2'！")
+        .arg(drugName, unit);
+}
+
 DrugEditResult SaveDrugEdit(dao::Database& db, const DrugEdit& edit)
 {
     DrugEditResult result;
@@ -145,9 +179,42 @@ DrugEditResult SaveDrugEdit(dao::Database& db, const DrugEdit& edit)
 
     if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM \"药品名录\" WHERE \"编号\" = ?"), {edit.oldCode}).toInt() != 1)
         throw dao::EngineError(dao::ErrorNumber::NoCurrentRecord, QStringLiteral("没有当前记录。"));
-    const QString formerLoose =
-        db.scalar(QStringLiteral("SELECT coalesce(\"散量单位\", '') FROM \"药品名录\" WHERE \"编号\" = ?"), {edit.oldCode})
-            .toString();
+    // The units as stored before this edit: every rename below goes from them, in one pass.
+    QString formerWhole, formerLoose, name;
+    db.forEachRow(QStringLiteral("SELECT coalesce(\"整量单位\", ''), coalesce(\"散量单位\", ''), coalesce(\"名称\", '') "
+                                 "FROM \"药品名录\" WHERE \"编号\" = ?"),
+                  {edit.oldCode}, [&](const QVariantList& row) {
+                      formerWhole = row.value(0).toString();
+                      formerLoose = row.value(1).toString();
+                      name = row.value(2).toString();
+                      return false;
+                  });
+    const auto after = [&](const char* column, const QString& former) {
+        const QString key = QString::fromUtf8(column);
+        return edit.columns.contains(key) ? edit.columns.value(key).toString() : former;
+    };
+    const QString whole = after("整量单位", formerWhole);
+    const QString loose = after("散量单位", formerLoose);
+
+    // A new name of the whole unit is carried into the drug's stored lines, and its batch rows
+    // where the ratio stays, so that what was stored in the whole unit still counts as whole: a
+    // void of a sale of 1 盒 gives back the 7 片 it took, not 1. A drug of one unit counted its
+    // lines at 1 and keeps them as they are. A name some row already gives another meaning (a
+    // loose unit, a unit the drug lacks) would turn those rows whole: refused, nothing written.
+    const bool wholeRenamed = !whole.isEmpty() && whole != formerWhole;
+    if (wholeRenamed && twoUnits(whole, loose) && unitNamedByRows(db, edit.oldCode, whole)) {
+        result.refused = WholeUnitTakenText(name.isEmpty() ? edit.oldCode : name, whole);
+        return result;
+    }
+    const bool carryWhole = wholeRenamed && twoUnits(formerWhole, formerLoose);
+    if (carryWhole) {
+        for (const QString& table : DrugLineTables()) {
+            db.execute(QStringLiteral("UPDATE %1 SET \"单位\" = ? WHERE \"编号\" = ? AND \"单位\" = ? COLLATE BINARY")
+                           .arg(dao::quoteIdentifier(table)),
+                       {whole, edit.oldCode, formerWhole});
+            result.renamedLines += db.recordsAffected();
+        }
+    }
 
     if (edit.convertRatio) {
         // Read as stored before this edit: a row in the former whole unit is multiplied by the
@@ -176,19 +243,37 @@ DrugEditResult SaveDrugEdit(dao::Database& db, const DrugEdit& edit)
             db.execute(QStringLiteral("UPDATE \"FCKC\" SET \"数量\" = ?, \"单位\" = ? WHERE rowid = ?"),
                        {c.qty, looseUnit, c.rowid});
         result.convertedRows = int(converted.size());
-    } else if (edit.columns.contains(QStringLiteral("散量单位"))) {
-        // The loose unit renamed, the ratio kept: the rows that count in it keep their numbers
-        // under its new name. Left under the former name, a row would read in the whole unit
-        // once that name is the whole unit's (a drug of one unit given a loose unit), and a
-        // later change of the ratio would multiply it.
-        const QString loose = edit.columns.value(QStringLiteral("散量单位")).toString();
+    } else {
+        // The ratio kept: the rows keep their numbers under the new names of the units they
+        // count in. The loose unit renamed: left under the former name, a row would read in the
+        // whole unit once that name is the whole unit's (a drug of one unit given a loose unit),
+        // and a later change of the ratio would multiply it. One statement, each row matched by
+        // its name before the edit, so that units trading names are never renamed twice.
+        QStringList cases, matches;
+        QVariantList caseValues, matchValues;
+        if (carryWhole) {
+            cases << QStringLiteral("WHEN \"单位\" = ? COLLATE BINARY THEN ?");
+            caseValues << formerWhole << whole;
+            matches << QStringLiteral("\"单位\" = ? COLLATE BINARY");
+            matchValues << formerWhole;
+        }
         if (loose != formerLoose) {
-            if (formerLoose.isEmpty())
-                db.execute(QStringLiteral("UPDATE \"FCKC\" SET \"单位\" = ? WHERE \"编号\" = ? AND coalesce(\"单位\", '') = ''"),
-                           {loose, edit.oldCode});
-            else
-                db.execute(QStringLiteral("UPDATE \"FCKC\" SET \"单位\" = ? WHERE \"编号\" = ? AND \"单位\" = ? COLLATE BINARY"),
-                           {loose, edit.oldCode, formerLoose});
+            // Where the loose unit was empty, the rows with an empty or Null 单位 count in it.
+            const QString inFormer = formerLoose.isEmpty() ? QStringLiteral("coalesce(\"单位\", '') = ''")
+                                                           : QStringLiteral("\"单位\" = ? COLLATE BINARY");
+            cases << QStringLiteral("WHEN ") + inFormer + QStringLiteral(" THEN ?");
+            matches << inFormer;
+            if (!formerLoose.isEmpty()) {
+                caseValues << formerLoose;
+                matchValues << formerLoose;
+            }
+            caseValues << loose;
+        }
+        if (!cases.isEmpty()) {
+            db.execute(QStringLiteral("UPDATE \"FCKC\" SET \"单位\" = CASE ") + cases.join(QLatin1Char(' '))
+                           + QStringLiteral(" END WHERE \"编号\" = ? AND (") + matches.join(QStringLiteral(" OR "))
+                           + QLatin1Char(')'),
+                       caseValues + QVariantList{edit.oldCode} + matchValues);
             result.renamedRows = int(db.recordsAffected());
         }
     }

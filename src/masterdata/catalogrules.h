@@ -1,14 +1,14 @@
 // The rules of the drug catalogue `药品名录`, without widgets: the code proposal and the
 // seven-character test, the unit and pack-ratio rules, the stock limits, the dosage-form
 // proposal, and the two writes that reach beyond the catalogue row: an edit that changes the
-// pack ratio, the loose unit or the code (batch stock converted, its unit renamed or re-keyed,
-// document lines renamed) and the delete that the data file refuses while anything names the
+// pack ratio, a unit's name or the code (batch stock converted, its units renamed or re-keyed,
+// document lines given the new code or whole unit) and the delete that the data file refuses while anything names the
 // drug.
 //
 // An edit is one transaction: the conversion of the batch rows (read with the units and the
-// ratio as stored before the edit) or the new name of their loose unit, the catalogue row, the
-// re-key of the batch rows and the eight line tables are stored together or not at all.
-// Questions are asked before it starts.
+// ratio as stored before the edit) or the new names of their units, the new name of the whole
+// unit in the drug's document lines, the catalogue row, the re-key of the batch rows and the
+// eight line tables are stored together or not at all. Questions are asked before it starts.
 #pragma once
 
 #include "platform/dao/recordset.h"
@@ -53,7 +53,8 @@ QString LimitText(const QString& text);
 bool LimitsInverted(double upper, double lower);
 
 // The unit and ratio rules, in their order: ratio 1 needs the same unit twice, any other ratio
-// two different units, and no ratio is below 1. Units compare exactly.
+// two different units, and no ratio is below 1. Units compare exactly; an empty 散量单位 is the
+// whole unit again (data::PackRatio), so only ratio 1 takes it.
 enum class RatioRule { Ok, OneNeedsSameUnits, OtherNeedsDifferentUnits, AtLeastOne };
 RatioRule CheckRatio(double ratio, const QString& wholeUnit, const QString& looseUnit);
 QString RatioRuleText(RatioRule rule); // empty for Ok
@@ -79,14 +80,27 @@ struct DrugEdit {
 };
 struct DrugEditResult {
     int convertedRows = 0; // batch rows converted to the new loose unit
-    int renamedRows = 0;   // batch rows in the former loose unit given its new name (the ratio kept)
+    int renamedRows = 0;   // batch rows given the new name of the unit they count in (the ratio kept)
+    int renamedLines = 0;  // document lines in the former whole unit given its new name
     int reKeyedRows = 0;   // batch rows keyed afresh under the new code
+    QString refused;       // not empty: the edit was refused for this reason, nothing written
 };
 // Stores the edit in one transaction (see the top of this header); any failure rolls all of
 // it back and is thrown (EngineError: 3022 for a code or batch key already taken, 3021 when
 // the row is gone). The conversion reads the drug through the shared DrugCatalogRs
 // (ToLooseQty), so db must be the shared data file.
+//
+// The units are renamed from their names as stored before the edit, each row once: a new
+// 整量单位 of a drug of two units goes into its lines in the eight line tables, and into its
+// batch rows where the ratio stays, wherever they name the former one (exact text); a new
+// 散量单位 goes into the batch rows named by the former one (the empty 单位 where it was empty).
+// A new 整量单位 that a batch row or line of the drug already names (its loose unit, a unit it
+// lacks) is refused (WholeUnitTakenText in the result) while the drug stays of two units: those
+// rows would count whole from then on.
 DrugEditResult SaveDrugEdit(dao::Database& db, const DrugEdit& edit);
+
+// The refusal of a new 整量单位 that stored rows of the drug already name as another unit.
+QString WholeUnitTakenText(const QString& drugName, const QString& unit);
 
 enum class DrugDeleteResult { Deleted, Referenced, Missing };
 // Deletes the drug; the data file refuses while a batch row or a document line names it.

@@ -545,6 +545,10 @@ bool fZLMingLu::saveRecord(Mode mode)
         return true;
     }
 
+    // A drug needs its whole unit, as a new one does: without it no stored line in the whole
+    // unit would count as whole.
+    if (widgets::FocusIfEmpty(cboZhengLiang, QString()))
+        return false;
     if (!checkZhengSanBi())
         return false;
     QHash<QString, QVariant> changed = changedValues();
@@ -574,7 +578,14 @@ bool fZLMingLu::saveRecord(Mode mode)
     edit.columns = changed;
     edit.convertRatio = ratioChanged;
     edit.atEdit = rs.rowAtEdit();
-    storeWaiting([&edit] { SaveDrugEdit(data::SharedDatabase(), edit); });
+    DrugEditResult result;
+    storeWaiting([&edit, &result] { result = SaveDrugEdit(data::SharedDatabase(), edit); });
+    if (!result.refused.isEmpty()) {
+        // Nothing was written: the edit stays open with the boxes as typed.
+        alerts::DisplayAlert(this, result.refused, 3000, alerts::AlertSoundWarning);
+        cboZhengLiang->setFocus();
+        return false;
+    }
     if (rs.editMode() != dao::EditMode::None)
         rs.cancelUpdate(); // stored by the rule; the row reads back as stored
     SetEditMode(Browse);

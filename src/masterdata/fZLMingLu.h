@@ -1,8 +1,8 @@
 // `fZLMingLu`, the drug catalogue window ("药品名录"): one drug of `药品名录` at a time, with the
 // guided walk that proposes a new drug's code and defaults, the unit and pack-ratio rules,
-// the pinyin initials and the dosage form; the one place where a drug's code or pack ratio
-// changes (the batch stock converted and re-keyed, the document lines renamed, in one
-// transaction). Opened from the menu, from the list viewer in catalogue mode and from the
+// the pinyin initials and the dosage form; the one place where a drug's code, units or pack
+// ratio change (the batch stock converted, renamed and re-keyed, the document lines given the
+// new code or whole unit, in one transaction). Opened from the menu, from the list viewer in catalogue mode and from the
 // reports' data tree view (FindBanHao). The rules it runs are in catalogrules.h.
 #pragma once
 

@@ -958,8 +958,10 @@ void tst_DocumentStore::stockTakingAfterIsBeforePlusLoss()
 
 // A drug whose 整散比 is empty while its two units differ (a drug a repair stood in for), or 0 or
 // a text (a master import, an older file): a quantity in its whole unit has no loose figure, and
-// every posting of one is refused naming the drug, before anything is stored; its loose unit,
-// and any unit it does not have, still post as loose.
+// every posting of one is refused naming the drug, before anything is stored; its loose unit
+// still posts as loose. A new line in a unit the drug does not have is refused by name, as the
+// pickers refuse it; a stored line in one (an older document, a unit renamed since) is taken
+// back, and kept by an edit, as loose.
 void tst_DocumentStore::wholeUnitWithoutPackRatio_data()
 {
     QTest::addColumn<DocumentKind>("kind");
@@ -977,8 +979,11 @@ void tst_DocumentStore::wholeUnitWithoutPackRatio_data()
     QTest::newRow("stock-taking voided in 盒") << DocumentKind::StockTaking << voided << "盒" << -1.0 << none;
     QTest::newRow("sale saved in 粒") << DocumentKind::Sale << save << "粒" << 98.0 << none;
     QTest::newRow("sale voided in 粒") << DocumentKind::Sale << voided << "粒" << 100.0 << none; // 98 after its save
-    QTest::newRow("stock-in saved in 箱, a unit the drug lacks") << DocumentKind::StockIn << save << "箱" << 102.0 << none;
+    QTest::newRow("stock-in saved in 箱, a unit the drug lacks") << DocumentKind::StockIn << save << "箱" << -1.0 << none;
     QTest::newRow("sale voided in 箱, a unit the drug lacks") << DocumentKind::Sale << voided << "箱" << 100.0 << none;
+    QTest::newRow("an edit keeping a stored line in 箱 posts it as loose")
+        << DocumentKind::Sale << edit << "箱" << 98.0 << none;
+    QTest::newRow("an edit turning a line in 粒 into 箱") << DocumentKind::Sale << edit << "箱" << -1.0 << none;
     QTest::newRow("sale voided in 盒 at ratio 0") << DocumentKind::Sale << voided << "盒" << -1.0 << QVariant(0);
     QTest::newRow("stock-in edited in 盒 at a ratio that is a text")
         << DocumentKind::StockIn << edit << "盒" << -1.0 << QVariant(QStringLiteral("十"));
@@ -997,10 +1002,18 @@ void tst_DocumentStore::wholeUnitWithoutPackRatio()
     Document d = goodDocument(kind);
     d.lines[0].set(QStringLiteral("单位"), unit);
     d.lines[0].set(QStringLiteral("进价"), unit == QStringLiteral("盒") ? 120.0 : 12.0); // batch K0508's 12 a 粒
+    const bool lacked = unit == QStringLiteral("箱");
     QByteArray shown;
-    if (action != 0) { // stored while the ratio was set
-        const data::StoreOutcome stored = data::SaveNewDocument(f.db(), d);
+    // Stored while the ratio was set; a line in 箱 where it is taken as an older document holds
+    // it (saved in 粒, then turned), else in 粒.
+    if (action != 0) {
+        Document first = d;
+        if (lacked)
+            first.lines[0].set(QStringLiteral("单位"), QStringLiteral("粒"));
+        const data::StoreOutcome stored = data::SaveNewDocument(f.db(), first);
         QVERIFY2(stored.stored, qPrintable(stored.alerts.join(QLatin1Char('|'))));
+        if (lacked && stockAfter >= 0)
+            f.db().execute(QStringLiteral("UPDATE \"%1\" SET \"单位\" = ?").arg(data::KindInfo(kind).lineTable), {unit});
         d.header.insert(QStringLiteral("单号"), stored.number);
         shown = data::StoredDocumentVersion(f.db(), kind, stored.number);
     }
@@ -1012,7 +1025,8 @@ void tst_DocumentStore::wholeUnitWithoutPackRatio()
                                                : data::VoidDocument(f.db(), kind, d.number(), shown);
     if (stockAfter < 0) {
         QVERIFY(!out.stored);
-        QCOMPARE(out.alerts, QStringList{QStringLiteral("药品'阿莫西林胶囊'的整散比未设置，请先在药品名录中设置")});
+        QCOMPARE(out.alerts, QStringList{lacked ? QStringLiteral("药品'阿莫西林胶囊'没有'箱'这个单位，请选择'盒'或'粒'")
+                                                : QStringLiteral("药品'阿莫西林胶囊'的整散比未设置，请先在药品名录中设置")});
         QCOMPARE(test::fileHash(f.path()), before);
         return;
     }

@@ -98,7 +98,7 @@ class tst_PackRatio : public QObject {
 
     dao::Database& db() { return m_file->db(); }
 
-    void freshFile(const QVariant& loose, const QVariant& ratio)
+    void freshFile(const QVariant& loose, const QVariant& ratio, const QString& whole = Whole)
     {
         m_file = std::make_unique<test::SharedDataFile>();
         auto& d = db();
@@ -108,7 +108,7 @@ class tst_PackRatio : public QObject {
         d.execute(QStringLiteral("INSERT INTO \"分销客户\"(\"编号\",\"名称\",\"发生金额\") VALUES('K1','人民医院',0)"));
         d.execute(QStringLiteral("INSERT INTO \"药品名录\"(\"编号\",\"名称\",\"规格\",\"整量单位\",\"散量单位\",\"整散比\",\"进价\",\"售价\","
                                  "\"售价2\",\"零售价\",\"无批号\") VALUES(?,?,'0.1g',?,?,?,1,2,2,3,0)"),
-                  {Code, Name, Whole, loose, ratio});
+                  {Code, Name, whole, loose, ratio});
         auto& s = data::Shared();
         s.openLookupRecordsets(d);
         data::session().CurrentOperator = QStringLiteral("操作员");
@@ -462,6 +462,34 @@ private slots:
         const double perUnit = unit == Whole ? 10 : 1;
         const double expected = k == StockIn ? 100 + perUnit : k == Count ? 5 * perUnit : 100 - perUnit;
         QCOMPARE(stock(), expected);
+    }
+
+    // A drug whose 整量单位 is stored "盒 " (an import, a slip the catalogue kept): 盒 typed into
+    // the picker's unit box is that unit, the line names it as stored, and its save, which
+    // refuses a unit the drug lacks, posts it as the whole unit it is. Received and sold.
+    void storedUnitWithABlank_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("stock-in") << int(StockIn);
+        QTest::newRow("sale") << int(Sale);
+    }
+    void storedUnitWithABlank()
+    {
+        QFETCH(int, kind);
+        const Kind k = Kind(kind);
+        const QString stored = QStringLiteral("盒 ");
+        freshFile(QStringLiteral("粒"), 10, stored);
+        addBatch(100);
+        ui::MessageBoxScript noQuestions;
+        Entry e = open(k);
+        QVERIFY(!QTest::currentTestFailed());
+        enterLine(k, e, k == Count ? QStringLiteral("5") : QStringLiteral("1"), {Whole, true, true});
+        QVERIFY(!QTest::currentTestFailed());
+        lineWritten(*e.w, e.unitColumn, stored);
+        QVERIFY(!QTest::currentTestFailed());
+        closePickerAndSave(k, e);
+        QVERIFY2(e.w->mode() == 0, qPrintable(test::alertTexts().join(QLatin1Char('|'))));
+        QCOMPARE(stock(), k == StockIn ? 110.0 : 90.0);
     }
 
     // A drug of one unit whose 散量单位 is empty, received at a price of its own: the question

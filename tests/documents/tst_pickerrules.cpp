@@ -172,6 +172,11 @@ private slots:
         QTest::newRow("盒 and 盒 , the second") << he << heBlank << heBlank << QStringList{he, heBlank} << heBlank;
         QTest::newRow("盒 and 盒 , the first") << he << heBlank << he << QStringList{he, heBlank} << he;
         QTest::newRow("盒 and 盒 , a blank before") << he << heBlank << QStringLiteral(" 盒") << QStringList{he, heBlank} << he;
+        // A unit stored with a blank takes the text without it, and stays as stored.
+        QTest::newRow("stored 盒 , typed 盒") << heBlank << li << he << QStringList{heBlank, li} << heBlank;
+        QTest::newRow("stored 盒 , typed  盒") << heBlank << li << QStringLiteral(" 盒") << QStringList{heBlank, li} << heBlank;
+        QTest::newRow("stored 粒 and an ideographic blank, typed 粒") << he << QStringLiteral("粒　") << li
+                                                                   << QStringList{he, QStringLiteral("粒　")} << QStringLiteral("粒　");
         QTest::newRow("one unit twice") << he << he << heBlank << QStringList{he} << he;
         QTest::newRow("loose unit empty") << he << QString() << he << QStringList{he} << he;
         QTest::newRow("loose unit empty, nothing typed") << he << QString() << QString() << QStringList{he} << QStringLiteral("-");

@@ -92,6 +92,8 @@ private slots:
     void ratioConverted();
     void looseUnitRenamed_data();
     void looseUnitRenamed();
+    void wholeUnitRenamed_data();
+    void wholeUnitRenamed();
     void codeChangeReachesEveryTable();
     void failedEditStoresNothing();
     void deleteRefusedWhileReferenced();
@@ -114,6 +116,9 @@ void tst_CatalogRules::ratioRules_data()
     QTest::newRow("empty two units") << "" << "盒" << "支" << least;
     QTest::newRow("0 one unit") << "0" << "盒" << "盒" << differ;
     QTest::newRow("units compare exactly") << "1" << "盒" << "盒 " << same;
+    // An empty loose unit is the whole unit again, as the stock counts it.
+    QTest::newRow("7, loose unit empty") << "7" << "盒" << "" << differ;
+    QTest::newRow("1, loose unit empty") << "1" << "盒" << "" << QString();
     QTest::newRow("10 two units") << "10" << "盒" << "支" << QString();
     QTest::newRow("1 one unit") << "1" << "支" << "支" << QString();
 }
@@ -211,6 +216,91 @@ void tst_CatalogRules::looseUnitRenamed()
     QCOMPARE(r.renamedRows, renamed);
     QCOMPARE(f.batches(), rows);
     QCOMPARE(f.db().scalar(QStringLiteral("SELECT \"散量单位\" FROM \"药品名录\"")).toString(), QStringLiteral("粒"));
+}
+
+// A new 整量单位 goes into every line of the drug in the former one, in each line table, and
+// into its batch rows in it while the ratio stays, from the names as stored before the edit:
+// units trading names are renamed once. Lines in the loose unit or another (a 'box' beside
+// 'BOX') keep theirs; a drug of one unit keeps its lines as they are; a name the drug's rows
+// already use as another unit is refused, nothing written.
+void tst_CatalogRules::wholeUnitRenamed_data()
+{
+    QTest::addColumn<QString>("units");    // 整量单位/散量单位 before the edit
+    QTest::addColumn<QStringList>("lineUnits"); // one line of each unit in every line table
+    QTest::addColumn<QString>("edited");   // 整量单位/散量单位 after
+    QTest::addColumn<bool>("convert");     // the ratio 10 → 20 too
+    QTest::addColumn<QStringList>("lines"); // the units of each table's lines after, in order
+    QTest::addColumn<QStringList>("rows");  // the batch rows after (A1 in the whole unit, B2 in the loose)
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("盒 to 板") << "盒/支" << QStringList{"盒", "支", "箱"} << "板/支" << false
+                             << QStringList{"板", "支", "箱"} << QStringList{"板,3", "支,7"} << false;
+    QTest::newRow("盒 to 板, ratio 10 to 20") << "盒/支" << QStringList{"盒", "支"} << "板/支" << true
+                                            << QStringList{"板", "支"} << QStringList{"支,30", "支,7"} << false;
+    QTest::newRow("盒 to 板, 支 to 粒") << "盒/支" << QStringList{"盒", "支"} << "板/粒" << false
+                                      << QStringList{"板", "支"} << QStringList{"板,3", "粒,7"} << false;
+    QTest::newRow("盒 to 板, 支 to 盒") << "盒/支" << QStringList{"盒"} << "板/盒" << false << QStringList{"板"}
+                                      << QStringList{"板,3", "盒,7"} << false;
+    QTest::newRow("BOX to CTN beside box") << "BOX/box" << QStringList{"BOX", "box"} << "CTN/box" << false
+                                         << QStringList{"CTN", "box"} << QStringList{"CTN,3", "box,7"} << false;
+    QTest::newRow("one unit: 盒 to 板") << "盒/盒" << QStringList{"盒"} << "板/板" << false << QStringList{"盒"}
+                                     << QStringList{"板,3", "板,7"} << false;
+    QTest::newRow("emptied: never carried") << "盒/支" << QStringList{"盒"} << "/支" << false << QStringList{"盒"}
+                                          << QStringList{"盒,3", "支,7"} << false;
+    QTest::newRow("swapped") << "盒/支" << QStringList{"盒"} << "支/盒" << false << QStringList{"盒"}
+                             << QStringList{"盒,3", "支,7"} << true;
+    QTest::newRow("onto the loose unit of lines") << "盒/支" << QStringList{"盒", "支"} << "支/粒" << false
+                                                  << QStringList{"盒", "支"} << QStringList{"盒,3", "支,7"} << true;
+    QTest::newRow("onto a unit lines name the drug lacks") << "盒/支" << QStringList{"板"} << "板/支" << false
+                                                           << QStringList{"板"} << QStringList{"盒,3", "支,7"} << true;
+    QTest::newRow("onto the loose unit's case twin") << "BOX/box" << QStringList{"box"} << "Box/box" << false
+                                                     << QStringList{"box"} << QStringList{"Box,3", "box,7"} << false;
+}
+
+void tst_CatalogRules::wholeUnitRenamed()
+{
+    QFETCH(QString, units);
+    QFETCH(QStringList, lineUnits);
+    QFETCH(QString, edited);
+    QFETCH(bool, convert);
+    QFETCH(QStringList, lines);
+    QFETCH(QStringList, rows);
+    QFETCH(bool, refused);
+    CatalogueFixture f;
+    const QStringList before = units.split(QLatin1Char('/'));
+    const QStringList after = edited.split(QLatin1Char('/'));
+    f.db().execute(QStringLiteral("UPDATE \"药品名录\" SET \"整量单位\" = ?, \"散量单位\" = ?"), {before[0], before[1]});
+    f.db().execute(QStringLiteral("UPDATE \"FCKC\" SET \"单位\" = CASE \"批号\" WHEN 'A1' THEN ? ELSE ? END"),
+                   {before[0], before[1]});
+    for (const QString& table : DrugLineTables()) {
+        f.db().execute(QStringLiteral("DELETE FROM \"%1\"").arg(table));
+        int n = 0;
+        for (const QString& unit : lineUnits)
+            f.db().execute(QStringLiteral("INSERT INTO \"%1\" (\"Dindex\", \"编号\", \"单位\") VALUES (?, ?, ?)").arg(table),
+                           {++n, Old, unit});
+    }
+    const QByteArray file = test::fileHash(f.path());
+    DrugEdit e = f.edit(Old, convert ? 20 : 10, convert);
+    e.columns.insert(QStringLiteral("整量单位"), after[0]);
+    e.columns.insert(QStringLiteral("散量单位"), after[1]);
+    const DrugEditResult r = SaveDrugEdit(f.db(), e);
+    QCOMPARE(f.db().transactionLevel(), 0);
+    if (refused) {
+        QCOMPARE(r.refused, WholeUnitTakenText(QStringLiteral("维生素C片"), after[0]));
+        QCOMPARE(test::fileHash(f.path()), file);
+        return;
+    }
+    QVERIFY2(r.refused.isEmpty(), qPrintable(r.refused));
+    for (const QString& table : DrugLineTables()) {
+        QStringList stored;
+        f.db().forEachRow(QStringLiteral("SELECT \"单位\" FROM \"%1\" ORDER BY \"Dindex\"").arg(table), {},
+                          [&](const QVariantList& row) {
+                              stored << row.value(0).toString();
+                              return true;
+                          });
+        QCOMPARE(stored, lines);
+    }
+    QCOMPARE(f.batches(), rows);
+    QCOMPARE(f.db().scalar(QStringLiteral("SELECT \"整量单位\" FROM \"药品名录\"")).toString(), after[0]);
 }
 
 void tst_CatalogRules::codeChangeReachesEveryTable()

@@ -3,9 +3,12 @@
 // and code rules through the boxes, an edit that changes the ratio or the code (one
 // transaction, both questions first), the refused delete, the code picker and 无批号.
 #include "data/documentkinds.h"
+#include "data/documentstore.h"
+#include "data/documentversion.h"
 #include "data/shareddata.h"
 #include "data/stockfixture.h"
 #include "data/stockkey.h"
+#include "data/stockqty.h"
 #include "lists/listrouting.h"
 #include "masterdata/catalogmenu.h"
 #include "masterdata/catalogrules.h"
@@ -71,6 +74,18 @@ struct CatalogueWindowFixture : test::StockFixture {
             db().execute(QStringLiteral("INSERT INTO \"%1\" (\"单号\", \"Dindex\", \"编号\") VALUES (?, 1, ?)").arg(kind.lineTable),
                          {number, Drug});
         }
+    }
+
+    // The drug 复方丹参片 of the units and ratio given, with quantity (at 1 a loose unit) in its
+    // batch A1 of room 01, the row's 单位 unit; 片, 板 and 粒 among the units offered.
+    void addStockedDrug(const QString& code, const QString& whole, const QString& loose, double ratio, double quantity,
+                        const QString& unit)
+    {
+        db().execute(QStringLiteral("INSERT INTO \"计量单位\" (\"名称\") VALUES ('片'), ('板'), ('粒')"));
+        addDrug(code, QStringLiteral("复方丹参片"), whole, loose, ratio);
+        addBatch(data::StockBatchKey(QStringLiteral("01"), code, QStringLiteral("A1"), 1), QStringLiteral("01"), code,
+                 QStringLiteral("A1"), quantity, 1);
+        db().execute(QStringLiteral("UPDATE \"FCKC\" SET \"单位\" = ? WHERE \"编号\" = ?"), {unit, code});
     }
 
     QVariant drug(const QString& code, const QString& column)
@@ -144,6 +159,46 @@ void showActive(QWidget& w)
     QVERIFY(QTest::qWaitForWindowActive(&w));
 }
 
+// A box clicked into and its text replaced as the clerk replaces it: everything selected, gone,
+// and the new text typed into whatever has the keyboard (nothing typed: the box left empty).
+void retype(QWidget* box, const QString& text)
+{
+    auto* combo = qobject_cast<QComboBox*>(box);
+    QTest::mouseClick(combo ? static_cast<QWidget*>(combo->lineEdit()) : box, Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] {
+        QWidget* f = QApplication::focusWidget();
+        return f && (f == box || f->parentWidget() == box);
+    }));
+    QTest::keySequence(QApplication::focusWidget(), QKeySequence::SelectAll);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+    test::typeText(QApplication::focusWidget(), text);
+    QCOMPARE(textOf(box), text);
+}
+
+// The texts of the boxes a script was shown. (Offscreen, a refusal's toast takes the activation
+// from the window, which then asks whether to leave the row being edited: a question of the
+// test platform, not of the rules looked at here.)
+QStringList asked(const ui::MessageBoxScript& script)
+{
+    QStringList texts;
+    for (const auto& box : script.shown())
+        texts << box.text;
+    return texts;
+}
+
+// 修改, the boxes retyped (box, text), 确定: as the clerk edits the drug shown.
+void editByHand(fZLMingLu& w, const QList<QPair<QWidget*, QString>>& boxes)
+{
+    QTest::mouseClick(w.cmdEdit, Qt::LeftButton);
+    QCOMPARE(w.mode(), lists::RecordWindow::Editing);
+    for (const auto& [box, text] : boxes) {
+        retype(box, text);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    QTest::mouseClick(w.cmdEdit, Qt::LeftButton);
+}
+
 // Edits the shown drug: boxes set by setup, then 确定.
 template <typename F>
 void editAndConfirm(fZLMingLu& w, F setup)
@@ -172,6 +227,10 @@ private slots:
     void ratioChangeConvertsStock();
     void emptyRatioSetLater();
     void looseUnitGivenToOneUnitDrug();
+    void emptyLooseUnitIsTheWholeUnit();
+    void oneUnitDrugAtARatioTakesOnlyItsLooseUnit();
+    void wholeUnitRenameKeepsDocuments();
+    void wholeUnitRenameOntoAnotherUnitRefused();
     void codeChangeReachesEveryTable();
     void noToEitherQuestionStoresNothing_data();
     void noToEitherQuestionStoresNothing();
@@ -513,6 +572,220 @@ void tst_fZLMingLu::looseUnitGivenToOneUnitDrug()
     QCOMPARE(script.shown().value(0).text, DrugRatioQuestion);
     QCOMPARE(f.drug(code, QStringLiteral("整散比")).toDouble(), 10.0);
     QCOMPARE(f.batches(), (QStringList{QStringLiteral("粒,35"), QStringLiteral("粒,70")}));
+}
+
+// A drug 盒/片 at 7 with 916 片 in stock: its 散量单位 emptied would make it a drug of one unit
+// at 7, its 916 片 read as 916 盒. Refused as a ratio other than 1 with one unit; the window
+// stays editing, the drug, its rows and its stock as they were. An emptied 整量单位 is refused
+// as on a new drug: the keyboard taken to the empty box, nothing stored.
+void tst_fZLMingLu::emptyLooseUnitIsTheWholeUnit()
+{
+    CatalogueWindowFixture f;
+    const QString code = QStringLiteral("1101003");
+    f.addStockedDrug(code, QStringLiteral("盒"), QStringLiteral("片"), 7, 916, QStringLiteral("片"));
+    const QString before = f.catalogueDump();
+    fZLMingLu w;
+    showActive(w);
+    QVERIFY(w.FindBanHao(code));
+    ui::MessageBoxScript script;
+
+    editByHand(w, {{w.cboSanLiang, QString()}});
+    QVERIFY(!QTest::currentTestFailed());
+    QCOMPARE(test::alertTexts(), QStringList{QStringLiteral("整散比不是1时，其整量单位及散量单位应不同！")});
+    QCOMPARE(w.mode(), lists::RecordWindow::Editing);
+    QCOMPARE(focused(w), QStringLiteral("txtZhengSanBi"));
+    QCOMPARE(f.catalogueDump(), before);
+    QCOMPARE(data::GetStockQty(QStringLiteral("01"), code, QStringLiteral("盒")), 916.0 / 7);
+    QTest::mouseClick(w.cmdCancel, Qt::LeftButton);
+    QCOMPARE(w.mode(), lists::RecordWindow::Browse);
+
+    test::clearAlerts();
+    editByHand(w, {{w.cboZhengLiang, QString()}});
+    QVERIFY(!QTest::currentTestFailed());
+    QCOMPARE(w.mode(), lists::RecordWindow::Editing);
+    QCOMPARE(focused(w), QStringLiteral("cboZhengLiang"));
+    QCOMPARE(f.catalogueDump(), before);
+    QVERIFY(!asked(script).contains(DrugRatioQuestion));
+    QTest::mouseClick(w.cmdCancel, Qt::LeftButton);
+}
+
+// A drug of one unit at 7 (盒 and an empty 散量单位, as a master import leaves it), 70 in a row of
+// an empty 单位: counted at 1, that is 70 盒. An edit of its price alone is refused by the ratio
+// rule, nothing stored; given its loose unit 片, the ratio kept, it is stored without a question
+// and its 70 片 read as 10 盒.
+void tst_fZLMingLu::oneUnitDrugAtARatioTakesOnlyItsLooseUnit()
+{
+    CatalogueWindowFixture f;
+    const QString code = QStringLiteral("1101003");
+    f.addStockedDrug(code, QStringLiteral("盒"), QString(), 7, 70, QStringLiteral(""));
+    const QString before = f.catalogueDump();
+    fZLMingLu w;
+    showActive(w);
+    QVERIFY(w.FindBanHao(code));
+    ui::MessageBoxScript script;
+
+    editByHand(w, {{w.txtChuKuJia, QStringLiteral("2")}});
+    QVERIFY(!QTest::currentTestFailed());
+    QCOMPARE(test::alertTexts(), QStringList{QStringLiteral("整散比不是1时，其整量单位及散量单位应不同！")});
+    QCOMPARE(w.mode(), lists::RecordWindow::Editing);
+    QCOMPARE(f.catalogueDump(), before);
+    QTest::mouseClick(w.cmdCancel, Qt::LeftButton);
+
+    test::clearAlerts();
+    editByHand(w, {{w.cboSanLiang, QStringLiteral("片")}});
+    QVERIFY(!QTest::currentTestFailed());
+    QVERIFY2(test::alertTexts().isEmpty(), qPrintable(test::alertTexts().join(QLatin1Char('|'))));
+    QVERIFY2(!asked(script).contains(DrugRatioQuestion), "the ratio is kept: nothing asks");
+    QCOMPARE(w.mode(), lists::RecordWindow::Browse);
+    QCOMPARE(f.drug(code, QStringLiteral("散量单位")).toString(), QStringLiteral("片"));
+    QCOMPARE(f.drug(code, QStringLiteral("整散比")).toDouble(), 7.0);
+    QCOMPARE(f.batches(), QStringList{QStringLiteral("片,70")});
+    QCOMPARE(data::GetStockQty(QStringLiteral("01"), code, QStringLiteral("盒")), 10.0);
+}
+
+namespace {
+
+// A drug of 盒 and 片 at 7 (1 a 片), 916 片 in its batch A1 of room 01, and what documents need
+// beside it.
+const QString Traded = QStringLiteral("1101004");
+
+void addTradedDrug(CatalogueWindowFixture& f)
+{
+    f.addStockedDrug(Traded, QStringLiteral("盒"), QStringLiteral("片"), 7, 916, QStringLiteral("片"));
+    f.db().execute(QStringLiteral("UPDATE \"药品名录\" SET \"进价\" = 1, \"售价\" = 0 WHERE \"编号\" = ?"), {Traded});
+    f.db().execute(QStringLiteral("INSERT INTO \"库房资料\" (\"编号\", \"名称\") VALUES ('01', '药库'), ('02', '门市')"));
+    f.db().execute(QStringLiteral("INSERT INTO \"供货单位\" (\"编号\", \"名称\", \"发生金额\") VALUES ('1', '供货甲', 0)"));
+    f.db().execute(QStringLiteral("INSERT INTO \"分销客户\" (\"编号\", \"名称\", \"发生金额\") VALUES ('1', '客户甲', 0)"));
+}
+
+// A document of kind with one line of the traded drug's batch A1: quantity in unit at 7 a 盒.
+data::Document tradedDocument(data::DocumentKind kind, const QString& unit, double quantity)
+{
+    const data::DocumentKindInfo& info = data::KindInfo(kind);
+    data::Document d;
+    d.kind = kind;
+    d.header = {{QStringLiteral("日期"), QDate(2026, 3, 9)}, {QStringLiteral("行数"), 1}, {info.roomColumn, QStringLiteral("01")}};
+    if (!info.targetRoomColumn.isEmpty())
+        d.header.insert(info.targetRoomColumn, QStringLiteral("02"));
+    if (!info.partnerTable.isEmpty())
+        d.header.insert(info.partnerColumn, kind == data::DocumentKind::Sale ? QStringLiteral("客户甲") : QStringLiteral("供货甲"));
+    data::DocumentLine l;
+    l.dindex = 1;
+    l.cells = {{QStringLiteral("编号"), Traded},   {QStringLiteral("名称"), QStringLiteral("复方丹参片")},
+               {QStringLiteral("单位"), unit},     {QStringLiteral("批号"), QStringLiteral("A1")},
+               {QStringLiteral("进价"), unit == QStringLiteral("片") ? 1.0 : 7.0}, {info.quantityColumn, quantity}};
+    if (kind == data::DocumentKind::StockIn)
+        l.cells.insert(QStringLiteral("效期"), QDate(2027, 6, 30));
+    d.lines << l;
+    return d;
+}
+
+} // namespace
+
+// A traded drug's 整量单位 renamed 盒 → 板 in the window, the ratio kept: its stored lines in 盒
+// name 板, so that the voids of a receipt of 10 盒, a sale of 1 盒, a transfer of 2 盒 and a
+// count of 5 盒 each give back exactly what their saves took, and an edit of the sale after the
+// rename takes back its 7 片. A line typed in 盒 before the rename and saved after it is refused
+// by name, nothing written: it would move 2 片 for 2 盒.
+void tst_fZLMingLu::wholeUnitRenameKeepsDocuments()
+{
+    CatalogueWindowFixture f;
+    addTradedDrug(f);
+    const auto stock = [&](const char* room) {
+        return f.db()
+            .scalar(QStringLiteral("SELECT TOTAL(\"数量\") FROM \"FCKC\" WHERE \"编号\" = ? AND \"库房\" = ?"),
+                    {Traded, QString::fromLatin1(room)})
+            .toDouble();
+    };
+    ui::MessageBoxScript script;
+    struct Saved {
+        data::DocumentKind kind;
+        QString number;
+        double before01, before02;
+    };
+    QList<Saved> saved;
+    const std::pair<data::DocumentKind, double> moves[] = {{data::DocumentKind::StockIn, 10},
+                                                           {data::DocumentKind::Sale, 1},
+                                                           {data::DocumentKind::Transfer, 2},
+                                                           {data::DocumentKind::StockTaking, 5}};
+    for (const auto& [kind, quantity] : moves) {
+        const double before01 = stock("01"), before02 = stock("02");
+        const data::StoreOutcome out = data::SaveNewDocument(f.db(), tradedDocument(kind, QStringLiteral("盒"), quantity));
+        QVERIFY2(out.stored, qPrintable(out.alerts.join(QLatin1Char('|'))));
+        saved.append({kind, out.number, before01, before02});
+    }
+    QCOMPARE(stock("01"), 35.0); // counted: 5 盒
+    QCOMPARE(stock("02"), 14.0);
+    const data::Document typedBefore = tradedDocument(data::DocumentKind::Sale, QStringLiteral("盒"), 2);
+
+    fZLMingLu w;
+    showActive(w);
+    QVERIFY(w.FindBanHao(Traded));
+    editByHand(w, {{w.cboZhengLiang, QStringLiteral("板")}});
+    QVERIFY(!QTest::currentTestFailed());
+    QVERIFY2(test::alertTexts().isEmpty(), qPrintable(test::alertTexts().join(QLatin1Char('|'))));
+    QVERIFY2(script.shown().isEmpty(), qPrintable(script.shown().value(0).text)); // no new question
+    QCOMPARE(w.mode(), lists::RecordWindow::Browse);
+    QCOMPARE(f.drug(Traded, QStringLiteral("整量单位")).toString(), QStringLiteral("板"));
+
+    // Saved after the rename, typed before it.
+    {
+        const QByteArray file = test::fileHash(f.path());
+        const data::StoreOutcome out = data::SaveNewDocument(f.db(), typedBefore);
+        QVERIFY(!out.stored);
+        QCOMPARE(out.alerts, QStringList{QStringLiteral("药品'复方丹参片'没有'盒'这个单位，请选择'板'或'片'")});
+        QCOMPARE(test::fileHash(f.path()), file);
+    }
+
+    // The sale edited after the rename, as its window shows it now: 2 instead of 1.
+    const Saved sale = saved.at(1);
+    {
+        std::optional<data::Document> shown = data::ReadStoredDocument(f.db(), sale.kind, sale.number);
+        QVERIFY(shown);
+        QCOMPARE(shown->lines.at(0).text(QStringLiteral("单位")), QStringLiteral("板"));
+        const QByteArray version = data::DocumentVersion(*shown);
+        const double before = stock("01");
+        shown->lines[0].set(QStringLiteral("数量"), 2.0);
+        const data::StoreOutcome out = data::ReplaceDocument(f.db(), *shown, version);
+        QVERIFY2(out.stored, qPrintable(out.alerts.join(QLatin1Char('|'))));
+        QCOMPARE(stock("01"), before + 7 - 14);
+        // The edit's further 7 片 stay gone until the sale itself is voided.
+        saved[2].before01 -= 7;
+        saved[3].before01 -= 7;
+    }
+
+    // Voided last first: each gives back what its save took.
+    for (qsizetype i = saved.size() - 1; i >= 0; --i) {
+        const Saved& s = saved.at(i);
+        const data::StoreOutcome out =
+            data::VoidDocument(f.db(), s.kind, s.number, data::StoredDocumentVersion(f.db(), s.kind, s.number));
+        QVERIFY2(out.stored, qPrintable(out.alerts.join(QLatin1Char('|'))));
+        QCOMPARE(stock("01"), s.before01);
+        QCOMPARE(stock("02"), s.before02);
+    }
+    QCOMPARE(stock("01"), 916.0);
+}
+
+// A new 整量单位 that the drug's stored lines or batch rows already name as another unit would
+// turn them whole: refused by name, the window editing, nothing written. Here the 片 of a sale
+// and of the batch row, the drug's loose unit, named the whole unit (the loose unit made 粒).
+void tst_fZLMingLu::wholeUnitRenameOntoAnotherUnitRefused()
+{
+    CatalogueWindowFixture f;
+    addTradedDrug(f);
+    ui::MessageBoxScript script;
+    const data::StoreOutcome sold = data::SaveNewDocument(f.db(), tradedDocument(data::DocumentKind::Sale, QStringLiteral("片"), 3));
+    QVERIFY2(sold.stored, qPrintable(sold.alerts.join(QLatin1Char('|'))));
+    fZLMingLu w;
+    showActive(w);
+    QVERIFY(w.FindBanHao(Traded));
+    const QByteArray file = test::fileHash(f.path());
+    editByHand(w, {{w.cboZhengLiang, QStringLiteral("片")}, {w.cboSanLiang, QStringLiteral("粒")}});
+    QVERIFY(!QTest::currentTestFailed());
+    QCOMPARE(test::alertTexts(), QStringList{WholeUnitTakenText(QStringLiteral("复方丹参片"), QStringLiteral("片"))});
+    QCOMPARE(w.mode(), lists::RecordWindow::Editing);
+    QCOMPARE(test::fileHash(f.path()), file);
+    QTest::mouseClick(w.cmdCancel, Qt::LeftButton);
 }
 
 void tst_fZLMingLu::codeChangeReachesEveryTable()
