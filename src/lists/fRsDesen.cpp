@@ -534,8 +534,7 @@ void fRsDesen::buildControls()
     ask(cmdS, QStringLiteral("请输入标题下题注:"), &fRsDesen::s1);
     ask(cmdS2, QStringLiteral("请输入标题下题注:"), &fRsDesen::s2);
     connect(cboPrinter, &QComboBox::activated, this, [this](int) {
-        // A name the print service no longer knows (or one it does not answer about in time)
-        // keeps the printer as it was.
+        // A name the print service answered it no longer knows keeps the printer as it was.
         print::UsePrinter(cboPrinter->currentText());
     });
 }
@@ -595,9 +594,18 @@ void fRsDesen::Form_Load()
     const QString app = settingsApp();
     guarded([this] {
         cboPrinter->clear();
-        // Asked within about a second: a print service that does not answer leaves it empty.
-        cboPrinter->addItems(print::InstalledPrinters());
+        // The printers the print service named last: never waited for. Where it has not named
+        // them yet, they come when it does.
+        const print::PrinterList printers = print::InstalledPrinters();
+        cboPrinter->addItems(printers.names);
         cboPrinter->setCurrentIndex(-1);
+        if (printers.known == print::PrinterList::Known::NotYet)
+            print::RefreshPrinters(this, [this] {
+                if (cboPrinter->count() > 0)
+                    return;
+                cboPrinter->addItems(print::InstalledPrinters().names);
+                cboPrinter->setCurrentIndex(-1);
+            });
     });
     const double t = tpp();
     const QSize screen = screenTwips();

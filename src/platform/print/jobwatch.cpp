@@ -257,7 +257,8 @@ bool JobWatch::stillWaiting(const Followed& f)
 
 QString JobWatch::drawerWaits(const QString& printer) const
 {
-    // Asked one by one, each answer bounded; nothing is told meanwhile.
+    // Asked one by one within one bound, whatever their number; nothing is told meanwhile.
+    PrintService::Press press;
     for (qsizetype k = 0; k < m_jobs.size(); ++k) {
         const Followed f = m_jobs.at(k);
         if (f.kind != Kind::Drawer || (!printer.isEmpty() && f.printer != printer) || !stillWaiting(f))
@@ -274,9 +275,22 @@ bool JobWatch::documentWaiting(const QString& document) const
 {
     if (document.isEmpty())
         return false;
+    // Pages still being handed over have no job yet, and will print.
+    for (const auto& [of, pages] : std::as_const(m_handing))
+        if (of == document && !pages.isEmpty())
+            return true;
+    PrintService::Press press; // its jobs asked within one bound, whatever their number
     return std::any_of(m_jobs.cbegin(), m_jobs.cend(), [&](const Followed& f) {
         return f.document == document && stillWaiting(f);
     });
+}
+
+void JobWatch::handing(int key, const QString& document, const QList<int>& pages)
+{
+    if (pages.isEmpty())
+        m_handing.remove(key);
+    else
+        m_handing.insert(key, {document, pages});
 }
 
 void JobWatch::tellHeld(const QString& printer, const QString& text)
@@ -439,6 +453,14 @@ void JobWatch::serviceSilent()
     if (!m_looking)
         return;
     m_lookLate = true;
+    // A service that answers, however slowly, is not silent: its answers to the look's (or a
+    // long run's) questions keep coming. Silent once one question has gone unanswered a while.
+    // The look is late all the same: its answer ends no silence and gives no run its time again.
+    if (!PrintService::instance().silent()) {
+        if (m_silence)
+            m_silence->start(PrintService::AnswerMs);
+        return;
+    }
     // The look still waits for its answer: whether any job came out cannot be known now. Each
     // printer with a job followed is told so once a silence.
     QList<Tell> tells;
@@ -774,6 +796,7 @@ void JobWatch::clear()
     m_held.clear();
     m_shown.clear();
     m_silentTold.clear();
+    m_handing.clear();
     m_ownWords.clear();
     m_lookLate = false;
     m_looking = nullptr; // findings still out are not told

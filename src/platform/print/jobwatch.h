@@ -104,6 +104,12 @@ public:
     // Whether a job of `document` handed over earlier has not come out, asked as drawerWaits
     // asks (printing it again then gives it twice once the printer is back).
     bool documentWaiting(const QString& document) const;
+    // Pages of a run still being handed to the print service, known by their document and
+    // numbers before they have job numbers: documentWaiting counts them. key: the run's own;
+    // pages: none once the run is handed over or ended.
+    void handing(int key, const QString& document, const QList<int>& pages);
+    // The held notice told last of printer, while it is up (empty: none).
+    QString heldText(const QString& printer) const { return m_held.value(printer); }
     // Runs the look that is due now, as the timer would, and waits for its findings (a test's
     // look); false when no job is followed.
     bool lookNow();
@@ -249,6 +255,7 @@ private:
     bool m_lookLate = false;         // the look out was not answered within SilentAfterMs
     quint64 m_epoch = 0;             // counts changes of what the watch holds
     quint64 m_cleared = 0;           // counts clear()
+    QHash<int, QPair<QString, QList<int>>> m_handing; // per run being handed over: document, pages
 };
 
 } // namespace qz::print

@@ -10,13 +10,16 @@
 #include "platform/ui/messagebox.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QStandardPaths>
+#include <QTimer>
 
 Q_LOGGING_CATEGORY(lcPrintJob, "qz.print.job")
 
@@ -30,6 +33,12 @@ int& lastJob()
 {
     static int job = 0;
     return job;
+}
+
+// A refusal in the clerk's words, whole.
+[[noreturn]] void throwRefusal(const QString& text)
+{
+    throw dao::EngineError(PrinterError, text);
 }
 
 [[noreturn]] void throwPrinterError(const QString& reason = {})
@@ -123,6 +132,17 @@ QString askPrintFile(const QString& title)
 // of a run is handed over after this many are drawn.
 constexpr qsizetype PagesPerDocument = 20;
 
+// How the print service stands for a run with no printer named: not answering now, not
+// running as it answered last, or running (with no printer, as it answered last).
+ServiceState serviceWithoutPrinter()
+{
+    if (SpoolerScript* script = SpoolerScript::active())
+        return script->service();
+    if (PrintService::instance().silent())
+        return ServiceState::Silent;
+    return InstalledPrinters().known == PrinterList::Known::ServiceDown ? ServiceState::Down : ServiceState::Running;
+}
+
 // Whether this process's PDF writer makes documents the splitter knows: asked once, on two
 // empty pages. Where it does not, every page is drawn as a document of its own, as it must
 // go out as a job of its own all the same.
@@ -158,6 +178,251 @@ void checkPrinter(const QString& printer)
 }
 
 } // namespace
+
+// A printer's jobs as the window's thread follows them, one run: what became of each job is
+// settled here once, in order, whether the window still waits for the run (what ended it is
+// thrown to the clerk's press) or has stopped waiting (the clerk is told by the printer's
+// notice). A test's stand-in for the spooler answers each job as it is handed over; the print
+// service answers from its thread, run by run, for as long as it takes.
+class HandedRun : public std::enable_shared_from_this<HandedRun>
+{
+public:
+    struct Job {
+        int page = 1;  // the number its first page carries
+        int pages = 1;
+    };
+
+    std::shared_ptr<PageRun> run; // none: the stand-in answers at once
+    QString printer;              // as named: empty until the service names its default
+    QString document;
+    QList<Job> jobs;              // in the order added
+    int taken = 0;                // pages the spooler took
+    QString failure;              // what ended the run, where something did
+
+    static QList<std::shared_ptr<HandedRun>>& following()
+    {
+        static QList<std::shared_ptr<HandedRun>> runs;
+        return runs;
+    }
+
+    // What the spooler answered for the next job.
+    void take(const HandOver& handed)
+    {
+        const int k = m_settled++;
+        const Job job = jobs.value(k);
+        JobWatch& watch = JobWatch::instance();
+        if (!handed.printer.isEmpty())
+            printer = handed.printer;
+        switch (handed.outcome) {
+        case HandOver::Outcome::Unanswered:
+            fail(QStringLiteral("打印机错误：") + SilentReason());
+            return;
+        case HandOver::Outcome::Refused:
+            fail(QStringLiteral("打印机错误") + withReason(RefusalReason(handed.answer)));
+            return;
+        case HandOver::Outcome::Pending:
+            // The service has the job and has not answered since: it is finished when the
+            // service answers, and followed meanwhile as a print whose fate is not known, never
+            // told as not printed (the clerk who prints it again would get it twice).
+            lastJob() = handed.answer.job;
+            if (m_firstJob == 0)
+                m_firstJob = handed.answer.job;
+            taken += job.pages;
+            watch.followUnanswered(printer, handed.answer.job, JobWatch::Kind::Pages, document, m_firstJob, job.pages,
+                                   job.page);
+            return;
+        case HandOver::Outcome::Taken:
+            break;
+        }
+        lastJob() = handed.answer.job;
+        // A job the spooler took may still be thrown out at once (a filter or backend that
+        // fails, a queue that cancels): that is a print lost, and the clerk hears of it.
+        if (handed.fate == JobFate::Aborted || handed.fate == JobFate::Cancelled) {
+            fail(QStringLiteral("打印机错误") + withReason(FateReason(handed.fate)));
+            return;
+        }
+        taken += job.pages;
+        // A paused queue keeps the job and prints it by itself when resumed: a clerk who is not
+        // told prints again and gets it twice; told once a run. The watch takes the notice away
+        // once it printed, tells of a printer that turns out not to answer or of a run that does
+        // not come out, whatever its length, and of a job the print system throws away later.
+        const bool tellPaused = handed.paused && !m_toldPaused;
+        m_toldPaused = m_toldPaused || handed.paused;
+        if (m_firstJob == 0)
+            m_firstJob = handed.answer.job;
+        if (tellPaused)
+            watch.tellHeld(printer, JobWatch::HeldText(printer, JobWatch::Kind::Pages, true));
+        watch.follow(printer, handed.answer.job, JobWatch::Kind::Pages, handed.paused, document, m_firstJob, job.pages,
+                     job.page, &handed.ahead, handed.fate);
+    }
+
+    // What the print service did with the run since last asked.
+    void settle()
+    {
+        if (!run || m_forgotten)
+            return;
+        const PageRun::State state = run->state();
+        if (!state.printer.isEmpty())
+            printer = state.printer;
+        if (failure.isEmpty())
+            failure = checkRefusal(state.check);
+        while (m_settled < state.handed.size())
+            take(state.handed.at(m_settled)); // the job's index moves on before anything is told
+        if (!m_waiting)
+            tellSinceWaiting(state);
+    }
+
+    bool settled() const { return run ? run->state().settled() : true; }
+
+    // Pages handed over, or going over: once the window stopped waiting, the pages still being
+    // handed over are on their way (the clerk was told so), not pages that were not printed.
+    int pagesGoing() const { return m_waiting ? taken : taken + int(pagesLeft().size()); }
+
+    // The pages not handed over yet, by their numbers.
+    QList<int> pagesLeft() const
+    {
+        QList<int> left;
+        if (!failure.isEmpty())
+            return left;
+        for (qsizetype k = m_settled; k < jobs.size(); ++k)
+            for (int p = 0; p < jobs.at(k).pages; ++p)
+                left << jobs.at(k).page + p;
+        return left;
+    }
+
+    // The window stops waiting: the clerk is told which pages are being handed over, the watch
+    // follows them by their numbers, and what comes of the run is told from now on.
+    void stopWaiting()
+    {
+        m_waiting = false;
+        following().append(shared_from_this());
+        const QList<int> left = pagesLeft();
+        if (!left.isEmpty()) {
+            m_noticePrinter = printer;
+            m_notice = PagesHandingText(left.first(), left.last());
+            JobWatch::instance().handing(m_key, document, left);
+            JobWatch::instance().tellHeld(m_noticePrinter, m_notice);
+        }
+        settle();
+    }
+
+    // The program ends: nothing not begun is handed over any more; what the clerk is to hear of
+    // the pages that never will be.
+    QString abandon()
+    {
+        const int left = run ? run->abandon() : 0;
+        if (left <= 0 || jobs.isEmpty())
+            return {};
+        const Job& first = jobs.at(std::max<qsizetype>(0, jobs.size() - left));
+        const int last = jobs.last().page + jobs.last().pages - 1;
+        const QString pages = first.page == last ? QString::number(last) : QStringLiteral("%1–%2").arg(first.page).arg(last);
+        return printer.isEmpty()
+                   ? QStringLiteral("程序退出时，第%1页还没有交给打印服务，没有打印。").arg(pages)
+                   : QStringLiteral("程序退出时，打印机“%1”上这次打印的第%2页还没有交给打印服务，没有打印。").arg(printer, pages);
+    }
+
+    void forget()
+    {
+        m_forgotten = true;
+        clearNotice();
+        JobWatch::instance().handing(m_key, {}, {});
+        following().removeAll(shared_from_this());
+        if (following().isEmpty() && whenNoneLeft()) {
+            const auto told = std::exchange(whenNoneLeft(), {});
+            told();
+        }
+    }
+
+    // Told once no run is followed any more (the program's end waits for it).
+    static std::function<void()>& whenNoneLeft()
+    {
+        static std::function<void()> told;
+        return told;
+    }
+
+    HandedRun()
+        : m_key(++keys())
+    {
+    }
+
+private:
+    static int& keys()
+    {
+        static int key = 0;
+        return key;
+    }
+
+    static QString withReason(const QString& reason)
+    {
+        return reason.isEmpty() ? QString() : QStringLiteral("：") + reason;
+    }
+
+    QString checkRefusal(PageRun::Check check) const
+    {
+        switch (check) {
+        case PageRun::Check::NoPrinter:
+            return QStringLiteral("打印机错误：没有安装打印机");
+        case PageRun::Check::Missing:
+            return PrinterGoneText(printer);
+        case PageRun::Check::Raw:
+            return RawQueueText(printer);
+        case PageRun::Check::ServiceDown:
+            return QStringLiteral("打印机错误：") + StateReason(PrinterState::ServiceDown);
+        case PageRun::Check::Pending:
+        case PageRun::Check::Prints:
+            break;
+        }
+        return {};
+    }
+
+    void fail(const QString& why)
+    {
+        if (failure.isEmpty())
+            failure = why;
+    }
+
+    void tellSinceWaiting(const PageRun::State& state)
+    {
+        JobWatch& watch = JobWatch::instance();
+        if (!failure.isEmpty() && !m_failureTold) {
+            m_failureTold = true;
+            clearNotice();
+            watch.handing(m_key, {}, {});
+            QString text = failure;
+            if (state.check == PageRun::Check::Prints && !jobs.isEmpty()) {
+                const int first = jobs.first().page;
+                text += QStringLiteral("；") + PagesOutText(first, jobs.last().page + jobs.last().pages - 1, taken)
+                        + QStringLiteral("。");
+            }
+            TellPrinterNotice(printer, text, NoticeKind::Lost);
+        }
+        if (state.ended || (state.closed && state.settled())) {
+            forget();
+            return;
+        }
+        watch.handing(m_key, document, pagesLeft());
+    }
+
+    void clearNotice()
+    {
+        if (m_notice.isEmpty())
+            return;
+        const QString notice = std::exchange(m_notice, {});
+        // Another notice of the printer's since (held, not come out) stands.
+        if (JobWatch::instance().heldText(m_noticePrinter) == notice)
+            JobWatch::instance().tellHeld(m_noticePrinter, QString());
+    }
+
+    const int m_key;
+    qsizetype m_settled = 0;
+    int m_firstJob = 0;   // the spooler job of the run's first page
+    bool m_toldPaused = false;
+    bool m_waiting = true;
+    bool m_failureTold = false;
+    bool m_forgotten = false; // nothing more of it is told
+    QString m_noticePrinter;
+    QString m_notice;     // the pages-being-handed-over notice, while up
+};
 
 void SetFileNotice(FileNotice notice)
 {
@@ -211,6 +476,48 @@ QString PagesOutText(int first, int last, int sent)
     if (lastSent < last)
         parts << range(qMax(first, lastSent + 1), last) + QStringLiteral("没有打印");
     return parts.join(QStringLiteral("，"));
+}
+
+QString PagesHandingText(int first, int last)
+{
+    const QString pages = first >= last ? QString::number(first) : QStringLiteral("%1–%2").arg(first).arg(last);
+    return QStringLiteral("第%1页正在交给打印服务，请不要重复打印").arg(pages);
+}
+
+bool RunsHandingOver()
+{
+    return !HandedRun::following().isEmpty();
+}
+
+void WhenRunsHandedOver(int boundMs, std::function<void(const QStringList& notHanded)> done)
+{
+    if (!RunsHandingOver() || !QCoreApplication::instance()) {
+        done({});
+        return;
+    }
+    auto once = std::make_shared<std::function<void(const QStringList&)>>(std::move(done));
+    auto* bound = new QTimer(QCoreApplication::instance());
+    bound->setSingleShot(true);
+    const auto finish = [once, bound = QPointer<QTimer>(bound)](const QStringList& notHanded) {
+        if (bound)
+            bound->deleteLater();
+        HandedRun::whenNoneLeft() = {};
+        if (const auto told = std::exchange(*once, {}))
+            told(notHanded);
+    };
+    HandedRun::whenNoneLeft() = [finish] { finish({}); };
+    QObject::connect(bound, &QTimer::timeout, bound, [finish] {
+        QStringList notHanded;
+        const QList<std::shared_ptr<HandedRun>> runs = HandedRun::following();
+        HandedRun::whenNoneLeft() = {};
+        for (const std::shared_ptr<HandedRun>& run : runs) {
+            if (const QString text = run->abandon(); !text.isEmpty())
+                notHanded << text;
+            run->forget();
+        }
+        finish(notHanded);
+    });
+    bound->start(boundMs);
 }
 
 bool MayPrintAgain(const QString& document, const QString& name, QWidget* owner)
@@ -302,8 +609,14 @@ std::unique_ptr<PrintJob> PrintJob::open(const QString& title, const Destination
     job->m_formMm = formMm;
     job->m_copies = qMax(1, destination.copies);
     PrintScript* script = PrintScript::active();
+    // No printer named: the system's default, where the service has named its printers; where it
+    // has not answered yet, the run goes to the default it names as the run begins (the window
+    // never waits for the list).
+    bool toDefault = false;
+    if (!destination.toFile() && !script && destination.printer.isEmpty() && !SpoolerScript::active())
+        toDefault = !PrintService::instance().silent() && InstalledPrinters().known == PrinterList::Known::NotYet;
     // Pages of their own go out as several jobs: not to one file, nor where no job can go.
-    pageJobs = pageJobs && !destination.toFile() && (script || !destination.printer.isEmpty());
+    pageJobs = pageJobs && !destination.toFile() && (script || !destination.printer.isEmpty() || toDefault);
     if (destination.toFile()) {
         job->m_chosenFile = true;
         if (destination.replace) {
@@ -316,15 +629,16 @@ std::unique_ptr<PrintJob> PrintJob::open(const QString& title, const Destination
     } else if (script && !pageJobs) {
         job->m_pdfPath = script->nextJobFile(title);
         job->m_ownFile = true;
-    } else if (script || !destination.printer.isEmpty()) {
+    } else if (script || !destination.printer.isEmpty() || toDefault) {
         if (!script) {
-            checkPrinter(destination.printer);
             job->m_printer = destination.printer;
+            job->m_toPrinter = true;
+            job->beginRun();
         }
         job->m_pageJobs = pageJobs;
         if (pageJobs)
             job->claimPage();
-    } else if (const ServiceState service = CurrentSpooler().service(); service != ServiceState::Running) {
+    } else if (const ServiceState service = serviceWithoutPrinter(); service != ServiceState::Running) {
         // Printers are installed, most likely, but the service that drives them is not there
         // (or does not answer): no file dialog, which would tell the clerk there is no printer
         // at all.
@@ -338,6 +652,48 @@ std::unique_ptr<PrintJob> PrintJob::open(const QString& title, const Destination
     }
     job->start();
     return job;
+}
+
+void PrintJob::beginRun()
+{
+    m_run = std::make_shared<HandedRun>();
+    m_run->printer = m_printer;
+    if (SpoolerScript::active()) {
+        // The stand-in answers at once: a printer that cannot print is refused before anything
+        // is drawn, and each job is handed over as it is drawn.
+        checkPrinter(m_printer);
+        return;
+    }
+    m_press = std::make_unique<PrintService::Press>();
+    // A service that has not answered for a while is not handed a run it may never take: the
+    // clerk hears so at once, and prints again later.
+    if (PrintService::instance().silent())
+        throwPrinterError(SilentReason());
+    m_run->run = PrintService::instance().beginRun(m_printer, m_title, "application/pdf", runOptions());
+    m_run->run->onProgress(QCoreApplication::instance(), [run = std::weak_ptr<HandedRun>(m_run)] {
+        if (const std::shared_ptr<HandedRun> following = run.lock())
+            following->settle();
+    });
+}
+
+void PrintJob::finishRun()
+{
+    if (!m_run || !m_run->run)
+        return;
+    const std::shared_ptr<HandedRun> run = m_run;
+    run->run->close();
+    run->run->wait();
+    run->settle();
+    m_press.reset(); // the clerk's press is over: what is asked next waits a bound of its own
+    if (!run->failure.isEmpty())
+        throwRefusal(run->failure);
+    if (!run->settled())
+        run->stopWaiting();
+}
+
+int PrintJob::pagesSent() const
+{
+    return m_run ? m_run->pagesGoing() : m_sent;
 }
 
 void PrintJob::start()
@@ -421,9 +777,13 @@ void PrintJob::finishFile()
 
 PrintJob::~PrintJob()
 {
+    // Whatever ended the job, the print service hears that no more jobs of it come: the runs
+    // after it wait for that.
+    if (m_run && m_run->run)
+        m_run->run->close();
     if (m_ended)
         return;
-    if (m_pageJobs || !m_printer.isEmpty()) {
+    if (m_pageJobs || m_toPrinter) {
         abort(); // never handed over unasked: a printer gets only what end() was told to send
         return;
     }
@@ -463,8 +823,10 @@ void PrintJob::nextPage()
         return;
     }
     const bool full = qsizetype(m_claimed.size()) >= (documentsSplit() ? PagesPerDocument : 1);
-    if (full)
+    if (full) {
         sendPages(qsizetype(m_claimed.size()));
+        stopIfRefused();
+    }
     try {
         claimPage();
     } catch (...) {
@@ -482,7 +844,7 @@ void PrintJob::nextPage()
 
 void PrintJob::claimPage()
 {
-    PrintScript* script = m_printer.isEmpty() ? PrintScript::active() : nullptr;
+    PrintScript* script = m_toPrinter ? nullptr : PrintScript::active();
     if (!script) {
         m_claimed.push_back(nullptr); // a printer's job is made when it is handed over
         return;
@@ -553,6 +915,7 @@ void PrintJob::withdrawPage()
     }
     m_ended = true;
     sendPages(qsizetype(m_claimed.size()) - 1);
+    finishRun();
 }
 
 void PrintJob::end()
@@ -562,10 +925,12 @@ void PrintJob::end()
     m_ended = true;
     if (m_pageJobs) {
         sendPages(qsizetype(m_claimed.size()));
+        finishRun();
         return;
     }
-    if (!m_printer.isEmpty()) {
+    if (m_toPrinter) {
         spool(finishDocument(), m_pages);
+        finishRun();
     } else {
         finishFile();
         if (m_chosenFile && fileNotice())
@@ -574,7 +939,7 @@ void PrintJob::end()
     m_sent = m_pages;
 }
 
-void PrintJob::spool(const QByteArray& document, int pages)
+SpoolOptions PrintJob::runOptions() const
 {
     SpoolOptions options;
     if (m_formMm.isValid())
@@ -583,46 +948,39 @@ void PrintJob::spool(const QByteArray& document, int pages)
         options.append({"media", key.toLatin1()});
     if (m_copies > 1)
         options.append({"copies", QByteArray::number(m_copies)});
+    return options;
+}
 
+void PrintJob::spool(const QByteArray& document, int pages)
+{
+    HandedRun& run = *m_run;
+    run.document = m_document;
+    run.jobs.append({m_firstPage + m_sent, pages});
+    if (run.run) {
+        // The print service hands it over in its turn, after the window stops waiting if need be.
+        run.run->add(document);
+        return;
+    }
     // A run's first job asks what is ahead of it too: a printer still busy with earlier jobs
     // is not switched off.
-    const HandOver handed = CurrentSpooler().handOver(m_printer, m_title, "application/pdf", document, options,
-                                                      m_firstJob == 0);
-    JobWatch& watch = JobWatch::instance();
-    switch (handed.outcome) {
-    case HandOver::Outcome::Unanswered:
-        throwPrinterError(SilentReason());
-    case HandOver::Outcome::Refused:
-        throwPrinterError(RefusalReason(handed.answer));
-    case HandOver::Outcome::Pending:
-        // The service has the job and has not answered since: it is finished when the service
-        // answers, and followed meanwhile as a print whose fate is not known, never told as not
-        // printed (the clerk who prints it again would get it twice).
-        lastJob() = handed.answer.job;
-        if (m_firstJob == 0)
-            m_firstJob = handed.answer.job;
-        watch.followUnanswered(m_printer, handed.answer.job, JobWatch::Kind::Pages, m_document, m_firstJob, pages,
-                               m_firstPage + m_sent);
+    run.take(CurrentSpooler().handOver(m_printer, m_title, "application/pdf", document, runOptions(),
+                                       run.jobs.size() == 1));
+    if (!run.failure.isEmpty())
+        throwRefusal(run.failure);
+}
+
+void PrintJob::stopIfRefused()
+{
+    // The run ended with a refusal the window has heard of: nothing more is drawn.
+    if (!m_run)
         return;
-    case HandOver::Outcome::Taken:
-        break;
+    m_run->settle();
+    if (!m_run->failure.isEmpty()) {
+        m_ended = true;
+        if (m_run->run)
+            m_run->run->close();
+        throwRefusal(m_run->failure);
     }
-    lastJob() = handed.answer.job;
-    // A job the spooler took may still be thrown out at once (a filter or backend that fails,
-    // a queue that cancels): that is a print lost, and the clerk hears of it.
-    if (handed.fate == JobFate::Aborted || handed.fate == JobFate::Cancelled)
-        throwPrinterError(FateReason(handed.fate));
-    // A paused queue keeps the job and prints it by itself when resumed: a clerk who is not
-    // told prints again and gets it twice; told once a run. The watch takes the notice away
-    // once it printed, tells of a printer that turns out not to answer or of a run that does
-    // not come out, whatever its length, and of a job the print system throws away later.
-    if (handed.paused && !m_toldPaused)
-        watch.tellHeld(m_printer, JobWatch::HeldText(m_printer, JobWatch::Kind::Pages, true));
-    m_toldPaused = m_toldPaused || handed.paused;
-    if (m_firstJob == 0)
-        m_firstJob = handed.answer.job;
-    watch.follow(m_printer, handed.answer.job, JobWatch::Kind::Pages, handed.paused, m_document, m_firstJob, pages,
-                 m_firstPage + m_sent, &handed.ahead, handed.fate);
 }
 
 void PrintJob::abort()
@@ -630,6 +988,14 @@ void PrintJob::abort()
     if (m_ended)
         return;
     m_ended = true;
+    if (m_run && m_run->run) {
+        // What was handed on already goes on; nothing more comes.
+        m_run->run->close();
+        m_press.reset();
+        m_run->settle();
+        if (!m_run->jobs.isEmpty() && !m_run->settled())
+            m_run->stopWaiting();
+    }
     if (m_painter.isActive())
         m_painter.end();
     m_device.reset();

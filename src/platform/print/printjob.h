@@ -21,6 +21,7 @@
 #pragma once
 
 #include "platform/print/jobwatch.h"
+#include "platform/print/printservice.h"
 #include "platform/print/sharedprinter.h"
 
 #include <QPainter>
@@ -28,6 +29,7 @@
 #include <QPrinter>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
 #include <functional>
@@ -40,6 +42,8 @@ class QPagedPaintDevice;
 class QWidget;
 
 namespace qz::print {
+
+class HandedRun;
 
 // Told the path of every run that ended in a file the clerk chose (in the printer set-up, a
 // print dialog, or because no printer is installed), once the file is complete. Installed
@@ -60,6 +64,21 @@ QString FileWriteProblem(const QString& path);
 // a clerk who prints the rest: "第1–20页已打印，第21–31页没有打印" (a part with no page is left
 // out).
 QString PagesOutText(int first, int last, int sent);
+
+// What the clerk is told when the window stops waiting for pages first … last of a run still
+// being handed to the print service: "第2–5页正在交给打印服务，请不要重复打印". They are not told as
+// not printed: the run goes on, and the job watch follows them.
+QString PagesHandingText(int first, int last);
+
+// Whether a run of pages the window stopped waiting for is still being handed to the print
+// service.
+bool RunsHandingOver();
+// The program ends: `done` is told on the window's thread once every run still being handed to
+// the print service is handed over, or, at the latest, boundMs from now, with what the clerk is
+// to hear of the pages not handed over by then, which never will be (empty: none).
+void WhenRunsHandedOver(int boundMs, std::function<void(const QStringList& notHanded)> done);
+// How long the program's end waits for a run being handed over.
+constexpr int RunsAtExitMs = 15000;
 
 // Before a document is printed again: true when no earlier print of it is still to come out,
 // or when the clerk, asked "上次打印的“name”还没有全部打出，再打印一次吗？" (否 the default), wants it
@@ -114,10 +133,14 @@ public:
     // pages is kept with what it holds.
     void withdrawPage();
     // Pages handed over so far (all pages of one file, once it is complete).
-    int pagesSent() const { return m_sent; }
+    int pagesSent() const;
     // Finishes the document; to a printer, hands it over as one job and asks what became of it;
     // to a file, puts the file in its place. Throws dao::EngineError(482) when the spooler
-    // refused or aborted it, or the file could not be written whole.
+    // refused or aborted it, or the file could not be written whole. A printer's jobs are one
+    // run the print service goes on handing over after the window stops waiting for it (about a
+    // second from the press): then the clerk is told which pages are being handed over
+    // (PagesHandingText), they are followed by their document and numbers, and a refusal that
+    // comes later is told by the printer's notice, with the pages not printed.
     void end();
     // Withdraws the job: nothing reaches the printer and a PDF of its own is not kept, so a page
     // that failed half-drawn never comes out.
@@ -144,10 +167,17 @@ private:
     static std::unique_ptr<PrintJob> open(const QString& title, const Destination& destination,
                                           const QSizeF& formMm, bool pageJobs = false);
     void start();
+    // Begins the run at the print service (its printer checked first, off the window's thread).
+    void beginRun();
+    // The window waits for the run as long as its press allows; a refusal it heard of is thrown.
+    void finishRun();
     QByteArray finishDocument();
     void finishFile();
     // Hands one job of `pages` pages to the printer; the run's jobs are followed as one.
     void spool(const QByteArray& document, int pages);
+    SpoolOptions runOptions() const;
+    // A refusal of the run the window heard of while it draws stops the drawing.
+    void stopIfRefused();
     void claimPage();
     // Hands over the first `complete` pages drawn.
     void sendPages(qsizetype complete);
@@ -159,9 +189,11 @@ private:
     QString m_title;
     QString m_pdfPath;      // the file made; empty: drawn in memory
     QString m_wanted;       // a file that takes the first free name of this, as it is finished
-    QString m_printer;      // the spooler's printer; empty for a file
+    QString m_printer;      // the spooler's printer (empty: its default, named as the run begins)
+    bool m_toPrinter = false; // the spooler's job, not a file
     QString m_document;
-    bool m_toldPaused = false;
+    std::shared_ptr<HandedRun> m_run;                // how the window follows the spooler's jobs
+    std::unique_ptr<PrintService::Press> m_press;    // the clerk's press this run is
     QSizeF m_formMm;        // a form job's paper
     int m_copies = 1;
     bool m_chosenFile = false;
@@ -173,7 +205,6 @@ private:
     std::vector<std::unique_ptr<QFile>> m_claimed;
     int m_pages = 1; // pages of the document being drawn
     int m_sent = 0;
-    int m_firstJob = 0; // the spooler job of the run's first page
     int m_firstPage = 1;
 };
 

@@ -9,7 +9,9 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -45,8 +47,10 @@ QByteArray printerUri(const QString& printer)
 class CupsSpooler : public Spooler
 {
 public:
-    explicit CupsSpooler(const std::atomic<bool>& quit)
+    // answered: told of every answer the service gives, whatever the request (it answers).
+    CupsSpooler(const std::atomic<bool>& quit, std::function<void()> answered)
         : m_quit(quit)
+        , m_answered(std::move(answered))
     {
     }
     ~CupsSpooler() override { drop(); }
@@ -119,21 +123,74 @@ public:
 
     QStringList printers() override
     {
-        cups_dest_t* dests = nullptr;
-        http_t* h = http();
-        const int count = h ? cupsGetDests2(h, &dests) : 0;
-        QStringList names;
-        for (int i = 0; i < count; ++i) {
-            if (dests[i].instance)
-                continue;
-            const QString name = QString::fromUtf8(dests[i].name);
-            if (dests[i].is_default)
-                names.prepend(name);
-            else
-                names << name;
+        const std::optional<PrinterList> list = printerList();
+        return list ? list->names : QStringList();
+    }
+
+    // The queues the service has, its default first, asked on this connection, each question
+    // an answer of its own (libcups' own list asks several on one call, and looks on the network
+    // besides). None where it did not answer (the program ends).
+    std::optional<PrinterList> printerList()
+    {
+        PrinterList list;
+        list.known = PrinterList::Known::ServiceDown;
+        if (!http())
+            return m_quit ? std::nullopt : std::optional<PrinterList>(list);
+        ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "printer-name");
+        ipp_t* response = send(request);
+        if (!response) {
+            // Nothing answered: the service went away, or the program ends.
+            return m_quit ? std::nullopt : std::optional<PrinterList>(list);
         }
-        cupsFreeDests(count, dests);
-        return names;
+        list.known = PrinterList::Known::Answered;
+        // A service without a printer answers that it found none.
+        if (cupsLastError() <= IPP_STATUS_OK_CONFLICTING)
+            for (ipp_attribute_t* a = ippFirstAttribute(response); a; a = ippNextAttribute(response))
+                if (ippGetValueTag(a) == IPP_TAG_NAME && qstrcmp(ippGetName(a), "printer-name") == 0)
+                    list.names << QString::fromUtf8(ippGetString(a, 0, nullptr));
+        ippDelete(response);
+        if (list.names.isEmpty())
+            return list;
+        QString chosen = userDefault();
+        if (chosen.isEmpty()) {
+            ipp_t* asked = send(ippNewRequest(IPP_OP_CUPS_GET_DEFAULT));
+            if (asked && cupsLastError() <= IPP_STATUS_OK_CONFLICTING)
+                if (ipp_attribute_t* a = ippFindAttribute(asked, "printer-name", IPP_TAG_NAME))
+                    chosen = QString::fromUtf8(ippGetString(a, 0, nullptr));
+            ippDelete(asked);
+        }
+        if (list.names.removeAll(chosen) > 0)
+            list.names.prepend(chosen);
+        return list;
+    }
+
+    // Whether the run's printer prints what it is given (named first, where the run names none:
+    // the service's default); what is wrong with it otherwise.
+    PageRun::Check checkRun(QString& printer, const QByteArray& format)
+    {
+        if (printer.isEmpty()) {
+            const std::optional<PrinterList> list = printerList();
+            if (!list || list->known != PrinterList::Known::Answered)
+                return PageRun::Check::ServiceDown;
+            if (list->names.isEmpty())
+                return PageRun::Check::NoPrinter;
+            printer = list->names.first();
+        }
+        switch (printerState(printer)) {
+        case PrinterState::ServiceDown:
+            return PageRun::Check::ServiceDown;
+        case PrinterState::Missing:
+            return PageRun::Check::Missing;
+        default:
+            break;
+        }
+        if (format == "application/pdf") {
+            const QList<QByteArray> formats = documentFormats(printer);
+            if (!formats.isEmpty() && !formats.contains(format))
+                return PageRun::Check::Raw;
+        }
+        return PageRun::Check::Prints;
     }
 
     SpoolAnswer submit(const QString& printer, const QString& title, const QByteArray& format, const QByteArray& data,
@@ -148,45 +205,81 @@ public:
                            const QByteArray& data, const SpoolOptions& options,
                            const std::function<bool(int job)>& created)
     {
-        http_t* h = http();
-        if (!h)
-            return {0, IPP_STATUS_ERROR_SERVICE_UNAVAILABLE, QStringLiteral("Connection refused")};
-        const QByteArray name = printer.toUtf8();
-        const QByteArray jobTitle = title.toUtf8();
-        cups_option_t* opts = nullptr;
-        int count = 0;
-        for (const auto& [key, value] : options)
-            count = cupsAddOption(key.constData(), value.constData(), count, &opts);
-        SpoolAnswer answer;
-        answer.job = cupsCreateJob(h, name.constData(), jobTitle.constData(), count, opts);
-        cupsFreeOptions(count, opts);
-        if (answer.job == 0)
-            return refused();
-        // A job created but not fed would sit in the queue for ever: any failure from here on
-        // cancels it, and the refusal is what the caller hears.
-        const auto fail = [&] {
-            SpoolAnswer why = refused();
-            cancel(printer, answer.job);
-            return why;
-        };
+        const SpoolAnswer answer = createJob(printer, title, options);
+        if (!answer.accepted())
+            return answer;
         if (created && !created(answer.job)) {
             cancel(printer, answer.job);
             return {};
         }
-        if (cupsStartDocument(h, name.constData(), answer.job, jobTitle.constData(), format.constData(), 1)
+        return feedJob(printer, answer.job, title, format, data);
+    }
+
+    // Create-Job, asked as every other request is: one question, one answer (libcups' own asks
+    // two questions of the printer before it).
+    SpoolAnswer createJob(const QString& printer, const QString& title, const SpoolOptions& options)
+    {
+        if (!http())
+            return {0, IPP_STATUS_ERROR_SERVICE_UNAVAILABLE, QStringLiteral("Connection refused")};
+        const QByteArray uri = printerUri(printer);
+        const QByteArray jobTitle = title.toUtf8();
+        ipp_t* request = ippNewRequest(IPP_OP_CREATE_JOB);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.constData());
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+        if (!jobTitle.isEmpty())
+            ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, jobTitle.constData());
+        cups_option_t* opts = nullptr;
+        int count = 0;
+        for (const auto& [key, value] : options)
+            count = cupsAddOption(key.constData(), value.constData(), count, &opts);
+        cupsEncodeOptions2(request, count, opts, IPP_TAG_OPERATION);
+        cupsEncodeOptions2(request, count, opts, IPP_TAG_JOB);
+        cupsFreeOptions(count, opts);
+        ipp_t* response = send(request);
+        SpoolAnswer answer;
+        if (response && cupsLastError() <= IPP_STATUS_OK_CONFLICTING)
+            if (ipp_attribute_t* id = ippFindAttribute(response, "job-id", IPP_TAG_INTEGER))
+                answer.job = ippGetInteger(id, 0);
+        ippDelete(response);
+        if (answer.job == 0) {
+            answer = refused();
+            if (answer.status == IPP_STATUS_OK)
+                answer.status = IPP_STATUS_ERROR_SERVICE_UNAVAILABLE; // nothing answered at all
+        }
+        return answer;
+    }
+
+    // Send-Document of the job's one document. A job created but not fed would sit in the queue
+    // for ever: a failure cancels it, and the refusal is what the caller hears.
+    SpoolAnswer feedJob(const QString& printer, int job, const QString& title, const QByteArray& format,
+                        const QByteArray& data)
+    {
+        const auto fail = [&] {
+            SpoolAnswer why = refused();
+            cancel(printer, job);
+            return why;
+        };
+        http_t* h = http();
+        if (!h)
+            return fail();
+        const QByteArray name = printer.toUtf8();
+        if (cupsStartDocument(h, name.constData(), job, title.toUtf8().constData(), format.constData(), 1)
             != HTTP_STATUS_CONTINUE)
             return fail();
+        answered(); // its go-ahead for the document
         if (cupsWriteRequestData(h, data.constData(), size_t(data.size())) != HTTP_STATUS_CONTINUE)
             return fail();
         if (cupsFinishDocument(h, name.constData()) != IPP_STATUS_OK)
             return fail();
-        return answer;
+        answered();
+        return {job, 0, {}};
     }
 
     void cancel(const QString& printer, int job)
     {
         if (http_t* h = http())
-            cupsCancelJob2(h, printer.toUtf8().constData(), job, 0);
+            if (cupsCancelJob2(h, printer.toUtf8().constData(), job, 0) != IPP_STATUS_ERROR_SERVICE_UNAVAILABLE)
+                answered();
     }
 
     JobStatus jobStatus(const QString& printer, int job) override
@@ -467,9 +560,46 @@ private:
             return nullptr;
         }
         ipp_t* response = cupsDoRequest(h, request, "/");
-        if (!response && cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE)
+        if (response)
+            answered();
+        else if (cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE)
             drop();
         return response;
+    }
+
+    void answered()
+    {
+        if (m_answered)
+            m_answered();
+    }
+
+    // The printer the user chose as default on this computer (LPDEST, PRINTER, lpoptions), as
+    // libcups' own list takes it before the service's; empty where none.
+    static QString userDefault()
+    {
+        for (const char* variable : {"LPDEST", "PRINTER"}) {
+            const QByteArray value = qgetenv(variable);
+            if (!value.isEmpty() && !(qstrcmp(variable, "PRINTER") == 0 && value == "lp"))
+                return QString::fromLocal8Bit(value);
+        }
+        // The user's own file says last, and so wins.
+        QString chosen;
+        QList<QByteArray> files{qEnvironmentVariable("CUPS_SERVERROOT", QStringLiteral("/etc/cups")).toLocal8Bit() + "/lpoptions"};
+        if (const QByteArray home = qgetenv("HOME"); !home.isEmpty())
+            files << home + "/.cups/lpoptions";
+        for (const QByteArray& file : std::as_const(files)) {
+            std::FILE* f = std::fopen(file.constData(), "r");
+            if (!f)
+                continue;
+            char line[1024];
+            while (std::fgets(line, sizeof(line), f)) {
+                const QList<QByteArray> words = QByteArray(line).simplified().split(' ');
+                if (words.size() >= 2 && words.first().compare("Default", Qt::CaseInsensitive) == 0)
+                    chosen = QString::fromUtf8(words.at(1).split('/').first());
+            }
+            std::fclose(f);
+        }
+        return chosen;
     }
 
     static SpoolAnswer refused()
@@ -483,6 +613,7 @@ private:
     static constexpr int ConnectMs = 3000;
     static constexpr double SliceSeconds = 0.25;
     const std::atomic<bool>& m_quit;
+    std::function<void()> m_answered;
     int m_cancel = 0;
     http_t* m_http = nullptr;
     QByteArray m_server;
@@ -517,24 +648,94 @@ struct HandOverStep {
 
 class BoundedSpooler;
 
+// A list of printers as the service answered it, and when it was asked.
+struct ListAnswer {
+    std::optional<PrinterList> list;
+    SteadyClock::time_point asked;
+};
+
+ListAnswer askList(Spooler& s)
+{
+    ListAnswer answer;
+    answer.asked = SteadyClock::now();
+    answer.list = static_cast<CupsSpooler&>(s).printerList();
+    return answer;
+}
+
+// The deadline of the press under way on the window's thread, if any.
+std::optional<SteadyClock::time_point>& pressDeadline()
+{
+    static std::optional<SteadyClock::time_point> deadline;
+    return deadline;
+}
+
 } // namespace
+
+struct PageRun::Data {
+    // The job being handed over: the next question to ask of it, and what is known of it.
+    enum class Step { Create, Feed, Ask };
+    struct Handing {
+        int index = 0;
+        QByteArray document;
+        Step step = Step::Create;
+        HandOver out;
+    };
+
+    QString title;
+    QByteArray format;
+    SpoolOptions options;
+    // The rest with the service's lock held.
+    State state;
+    std::deque<QByteArray> documents; // added and not begun
+    std::optional<Handing> handing;
+    bool busy = false;                // a question of it is being asked now
+    bool abandoned = false;
+    QPointer<QObject> context;
+    std::function<void()> told;
+};
 
 struct PrintService::Impl {
     std::mutex mutex;
     std::condition_variable wake;     // the service's thread: a request came, or the end
-    std::condition_variable finished; // the window's thread: a request ended
+    std::condition_variable finished; // the window's thread: a request (or a step of a run) ended
     std::deque<std::shared_ptr<Task>> queue;
-    std::optional<SteadyClock::time_point> busySince; // the request the service's thread is on
+    // Since when the request the service's thread is on has waited for an answer: since it
+    // began, or since the service's last answer to it.
+    std::optional<SteadyClock::time_point> busySince;
     std::atomic<bool> quit{false};
     std::thread thread;
     CupsSpooler* cups = nullptr; // the service's thread's own, while it runs
     std::unique_ptr<BoundedSpooler> bounded;
+    // The runs not ended, oldest first: their jobs go in this order, a run's all before the next.
+    std::deque<std::shared_ptr<PageRun>> runs;
+    bool runStepQueued = false;
+    // The window's thread's own: the printers as last answered (asked then), and whether a fresh
+    // list is asked.
+    PrinterList kept;
+    SteadyClock::time_point keptAsked;
+    bool refreshing = false;
+    void keep(const ListAnswer& answer);
+    QList<QPair<QPointer<QObject>, std::function<void()>>> listWaiters;
 
     // A request the service has owed its answer for AnswerMs: the ones after it are not waited
     // for, as the service is not answering.
     bool stuck() const
     {
         return busySince && SteadyClock::now() - *busySince >= std::chrono::milliseconds(AnswerMs);
+    }
+
+    // The service's thread: an answer came.
+    void answered()
+    {
+        std::lock_guard lock(mutex);
+        if (busySince)
+            busySince = SteadyClock::now();
+    }
+
+    // How long the window's thread may wait: the press's deadline, or a bound of its own.
+    static SteadyClock::time_point deadline()
+    {
+        return pressDeadline().value_or(SteadyClock::now() + std::chrono::milliseconds(AnswerMs));
     }
 
     std::shared_ptr<Task> task(std::function<void(Spooler&)> request)
@@ -547,25 +748,29 @@ struct PrintService::Impl {
         return t;
     }
 
-    // With the lock held.
-    void enqueue(const std::shared_ptr<Task>& t)
+    // With the lock held. A request the window waits for goes before those nobody waits for (a
+    // look, a step of a run), after the one the service's thread is on.
+    void enqueue(const std::shared_ptr<Task>& t, bool waitedFor = false)
     {
         if (!thread.joinable())
             thread = std::thread([this] { loop(); });
-        queue.push_back(t);
+        if (waitedFor)
+            queue.push_front(t);
+        else
+            queue.push_back(t);
         wake.notify_one();
     }
 
-    // Runs request on the service's thread, waiting at most AnswerMs: false when not answered.
+    // Runs request on the service's thread, waiting at most until the deadline: false when not
+    // answered.
     bool ask(std::function<void(Spooler&)> request)
     {
         std::shared_ptr<Task> t = task(std::move(request));
         std::unique_lock lock(mutex);
         if (quit || stuck())
             return false;
-        enqueue(t);
-        const auto deadline = SteadyClock::now() + std::chrono::milliseconds(AnswerMs);
-        if (finished.wait_until(lock, deadline, [&] { return t->state == Task::State::Done; }))
+        enqueue(t, true);
+        if (finished.wait_until(lock, deadline(), [&] { return t->state == Task::State::Done; }))
             return true;
         // Not started: it never will be; started: it ends when the service answers, unheard.
         t->state = Task::State::Abandoned;
@@ -586,14 +791,29 @@ struct PrintService::Impl {
                 step->step = Step::Creating;
             }
             HandOver out;
-            out.answer = service.submitWith(printer, title, format, data, options, [&](int job) {
+            out.printer = printer;
+            bool down = false;
+            if (out.printer.isEmpty()) {
+                // None named: the service's default, as it names it now.
+                const std::optional<PrinterList> list = service.printerList();
+                down = !list || list->known != PrinterList::Known::Answered;
+                out.printer = down ? QString() : list->names.value(0);
                 std::lock_guard lock(mutex);
-                if (step->step == Step::Abandoned)
-                    return false; // the clerk heard that nothing was printed: nothing may be
-                step->step = Step::Created;
-                step->result.answer.job = job;
-                return true;
-            });
+                step->result.printer = out.printer;
+            }
+            if (down)
+                out.answer = {0, IPP_STATUS_ERROR_SERVICE_UNAVAILABLE, QStringLiteral("Connection refused")};
+            else if (out.printer.isEmpty())
+                out.answer = {0, IPP_STATUS_ERROR_NOT_FOUND, QStringLiteral("No default destination.")};
+            else
+                out.answer = service.submitWith(out.printer, title, format, data, options, [&](int job) {
+                    std::lock_guard lock(mutex);
+                    if (step->step == Step::Abandoned)
+                        return false; // the clerk heard that nothing was printed: nothing may be
+                    step->step = Step::Created;
+                    step->result.answer.job = job;
+                    return true;
+                });
             if (!out.answer.accepted()) {
                 out.outcome = HandOver::Outcome::Refused;
             } else {
@@ -605,7 +825,7 @@ struct PrintService::Impl {
                         step->step = Step::Fed;
                     }
                 }
-                service.askAfterHandOver(printer, out, wantAhead);
+                service.askAfterHandOver(out.printer, out, wantAhead);
             }
             std::lock_guard lock(mutex);
             if (step->step == Step::Creating || step->step == Step::Created || step->step == Step::Fed) {
@@ -620,10 +840,9 @@ struct PrintService::Impl {
         std::unique_lock lock(mutex);
         if (quit || stuck())
             return out; // Unanswered: nothing was asked
-        enqueue(t);
-        const auto deadline = SteadyClock::now() + std::chrono::milliseconds(AnswerMs);
+        enqueue(t, true);
         using Step = HandOverStep::Step;
-        finished.wait_until(lock, deadline, [&] { return step->step == Step::Done; });
+        finished.wait_until(lock, deadline(), [&] { return step->step == Step::Done; });
         switch (step->step) {
         case Step::Done:
             return step->result;
@@ -635,6 +854,7 @@ struct PrintService::Impl {
             step->step = Step::Pending;
             out.outcome = HandOver::Outcome::Pending;
             out.answer.job = step->result.answer.job;
+            out.printer = step->result.printer.isEmpty() ? printer : step->result.printer;
             return out;
         default:
             step->step = Step::Abandoned;
@@ -643,9 +863,154 @@ struct PrintService::Impl {
         }
     }
 
+    // With the lock held: the next step of the oldest run is asked for, once.
+    void scheduleRun()
+    {
+        if (runStepQueued || quit)
+            return;
+        runStepQueued = true;
+        enqueue(task([this](Spooler& s) { runStep(static_cast<CupsSpooler&>(s)); }));
+    }
+
+    // With the lock held: the run has taken a step (or ended); whoever waits or follows hears it.
+    void stepped(const std::shared_ptr<PageRun>& run)
+    {
+        PageRun::Data& r = *run->d;
+        finished.notify_all();
+        if (r.told && !quit && QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [context = r.context, told = r.told] {
+                    if (context)
+                        told();
+                },
+                Qt::QueuedConnection);
+    }
+
+    // With the lock held.
+    void endRun(const std::shared_ptr<PageRun>& run)
+    {
+        PageRun::Data& r = *run->d;
+        r.state.ended = true;
+        r.documents.clear();
+        stepped(run);
+    }
+
+    // One step of the oldest run on the service's thread: its printer checked, or one question
+    // of handing a job over (create it, feed it, ask what became of it). Its next step, or the
+    // next run's, is asked for after whatever was asked meanwhile, so that a long run holds up
+    // no look and no request the window waits for longer than one answer.
+    void runStep(CupsSpooler& service)
+    {
+        using Step = PageRun::Data::Step;
+        std::shared_ptr<PageRun> run;
+        PageRun::Data::Handing handing;
+        QString printer;
+        bool check = false;
+        bool abandoned = false;
+        {
+            std::lock_guard lock(mutex);
+            runStepQueued = false;
+            while (!runs.empty() && runs.front()->d->state.ended)
+                runs.pop_front();
+            if (runs.empty())
+                return;
+            run = runs.front();
+            PageRun::Data& r = *run->d;
+            printer = r.state.printer;
+            abandoned = r.abandoned;
+            if (r.state.check == PageRun::Check::Pending && !abandoned) {
+                check = true;
+            } else if (r.handing && !(abandoned && r.handing->step == Step::Create)) {
+                handing = *r.handing;
+            } else if (r.state.begun < r.state.added && !abandoned) {
+                r.handing.emplace();
+                r.handing->index = r.state.begun++;
+                r.handing->document = std::move(r.documents.front());
+                r.documents.pop_front();
+                handing = *r.handing;
+            } else {
+                if (r.state.closed || abandoned) {
+                    r.handing.reset();
+                    endRun(run);
+                    scheduleRun();
+                }
+                return; // the window adds the next job when it has drawn it
+            }
+            r.busy = true;
+        }
+        PageRun::Data& r = *run->d;
+        if (check) {
+            const PageRun::Check found = service.checkRun(printer, r.format);
+            std::lock_guard lock(mutex);
+            r.busy = false;
+            r.state.printer = printer;
+            r.state.check = found;
+            if (found != PageRun::Check::Prints)
+                endRun(run);
+            else
+                stepped(run);
+            scheduleRun();
+            return;
+        }
+        HandOver& out = handing.out;
+        out.printer = printer;
+        bool over = false; // the job's hand-over is over, whatever came of it
+        switch (handing.step) {
+        case Step::Create:
+            out.answer = service.createJob(printer, r.title, r.options);
+            over = !out.answer.accepted();
+            handing.step = Step::Feed;
+            break;
+        case Step::Feed:
+            if (abandoned) {
+                // The program ends: a job not fed yet is not fed; it goes.
+                service.cancel(printer, out.answer.job);
+                out.answer = {};
+            } else {
+                out.answer = service.feedJob(printer, out.answer.job, r.title, r.format, handing.document);
+            }
+            handing.document.clear();
+            over = !out.answer.accepted();
+            handing.step = Step::Ask;
+            break;
+        case Step::Ask:
+            if (!abandoned) // the program ends: what became of it is nobody's to hear
+                service.askAfterHandOver(printer, out, handing.index == 0);
+            out.outcome = HandOver::Outcome::Taken;
+            over = true;
+            break;
+        }
+        std::lock_guard lock(mutex);
+        r.busy = false;
+        if (!over) {
+            r.handing = std::move(handing);
+        } else {
+            r.handing.reset();
+            if (out.answer.accepted()) {
+                r.state.handed.append(out);
+                // Thrown out the moment it was taken: a print lost, and the run stops there.
+                if (out.fate == JobFate::Aborted || out.fate == JobFate::Cancelled)
+                    endRun(run);
+            } else {
+                if (out.answer.status != 0) {
+                    out.outcome = HandOver::Outcome::Refused;
+                    r.state.handed.append(out);
+                } // else given up as the program ends
+                endRun(run);
+            }
+        }
+        if (!r.state.ended && r.state.closed && !r.handing && r.state.begun == r.state.added
+            && (r.abandoned || r.state.handed.size() == r.state.added))
+            endRun(run);
+        else if (!r.state.ended)
+            stepped(run);
+        scheduleRun();
+    }
+
     void loop()
     {
-        CupsSpooler service(quit);
+        CupsSpooler service(quit, [this] { answered(); });
         {
             std::lock_guard lock(mutex);
             cups = &service;
@@ -694,6 +1059,12 @@ struct PrintService::Impl {
             if (cups)
                 cups->giveUp();
             queue.clear();
+            for (const std::shared_ptr<PageRun>& run : runs) {
+                run->d->state.ended = true;
+                run->d->documents.clear();
+            }
+            runs.clear();
+            finished.notify_all();
         }
         wake.notify_all();
         if (thread.joinable())
@@ -704,7 +1075,8 @@ struct PrintService::Impl {
 namespace {
 
 // The spooler the window's thread asks: each request on the service's thread, waited for at most
-// AnswerMs; not answered by then, it gives what a service that does not answer gives.
+// until the press's deadline; not answered by then, it gives what a service that does not answer
+// gives.
 class BoundedSpooler : public Spooler
 {
 public:
@@ -721,7 +1093,7 @@ public:
             return ServiceState::Silent;
         return answered ? ServiceState::Running : ServiceState::Down;
     }
-    QStringList printers() override { return value<QStringList>({}, [](Spooler& s) { return s.printers(); }); }
+    QStringList printers() override { return PrintService::instance().askPrinters().names; }
     PrinterState printerState(const QString& printer) override
     {
         return value(PrinterState::Silent, [printer](Spooler& s) { return s.printerState(printer); });
@@ -758,7 +1130,6 @@ public:
         return value<QString>({}, [printer](Spooler& s) { return s.stateMessage(printer); });
     }
 
-private:
     // The answer lands in a place of its own: a request given up may still end later.
     template <class T, class F>
     bool ask(T* out, F request)
@@ -769,6 +1140,8 @@ private:
         *out = *answer;
         return true;
     }
+
+private:
     template <class T, class F>
     T value(T unanswered, F request)
     {
@@ -810,6 +1183,104 @@ Spooler& PrintService::spooler()
     return *d->bounded;
 }
 
+PrintService::Press::Press()
+{
+    if (!pressDeadline()) {
+        pressDeadline() = SteadyClock::now() + std::chrono::milliseconds(AnswerMs);
+        m_outermost = true;
+    }
+}
+
+PrintService::Press::~Press()
+{
+    if (m_outermost)
+        pressDeadline().reset();
+}
+
+bool PrintService::silent()
+{
+    std::lock_guard lock(d->mutex);
+    return d->stuck();
+}
+
+PrinterList PrintService::printers()
+{
+    refreshPrinters();
+    return d->kept;
+}
+
+void PrintService::Impl::keep(const ListAnswer& answer)
+{
+    // An answer to a question asked before the one kept says less than it.
+    if (!answer.list || answer.asked < keptAsked)
+        return;
+    kept = *answer.list;
+    keptAsked = answer.asked;
+}
+
+void PrintService::refreshPrinters(QObject* context, std::function<void()> done)
+{
+    if (done)
+        d->listWaiters.append({QPointer<QObject>(context), std::move(done)});
+    if (d->refreshing || !QCoreApplication::instance())
+        return;
+    d->refreshing = true;
+    auto answer = std::make_shared<ListAnswer>();
+    post([answer](Spooler& s) { *answer = askList(s); }, QCoreApplication::instance(), [this, answer] {
+        d->refreshing = false;
+        d->keep(*answer);
+        const auto waiters = std::exchange(d->listWaiters, {});
+        for (const auto& [context, told] : waiters)
+            if (context)
+                told();
+    });
+}
+
+PrinterList PrintService::askPrinters()
+{
+    ListAnswer answer;
+    if (!d->bounded->ask(&answer, [](Spooler& s) { return askList(s); }))
+        return {};
+    d->keep(answer);
+    return answer.list.value_or(PrinterList{});
+}
+
+void PrintService::forgetPrinters()
+{
+    d->kept = PrinterList{};
+    d->keptAsked = SteadyClock::now(); // a list asked before is not taken either
+    d->refreshing = false;
+}
+
+std::shared_ptr<PageRun> PrintService::beginRun(const QString& printer, const QString& title,
+                                                const QByteArray& format, const SpoolOptions& options)
+{
+    auto data = std::make_unique<PageRun::Data>();
+    data->title = title;
+    data->format = format;
+    data->options = options;
+    data->state.printer = printer;
+    auto run = std::make_shared<PageRun>(*d, std::move(data));
+    std::lock_guard lock(d->mutex);
+    if (d->quit) {
+        run->d->state.ended = true;
+        return run;
+    }
+    d->runs.push_back(run);
+    d->scheduleRun();
+    return run;
+}
+
+QList<std::shared_ptr<PageRun>> PrintService::runs()
+{
+    std::lock_guard lock(d->mutex);
+    QList<std::shared_ptr<PageRun>> open;
+    for (const std::shared_ptr<PageRun>& run : d->runs)
+        if (!run->d->state.ended)
+            open << run;
+    return open;
+}
+
 void PrintService::post(std::function<void(Spooler&)> request, QObject* context, std::function<void()> done)
 {
     std::shared_ptr<Task> t = d->task(std::move(request));
@@ -833,6 +1304,70 @@ void PrintService::run(const std::function<void(Spooler&)>& request)
 void PrintService::shutdown()
 {
     d->shutdown();
+}
+
+PageRun::PageRun(PrintService::Impl& service, std::unique_ptr<Data> data)
+    : m_service(service)
+    , d(std::move(data))
+{
+}
+
+PageRun::~PageRun() = default;
+
+void PageRun::add(const QByteArray& document)
+{
+    std::lock_guard lock(m_service.mutex);
+    if (d->state.ended || d->state.closed)
+        return;
+    d->documents.push_back(document);
+    ++d->state.added;
+    m_service.scheduleRun();
+}
+
+void PageRun::close()
+{
+    std::lock_guard lock(m_service.mutex);
+    if (d->state.closed)
+        return;
+    d->state.closed = true;
+    m_service.scheduleRun();
+}
+
+bool PageRun::wait()
+{
+    std::unique_lock lock(m_service.mutex);
+    return m_service.finished.wait_until(lock, PrintService::Impl::deadline(), [&] { return d->state.settled(); });
+}
+
+PageRun::State PageRun::state() const
+{
+    std::lock_guard lock(m_service.mutex);
+    return d->state;
+}
+
+int PageRun::abandon()
+{
+    std::lock_guard lock(m_service.mutex);
+    if (d->state.ended || d->abandoned)
+        return 0;
+    d->abandoned = true;
+    d->state.closed = true;
+    // Not begun, and a job being created or not being fed yet: cancelled or never created. A
+    // job being fed, or fed already, comes out.
+    int left = d->state.added - d->state.begun;
+    if (d->handing && (d->handing->step == Data::Step::Create || (d->handing->step == Data::Step::Feed && !d->busy)))
+        ++left;
+    d->documents.clear();
+    m_service.finished.notify_all();
+    m_service.scheduleRun();
+    return left;
+}
+
+void PageRun::onProgress(QObject* context, std::function<void()> told)
+{
+    std::lock_guard lock(m_service.mutex);
+    d->context = context;
+    d->told = std::move(told);
 }
 
 } // namespace qz::print

@@ -1,6 +1,7 @@
 #include "platform/print/printsetup.h"
 
 #include "platform/print/printjob.h"
+#include "platform/print/printservice.h"
 #include "platform/print/spooler.h"
 #include "platform/ui/commondialog.h"
 #include "platform/ui/messagebox.h"
@@ -17,7 +18,10 @@
 #include <QPageSize>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace qz::print {
 
@@ -92,24 +96,9 @@ PrintSetupDialog::PrintSetupDialog(QWidget* parent)
     outer->addWidget(buttons);
 
     // What is in force, as it is: the printer the next print goes to (or the file), its paper
-    // and orientation. Nothing here is taken from a printer's own defaults.
-    Spooler& spooler = CurrentSpooler();
-    m_service = spooler.service();
-    const QStringList printers = m_service == ServiceState::Running ? spooler.printers() : QStringList();
-    if (printers.isEmpty() && m_service == ServiceState::Running)
-        m_service = spooler.service(); // the list may have gone unanswered after all
-    for (const QString& name : printers)
-        cboPrinter->addItem(name, name);
-    cboPrinter->addItem(QStringLiteral("打印到PDF文件"));
-    m_shownPrinter = printers.isEmpty() ? QString() : ChosenPrinterName();
-    if (!m_shownPrinter.isEmpty() && !printers.contains(m_shownPrinter)) {
-        // The chosen printer is gone: shown as what is chosen, and as gone, never another
-        // printer in its place (jobs are refused until another is chosen).
-        cboPrinter->insertItem(0, QStringLiteral("%1（已不存在）").arg(m_shownPrinter), m_shownPrinter);
-        m_gone = m_shownPrinter;
-    }
-    const int printerIndex = cboPrinter->findData(m_shownPrinter);
-    cboPrinter->setCurrentIndex(m_shown.toFile() || printerIndex < 0 ? cboPrinter->count() - 1 : printerIndex);
+    // and orientation. Nothing here is taken from a printer's own defaults. The printers are
+    // those the service named last: the dialog never waits for them.
+    fillPrinters();
     txtFile->setText(QDir::toNativeSeparators(m_shown.file));
 
     const QPageSize paper = m_shown.layout.pageSize();
@@ -124,10 +113,58 @@ PrintSetupDialog::PrintSetupDialog(QWidget* parent)
     m_shownPaper = paperIndex;
     (m_shown.layout.orientation() == QPageLayout::Landscape ? optLandscape : optPortrait)->setChecked(true);
 
-    connect(cboPrinter, &QComboBox::currentIndexChanged, this, [this] { printerChanged(); });
+    connect(cboPrinter, &QComboBox::currentIndexChanged, this, [this] {
+        if (!m_filling)
+            printerChanged();
+    });
+    connect(cboPrinter, &QComboBox::activated, this, [this] { m_picked = true; });
     connect(cmdBrowse, &QPushButton::clicked, this, [this] { browse(); });
     printerChanged();
     m_proposeFile = true;
+    if (m_list.known == PrinterList::Known::NotYet && m_service != ServiceState::Silent) {
+        // Named once the service answers: the printers come then, and the state of the one chosen.
+        RefreshPrinters(this, [this] {
+            if (m_picked)
+                return; // the clerk's pick stands
+            fillPrinters();
+            printerChanged();
+        });
+    }
+}
+
+void PrintSetupDialog::fillPrinters()
+{
+    const QScopedValueRollback filling(m_filling, true);
+    m_list = InstalledPrinters();
+    if (SpoolerScript* script = SpoolerScript::active())
+        m_service = script->service();
+    else if (PrintService::instance().silent())
+        m_service = ServiceState::Silent;
+    else
+        m_service = m_list.known == PrinterList::Known::ServiceDown ? ServiceState::Down : ServiceState::Running;
+    const QStringList printers = m_service == ServiceState::Running ? m_list.names : QStringList();
+    cboPrinter->clear();
+    m_gone.clear();
+    for (const QString& name : printers)
+        cboPrinter->addItem(name, name);
+    cboPrinter->addItem(QStringLiteral("打印到PDF文件"));
+    // The chosen printer stands while the service has not named its printers yet.
+    const bool named = m_list.answered() && !printers.isEmpty();
+    const bool waiting = m_list.known == PrinterList::Known::NotYet && m_service == ServiceState::Running;
+    m_shownPrinter = named || (waiting && !m_shown.printer.isEmpty()) ? ChosenPrinterName() : QString();
+    if (named && !m_shownPrinter.isEmpty() && !printers.contains(m_shownPrinter)) {
+        // The chosen printer is gone: shown as what is chosen, and as gone, never another
+        // printer in its place (jobs are refused until another is chosen).
+        cboPrinter->insertItem(0, QStringLiteral("%1（已不存在）").arg(m_shownPrinter), m_shownPrinter);
+        m_gone = m_shownPrinter;
+    } else if (waiting && !m_shownPrinter.isEmpty()) {
+        cboPrinter->insertItem(0, m_shownPrinter, m_shownPrinter);
+    }
+    const int printerIndex = cboPrinter->findData(m_shownPrinter);
+    if (waiting && printerIndex < 0 && !m_shown.toFile())
+        cboPrinter->setCurrentIndex(-1); // the default printer, not named yet: neither it nor the file
+    else
+        cboPrinter->setCurrentIndex(m_shown.toFile() || printerIndex < 0 ? cboPrinter->count() - 1 : printerIndex);
 }
 
 bool PrintSetupDialog::toFile() const
@@ -143,32 +180,53 @@ void PrintSetupDialog::printerChanged()
     if (file && m_proposeFile && txtFile->text().trimmed().isEmpty())
         txtFile->setText(QDir::toNativeSeparators(QDir(ProposedPrintFolder()).filePath(QStringLiteral("打印.pdf"))));
 
-    Spooler& spooler = CurrentSpooler();
+    const int asked = ++m_stateAsked;
     QString state;
     if (m_service == ServiceState::Down)
         state = QStringLiteral("打印服务没有运行，不能使用打印机；可以打印到PDF文件。");
     else if (m_service == ServiceState::Silent)
         state = QStringLiteral("打印服务没有响应，现在不能使用打印机；可以打印到PDF文件，或稍后再打开打印设置。");
+    else if (m_list.known == PrinterList::Known::NotYet)
+        state = QStringLiteral("正在询问打印服务有哪些打印机……");
     else if (cboPrinter->count() == 1)
         state = QStringLiteral("没有安装打印机：打印时询问PDF文件名。");
     else if (!file && !m_gone.isEmpty() && cboPrinter->currentData().toString() == m_gone)
         state = QStringLiteral("打印机“%1”已不存在：单据、列表和报表都不会打印，请另选打印机。").arg(m_gone);
     else if (!file) {
+        // Asked off the window's thread; shown when it answers, if this printer is still the one
+        // picked.
         const QString printer = cboPrinter->currentData().toString();
-        const PrinterState printerState = spooler.printerState(printer);
-        switch (printerState) {
-        case PrinterState::Paused:
-            state = QStringLiteral("打印机已暂停：打印的内容要等打印机恢复后才打出。");
-            break;
-        case PrinterState::Ready:
-            break;
-        default:
-            state = StateReason(printerState) + QStringLiteral("。");
-            break;
-        }
-        if (printerState != PrinterState::Missing && !TakesPages(spooler, printer))
-            state += QStringLiteral("这是只接受原始数据的打印机（如开钱箱），单据、列表和报表不能在它上面打印。");
+        auto found = std::make_shared<QPair<PrinterState, bool>>(PrinterState::Silent, true);
+        AskSpoolerLater(
+            this, [printer, found](Spooler& spooler) {
+                found->first = spooler.printerState(printer);
+                found->second = found->first == PrinterState::Missing || TakesPages(spooler, printer);
+            },
+            [this, asked, found] {
+                if (asked != m_stateAsked)
+                    return;
+                QString said;
+                switch (found->first) {
+                case PrinterState::Paused:
+                    said = QStringLiteral("打印机已暂停：打印的内容要等打印机恢复后才打出。");
+                    break;
+                case PrinterState::Ready:
+                    break;
+                default:
+                    said = StateReason(found->first) + QStringLiteral("。");
+                    break;
+                }
+                if (!found->second)
+                    said += QStringLiteral("这是只接受原始数据的打印机（如开钱箱），单据、列表和报表不能在它上面打印。");
+                showState(said);
+            });
+        return;
     }
+    showState(state);
+}
+
+void PrintSetupDialog::showState(const QString& state)
+{
     lblState->setText(state);
     lblState->setVisible(!state.isEmpty());
     // A wrapped line's height follows its width, which the window's minimum size does not: a

@@ -2,8 +2,9 @@
 // paper and the orientation — and the state of the printer chosen (gone, paused, not
 // answering, a raw queue that prints no pages), and changes the choice only when the clerk
 // presses 确定 having changed something. 取消, Esc and closing change nothing.
-// The printers and their states come from the spooler, so a test drives it through a
-// SpoolerScript.
+// The printers are those the spooler named last, and a printer's state is asked off the
+// window's thread and shown when it answers, so the dialog opens at once whatever the service
+// does; a test drives it through a SpoolerScript, which answers at once.
 #pragma once
 
 #include "platform/print/sharedprinter.h"
@@ -47,7 +48,10 @@ public:
     void accept() override;
 
 private:
+    // The printers as the service named them last, and the choice's among them.
+    void fillPrinters();
     void printerChanged();
+    void showState(const QString& state);
     void browse();
 
     PrintChoice m_shown;     // the choice in force when the dialog opened
@@ -55,6 +59,10 @@ private:
     int m_shownPaper = -1;   // and the paper
     QString m_gone;          // the chosen printer, when the spooler no longer knows it
     ServiceState m_service = ServiceState::Running; // as the print service answered at the opening
+    PrinterList m_list;         // the printers shown, as the service named them
+    int m_stateAsked = 0;       // the printer's state asked last: an older answer is not shown
+    bool m_filling = false;
+    bool m_picked = false;      // the clerk picked an entry: a list that comes later leaves it
     bool m_proposeFile = false; // a switch to the file entry proposes a file (not the opening)
     bool m_changed = false;
 };

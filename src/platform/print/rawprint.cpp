@@ -1,11 +1,14 @@
 #include "platform/print/rawprint.h"
 
 #include "platform/print/jobwatch.h"
+#include "platform/print/printservice.h"
 #include "platform/print/sharedprinter.h"
 #include "platform/print/spooler.h"
 
 #include <QDir>
 #include <QFile>
+
+#include <cups/ipp.h>
 
 
 namespace qz::print {
@@ -66,32 +69,34 @@ QString SendRawJob(const QString& printer, const QByteArray& data)
     if (const QString waits = watch.drawerWaits(printer); !waits.isEmpty())
         return waits;
     Spooler& spooler = CurrentSpooler();
-    const QStringList printers = spooler.printers();
-    const QString name = printer.isEmpty() ? printers.value(0) : printer;
-    if (printers.isEmpty()) {
-        // Not a printer gone: none can be reached, or the service did not answer in time.
-        switch (spooler.service()) {
-        case ServiceState::Down:
-            return portError(StateReason(PrinterState::ServiceDown));
-        case ServiceState::Silent:
-            return SilentDrawerText();
-        case ServiceState::Running:
-            break;
-        }
-    }
-    if (name.isEmpty() || !printers.contains(name))
+    PrintService::Press press;
+    // The printers as the service named them last: never waited for. Where it has not named
+    // them yet, the pulse goes to the printer asked for, or to the default it names then.
+    const PrinterList printers = InstalledPrinters();
+    const QString name = printer.isEmpty() ? printers.names.value(0) : printer;
+    if (printers.known == PrinterList::Known::ServiceDown && spooler.service() == ServiceState::Down)
+        return portError(StateReason(PrinterState::ServiceDown));
+    // Not named yet, and not answering now: nothing is handed over.
+    if (printers.known == PrinterList::Known::NotYet
+        && (SpoolerScript::active() ? spooler.service() == ServiceState::Silent : PrintService::instance().silent()))
+        return SilentDrawerText();
+    if (printers.answered() && (name.isEmpty() || !printers.names.contains(name)))
         return invalidPrinter();
     const HandOver handed = spooler.handOver(name, RawJobTitle(), "application/vnd.cups-raw", data, {}, false);
+    const QString at = handed.printer.isEmpty() ? name : handed.printer;
     switch (handed.outcome) {
     case HandOver::Outcome::Unanswered:
         return SilentDrawerText();
     case HandOver::Outcome::Refused:
+        // A printer deleted since the service named its printers is no printer, as before.
+        if (handed.answer.status == IPP_STATUS_ERROR_NOT_FOUND)
+            return invalidPrinter();
         return portError(RefusalReason(handed.answer));
     case HandOver::Outcome::Pending:
         // Taken and not answered since: the pulse is on its way and the drawer opens when the
         // service answers, so a second pulse is not sent meanwhile.
-        watch.followUnanswered(name, handed.answer.job, JobWatch::Kind::Drawer);
-        return JobWatch::SilentText(name, JobWatch::Kind::Drawer);
+        watch.followUnanswered(at, handed.answer.job, JobWatch::Kind::Drawer);
+        return JobWatch::SilentText(at, JobWatch::Kind::Drawer);
     case HandOver::Outcome::Taken:
         break;
     }
@@ -100,9 +105,9 @@ QString SendRawJob(const QString& printer, const QByteArray& data)
         return portError(FateReason(handed.fate));
     // A paused queue opens the drawer when it is resumed: the cashier who presses F4 again
     // then opens it twice. A printer that does not answer is found out a moment later.
-    watch.follow(name, handed.answer.job, JobWatch::Kind::Drawer, handed.paused, {}, 0, 1, 0, nullptr, handed.fate);
+    watch.follow(at, handed.answer.job, JobWatch::Kind::Drawer, handed.paused, {}, 0, 1, 0, nullptr, handed.fate);
     if (handed.paused)
-        return JobWatch::HeldText(name, JobWatch::Kind::Drawer, true);
+        return JobWatch::HeldText(at, JobWatch::Kind::Drawer, true);
     return {};
 }
 

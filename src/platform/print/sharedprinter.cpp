@@ -1,52 +1,141 @@
 #include "platform/print/sharedprinter.h"
 
+#include "platform/print/printscript.h"
+#include "platform/print/printservice.h"
 #include "platform/print/spooler.h"
 
-#include "platform/print/printservice.h"
-
+#include <QCoreApplication>
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <cups/cups.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 namespace qz::print {
 
 namespace {
 
-// The choice in force once made; lives until the program ends, as the set-up's choice always did.
+// The choice in force once made (by the clerk, or as the default printer's page set-up once it
+// is known); lives until the program ends, as the set-up's choice always did.
 std::optional<PrintChoice>& held()
 {
     static std::optional<PrintChoice> choice;
     return choice;
 }
 
+// A4 as a PDF has it: what stands for the default printer's page set-up until it is known.
+const PrintChoice& standIn()
+{
+    static const PrintChoice meanwhile = [] {
+        QPdfWriter pdf(QString{});
+        pdf.setPageSize(QPageSize(QPageSize::A4));
+        return PrintChoice{QString(), QString(), pdf.pageLayout()};
+    }();
+    return meanwhile;
+}
+
 const PrintChoice& choice()
 {
-    std::optional<PrintChoice>& made = held();
-    if (!made) {
-        if (CurrentSpooler().service() == ServiceState::Silent) {
-            // Qt would ask the service for its default printer on this thread, unbounded: A4 as
-            // a PDF has it stands in until the service answers and the printer's margins are known.
-            static PrintChoice meanwhile;
-            QPdfWriter pdf(QString{});
-            pdf.setPageSize(QPageSize(QPageSize::A4));
-            meanwhile = PrintChoice{QString(), QString(), pdf.pageLayout()};
-            return meanwhile;
-        }
-        // A4 with the margins the system's default printer gives a page, as before any set-up.
+    const std::optional<PrintChoice>& made = held();
+    return made ? *made : standIn();
+}
+
+// The default printer's page set-up, worked out on a thread of its own and handed to the
+// window's thread while the program still runs; a round begun afresh drops the one before.
+struct PageSetupDelivery {
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool open = true;
+    int round = 0;
+    int working = 0; // threads still working it out
+};
+
+PageSetupDelivery& delivery()
+{
+    static PageSetupDelivery d;
+    return d;
+}
+
+// A4 with the margins the system's default printer gives a page, as before any set-up. Qt asks
+// the print service for them on this thread as long as it takes: never the window's.
+void workOutPageSetup(const QByteArray& server, int port, int round)
+{
+    cupsSetServer(server.isEmpty() ? nullptr : server.constData());
+    if (port > 0)
+        ippSetPort(port);
+    QPageLayout layout;
+    {
         QPrinter printer(QPrinter::HighResolution);
         const QPrinterInfo system = QPrinterInfo::defaultPrinter();
         if (!system.isNull())
             printer.setPrinterName(system.printerName());
         printer.setPageSize(QPageSize(QPageSize::A4));
-        made = PrintChoice{QString(), QString(), printer.pageLayout()};
+        layout = printer.pageLayout();
     }
-    return *made;
+    PageSetupDelivery& d = delivery();
+    std::lock_guard lock(d.mutex);
+    --d.working;
+    d.ended.notify_all();
+    if (!d.open || d.round != round || !QCoreApplication::instance())
+        return;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [layout, round] {
+            {
+                std::lock_guard lock(delivery().mutex);
+                if (delivery().round != round)
+                    return;
+            }
+            if (!held()) // the clerk's choice, made meanwhile, stands
+                held() = PrintChoice{QString(), QString(), layout};
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace
+
+void PreparePrinting(bool afresh)
+{
+    static bool prepared = false;
+    if (afresh) {
+        held().reset();
+        PrintService::instance().forgetPrinters();
+        prepared = false;
+    }
+    if (prepared || !QCoreApplication::instance() || SpoolerScript::active() || PrintScript::active())
+        return;
+    prepared = true;
+    PrintService::instance().refreshPrinters();
+    int round = 0;
+    {
+        PageSetupDelivery& d = delivery();
+        std::lock_guard lock(d.mutex);
+        round = ++d.round;
+        ++d.working;
+        static const bool closes = [] {
+            // Nothing is handed to an application on its way out; a thread still at work is
+            // given a moment to end (it ends at once where the service is not there), and is
+            // otherwise left to the process's end.
+            qAddPostRoutine([] {
+                std::unique_lock lock(delivery().mutex);
+                delivery().open = false;
+                delivery().ended.wait_for(lock, std::chrono::seconds(2), [] { return delivery().working == 0; });
+            });
+            return true;
+        }();
+        Q_UNUSED(closes);
+    }
+    // Left to run as long as the service takes: a service that never answers keeps it at
+    // libcups' own waits, which end with the program.
+    std::thread(workOutPageSetup, QByteArray(cupsServer()), ippPort(), round).detach();
+}
 
 const PrintChoice& CurrentChoice()
 {
@@ -63,14 +152,35 @@ QPageLayout ChosenLayout()
     return CurrentChoice().layout;
 }
 
-QStringList InstalledPrinters()
+PrinterList InstalledPrinters()
 {
-    return CurrentSpooler().printers();
+    if (SpoolerScript* script = SpoolerScript::active())
+        return script->listed();
+    return PrintService::instance().printers();
+}
+
+void RefreshPrinters(QObject* context, std::function<void()> done)
+{
+    if (SpoolerScript::active()) {
+        if (done)
+            done();
+        return;
+    }
+    PrintService::instance().refreshPrinters(context, std::move(done));
 }
 
 bool UsePrinter(const QString& name)
 {
-    if (name.isEmpty() || !CurrentSpooler().printers().contains(name))
+    if (name.isEmpty())
+        return false;
+    PrinterList known = InstalledPrinters();
+    if (!known.names.contains(name) && !SpoolerScript::active()) {
+        // Installed since the list was kept, perhaps: asked now, as far as the press allows.
+        PrintService::Press press;
+        known = PrintService::instance().askPrinters();
+    }
+    // Not answered, the name stands: a print to a printer that is gone is refused and said so.
+    if (!known.names.contains(name) && known.known != PrinterList::Known::NotYet)
         return false;
     PrintChoice c = CurrentChoice();
     c.printer = name;
@@ -86,7 +196,7 @@ QString ChosenPrinterName()
     const QString& chosen = CurrentChoice().printer;
     if (!chosen.isEmpty())
         return chosen;
-    return CurrentSpooler().printers().value(0);
+    return InstalledPrinters().names.value(0);
 }
 
 QString PrinterGoneText(const QString& name)
@@ -133,6 +243,7 @@ QString PrinterRefusal(const QString& printer)
 std::unique_ptr<QPrinter> PreparePrinter(QString* refusal)
 {
     refusal->clear();
+    PrintService::Press press;
     // Qt's printer and its dialogs ask the print service on this thread with no bound of ours.
     if (CurrentSpooler().service() == ServiceState::Silent) {
         *refusal = QStringLiteral("打印机错误：") + SilentReason();

@@ -4,15 +4,22 @@
 // default paper when its printer is set. Every job and every preview makes a printer of its own
 // from the choice (ChosenDestination, PreparePrinter), so what one print chooses or how one
 // fails never sticks to the next. The system's default printer on A4 until the set-up says
-// otherwise.
+// otherwise: A4 as a PDF has it until the default printer's own page set-up is known, which is
+// worked out once after login on a thread of its own (PreparePrinting), as Qt asks the print
+// service for it with no bound. The printers are those the service named last, kept, so that
+// nothing here waits for the list.
 #pragma once
+
+#include "platform/print/spooler.h"
 
 #include <QPageLayout>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
+class QObject;
 class QPrinter;
 
 namespace qz::print {
@@ -31,15 +38,27 @@ void SetChoice(const PrintChoice& choice);
 // The chosen paper, orientation and margins.
 QPageLayout ChosenLayout();
 
-// The printers the spooler knows, by name, the system's default first.
-QStringList InstalledPrinters();
+// Once the clerk is signed on: the printers are asked for, and the default printer's page
+// set-up worked out, both off the window's thread. afresh: as at the program's start, whatever
+// was known or chosen before is forgotten first (a test that stands for a program just started).
+void PreparePrinting(bool afresh = false);
+
+// The printers the spooler named last, by name, the system's default first; or that it has not
+// answered yet, or is not running. Never waits: a fresh list is asked for off the window's
+// thread.
+PrinterList InstalledPrinters();
+// Asks for a fresh list off the window's thread; `done` is told on the window's thread once it
+// is known (a test's stand-in for the spooler answers at once).
+void RefreshPrinters(QObject* context, std::function<void()> done);
 // Makes the named printer the chosen one (keeping the paper; a file choice ends); false, with
-// nothing changed, when the spooler knows no printer of that name.
+// nothing changed, when the spooler answered and knows no printer of that name (a name not among
+// the printers kept is asked about within the press).
 bool UsePrinter(const QString& name);
 // The printer jobs go to when they do not go to a file: the chosen one, whether or not the
 // spooler still knows it (a job for a chosen printer that is gone is refused with
 // PrinterGoneText, never sent to another printer); where none was ever chosen, the system's
-// default; empty when there is none.
+// default as the spooler named it last; empty when there is none, or the spooler has not
+// named its printers yet (InstalledPrinters tells which).
 QString ChosenPrinterName();
 // What the clerk is told of a chosen printer that is gone, with where to choose another.
 QString PrinterGoneText(const QString& name);

@@ -18,10 +18,22 @@ Spooler& CurrentSpooler()
     return PrintService::instance().spooler();
 }
 
+void AskSpoolerLater(QObject* context, std::function<void(Spooler&)> request, std::function<void()> done)
+{
+    if (SpoolerScript* script = SpoolerScript::active()) {
+        request(*script);
+        if (done)
+            done();
+        return;
+    }
+    PrintService::instance().post(std::move(request), context, std::move(done));
+}
+
 HandOver Spooler::handOver(const QString& printer, const QString& title, const QByteArray& format,
                            const QByteArray& data, const SpoolOptions& options, bool wantAhead)
 {
     HandOver out;
+    out.printer = printer;
     out.answer = submit(printer, title, format, data, options);
     if (!out.answer.accepted()) {
         out.outcome = HandOver::Outcome::Refused;
@@ -284,6 +296,16 @@ HandOver SpoolerScript::handOver(const QString& printer, const QString& title, c
     if (!m_running || !m_serviceSilent)
         return Spooler::handOver(printer, title, format, data, options, wantAhead);
     return {}; // not answered: nothing was created
+}
+
+PrinterList SpoolerScript::listed() const
+{
+    PrinterList list;
+    if (!m_running)
+        list.known = PrinterList::Known::ServiceDown;
+    else if (!m_serviceSilent)
+        list = PrinterList{PrinterList::Known::Answered, m_printers};
+    return list;
 }
 
 ServiceState SpoolerScript::service()

@@ -15,7 +15,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
+
+class QObject;
 
 namespace qz::print {
 
@@ -65,6 +68,17 @@ enum class ServiceState { Running, Down, Silent };
 
 using SpoolOptions = QList<QPair<QByteArray, QByteArray>>;
 
+// The printers the print service named when it last answered, its default first; or that it has
+// not answered yet, or that it is not running. Not answered is never an empty list: "没有安装打印机"
+// is said only where the service answered that it has none.
+struct PrinterList {
+    enum class Known { NotYet, Answered, ServiceDown };
+    Known known = Known::NotYet;
+    QStringList names;
+    bool answered() const { return known == Known::Answered; }
+    bool noneInstalled() const { return known == Known::Answered && names.isEmpty(); }
+};
+
 // The jobs at a printer that were handed over before a given job and have not finished, as far
 // as its queue shows them; a queue that does not show other users' jobs still tells how many
 // jobs it holds in all, and those it did not show are counted, not placed.
@@ -83,6 +97,7 @@ struct HandOver {
     enum class Outcome { Taken, Refused, Unanswered, Pending };
     Outcome outcome = Outcome::Unanswered;
     SpoolAnswer answer; // the job number (Taken, Pending), or the refusal
+    QString printer;    // where it went: the service's default, where none was named
     JobFate fate = JobFate::Unknown;
     bool paused = false;
     JobsAhead ahead;
@@ -133,6 +148,11 @@ public:
 // request answered within about a second or taken as not answered), or the innermost
 // SpoolerScript alive.
 Spooler& CurrentSpooler();
+
+// Asks the spooler off the window's thread (a test's stand-in answers at once, before this
+// returns), then tells `done` on the window's thread, from its event loop, where `context` is
+// still there: what the window shows of the service without waiting for it.
+void AskSpoolerLater(QObject* context, std::function<void(Spooler&)> request, std::function<void()> done);
 
 // Whether the printer prints pages (a PDF), as every slip, list and sheet is sent: false only
 // where the print system says it prints other formats alone (a raw queue).
@@ -208,6 +228,9 @@ public:
         SpoolOptions options;
     };
     const QList<Job>& jobs() const { return m_jobs; }
+
+    // Its printers as the print service names them: not yet while it does not answer.
+    PrinterList listed() const;
 
     bool running() override { return m_running; }
     ServiceState service() override;

@@ -22,7 +22,9 @@
 #include "lists/recordwindow.h"
 #include "platform/dao/engineerror.h"
 #include "platform/os/programfolder.h"
+#include "platform/print/printjob.h"
 #include "platform/print/printsetup.h"
+#include "platform/print/sharedprinter.h"
 #include "platform/ui/messageboxscript.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/readtext.h"
@@ -299,6 +301,9 @@ void fMain::Form_Load()
             }
             return Continue;
         },
+        // Signed on: the printers and the default printer's page set-up are asked for now, off
+        // this thread, so that the first print waits for neither.
+        [] { print::PreparePrinting(); return Continue; },
         [this] { mnuOptions->setEnabled(data::session().CurrentOperator == QLatin1String("admin")); return Continue; },
         [this] { DoGetSet(); return Continue; },
         [this] { focusNavigationView(); return Continue; },
@@ -396,9 +401,14 @@ void fMain::closeEvent(QCloseEvent* event)
     m_unloaded = true;
     event->accept();
     // The exit is done: nothing the program still shows may keep it running without a window.
-    // The print watch and its notices stop; the program ends once the alerts still up (the exit
-    // backup's among them) have been read.
-    alerts::EndWhenAlertsGone([] { QCoreApplication::quit(); });
+    // A run of pages still being handed to the print service is waited for a while; pages it
+    // could not hand over by then are named. Then the print watch and its notices stop, and the
+    // program ends once the alerts still up (the exit backup's among them) have been read.
+    print::WhenRunsHandedOver(print::RunsAtExitMs, [](const QStringList& notHanded) {
+        for (const QString& text : notHanded)
+            alerts::DisplayAlert(nullptr, text, 3000, alerts::AlertSoundStop);
+        alerts::EndWhenAlertsGone([] { QCoreApplication::quit(); });
+    });
 }
 
 void fMain::MDIForm_Unload(int& Cancel)

@@ -17,6 +17,8 @@
 #include "platform/dao/engineerror.h"
 #include "platform/print/jobwatch.h"
 #include "platform/print/printjob.h"
+#include "platform/print/printservice.h"
+#include "platform/print/printsetup.h"
 #include "platform/print/rawprint.h"
 #include "platform/print/sharedprinter.h"
 #include "platform/print/spooler.h"
@@ -24,16 +26,21 @@
 #include "platform/ui/messageboxscript.h"
 #include "shell/core/settingkeys.h"
 #include "support/schedulerrelay.h"
+#include "support/shots.h"
 #include "support/testhelpers.h"
 #include "support/testhome.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QScopeGuard>
 #include <QTimer>
 #include <QFile>
 #include <QHostAddress>
 #include <QPainter>
+#include <QPageSize>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -531,6 +538,42 @@ QString printSlip(int pages, const QString& document = {})
     return {};
 }
 
+// How long the window's event loop goes without a turn, at the longest, while this lives; and
+// whether the print service was ever taken for silent meanwhile.
+class LoopBeat
+{
+public:
+    LoopBeat()
+    {
+        m_ticker.setInterval(10);
+        QObject::connect(&m_ticker, &QTimer::timeout, &m_ticker, [this] {
+            m_longest = std::max(m_longest, m_beat.restart());
+            m_silent = m_silent || PrintService::instance().silent();
+        });
+        m_beat.start();
+        m_ticker.start();
+    }
+    qint64 longest() const { return std::max(m_longest, m_beat.elapsed()); }
+    bool silentSeen() const { return m_silent; }
+
+private:
+    QTimer m_ticker;
+    QElapsedTimer m_beat;
+    qint64 m_longest = 0;
+    bool m_silent = false;
+};
+
+// Runs `action` as an event of the window's loop, as a clerk's key is, and waits for its end.
+[[nodiscard]] bool press(const std::function<void()>& action)
+{
+    bool done = false;
+    QTimer::singleShot(0, [&] {
+        action();
+        done = true;
+    });
+    return QTest::qWaitFor([&] { return done; }, 120000);
+}
+
 // A list of `count` drugs and their amounts, for the list designer.
 std::shared_ptr<qz::lists::ListPages> drugList(int count)
 {
@@ -570,6 +613,17 @@ class tst_CupsQueues : public QObject
         return make(name, QStringList{QStringLiteral("-v"), uri, QStringLiteral("-m"),
                                       QStringLiteral("drv:///sample.drv/generic.ppd")}
                               + more);
+    }
+
+    // A working page printer `queue` on `device`, chosen, and the print service asked through
+    // `relay`, which holds every answer back `delay` ms.
+    bool slowPrinter(const QString& queue, Device& device, test::SchedulerRelay& relay, int delay)
+    {
+        if (!device.listening() || !makePages(queue, device.uri()) || !UsePrinter(queue) || !relay.listening())
+            return false;
+        relay.use();
+        relay.setDelay(delay);
+        return true;
     }
 
     void heard()
@@ -760,6 +814,255 @@ private slots:
             QVERIFY(m_told.isEmpty());
             QVERIFY(!JobWatch::instance().documentWaiting(QStringLiteral("LS%1").arg(pages)));
         }
+    }
+
+    // A print service that answers every question slowly (each answer 0.2 s or 0.5 s late, a
+    // print server across a slow network): a slip of five pages reaches a working printer whole,
+    // each page once. The window waits for the run about a second, then tells the clerk which
+    // pages are being handed over (never that they were not printed), and the run goes on;
+    // printing the slip again meanwhile is asked about (否: nothing goes twice). The service is
+    // never taken for silent, however long the run, and the event loop turns all the while.
+    void slowServicePrintsEveryPage_data()
+    {
+        QTest::addColumn<int>("delay");
+        QTest::newRow("answers 0.2 s late") << 200;
+        QTest::newRow("answers 0.5 s late") << 500;
+    }
+
+    void slowServicePrintsEveryPage()
+    {
+        QFETCH(int, delay);
+        const QString queue = QStringLiteral("slow%1").arg(delay);
+        Device device;
+        test::SchedulerRelay relay(m_scheduler.socket());
+        QVERIFY(slowPrinter(queue, device, relay, delay));
+        JobWatch::instance().setClock(nullptr); // the watch on its own timer, as in the program
+        const auto restore = qScopeGuard([this] {
+            m_scheduler.use();
+            JobWatch::instance().clear();
+            JobWatch::instance().setClock([this] { return m_now; });
+        });
+        const QString document = QStringLiteral("LS26121301%1").arg(delay);
+        LoopBeat beat;
+        QString said;
+        QVERIFY(press([&] { said = printSlip(5, document); }));
+        QCOMPARE(said, QString());
+        bool askedAgain = false;
+        {
+            ui::MessageBoxScript boxes;
+            boxes.acceptDefault(); // 否
+            QVERIFY(press([&] {
+                if (MayPrintAgain(document, QStringLiteral("零售单"), nullptr))
+                    printSlip(5, document);
+            }));
+            askedAgain = boxes.shown().size() == 1;
+        }
+        const bool out = comesTo([&] { return device.jobs().size() >= 5; }, 180000);
+        const qint64 longest = beat.longest(); // from here on the test asks the service itself
+        const bool silentSeen = beat.silentSeen();
+        Spooler& spooler = CurrentSpooler();
+        const QList<int> jobs = jobsOf(queue);
+        QVERIFY(comesTo([&] {
+            return std::all_of(jobs.cbegin(), jobs.cend(), [&](int job) { return spooler.fate(queue, job) == JobFate::Printed; });
+        }));
+        qInfo("answers %d ms late: %lld pages printed, the event loop waited %lld ms at the longest", delay,
+              qlonglong(device.jobs().size()), longest);
+        QVERIFY2(out, qPrintable(m_told.join(QLatin1Char('\n'))));
+        QVERIFY(askedAgain);
+        QCOMPARE(jobs.size(), 5);
+        QCOMPARE(device.jobs().size(), 5);
+        QVERIFY(std::all_of(device.jobs().cbegin(), device.jobs().cend(), [](const QByteArray& j) { return j.startsWith("%!PS"); }));
+        // Told which pages are being handed over, if any were left when the window stopped
+        // waiting, and never that a page was not printed or that the service does not answer.
+        for (const QString& told : std::as_const(m_told)) {
+            QVERIFY2(!told.contains(QStringLiteral("没有打印")) && !told.contains(QStringLiteral("打印服务没有响应")), qPrintable(told));
+            if (!told.endsWith(QLatin1Char('|')))
+                QVERIFY2(told.startsWith(queue + QLatin1Char('|')) && told.contains(QStringLiteral("正在交给打印服务，请不要重复打印")),
+                         qPrintable(told));
+        }
+        if (delay >= 500)
+            QVERIFY2(m_told.contains(queue + QLatin1Char('|') + PagesHandingText(1, 5))
+                         || m_told.contains(queue + QLatin1Char('|') + PagesHandingText(2, 5)),
+                     qPrintable(m_told.join(QLatin1Char('\n'))));
+        QVERIFY2(!silentSeen, "a run of slow answers was taken for a silent service");
+        // About a second, with room for a machine busy with other builds.
+        QVERIFY2(longest < 2500, qPrintable(QString::number(longest)));
+        QVERIFY(comesTo([&] { return !RunsHandingOver(); }));
+        QVERIFY(m_told.isEmpty() || m_told.last() == queue + QLatin1Char('|')); // the notice went
+    }
+
+    // A queue that stops taking jobs while a run is being handed over: the page it refuses ends
+    // the run there; that page and those after it are told not printed by number, the pages
+    // before it come out, and nothing is handed over twice.
+    void refusalAfterTheWindowStoppedWaiting()
+    {
+        const QString queue = QStringLiteral("rejects");
+        Device device;
+        test::SchedulerRelay relay(m_scheduler.socket());
+        QVERIFY(slowPrinter(queue, device, relay, 500));
+        const auto direct = qScopeGuard([this] { m_scheduler.use(); });
+        QString said;
+        QVERIFY(press([&] { said = printSlip(5, QStringLiteral("LS2612130111")); }));
+        QCOMPARE(said, QString());
+        QVERIFY(RunsHandingOver());
+        QCOMPARE(run(QStringLiteral("cupsreject"), {queue}), 0);
+        QVERIFY(comesTo([&] { return !RunsHandingOver(); }, 120000));
+        const QRegularExpression words(
+            QStringLiteral("^%1!打印机错误：打印机暂不接受打印作业；(?:第1(?:–(\\d))?页已打印，)?第(\\d)(?:–5)?页没有打印。$").arg(queue));
+        QStringList lost;
+        for (const QString& told : std::as_const(m_told))
+            if (told.startsWith(queue + QLatin1Char('!')))
+                lost << told;
+        QCOMPARE(lost.size(), 1);
+        qInfo("told: %s", qPrintable(lost.first()));
+        const QRegularExpressionMatch told = words.match(lost.first());
+        QVERIFY2(told.hasMatch(), qPrintable(lost.first()));
+        const int printed = told.captured(2).toInt() - 1;
+        QVERIFY(comesTo([&] { return int(device.jobs().size()) == printed; }, 120000));
+        QCOMPARE(int(jobsOf(queue).size()), printed);
+        QCOMPARE(run(QStringLiteral("cupsaccept"), {queue}), 0);
+    }
+
+    // The program ends while a run is being handed over: it waits for the run as it waits for
+    // its alerts, and ends once every page is handed over; at its bound it hands over nothing
+    // more and names the pages that never will be: they never come out, the others come out once.
+    void exitDuringARun_data()
+    {
+        QTest::addColumn<int>("boundMs");
+        QTest::newRow("waits for the run") << 120000;
+        QTest::newRow("names the pages it could not hand over") << 0;
+    }
+
+    void exitDuringARun()
+    {
+        QFETCH(int, boundMs);
+        const QString queue = QStringLiteral("exit%1").arg(boundMs);
+        Device device;
+        test::SchedulerRelay relay(m_scheduler.socket());
+        QVERIFY(slowPrinter(queue, device, relay, 500));
+        const auto direct = qScopeGuard([this] { m_scheduler.use(); });
+        QString said;
+        QVERIFY(press([&] { said = printSlip(5, QStringLiteral("LS2612130121")); }));
+        QCOMPARE(said, QString());
+        QVERIFY(RunsHandingOver());
+        bool ended = false;
+        QStringList named;
+        WhenRunsHandedOver(boundMs, [&](const QStringList& notHanded) {
+            named = notHanded;
+            ended = true;
+        });
+        QVERIFY(comesTo([&] { return ended; }, 180000));
+        QVERIFY(!RunsHandingOver());
+        int lost = 0;
+        if (boundMs > 0) {
+            QCOMPARE(named, QStringList());
+        } else {
+            QCOMPARE(named.size(), 1);
+            const QRegularExpressionMatch pages =
+                QRegularExpression(QStringLiteral("^程序退出时，打印机“%1”上这次打印的第(\\d)(?:–(\\d))?页还没有交给打印服务，没有打印。$").arg(queue))
+                    .match(named.first());
+            QVERIFY2(pages.hasMatch(), qPrintable(named.first()));
+            lost = (pages.captured(2).isEmpty() ? pages.captured(1).toInt() : pages.captured(2).toInt()) - pages.captured(1).toInt() + 1;
+        }
+        Spooler& spooler = CurrentSpooler();
+        QVERIFY(comesTo([&] { return int(device.jobs().size()) == 5 - lost; }, 180000));
+        const QList<int> jobs = jobsOf(queue);
+        QVERIFY(comesTo([&] {
+            return std::all_of(jobs.cbegin(), jobs.cend(), [&](int job) {
+                const JobFate fate = spooler.fate(queue, job);
+                return fate == JobFate::Printed || fate == JobFate::Cancelled;
+            });
+        }));
+        QCOMPARE(int(device.jobs().size()), 5 - lost);
+    }
+
+    // The program just started and signed on, the service answering half a second late: 0.5 s
+    // later, before it has named its printers, 打印 P prints on the default printer without a
+    // freeze (the default printer's page set-up is worked out off the window's thread), never
+    // saying no printer is installed nor offering a file; 打印设置 then says it is asking, not
+    // that there is none, and lists the printers once the service names them.
+    void printsBeforeThePrintersAreKnown()
+    {
+        Device device;
+        QVERIFY(device.listening());
+        QVERIFY(makePages(QStringLiteral("firstday"), device.uri()));
+        QCOMPARE(run(QStringLiteral("lpadmin"), {QStringLiteral("-d"), QStringLiteral("firstday")}), 0);
+        // The default printer's page set-up, as the program works it out.
+        QPrinter ownPaper(QPrinter::HighResolution);
+        ownPaper.setPrinterName(QStringLiteral("firstday"));
+        ownPaper.setPageSize(QPageSize(QPageSize::A4));
+        const QPageLayout defaultPaper = ownPaper.pageLayout();
+        test::SchedulerRelay relay(m_scheduler.socket());
+        QVERIFY(relay.listening());
+        relay.use();
+        relay.setDelay(500);
+        const auto direct = qScopeGuard([this] { m_scheduler.use(); });
+        PreparePrinting(true); // as the program has it after the login
+        LoopBeat beat;
+        bool pressed = false;
+        PrinterList known;
+        QString said;
+        QString state;
+        std::unique_ptr<PrintSetupDialog> setup;
+        QTimer::singleShot(500, [&] {
+            known = InstalledPrinters();
+            said = printSlip(2, QStringLiteral("LS2612130131"));
+            setup = std::make_unique<PrintSetupDialog>();
+            setup->show();
+            state = setup->lblState->text();
+            pressed = true;
+        });
+        QVERIFY(comesTo([&] { return pressed; }));
+        QCOMPARE(known.known, PrinterList::Known::NotYet);
+        QCOMPARE(said, QString());
+        QCOMPARE(state, QStringLiteral("正在询问打印服务有哪些打印机……"));
+        setup->grab().save(test::shotPath(QStringLiteral("printsetup-asking.png")));
+        QVERIFY(comesTo([&] { return setup->cboPrinter->findData(QStringLiteral("firstday")) >= 0; }));
+        QCOMPARE(setup->cboPrinter->currentData().toString(), QStringLiteral("firstday"));
+        QVERIFY(comesTo([&] { return !setup->lblState->isVisible(); })); // a printer that prints
+        setup->grab().save(test::shotPath(QStringLiteral("printsetup-listed.png")));
+        QVERIFY(comesTo([&] { return device.jobs().size() == 2; }, 120000));
+        qInfo("the first print after the start, answers 500 ms late: the event loop waited %lld ms at the longest",
+              beat.longest());
+        QVERIFY2(beat.longest() < 2500, qPrintable(QString::number(beat.longest())));
+        setup.reset();
+        // The default printer's own page set-up comes in its time, and is the choice's then.
+        QVERIFY(comesTo([&] {
+            const QPageLayout chosen = CurrentChoice().layout;
+            return chosen.isEquivalentTo(defaultPaper)
+                   && chosen.margins(QPageLayout::Point) == defaultPaper.margins(QPageLayout::Point);
+        }, 120000));
+    }
+
+    // All the questions of one press share one second: whether a slip of four jobs is still to
+    // come out, asked job by job of a service that answers 0.7 s late, takes about a second in
+    // all (the jobs it had no time for as the last look found them), not 0.7 s a job.
+    void aPressWaitsOneBoundInAll()
+    {
+        QVERIFY(UsePrinter(QStringLiteral("pages")));
+        Spooler& spooler = CurrentSpooler();
+        QList<int> jobs;
+        for (int k = 0; k < 4; ++k) {
+            const SpoolAnswer answer = spooler.submit(QStringLiteral("pages"), QStringLiteral("单据打印"),
+                                                      "application/vnd.cups-raw", "x", {});
+            QVERIFY(answer.accepted());
+            jobs << answer.job;
+        }
+        for (int job : std::as_const(jobs))
+            JobWatch::instance().follow(QStringLiteral("pages"), job, JobWatch::Kind::Pages, false,
+                                        QStringLiteral("LS2612130141"), jobs.first(), 1, int(jobs.indexOf(job)) + 1);
+        QVERIFY(comesTo([&] { return spooler.fate(QStringLiteral("pages"), jobs.last()) == JobFate::Printed; }));
+        test::SchedulerRelay relay(m_scheduler.socket());
+        QVERIFY(relay.listening());
+        relay.use();
+        relay.setDelay(700);
+        const auto direct = qScopeGuard([this] { m_scheduler.use(); });
+        QElapsedTimer asked;
+        asked.start();
+        JobWatch::instance().documentWaiting(QStringLiteral("LS2612130141"));
+        const qint64 ms = asked.elapsed();
+        qInfo("four jobs asked of a service answering 700 ms late: %lld ms", ms);
+        QVERIFY2(ms < 1500, qPrintable(QString::number(ms)));
     }
 
     // A slip to a page printer whose device does not answer: the print system says nothing but
@@ -1332,6 +1635,9 @@ private slots:
         qz::lists::fRsDesen* d = prv->designer();
         const int listed = d->cboPrinter->count();
         turn();
+        // A run pressed before the service is known not to answer goes on when it answers: the
+        // presses here come once it is (a question unanswered for the bound).
+        QVERIFY(comesTo([] { return PrintService::instance().silent(); }, 15000));
         QTest::mouseClick(d->cmdPrint, Qt::LeftButton);
         const QStringList listSaid = test::alertTexts();
         turn();
@@ -1358,7 +1664,7 @@ private slots:
               longest);
 
         const QString silent = QStringLiteral("打印机错误：打印服务没有响应，没有打印，请稍后再打印。");
-        QCOMPARE(listed, 0); // its printer list, asked within about a second
+        QVERIFY(listed > 0); // its printer list as the service named it last, never waited for
         QCOMPARE(listSaid, QStringList{QStringLiteral("第1页没有打印：") + silent});
         QCOMPARE(slipSaid, silent);
         QCOMPARE(drawerSaid, QStringLiteral("打印机错误：打印服务没有响应，钱箱没有打开。"));
@@ -1390,8 +1696,8 @@ private slots:
     }
 
     // A slip whose job the print service created and then did not finish within the second
-    // (the scheduler's answer to its document held back): the clerk is told that the service
-    // does not answer, never that nothing was printed; printing it again is asked about; once
+    // (the scheduler's answer to its document held back): the clerk is told that its page is
+    // being handed over, never that nothing was printed; printing it again is asked about; once
     // the answer comes, the slip comes out once and the notice goes.
     void jobCreatedAndNotAnsweredIsFollowed()
     {
@@ -1405,10 +1711,12 @@ private slots:
         const auto direct = qScopeGuard([this] { m_scheduler.use(); });
         relay.hold(IPP_OP_SEND_DOCUMENT);
         QCOMPARE(printSlip(1, QStringLiteral("LS2612130091")), QString());
-        const int slip = PrintJob::lastSpoolerJob();
-        QVERIFY(slip > 0);
         QCOMPARE(relay.held(), 1);
-        QCOMPARE(m_told, QStringList{QStringLiteral("slowdoc|") + JobWatch::SilentText(QStringLiteral("slowdoc"))});
+        // Still being handed over: its job number is the scheduler's, not yet the program's.
+        const QList<int> created = jobsOf(QStringLiteral("slowdoc"));
+        QCOMPARE(created.size(), 1);
+        const int slip = created.first();
+        QCOMPARE(m_told, QStringList{QStringLiteral("slowdoc|") + PagesHandingText(1, 1)});
         {
             ui::MessageBoxScript boxes;
             boxes.acceptDefault();
