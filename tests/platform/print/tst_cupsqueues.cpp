@@ -11,6 +11,8 @@
 // of finished jobs, is told as far as the program can know it; a look asks for the program's own
 // jobs only; with the scheduler stopped, the service words are said.
 // Skipped, and counted so by ctest, only where no scheduler can be started here.
+#include "alerts/alertreporter.h"
+#include "alerts/fPopTip.h"
 #include "lists/fRsDesen.h"
 #include "lists/fRsPrv.h"
 #include "lists/recordpages.h"
@@ -1779,6 +1781,81 @@ private slots:
         for (const QString& slip : slips)
             QVERIFY(watch.documentWaiting(slip));
         QCOMPARE(jobsOf(QStringLiteral("offwatch")).size(), 3);
+    }
+
+
+    // The program's own notices (the toast that slides), not a stand-in: three slips followed at
+    // a printer that does not print, every answer of the service held back 2 s, the watch on its
+    // own timer, and the clerk printing another slip while the notice is up. Nothing comes in
+    // under the watch: the printer has one notice at a time, the silence is told once however
+    // many looks go by late (the printer's own words may replace it once the slips are past
+    // their time), and the silence words go once the service answers in time again, the
+    // printer's own words standing; the slips are still waited for.
+    void realNoticesFollowAStalledService()
+    {
+        const QString queue = QStringLiteral("realnotice");
+        QVERIFY(makePages(queue, QStringLiteral("socket://127.0.0.1:%1").arg(deadPort())));
+        QVERIFY(UsePrinter(queue));
+        test::SchedulerRelay relay(m_scheduler.socket());
+        QVERIFY(relay.listening());
+        relay.use();
+        alerts::InstallAlertReporter();
+        JobWatch::instance().setClock(nullptr); // the watch on its own timer, as in the program
+        const auto restore = qScopeGuard([this, queue] {
+            m_scheduler.use();
+            JobWatch::instance().clear();
+            JobWatch::instance().setClock([this] { return m_now; });
+            alerts::ClosePrinterNotices();
+            SetFileNotice(nullptr);
+            heard();
+            cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.toUtf8().constData(), CUPS_JOBID_ALL, 0);
+        });
+        const QStringList slips{QStringLiteral("LS2612130121"), QStringLiteral("LS2612130122"),
+                                QStringLiteral("LS2612130123")};
+        for (const QString& slip : slips)
+            QCOMPARE(printSlip(1, slip), QString());
+
+        const QString silent = JobWatch::SilentText(queue);
+        QSet<QWidget*> silentNotices; // every notice that ever said the service does not answer
+        int together = 0;             // the most notices up at once
+        const auto shown = [&] {
+            QStringList texts;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* tip = qobject_cast<alerts::fPopTip*>(w); tip && tip->isVisible()) {
+                    texts << tip->lblAlert->text().trimmed();
+                    if (texts.last() == silent)
+                        silentNotices.insert(tip);
+                }
+            together = std::max(together, int(texts.size()));
+            return texts;
+        };
+        QTimer watching;
+        watching.setInterval(20);
+        connect(&watching, &QTimer::timeout, this, [&] { shown(); });
+        watching.start();
+
+        relay.setDelay(2000);
+        QVERIFY2(comesTo([&] { return shown().contains(silent); }, 60000), "the silence was never told");
+        // 打印 P while the notice is up, as the clerk may: the print goes on or is refused, and the
+        // watch goes on.
+        QVERIFY(press([&] { printSlip(1, QStringLiteral("LS2612130124")); }));
+        // Two more looks answered late.
+        const int asked = relay.asked(IPP_OP_GET_JOB_ATTRIBUTES);
+        QVERIFY(comesTo([&] { return relay.asked(IPP_OP_GET_JOB_ATTRIBUTES) >= asked + 2 && !JobWatch::instance().looking(); },
+                        120000));
+        QVERIFY2(shown().size() == 1, qPrintable(shown().join(QLatin1Char('\n'))));
+
+        relay.setDelay(0);
+        const QString late = QStringLiteral("打印机“%1”还没有打出这次打印").arg(queue);
+        QVERIFY2(comesTo([&] {
+                     const QStringList up = shown();
+                     return up.size() == 1 && up.first().startsWith(late);
+                 }, 60000),
+                 qPrintable(shown().join(QLatin1Char('\n'))));
+        QCOMPARE(silentNotices.size(), 1);
+        QCOMPARE(together, 1);
+        for (const QString& slip : slips)
+            QVERIFY(JobWatch::instance().documentWaiting(slip));
     }
 
     // A print service that answers, but slowly (every answer 3 s late, each look past the
