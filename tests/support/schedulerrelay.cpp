@@ -211,6 +211,8 @@ struct SchedulerRelay::State {
     mutable std::mutex mutex; // all below
     bool quit = false;
     int delayMs = 0;
+    int pieceBytes = 0; // 0: as the scheduler sent them
+    int gapMs = 0;
     int holdOperation = -1; // -1: none; 0: every answer
     int heldRequests = 0;
     QHash<int, int> asked; // requests by operation
@@ -283,8 +285,12 @@ struct SchedulerRelay::State {
             if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
                 c.schedulerEnded = true;
             } else if (n > 0) {
-                c.lastDue = std::max(c.lastDue, now + delayMs);
-                c.toProgram.push_back({QByteArray(buffer, n), c.lastDue, holdOperation == 0 || c.holding});
+                const qsizetype step = pieceBytes > 0 ? pieceBytes : n;
+                for (qsizetype at = 0; at < n; at += step) {
+                    c.lastDue = std::max(c.lastDue + gapMs, now + delayMs);
+                    c.toProgram.push_back({QByteArray(buffer + at, std::min<qsizetype>(step, n - at)), c.lastDue,
+                                           holdOperation == 0 || c.holding});
+                }
             }
         }
         while (c.deliverable(now)) {
@@ -410,6 +416,14 @@ void SchedulerRelay::setDelay(int ms)
 {
     std::lock_guard lock(d->mutex);
     d->delayMs = std::max(0, ms);
+}
+
+void SchedulerRelay::setPieces(int bytes, int gapMs)
+{
+    std::lock_guard lock(d->mutex);
+    d->pieceBytes = std::max(0, bytes);
+    d->gapMs = std::max(0, gapMs);
+    d->poke();
 }
 
 void SchedulerRelay::hold(int operation)

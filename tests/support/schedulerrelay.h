@@ -46,6 +46,9 @@ public:
     // Every answer, or piece of one, that comes from the scheduler from now on reaches the
     // program `ms` after it came (0: at once), never before one that came earlier.
     void setDelay(int ms);
+    // A slow line: what the scheduler sends from now on reaches the program in pieces of at most
+    // `bytes`, each `gapMs` after the one before it (0 bytes: as the scheduler sent it).
+    void setPieces(int bytes, int gapMs);
     // The answers to the requests of `operation` (an IPP operation, e.g. IPP_OP_SEND_DOCUMENT)
     // asked from now on, or with 0 every answer from now on, are held until letGo().
     void hold(int operation = 0);

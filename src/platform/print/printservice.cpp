@@ -16,6 +16,8 @@
 #include <optional>
 #include <thread>
 
+#include <sys/socket.h>
+
 namespace qz::print {
 
 namespace {
@@ -68,7 +70,15 @@ public:
             ippSetPort(port);
     }
 
-    void giveUp() { m_cancel = 1; }
+    // The program ends (from another thread): a connection being made gives up, and a request
+    // waiting on the connection returns at once, its connection shut.
+    void giveUp()
+    {
+        m_cancel = 1;
+        std::lock_guard lock(m_fdMutex);
+        if (m_fd >= 0)
+            ::shutdown(m_fd, SHUT_RDWR);
+    }
 
     bool running() override
     {
@@ -535,14 +545,21 @@ private:
     {
         if (!m_http && !m_quit) {
             m_http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, ConnectMs, &m_cancel);
-            if (m_http)
+            if (m_http) {
                 httpSetTimeout(m_http, SliceSeconds, &CupsSpooler::goOn, this);
+                std::lock_guard lock(m_fdMutex);
+                m_fd = httpGetFd(m_http);
+                if (m_quit)
+                    ::shutdown(m_fd, SHUT_RDWR); // the end came while it connected
+            }
         }
         return m_http;
     }
 
     void drop()
     {
+        std::lock_guard lock(m_fdMutex);
+        m_fd = -1;
         if (m_http)
             httpClose(m_http);
         m_http = nullptr;
@@ -611,10 +628,17 @@ private:
     }
 
     static constexpr int ConnectMs = 3000;
-    static constexpr double SliceSeconds = 0.25;
+    // How long a request waits before it asks whether the program ends (goOn). libcups gives up
+    // on an answer whose pieces come further apart than this, whatever goOn says: an answer
+    // across a slow line (its pieces a few tenths of a second apart) must never read as a
+    // service that is not running. The program's end does not wait for it: giveUp shuts the
+    // connection.
+    static constexpr double SliceSeconds = 30;
     const std::atomic<bool>& m_quit;
     std::function<void()> m_answered;
     int m_cancel = 0;
+    std::mutex m_fdMutex; // m_fd, shut from the thread that ends the program
+    int m_fd = -1;        // the connection's socket, while open
     http_t* m_http = nullptr;
     QByteArray m_server;
     int m_port = 0;

@@ -893,6 +893,41 @@ private slots:
         QVERIFY(m_told.isEmpty() || m_told.last() == queue + QLatin1Char('|')); // the notice went
     }
 
+    // A slow line: every answer comes in small pieces 0.3 s apart. Each is an answer, never a
+    // service that is not running: the printer's state, the printers, and a slip of two pages,
+    // each page once.
+    void answerInPiecesIsAnAnswer()
+    {
+        const QString queue = QStringLiteral("slowline");
+        Device device;
+        test::SchedulerRelay relay(m_scheduler.socket());
+        QVERIFY(slowPrinter(queue, device, relay, 0));
+        relay.setPieces(128, 300);
+        const auto restore = qScopeGuard([this] {
+            m_scheduler.use();
+            JobWatch::instance().clear();
+        });
+        PrinterState state = PrinterState::Silent;
+        bool stateKnown = false;
+        AskSpoolerLater(this, [&](Spooler& spooler) { state = spooler.printerState(queue); }, [&] { stateKnown = true; });
+        QVERIFY(comesTo([&] { return stateKnown; }));
+        QCOMPARE(int(state), int(PrinterState::Ready));
+        PrintService::instance().forgetPrinters();
+        bool listed = false;
+        RefreshPrinters(this, [&] { listed = true; });
+        QVERIFY(comesTo([&] { return listed; }));
+        const PrinterList printers = InstalledPrinters();
+        QCOMPARE(printers.known, PrinterList::Known::Answered);
+        QVERIFY(printers.names.contains(queue));
+        QString said;
+        QVERIFY(press([&] { said = printSlip(2, QStringLiteral("LS2612130141")); }));
+        QCOMPARE(said, QString());
+        QVERIFY2(comesTo([&] { return device.jobs().size() >= 2; }, 120000), qPrintable(m_told.join(QLatin1Char('\n'))));
+        QVERIFY(comesTo([&] { return !RunsHandingOver(); }));
+        QCOMPARE(device.jobs().size(), 2);
+        QCOMPARE(jobsOf(queue).size(), 2);
+    }
+
     // A queue that stops taking jobs while a run is being handed over: the page it refuses ends
     // the run there; that page and those after it are told not printed by number, the pages
     // before it come out, and nothing is handed over twice.
