@@ -1242,43 +1242,6 @@ bool EveryPageReads(const QString& dataFile)
     return false;
 }
 
-// The pages of the b-tree whose first page is root, as far as its inner pages read; every page
-// number read off a page is checked before it is followed, and none is followed twice.
-QSet<qint64> TreePagesOf(const dao::FilePages& pages, qint64 root)
-{
-    QSet<qint64> seen;
-    QList<qint64> next{root};
-    const qint64 last = pages.pagesHeld();
-    const auto number = [](const QByteArray& p, qsizetype at) -> qint64 {
-        if (at < 0 || at + 4 > p.size())
-            return 0;
-        return (qint64(quint8(p[at])) << 24) | (qint64(quint8(p[at + 1])) << 16) | (qint64(quint8(p[at + 2])) << 8)
-               | qint64(quint8(p[at + 3]));
-    };
-    while (!next.isEmpty()) {
-        const qint64 n = next.takeLast();
-        if (n < 1 || n > last || seen.contains(n))
-            continue;
-        seen.insert(n);
-        const QByteArray p = pages.page(n);
-        const qsizetype header = n == 1 ? 100 : 0;
-        if (p.size() < header + 12)
-            continue;
-        const quint8 kind = quint8(p[header]);
-        if (kind != 2 && kind != 5)
-            continue; // a leaf, or no page of a tree
-        const int cells = (quint8(p[header + 3]) << 8) | quint8(p[header + 4]);
-        for (int c = 0; c < cells; ++c) {
-            const qsizetype pointer = header + 12 + 2 * c;
-            if (pointer + 2 > p.size())
-                break;
-            next << number(p, (quint8(p[pointer]) << 8) | quint8(p[pointer + 1]));
-        }
-        next << number(p, header + 8);
-    }
-    return seen;
-}
-
 // The index a line of the engine's check names as at fault: by name, as the tree of the index
 // whose first page it gives, or by a page of an index's tree (treeOfPage, filled when first
 // needed); empty for any other line.
@@ -1300,7 +1263,7 @@ QString IndexOfFinding(const QString& line, const QHash<qint64, QString>& indexR
         for (const QString& key : {MainPassword(), FallbackPassword()})
             if (const std::unique_ptr<dao::FilePages> pages = dao::FilePages::open(dataFile, key)) {
                 for (auto i = indexRoots.begin(); i != indexRoots.end(); ++i)
-                    for (const qint64 n : TreePagesOf(*pages, i.key()))
+                    for (const qint64 n : pages->pagesOf(i.key()))
                         treeOfPage->insert(n, i.value());
                 break;
             }

@@ -142,6 +142,11 @@ qint64 FilePages::firstUnreadable(qint64 root) const
     return m_tree->firstUnreadable(root);
 }
 
+QSet<qint64> FilePages::pagesOf(qint64 root) const
+{
+    return m_tree->pagesOf(root);
+}
+
 QList<LooseLeaf> FilePages::looseLeaves(const QList<qint64>& trees, const QList<LooseTable>& tables) const
 {
     return m_tree->looseLeaves(trees, tables);

@@ -53,6 +53,8 @@ public:
     // The first page of the table's tree at root (in the order the tree is walked) that does not
     // read, or the leaf of a long row whose further pages do not; 0 when every one reads.
     qint64 firstUnreadable(qint64 root) const;
+    // The pages of the tree at root (TreePages::pagesOf).
+    QSet<qint64> pagesOf(qint64 root) const;
     // The table leaves no readable tree of trees reaches that fit one or more of tables
     // (TreePages::looseLeaves).
     QList<LooseLeaf> looseLeaves(const QList<qint64>& trees, const QList<LooseTable>& tables) const;

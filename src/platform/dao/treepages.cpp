@@ -640,6 +640,13 @@ qint64 TreePages::firstUnreadable(qint64 root) const
     return walk.firstBad;
 }
 
+QSet<qint64> TreePages::pagesOf(qint64 root) const
+{
+    Walk walk(*this);
+    walk.any(root);
+    return walk.seen + walk.overflow;
+}
+
 namespace {
 
 // What the readable trees tell of one table asked about.

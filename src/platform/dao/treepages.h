@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QVariant>
 
 #include <functional>
@@ -126,6 +127,9 @@ public:
     // The first page of the table's tree at root (in the order the tree is walked) that does not
     // read, or the leaf of a long row whose further pages do not; 0 when every one reads.
     qint64 firstUnreadable(qint64 root) const;
+    // The pages of the tree at root, of a table or an index, as far as its inner pages read (a
+    // page that does not read among them), and the further pages of its long rows.
+    QSet<qint64> pagesOf(qint64 root) const;
 
     // The table leaves that lie on no readable tree of trees (the first pages of every table and
     // index of the file, page 1's own among them), on no page of the list of free pages as far
