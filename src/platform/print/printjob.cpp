@@ -35,6 +35,12 @@ int& lastJob()
     return job;
 }
 
+// Pages first … last by their numbers, as the clerk is told them: "3", "2–5".
+QString pageSpan(int first, int last)
+{
+    return first >= last ? QString::number(first) : QStringLiteral("%1–%2").arg(first).arg(last);
+}
+
 // A refusal in the clerk's words, whole.
 [[noreturn]] void throwRefusal(const QString& text)
 {
@@ -131,17 +137,6 @@ QString askPrintFile(const QString& title)
 // into each document once, so a long run pays for it once per this many pages; the first page
 // of a run is handed over after this many are drawn.
 constexpr qsizetype PagesPerDocument = 20;
-
-// How the print service stands for a run with no printer named: not answering now, not
-// running as it answered last, or running (with no printer, as it answered last).
-ServiceState serviceWithoutPrinter()
-{
-    if (SpoolerScript* script = SpoolerScript::active())
-        return script->service();
-    if (PrintService::instance().silent())
-        return ServiceState::Silent;
-    return InstalledPrinters().known == PrinterList::Known::ServiceDown ? ServiceState::Down : ServiceState::Running;
-}
 
 // Whether this process's PDF writer makes documents the splitter knows: asked once, on two
 // empty pages. Where it does not, every page is drawn as a document of its own, as it must
@@ -265,7 +260,7 @@ public:
         if (!state.printer.isEmpty())
             printer = state.printer;
         if (failure.isEmpty())
-            failure = checkRefusal(state.check);
+            failure = state.refused;
         while (m_settled < state.handed.size())
             take(state.handed.at(m_settled)); // the job's index moves on before anything is told
         if (!m_waiting)
@@ -315,7 +310,7 @@ public:
             return {};
         const Job& first = jobs.at(std::max<qsizetype>(0, jobs.size() - left));
         const int last = jobs.last().page + jobs.last().pages - 1;
-        const QString pages = first.page == last ? QString::number(last) : QStringLiteral("%1–%2").arg(first.page).arg(last);
+        const QString pages = pageSpan(first.page, last);
         return printer.isEmpty()
                    ? QStringLiteral("程序退出时，第%1页还没有交给打印服务，没有打印。").arg(pages)
                    : QStringLiteral("程序退出时，打印机“%1”上这次打印的第%2页还没有交给打印服务，没有打印。").arg(printer, pages);
@@ -357,24 +352,6 @@ private:
         return reason.isEmpty() ? QString() : QStringLiteral("：") + reason;
     }
 
-    QString checkRefusal(PageRun::Check check) const
-    {
-        switch (check) {
-        case PageRun::Check::NoPrinter:
-            return QStringLiteral("打印机错误：没有安装打印机");
-        case PageRun::Check::Missing:
-            return PrinterGoneText(printer);
-        case PageRun::Check::Raw:
-            return RawQueueText(printer);
-        case PageRun::Check::ServiceDown:
-            return QStringLiteral("打印机错误：") + StateReason(PrinterState::ServiceDown);
-        case PageRun::Check::Pending:
-        case PageRun::Check::Prints:
-            break;
-        }
-        return {};
-    }
-
     void fail(const QString& why)
     {
         if (failure.isEmpty())
@@ -389,7 +366,7 @@ private:
             clearNotice();
             watch.handing(m_key, {}, {});
             QString text = failure;
-            if (state.check == PageRun::Check::Prints && !jobs.isEmpty()) {
+            if (state.prints() && !jobs.isEmpty()) {
                 const int first = jobs.first().page;
                 text += QStringLiteral("；") + PagesOutText(first, jobs.last().page + jobs.last().pages - 1, taken)
                         + QStringLiteral("。");
@@ -467,7 +444,7 @@ QString FileWriteProblem(const QString& path)
 QString PagesOutText(int first, int last, int sent)
 {
     const auto range = [](int a, int b) {
-        return a == b ? QStringLiteral("第%1页").arg(a) : QStringLiteral("第%1–%2页").arg(a).arg(b);
+        return QStringLiteral("第%1页").arg(pageSpan(a, b));
     };
     const int lastSent = first + qMax(0, sent) - 1;
     QStringList parts;
@@ -480,8 +457,7 @@ QString PagesOutText(int first, int last, int sent)
 
 QString PagesHandingText(int first, int last)
 {
-    const QString pages = first >= last ? QString::number(first) : QStringLiteral("%1–%2").arg(first).arg(last);
-    return QStringLiteral("第%1页正在交给打印服务，请不要重复打印").arg(pages);
+    return QStringLiteral("第%1页正在交给打印服务，请不要重复打印").arg(pageSpan(first, last));
 }
 
 bool RunsHandingOver()
@@ -638,7 +614,7 @@ std::unique_ptr<PrintJob> PrintJob::open(const QString& title, const Destination
         job->m_pageJobs = pageJobs;
         if (pageJobs)
             job->claimPage();
-    } else if (const ServiceState service = serviceWithoutPrinter(); service != ServiceState::Running) {
+    } else if (const ServiceState service = KnownServiceState(); service != ServiceState::Running) {
         // Printers are installed, most likely, but the service that drives them is not there
         // (or does not answer): no file dialog, which would tell the clerk there is no printer
         // at all.

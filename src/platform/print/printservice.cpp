@@ -1,5 +1,7 @@
 #include "platform/print/printservice.h"
 
+#include "platform/print/sharedprinter.h"
+
 #include <QCoreApplication>
 #include <QPointer>
 
@@ -175,32 +177,19 @@ public:
         return list;
     }
 
-    // Whether the run's printer prints what it is given (named first, where the run names none:
-    // the service's default); what is wrong with it otherwise.
-    PageRun::Check checkRun(QString& printer, const QByteArray& format)
+    // Why the run's printer cannot print its pages, in the clerk's words (PrinterRefusal), named
+    // first where the run names none: the service's default; empty where it prints them.
+    QString checkRun(QString& printer)
     {
         if (printer.isEmpty()) {
             const std::optional<PrinterList> list = printerList();
             if (!list || list->known != PrinterList::Known::Answered)
-                return PageRun::Check::ServiceDown;
+                return QStringLiteral("打印机错误：") + StateReason(PrinterState::ServiceDown);
             if (list->names.isEmpty())
-                return PageRun::Check::NoPrinter;
+                return QStringLiteral("打印机错误：没有安装打印机");
             printer = list->names.first();
         }
-        switch (printerState(printer)) {
-        case PrinterState::ServiceDown:
-            return PageRun::Check::ServiceDown;
-        case PrinterState::Missing:
-            return PageRun::Check::Missing;
-        default:
-            break;
-        }
-        if (format == "application/pdf") {
-            const QList<QByteArray> formats = documentFormats(printer);
-            if (!formats.isEmpty() && !formats.contains(format))
-                return PageRun::Check::Raw;
-        }
-        return PageRun::Check::Prints;
+        return PrinterRefusal(*this, printer);
     }
 
     SpoolAnswer submit(const QString& printer, const QString& title, const QByteArray& format, const QByteArray& data,
@@ -943,7 +932,7 @@ struct PrintService::Impl {
             PageRun::Data& r = *run->d;
             printer = r.state.printer;
             abandoned = r.abandoned;
-            if (r.state.check == PageRun::Check::Pending && !abandoned) {
+            if (!r.state.checked && !abandoned) {
                 check = true;
             } else if (r.handing && !(abandoned && r.handing->step == Step::Create)) {
                 handing = *r.handing;
@@ -965,12 +954,13 @@ struct PrintService::Impl {
         }
         PageRun::Data& r = *run->d;
         if (check) {
-            const PageRun::Check found = service.checkRun(printer, r.format);
+            const QString refused = service.checkRun(printer);
             std::lock_guard lock(mutex);
             r.busy = false;
             r.state.printer = printer;
-            r.state.check = found;
-            if (found != PageRun::Check::Prints)
+            r.state.checked = true;
+            r.state.refused = refused;
+            if (!refused.isEmpty())
                 endRun(run);
             else
                 stepped(run);

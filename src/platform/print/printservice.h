@@ -117,18 +117,19 @@ private:
 class PageRun
 {
 public:
-    enum class Check { Pending, Prints, NoPrinter, Missing, Raw, ServiceDown };
-
     struct State {
         QString printer;            // the printer, once named
-        Check check = Check::Pending;
+        bool checked = false;       // the printer checked (PrinterRefusal)
+        QString refused;            // why the check refused the run, in the clerk's words
         QList<HandOver> handed;     // per job, in the order added: Taken, or the one that ended it
         int added = 0;              // jobs added
         int begun = 0;              // jobs whose hand-over has begun (handed, or being handed)
         bool closed = false;        // no more jobs will be added
         bool ended = false;         // nothing more will be handed over
         // Every job added is handed over, or the run ended.
-        bool settled() const { return ended || (check == Check::Prints && handed.size() == added); }
+        bool settled() const { return ended || (prints() && handed.size() == added); }
+        // The printer checked and found to print pages.
+        bool prints() const { return checked && refused.isEmpty(); }
     };
 
     // The next job (never waits).

@@ -1,7 +1,6 @@
 #include "platform/print/printsetup.h"
 
 #include "platform/print/printjob.h"
-#include "platform/print/printservice.h"
 #include "platform/print/spooler.h"
 #include "platform/ui/commondialog.h"
 #include "platform/ui/messagebox.h"
@@ -136,12 +135,7 @@ void PrintSetupDialog::fillPrinters()
 {
     const QScopedValueRollback filling(m_filling, true);
     m_list = InstalledPrinters();
-    if (SpoolerScript* script = SpoolerScript::active())
-        m_service = script->service();
-    else if (PrintService::instance().silent())
-        m_service = ServiceState::Silent;
-    else
-        m_service = m_list.known == PrinterList::Known::ServiceDown ? ServiceState::Down : ServiceState::Running;
+    m_service = KnownServiceState();
     const QStringList printers = m_service == ServiceState::Running ? m_list.names : QStringList();
     cboPrinter->clear();
     m_gone.clear();

@@ -77,8 +77,7 @@ QString SendRawJob(const QString& printer, const QByteArray& data)
     if (printers.known == PrinterList::Known::ServiceDown && spooler.service() == ServiceState::Down)
         return portError(StateReason(PrinterState::ServiceDown));
     // Not named yet, and not answering now: nothing is handed over.
-    if (printers.known == PrinterList::Known::NotYet
-        && (SpoolerScript::active() ? spooler.service() == ServiceState::Silent : PrintService::instance().silent()))
+    if (printers.known == PrinterList::Known::NotYet && KnownServiceState() == ServiceState::Silent)
         return SilentDrawerText();
     if (printers.answered() && (name.isEmpty() || !printers.names.contains(name)))
         return invalidPrinter();

@@ -159,6 +159,15 @@ PrinterList InstalledPrinters()
     return PrintService::instance().printers();
 }
 
+ServiceState KnownServiceState()
+{
+    if (SpoolerScript* script = SpoolerScript::active())
+        return script->service();
+    if (PrintService::instance().silent())
+        return ServiceState::Silent;
+    return InstalledPrinters().known == PrinterList::Known::ServiceDown ? ServiceState::Down : ServiceState::Running;
+}
+
 void RefreshPrinters(QObject* context, std::function<void()> done)
 {
     if (SpoolerScript::active()) {
@@ -224,7 +233,11 @@ Destination ChosenDestination()
 
 QString PrinterRefusal(const QString& printer)
 {
-    Spooler& spooler = CurrentSpooler();
+    return PrinterRefusal(CurrentSpooler(), printer);
+}
+
+QString PrinterRefusal(Spooler& spooler, const QString& printer)
+{
     switch (spooler.printerState(printer)) {
     case PrinterState::ServiceDown:
         return QStringLiteral("打印机错误：") + StateReason(PrinterState::ServiceDown);

@@ -47,6 +47,9 @@ void PreparePrinting(bool afresh = false);
 // answered yet, or is not running. Never waits: a fresh list is asked for off the window's
 // thread.
 PrinterList InstalledPrinters();
+// How the print service stands as far as is known without asking it: not answering now (a
+// request has gone unanswered for its bound), not running as it answered last, or running.
+ServiceState KnownServiceState();
 // Asks for a fresh list off the window's thread; `done` is told on the window's thread once it
 // is known (a test's stand-in for the spooler answers at once).
 void RefreshPrinters(QObject* context, std::function<void()> done);
@@ -83,8 +86,10 @@ struct Destination {
 Destination ChosenDestination();
 // Why a slip, list or sheet for `printer` is refused before anything is drawn, in the clerk's
 // words: the print service does not run, the printer is gone, or it is a raw queue; empty when
-// it prints pages.
+// it prints pages. Asked of CurrentSpooler(), or of `spooler` (the print service's thread asks
+// its own, unbounded).
 QString PrinterRefusal(const QString& printer);
+QString PrinterRefusal(Spooler& spooler, const QString& printer);
 // A printer of its own for a dialog, set up as the choice is (a file choice included); none where
 // the print service does not answer (Qt's printer and dialogs would wait for it on the window's
 // thread), with why in refusal. refusal also says why the chosen printer cannot print
